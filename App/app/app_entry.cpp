@@ -1,0 +1,30 @@
+#include "app/app_entry.h"
+
+#include "kernel/qml_setup.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace ql::app {
+
+QQuickWindow* loadMainWindow(QQmlEngine& engine)
+{
+    configureQmlEngine(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Quillorane/App/app/Main.qml")));
+    if (component.isError()) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    QObject* root = component.create();
+    auto* window = qobject_cast<QQuickWindow*>(root);
+    if (!window) {
+        delete root;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    static_cast<QObject*>(window)->setParent(&engine);
+    return window;
+}
+
+} // namespace ql::app

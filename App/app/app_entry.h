@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QQmlEngine;
+class QQuickWindow;
+
+#if defined(QL_APP_BUILDING)
+#define QL_APP_EXPORT Q_DECL_EXPORT
+#else
+#define QL_APP_EXPORT Q_DECL_IMPORT
+#endif
+
+namespace ql::app {
+
+/// The entry of App: prepares the engine and loads the main window into it. The window is owned by the
+/// engine; null when the main page could not be loaded.
+QL_APP_EXPORT QQuickWindow* loadMainWindow(QQmlEngine& engine);
+
+} // namespace ql::app

@@ -1,0 +1,102 @@
+#include "kernel/hosts_config.h"
+
+#include "kernel/errors.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QUrl>
+
+#include <memory>
+
+namespace ql {
+namespace {
+
+std::unique_ptr<HostsConfig>& current()
+{
+    static std::unique_ptr<HostsConfig> config;
+    return config;
+}
+
+QByteArray readConfigBytes()
+{
+    const QString override = qEnvironmentVariable("QUILLORANE_HOSTS_FILE");
+    QFile file(override.isEmpty() ? QStringLiteral(":/config/hosts.json") : override);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception("Cannot open the hosts file " + file.fileName().toStdString());
+    return file.readAll();
+}
+
+// Every text that looks like an address must be acceptable.
+void checkAddresses(const nlohmann::ordered_json& node)
+{
+    if (node.is_object() || node.is_array()) {
+        for (const auto& child : node)
+            checkAddresses(child);
+    } else if (node.is_string()) {
+        const auto value = QString::fromStdString(node.get<std::string>());
+        if (value.contains(QLatin1String("://")) && !HostsConfig::isAcceptableHost(value))
+            throw FormatException("Host not allowed (https, or http on loopback only): " + value.toStdString());
+    }
+}
+
+} // namespace
+
+const HostsConfig& HostsConfig::instance()
+{
+    auto& config = current();
+    if (!config)
+        config = std::make_unique<HostsConfig>(fromJson(readConfigBytes()));
+    return *config;
+}
+
+void HostsConfig::reload()
+{
+    current() = std::make_unique<HostsConfig>(fromJson(readConfigBytes()));
+}
+
+HostsConfig HostsConfig::fromJson(const QByteArray& json)
+{
+    auto root = nlohmann::ordered_json::parse(json.constBegin(), json.constEnd(), nullptr, false);
+    if (root.is_discarded() || !root.is_object())
+        throw FormatException("The hosts file is not a JSON object");
+    checkAddresses(root);
+    HostsConfig config;
+    config.m_root = std::move(root);
+    return config;
+}
+
+QString HostsConfig::memberApiHost(const QString& environment, const QString& region) const
+{
+    return text({QStringLiteral("memberApi"), environment, region});
+}
+
+QString HostsConfig::text(const QStringList& path) const
+{
+    const nlohmann::ordered_json* node = &m_root;
+    for (const auto& key : path) {
+        if (!node->is_object())
+            return {};
+        const auto it = node->find(key.toStdString());
+        if (it == node->end())
+            return {};
+        node = &*it;
+    }
+    return node->is_string() ? QString::fromStdString(node->get<std::string>()) : QString();
+}
+
+bool HostsConfig::isAcceptableHost(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    if (url.host() == QLatin1String("localhost"))
+        return true;
+    const QHostAddress host(url.host());
+    return !host.isNull() && host.isLoopback();
+}
+
+} // namespace ql

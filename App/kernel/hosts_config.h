@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+namespace ql {
+
+/// Server hosts and service keys. They are configuration, never code: the bundled file holds
+/// placeholder hosts; the file named by QUILLORANE_HOSTS_FILE replaces it (tests and local demos
+/// point it at loopback servers). A host must use https unless it is a loopback address.
+class HostsConfig {
+public:
+    /// The process-wide configuration, loaded at its first use.
+    static const HostsConfig& instance();
+
+    /// Reads the configuration anew from the environment (tests that change QUILLORANE_HOSTS_FILE).
+    static void reload();
+
+    /// Parses a configuration; throws ql::FormatException when it is not a JSON object or a host is not
+    /// acceptable.
+    static HostsConfig fromJson(const QByteArray& json);
+
+    /// The member-API origin ("https://host[:port]") of an environment and a region; empty when unknown.
+    QString memberApiHost(const QString& environment, const QString& region) const;
+
+    /// A text value at a path of object members ("locationBatch", "qa1", "us"); empty when absent.
+    QString text(const QStringList& path) const;
+
+    const nlohmann::ordered_json& raw() const { return m_root; }
+
+    /// True for an address this configuration may name: https, or http on a loopback host.
+    static bool isAcceptableHost(const QString& address);
+
+private:
+    nlohmann::ordered_json m_root = nlohmann::ordered_json::object();
+};
+
+} // namespace ql

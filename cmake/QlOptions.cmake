@@ -1,0 +1,26 @@
+# Project-wide compile options, applied to every target of ours through ql_target_defaults().
+function(ql_target_defaults target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+    if(QL_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    target_compile_definitions(${target} PRIVATE
+        QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_CAST_TO_ASCII
+        QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_STRICT_ITERATORS)
+endfunction()
+
+# A static library of App: linked whole into the App shared library, and directly into tests.
+function(ql_add_library target)
+    add_library(${target} STATIC ${ARGN})
+    ql_target_defaults(${target})
+endfunction()
+
+# Links static libraries whole into a shared library, so that their QML type registrations and
+# resources (reached by no symbol) survive linking. The libraries' usage requirements come along too.
+function(ql_link_whole target)
+    foreach(lib IN LISTS ARGN)
+        target_link_options(${target} PRIVATE
+            "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+    endforeach()
+    target_link_libraries(${target} PRIVATE ${ARGN})
+endfunction()

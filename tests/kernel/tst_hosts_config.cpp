@@ -1,0 +1,79 @@
+#include "kernel/errors.h"
+#include "kernel/hosts_config.h"
+
+#include <QTemporaryFile>
+#include <QTest>
+
+using ql::HostsConfig;
+
+class TestHostsConfig : public QObject {
+    Q_OBJECT
+
+private slots:
+    void acceptableHosts_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("acceptable");
+        QTest::newRow("https") << QStringLiteral("https://us.api.example.invalid") << true;
+        QTest::newRow("http loopback v4") << QStringLiteral("http://127.0.0.1:8080") << true;
+        QTest::newRow("http loopback range") << QStringLiteral("http://127.0.0.2:8080") << true;
+        QTest::newRow("http localhost") << QStringLiteral("http://localhost:1") << true;
+        QTest::newRow("http loopback v6") << QStringLiteral("http://[::1]:8080") << true;
+        QTest::newRow("http remote") << QStringLiteral("http://api.example.com") << false;
+        QTest::newRow("http private") << QStringLiteral("http://192.168.1.4") << false;
+        QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1") << false;
+        QTest::newRow("no host") << QStringLiteral("https://") << false;
+    }
+    void acceptableHosts()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, acceptable);
+        QCOMPARE(HostsConfig::isAcceptableHost(address), acceptable);
+    }
+
+    void bundledFileHasEveryMemberApiHost()
+    {
+        qunsetenv("QUILLORANE_HOSTS_FILE");
+        HostsConfig::reload();
+        const auto& config = HostsConfig::instance();
+        for (const char* env : {"dev3", "qa1", "stage", "prod"}) {
+            for (const char* region : {"us", "eu"}) {
+                const QString host = config.memberApiHost(QLatin1String(env), QLatin1String(region));
+                QVERIFY2(host.startsWith(QLatin1String("https://")), qPrintable(host));
+                QVERIFY2(host.endsWith(QLatin1String(".invalid")), qPrintable(host));
+            }
+        }
+        QCOMPARE(config.memberApiHost(QStringLiteral("qa2"), QStringLiteral("us")), QString());
+    }
+
+    void environmentFileReplacesBundled()
+    {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write("{\"memberApi\":{\"qa1\":{\"us\":\"http://127.0.0.1:4567\"}}}");
+        file.close();
+        qputenv("QUILLORANE_HOSTS_FILE", file.fileName().toUtf8());
+        HostsConfig::reload();
+        QCOMPARE(HostsConfig::instance().memberApiHost(QStringLiteral("qa1"), QStringLiteral("us")),
+                 QStringLiteral("http://127.0.0.1:4567"));
+        qunsetenv("QUILLORANE_HOSTS_FILE");
+        HostsConfig::reload();
+    }
+
+    void rejectsUnsafeOrMalformedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("plain http remote") << QByteArray("{\"memberApi\":{\"qa1\":{\"us\":\"http://evil.example\"}}}");
+        QTest::newRow("nested in list") << QByteArray("{\"x\":[\"http://10.0.0.1\"]}");
+        QTest::newRow("not an object") << QByteArray("[1,2]");
+        QTest::newRow("not json") << QByteArray("{");
+    }
+    void rejectsUnsafeOrMalformedFiles()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY_THROWS_EXCEPTION(ql::FormatException, HostsConfig::fromJson(json));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostsConfig)
+#include "tst_hosts_config.moc"
