@@ -13,6 +13,7 @@ endfunction()
 function(ql_add_library target)
     add_library(${target} STATIC ${ARGN})
     ql_target_defaults(${target})
+    set_property(GLOBAL APPEND PROPERTY QL_APP_LIBRARIES ${target})
 endfunction()
 
 # Links static libraries whole into a shared library, so that their QML type registrations and

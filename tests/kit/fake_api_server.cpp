@@ -1,0 +1,1 @@
+#include "kit/fake_api_server.h"

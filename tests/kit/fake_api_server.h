@@ -1,0 +1,2 @@
+#pragma once
+// FakeApiServer: see the kit.

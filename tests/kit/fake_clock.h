@@ -1,0 +1,2 @@
+#pragma once
+// FakeClock: see the kit.
