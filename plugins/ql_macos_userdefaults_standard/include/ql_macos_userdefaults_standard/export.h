@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QtGlobal>
+
+#if defined(QL_MACOS_USERDEFAULTS_STANDARD_BUILDING)
+#define QL_USERDEFAULTS_EXPORT Q_DECL_EXPORT
+#else
+#define QL_USERDEFAULTS_EXPORT Q_DECL_IMPORT
+#endif
