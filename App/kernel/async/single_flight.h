@@ -35,7 +35,7 @@ public:
             m_slot->current = flight;
             drive(m_slot, flight, std::move(start));
         }
-        co_return co_await Awaiter{flight};
+        co_return co_await Awaiter{flight.get()};
     }
 
     /// Whether a run is pending.
@@ -53,8 +53,10 @@ private:
         std::shared_ptr<Flight> current;
     };
 
+    // Holds a plain pointer (the caller's frame keeps the flight alive): GCC 12 destroys a
+    // brace-initialised co_await operand twice, which a shared_ptr member would not survive.
     struct Awaiter {
-        std::shared_ptr<Flight> flight;
+        Flight* flight;
 
         bool await_ready() const noexcept { return flight->outcome.has_value(); }
         void await_suspend(std::coroutine_handle<> waiter) { flight->waiters.push_back(waiter); }
