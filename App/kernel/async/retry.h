@@ -8,7 +8,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
-#include <optional>
+#include <type_traits>
 
 namespace ql {
 
