@@ -3,8 +3,14 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 
 namespace ql {
+
+class Clock;
+class DesktopLogFilter;
+class LogFileService;
+class QLPrettyPrinter;
 
 /// The app's logging call: a tag, a message and a level. Formats the line "<LEVEL> [<tag>]  <message>",
 /// hands it to `QLLogger` and, outside production, keeps a copy per tag in the preferences list
@@ -35,6 +41,20 @@ public:
     static void forgetSecret(const QString& secret);
     /// `text` with every registered secret masked. The logger's one redaction point.
     static QString redact(const QString& text);
+
+    /// The day-file sink: a `QLPrettyPrinter` behind `filter`, writing to today's file of `service`
+    /// (old files are cleaned up first). The clock stamps the file name and the lines; it must outlive the sink.
+    static std::shared_ptr<QLPrettyPrinter> getLocalLogger(const LogFileService& service,
+                                                           std::shared_ptr<DesktopLogFilter> filter,
+                                                           const Clock& clock);
+
+    /// The clock of the preferences copies (nullptr: the system clock). Must outlive its use.
+    static void setClock(const Clock* clock);
+    /// Writes the preferences copies still pending now. They are otherwise written together on the next
+    /// turn of the event loop (at once when there is no application object).
+    static void flushPreferencesCopies();
+    /// The largest number of copies a tag's preferences list keeps.
+    static constexpr int kMaxPreferencesCopies = 100;
 };
 
 } // namespace ql
