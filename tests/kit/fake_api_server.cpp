@@ -1,1 +1,330 @@
 #include "kit/fake_api_server.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QMetaEnum>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUrl>
+
+namespace ql::test {
+namespace {
+
+// QHttpServerRequest only offers the target as a QUrl, which decodes "%41" and "%7e" and upper-cases
+// "%2b": the request line is therefore taken from the socket's own bytes. Each socket keeps what it
+// received since its last complete request; a tap peeks at every chunk before the HTTP parser reads it.
+// After a request the parser pushes unread bytes (a pipelined request) back and signals them again, so
+// the buffer starts afresh with each request.
+class TapSocket : public QTcpSocket {
+public:
+    using QTcpSocket::QTcpSocket;
+    QByteArray received;
+};
+
+class TapTcpServer : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new TapSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        // Connected before the HTTP server's own slot, so it sees each chunk first.
+        connect(socket, &QIODevice::readyRead, socket,
+                [socket] { socket->received += socket->peek(socket->bytesAvailable()); });
+        addPendingConnection(socket);
+    }
+};
+
+QByteArray methodName(const QHttpServerRequest& request)
+{
+    const auto meta = QMetaEnum::fromType<QHttpServerRequest::Method>();
+    return QByteArray(meta.valueToKey(int(request.method()))).toUpper();
+}
+
+// Request line and header lines of the raw bytes; false when they do not hold a whole header block.
+bool parseHead(const QByteArray& raw, RecordedRequest& out)
+{
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    const QList<QByteArray> lines = raw.left(end).split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3)
+        return false;
+    out.method = requestLine[0];
+    out.rawTarget = requestLine[1];
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return false;
+        out.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+    }
+    return true;
+}
+
+void splitTarget(RecordedRequest& out)
+{
+    const qsizetype question = out.rawTarget.indexOf('?');
+    out.hasQuery = question >= 0;
+    out.rawPath = out.hasQuery ? out.rawTarget.left(question) : out.rawTarget;
+    out.rawQuery = out.hasQuery ? out.rawTarget.mid(question + 1) : QByteArray();
+    out.path = QString::fromUtf8(QByteArray::fromPercentEncoding(out.rawPath));
+}
+
+RecordedRequest record(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    RecordedRequest out;
+    auto* tap = dynamic_cast<TapSocket*>(socket);
+    const bool parsed = tap && parseHead(tap->received, out) && out.method == methodName(request);
+    if (tap)
+        tap->received.clear();
+    if (!parsed) {
+        qWarning("FakeApiServer: the raw request line was not available; recording the parsed one");
+        out = RecordedRequest();
+        out.method = methodName(request);
+        out.rawTarget = request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+        out.headers = request.headers();
+    }
+    splitTarget(out);
+    out.body = request.body();
+    return out;
+}
+
+QByteArray standardReason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 418: return "I'm a teapot";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
+    default: return {};
+    }
+}
+
+void writeReply(QTcpSocket* socket, const Reply& reply)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status);
+    const QByteArray reason = reply.reason.isEmpty() ? standardReason(reply.status) : reply.reason;
+    if (!reason.isEmpty())
+        out += ' ' + reason;
+    out += "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        out += name + ": " + value + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    out += reply.body;
+    socket->write(out);
+}
+
+bool isOpen(const QPointer<QTcpSocket>& socket)
+{
+    return socket && socket->state() == QAbstractSocket::ConnectedState;
+}
+
+} // namespace
+
+QByteArray RecordedRequest::header(QByteArrayView name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (name.compare(key, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool RecordedRequest::hasHeader(QByteArrayView name) const
+{
+    for (const auto& header : headers) {
+        if (name.compare(header.first, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+Reply Reply::json(int status, QByteArray body)
+{
+    return Reply{status, std::move(body), {{"Content-Type", "application/json"}}};
+}
+
+Action::Action(Reply reply) : m_kind(Kind::Reply), m_reply(std::move(reply)) {}
+
+Action Action::hold()
+{
+    return Action(Kind::Hold);
+}
+
+Action Action::stall()
+{
+    return Action(Kind::Stall);
+}
+
+Action Action::close()
+{
+    return Action(Kind::Close);
+}
+
+HeldReply::HeldReply(RecordedRequest request, QTcpSocket* socket)
+    : m_request(std::move(request)), m_socket(socket)
+{
+}
+
+bool HeldReply::isWaiting() const
+{
+    return !m_done && isOpen(m_socket);
+}
+
+bool HeldReply::reply(const Reply& reply)
+{
+    if (!isWaiting())
+        return false;
+    m_done = true;
+    writeReply(m_socket, reply);
+    return true;
+}
+
+void HeldReply::close()
+{
+    m_done = true;
+    if (isOpen(m_socket))
+        m_socket->disconnectFromHost();
+}
+
+FakeApiServer::FakeApiServer(QObject* parent) : QAbstractHttpServer(parent) {}
+
+FakeApiServer::~FakeApiServer() = default;
+
+quint16 FakeApiServer::start(quint16 port)
+{
+    auto* server = new TapTcpServer(this);
+    if (!server->listen(QHostAddress::LocalHost, port)) {
+        qWarning("FakeApiServer: cannot listen on 127.0.0.1:%u: %s", unsigned(port),
+                 qPrintable(server->errorString()));
+        delete server;
+        return 0;
+    }
+    bind(server);
+    m_port = server->serverPort();
+    return m_port;
+}
+
+QString FakeApiServer::origin() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void FakeApiServer::on(const QByteArray& method, const QByteArray& path, Action action, PathMatch match)
+{
+    on(method, path, QList<Action>{std::move(action)}, match);
+}
+
+void FakeApiServer::on(const QByteArray& method, const QByteArray& path, QList<Action> sequence,
+                       PathMatch match)
+{
+    for (qsizetype i = 0; i < m_routes.size(); ++i) {
+        Route& route = m_routes[i];
+        if (route.method == method && route.path == path && route.match == match) {
+            if (sequence.isEmpty()) {
+                m_routes.removeAt(i);
+            } else {
+                route.actions = std::move(sequence);
+                route.next = 0;
+            }
+            return;
+        }
+    }
+    if (!sequence.isEmpty())
+        m_routes.append(Route{method, path, match, std::move(sequence), 0});
+}
+
+bool FakeApiServer::waitForRequests(int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_requests.size() >= count; }, timeoutMs);
+}
+
+void FakeApiServer::clear()
+{
+    m_requests.clear();
+}
+
+QList<std::shared_ptr<HeldReply>> FakeApiServer::heldReplies() const
+{
+    QList<std::shared_ptr<HeldReply>> waiting;
+    for (const auto& held : m_held) {
+        if (held->isWaiting())
+            waiting.append(held);
+    }
+    return waiting;
+}
+
+Action FakeApiServer::nextAction(const RecordedRequest& request)
+{
+    const QByteArray decoded = request.path.toUtf8();
+    for (Route& route : m_routes) {
+        const QByteArray& path = route.match == PathMatch::Raw ? request.rawPath : decoded;
+        if (route.method != request.method || route.path != path)
+            continue;
+        Action action = route.actions.at(route.next);
+        if (route.next < route.actions.size() - 1)
+            ++route.next;
+        return action;
+    }
+    return Reply{404};
+}
+
+bool FakeApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    const RecordedRequest recorded = record(request, socket);
+    m_requests.append(recorded);
+    const Action action = nextAction(recorded);
+    emit requestReceived(recorded);
+
+    switch (action.m_kind) {
+    case Action::Kind::Reply:
+        writeReply(socket, action.m_reply);
+        break;
+    case Action::Kind::Handler:
+        writeReply(socket, action.m_handler(recorded));
+        break;
+    case Action::Kind::Hold:
+        m_held.removeIf([](const auto& held) { return !held->isWaiting(); });
+        m_held.append(std::make_shared<HeldReply>(recorded, socket));
+        break;
+    case Action::Kind::Stall:
+        break;
+    case Action::Kind::Close:
+        socket->disconnectFromHost();
+        break;
+    }
+    return true;
+}
+
+void FakeApiServer::missingHandler(const QHttpServerRequest&, QTcpSocket*)
+{
+    // handleRequest answers every request (404 when no route matches).
+}
+
+} // namespace ql::test

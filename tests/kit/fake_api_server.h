@@ -1,2 +1,170 @@
 #pragma once
-// FakeApiServer: see the kit.
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+class QTcpSocket;
+
+namespace ql::test {
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+/// One request exactly as the fake server received it. Only `path` is decoded; everything else keeps
+/// the bytes the client sent (percent-encodings, "+" and header names untouched).
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray rawTarget; ///< the request target of the request line: "/a%2Fb?x=1"
+    QByteArray rawPath;   ///< the target up to "?"
+    QByteArray rawQuery;  ///< the target after "?", without it
+    bool hasQuery = false;
+    QString path;         ///< rawPath percent-decoded as UTF-8
+    HeaderList headers;   ///< in the order sent, names as sent
+    QByteArray body;
+
+    /// The first value of a header, the name compared without case; empty when absent.
+    QByteArray header(QByteArrayView name) const;
+    bool hasHeader(QByteArrayView name) const;
+};
+
+/// A scripted answer. Content-Length is added from the body; `reason` replaces the standard status text.
+struct Reply {
+    explicit Reply(int status = 200, QByteArray body = {}, HeaderList headers = {}, QByteArray reason = {})
+        : status(status), body(std::move(body)), headers(std::move(headers)), reason(std::move(reason))
+    {
+    }
+
+    int status = 200;
+    QByteArray body;
+    HeaderList headers;
+    QByteArray reason;
+
+    /// A reply with "Content-Type: application/json".
+    static Reply json(int status, QByteArray body);
+};
+
+/// What a route does with one request: answer with a reply, ask a handler for one, hold the answer for
+/// the test to give later (see HeldReply), stall (never answer), or close the connection unanswered.
+class Action {
+public:
+    using Handler = std::function<Reply(const RecordedRequest&)>;
+
+    Action(Reply reply); // NOLINT(google-explicit-constructor): routes read better with plain replies
+    template <typename F>
+        requires std::is_invocable_r_v<Reply, F, const RecordedRequest&>
+    Action(F handler) // NOLINT(google-explicit-constructor)
+        : m_kind(Kind::Handler), m_handler(std::move(handler))
+    {
+    }
+
+    static Action hold();
+    static Action stall();
+    static Action close();
+
+private:
+    friend class FakeApiServer;
+    enum class Kind { Reply, Handler, Hold, Stall, Close };
+    explicit Action(Kind kind) : m_kind(kind) {}
+
+    Kind m_kind = Kind::Reply;
+    Reply m_reply;
+    Handler m_handler;
+};
+
+/// A request whose answer a route held back: the test answers it when it chooses, for example to
+/// keep two requests in flight at once. Safe to use after the client or the server went away.
+class HeldReply {
+public:
+    HeldReply(RecordedRequest request, QTcpSocket* socket);
+
+    const RecordedRequest& request() const { return m_request; }
+    /// Not answered yet and the client still connected.
+    bool isWaiting() const;
+    /// Sends the answer; false when it was answered already or the connection is gone.
+    bool reply(const Reply& reply);
+    bool reply(int status, const QByteArray& body) { return reply(Reply{status, body}); }
+    /// Closes the connection without an answer.
+    void close();
+
+private:
+    RecordedRequest m_request;
+    QPointer<QTcpSocket> m_socket;
+    bool m_done = false;
+};
+
+/// A scriptable member-API server for tests on 127.0.0.1: routes answer from scripts, every request is
+/// recorded exactly, unmatched requests get 404 (and are recorded too).
+///
+///     FakeApiServer server;
+///     server.start();
+///     server.on("GET", "/api/v2/contacts/me", Reply::json(200, body));
+///     server.on("GET", "/api/v2/incidents/7", {Reply{401}, Reply::json(200, body)});
+///     server.on("POST", "/api/v2/slow", Action::hold());
+class FakeApiServer : public QAbstractHttpServer {
+    Q_OBJECT
+
+public:
+    /// Routes match the percent-decoded path by default, or the path exactly as sent.
+    enum class PathMatch { Decoded, Raw };
+
+    explicit FakeApiServer(QObject* parent = nullptr);
+    ~FakeApiServer() override;
+
+    /// Listens on 127.0.0.1 (never another address); returns the port, or 0 when listening failed.
+    quint16 start(quint16 port = 0);
+    quint16 port() const { return m_port; }
+    /// "http://127.0.0.1:<port>"
+    QString origin() const;
+
+    /// Scripts a route (replacing an earlier script of the same method, path and match). A sequence
+    /// is served in order and its last action repeats.
+    void on(const QByteArray& method, const QByteArray& path, Action action,
+            PathMatch match = PathMatch::Decoded);
+    void on(const QByteArray& method, const QByteArray& path, QList<Action> sequence,
+            PathMatch match = PathMatch::Decoded);
+
+    const QList<RecordedRequest>& requests() const { return m_requests; }
+    /// Processes events until at least `count` requests were recorded; false when the time ran out.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+    /// Forgets the recorded requests; routes stay.
+    void clear();
+
+    /// Held requests still waiting for their answer, in arrival order.
+    QList<std::shared_ptr<HeldReply>> heldReplies() const;
+
+signals:
+    void requestReceived(const ql::test::RecordedRequest& request);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    struct Route {
+        QByteArray method;
+        QByteArray path;
+        PathMatch match;
+        QList<Action> actions;
+        qsizetype next = 0;
+    };
+
+    Action nextAction(const RecordedRequest& request);
+
+    quint16 m_port = 0;
+    QList<Route> m_routes;
+    QList<RecordedRequest> m_requests;
+    QList<std::shared_ptr<HeldReply>> m_held;
+};
+
+} // namespace ql::test
+
+Q_DECLARE_METATYPE(ql::test::RecordedRequest)

@@ -1,0 +1,84 @@
+// ql-fake-server: the test kit's fake member API server as a program, for trying the client locally.
+
+#include "kit/fake_api_server.h"
+#include "kit/scoped_hosts_file.h"
+#include "route_data.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace ql::test;
+
+namespace {
+
+void printLine(const QByteArray& line, FILE* stream = stdout)
+{
+    std::fputs(line.constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+int fail(const QString& message)
+{
+    printLine("ql-fake-server: " + message.toUtf8(), stderr);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ql-fake-server"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("A fake member API server on 127.0.0.1 that answers from a JSON list of routes."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on (0: any free port, printed)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption dataOption(QStringLiteral("data"),
+                                        QStringLiteral("Routes file: a JSON list of {method, path, status, "
+                                                       "body} (default: the built-in sample)."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption hostsOption(QStringLiteral("hosts-out"),
+                                         QStringLiteral("Write a hosts file that points every environment "
+                                                        "and region at this server."),
+                                         QStringLiteral("file"));
+    parser.addOptions({portOption, dataOption, hostsOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535)
+        return fail(QStringLiteral("--port takes a number from 0 to 65535"));
+
+    QFile dataFile(parser.isSet(dataOption) ? parser.value(dataOption)
+                                            : QStringLiteral(":/fake_server/sample_data.json"));
+    if (!dataFile.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1").arg(dataFile.fileName()));
+    QString error;
+    const auto routes = parseRouteData(dataFile.readAll(), &error);
+    if (!routes)
+        return fail(QStringLiteral("%1: %2").arg(dataFile.fileName(), error));
+
+    FakeApiServer server;
+    addRoutes(server, *routes);
+    QObject::connect(&server, &FakeApiServer::requestReceived, &server,
+                     [](const RecordedRequest& request) { printLine(logLine(request)); });
+    if (server.start(quint16(port)) == 0)
+        return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port));
+
+    if (parser.isSet(hostsOption)) {
+        const QString hostsPath = parser.value(hostsOption);
+        if (!ScopedHostsFile::write(hostsPath, server.origin(), server.origin()))
+            return fail(QStringLiteral("cannot write %1").arg(hostsPath));
+        printLine("Hosts file: " + hostsPath.toUtf8());
+    }
+    printLine("Listening on " + server.origin().toUtf8());
+    return app.exec();
+}

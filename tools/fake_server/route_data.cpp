@@ -1,0 +1,95 @@
+#include "route_data.h"
+
+#include "kit/fake_api_server.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QMap>
+
+namespace ql::test {
+namespace {
+
+bool isMethod(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text) {
+        if (c < 'A' || c > 'Z')
+            return false;
+    }
+    return true;
+}
+
+QString entryError(std::size_t index, const char* what)
+{
+    return QStringLiteral("route %1: %2").arg(index).arg(QLatin1String(what));
+}
+
+} // namespace
+
+std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString* error)
+{
+    const auto root = nlohmann::ordered_json::parse(json.constBegin(), json.constEnd(), nullptr, false);
+    if (root.is_discarded() || !root.is_array()) {
+        *error = QStringLiteral("the data is not a JSON list");
+        return std::nullopt;
+    }
+    QList<RouteEntry> entries;
+    for (std::size_t i = 0; i < root.size(); ++i) {
+        const auto& item = root[i];
+        if (!item.is_object()) {
+            *error = entryError(i, "not an object");
+            return std::nullopt;
+        }
+        const auto method = item.find("method");
+        if (method == item.end() || !method->is_string() || !isMethod(method->get<std::string>())) {
+            *error = entryError(i, "\"method\" must be an upper-case HTTP method");
+            return std::nullopt;
+        }
+        const auto path = item.find("path");
+        if (path == item.end() || !path->is_string() || !path->get<std::string>().starts_with('/')) {
+            *error = entryError(i, "\"path\" must be a text that starts with \"/\"");
+            return std::nullopt;
+        }
+        const auto status = item.find("status");
+        if (status == item.end() || !status->is_number_integer() || status->get<int>() < 100
+            || status->get<int>() > 599) {
+            *error = entryError(i, "\"status\" must be an integer from 100 to 599");
+            return std::nullopt;
+        }
+        RouteEntry entry;
+        entry.method = QByteArray::fromStdString(method->get<std::string>());
+        entry.path = QByteArray::fromStdString(path->get<std::string>());
+        entry.status = status->get<int>();
+        if (const auto body = item.find("body"); body != item.end())
+            entry.body = QByteArray::fromStdString(body->dump());
+        entries.append(entry);
+    }
+    return entries;
+}
+
+void addRoutes(FakeApiServer& server, const QList<RouteEntry>& entries)
+{
+    QMap<QPair<QByteArray, QByteArray>, QList<Action>> sequences;
+    for (const auto& entry : entries) {
+        Reply reply = entry.body.isEmpty() ? Reply{entry.status} : Reply::json(entry.status, entry.body);
+        sequences[{entry.method, entry.path}].append(Action(std::move(reply)));
+    }
+    for (auto it = sequences.cbegin(); it != sequences.cend(); ++it)
+        server.on(it.key().first, it.key().second, it.value());
+}
+
+QByteArray logLine(const RecordedRequest& request)
+{
+    QByteArray line = request.method + ' ' + request.rawPath;
+    if (!request.hasQuery)
+        return line;
+    QList<QByteArray> masked;
+    for (const QByteArray& pair : request.rawQuery.split('&')) {
+        const qsizetype equals = pair.indexOf('=');
+        masked.append(equals < 0 ? pair : pair.left(equals) + "=***");
+    }
+    return line + '?' + masked.join('&');
+}
+
+} // namespace ql::test
