@@ -1,0 +1,121 @@
+#include "kernel/errors.h"
+#include "ql_localization/lookup_l10n.h"
+
+#include <QTest>
+
+#include <typeinfo>
+
+using namespace ql;
+using namespace Qt::StringLiterals;
+
+class TestL10nLookup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lookup_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("localeName");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("iw is Hebrew") << "iw" << "he" << "ql::L10nHe";
+        QTest::newRow("iw with a country") << "iw-IL" << "he" << "ql::L10nHe";
+        QTest::newRow("in is Indonesian") << "in" << "id" << "ql::L10nId";
+        QTest::newRow("en-GB") << "en-GB" << "en_GB" << "ql::L10nEnGb";
+        QTest::newRow("en_GB spelling") << "en_GB" << "en_GB" << "ql::L10nEnGb";
+        QTest::newRow("en-US") << "en-US" << "en" << "ql::L10nEn";
+        QTest::newRow("es-MX") << "es-MX" << "es" << "ql::L10nEs";
+        QTest::newRow("es-419") << "es-419" << "es_419" << "ql::L10nEs419";
+        QTest::newRow("fr-CA") << "fr-CA" << "fr_CA" << "ql::L10nFrCa";
+        QTest::newRow("fr-BE") << "fr-BE" << "fr" << "ql::L10nFr";
+        QTest::newRow("pt-PT") << "pt-PT" << "pt" << "ql::L10nPt";
+        QTest::newRow("pt-BR") << "pt-BR" << "pt_BR" << "ql::L10nPtBr";
+        QTest::newRow("zh-Hant-TW by its country") << "zh-Hant-TW" << "zh_TW" << "ql::L10nZhTw";
+        QTest::newRow("zh-Hant without a country") << "zh-Hant" << "zh" << "ql::L10nZh";
+        QTest::newRow("zh-Hans-CN") << "zh-Hans-CN" << "zh" << "ql::L10nZh";
+        QTest::newRow("zh-MO") << "zh-MO" << "zh" << "ql::L10nZh";
+        QTest::newRow("zh-HK") << "zh-HK" << "zh_HK" << "ql::L10nZhHk";
+        QTest::newRow("ht") << "ht" << "ht" << "ql::L10nHt";
+        QTest::newRow("deprecated region TP") << "pt-TP" << "pt" << "ql::L10nPt";
+    }
+
+    void lookup()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, localeName);
+        QFETCH(QString, className);
+        const LocaleId locale = LocaleId::parse(tag);
+        QVERIFY(isSupportedLocale(locale));
+        const auto l10n = lookupL10n(locale);
+        QCOMPARE(l10n->localeName(), localeName);
+        QCOMPARE(QString::fromLatin1(l10n->metaObject()->className()), QStringLiteral("ql::L10n"));
+        // Itanium mangling of ql::<class>: the exact class, not just one whose name starts alike.
+        const QString name = className.mid(4);
+        QCOMPARE(QString::fromLatin1(typeid(*l10n).name()), QStringLiteral("N2ql%1%2E").arg(name.size()).arg(name));
+    }
+
+    void deprecatedRegion()
+    {
+        QCOMPARE(LocaleId::parse(QStringLiteral("tet-TP")).country, QStringLiteral("TL"));
+    }
+
+    void unsupported_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("textForm");
+        QTest::newRow("nb-NO") << "nb-NO" << "nb_NO";
+        QTest::newRow("nn-NO") << "nn-NO" << "nn_NO";
+        QTest::newRow("fil-PH") << "fil-PH" << "fil_PH";
+        QTest::newRow("script kept in the text form") << "sr-Latn-RS" << "sr_Latn_RS";
+    }
+
+    void unsupported()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, textForm);
+        const LocaleId locale = LocaleId::parse(tag);
+        QVERIFY(!isSupportedLocale(locale));
+        try {
+            lookupL10n(locale);
+            QFAIL("lookup of an unsupported locale succeeded");
+        } catch (const UnsupportedError& error) {
+            const QString message = QString::fromUtf8(error.what());
+            QVERIFY2(message.startsWith(QStringLiteral("L10n.delegate failed to load unsupported locale \"")
+                                        + textForm
+                                        + QStringLiteral("\". This is likely an issue with the localizations "
+                                                         "generation tool. ")),
+                     qPrintable(message));
+        }
+    }
+
+    void twoLookupsGiveTwoObjects()
+    {
+        const auto a = lookupL10n(LocaleId::parse(QStringLiteral("de")));
+        const auto b = lookupL10n(LocaleId::parse(QStringLiteral("de")));
+        QVERIFY(a.get() != b.get());
+        QCOMPARE(a->settings(), b->settings());
+    }
+
+    void systemResolution_data()
+    {
+        QTest::addColumn<QStringList>("preferred");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("variant first") << QStringList{u"en-GB"_s, u"de"_s} << "en-GB";
+        QTest::newRow("language of a later choice") << QStringList{u"nb-NO"_s, u"de-AT"_s} << "de";
+        QTest::newRow("variant beats an earlier language match") << QStringList{u"fr-BE"_s, u"fr-CA"_s} << "fr-CA";
+        QTest::newRow("nothing supported falls back to English") << QStringList{u"nb-NO"_s, u"fil"_s} << "en";
+        QTest::newRow("no preferences") << QStringList{} << "en";
+    }
+
+    void systemResolution()
+    {
+        QFETCH(QStringList, preferred);
+        QFETCH(QString, tag);
+        QList<LocaleId> locales;
+        for (const QString& item : preferred)
+            locales << LocaleId::parse(item);
+        QCOMPARE(resolveLocale(locales).tag(), tag);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestL10nLookup)
+#include "tst_l10n_lookup.moc"
