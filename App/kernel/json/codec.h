@@ -193,7 +193,7 @@ struct Codec<E> {
         if (!j.is_string())
             throwWrongType(w, "string", j);
         const std::string& text = j.get_ref<const std::string&>();
-        constexpr auto table = jsonEnumTable(E {});
+        const auto table = jsonEnumTable(E {});
         if (const auto* entry = table.findWire(text))
             return entry->value;
         std::string supported;

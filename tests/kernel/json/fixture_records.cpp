@@ -40,6 +40,21 @@ QL_RECORD_DEFINE(Sample,
     required("b", &Sample::b),
     required("t", &Sample::t));
 
+QL_RECORD_DEFINE_IO(Receipt,
+    required("messageId", &Receipt::messageId),
+    required("contactId", &Receipt::contactId).via(QLIdSerializer {}),
+    optional("readAt", &Receipt::readAt));
+
+bool Receipt::equals(const Receipt& other) const
+{
+    return messageId == other.messageId && contactId == other.contactId;
+}
+
+size_t Receipt::hashValue(size_t seed) const
+{
+    return qHash(messageId + u'_' + contactId, seed);
+}
+
 QL_RECORD_DEFINE(SameKeyTwice,
     required("first", &SameKeyTwice::first),
     required("second", &SameKeyTwice::second).key("first"));

@@ -61,6 +61,14 @@ struct Sample {
     QL_RECORD(Sample);
 };
 
+/// Equal by message and contact alone, whatever the times.
+struct Receipt {
+    QString messageId;
+    QString contactId;
+    std::optional<qint64> readAt;
+    QL_RECORD(Receipt);
+};
+
 /// Declares one JSON key twice: its first use must fail.
 struct SameKeyTwice {
     QString first;

@@ -333,6 +333,16 @@ private slots:
         QCOMPARE(set.size(), 2);
     }
 
+    void recordWithItsOwnEquality()
+    {
+        const auto a = ql::fixture::Receipt::fromJson(ql::json::parse("{\"messageId\":\"m\",\"contactId\":7,\"readAt\":1}"));
+        const auto b = ql::fixture::Receipt::fromJson(ql::json::parse("{\"messageId\":\"m\",\"contactId\":\"7\"}"));
+        QCOMPARE(a, b);
+        QCOMPARE(qHash(a), qHash(b));
+        QCOMPARE(dumped(b.toJson()), QByteArray("{\"messageId\":\"m\",\"contactId\":7,\"readAt\":null}"));
+        QCOMPARE(a.toString(), u"Receipt(messageId: m, contactId: 7, readAt: 1)"_s);
+    }
+
     void textForm()
     {
         const Token token = Token::fromJson(ql::json::parse(
