@@ -1,6 +1,10 @@
 #include "app/app_entry.h"
-#include "ql_macos_permission_handler/plugin.h"
-#include "ql_macos_userdefaults_standard/plugin.h"
+#include "app_delegate.h"
+#include "main_app_window.h"
+#include "single_instance.h"
+
+#include "ql_platform_channels/binary_messenger.h"
+#include "ql_platform_channels/plugin_registry.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -11,13 +15,27 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Quillorane"));
     QApplication::setApplicationName(QStringLiteral("Quillorane"));
     QApplication app(argc, argv);
-    // The program lives on in the tray when its last window closes.
-    QApplication::setQuitOnLastWindowClosed(false);
+    const ql::host::AppDelegate delegate;
+    QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
+
+    // A second start is a reopen of the running program.
+    ql::host::SingleInstance instance;
+    if (!instance.becomePrimary())
+        return instance.forwardReopen() ? 0 : 1;
+    QObject::connect(&instance, &ql::host::SingleInstance::reopenRequested, &app, [&delegate] {
+        const QList<QWindow*> windows = ql::host::AppDelegate::applicationWindows();
+        delegate.applicationShouldHandleReopen(windows, ql::host::AppDelegate::hasVisibleWindows(windows));
+    });
+
+    ql::channels::BinaryMessenger messenger;
+    ql::channels::PluginRegistry registry(&messenger);
+    ql::app::setPlatformMessenger(&messenger);
 
     QQmlApplicationEngine engine;
     QQuickWindow* window = ql::app::loadMainWindow(engine);
     if (!window)
         return 1;
+    ql::host::setUpMainWindow(*window, registry);
     window->show();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "app/app_entry.h"
 
 #include "kernel/qml_setup.h"
+#include "platform_plugins/channel_calls.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -25,6 +26,11 @@ QQuickWindow* loadMainWindow(QQmlEngine& engine)
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     static_cast<QObject*>(window)->setParent(&engine);
     return window;
+}
+
+void setPlatformMessenger(channels::BinaryMessenger* messenger)
+{
+    platform_plugins::setDefaultMessenger(messenger);
 }
 
 } // namespace ql::app

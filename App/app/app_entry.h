@@ -5,6 +5,10 @@
 class QQmlEngine;
 class QQuickWindow;
 
+namespace ql::channels {
+class BinaryMessenger;
+}
+
 #if defined(QL_APP_BUILDING)
 #define QL_APP_EXPORT Q_DECL_EXPORT
 #else
@@ -16,5 +20,9 @@ namespace ql::app {
 /// The entry of App: prepares the engine and loads the main window into it. The window is owned by the
 /// engine; null when the main page could not be loaded.
 QL_APP_EXPORT QQuickWindow* loadMainWindow(QQmlEngine& engine);
+
+/// Hands App the messenger on which it reaches the host and the native plug-ins; call before
+/// loadMainWindow. The messenger must outlive App's use of it.
+QL_APP_EXPORT void setPlatformMessenger(channels::BinaryMessenger* messenger);
 
 } // namespace ql::app

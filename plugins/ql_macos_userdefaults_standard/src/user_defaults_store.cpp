@@ -108,7 +108,8 @@ UserDefaultsStore::UserDefaultsStore(QString userFile, QString systemFile)
 UserDefaultsStore::Entries UserDefaultsStore::entries() const
 {
     ordered_json merged = readUserFile(m_userFile);
-    for (const auto& [key, value] : readSystemFile(m_systemFile).items())
+    const ordered_json managed = readSystemFile(m_systemFile);
+    for (const auto& [key, value] : managed.items())
         merged[key] = value;
     Entries entries;
     entries.reserve(merged.size());

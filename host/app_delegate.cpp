@@ -1,0 +1,42 @@
+#include "app_delegate.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+namespace ql::host {
+
+bool AppDelegate::applicationShouldHandleReopen(const QList<QWindow*>& windows, bool hasVisibleWindows) const
+{
+    if (hasVisibleWindows)
+        return true;
+    for (QWindow* window : windows) {
+        if (!window->isVisible())
+            window->setVisible(true);
+        window->raise();
+        window->requestActivate();
+    }
+    return true;
+}
+
+QList<QWindow*> AppDelegate::applicationWindows()
+{
+    QList<QWindow*> windows;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        const Qt::WindowType type = window->type();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+            continue;
+        windows.append(window);
+    }
+    return windows;
+}
+
+bool AppDelegate::hasVisibleWindows(const QList<QWindow*>& windows)
+{
+    for (const QWindow* window : windows) {
+        if (window->isVisible())
+            return true;
+    }
+    return false;
+}
+
+} // namespace ql::host

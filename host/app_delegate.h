@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+
+class QWindow;
+
+namespace ql::host {
+
+/// The program's answers to the desktop's application events.
+class AppDelegate {
+public:
+    /// The program keeps running when its last window closes: the tray and a second start bring it back.
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+
+    /// A reopen (on Linux: the program started again). Without a visible window, every window of
+    /// `windows` is shown, made active and raised, in order. Always true.
+    bool applicationShouldHandleReopen(const QList<QWindow*>& windows, bool hasVisibleWindows) const;
+
+    /// The program's own windows, leaving out pop-ups and tool tips.
+    static QList<QWindow*> applicationWindows();
+    static bool hasVisibleWindows(const QList<QWindow*>& windows);
+};
+
+} // namespace ql::host

@@ -1,0 +1,113 @@
+#include "single_instance.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QThread>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace ql::host {
+namespace {
+
+constexpr int kTimeoutMs = 5000;
+const QByteArray kReopen = "reopen\n";
+
+bool peerIsSameUser(qintptr descriptor)
+{
+    struct ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == ::geteuid();
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent)
+{
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::socketPath()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QFileInfo info(runtime);
+    if (!runtime.isEmpty() && info.isDir() && info.ownerId() == ::geteuid())
+        return runtime + u"/quillorane.sock"_s;
+    return QDir::tempPath() + u"/quillorane-%1.sock"_s.arg(::geteuid());
+}
+
+bool SingleInstance::becomePrimary()
+{
+    const QString path = socketPath();
+    m_lock = std::make_unique<QLockFile>(path + u".lock"_s);
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0))
+        return false;
+    // The lock is ours, so a socket left there belongs to an instance that is gone.
+    QLocalServer::removeServer(path);
+    if (!m_server.listen(path)) {
+        qWarning("Cannot listen on %s: %s", qPrintable(path), qPrintable(m_server.errorString()));
+        return true; // run anyway: only the forwarding of later starts is lost
+    }
+    return true;
+}
+
+bool SingleInstance::forwardReopen()
+{
+    const QString path = socketPath();
+    QLocalSocket socket;
+    // The running instance may still be starting: it holds the lock before it listens.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        socket.connectToServer(path);
+        if (socket.waitForConnected(kTimeoutMs / 50))
+            break;
+        QThread::msleep(kTimeoutMs / 50);
+    }
+    if (socket.state() != QLocalSocket::ConnectedState) {
+        qWarning("Quillorane is already running but does not answer on %s", qPrintable(path));
+        return false;
+    }
+    if (!peerIsSameUser(socket.socketDescriptor())) {
+        qWarning("The program listening on %s belongs to another user", qPrintable(path));
+        return false;
+    }
+    socket.write(kReopen);
+    if (!socket.waitForBytesWritten(kTimeoutMs))
+        return false;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(kTimeoutMs);
+    return true;
+}
+
+void SingleInstance::acceptConnection()
+{
+    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsSameUser(socket->socketDescriptor())) {
+            qWarning("Refused a connection from another user");
+            socket->abort();
+            continue;
+        }
+        const auto consume = [this, socket] {
+            while (socket->canReadLine()) {
+                if (socket->readLine(64) == kReopen)
+                    emit reopenRequested();
+            }
+            if (socket->bytesAvailable() > 64)
+                socket->abort();
+        };
+        connect(socket, &QLocalSocket::readyRead, this, consume);
+        consume();
+    }
+}
+
+} // namespace ql::host
