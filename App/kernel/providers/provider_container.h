@@ -56,7 +56,8 @@ public:
     typename P::Value read(const P& provider);
 
     /// Calls `listener(previous, next)` on each change of the provider's value; with `fireImmediately`
-    /// also once now (previous empty). Listening keeps an auto-dispose provider alive.
+    /// also once now (previous empty). Listening keeps an auto-dispose provider alive. A rebuild that
+    /// fails is not a change: the failure is held and rethrown by read().
     template<typename P>
     Subscription listen(const P& provider,
                         typename detail::TypedNode<typename P::Value>::Listener listener,
@@ -158,9 +159,10 @@ Subscription ProviderContainer::listen(const P& provider,
     auto& typedNode = typed<typename P::Value>(node);
     const std::uint64_t id = nextListenerId();
     typedNode.listeners.emplace(id, listener);
+    Subscription subscription(this, m_token, node.key, id); // unsubscribes if the first call throws
     if (fireImmediately && typedNode.value)
         listener(std::nullopt, *typedNode.value);
-    return Subscription(this, m_token, node.key, id);
+    return subscription;
 }
 
 template<typename T>

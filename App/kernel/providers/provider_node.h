@@ -6,8 +6,6 @@
 #include "kernel/providers/async_value.h"
 #include "kernel/providers/ref.h"
 
-#include <QtGlobal>
-
 #include <concepts>
 #include <coroutine>
 #include <cstdint>
