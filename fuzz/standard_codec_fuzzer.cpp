@@ -1,0 +1,38 @@
+// Feeds arbitrary bytes to the standard message and method codecs. Decoding must never read past the
+// input or crash; whatever decodes must encode to bytes that decode to the same encoding again.
+#include "ql_platform_channels/standard_message_codec.h"
+#include "ql_platform_channels/standard_method_codec.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace ql::channels;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    if (const auto message = StandardMessageCodec::decode(bytes)) {
+        const QByteArray encoded = StandardMessageCodec::encode(*message.value);
+        const auto again = StandardMessageCodec::decode(encoded);
+        if (!again || StandardMessageCodec::encode(*again.value) != encoded)
+            __builtin_trap();
+    }
+
+    if (const auto call = StandardMethodCodec::decodeMethodCall(bytes)) {
+        const QByteArray encoded = StandardMethodCodec::encodeMethodCall(*call.value);
+        const auto again = StandardMethodCodec::decodeMethodCall(encoded);
+        if (!again || again.value->method != call.value->method
+            || StandardMethodCodec::encodeMethodCall(*again.value) != encoded)
+            __builtin_trap();
+    }
+
+    if (const auto envelope = StandardMethodCodec::decodeEnvelope(bytes)) {
+        const QByteArray encoded = StandardMethodCodec::encodeResponse(*envelope.value);
+        const auto again = StandardMethodCodec::decodeEnvelope(encoded);
+        if (!again || again.value->kind != envelope.value->kind
+            || StandardMethodCodec::encodeResponse(*again.value) != encoded)
+            __builtin_trap();
+    }
+    return 0;
+}
