@@ -1,0 +1,40 @@
+import QtQuick
+import Quillorane.UiToolkit
+
+// The card frame of the app's lists and detail pages: gradient background, a 2-wide gradient border
+// and soft shadows, corner radius 14. `dimmed` draws only the content at half opacity;
+// `highlightBorder` changes only the border; `selected` wins over `variantBackground`.
+Item {
+    id: root
+
+    property real margin: 0
+    property bool highlightBorder: false
+    property bool selected: false
+    property bool dimmed: false
+    property bool variantBackground: false
+    default property alias content: holder.data
+
+    implicitWidth: holder.childrenRect.width + 2 * margin
+    implicitHeight: holder.childrenRect.height + 2 * margin
+
+    GradientCardPainter {
+        id: frame
+        x: root.margin - shadowMargin
+        y: root.margin - shadowMargin
+        width: root.width - 2 * root.margin + 2 * shadowMargin
+        height: root.height - 2 * root.margin + 2 * shadowMargin
+        dark: QLTheme.theme.dark
+        selected: root.selected
+        variantBackground: root.variantBackground
+        highlightBorder: root.highlightBorder
+    }
+
+    Item {
+        id: holder
+        objectName: "gradientCardContent"
+        anchors.fill: parent
+        anchors.margins: root.margin
+        clip: true
+        opacity: root.dimmed ? 0.5 : 1
+    }
+}

@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Window
+import Quillorane.UiToolkit
+
+// The title bar at the top of a page: 56 high plus the height of `bottomItem`. On a desktop it is also
+// the window's title area: dragging it moves the window, and its top edge and top corners (8 wide)
+// resize it.
+Item {
+    id: root
+
+    property list<Item> actions
+    property bool automaticallyImplyLeading: true
+    property bool canGoBack: false
+    property color backgroundColor: QLTheme.theme.color("appBar", "background", 0)
+    property Item bottomItem: null
+    property bool centerTitle: QLTheme.theme.value("appBar", "centerTitle") === true
+    property bool hideWindowActions: false
+    property Component leading
+    property real leadingWidth: 56
+    property color shadowColor: QLTheme.theme.colors.shadowColor
+    property string title: ""
+    property Component titleComponent
+
+    readonly property real toolbarHeight: 56
+    readonly property real resizeEdge: 8
+    readonly property var shownActions: hideWindowActions ? [] : actions
+
+    signal backRequested()
+
+    implicitHeight: toolbarHeight + (bottomItem ? bottomItem.height : 0)
+    implicitWidth: 360
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.backgroundColor
+    }
+
+    // Drag anywhere on the bar moves the window.
+    DragHandler {
+        enabled: CurrentPlatform.isDesktop
+        target: null
+        onActiveChanged: if (active && root.Window.window) root.Window.window.startSystemMove()
+    }
+
+    Item {
+        id: toolbar
+        width: parent.width
+        height: root.toolbarHeight
+
+        Loader {
+            id: leadingLoader
+            width: item ? root.leadingWidth : 0
+            height: parent.height
+            sourceComponent: root.leading ? root.leading
+                                          : (root.automaticallyImplyLeading && root.canGoBack ? backButton : null)
+        }
+
+        Loader {
+            id: titleLoader
+            anchors.verticalCenter: parent.verticalCenter
+            x: root.centerTitle ? (parent.width - width) / 2 : leadingLoader.width + 16
+            width: Math.min(implicitWidth, parent.width - leadingLoader.width - actionRow.width - 32)
+            sourceComponent: root.titleComponent ? root.titleComponent : titleText
+        }
+
+        Row {
+            id: actionRow
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            children: root.shownActions
+        }
+    }
+
+    Component {
+        id: titleText
+        Text {
+            text: root.title
+            font: QLTheme.theme.font("titleLarge")
+            color: QLTheme.theme.color("appBar", "foreground", 0)
+            elide: Text.ElideRight
+        }
+    }
+
+    Component {
+        id: backButton
+        QLButton {
+            kind: "text"
+            text: "\u2190"
+            foregroundOverride: QLTheme.theme.color("appBar", "icon", 0)
+            onClicked: root.backRequested()
+        }
+    }
+
+    Item {
+        id: bottomHolder
+        y: root.toolbarHeight
+        width: parent.width
+        height: root.bottomItem ? root.bottomItem.height : 0
+        children: root.bottomItem ? [root.bottomItem] : []
+    }
+
+    // The resize strip along the top edge, with the two top corners.
+    Repeater {
+        model: CurrentPlatform.isDesktop ? [
+            { x: 0, w: root.resizeEdge, edges: Qt.TopEdge | Qt.LeftEdge, shape: Qt.SizeFDiagCursor },
+            { x: root.resizeEdge, w: root.width - 2 * root.resizeEdge, edges: Qt.TopEdge, shape: Qt.SizeVerCursor },
+            { x: root.width - root.resizeEdge, w: root.resizeEdge, edges: Qt.TopEdge | Qt.RightEdge, shape: Qt.SizeBDiagCursor }
+        ] : []
+        delegate: MouseArea {
+            x: modelData.x
+            width: modelData.w
+            height: root.resizeEdge
+            cursorShape: modelData.shape
+            onPressed: if (root.Window.window) root.Window.window.startSystemResize(modelData.edges)
+        }
+    }
+}

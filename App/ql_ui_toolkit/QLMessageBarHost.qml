@@ -1,0 +1,41 @@
+import QtQuick
+import Quillorane.UiToolkit
+
+// The overlay of the root window where message bars appear: it shows every Toast, and bars built with
+// showBar() or showUndoBar(). It does not block input to the page behind it.
+Item {
+    id: host
+
+    // The bars on screen, oldest first.
+    property var bars: []
+    readonly property int count: bars.length
+
+    function showBar(text, backgroundColor) {
+        const bg = backgroundColor && backgroundColor.valid ? backgroundColor : QLMessageBar.defaultBackground
+        return track(barComponent.createObject(host, { text: text, color: bg }))
+    }
+
+    // A bar with a spinner and an undo button; its owner dismisses it with dismiss().
+    function showUndoBar(text, backgroundColor, undoLabel, undoTextColor, undoAction) {
+        return track(barComponent.createObject(host, {
+            text: text, color: backgroundColor, undoBar: true, undoLabel: undoLabel,
+            undoTextColor: undoTextColor, undoAction: undoAction
+        }))
+    }
+
+    function track(bar) {
+        bars = bars.concat([bar])
+        bar.gone.connect(function () { host.bars = host.bars.filter(b => b !== bar) })
+        return bar
+    }
+
+    Component {
+        id: barComponent
+        QLMessageBarView {}
+    }
+
+    Connections {
+        target: Toast
+        function onShowRequested(text, background) { host.showBar(text, background) }
+    }
+}

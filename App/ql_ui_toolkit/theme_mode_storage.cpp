@@ -1,0 +1,37 @@
+#include "ql_ui_toolkit/theme_mode_storage.h"
+
+namespace ql::ui {
+
+QString MemoryThemeStore::getString(QString key, QString defaultValue)
+{
+    return m_values.value(key, defaultValue);
+}
+
+QCoro::Task<void> MemoryThemeStore::putString(QString key, QString value)
+{
+    m_values.insert(key, value);
+    co_return;
+}
+
+ThemeModeStorage::ThemeModeStorage(ThemeStore& store, ChatCacheHook chatCache)
+    : m_store(store), m_chatCache(std::move(chatCache))
+{
+}
+
+std::optional<ThemeMode> ThemeModeStorage::getTheme()
+{
+    if (m_cached)
+        return m_cached;
+    m_cached = parseThemeMode(m_store.getString(kKey));
+    return m_cached;
+}
+
+QCoro::Task<void> ThemeModeStorage::setTheme(ThemeMode mode)
+{
+    m_cached = mode;
+    co_await m_store.putString(kKey, themeModeText(mode));
+    if (m_chatCache)
+        co_await m_chatCache(mode);
+}
+
+} // namespace ql::ui

@@ -1,0 +1,73 @@
+import QtQuick
+import QtTest
+import Quillorane.UiToolkit
+
+Item {
+    id: page
+    width: 1000
+    height: 700
+
+    QLMessageBarHost {
+        id: host
+        anchors.fill: parent
+    }
+
+    TestCase {
+        name: "Toast"
+        when: windowShown
+
+        function initTestCase() {
+            QLMessageBar.setDefaults(QLTheme.theme.colors.primary)
+        }
+
+        function cleanup() {
+            for (const bar of host.bars)
+                bar.destroy()
+            host.bars = []
+        }
+
+        function test_normalToastStandsAtTheBottomOnThePrimaryColour() {
+            Toast.show("Saved")
+            compare(host.count, 1)
+            const bar = host.bars[0]
+            compare(bar.color, QLTheme.theme.colors.primary)
+            tryCompare(bar, "y", page.height - 16 - bar.height, 2000)
+            compare(bar.width, 600)
+            compare(bar.x, (page.width - 600) / 2)
+        }
+
+        function test_colourByKind_data() {
+            return [
+                { tag: "error", type: ToastType.Error, color: "#b3261e" },
+                { tag: "status", type: ToastType.Status, color: "#237804" },
+            ]
+        }
+        function test_colourByKind(data) {
+            Toast.show("Outcome", data.type)
+            compare(host.bars[0].color, data.color)
+        }
+
+        function test_twoQuickToastsAreBothShownThenBothLeave() {
+            Toast.show("First")
+            Toast.show("Second")
+            compare(host.count, 2)
+            verify(host.bars[1].z >= host.bars[0].z)
+            // Well inside their 3 s both are still there.
+            wait(1000)
+            compare(host.count, 2)
+            // Each leaves after 3 s on screen plus the slide-out; the bound is generous.
+            tryCompare(host, "count", 0, 10000)
+        }
+
+        function test_undoBarStaysAtTheBottomAndRunsUndo() {
+            let undone = 0
+            const bar = host.showUndoBar("Answer sent", "#123456", "Undo", "white", function () { undone++ })
+            verify(bar.undoBar)
+            tryCompare(bar, "y", page.height - QLMessageBar.margin - bar.height, 2000)
+            bar.undoAction()
+            compare(undone, 1)
+            bar.dismiss()
+            tryCompare(host, "count", 0, 3000)
+        }
+    }
+}
