@@ -15,7 +15,7 @@ namespace ql {
 std::shared_ptr<FileLogOutput> FileLogOutput::create(const LogFileService& service, const Clock& clock)
 {
     const QString date = clock.now().toLocalTime().date().toString(u"yyyy-MM-dd"_s);
-    const QString folder = service.supportDirectory();
+    const QString folder = service.getSupportDirectory();
     if (QDir().mkpath(folder))
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     service.cleanUpOldFiles();

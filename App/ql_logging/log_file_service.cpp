@@ -2,10 +2,7 @@
 
 #include "ql_logging/log.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -13,23 +10,14 @@ using namespace Qt::StringLiterals;
 
 namespace ql {
 
-LogFileService::LogFileService(QString directory) : m_directory(std::move(directory)) {}
-
-QString LogFileService::supportDirectory() const
+LogFileService::LogFileService(QString directory)
+    : SupportFileService(u".log"_s, u"QuilloraneApp_logs"_s, std::move(directory))
 {
-    if (!m_directory.isEmpty())
-        return m_directory;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
 void LogFileService::cleanUpOldFiles() const
 {
-    QFileInfoList files;
-    const QFileInfoList entries = QDir(supportDirectory()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isFile() && entry.filePath().endsWith(".log"_L1))
-            files.append(entry);
-    }
+    QFileInfoList files = getFiles();
     if (files.size() <= kKeptFiles)
         return;
     std::sort(files.begin(), files.end(),

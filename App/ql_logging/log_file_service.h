@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ql_logging/support_file_service.h"
+
 #include <QString>
 
 namespace ql {
 
-/// Where the day log files live and how many are kept.
-class LogFileService {
+/// The day log files ("*.log" in the support folder): where they live, how many are kept, and the
+/// "QuilloraneApp_logs" archive of them for support.
+class LogFileService : public SupportFileService {
 public:
     /// The number of log files kept by `cleanUpOldFiles`.
     static constexpr int kKeptFiles = 14;
@@ -13,14 +16,9 @@ public:
     /// Files in `directory`; empty means the application-support folder.
     explicit LogFileService(QString directory = {});
 
-    QString supportDirectory() const;
-
     /// Deletes all but the `kKeptFiles` log files ("*.log") with the greatest names. A file that cannot be
     /// deleted is logged as an error and the next one is handled.
     void cleanUpOldFiles() const;
-
-private:
-    QString m_directory;
 };
 
 } // namespace ql

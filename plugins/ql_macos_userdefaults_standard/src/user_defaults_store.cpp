@@ -78,6 +78,15 @@ ordered_json readSystemFile(const QString& path)
     return parseObject(bytes, path);
 }
 
+UserDefaultsStore::Entries toEntries(const ordered_json& object)
+{
+    UserDefaultsStore::Entries entries;
+    entries.reserve(object.size());
+    for (const auto& [key, value] : object.items())
+        entries.emplace_back(QString::fromStdString(key), value);
+    return entries;
+}
+
 } // namespace
 
 QString UserDefaultsStore::systemManagedFilePath()
@@ -111,11 +120,12 @@ UserDefaultsStore::Entries UserDefaultsStore::entries() const
     const ordered_json managed = readSystemFile(m_systemFile);
     for (const auto& [key, value] : managed.items())
         merged[key] = value;
-    Entries entries;
-    entries.reserve(merged.size());
-    for (const auto& [key, value] : merged.items())
-        entries.emplace_back(QString::fromStdString(key), value);
-    return entries;
+    return toEntries(merged);
+}
+
+UserDefaultsStore::Entries UserDefaultsStore::managedEntries() const
+{
+    return toEntries(readSystemFile(m_systemFile));
 }
 
 QString UserDefaultsStore::describe(const ordered_json& value)

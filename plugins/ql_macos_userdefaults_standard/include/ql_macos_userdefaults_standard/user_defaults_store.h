@@ -32,6 +32,10 @@ public:
     /// in place; managed keys the user file lacks follow.
     Entries entries() const;
 
+    /// The managed file's entries alone, in the file's order; empty when the file is missing, not
+    /// trusted (see above) or not a JSON object.
+    Entries managedEntries() const;
+
     /// A value's textual form: a text as it is, containers as indented JSON over several lines,
     /// anything else as JSON.
     static QString describe(const nlohmann::ordered_json& value);
