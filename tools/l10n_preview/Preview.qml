@@ -29,6 +29,8 @@ Rectangle {
             spacing: 6
 
             Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: title
                 font.pixelSize: 18
                 font.bold: true
@@ -38,6 +40,7 @@ Rectangle {
 
     component Line: Text {
         width: parent ? parent.width : 0
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
         font.pixelSize: 14
     }
@@ -74,6 +77,9 @@ Rectangle {
                 required property var modelData
                 readonly property var l10n: modelData.l10n
 
+                // Right-to-left locales (ar, he, ur) see the whole page mirrored, as the app lays it out.
+                LayoutMirroring.enabled: Qt.locale(l10n.localeName).textDirection === Qt.RightToLeft
+                LayoutMirroring.childrenInherit: true
                 spacing: 12
 
                 Card {
@@ -89,11 +95,13 @@ Rectangle {
                         Column {
                             required property var modelData
 
-                            Text {
+                            width: parent.width
+
+                            Line {
                                 text: modelData.nativeName
                                 font.pixelSize: 14
                             }
-                            Text {
+                            Line {
                                 text: modelData.translatedName
                                 font.pixelSize: 11
                                 color: "#607d8b"
