@@ -85,6 +85,12 @@ public:
     }
 };
 
+#if defined(QL_TEST_HOOKS)
+#define REQUIRE_MANAGED_FILE_HOOKS()
+#else
+#define REQUIRE_MANAGED_FILE_HOOKS() QSKIP("this build does not let tests name the managed file")
+#endif
+
 /// A managed file of the test's own, trusted as if root owned it.
 class ScopedManagedFile {
 public:
@@ -257,6 +263,7 @@ private slots:
     // The managed file read through the real plug-in as well, as at start-up.
     void loadedEntriesMaskSecretsAndUnknownKeys()
     {
+        REQUIRE_MANAGED_FILE_HOOKS();
         ql::test::TempHome home;
         ScopedManagedFile managed("{\"password\":\"p\",\"orgCode\":\"X\",\"foo\":1,\"duressCode\":\"1234\"}");
         m_messenger = std::make_unique<BinaryMessenger>();
@@ -353,6 +360,7 @@ private slots:
 
     void userDefaultsValueWins()
     {
+        REQUIRE_MANAGED_FILE_HOOKS();
         ScopedManagedFile managed("{\"orgCode\":\"FILE\",\"isSSO\":\"false\",\"foo\":\"bar\"}");
         answerUserDefaults(*m_messenger,
                            userDefaults({{EncodableValue(u"orgCode"_s), EncodableValue(u"PROFILE"_s)},
@@ -427,6 +435,7 @@ private slots:
     {
         QFETCH(int, permissions);
         QFETCH(QString, orgCode);
+        REQUIRE_MANAGED_FILE_HOOKS();
         ScopedManagedFile managed("{\"orgCode\":\"X\"}", QFile::Permissions(permissions));
         if (orgCode.isEmpty())
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"is not owned by root or is writable by others"_s));
