@@ -9,29 +9,38 @@ namespace ql::rest {
 /// The member server environment. The account store keeps its text form ("QLEnvironment.qa1").
 enum class QLEnvironment { dev3, qa1, stage, prod };
 
-constexpr auto jsonEnumTable(QLEnvironment)
-{
-    return json::enumTable<QLEnvironment>("QLEnvironment",
+inline constexpr auto kQLEnvironmentTable = json::enumTable<QLEnvironment>("QLEnvironment",
         {{QLEnvironment::dev3, "dev3", "dev3"},
          {QLEnvironment::qa1, "qa1", "qa1"},
          {QLEnvironment::stage, "stage", "stage"},
          {QLEnvironment::prod, "prod", "prod"}});
+
+// By reference: callers may keep a pointer to an entry.
+constexpr const auto& jsonEnumTable(QLEnvironment)
+{
+    return kQLEnvironmentTable;
 }
 
 /// The data region of an organisation; "US" or "EU" in JSON.
 enum class QLRegion { us, eu };
 
-constexpr auto jsonEnumTable(QLRegion)
+inline constexpr auto kQLRegionTable = json::enumTable<QLRegion>("QLRegion", {{QLRegion::us, "us", "US"}, {QLRegion::eu, "eu", "EU"}});
+
+// By reference: callers may keep a pointer to an entry.
+constexpr const auto& jsonEnumTable(QLRegion)
 {
-    return json::enumTable<QLRegion>("QLRegion", {{QLRegion::us, "us", "US"}, {QLRegion::eu, "eu", "EU"}});
+    return kQLRegionTable;
 }
 
 /// The member API version: the last segment of the base address.
 enum class QLDovrennaVersion { v2 };
 
-constexpr auto jsonEnumTable(QLDovrennaVersion)
+inline constexpr auto kQLDovrennaVersionTable = json::enumTable<QLDovrennaVersion>("QLDovrennaVersion", {{QLDovrennaVersion::v2, "v2", "v2"}});
+
+// By reference: callers may keep a pointer to an entry.
+constexpr const auto& jsonEnumTable(QLDovrennaVersion)
 {
-    return json::enumTable<QLDovrennaVersion>("QLDovrennaVersion", {{QLDovrennaVersion::v2, "v2", "v2"}});
+    return kQLDovrennaVersionTable;
 }
 
 /// The value's name ("qa1", "eu", "v2").
