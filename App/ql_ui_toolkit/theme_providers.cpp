@@ -1,6 +1,7 @@
 #include "ql_ui_toolkit/theme_providers.h"
 
 #include "kernel/async/spawn.h"
+#include "ql_ui_toolkit/font_fallbacks.h"
 #include "platform/color_scheme/color_scheme_source.h"
 #include "ql_ui_toolkit/current_platform.h"
 
@@ -40,6 +41,7 @@ ThemeProvider::ThemeProvider(ThemeModeStorage& storage, ThemeModeProvider& modeP
     , m_dark(new QLThemeDataObject(overrideTheme(darkTheme(), CurrentPlatform::desktop()), this))
     , m_current(themeFor(m_storage.getTheme()))
 {
+    installFontFallbacks();
     connect(&m_modeProvider, &ThemeModeProvider::modeChanged, this, &ThemeProvider::modeChanged);
     connect(&m_colorScheme, &platform::ColorSchemeSource::changed, this,
             &ThemeProvider::handlePlatformBrightnessChanged);

@@ -1,0 +1,43 @@
+#include "ql_ui_toolkit/font_fallbacks.h"
+#include "ql_ui_toolkit/ql_theme_data.h"
+
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QRawFont>
+#include <QTest>
+#include <QTextLayout>
+
+class TestFontFallbacks : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each Arabic-script run of a theme-font text must come from one font that has all its letters.
+    void arabicScriptRunsUseOneCompleteFont_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("urdu") << QStringLiteral("\u06C1\u0631 \u06D2 \u0627\u0648\u0631 abc");
+        QTest::newRow("arabic") << QStringLiteral("\u0645\u0631\u062D\u0628\u0627 abc");
+    }
+    void arabicScriptRunsUseOneCompleteFont()
+    {
+        QFETCH(QString, text);
+        if (!QFontDatabase::hasFamily(QStringLiteral("Noto Naskh Arabic")))
+            QSKIP("Noto Naskh Arabic is not installed (scripts/setup installs fonts-noto-core)");
+        ql::ui::installFontFallbacks();
+        QTextLayout layout(text, QFont(ql::ui::lightTheme().fontFamily));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList arabicFonts;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QString family = run.rawFont().familyName();
+            if (family != ql::ui::lightTheme().fontFamily && !arabicFonts.contains(family))
+                arabicFonts << family;
+        }
+        QCOMPARE(arabicFonts, QStringList{QStringLiteral("Noto Naskh Arabic")});
+    }
+};
+
+QTEST_MAIN(TestFontFallbacks)
+#include "tst_font_fallbacks.moc"
