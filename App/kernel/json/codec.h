@@ -203,7 +203,8 @@ struct Codec<E> {
     }
     static Json write(E v)
     {
-        const auto* entry = jsonEnumTable(v).find(v);
+        const auto table = jsonEnumTable(v);
+        const auto* entry = table.find(v);
         return entry ? Json(std::string(entry->wire)) : Json(nullptr);
     }
     static bool equal(E a, E b) { return a == b; }

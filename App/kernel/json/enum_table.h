@@ -66,7 +66,9 @@ concept WireEnum = std::is_enum_v<E> && requires(E e) { jsonEnumTable(e); };
 template <WireEnum E>
 QString wireText(E value)
 {
-    const auto* entry = jsonEnumTable(value).find(value);
+    // The table may be a temporary: keep it alive while its entry is used.
+    const auto table = jsonEnumTable(value);
+    const auto* entry = table.find(value);
     return entry ? QString::fromUtf8(entry->wire.data(), qsizetype(entry->wire.size())) : QString();
 }
 
@@ -75,7 +77,8 @@ template <WireEnum E>
 std::optional<E> fromWireText(QStringView wire)
 {
     const QByteArray utf8 = wire.toUtf8();
-    const auto* entry = jsonEnumTable(E {}).findWire(std::string_view(utf8.data(), size_t(utf8.size())));
+    const auto table = jsonEnumTable(E {});
+    const auto* entry = table.findWire(std::string_view(utf8.data(), size_t(utf8.size())));
     return entry ? std::optional<E>(entry->value) : std::nullopt;
 }
 

@@ -239,6 +239,8 @@ template <typename R, typename... F>
 Json writeRecord(const Description<R, F...>& d, const R& record)
 {
     Json object = Json::object();
+    // Growing an ordered object copies its members (their const keys make the move throwing): reserve.
+    object.get_ref<Json::object_t&>().reserve(sizeof...(F));
     std::apply([&](const auto&... field) { (detail::writeField(object, field, record), ...); }, d.fields);
     return object;
 }
