@@ -249,7 +249,9 @@ std::optional<EncodableValue> StandardReader::readValueAt(int depth)
         m_pos += *size;
         if (*type == Bytes)
             return EncodableValue(data.toByteArray());
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // A leading U+FEFF is part of the text, not a byte-order mark to drop.
+        QStringDecoder decoder(QStringDecoder::Utf8,
+            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         QString text = decoder.decode(data);
         if (decoder.hasError()) {
             fail(u"text at byte %1 is not valid UTF-8"_s.arg(start));

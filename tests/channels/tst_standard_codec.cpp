@@ -57,6 +57,8 @@ private slots:
         QTest::newRow("ascii string") << text("hello") << hex("07 05 68656c6c6f");
         QTest::newRow("non-ASCII string") << text("\xc3\xa9\xe2\x82\xac") << hex("07 05 c3a9e282ac");
         QTest::newRow("emoji string") << text("\xf0\x9f\x98\x80") << hex("07 04 f09f9880");
+        QTest::newRow("string starting with U+FEFF")
+            << EncodableValue(QChar(0xfeff) + u"a"_s) << hex("07 04 efbbbf 61");
         QTest::newRow("253-byte string: one size byte")
             << EncodableValue(QString(253, u'a')) << hex("07 fd") + QByteArray(253, 'a');
         QTest::newRow("254-byte string: 254 + uint16")
@@ -247,6 +249,13 @@ private slots:
         QVERIFY(success);
         QCOMPARE(success.value->kind, MethodResponse::Kind::Success);
         QVERIFY(success.value->result == text("ok"));
+
+        // The result's alignment counts the envelope byte: the float64 starts at byte 8.
+        const QByteArray real = StandardMethodCodec::encodeSuccessEnvelope(EncodableValue(1.0));
+        QCOMPARE(real, hex("00 06 000000000000 000000000000f03f"));
+        const auto decodedReal = StandardMethodCodec::decodeEnvelope(real);
+        QVERIFY(decodedReal);
+        QVERIFY(decodedReal.value->result == EncodableValue(1.0));
 
         const auto empty = StandardMethodCodec::decodeEnvelope(QByteArray());
         QVERIFY(empty);
