@@ -71,10 +71,13 @@ void answerUserDefaults(BinaryMessenger& messenger, EncodableValue reply)
         .setMessageHandler([reply](const EncodableValue&, MessageReply send) { send(reply); });
 }
 
-void answerPermission(BinaryMessenger& messenger, MethodResponse response)
+/// A native permission side that answers every call with `response` and keeps the calls in `calls`.
+void answerPermission(BinaryMessenger& messenger, MethodResponse response,
+    std::shared_ptr<QList<MethodCall>> calls = std::make_shared<QList<MethodCall>>())
 {
     MethodChannel(&messenger, u"ql_macos_permission_handler"_s)
-        .setMethodCallHandler([response](const MethodCall&, MethodResult result) {
+        .setMethodCallHandler([response, calls](const MethodCall& call, MethodResult result) {
+            calls->append(call);
             switch (response.kind) {
             case MethodResponse::Kind::Success:
                 result.success(response.result);
@@ -198,13 +201,18 @@ private slots:
         QFETCH(EncodableValue, result);
         QFETCH(bool, granted);
         BinaryMessenger messenger;
-        answerPermission(messenger, MethodResponse::success(result));
+        const auto calls = std::make_shared<QList<MethodCall>>();
+        answerPermission(messenger, MethodResponse::success(result), calls);
         ql::platform_plugins::setDefaultMessenger(&messenger);
         const auto camera = run(QlMacosPermissionHandler().requestCameraPermission());
         const auto microphone = run(QlMacosPermissionHandler().requestMicrophonePermission());
         ql::platform_plugins::setDefaultMessenger(nullptr);
         QCOMPARE(camera.value, std::optional<bool>(granted));
         QCOMPARE(microphone.value, std::optional<bool>(granted));
+        QCOMPARE(calls->size(), 2);
+        QCOMPARE(calls->at(0).method, u"requestCameraPermission"_s);
+        QCOMPARE(calls->at(1).method, u"requestMicrophonePermission"_s);
+        QVERIFY(calls->at(0).arguments.isNull() && calls->at(1).arguments.isNull());
     }
 
     void permissionFailures()

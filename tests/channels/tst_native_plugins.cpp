@@ -9,9 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace ql::channels;
@@ -146,19 +149,27 @@ private slots:
     void managedFileOverlaysUserFile_data()
     {
         QTest::addColumn<int>("permissions");
+        QTest::addColumn<bool>("trustOwnFile");
         QTest::addColumn<bool>("managedUsed");
-        QTest::newRow("owner-writable only: used") << int(kReadableByAll) << true;
-        QTest::newRow("group-writable: ignored") << int(kReadableByAll | QFileDevice::WriteGroup) << false;
-        QTest::newRow("world-writable: ignored") << int(kReadableByAll | QFileDevice::WriteOther) << false;
+        QTest::newRow("owner-writable only: used") << int(kReadableByAll) << true << true;
+        QTest::newRow("group-writable: ignored") << int(kReadableByAll | QFileDevice::WriteGroup) << true << false;
+        QTest::newRow("world-writable: ignored") << int(kReadableByAll | QFileDevice::WriteOther) << true << false;
+        QTest::newRow("owned by an ordinary user: ignored") << int(kReadableByAll) << false << false;
     }
 
     void managedFileOverlaysUserFile()
     {
         QFETCH(int, permissions);
+        QFETCH(bool, trustOwnFile);
         QFETCH(bool, managedUsed);
         ql::test::TempHome home;
+        qputenv("QUILLORANE_TEST_TRUST_OWN_MANAGED_FILE", trustOwnFile ? "1" : "0");
+        const auto restoreTrust = qScopeGuard([] { qputenv("QUILLORANE_TEST_TRUST_OWN_MANAGED_FILE", "1"); });
         writeFile(UserDefaultsStore::userDefaultsFilePath(), "{\"orgCode\": \"mine\", \"a\": 1}", kOwnerOnly);
         writeFile(managedFile(), "{\"b\": false, \"orgCode\": \"managed\"}", QFileDevice::Permissions(permissions));
+        // Run as root, the test's file would be root's: hand it to an ordinary user.
+        if (!trustOwnFile && ::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(managedFile()).constData(), 65534, 65534), 0);
         BinaryMessenger messenger;
         registerUserDefaults(messenger);
         if (!managedUsed)
