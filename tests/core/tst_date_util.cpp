@@ -1,5 +1,7 @@
 #include "core/utils/date_util.h"
 #include "kernel/clock.h"
+#include "platform/preferences/preferences.h"
+#include "ql_logging/log.h"
 
 #include <QLocale>
 #include <QTest>
@@ -51,6 +53,14 @@ class TestDateUtil : public QObject {
 
     SetClock m_clock;
     ql::EnglishDateTexts m_texts;
+    ql::Preferences m_preferences;
+
+    // The error entries logged under `tag` (their copies kept outside production).
+    QStringList loggedUnder(const QString& tag)
+    {
+        ql::Log::flushPreferencesCopies();
+        return m_preferences.getStringList(u"nonprodenv_log_"_s + tag.toLower()).value_or(QStringList());
+    }
 
 private slots:
     void initTestCase()
@@ -59,8 +69,14 @@ private slots:
         qputenv("TZ", "Europe/Berlin");
         tzset();
         DateUtil::setClock(&m_clock);
+        ql::Preferences::setShared(&m_preferences);
     }
-    void cleanupTestCase() { DateUtil::setClock(nullptr); }
+    void cleanupTestCase()
+    {
+        DateUtil::setClock(nullptr);
+        ql::Log::flushPreferencesCopies();
+        ql::Preferences::setShared(nullptr);
+    }
     void init()
     {
         m_clock.value = local(2024, 3, 15, 12, 0);
@@ -73,6 +89,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         const qint64 s = 1000, m = 60 * s, h = 60 * m, d = 24 * h;
         QTest::newRow("future") << -5 * m << u"just now"_s;
+        QTest::newRow("two days ahead") << -2 * d << u"just now"_s;
         QTest::newRow("now") << qint64(0) << u"just now"_s;
         QTest::newRow("half a second") << qint64(500) << u"just now"_s;
         QTest::newRow("one second") << s << u"1 second ago"_s;
@@ -204,6 +221,7 @@ private slots:
         QTest::newRow("30 min ahead") << qint64(30 * 60) << true;
         QTest::newRow("30 min 59 s ahead") << qint64(30 * 60 + 59) << true;
         QTest::newRow("31 min ahead") << qint64(31 * 60) << false;
+        QTest::newRow("30 s ago: 0 whole minutes") << qint64(-30) << true;
         QTest::newRow("1 min ago") << qint64(-60) << false;
     }
     void withinTimeRangeInMinutes()
@@ -246,6 +264,9 @@ private slots:
         const QDateTime same = DateUtil::getDateInTimeZone(utc, u"Mars/Olympus"_s);
         QCOMPARE(same.time(), QTime(12, 0));
         QCOMPARE(same.timeSpec(), Qt::UTC);
+        const QStringList logged = loggedUnder(u"TravelSegmentUIModel-dateTimeLocal"_s);
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(logged.first().contains(u"ERR:Location not found for Mars/Olympus  "_s), qPrintable(logged.first()));
     }
 
     void localToStandardized_data()
@@ -276,6 +297,9 @@ private slots:
     {
         const QDateTime time = local(2024, 1, 10, 14, 30, 5, 250);
         QCOMPARE(DateUtil::convertLocalToStandardized(time, u"Nowhere/Else"_s), time);
+        const QStringList logged = loggedUnder(u"Date Util Local to Standardized"_s);
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(logged.first().contains(u"ERR:Location not found for Nowhere/Else  "_s), qPrintable(logged.first()));
     }
 };
 
