@@ -1,0 +1,102 @@
+// The keychain secure store and a fresh start against a real Secret Service. Runs only on a private
+// session bus with a throwaway keyring (see CMakeLists.txt): it never touches the member's own keyring.
+#include "box_test_support.h"
+
+#include "platform/secure_store/keychain_secure_store.h"
+#include "ql_local_storage/box_error.h"
+#include "ql_local_storage/ql_local_storage.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+using namespace Qt::StringLiterals;
+
+class TstKeychainSecureStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void entriesAndIndex();
+    void freshStart();
+
+private:
+    // A service of its own per run, so that earlier runs leave nothing behind to find.
+    static QString freshService() { return u"QuilloraneTest-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces); }
+    static std::shared_ptr<ql::KeychainSecureStore> makeStore()
+    {
+        return std::make_shared<ql::KeychainSecureStore>(freshService());
+    }
+};
+
+void TstKeychainSecureStore::initTestCase()
+{
+    if (qEnvironmentVariable("QL_TEST_PRIVATE_KEYRING") != u"1"_s)
+        QFAIL("Run this test through CTest: it needs its private session bus and keyring.");
+}
+
+void TstKeychainSecureStore::entriesAndIndex()
+{
+    const QString service = freshService();
+    auto store = std::make_shared<ql::KeychainSecureStore>(service);
+    QCOMPARE(ql::test::run(store->read(u"absent"_s)), std::nullopt);
+    ql::test::run(store->write(u"one"_s, u"1"_s));
+    ql::test::run(store->write(u"two"_s, u"2"_s));
+    ql::test::run(store->write(u"one"_s, u"uno"_s));
+    QCOMPARE(ql::test::run(store->read(u"one"_s)), u"uno"_s);
+
+    // A second store object (another start) finds the entries through the index.
+    ql::KeychainSecureStore again(service);
+    const QMap<QString, QString> expected{{u"one"_s, u"uno"_s}, {u"two"_s, u"2"_s}};
+    QCOMPARE(ql::test::run(again.readAll()), expected);
+    QCOMPARE(ql::test::run(store->readAll()), expected);
+
+    ql::test::run(store->write(u"two"_s, std::nullopt));
+    QCOMPARE(ql::test::run(store->read(u"two"_s)), std::nullopt);
+    ql::test::run(store->remove(u"absent"_s));
+    QCOMPARE(ql::test::run(store->readAll()), (QMap<QString, QString>{{u"one"_s, u"uno"_s}}));
+
+    ql::test::run(store->deleteAll());
+    QCOMPARE(ql::test::run(store->readAll()), (QMap<QString, QString>{}));
+    QCOMPARE(ql::test::run(store->read(u"one"_s)), std::nullopt);
+}
+
+void TstKeychainSecureStore::freshStart()
+{
+    QTemporaryDir dir;
+    auto store = makeStore();
+    {
+        ql::QLLocalStorage storage;
+        storage.init(dir.path());
+        try {
+            ql::test::run(storage.setupEncryption(ql::AppLifecycleState::inactive, store));
+            QFAIL("a key was made while not resumed");
+        } catch (const ql::BoxError& e) {
+            QCOMPARE(e.message(), u"app is NOT resumed is AppLifecycleState.inactive -do not consider making new db key"_s);
+        }
+        QCOMPARE(ql::test::run(store->read(u"QLX_BOX_ENCRYPT_KEY"_s)), std::nullopt);
+
+        ql::test::run(storage.setupEncryption(std::nullopt, store));
+        storage.openBox(u"quillorane_box"_s)->put(u"k"_s, u"v"_s);
+    }
+    const std::optional<QString> key = ql::test::run(store->read(u"QLX_BOX_ENCRYPT_KEY"_s));
+    QVERIFY(key);
+    QCOMPARE(key->size(), 44);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        key->toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    QVERIFY(decoded);
+    QCOMPARE(decoded.decoded.size(), 32);
+    QCOMPARE(ql::test::run(store->readAll()).keys(), (QStringList{u"QLX_BOX_ENCRYPT_KEY"_s, u"dummyKey"_s}));
+
+    // The next start reads the key back from the keychain and opens the box.
+    ql::QLLocalStorage next;
+    next.init(dir.path());
+    ql::test::run(next.setupEncryption(ql::AppLifecycleState::paused, store));
+    QCOMPARE(next.openBox(u"quillorane_box"_s)->get(u"k"_s), ql::BoxValue(u"v"_s));
+    ql::test::run(store->deleteAll());
+}
+
+QTEST_GUILESS_MAIN(TstKeychainSecureStore)
+#include "tst_keychain_secure_store.moc"
