@@ -175,6 +175,26 @@ QString readAs(const DeviceManagement& dm, const QString& read)
             return dm.prioritySound().value_or(u"none"_s);
         if (read == u"password")
             return dm.password();
+        if (read == u"duressCode")
+            return dm.duressCode();
+        if (read == u"safetyCountry")
+            return dm.safetyCountry();
+        if (read == u"safetyCountryCode")
+            return dm.safetyCountryCode();
+        if (read == u"username")
+            return dm.username();
+        if (read == u"forceStartInTray")
+            return text(dm.forceStartInTray());
+        if (read == u"forceDebugLogging")
+            return text(dm.forceDebugLogging());
+        if (read == u"useInAppBrowserForSso")
+            return text(dm.useInAppBrowserForSso());
+        if (read == u"hideInAppBrowserForSso")
+            return text(dm.hideInAppBrowserForSso());
+        if (read == u"criticalSound")
+            return dm.criticalSound().value_or(u"none"_s);
+        if (read == u"hideExitMenuItem")
+            return text(dm.hideExitMenuItem());
     } catch (const ql::FormatException&) {
         return u"FormatException"_s;
     } catch (const ql::TypeError&) {
@@ -341,6 +361,61 @@ private slots:
         QFETCH(QString, expected);
         const auto dm = loadedFrom(json.constData());
         QCOMPARE(readAs(*dm, read), expected);
+    }
+
+    void knownKeysInOrder()
+    {
+        QCOMPARE(DeviceManagement::possibleKeys(),
+                 QStringList({u"orgCode"_s, u"duressCode"_s, u"safetyConnectionCountry"_s, u"safetyConnectionCountryCode"_s,
+                              u"safetyConnectionPhoneNumber"_s, u"locationTrackingOn"_s, u"locationTrackingOn.Enforced"_s,
+                              u"username"_s, u"password"_s, u"isSSO"_s, u"forceStartInTray"_s, u"forceDebugLogging"_s,
+                              u"useInAppBrowserForSSO"_s, u"hideInAppBrowserForSSO"_s, u"prioritySound"_s,
+                              u"criticalSound"_s, u"hideExitMenuItem"_s, u"keepNotifyingUntilActioned"_s,
+                              u"pollingIntervalMinutes"_s}));
+    }
+
+    // Each getter reads its own key, and yields its default when that key is absent.
+    void gettersReadTheirKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("absent");
+        const auto row = [](const char* key, const char* value, const char* read, const char* expected, const char* absent) {
+            QTest::newRow(read) << QString::fromLatin1(key) << QByteArray(value) << QString::fromLatin1(read)
+                                << QString::fromLatin1(expected) << QString::fromLatin1(absent);
+        };
+        row("orgCode", "\"ACME\"", "orgCode", "ACME", "");
+        row("duressCode", "\"9911\"", "duressCode", "9911", "");
+        row("safetyConnectionCountry", "\"Norway\"", "safetyCountry", "Norway", "");
+        row("safetyConnectionCountryCode", "\"+47\"", "safetyCountryCode", "+47", "");
+        row("safetyConnectionPhoneNumber", "\"555\"", "safetyPhoneNumber", "555", "");
+        row("locationTrackingOn", "true", "locationTrackingOn", "true", "none");
+        row("locationTrackingOn.Enforced", "true", "locationTrackingEnforced", "true", "false");
+        row("username", "\"jo\"", "username", "jo", "");
+        row("password", "\"pw\"", "password", "pw", "");
+        row("isSSO", "true", "isSSO", "true", "false");
+        row("forceStartInTray", "true", "forceStartInTray", "true", "false");
+        row("forceDebugLogging", "\"True\"", "forceDebugLogging", "true", "false");
+        row("useInAppBrowserForSSO", "true", "useInAppBrowserForSso", "true", "false");
+        row("hideInAppBrowserForSSO", "true", "hideInAppBrowserForSso", "true", "false");
+        row("prioritySound", "\"bell\"", "prioritySound", "bell", "none");
+        row("criticalSound", "\"siren\"", "criticalSound", "siren", "none");
+        row("hideExitMenuItem", "true", "hideExitMenuItem", "true", "false");
+        row("pollingIntervalMinutes", "\"30\"", "getIntValue", "30", "none");
+    }
+
+    void gettersReadTheirKeys()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        QFETCH(QString, absent);
+        const QByteArray json = "{\"" + key.toUtf8() + "\":" + value + '}';
+        QCOMPARE(readAs(*loadedFrom(json.constData()), read), expected);
+        QCOMPARE(readAs(*loadedFrom("{}"), read), absent);
     }
 
     void readsBeforeLoadingFail_data()

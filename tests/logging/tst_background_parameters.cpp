@@ -3,6 +3,8 @@
 #include "kernel/errors.h"
 #include "platform/preferences/preferences.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +108,23 @@ private slots:
         QCOMPARE(record.lastPausedMillis, 9);
         QCOMPARE(record.lastEncryptionErrorState, false);
         QCOMPARE(record.appLifeCycleState, u"startedFromMainBase"_s);
+    }
+
+    void storeFailureIsLoggedAndDropped()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(u"file"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ql::Preferences unwritable(blocker.fileName() + u"/preferences.json"_s); // its folder is a file
+
+        QTest::ignoreMessage(QtWarningMsg, "QLLogger has not been initialized.");
+        QTest::ignoreMessage(QtWarningMsg, "INFO:First install");
+        QTest::ignoreMessage(QtWarningMsg, "QLLogger has not been initialized.");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^WARN:Error logging to sharedPreferences: Cannot [^}]*\\} Cannot "_s));
+        QVERIFY(ql::recordAppStart(unwritable, 42));
+        QVERIFY(!unwritable.contains(ql::BackgroundParameters::preferencesKey()));
     }
 
     void storedValueOfAnotherKindIsAbsent()
