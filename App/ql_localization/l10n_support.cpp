@@ -37,8 +37,14 @@ QString argument(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return argument(value.toDouble());
+    case QMetaType::Float: {
+        // QML numbers arrive as reals even when whole (a date's day of the month): a whole number in
+        // a value of any type is written as the integer it stands for, "5", not "5.0".
+        const double number = value.toDouble();
+        if (std::trunc(number) == number && std::abs(number) < 9007199254740992.0)
+            return QString::number(static_cast<qint64>(number));
+        return argument(number);
+    }
     default:
         return value.toString();
     }

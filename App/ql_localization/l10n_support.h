@@ -30,7 +30,8 @@ struct Argument {
 
 /// Values as texts put them: integers as ASCII digits without grouping, reals in the shortest form
 /// that reads back as the same value and always with a fractional part (12.0), text unchanged, any
-/// other value by its text form.
+/// other value by its text form. A value of any type (`QVariant`) that holds a whole real, as QML
+/// hands over a day of the month, is written as that integer.
 QString argument(int value);
 QString argument(double value);
 QString argument(const QString& value);

@@ -48,8 +48,9 @@ std::optional<LocaleId> Language::loadLocale() const
 void Language::switchLocale(std::optional<LocaleId> locale)
 {
     m_state = locale;
-    Q_EMIT stateChanged();
+    // Set before the change is announced: pages that rebuild on it format with the new locale.
     setDefaultFormattingLocale(locale ? std::optional<QString>(locale->formattingName()) : std::nullopt);
+    Q_EMIT stateChanged();
     // Started, not awaited: the choice holds for the run even when the write fails.
     storeTag(m_store, storageKey, locale ? std::optional<QString>(locale->tag()) : std::nullopt);
 }

@@ -16,6 +16,9 @@ struct LocaleId {
     /// empty language.
     static LocaleId parse(const QString& tag);
 
+    /// The same locale with deprecated language and country codes replaced by their preferred values.
+    LocaleId normalized() const;
+
     /// Language, script and country joined by "_", the absent ones left out ("zh_Hant_TW").
     QString toString() const;
     /// Language and country joined by "-" ("en-GB", "es-419", "fr"): the stored form of a choice.
@@ -32,7 +35,7 @@ const QStringList& supportedLanguageCodes();
 /// The 32 supported locales as tags, in the order of the app shell.
 const QStringList& supportedLocaleTags();
 
-/// True when the locale's language code is one of the 26.
+/// True when the locale's language code, deprecated codes replaced, is one of the 26.
 bool isSupportedLocale(const LocaleId& locale);
 
 /// The supported locale that serves a list of preferred locales (the system's languages): the first

@@ -12,8 +12,9 @@ QString unsupportedLocaleMessage(const LocaleId& locale)
                          "the configuration of the text-table generator that was used.");
 }
 
-std::unique_ptr<L10n> lookupL10n(const LocaleId& locale)
+std::unique_ptr<L10n> lookupL10n(const LocaleId& requested)
 {
+    const LocaleId locale = requested.normalized();
     const QString& language = locale.language;
     const QString& country = locale.country;
     if (language == u"en" && country == u"GB")

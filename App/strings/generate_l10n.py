@@ -36,7 +36,7 @@ def literal(text):
         elif ch == '\n':
             out.append('\\n')
         elif ord(ch) < 0x20:
-            out.append('\\x%02x' % ord(ch))
+            out.append('\\%03o' % ord(ch))  # three octal digits: a following letter cannot join the escape
         else:
             out.append(ch)
     return 'u"' + ''.join(out) + '"'

@@ -56,6 +56,30 @@ private Q_SLOTS:
         QCOMPARE(localization.localeName(), u"en_GB"_s);
     }
 
+    void formattingLocaleIsSetWhenTheChangeIsAnnounced_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("formatting");
+        QTest::newRow("a variant") << "en-GB" << "en_GB";
+        QTest::newRow("a language") << "fr" << "fr";
+        QTest::newRow("following the system") << "" << "en_US";
+    }
+
+    // Pages rebuild on the change; what they format without naming a locale must already follow it.
+    void formattingLocaleIsSetWhenTheChangeIsAnnounced()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, formatting);
+        setDefaultFormattingLocale(u"de"_s);
+        MemoryLanguageStore store;
+        Language language(store);
+        QString seen;
+        connect(&language, &Language::stateChanged, this, [&] { seen = QLocale().name().section(u'_', 0, 1); });
+        language.switchLocale(tag.isEmpty() ? std::nullopt : std::optional(LocaleId::parse(tag)));
+        QCOMPARE(seen, QLocale(formatting).name().section(u'_', 0, 1));
+        QCOMPARE(defaultFormattingLocale(), formatting);
+    }
+
     void latinAmericanSpanishReadsBack()
     {
         MemoryLanguageStore store;

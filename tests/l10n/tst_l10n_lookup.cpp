@@ -53,6 +53,27 @@ private Q_SLOTS:
         QCOMPARE(QString::fromLatin1(typeid(*l10n).name()), QStringLiteral("N2ql%1%2E").arg(name.size()).arg(name));
     }
 
+    // A locale built field by field (as a stored choice is read back) is normalised by the lookup too.
+    void unparsedLocale_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("localeName");
+        QTest::newRow("iw with a country") << "iw" << "IL" << "he";
+        QTest::newRow("in") << "in" << "" << "id";
+        QTest::newRow("deprecated region is not a variant") << "zh" << "TP" << "zh";
+    }
+
+    void unparsedLocale()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, country);
+        QFETCH(QString, localeName);
+        const LocaleId locale{language, {}, country};
+        QVERIFY(isSupportedLocale(locale));
+        QCOMPARE(lookupL10n(locale)->localeName(), localeName);
+    }
+
     void deprecatedRegion()
     {
         QCOMPARE(LocaleId::parse(QStringLiteral("tet-TP")).country, QStringLiteral("TL"));
@@ -66,6 +87,13 @@ private Q_SLOTS:
         QTest::newRow("nn-NO") << "nn-NO" << "nn_NO";
         QTest::newRow("fil-PH") << "fil-PH" << "fil_PH";
         QTest::newRow("script kept in the text form") << "sr-Latn-RS" << "sr_Latn_RS";
+        QTest::newRow("deprecated three-letter code drw") << "drw-AF" << "prs_AF";
+        QTest::newRow("deprecated three-letter code tnf") << "tnf" << "prs";
+        QTest::newRow("deprecated three-letter code drh") << "drh" << "khk";
+        QTest::newRow("first of the three-letter codes") << "aam" << "aas";
+        QTest::newRow("last of the three-letter codes") << "yuu-XX" << "yug_XX";
+        QTest::newRow("deprecated ji") << "ji" << "yi";
+        QTest::newRow("deprecated mo with a deprecated region") << "mo-BU" << "ro_MM";
     }
 
     void unsupported()

@@ -70,6 +70,17 @@ private Q_SLOTS:
         QCOMPARE(textOf(*page, "count"), u"Every 3 Days"_s);
     }
 
+    void dayOfMonthFromAPageIsAWholeNumber()
+    {
+        MemoryLanguageStore store;
+        Run run(store);
+        QQmlEngine engine;
+        configureQmlEngine(engine);
+        auto page = loadPage(engine);
+        QVERIFY(page);
+        QCOMPARE(textOf(*page, "day"), u"Day: 5"_s);
+    }
+
     void choiceSurvivesARestart()
     {
         MemoryLanguageStore store;

@@ -49,6 +49,8 @@ private Q_SLOTS:
         QTest::newRow("real with a fraction part") << en->supportDiagnosticsLocation(12, -0.5) << u"Latitude: 12.0, Longitude: -0.5."_s;
         QTest::newRow("day of month") << en->dayLabel(5) << u"Day: 5"_s;
         QTest::newRow("weekday") << en->dayLabel(en->monday()) << u"Day: Monday"_s;
+        QTest::newRow("day of month as a whole real") << en->dayLabel(QVariant(5.0)) << u"Day: 5"_s;
+        QTest::newRow("a real with a fraction stays one") << en->dayLabel(QVariant(2.5)) << u"Day: 2.5"_s;
         QTest::newRow("value is not searched for placeholders") << en->replacedBy(u"{names}"_s) << u"Replaced by {names}"_s;
         QTest::newRow("format kept for the screen") << en->customFormExitTile() << u"Exit %s?"_s;
         QTest::newRow("repeated key") << en->locationMovementDefault() << en->defaultRing();

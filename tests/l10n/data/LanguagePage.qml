@@ -17,4 +17,8 @@ Item {
         objectName: "count"
         text: Localization.l10n.everyNumDays(3)
     }
+    Text {
+        objectName: "day"
+        text: Localization.l10n.dayLabel(new Date(2024, 2, 5).getDate())
+    }
 }
