@@ -286,6 +286,15 @@ private slots:
         QCOMPARE(fileLines(dayFilePath()).size(), 3);
     }
 
+    void fatalEntryIsNotCopied()
+    {
+        startDayFileLogger();
+        ql::Log::f();
+        ql::Log::flushPreferencesCopies();
+        QVERIFY(m_preferences.keys().isEmpty());
+        QCOMPARE(lineTexts(fileLines(dayFilePath())), QStringList({u"FATAL [Debug]  Test fatal log entry"_s}));
+    }
+
     void beforeInitializeGoesToTheConsole()
     {
         QTest::ignoreMessage(QtWarningMsg, "QLLogger has not been initialized.");
