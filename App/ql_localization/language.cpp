@@ -47,6 +47,8 @@ std::optional<LocaleId> Language::loadLocale() const
 
 void Language::switchLocale(std::optional<LocaleId> locale)
 {
+    if (locale)
+        locale = locale->normalized();
     m_state = locale;
     // Set before the change is announced: pages that rebuild on it format with the new locale.
     setDefaultFormattingLocale(locale ? std::optional<QString>(locale->formattingName()) : std::nullopt);

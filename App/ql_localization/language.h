@@ -26,8 +26,8 @@ public:
     /// The stored choice: nothing when absent; "es-419" gives language "es" and country "419".
     std::optional<LocaleId> loadLocale() const;
 
-    /// Sets the state, sets the default formatting locale ("en_GB", or unset for nothing) and starts
-    /// storing the tag (or removing it for nothing). The write is not awaited; a failure is logged.
+    /// Sets the state (deprecated codes replaced), sets the default formatting locale ("en_GB", or
+    /// unset for nothing) and starts storing the tag (or removing it for nothing). The write is not awaited; a failure is logged.
     void switchLocale(std::optional<LocaleId> locale);
 
 Q_SIGNALS:

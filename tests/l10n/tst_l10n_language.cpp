@@ -91,6 +91,16 @@ private Q_SLOTS:
         QCOMPARE(locale->country, u"419"_s);
     }
 
+    void deprecatedCodesAreStoredByTheirPreferredValues()
+    {
+        MemoryLanguageStore store;
+        Language language(store);
+        language.switchLocale(LocaleId{u"iw"_s, {}, u"IL"_s});
+        QCOMPARE(store.getString(Language::storageKey), u"he-IL"_s);
+        QCOMPARE(defaultFormattingLocale(), u"he_IL"_s);
+        QCOMPARE(language.state()->language, u"he"_s);
+    }
+
     void followingTheSystemRemovesTheChoice()
     {
         MemoryLanguageStore store;

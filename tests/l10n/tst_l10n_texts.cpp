@@ -29,6 +29,12 @@ private Q_SLOTS:
         QTest::newRow("typographic quotes") << en->firstTimeMustRegisterPush()
             << u"We couldn\u2019t reach Google to enable push notifications. Try again from \u201cManage Accounts\u201d by turning on \u201cAllow Push Notifications\u201d from your settings."_s;
         QTest::newRow("trademark") << en->migrationWelcome() << u"Welcome to the Quillorane App\u2122!"_s;
+        QTest::newRow("typographic apostrophe in a button") << en->migrationLater() << u"No, I\u2019ll migrate later"_s;
+        QTest::newRow("ellipsis of the SOS tip") << en->panicRunningTip() << u"SOS task is running, please wait\u2026"_s;
+        QTest::newRow("straight single quotes") << en->errorSettingsLocationGiveAlwaysPermission()
+            << u"Change to 'Always allow' to opt-in to this feature."_s;
+        QTest::newRow("line feed between sentences") << en->migrationSettings()
+            << u"The Settings within this app will be migrated to the new app.\nThanks for your continued support!"_s;
         QTest::newRow("trailing blank") << en->conferenceBridgeCode() << u"Access Code: "_s;
         QTest::newRow("trailing blank 2") << en->timezone() << u"Timezone: "_s;
         QTest::newRow("empty line") << en->companyCodeAboutContent()
@@ -119,6 +125,12 @@ private Q_SLOTS:
         QTest::newRow("timezone") << gb->timezone() << u"Timezone:"_s;
         QTest::newRow("shift") << gb->shiftStarting(u"1 hour "_s, u"2 minutes"_s) << u"Shift starts in 1 hour 2 minutes"_s;
         QTest::newRow("account exists") << gb->accountAlreadyExist() << u"Account already exists."_s;
+        QTest::newRow("sentences on one line") << gb->migrationSettings()
+            << u"The Settings within this app will be migrated to the new app. Thanks for your continued support!"_s;
+        QTest::newRow("duress tip without the empty line") << gb->enterDuressCodeTip()
+            << u"This is your secret code and can be used when you're really in trouble to send an invisible SOS to your organisation. Create your duress code now and enter it when exiting or checking in to your Escortline so you can SOS without being seen."_s;
+        QTest::newRow("explanation: blank before the parenthesis") << gb->escortlineExplanation().section(u'\n', 2, 2)
+            << u"1. You will create a unique PIN code (containing 4 digits) at the start."_s;
         QTest::newRow("not replaced: show all") << gb->showAll() << u"Show All"_s;
         QTest::newRow("not replaced: network") << gb->networkUnavailable() << u"Network unavailable"_s;
         QTest::newRow("not replaced: badge") << gb->autoCheckInBadgeEnabled() << u"ON"_s;
