@@ -1,0 +1,60 @@
+import QtQuick
+import Quillorane.UiToolkit
+
+// The toolkit's alert dialog: a title (text or component), the content and a row of actions at the
+// end, on the theme's dialog background.
+Rectangle {
+    id: root
+
+    property string title: ""
+    property Component titleComponent
+    property list<Item> actions
+    default property alias contentData: contentHolder.data
+    property real padding: 24
+
+    implicitWidth: Math.max(contentHolder.childrenRect.width, titleLoader.implicitWidth, actionRow.implicitWidth)
+                   + 2 * padding
+    implicitHeight: column.implicitHeight + 2 * padding
+    radius: 28
+    color: QLTheme.theme.colors.dialogBackground
+
+    Column {
+        id: column
+        x: root.padding
+        y: root.padding
+        width: root.width - 2 * root.padding
+        spacing: 16
+
+        Loader {
+            id: titleLoader
+            width: parent.width
+            active: root.titleComponent !== null || root.title.length > 0
+            visible: active
+            sourceComponent: root.titleComponent ? root.titleComponent : titleText
+        }
+
+        Item {
+            id: contentHolder
+            width: parent.width
+            height: childrenRect.height
+            implicitWidth: childrenRect.width
+        }
+
+        Row {
+            id: actionRow
+            anchors.right: parent.right
+            spacing: 8
+            children: root.actions
+        }
+    }
+
+    Component {
+        id: titleText
+        Text {
+            text: root.title
+            wrapMode: Text.Wrap
+            font: QLTheme.theme.font("headlineSmall")
+            color: QLTheme.theme.textColor("headlineSmall")
+        }
+    }
+}

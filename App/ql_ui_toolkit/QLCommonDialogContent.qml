@@ -1,0 +1,63 @@
+import QtQuick
+import Quillorane.UiToolkit
+import Quillorane.Localization
+
+// The standard message dialog: an optional icon and title, the message (at most 400 wide) and one or
+// two buttons. The secondary button appears only with a secondaryLabel; the primary one is always
+// there, labelled "OK" (localised) by default. A button without its action closes the dialog; a given
+// action does not close it by itself.
+QLAlertDialog {
+    id: root
+
+    property Component icon
+    property string titleText: ""
+    property string message: ""
+    property string secondaryLabel: ""
+    property var secondaryAction: null
+    property string primaryLabel: ""
+    property var primaryAction: null
+
+    signal closeRequested()
+
+    titleComponent: titleText.length > 0 ? titleRow : null
+    actions: [
+        QLButton {
+            objectName: "secondaryButton"
+            kind: "text"
+            visible: root.secondaryLabel.length > 0
+            text: root.secondaryLabel
+            onClicked: root.secondaryAction ? root.secondaryAction() : root.closeRequested()
+        },
+        QLButton {
+            objectName: "primaryButton"
+            kind: "text"
+            text: root.primaryLabel.length > 0 ? root.primaryLabel : Localization.l10n.ok
+            onClicked: root.primaryAction ? root.primaryAction() : root.closeRequested()
+        }
+    ]
+
+    Text {
+        objectName: "dialogMessage"
+        width: Math.min(implicitWidth, 400)
+        text: root.message
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
+        font: QLTheme.theme.font("bodyMedium")
+        color: QLTheme.theme.textColor("bodyMedium")
+    }
+
+    Component {
+        id: titleRow
+        Row {
+            spacing: root.icon ? 8 : 0
+            Loader { sourceComponent: root.icon; active: root.icon !== null; anchors.verticalCenter: parent.verticalCenter }
+            Text {
+                width: Math.min(implicitWidth, 400)
+                text: root.titleText
+                wrapMode: Text.Wrap
+                font: QLTheme.theme.font("headlineSmall")
+                color: QLTheme.theme.textColor("headlineSmall")
+            }
+        }
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Window
+import Quillorane.UiToolkit
+
+// A date typed in the order of `pattern` (digits only; the field adds the separators) or picked from
+// the calendar. `changeAction(date)` is called with a complete date, clamped into
+// [firstDate, lastDate], when the field loses focus; an incomplete entry shows `errorLabel`.
+QLTextInputFrame {
+    id: root
+
+    property string pattern: ""
+    property date firstDate
+    property date lastDate
+    property date initialDate
+    property var locale: Qt.locale()
+    property var changeAction: null
+    property bool showCalendarButton: true
+
+    readonly property alias state: fieldState
+    property alias errorLabel: root.errorText
+
+    function validate() { return fieldState.invalid() ? errorLabel : "" }
+
+    function openDatePicker() {
+        const picker = datePicker.createObject(root.Window.window ? root.Window.window.contentItem : root, {
+            firstDate: root.firstDate, lastDate: root.lastDate, selectedDate: fieldState.pickerStartDate(),
+            locale: root.locale
+        })
+        picker.accepted.connect(function (d) { fieldState.pick(d) })
+        picker.closed.connect(function () { picker.destroy() })
+        picker.open()
+    }
+
+    width: 220
+    hint: fieldState.hint
+    showError: fieldState.error
+    buttonText: showCalendarButton ? "\u{1F4C5}" : ""
+    onButtonClicked: openDatePicker()
+    onFieldTapped: if (!showCalendarButton) openDatePicker()
+
+    DateFieldState {
+        id: fieldState
+        pattern: root.pattern
+        firstDate: root.firstDate
+        lastDate: root.lastDate
+        initialDate: root.initialDate
+        onTextChanged: {
+            root.field.text = text
+            root.field.cursorPosition = root.field.text.length
+        }
+        onDateEntered: date => { if (root.changeAction) root.changeAction(date) }
+    }
+
+    Component.onCompleted: field.text = fieldState.text
+
+    Connections {
+        target: root.field
+        function onTextEdited() { fieldState.edit(root.field.text) }
+        function onActiveFocusChanged() { fieldState.setFocused(root.field.activeFocus) }
+    }
+
+    Component {
+        id: datePicker
+        QLDatePickerDialog {}
+    }
+}

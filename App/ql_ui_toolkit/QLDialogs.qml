@@ -1,0 +1,56 @@
+pragma Singleton
+import QtQuick
+import Quillorane.UiToolkit
+
+// Showing dialogs from anywhere: QLDialogs.showCustomSizeDialog(item, component, { barrierDismissible })
+// and QLDialogs.showQlMonthPicker(item, firstDate, initialDate, lastDate). Both return a promise.
+QtObject {
+    id: dialogs
+
+    readonly property Component customSize: Component { QLCustomSizeDialog {} }
+    readonly property Component monthPicker: Component { QLMonthPicker {} }
+
+    function windowRoot(context) {
+        let item = context
+        while (item.parent)
+            item = item.parent
+        return item
+    }
+
+    // Shows `component` in a dialog of its own size; resolves when the dialog has closed. A press
+    // outside closes it only while `barrierDismissible` (default true). A content item with a
+    // `closeRequested` signal closes the dialog through it.
+    function showCustomSizeDialog(context, component, options) {
+        const dismissible = !options || options.barrierDismissible !== false
+        const root = windowRoot(context)
+        return new Promise(function (resolve) {
+            const popup = customSize.createObject(root, { dismissible: dismissible })
+            const content = component.createObject(popup)
+            popup.content = content
+            if (content && content.closeRequested)
+                content.closeRequested.connect(function () { popup.close() })
+            popup.closed.connect(function () {
+                popup.destroy()
+                resolve()
+            })
+            popup.open()
+        })
+    }
+
+    // The month the member picks (a Date on its first day), or null when the dialog is dismissed.
+    function showQlMonthPicker(context, firstDate, initialDate, lastDate) {
+        const root = windowRoot(context)
+        return new Promise(function (resolve) {
+            let chosen = null
+            const picker = monthPicker.createObject(root, {
+                firstDate: firstDate, lastDate: lastDate, selectedDate: initialDate
+            })
+            picker.accepted.connect(function (d) { chosen = d })
+            picker.closed.connect(function () {
+                picker.destroy()
+                resolve(chosen)
+            })
+            picker.open()
+        })
+    }
+}

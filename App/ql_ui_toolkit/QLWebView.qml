@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quillorane.UiToolkit
+
+// An HTML page given as text (`html`), as a file of the app or as a web address (`url`), in a
+// scrolling column. Links to "#name" scroll to the anchor; http, https, mailto and tel links open
+// outside; a spinner shows while a page loads.
+Item {
+    id: root
+
+    property string url: ""
+    property string html: ""
+    readonly property alias renderer: renderer
+    readonly property alias flickable: flick
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: renderer.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+
+        QlHtmlRenderer {
+            id: renderer
+            objectName: "htmlRenderer"
+            width: flick.width
+            height: implicitHeight
+            address: root.url
+            html: root.html
+            textColor: QLTheme.theme.textColor("bodyLarge")
+            linkColor: QLTheme.theme.colors.primary
+            font: QLTheme.theme.font("bodyLarge")
+            onScrollRequested: y => flick.contentY = Math.max(0, Math.min(y, flick.contentHeight - flick.height))
+
+            HoverHandler {
+                id: hover
+                cursorShape: renderer.linkAt(point.position.x, point.position.y).length > 0
+                             ? Qt.PointingHandCursor : Qt.ArrowCursor
+            }
+            TapHandler {
+                onTapped: (point) => {
+                    const link = renderer.linkAt(point.position.x, point.position.y)
+                    if (link.length > 0)
+                        renderer.activateLink(link)
+                }
+            }
+        }
+
+        T.ScrollBar.vertical: T.ScrollBar {
+            id: scrollBar
+            width: 8
+            policy: T.ScrollBar.AsNeeded
+            contentItem: Rectangle {
+                implicitWidth: 6
+                radius: 3
+                color: QLTheme.theme.colors.outline
+                opacity: scrollBar.active ? 0.8 : 0.3
+            }
+        }
+    }
+
+    QLCircularProgressIndicator {
+        anchors.centerIn: parent
+        visible: renderer.loading
+    }
+}

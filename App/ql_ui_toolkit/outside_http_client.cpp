@@ -1,0 +1,60 @@
+#include "ql_ui_toolkit/outside_http_client.h"
+
+#include "kernel/errors.h"
+
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <QCoroNetworkReply>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace ql::ui {
+
+namespace {
+
+/// Keeps no cookie and hands none out.
+class NoCookieJar final : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+} // namespace
+
+OutsideHttpClient::OutsideHttpClient(QObject* parent) : QObject(parent)
+{
+    m_manager.setCookieJar(new NoCookieJar(&m_manager));
+    m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_manager.setTransferTimeout(kTimeoutMs);
+}
+
+QCoro::Task<OutsideHttpClient::Response> OutsideHttpClient::get(QUrl url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
+        throw Exception("Only http and https addresses are fetched");
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(m_manager.get(request),
+                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+    co_await qCoro(reply.get()).waitForFinished();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw Exception("Request failed: " + reply->errorString().toStdString());
+    co_return Response{status.toInt(), reply->readAll()};
+}
+
+} // namespace ql::ui

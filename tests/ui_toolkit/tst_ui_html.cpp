@@ -1,0 +1,210 @@
+// The HTML renderer against a fake server on 127.0.0.1: credential-free fetches, the latest document
+// wins, anchors, links and which local files may be shown.
+#include "kit/fake_api_server.h"
+#include "ql_ui_toolkit/html_renderer.h"
+#include "ql_ui_toolkit/url_launcher.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ql::ui;
+using namespace ql::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct RecordingLauncher final : UrlLauncher {
+    QList<QUrl> launched;
+    bool launch(const QUrl& url) override
+    {
+        launched.append(url);
+        return true;
+    }
+};
+
+QByteArray pngBytes()
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(content);
+    return path;
+}
+
+} // namespace
+
+class TestUiHtml : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_server.start() != 0); }
+    void init() { m_server.clear(); }
+
+    void imagesAreFetchedWithoutCredentials()
+    {
+        m_server.on("GET", "/img.png", Reply(200, pngBytes(), {{"Content-Type", "image/png"}}));
+        QlHtmlRenderer renderer;
+        renderer.setWidth(400);
+        const QString src = m_server.origin() + u"/img.png"_s;
+        renderer.setHtml(u"<p>Alert</p><img src=\""_s + src + u"\"><img src=\""_s + src + u"\">"_s);
+        QVERIFY(m_server.waitForRequests(1));
+        const RecordedRequest& request = m_server.requests().constFirst();
+        QCOMPARE(request.path, u"/img.png"_s);
+        QVERIFY(!request.hasHeader("Authorization"));
+        QVERIFY(!request.hasHeader("Client-Id"));
+        QVERIFY(!request.hasHeader("Cookie"));
+        QTRY_VERIFY(renderer.document()->resource(QTextDocument::ImageResource, QUrl(src)).isValid());
+        // The same image twice in one document is fetched once.
+        QCOMPARE(m_server.requests().size(), 1);
+    }
+
+    void theLatestDocumentWins()
+    {
+        m_server.on("GET", "/slow", Action::hold());
+        m_server.on("GET", "/fast", Reply(200, "<p>second</p>"));
+        QlHtmlRenderer renderer;
+        QSignalSpy settled(&renderer, &QlHtmlRenderer::loadSettled);
+        renderer.setAddress(m_server.origin() + u"/slow"_s);
+        QVERIFY(renderer.loading());
+        QVERIFY(m_server.waitForRequests(1));
+        renderer.setAddress(m_server.origin() + u"/fast"_s);
+        QTRY_VERIFY(renderer.shownHtml().contains(u"second"_s));
+        QVERIFY(!renderer.loading());
+
+        const auto held = m_server.heldReplies();
+        QCOMPARE(held.size(), 1);
+        QVERIFY(held.constFirst()->reply(200, "<p>first</p>"));
+        QTRY_COMPARE(settled.size(), 2);
+        QVERIFY(renderer.shownHtml().contains(u"second"_s));
+    }
+
+    void errorStatusShowsItsBodyAndAFailureKeepsThePage()
+    {
+        m_server.on("GET", "/missing", Reply(404, "<p>not here</p>"));
+        m_server.on("GET", "/gone", Action::close());
+        QlHtmlRenderer renderer;
+        QSignalSpy settled(&renderer, &QlHtmlRenderer::loadSettled);
+        renderer.setAddress(m_server.origin() + u"/missing"_s);
+        QTRY_COMPARE(settled.size(), 1);
+        QVERIFY(renderer.shownHtml().contains(u"not here"_s));
+        renderer.setAddress(m_server.origin() + u"/gone"_s);
+        QTRY_COMPARE(settled.size(), 2);
+        QVERIFY(renderer.shownHtml().contains(u"not here"_s));
+        QVERIFY(!renderer.loading());
+    }
+
+    void aLateAnswerAfterTheRendererIsGoneIsDropped()
+    {
+        m_server.on("GET", "/late", Action::hold());
+        auto renderer = std::make_unique<QlHtmlRenderer>();
+        renderer->setAddress(m_server.origin() + u"/late"_s);
+        QVERIFY(m_server.waitForRequests(1));
+        renderer.reset();
+        const auto held = m_server.heldReplies();
+        QCOMPARE(held.size(), 1);
+        held.constFirst()->reply(200, "<p>late</p>");
+        // The answer reaches a renderer that no longer exists: it must go nowhere.
+        QTRY_VERIFY(!held.constFirst()->isWaiting());
+        QCoreApplication::processEvents();
+    }
+
+    void anchorLinksScroll()
+    {
+        QlHtmlRenderer renderer;
+        renderer.setWidth(300);
+        QString html = u"<p><a href=\"#sec\">Jump</a></p>"_s;
+        for (int i = 0; i < 40; ++i)
+            html += u"<p>Paragraph %1</p>"_s.arg(i);
+        html += u"<h2><a name=\"sec\"></a>Section</h2><p>End</p>"_s;
+        renderer.setHtml(html);
+        QSignalSpy scrolls(&renderer, &QlHtmlRenderer::scrollRequested);
+        renderer.activateLink(u"#sec"_s);
+        QCOMPARE(scrolls.size(), 1);
+        const qreal y = scrolls.at(0).at(0).toReal();
+        QVERIFY2(y > 300, qPrintable(QString::number(y)));
+        QCOMPARE(y, renderer.anchorPosition(u"sec"_s));
+        renderer.activateLink(u"#nowhere"_s);
+        QCOMPARE(scrolls.size(), 1);
+    }
+
+    void linksOpenOnlyWithAllowedSchemes_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << u"https://example.org/report"_s << true;
+        QTest::newRow("mailto") << u"mailto:help@example.org"_s << true;
+        QTest::newRow("tel") << u"tel:+15551234"_s << true;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("smb") << u"smb://server/share"_s << false;
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
+        QTest::newRow("relative in a text document") << u"notes.txt"_s << false;
+    }
+    void linksOpenOnlyWithAllowedSchemes()
+    {
+        QFETCH(QString, href);
+        QFETCH(bool, opened);
+        RecordingLauncher launcher;
+        UrlLauncher::setInstance(&launcher);
+        QlHtmlRenderer renderer;
+        renderer.setWidth(400);
+        renderer.setHtml(u"<p><a href=\""_s + href + u"\">link</a></p>"_s);
+        // The link as the renderer finds it under the pointer.
+        const QString link = renderer.linkAt(12, 12);
+        QCOMPARE(link, href);
+        renderer.activateLink(link);
+        UrlLauncher::setInstance(nullptr);
+        QCOMPARE(launcher.launched.size(), opened ? 1 : 0);
+        if (opened)
+            QCOMPARE(launcher.launched.constFirst(), QUrl(href));
+    }
+
+    void onlyFilesOfTheAppAreShown()
+    {
+        const QString appFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString page = writeFile(appFolder + u"/pages/report.html"_s, "<p>own page</p>");
+        const QString ownImage = writeFile(appFolder + u"/pages/own.png"_s, pngBytes());
+        QTemporaryDir outside;
+        const QString foreignPage = writeFile(outside.filePath(u"foreign.html"_s), "<p>foreign</p>");
+        const QString foreignImage = writeFile(outside.filePath(u"foreign.png"_s), pngBytes());
+        QVERIFY(!page.isEmpty() && !foreignPage.isEmpty() && !ownImage.isEmpty() && !foreignImage.isEmpty());
+
+        QlHtmlRenderer renderer;
+        renderer.setAddress(page);
+        QVERIFY(renderer.shownHtml().contains(u"own page"_s));
+        renderer.setAddress(foreignPage);
+        QVERIFY(renderer.shownHtml().contains(u"own page"_s));
+        // A link out of the app's folder does not count as inside it.
+        renderer.setAddress(appFolder + u"/pages/../../../../../"_s + foreignPage);
+        QVERIFY(renderer.shownHtml().contains(u"own page"_s));
+
+        HtmlDocument* document = renderer.document();
+        QVERIFY(document->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(ownImage)).isValid());
+        QVERIFY(!document->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(foreignImage)).isValid());
+        QVERIFY(!document->resource(QTextDocument::ImageResource, QUrl(foreignImage)).isValid());
+        QVERIFY(!document->resource(QTextDocument::StyleSheetResource, QUrl::fromLocalFile(page)).isValid());
+    }
+
+private:
+    FakeApiServer m_server;
+};
+
+QTEST_MAIN(TestUiHtml)
+#include "tst_ui_html.moc"
