@@ -184,7 +184,7 @@ BoxValue BoxReader::readValue()
         for (quint32 i = 0; i < count; ++i) {
             BoxValue key = readValue();
             BoxValue value = readValue();
-            map.push_back({std::move(key), std::move(value)});
+            map.emplace_back(std::move(key), std::move(value));
         }
         return map;
     }
@@ -308,9 +308,9 @@ void BoxWriter::writeValue(const BoxValue& value)
         DepthGuard guard(m_depth, "write");
         writeByte(box_type::Map);
         writeUint32(quint32(map->size()));
-        for (const BoxMapEntry& entry : *map) {
-            writeValue(entry.key);
-            writeValue(entry.value);
+        for (const auto& [key, item] : *map) {
+            writeValue(key);
+            writeValue(item);
         }
     } else if (const auto* record = std::get_if<BoxValue::Record>(&data)) {
         const BoxAdapter* adapter = *record && m_adapters ? m_adapters->find((*record)->boxTypeId()) : nullptr;

@@ -75,6 +75,8 @@ BoxFileContents readBoxFrames(QByteArrayView file, const BoxCipher* cipher, cons
             break;
 
         // The key must fit in the frame before the checksum; anything else is a corrupt frame.
+        if (body.size() < 5)
+            break; // no room for the key kind
         qsizetype position = 4;
         const quint8 kind = quint8(body[position++]);
         std::optional<BoxKey> key;

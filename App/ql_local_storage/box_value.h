@@ -7,6 +7,7 @@
 #include <compare>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -23,8 +24,6 @@ public:
     virtual bool equals(const BoxRecord& other) const = 0;
 };
 
-struct BoxMapEntry;
-
 /// One value of a box: null, integer, floating-point number, Boolean, text, a typed list, a mixed list,
 /// a map, or a record of a registered type. Each kind is written with its own type byte.
 class BoxValue {
@@ -36,7 +35,8 @@ public:
     using BoolList = std::vector<bool>;
     using TextList = QStringList;
     using List = std::vector<BoxValue>;
-    using Map = std::vector<BoxMapEntry>;
+    /// Entries as (key, value) pairs, in their order.
+    using Map = std::vector<std::pair<BoxValue, BoxValue>>;
     using Record = std::shared_ptr<const BoxRecord>;
     using Data = std::variant<Null, std::int64_t, double, bool, QString, Bytes, IntList, DoubleList,
                               BoolList, TextList, List, Map, Record>;
@@ -74,12 +74,6 @@ public:
 
 private:
     Data m_data;
-};
-
-struct BoxMapEntry {
-    BoxValue key;
-    BoxValue value;
-    friend bool operator==(const BoxMapEntry&, const BoxMapEntry&) = default;
 };
 
 /// A key of a box: an unsigned 32-bit integer or a text of at most 255 UTF-8 bytes. Integer keys sort

@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+#include <zlib.h>
 
 #include <csignal>
 
@@ -164,7 +167,15 @@ void TstBoxStore::damagedTailIsCut_data()
     badKind[4] = 5; // the checksum no longer matches either: a corrupt frame
     QByteArray otherKey = ql::encodeBoxFrame(u"x"_s, nullptr, nullptr, ql::BoxAdapters());
 
+    // A length of 8 with a good checksum: no room for the key kind.
+    QByteArray noKey(4, '\0');
+    noKey[0] = 8;
+    char crc[4];
+    qToLittleEndian(quint32(crc32(cipher->keyCrc(), reinterpret_cast<const Bytef*>(noKey.constData()), 4)), crc);
+    noKey.append(crc, 4);
+
     QTest::newRow("last frame cut by 3 bytes") << QByteArray() << 3;
+    QTest::newRow("frame with no room for a key") << noKey << 0;
     QTest::newRow("length below 8") << lengthBelow8 << 0;
     QTest::newRow("three stray bytes") << QByteArray("abc") << 0;
     QTest::newRow("corrupt key kind") << badKind << 0;
