@@ -35,7 +35,7 @@ private:
     QHash<int, std::shared_ptr<const BoxAdapter>> m_adapters;
 };
 
-/// Reads box values from bytes (little-endian). Reading past the end throws `BoxError`
+/// Reads box values from bytes (little-endian), which must outlive the reader. Reading past the end throws `BoxError`
 /// "Not enough bytes available."; an unknown type byte throws "Cannot read, unknown typeId: …".
 class BoxReader {
 public:

@@ -90,8 +90,12 @@ QCoro::Task<bool> QLLocalStorage::isSecureStorageUsable()
 
 QCoro::Task<void> QLLocalStorage::waitUntilSecureStorageUsable(Clock* clock)
 {
-    while (!co_await isSecureStorageUsable())
+    for (;;) {
+        const bool usable = co_await isSecureStorageUsable();
+        if (usable)
+            co_return;
         co_await clock->sleep(100ms);
+    }
 }
 
 QCoro::Task<void> QLLocalStorage::migrateLegacyKey()
@@ -154,7 +158,8 @@ QCoro::Task<void> QLLocalStorage::setupEncryption(std::optional<AppLifecycleStat
     m_cipher.reset();
     Log::i(kTag, u"No box cipher set yet: boxes cannot be opened until there is one"_s);
 
-    if (!co_await isSecureStorageUsable()) {
+    const bool usable = co_await isSecureStorageUsable();
+    if (!usable) {
         Log::w(kTag, u"Warning: cannot write then read from secure storage, perhaps device is locked"_s);
         throw BoxError(u"Cannot read from secure storage, perhaps device is locked."_s);
     }

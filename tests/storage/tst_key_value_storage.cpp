@@ -182,7 +182,8 @@ void TstKeyValueStorage::accountRecordRoundTrip()
     store.setFolder(m_dir->path());
     store.registerAdapter(std::make_shared<ql::AccountBoxModelAdapter>());
     auto box = store.open(u"quillorane_box"_s, ql::test::fixedCipher());
-    const auto* read = box->get(u"42"_s).as<BoxValue::Record>();
+    const BoxValue stored = box->get(u"42"_s);
+    const auto* read = stored.as<BoxValue::Record>();
     QVERIFY(read && *read);
     QCOMPARE(*dynamic_cast<const ql::AccountBoxModel*>(read->get()), *account);
 
@@ -214,7 +215,8 @@ void TstKeyValueStorage::accountRecordReadsAnyOrder()
     QFETCH(QString, outcome);
     ql::BoxAdapters adapters;
     adapters.add(std::make_shared<ql::AccountBoxModelAdapter>());
-    ql::BoxReader reader(QByteArray(1, char(33)) + fields, &adapters);
+    const QByteArray bytes = QByteArray(1, char(33)) + fields;
+    ql::BoxReader reader(bytes, &adapters);
     QString result;
     try {
         const BoxValue value = reader.readValue();

@@ -168,7 +168,8 @@ QCoro::Task<QMap<QString, QString>> KeychainSecureStore::readAll()
     QMap<QString, QString> entries;
     const QStringList keys = *m_index;
     for (const QString& key : keys) {
-        if (std::optional<QString> value = co_await readEntry(key))
+        const std::optional<QString> value = co_await readEntry(key);
+        if (value)
             entries.insert(key, *value);
     }
     co_return entries;
