@@ -105,7 +105,7 @@ private slots:
         const QByteArray a = "line one\nline two\n";
         QByteArray b(300000, '\0');
         for (int i = 0; i < b.size(); ++i)
-            b[i] = char((i * 7919) % 251);
+            b[i] = char((qint64(i) * 7919) % 251);
         writeFile(support.filePath(u"a.log"_s), a);
         writeFile(support.filePath(u"b.log"_s), b);
         writeFile(support.filePath(u"sub/c.log"_s), "nested");
