@@ -7,5 +7,8 @@ QLDialogPopup {
 
     property Item content: null
 
+    // The content keeps its own size, whether it gives one as implicit or as explicit size.
+    width: content ? Math.max(content.width, content.implicitWidth) : 0
+    height: content ? Math.max(content.height, content.implicitHeight) : 0
     contentItem: content
 }

@@ -24,7 +24,7 @@ QLTextInputFrame {
     function openDatePicker() {
         const picker = datePicker.createObject(root.Window.window ? root.Window.window.contentItem : root, {
             firstDate: root.firstDate, lastDate: root.lastDate, selectedDate: fieldState.pickerStartDate(),
-            locale: root.locale
+            pickerLocale: root.locale
         })
         picker.accepted.connect(function (d) { fieldState.pick(d) })
         picker.closed.connect(function () { picker.destroy() })
@@ -34,7 +34,7 @@ QLTextInputFrame {
     width: 220
     hint: fieldState.hint
     showError: fieldState.error
-    buttonText: showCalendarButton ? "\u{1F4C5}" : ""
+    buttonIcon: showCalendarButton ? "calendar" : ""
     onButtonClicked: openDatePicker()
     onFieldTapped: if (!showCalendarButton) openDatePicker()
 

@@ -10,7 +10,7 @@ QLDialogPopup {
     property date firstDate
     property date lastDate
     property date selectedDate
-    property var locale: Qt.locale()
+    property var pickerLocale: Qt.locale()
     property int shownYear: selectedDate.getFullYear()
     property int shownMonth: selectedDate.getMonth()
 
@@ -25,7 +25,7 @@ QLDialogPopup {
     }
 
     contentItem: QLAlertDialog {
-        title: root.locale.standaloneMonthName(root.shownMonth) + " " + root.shownYear
+        title: root.pickerLocale.standaloneMonthName(root.shownMonth) + " " + root.shownYear
         actions: [
             QLButton { kind: "text"; text: "\u2039"; onClicked: root.step(-1) },
             QLButton { kind: "text"; text: "\u203A"; onClicked: root.step(1) },
@@ -45,7 +45,7 @@ QLDialogPopup {
                 delegate: Rectangle {
                     required property int index
                     readonly property int offset: (new Date(root.shownYear, root.shownMonth, 1).getDay()
-                                                   - root.locale.firstDayOfWeek + 7) % 7
+                                                   - root.pickerLocale.firstDayOfWeek + 7) % 7
                     readonly property date day: new Date(root.shownYear, root.shownMonth, index - offset + 1)
                     readonly property bool inMonth: day.getMonth() === root.shownMonth
                     readonly property bool chosen: root.dayValue(day) === root.dayValue(root.selectedDate)

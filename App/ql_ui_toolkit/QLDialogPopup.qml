@@ -10,6 +10,10 @@ T.Popup {
     property bool dismissible: true
 
     anchors.centerIn: parent
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
     modal: true
     dim: true
     padding: 0

@@ -1,14 +1,14 @@
 pragma Singleton
 import QtQuick
-import Quillorane.UiToolkit
 
 // Showing dialogs from anywhere: QLDialogs.showCustomSizeDialog(item, component, { barrierDismissible })
 // and QLDialogs.showQlMonthPicker(item, firstDate, initialDate, lastDate). Both return a promise.
 QtObject {
     id: dialogs
 
-    readonly property Component customSize: Component { QLCustomSizeDialog {} }
-    readonly property Component monthPicker: Component { QLMonthPicker {} }
+    // By file, not by type: the module's own types are not visible to its singleton.
+    readonly property Component customSize: Qt.createComponent("QLCustomSizeDialog.qml")
+    readonly property Component monthPicker: Qt.createComponent("QLMonthPicker.qml")
 
     function windowRoot(context) {
         let item = context
@@ -24,9 +24,8 @@ QtObject {
         const dismissible = !options || options.barrierDismissible !== false
         const root = windowRoot(context)
         return new Promise(function (resolve) {
-            const popup = customSize.createObject(root, { dismissible: dismissible })
-            const content = component.createObject(popup)
-            popup.content = content
+            const content = component.createObject(root)
+            const popup = customSize.createObject(root, { dismissible: dismissible, content: content })
             if (content && content.closeRequested)
                 content.closeRequested.connect(function () { popup.close() })
             popup.closed.connect(function () {

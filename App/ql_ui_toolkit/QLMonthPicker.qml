@@ -11,7 +11,7 @@ QLDialogPopup {
     property date lastDate
     property date selectedDate
     property int year: selectedDate.getFullYear()
-    property var locale: Qt.locale()
+    property var pickerLocale: Qt.locale()
 
     signal accepted(date month)
 
@@ -78,7 +78,7 @@ QLDialogPopup {
                     opacity: root.selectable(root.year, index) ? 1 : 0.38
                     Text {
                         anchors.centerIn: parent
-                        text: root.locale.standaloneMonthName(index, Locale.ShortFormat)
+                        text: root.pickerLocale.standaloneMonthName(index, Locale.ShortFormat)
                         font: QLTheme.theme.font("titleSmall")
                         color: parent.chosen ? QLTheme.theme.colors.onPrimary : QLTheme.theme.textColor("titleSmall")
                     }

@@ -43,11 +43,10 @@ Item {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - radio.width - parent.spacing
-            horizontalAlignment: root.trailing ? Text.AlignLeft : Text.AlignLeft
             text: root.title
             elide: Text.ElideRight
             font: QLTheme.theme.font("bodyLarge")
-            color: root.selected ? QLTheme.theme.colors.secondary : QLTheme.theme.textColor("bodyLarge")
+            color: QLTheme.theme.textColor("bodyLarge")
         }
     }
 }

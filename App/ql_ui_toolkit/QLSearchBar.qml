@@ -15,7 +15,9 @@ Rectangle {
     implicitWidth: 320
     implicitHeight: input.implicitHeight
     radius: 8
-    color: QLTheme.theme.colors.surfaceVariant
+    color: "transparent"
+    border.width: 1
+    border.color: QLTheme.theme.colors.outlineVariant
 
     Text {
         id: icon
@@ -37,6 +39,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         topPadding: 10
         bottomPadding: 10
+        implicitHeight: contentHeight + topPadding + bottomPadding
         font: QLTheme.theme.font("titleMedium")
         color: QLTheme.theme.textColor("titleMedium")
         placeholderText: root.hintText.length > 0 ? root.hintText : Localization.l10n.searchTitle
@@ -44,6 +47,15 @@ Rectangle {
         EnterKey.type: Qt.EnterKeySearch
         selectByMouse: true
         onTextEdited: if (root.changeAction) root.changeAction(text)
+        // The templates do not draw the placeholder.
+        Text {
+            x: input.leftPadding
+            y: input.topPadding
+            visible: input.text.length === 0
+            text: input.placeholderText
+            font: input.font
+            color: input.placeholderTextColor
+        }
         onAccepted: focus = false
     }
 }

@@ -12,7 +12,8 @@ Column {
     property string hint: ""
     property string errorText: ""
     property bool showError: false
-    property string buttonText: ""
+    // An icon of the toolkit ("calendar", "clock") for the button at the end; none hides it.
+    property string buttonIcon: ""
     property bool readOnly: false
 
     signal buttonClicked()
@@ -45,6 +46,9 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             leftPadding: 12
             rightPadding: 8
+            topPadding: 8
+            bottomPadding: 8
+            implicitHeight: contentHeight + topPadding + bottomPadding
             readOnly: root.readOnly
             inputMethodHints: Qt.ImhPreferNumbers
             font: QLTheme.theme.font("bodyLarge")
@@ -52,21 +56,37 @@ Column {
             placeholderText: root.hint
             placeholderTextColor: QLTheme.theme.colors.onSurfaceVariant
             selectByMouse: true
+            // The templates do not draw the placeholder.
+            Text {
+                x: input.leftPadding
+                y: input.topPadding
+                visible: input.text.length === 0 && !input.activeFocus
+                text: input.placeholderText
+                font: input.font
+                color: input.placeholderTextColor
+            }
             TapHandler {
                 enabled: root.readOnly
                 onTapped: root.fieldTapped()
             }
         }
 
-        QLButton {
+        T.AbstractButton {
             id: button
             objectName: "fieldButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.buttonText.length > 0
-            kind: "text"
-            text: root.buttonText
+            width: 44
+            height: 44
+            padding: 10
+            visible: root.buttonIcon.length > 0
+            enabled: root.enabled
             onClicked: root.buttonClicked()
+            contentItem: QLSvg {
+                source: root.buttonIcon.length > 0 ? "qrc:/qt/qml/Quillorane/UiToolkit/icons/" + root.buttonIcon + ".svg" : ""
+                color: QLTheme.theme.colors.onSurfaceVariant
+            }
+            background: null
         }
     }
 

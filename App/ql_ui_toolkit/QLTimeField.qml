@@ -27,7 +27,7 @@ QLTextInputFrame {
 
     width: 220
     showError: fieldState.error
-    buttonText: "\u{1F552}"
+    buttonIcon: "clock"
     onButtonClicked: openTimePicker()
 
     TimeFieldState {

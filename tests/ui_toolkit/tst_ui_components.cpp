@@ -1,5 +1,8 @@
 #include "kernel/qml_setup.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
+#include "ql_localization/language.h"
+#include "ql_localization/language_store.h"
+#include "ql_localization/localization.h"
 #include "ql_ui_toolkit/theme_providers.h"
 
 #include <QQmlEngine>
@@ -8,10 +11,12 @@
 #include <memory>
 
 void qml_register_types_Quillorane_UiToolkit();
+void qml_register_types_Quillorane_Localization();
 
 namespace {
 
-/// Builds the theme the components read (light desktop, nothing stored) before the QML tests run.
+/// Builds the theme the components read (light desktop, nothing stored) and the English texts before
+/// the QML tests run.
 class Setup : public QObject {
     Q_OBJECT
 
@@ -19,6 +24,10 @@ public slots:
     void applicationAvailable()
     {
         qml_register_types_Quillorane_UiToolkit();
+        qml_register_types_Quillorane_Localization();
+        m_language = std::make_unique<ql::Language>(m_languageStore);
+        m_localization = std::make_unique<ql::Localization>(*m_language, QStringList{QStringLiteral("en-US")});
+        ql::Localization::setInstance(m_localization.get());
         m_colorScheme = std::make_unique<ql::platform::FakeColorSchemeSource>(false);
         m_storage = std::make_unique<ql::ui::ThemeModeStorage>(m_store);
         m_modes = std::make_unique<ql::ui::ThemeModeProvider>(*m_storage);
@@ -29,6 +38,9 @@ public slots:
 
 private:
     ql::ui::MemoryThemeStore m_store;
+    ql::MemoryLanguageStore m_languageStore;
+    std::unique_ptr<ql::Language> m_language;
+    std::unique_ptr<ql::Localization> m_localization;
     std::unique_ptr<ql::platform::FakeColorSchemeSource> m_colorScheme;
     std::unique_ptr<ql::ui::ThemeModeStorage> m_storage;
     std::unique_ptr<ql::ui::ThemeModeProvider> m_modes;

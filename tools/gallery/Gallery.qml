@@ -6,7 +6,7 @@ import Quillorane.UiToolkit
 Window {
     id: window
     width: 1280
-    height: 1320
+    height: 2240
     visible: true
     title: "Quillorane component gallery"
     color: QLTheme.theme.colors.scaffoldBackground
@@ -221,6 +221,133 @@ Window {
                         }
                     }
                 }
+            }
+
+            Heading { text: "Date and time fields, hidden gesture" }
+            Row {
+                spacing: 18
+                QLDateField {
+                    label: "Start date (d/M/y)"
+                    pattern: "d/M/y"
+                    firstDate: new Date(2024, 0, 1)
+                    lastDate: new Date(2026, 11, 31)
+                    initialDate: new Date(2024, 4, 5)
+                }
+                QLDateField {
+                    label: "End date (y/M/d), incomplete"
+                    pattern: "y/M/d"
+                    errorLabel: "Enter a whole date"
+                    firstDate: new Date(2024, 0, 1)
+                    lastDate: new Date(2026, 11, 31)
+                    initialDate: new Date(2024, 4, 5)
+                    Component.onCompleted: { state.edit("2024-05"); state.setFocused(false) }
+                }
+                QLTimeField { label: "Time"; initialHour: 9; initialMinute: 5 }
+                QLHiddenFeature {
+                    anchors.bottom: parent.bottom
+                    Text { text: "Version 1.0 (tap five times)"; font: window.theme.font("bodyMedium"); color: window.theme.textColor("bodyMedium") }
+                }
+            }
+
+            Heading { text: "Dialogs" }
+            Row {
+                spacing: 18
+                QLCommonDialogContent {
+                    icon: Component { Text { text: "\u26A0"; font.pixelSize: 22; color: window.theme.colors.error } }
+                    titleText: "Leave the journey?"
+                    message: "Your contacts will no longer see where you are."
+                    secondaryLabel: "Stay"
+                    primaryLabel: "Leave"
+                }
+                QLCommonDialogContent { message: "Your settings were saved." }
+                QlResponsiveDialog {
+                    title: "Choose a group"
+                    cancelLabel: "Cancel"
+                    availableWidth: 800
+                    dialogWidth: 280
+                    dialogHeight: 96
+                    contentComponent: Component {
+                        Column {
+                            property var dialog
+                            QLRadioListRow { width: 280; title: "Everyone"; value: 1; groupValue: 1 }
+                            QLRadioListRow { width: 280; title: "Managers"; value: 2; groupValue: 1; controlSide: "trailing" }
+                        }
+                    }
+                }
+                QlResponsiveDialog {
+                    title: "Narrow window"
+                    availableWidth: 300
+                    availableHeight: 200
+                    contentComponent: Component {
+                        Text { text: "Shown as a page"; font: window.theme.font("bodyLarge"); color: window.theme.textColor("bodyLarge"); padding: 16 }
+                    }
+                }
+            }
+
+            Heading { text: "HTML view" }
+            Rectangle {
+                width: 620
+                height: 150
+                radius: 8
+                color: "transparent"
+                border.color: window.theme.colors.outlineVariant
+                QLWebView {
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    html: "<h3>Severe weather warning</h3><p>Stay indoors until <b>18:00</b>. Details at <a href=\"https://example.org/weather\">example.org/weather</a>.</p><ul><li>Charge your phone</li><li>Keep this app open</li></ul><p><a href=\"#end\">Jump to the end</a></p><p><a name=\"end\"></a>End of the message.</p>"
+                }
+            }
+
+            Heading { text: "Selection rows, search bar, banner" }
+            Row {
+                spacing: 18
+                Column {
+                    QLRadioListRow { width: 260; title: "Yes"; value: "yes"; groupValue: "yes" }
+                    QLRadioListRow { width: 260; title: "No"; value: "no"; groupValue: "yes" }
+                    QLRadioListRow { width: 260; title: "Maybe (trailing)"; value: "maybe"; groupValue: "yes"; controlSide: "trailing" }
+                    Row {
+                        QLRadio { value: 1; groupValue: 1 }
+                        QLRadio { value: 2; groupValue: 1 }
+                        QLRadio { value: 3; groupValue: 1; enabled: false }
+                    }
+                }
+                Column {
+                    spacing: 6
+                    QLSwitchListRow { width: 360; title: "Share my location"; value: true }
+                    QLSwitchListRow { width: 360; title: "Check-in reminders"; value: false }
+                    QLSwitchListRow { width: 360; title: "Alert sounds"; value: true; enforced: true }
+                }
+                Column {
+                    spacing: 12
+                    QLSearchBar { width: 300 }
+                    BannerWidget {
+                        width: 300
+                        bannerHeight: 120
+                        pages: [
+                            Component { Rectangle { color: "#FF1D64E8"; Text { anchors.centerIn: parent; text: "Picture 1"; color: "white" } } },
+                            Component { Rectangle { color: "#FF237804"; Text { anchors.centerIn: parent; text: "Picture 2"; color: "white" } } },
+                            Component { Rectangle { color: "#FFB3261E"; Text { anchors.centerIn: parent; text: "Picture 3"; color: "white" } } }
+                        ]
+                    }
+                }
+            }
+
+            Heading { text: "Small components" }
+            Row {
+                spacing: 18
+                QLSvg { width: 40; height: 40; source: "qrc:/gallery/icon.svg" }
+                QLSvg { width: 40; height: 40; source: "qrc:/gallery/icon.svg"; color: window.theme.colors.primary }
+                QLSvg { width: 40; height: 40; source: "qrc:/gallery/icon.svg"; color: "#FFF69502" }
+                OrangeOutlineText { text: "Pending" }
+                RoundedTopCard {
+                    width: 220
+                    height: 90
+                    padding: 16
+                    Text { text: "Rounded top card"; font: window.theme.font("titleMedium"); color: window.theme.textColor("titleMedium") }
+                }
+                ContentPlaceholder { width: 320; opacity: 0.6 }
+                ReleaseErrorWidget { width: 200; height: 90 }
+                DotLine {}
             }
             Item { width: 1; height: 40 }
         }

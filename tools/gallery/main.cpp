@@ -4,6 +4,9 @@
 
 #include "kernel/qml_setup.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
+#include "ql_localization/language.h"
+#include "ql_localization/language_store.h"
+#include "ql_localization/localization.h"
 #include "ql_ui_toolkit/message_bar.h"
 #include "ql_ui_toolkit/theme_providers.h"
 
@@ -16,6 +19,7 @@
 #include <cstdio>
 
 void qml_register_types_Quillorane_UiToolkit();
+void qml_register_types_Quillorane_Localization();
 
 namespace {
 int g_warnings = 0;
@@ -58,8 +62,15 @@ int main(int argc, char* argv[])
     theme.setThemeMode(mode);
     ql::ui::QLMessageBar::instance().setDefaults(QColor::fromRgba(theme.theme()->data().primaryColor));
 
+    // The components' own texts in English.
+    ql::MemoryLanguageStore languageStore;
+    ql::Language language(languageStore);
+    ql::Localization localization(language, {QStringLiteral("en-US")});
+    ql::Localization::setInstance(&localization);
+
     g_previousHandler = qInstallMessageHandler(countWarnings);
     qml_register_types_Quillorane_UiToolkit();
+    qml_register_types_Quillorane_Localization();
     QQmlApplicationEngine engine;
     ql::configureQmlEngine(engine);
     engine.load(QUrl(QStringLiteral("qrc:/gallery/Gallery.qml")));

@@ -1,0 +1,162 @@
+import QtQuick
+import QtTest
+import Quillorane.UiToolkit
+
+Item {
+    id: page
+    width: 800
+    height: 700
+
+    Component {
+        id: responsive
+        QlResponsiveDialog {
+            title: "Choose"
+            cancelLabel: "Cancel"
+            contentComponent: Component {
+                Rectangle { property var dialog; objectName: "dialogContent"; color: "teal" }
+            }
+        }
+    }
+
+    Component {
+        id: common
+        QLCommonDialogContent { message: "Saved." }
+    }
+
+    Component {
+        id: box
+        Rectangle {
+            signal closeRequested()
+            objectName: "plainBox"
+            width: 120
+            height: 80
+            color: "orange"
+        }
+    }
+
+    Component {
+        id: hidden
+        QLHiddenFeature {
+            Text { text: "Version 1.0" }
+        }
+    }
+
+    TestCase {
+        name: "Dialogs"
+        when: windowShown
+
+        function findNamed(item, name) {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findNamed(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_narrowWindowGivesAPageWithABackButton() {
+            const dialog = createTemporaryObject(responsive, page, { availableWidth: 599, availableHeight: 500 })
+            verify(!dialog.wide)
+            compare(dialog.width, 599)
+            verify(findNamed(dialog, "responsiveDialogPage").visible)
+            verify(!findNamed(dialog, "responsiveDialogAlert").visible)
+            const appBar = findNamed(dialog, "responsiveDialogAppBar")
+            compare(appBar.title, "Choose")
+            verify(appBar.canGoBack)
+            const content = findNamed(dialog, "dialogContent")
+            compare(content.dialog, dialog)
+            compare(content.width, 599)
+            const closed = signalSpy.createObject(page, { target: dialog, signalName: "closeRequested" })
+            appBar.backRequested()
+            compare(closed.count, 1)
+        }
+
+        function test_wideWindowGivesA600By600Dialog() {
+            const dialog = createTemporaryObject(responsive, page, { availableWidth: 600, availableHeight: 500 })
+            verify(dialog.wide)
+            verify(findNamed(dialog, "responsiveDialogAlert").visible)
+            verify(!findNamed(dialog, "responsiveDialogPage").visible)
+            const content = findNamed(dialog, "dialogContent")
+            compare(content.width, 600)
+            compare(content.height, 600)
+            const cancel = findNamed(dialog, "cancelButton")
+            compare(cancel.text, "Cancel")
+            const closed = signalSpy.createObject(page, { target: dialog, signalName: "closeRequested" })
+            mouseClick(cancel)
+            compare(closed.count, 1)
+        }
+
+        function test_commonDialogHasOneLocalisedOkButtonThatCloses() {
+            let closedAfter = false
+            QLDialogs.showCustomSizeDialog(page, common).then(function () { closedAfter = true })
+            const popupContent = findContent("dialogMessage")
+            verify(popupContent !== null)
+            compare(popupContent.text, "Saved.")
+            const dialog = popupContent.parent.parent.parent
+            verify(!findNamed(dialog, "secondaryButton").visible)
+            const ok = findNamed(dialog, "primaryButton")
+            compare(ok.text, "OK")
+            mouseClick(ok)
+            tryVerify(function () { return closedAfter })
+        }
+
+        function test_nonDismissibleDialogSurvivesAClickOutside() {
+            let closed = false
+            QLDialogs.showCustomSizeDialog(page, box, { barrierDismissible: false }).then(function () { closed = true })
+            const content = findContent("plainBox")
+            verify(content !== null)
+            tryVerify(function () { return content.visible && content.width === 120 })
+            mouseClick(page, 10, 10)
+            wait(0)
+            verify(!closed)
+            verify(findContent("plainBox") !== null)
+            content.closeRequested()
+            tryVerify(function () { return closed })
+
+            let closedToo = false
+            QLDialogs.showCustomSizeDialog(page, box).then(function () { closedToo = true })
+            const second = findContent("plainBox")
+            tryVerify(function () { return second.visible })
+            mouseClick(page, 10, 10)
+            tryVerify(function () { return closedToo })
+        }
+
+        function test_monthPickerOffersOnlyMonthsInRange() {
+            let chosen = undefined
+            QLDialogs.showQlMonthPicker(page, new Date(2024, 2, 10), new Date(2024, 4, 1), new Date(2025, 1, 5))
+                .then(function (d) { chosen = d })
+            const year = findContent("monthPickerYear")
+            compare(year.text, "2024")
+            const february = findContent("month1")
+            mouseClick(february)    // February 2024: before the range
+            wait(0)
+            verify(chosen === undefined)
+            mouseClick(findContent("nextYear"))
+            compare(year.text, "2025")
+            mouseClick(findContent("month1"))    // February 2025: the last month
+            tryVerify(function () { return chosen !== undefined })
+            compare(chosen.getFullYear(), 2025)
+            compare(chosen.getMonth(), 1)
+        }
+
+        function test_fiveQuickTapsRunTheHiddenAction() {
+            let runs = 0
+            const label = createTemporaryObject(hidden, page, { action: function () { runs++ } })
+            for (let i = 0; i < 5; ++i)
+                mouseClick(label)
+            compare(runs, 1)
+        }
+
+        // Dialog content lives in the window's overlay, outside the test page.
+        function findContent(name) {
+            return findNamed(page.Window.window.contentItem, name)
+        }
+    }
+
+    Component {
+        id: signalSpy
+        SignalSpy {}
+    }
+}
