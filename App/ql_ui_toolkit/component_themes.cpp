@@ -55,9 +55,10 @@ ComponentTheme inputDecorationTheme(Brightness b, double cornerRadius)
     return ComponentTheme()
         .color(str("fill"), StateValue().when(S::Disabled, pick(b, 0xFFDFE9FC, 0xFF081D42))
                                 .otherwise(pick(b, 0xFFFFFFFF, 0xFF0A0D14)))
+        // A disabled field with an error still shows the error border, as the field picks its borders.
         .color(str("border"), StateValue()
-                                  .when(S::Disabled, disabledBorder)
                                   .when(S::Error, errorOf(b))
+                                  .when(S::Disabled, disabledBorder)
                                   .otherwise(border))
         .color(str("label"), StateValue()
                                  .when(S::Disabled, disabledText(b))
@@ -153,16 +154,20 @@ ComponentTheme bannerTheme(Brightness b)
         .value(str("elevation"), 0);
 }
 
+ComponentTheme navigationDrawerTheme(Brightness b)
+{
+    return ComponentTheme()
+        .fixed(str("background"), pick(b, QLColors::surfaceContainerLight(), QLColors::surfaceContainerDark()))
+        .fixed(str("indicator"), pick(b, 0xFFDEDDF2, 0xFF383766))
+        .color(str("icon"), StateValue()
+                                .when(S::Selected, pick(b, 0xFF0B0B14, 0xFFDEDDF2))
+                                .otherwise(pick(b, 0xFF2D3648, 0xFFC0C6D3)));
+}
+
 ComponentTheme navigationTheme(Brightness b, const QString& labelStyle)
 {
-    const StateValue icon = StateValue()
-                                .when(S::Selected, pick(b, 0xFF0B0B14, 0xFFDEDDF2))
-                                .otherwise(pick(b, 0xFF2D3648, 0xFFC0C6D3));
-    ComponentTheme theme;
-    theme.fixed(str("background"), pick(b, QLColors::surfaceContainerLight(), QLColors::surfaceContainerDark()))
-        .fixed(str("indicator"), pick(b, 0xFFDEDDF2, 0xFF383766))
-        .color(str("icon"), icon)
-        .color(str("label"), icon);
+    ComponentTheme theme = navigationDrawerTheme(b);
+    theme.color(str("label"), theme.colors.at(str("icon")));
     if (!labelStyle.isEmpty())
         theme.value(str("labelStyle"), labelStyle);
     return theme;
@@ -285,9 +290,11 @@ ComponentTheme timePickerTheme(Brightness b)
                                      .when(S::Disabled, 0x610A0D14)
                                      .when(S::Error, errorOf(b))
                                      .otherwise(0xFF818CA2))
+        // No disabled border is given: a disabled field without an error draws the default one.
         .color(str("inputBorder"), StateValue()
                                        .when(S::Error | S::Focused, errorOf(b), 2)
                                        .when(S::Error, errorOf(b))
+                                       .when(S::Disabled, kDefault)
                                        .when(S::Focused, primary, 2)
                                        .otherwise(primary))
         .value(str("radius"), 8)
@@ -328,7 +335,7 @@ std::map<QString, ComponentTheme> componentThemes(Brightness b)
         {str("snackBar"), snackBarTheme(b)},
         {str("banner"), bannerTheme(b)},
         {str("navigationBar"), navigationTheme(b, labelSmall)},
-        {str("navigationDrawer"), navigationTheme(b)},
+        {str("navigationDrawer"), navigationDrawerTheme(b)},
         {str("navigationRail"), navigationTheme(b, labelSmall)},
         {str("floatingActionButton"), fabTheme(b)},
         {str("listTile"), listTileTheme(b)},

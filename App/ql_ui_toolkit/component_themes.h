@@ -26,8 +26,10 @@ ComponentTheme dialogTheme(Brightness b);
 ComponentTheme segmentedTheme(Brightness b);
 ComponentTheme snackBarTheme(Brightness b);
 ComponentTheme bannerTheme(Brightness b);
-/// Navigation bar, drawer and rail share their colours; bar and rail also get `labelStyle`.
+/// Navigation bar and rail: the drawer's colours, labels in the icon's colour and `labelStyle` when given.
 ComponentTheme navigationTheme(Brightness b, const QString& labelStyle = {});
+/// Navigation drawer: background, indicator and icon colours; its labels keep their default.
+ComponentTheme navigationDrawerTheme(Brightness b);
 ComponentTheme fabTheme(Brightness b);
 ComponentTheme listTileTheme(Brightness b);
 ComponentTheme elevatedButtonTheme(Brightness b);
