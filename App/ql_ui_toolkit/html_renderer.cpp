@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBlock>
 
@@ -33,6 +34,25 @@ bool isInside(const QString& canonicalPath, const QString& folder)
 {
     const QString root = QFileInfo(folder).canonicalFilePath();
     return !root.isEmpty() && canonicalPath.startsWith(root + u'/');
+}
+
+// The rich-text reader drops an empty named anchor that stands just before a block ("<a name="x"></a>
+// <h2>…"), so "#x" would find nothing: such anchors are moved to the start of that block's text.
+QString withAnchorsInBlocks(QString html)
+{
+    static const QRegularExpression anchorBeforeBlock(
+        u"(<a\\s(?:[^>]*\\s)?(?:name|id)\\s*=[^>]*>)\\s*</a>(\\s*)"
+        u"(<(?:h[1-6]|p|div|li|dt|dd|blockquote|pre|td|th|center)\\b[^>]*>)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    // Each pass moves an anchor one block deeper (a div holding a paragraph takes two).
+    for (int pass = 0; pass < 16; ++pass) {
+        QString moved = html;
+        moved.replace(anchorBeforeBlock, u"\\2\\3\\1</a>"_s);
+        if (moved == html)
+            break;
+        html = std::move(moved);
+    }
+    return html;
 }
 
 struct Loaded {
@@ -225,7 +245,7 @@ void QlHtmlRenderer::show(const QString& html, const QUrl& base)
     m_requestedImages.clear();
     m_document->clear();
     m_document->setBaseUrl(base);
-    m_document->setHtml(html);
+    m_document->setHtml(withAnchorsInBlocks(html));
     // Lays the document out now, which also asks for its images.
     setImplicitHeight(m_document->size().height());
     emit documentChanged();

@@ -4,6 +4,7 @@
 #include "ql_ui_toolkit/html_renderer.h"
 #include "ql_ui_toolkit/url_launcher.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 
 using namespace ql::ui;
 using namespace ql::test;
@@ -126,14 +129,25 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
     }
 
+    // Each row is how a document may mark the target; the view scrolls to the block of "Section".
+    void anchorLinksScroll_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("named anchor inside the heading") << u"<h2><a name=\"sec\"></a>Section</h2>"_s;
+        QTest::newRow("heading with an id") << u"<h2 id=\"sec\">Section</h2>"_s;
+        QTest::newRow("empty named anchor before the heading") << u"<a name=\"sec\"></a>\n<h2>Section</h2>"_s;
+        QTest::newRow("empty anchor with an id before a div")
+            << u"<A class=\"x\" ID='sec'></A><div class=\"part\"><p>Section</p></div>"_s;
+    }
     void anchorLinksScroll()
     {
+        QFETCH(QString, target);
         QlHtmlRenderer renderer;
         renderer.setWidth(300);
         QString html = u"<p><a href=\"#sec\">Jump</a></p>"_s;
         for (int i = 0; i < 40; ++i)
             html += u"<p>Paragraph %1</p>"_s.arg(i);
-        html += u"<h2><a name=\"sec\"></a>Section</h2><p>End</p>"_s;
+        html += target + u"<p>End</p>"_s;
         renderer.setHtml(html);
         QSignalSpy scrolls(&renderer, &QlHtmlRenderer::scrollRequested);
         renderer.activateLink(u"#sec"_s);
@@ -141,6 +155,8 @@ private Q_SLOTS:
         const qreal y = scrolls.at(0).at(0).toReal();
         QVERIFY2(y > 300, qPrintable(QString::number(y)));
         QCOMPARE(y, renderer.anchorPosition(u"sec"_s));
+        const QTextBlock section = renderer.document()->find(u"Section"_s).block();
+        QCOMPARE(y, renderer.document()->documentLayout()->blockBoundingRect(section).top());
         renderer.activateLink(u"#nowhere"_s);
         QCOMPARE(scrolls.size(), 1);
     }
