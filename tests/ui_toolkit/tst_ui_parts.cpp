@@ -131,6 +131,8 @@ private slots:
         QTest::newRow("transparent edge") << icon(Qt::transparent, Qt::red) << false;
         QTest::newRow("white edge is skipped") << icon(Qt::white, Qt::red) << false;
         QTest::newRow("muted orange is skipped") << icon(QColor(0xB0, 0x80, 0x60), Qt::red) << false;
+        QTest::newRow("saturated orange is kept") << icon(QColor(0xFF, 0x80, 0x00), Qt::red) << true;
+        QTest::newRow("near-black edge is skipped") << icon(QColor(0x08, 0x08, 0x08), Qt::red) << false;
     }
     void toolboxColourFromTheIconsLeftEdge()
     {

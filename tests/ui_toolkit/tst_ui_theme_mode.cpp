@@ -146,6 +146,11 @@ private slots:
         runSync(stack.theme.setTheme(ThemeMode::System));
         QVERIFY(stack.theme.dark());
         QCOMPARE(store.getString(QStringLiteral("theme")), QStringLiteral("ThemeMode.system"));
+
+        // A stored system mode follows the desktop's switches and tells the chat screens.
+        stack.colorScheme.setDark(false);
+        QVERIFY(!stack.theme.dark());
+        QCOMPARE(stack.chatModes.back(), std::optional(ThemeMode::System));
     }
 
     void aFailedStoreKeepsTheNewThemeAndSkipsTheChat()
