@@ -29,6 +29,9 @@ QtObject {
             if (content && content.closeRequested)
                 content.closeRequested.connect(function () { popup.close() })
             popup.closed.connect(function () {
+                // The content belongs to the window's root item, not to the popup: it goes with it.
+                if (content)
+                    content.destroy()
                 popup.destroy()
                 resolve()
             })

@@ -80,7 +80,7 @@ QLDialogPopup {
                         anchors.centerIn: parent
                         text: root.pickerLocale.standaloneMonthName(index, Locale.ShortFormat)
                         font: QLTheme.theme.font("titleSmall")
-                        color: parent.chosen ? QLTheme.theme.colors.onPrimary : QLTheme.theme.textColor("titleSmall")
+                        color: QLTheme.theme.textColor("titleSmall")
                     }
                     TapHandler { onTapped: root.choose(index) }
                 }

@@ -3,9 +3,9 @@ import QtQuick.Templates as T
 import Quillorane.UiToolkit
 import Quillorane.Localization
 
-// A settings row with a title and a switch. With `enforced` the organisation has locked the setting:
-// the row says so and the switch does not react. Otherwise a change logs an analytics event named
-// after the title, then calls changeAction(newValue).
+// A settings row with a title and a switch; a tap anywhere on the row works the switch. With
+// `enforced` the organisation has locked the setting: the row says so and does not react. Otherwise a
+// change logs an analytics event named after the title, then calls changeAction(newValue).
 Item {
     id: root
 
@@ -16,6 +16,17 @@ Item {
 
     implicitWidth: 360
     implicitHeight: Math.max(56, texts.implicitHeight + 16)
+
+    function report(next) {
+        QLAnalyticsEvents.logEvent(root.title)
+        if (root.changeAction)
+            root.changeAction(next)
+    }
+
+    TapHandler {
+        enabled: !root.enforced
+        onTapped: root.report(!root.value)
+    }
 
     Column {
         id: texts
@@ -55,9 +66,7 @@ Item {
         onToggled: {
             const next = checked
             checked = Qt.binding(function () { return root.value })
-            QLAnalyticsEvents.logEvent(root.title)
-            if (root.changeAction)
-                root.changeAction(next)
+            root.report(next)
         }
 
         indicator: Rectangle {

@@ -7,6 +7,8 @@ Item {
     width: 800
     height: 700
 
+    property int boxesDestroyed: 0
+
     Component {
         id: responsive
         QlResponsiveDialog {
@@ -31,6 +33,7 @@ Item {
             width: 120
             height: 80
             color: "orange"
+            Component.onDestruction: page.boxesDestroyed++
         }
     }
 
@@ -114,6 +117,8 @@ Item {
             verify(findContent("plainBox") !== null)
             content.closeRequested()
             tryVerify(function () { return closed })
+            // A closed dialog leaves nothing of its content behind.
+            tryCompare(page, "boxesDestroyed", 1)
 
             let closedToo = false
             QLDialogs.showCustomSizeDialog(page, box).then(function () { closedToo = true })

@@ -51,6 +51,7 @@ Item {
             compare(text.text, "This setting has been enforced by your organization.")
             const toggle = findNamed(row, "switch")
             mouseClick(toggle)
+            mouseClick(row, 30, row.height / 2)
             compare(changes.length, 0)
             verify(toggle.checked)
         }
@@ -68,6 +69,11 @@ Item {
             verify(!toggle.checked)
             row.value = true
             verify(toggle.checked)
+            // A tap on the title works the switch as well, once.
+            mouseClick(row, 30, row.height / 2)
+            compare(changes, [true, false])
+            mouseClick(toggle)
+            compare(changes, [true, false, false])
         }
 
         function test_selectedRadioRowIgnoresTaps() {
