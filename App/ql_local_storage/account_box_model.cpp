@@ -57,11 +57,18 @@ BoxValue::Record AccountBoxModelAdapter::read(BoxReader& reader) const
 {
     auto account = std::make_shared<AccountBoxModel>();
     const auto fields = textFields();
+    // The pairs are collected first (a later pair of an index replaces an earlier one), then typed.
+    std::array<BoxValue, AccountBoxModel::kFieldCount> values;
     const int count = reader.readByte();
     for (int i = 0; i < count; ++i) {
         const int index = reader.readByte();
-        const BoxValue value = reader.readValue();
-        if (index >= AccountBoxModel::kFieldCount || value.isNull())
+        BoxValue value = reader.readValue();
+        if (index < AccountBoxModel::kFieldCount)
+            values[std::size_t(index)] = std::move(value);
+    }
+    for (int index = 0; index < AccountBoxModel::kFieldCount; ++index) {
+        const BoxValue& value = values[std::size_t(index)];
+        if (value.isNull())
             continue;
         if (index == kFlagIndex) {
             const bool* flag = value.as<bool>();

@@ -79,6 +79,9 @@ private slots:
     void compactionThreshold_data();
     void compactionThreshold();
     void batchWithRepeatedKeyCompactsToLastValue();
+    void deletingEveryKeyCompactsToEmptyFile();
+    void compactionCopiesFramesLargerThanItsBuffer();
+    void compactionOfShortFileFails();
     void failedAppendIsUndone();
     void filesArePrivate();
     void closedBoxRefusesWrites();
@@ -304,6 +307,7 @@ void TstBoxStore::compactionThreshold_data()
     QTest::newRow("61 of 100: compacts") << 100 << 61 << true;
     QTest::newRow("60 of 100: not yet") << 100 << 60 << false;
     QTest::newRow("61 of 500: share too small") << 500 << 61 << false;
+    QTest::newRow("75 of 500: share exactly 0.15, not yet") << 500 << 75 << false;
     QTest::newRow("76 of 500: compacts") << 500 << 76 << true;
 }
 
@@ -351,6 +355,79 @@ void TstBoxStore::batchWithRepeatedKeyCompactsToLastValue()
     QCOMPARE(box->get(u"same"_s), BoxValue(69));
     QCOMPARE(textOf(*box, u"other"_s), u"x"_s);
     QCOMPARE(box->length(), 3);
+}
+
+void TstBoxStore::deletingEveryKeyCompactsToEmptyFile()
+{
+    auto box = open();
+    ql::Box::Entries entries;
+    for (int i = 0; i < 61; ++i)
+        entries.append({u"key%1"_s.arg(i), i});
+    box->putAll(entries);
+    for (int i = 0; i < 60; ++i)
+        box->remove(u"key%1"_s.arg(i));
+    QCOMPARE(box->supersededEntries(), 60);
+    // The last deletion leaves no live key: the share has no bound and the file is rewritten empty.
+    box->remove(u"key60"_s);
+    QCOMPARE(box->supersededEntries(), 0);
+    QCOMPARE(sizeOf(box->path()), 0);
+    reopenStore();
+    QCOMPARE(open()->length(), 0);
+}
+
+void TstBoxStore::compactionCopiesFramesLargerThanItsBuffer()
+{
+    auto box = open();
+    box->put(u"a"_s, u"0"_s);
+    const qint64 smallFrame = sizeOf(box->path());
+    const QString big(100000, u'b');
+    box->put(u"big"_s, big);
+    box->put(u"z"_s, u"1"_s);
+    const qint64 threeFrames = sizeOf(box->path());
+    QVERIFY(threeFrames - 2 * smallFrame > ql::Box::kCompactionBufferSize);
+    for (int i = 0; i < 60; ++i)
+        box->put(u"a"_s, QString::number(i % 10));
+    const QByteArray before = ql::test::readFile(box->path());
+
+    box->put(u"a"_s, u"x"_s); // the 61st superseded entry of 3 live keys
+    QCOMPARE(box->supersededEntries(), 0);
+    // The live frames in file order, copied byte for byte: "big", "z", then the last frame of "a".
+    const QByteArray after = ql::test::readFile(box->path());
+    QCOMPARE(after.size(), threeFrames);
+    QVERIFY(after.startsWith(before.mid(smallFrame, threeFrames - smallFrame)));
+
+    reopenStore();
+    box = open();
+    QCOMPARE(textOf(*box, u"big"_s), big);
+    QCOMPARE(textOf(*box, u"a"_s), u"x"_s);
+    QCOMPARE(textOf(*box, u"z"_s), u"1"_s);
+}
+
+void TstBoxStore::compactionOfShortFileFails()
+{
+    auto box = open();
+    for (int i = 0; i < 10; ++i)
+        box->put(u"key%1"_s.arg(i), i);
+    box->put(u"key0"_s, u"again"_s);
+    QVERIFY(QFile::resize(box->path(), sizeOf(box->path()) - 10)); // the last live frame loses its end
+
+    for (int attempt = 0; attempt < 2; ++attempt) { // a failed compaction does not block the next one
+        try {
+            box->compact();
+            QFAIL("a box file shorter than its frames was compacted");
+        } catch (const ql::BoxError& e) {
+            QCOMPARE(e.message(), u"Could not compact box: Unexpected EOF."_s);
+        }
+    }
+    QVERIFY(box->isOpen());
+    QCOMPARE(box->supersededEntries(), 1);
+    box->close();
+
+    QTest::ignoreMessage(QtInfoMsg, "Recovering corrupted box.");
+    box = open();
+    QVERIFY(!QFile::exists(path(u"box.boxdbc"_s)));
+    QCOMPARE(box->length(), 10);
+    QCOMPARE(box->get(u"key0"_s), BoxValue(0));
 }
 
 void TstBoxStore::failedAppendIsUndone()

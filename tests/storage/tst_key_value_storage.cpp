@@ -207,6 +207,10 @@ void TstKeyValueStorage::accountRecordReadsAnyOrder_data()
                                                << u"TypeError"_s;
     QTest::newRow("Boolean in a text field") << QByteArray(1, 1) + QByteArray("\x00\x03\x01", 3) << u"TypeError"_s;
     QTest::newRow("cut short") << QByteArray(1, 2) + id << u"Not enough bytes available."_s;
+    QTest::newRow("a later null replaces an earlier text") << QByteArray(1, 2) + id + QByteArray("\x00\x00", 2)
+                                                           << u"- - -"_s;
+    QTest::newRow("a later text replaces a wrong-typed one") << QByteArray(1, 2) + QByteArray("\x00\x03\x01", 3) + id
+                                                             << u"A - -"_s;
 }
 
 void TstKeyValueStorage::accountRecordReadsAnyOrder()
