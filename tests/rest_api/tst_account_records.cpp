@@ -102,6 +102,14 @@ private slots:
             << u"QLNotificationState"_s << QByteArray("{'readAt': 1709633472123}")
             << sq("{'id':null,'messageId':null,'read':null,'shared':null,'confirmed':null,"
                   "'readAt':1709633472123,'active':null}");
+        QTest::newRow("epoch milliseconds at the upper bound")
+            << u"QLNotificationState"_s << QByteArray("{'readAt': 8640000000000000}")
+            << sq("{'id':null,'messageId':null,'read':null,'shared':null,'confirmed':null,"
+                  "'readAt':8640000000000000,'active':null}");
+        QTest::newRow("epoch milliseconds at the lower bound")
+            << u"QLNotificationState"_s << QByteArray("{'readAt': -8640000000000000}")
+            << sq("{'id':null,'messageId':null,'read':null,'shared':null,'confirmed':null,"
+                  "'readAt':-8640000000000000,'active':null}");
     }
 
     void converters()
@@ -134,6 +142,14 @@ private slots:
             << u"FormatException: "_s;
         QTest::newRow("real where epoch milliseconds are required")
             << u"QLNotificationState"_s << QByteArray("{'readAt': 12.5}") << u"TypeError: "_s;
+        QTest::newRow("epoch milliseconds past the upper bound")
+            << u"QLNotificationState"_s << QByteArray("{'readAt': 8640000000000001}") << u"RangeError: "_s;
+        QTest::newRow("epoch milliseconds past the lower bound")
+            << u"QLNotificationState"_s << QByteArray("{'readAt': -8640000000000001}") << u"RangeError: "_s;
+        QTest::newRow("real where a text or epoch milliseconds is required")
+            << u"QLContactPageDto"_s
+            << QByteArray("{'pageSize': 1, 'totalPageCount': 1, 'pageNo': 0, 'resultTimestamp': 1500.5}")
+            << u"TypeError: Invalid type double"_s;
         QTest::newRow("Boolean id")
             << u"QLContactDto"_s << QByteArray("{'id': false, 'firstName': 'A', 'lastName': 'B'}")
             << u"TypeError: "_s;
@@ -179,6 +195,25 @@ private slots:
         QCOMPARE(text(code.toJson()),
                  sq("{'region':'EU','organizationId':'o','organizationCode':'c','isEnabled':false,"
                     "'companyBaseColor':null,'companyLogoPath':null}"));
+    }
+
+    void deviceRegistration_data()
+    {
+        QTest::addColumn<QByteArray>("registeredType");
+        QTest::addColumn<bool>("byDevice");
+        QTest::newRow("Auto") << "'Auto'"_ba << true;
+        QTest::newRow("other case") << "'auto'"_ba << false;
+        QTest::newRow("another kind") << "'Manual'"_ba << false;
+        QTest::newRow("null") << "null"_ba << false;
+    }
+
+    void deviceRegistration()
+    {
+        QFETCH(QByteArray, registeredType);
+        QFETCH(bool, byDevice);
+        const QByteArray json = "{'accountId': 1, 'contactId': 2, 'firstName': 'A', 'lastName': 'B', 'status': 'S',"
+                                " 'registeredType': " + registeredType + "}";
+        QCOMPARE(QLMyContactDto::fromJson(j(json.constData())).isDeviceRegistration(), byDevice);
     }
 
     void logoutTextForm()
