@@ -2,9 +2,14 @@
 #include "platform/color_scheme/portal_color_scheme_source.h"
 #include "ql_ui_toolkit/theme_providers.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVariant>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include <qcoro/qcorotask.h>
 
@@ -46,6 +51,24 @@ void runSync(QCoro::Task<void> task)
     if (failure)
         std::rethrow_exception(failure);
 }
+
+/// A stand-in for the desktop portal's settings on a private bus. Read answers the colour scheme
+/// wrapped in a second variant, as the portal does.
+class FakePortalSettings : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    uint scheme = 0;
+
+public Q_SLOTS:
+    QDBusVariant Read(const QString& nameSpace, const QString& key)
+    {
+        if (nameSpace != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme"))
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(QString())));
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(scheme))));
+    }
+};
 
 /// The theme stack as the shell builds it, over a given store and desktop preference.
 struct Stack {
@@ -191,6 +214,81 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(bool, dark);
         QCOMPARE(ql::platform::PortalColorSchemeSource::isDarkValue(value), dark);
+    }
+
+    // The portal source against a portal on a private bus: the first read, then the changes it
+    // announces (other settings are ignored).
+    void portalOnAPrivateBus()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            QSKIP("dbus-daemon is not installed");
+        QProcess bus;
+        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        QVERIFY(bus.waitForStarted());
+        const auto stopBus = qScopeGuard([&bus] {
+            bus.kill();
+            bus.waitForFinished();
+        });
+        QVERIFY(bus.waitForReadyRead(5000));
+        const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+        QVERIFY(!address.isEmpty());
+
+        // The portal answers from a thread of its own: the source reads with a blocking call.
+        QThread portalThread;
+        portalThread.start();
+        const auto stopThread = qScopeGuard([&portalThread] {
+            portalThread.quit();
+            portalThread.wait();
+        });
+        FakePortalSettings portal;
+        portal.scheme = 1;
+        portal.moveToThread(&portalThread);
+        QDBusConnection portalBus = QDBusConnection::connectToBus(address, QStringLiteral("ql-fake-portal"));
+        const auto closePortal = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("ql-fake-portal")); });
+        QVERIFY(portalBus.isConnected());
+        QVERIFY(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+        QVERIFY(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                                         QDBusConnection::ExportAllSlots));
+        const auto unregister = qScopeGuard([&portalBus] {
+            portalBus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+        });
+
+        QDBusConnection appBus = QDBusConnection::connectToBus(address, QStringLiteral("ql-app"));
+        const auto closeApp = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("ql-app")); });
+        ql::platform::PortalColorSchemeSource source(appBus);
+        QVERIFY(source.prefersDark());
+
+        QSignalSpy changed(&source, &ql::platform::ColorSchemeSource::changed);
+        const auto announce = [&portalBus](const char* nameSpace, const char* key, uint value) {
+            QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                             QStringLiteral("org.freedesktop.portal.Settings"),
+                                                             QStringLiteral("SettingChanged"));
+            signal << QString::fromLatin1(nameSpace) << QString::fromLatin1(key)
+                   << QVariant::fromValue(QDBusVariant(QVariant(value)));
+            QVERIFY(portalBus.send(signal));
+        };
+        announce("org.freedesktop.appearance", "color-scheme", 2);
+        QTRY_COMPARE(changed.size(), 1);
+        QVERIFY(!source.prefersDark());
+        announce("org.freedesktop.appearance", "color-scheme", 1);
+        QTRY_COMPARE(changed.size(), 2);
+        QVERIFY(source.prefersDark());
+
+        // Other settings of the portal change nothing.
+        const auto deliver = [&source](const char* nameSpace, const char* key, uint value) {
+            QVERIFY(QMetaObject::invokeMethod(&source, "onSettingChanged", Qt::DirectConnection,
+                                              Q_ARG(QString, QString::fromLatin1(nameSpace)),
+                                              Q_ARG(QString, QString::fromLatin1(key)),
+                                              Q_ARG(QDBusVariant, QDBusVariant(QVariant(value)))));
+        };
+        deliver("org.freedesktop.appearance", "accent-color", 2);
+        deliver("org.example.other", "color-scheme", 2);
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(source.prefersDark());
+        deliver("org.freedesktop.appearance", "color-scheme", 0);
+        QCOMPARE(changed.size(), 3);
+        QVERIFY(!source.prefersDark());
     }
 
     void portalWithoutABusIsLight()
