@@ -62,7 +62,9 @@ class TstBoxFormat : public QObject {
     Q_OBJECT
 
 private slots:
+    void goldenTextFrame_data();
     void goldenTextFrame();
+    void vectorIsFreshPerValue();
     void independentDecoderReadsEveryFrame();
     void valueRoundTrip_data();
     void valueRoundTrip();
@@ -71,24 +73,53 @@ private slots:
     void unwritableValues();
 };
 
+void TstBoxFormat::goldenTextFrame_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("frameSize");
+    // length 4 + kind 1 + key 1 + n + vector 16 + padded value + checksum 4
+    QTest::newRow("put(a, x): one block") << u"a"_s << u"x"_s << 43;
+    // type 1 + count 4 + 11 bytes fill a block exactly: a whole block of padding follows.
+    QTest::newRow("value of exactly one block") << u"k"_s << u"eleven char"_s << 4 + 1 + 2 + 16 + 32 + 4;
+}
+
 void TstBoxFormat::goldenTextFrame()
 {
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(int, frameSize);
     QTemporaryDir dir;
     ql::BoxStore store;
     store.setFolder(dir.path());
-    store.open(u"Golden"_s, ql::test::fixedCipher())->put(u"a"_s, u"x"_s);
+    store.open(u"Golden"_s, ql::test::fixedCipher())->put(key, text);
     store.closeAll();
 
     const QByteArray written = ql::test::readFile(dir.path() + u"/golden.boxdb"_s);
     QString errors;
     const QByteArray expected = ql::test::runDecoder(
         {u"frame"_s, u"--key-hex"_s, hex(ql::test::fixedKey()), u"--iv-hex"_s,
-         hex(ql::test::countingIvs()()), u"--key"_s, u"a"_s, u"--text"_s, u"x"_s},
+         hex(ql::test::countingIvs()()), u"--key"_s, key, u"--text"_s, text},
         &errors);
     QVERIFY2(!expected.isNull(), qPrintable(errors));
     QCOMPARE(hex(written), QString::fromLatin1(expected.trimmed()));
-    // length 4 + kind 1 + key 2 + vector 16 + one block 16 + checksum 4
-    QCOMPARE(written.size(), 43);
+    QCOMPARE(written.size(), frameSize);
+}
+
+void TstBoxFormat::vectorIsFreshPerValue()
+{
+    QTemporaryDir dir;
+    ql::BoxStore store;
+    store.setFolder(dir.path());
+    auto box = store.open(u"box"_s, ql::test::fixedCipher(ql::BoxCipher::IvSource()));
+    box->put(u"k"_s, u"same"_s);
+    box->put(u"k"_s, u"same"_s);
+    const QByteArray file = ql::test::readFile(box->path());
+    QCOMPARE(file.size() % 2, 0);
+    const qsizetype frame = file.size() / 2;
+    const qsizetype vectorAt = 4 + 1 + 1 + 1;
+    QVERIFY(file.mid(vectorAt, 16) != file.mid(frame + vectorAt, 16));
+    QVERIFY(file.mid(vectorAt, frame - vectorAt - 4) != file.mid(frame + vectorAt, frame - vectorAt - 4));
 }
 
 void TstBoxFormat::independentDecoderReadsEveryFrame()
