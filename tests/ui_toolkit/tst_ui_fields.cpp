@@ -1,5 +1,5 @@
-// Date and time entry, the hidden-feature gesture, the HTML page wrapper, the URL openers and the
-// camera and microphone requests.
+// Date and time entry, the hidden-feature gesture, the HTML page wrapper, the URL openers, the
+// camera and microphone requests and tinted vector images.
 #include "kit/fake_clock.h"
 #include "platform_plugins/ql_macos_permission_handler.h"
 #include "ql_ui_toolkit/date_field_state.h"
@@ -7,10 +7,13 @@
 #include "ql_ui_toolkit/html_page.h"
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "ql_ui_toolkit/permission_requests.h"
+#include "ql_ui_toolkit/svg_image.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "kernel/errors.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -405,7 +408,61 @@ private Q_SLOTS:
         }
         platform_plugins::QlMacosPermissionHandlerPlatform::setInstance(nullptr);
     }
+
+    // Left: red at half opacity; then an opaque green bar; the rest of the 20 × 10 image is empty.
+    void svgTint_data()
+    {
+        QTest::addColumn<QColor>("tint"); // invalid: no tint
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("halfRed");
+        QTest::addColumn<QPoint>("green");
+        QTest::addColumn<QPoint>("empty");
+        QTest::newRow("no colour keeps the image")
+            << QColor() << int(QLSvg::Contain) << QSize(20, 10) << QPoint(2, 5) << QPoint(12, 5) << QPoint(17, 5);
+        QTest::newRow("a colour replaces every drawn colour")
+            << QColor(Qt::blue) << int(QLSvg::Contain) << QSize(20, 10) << QPoint(2, 5) << QPoint(12, 5)
+            << QPoint(17, 5);
+        QTest::newRow("contain keeps the shape, centred")
+            << QColor(Qt::blue) << int(QLSvg::Contain) << QSize(40, 10) << QPoint(12, 5) << QPoint(22, 5)
+            << QPoint(5, 5);
+        QTest::newRow("fill stretches") << QColor() << int(QLSvg::Fill) << QSize(40, 10) << QPoint(5, 5)
+                                        << QPoint(24, 5) << QPoint(35, 5);
+    }
+    void svgTint()
+    {
+        QFETCH(QColor, tint);
+        QFETCH(int, fit);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, halfRed);
+        QFETCH(QPoint, green);
+        QFETCH(QPoint, empty);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"shape.svg"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\" viewBox=\"0 0 20 10\">"
+                   "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"#ff0000\" fill-opacity=\"0.5\"/>"
+                   "<rect x=\"10\" y=\"0\" width=\"5\" height=\"10\" fill=\"#00ff00\"/></svg>");
+        file.close();
+
+        QLSvg svg;
+        svg.setSource(QUrl::fromLocalFile(path));
+        QVERIFY(svg.loaded());
+        QCOMPARE(svg.implicitWidth(), 20.0);
+        svg.setColor(tint);
+        svg.setFit(static_cast<QLSvg::Fit>(fit));
+        const QImage image = svg.render(size);
+
+        const QColor red = image.pixelColor(halfRed);
+        const QColor bar = image.pixelColor(green);
+        QVERIFY2(qAbs(red.alpha() - 128) <= 1, qPrintable(red.name(QColor::HexArgb)));
+        QCOMPARE(bar.alpha(), 255);
+        QCOMPARE(image.pixelColor(empty).alpha(), 0);
+        QCOMPARE(red.rgb(), tint.isValid() ? tint.rgb() : QColor(Qt::red).rgb());
+        QCOMPARE(bar.rgb(), tint.isValid() ? tint.rgb() : QColor(Qt::green).rgb());
+    }
 };
 
-QTEST_GUILESS_MAIN(TestUiFields)
+QTEST_MAIN(TestUiFields)
 #include "tst_ui_fields.moc"
