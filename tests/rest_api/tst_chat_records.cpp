@@ -62,6 +62,42 @@ private slots:
         QCOMPARE(enumText(QLChatStatus::opened), u"QLChatStatus.opened"_s);
     }
 
+    // Each chat type and status by its wire text, read and written back, with its text form.
+    void wireTexts_data()
+    {
+        QTest::addColumn<QByteArray>("chatType");
+        QTest::addColumn<QByteArray>("chatStatus");
+        QTest::addColumn<QString>("typeText");
+        QTest::addColumn<QString>("statusText");
+        QTest::newRow("incident, open") << "INCIDENT"_ba << "OPEN"_ba << u"QLChatType.incident"_s << u"QLChatStatus.open"_s;
+        QTest::newRow("directory, closed") << "DIRECTORY"_ba << "CLOSED"_ba << u"QLChatType.directory"_s
+                                           << u"QLChatStatus.closed"_s;
+        QTest::newRow("video, opened") << "VIDEO_CALL"_ba << "OPENED"_ba << u"QLChatType.video"_s << u"QLChatStatus.opened"_s;
+        QTest::newRow("audio") << "AUDIO_CALL"_ba << QByteArray() << u"QLChatType.audio"_s << QString();
+    }
+
+    void wireTexts()
+    {
+        QFETCH(QByteArray, chatType);
+        QFETCH(QByteArray, chatStatus);
+        QFETCH(QString, typeText);
+        QFETCH(QString, statusText);
+        ql::json::Json json = j("{'channel': 'c', 'contextString': 'x', 'channelName': 'n'}");
+        json["chatType"] = chatType.toStdString();
+        if (!chatStatus.isEmpty())
+            json["chatStatus"] = chatStatus.toStdString();
+        const auto chat = QLChatInfoDto::fromJson(json);
+        QCOMPARE(enumText(chat.chatType), typeText);
+        QCOMPARE(jsonValue(chat.chatType), QString::fromLatin1(chatType));
+        QCOMPARE(chat.toJson()["chatType"].get<std::string>(), chatType.toStdString());
+        if (!chatStatus.isEmpty()) {
+            QCOMPARE(enumText(*chat.chatStatus), statusText);
+            QCOMPARE(chat.toJson()["chatStatus"].get<std::string>(), chatStatus.toStdString());
+        }
+        json["chatType"] = chatType.toLower().toStdString(); // wire texts match exactly
+        QVERIFY_THROWS_EXCEPTION(ql::ArgumentError, QLChatInfoDto::fromJson(json));
+    }
+
     void unreadIdsCollapse()
     {
         const auto unread = QLUnreadMessageDto::fromJson(j("{'unread': ['a', 'a', 'b'], 'contextString': 'c'}"));
