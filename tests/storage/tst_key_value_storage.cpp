@@ -29,6 +29,7 @@ private slots:
     void emptyMapOrListDeletes();
     void languageStore();
     void accountRecordRoundTrip();
+    void accountRecordWritesAllFieldsInOrder();
     void accountRecordReadsAnyOrder_data();
     void accountRecordReadsAnyOrder();
     void accountsBoxView();
@@ -191,6 +192,32 @@ void TstKeyValueStorage::accountRecordRoundTrip()
     QVERIFY(text.contains(u"id: 42"_s) && text.contains(u"region: eu-central"_s));
     QVERIFY(!text.contains(u"secret"_s));
     QVERIFY(ql::AccountBoxModelAdapter() == ql::AccountBoxModelAdapter());
+}
+
+void TstKeyValueStorage::accountRecordWritesAllFieldsInOrder()
+{
+    auto account = std::make_shared<ql::AccountBoxModel>();
+    account->id = u"A"_s;
+    account->extraFlag11 = true;
+    account->deviceId = u"D"_s;
+    ql::BoxAdapters adapters;
+    adapters.add(std::make_shared<ql::AccountBoxModelAdapter>());
+    ql::BoxWriter writer(&adapters);
+    writer.writeValue(BoxValue::Record(account));
+
+    QByteArray expected("\x21\x10", 2); // type byte 32 + 1, sixteen fields
+    for (char index = 0; index < 16; ++index) {
+        expected.append(index);
+        if (index == 0)
+            expected.append("\x04\x01\x00\x00\x00" "A", 6);
+        else if (index == 11)
+            expected.append("\x03\x01", 2);
+        else if (index == 15)
+            expected.append("\x04\x01\x00\x00\x00" "D", 6);
+        else
+            expected.append('\0');
+    }
+    QCOMPARE(writer.bytes().toHex(' '), expected.toHex(' '));
 }
 
 void TstKeyValueStorage::accountRecordReadsAnyOrder_data()
