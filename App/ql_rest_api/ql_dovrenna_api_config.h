@@ -40,12 +40,14 @@ private:
     QLDovrennaVersion m_version = QLDovrennaVersion::v2;
 };
 
+/// The account store's environment (QLInterceptorCache::environment: qa1 until its init restored the
+/// stored one), read through qlInterceptorCacheProvider.
+std::function<QLEnvironment()> accountStoreEnvironment(Ref& ref);
+
 /// The environment the account store holds, as a function read when the API configuration is first
-/// built. Until the account store takes this over it answers qa1 (the store's own value before it has
-/// restored the stored one); tests override it.
+/// built; tests override it.
 inline const Provider<std::function<QLEnvironment()>> qLStoredEnvironmentProvider(
-    "qLStoredEnvironmentProvider",
-    [](Ref&) -> std::function<QLEnvironment()> { return [] { return QLEnvironment::qa1; }; });
+    "qLStoredEnvironmentProvider", [](Ref& ref) { return accountStoreEnvironment(ref); });
 
 /// The process-wide API configuration: watch it for the QLApiConfig, or take its notifier to change
 /// the environment or the region.
