@@ -60,6 +60,19 @@ HostsConfig HostsConfig::fromJson(const QByteArray& json)
     if (root.is_discarded() || !root.is_object())
         throw FormatException("The hosts file is not a JSON object");
     checkAddresses(root);
+    // Member-API hosts carry the member's token: each must be a full, acceptable origin.
+    if (const auto api = root.find("memberApi"); api != root.end()) {
+        if (!api->is_object())
+            throw FormatException("memberApi is not an object");
+        for (const auto& [environment, regions] : api->items()) {
+            if (!regions.is_object())
+                throw FormatException("memberApi." + environment + " is not an object");
+            for (const auto& [region, host] : regions.items()) {
+                if (!host.is_string() || !isAcceptableHost(QString::fromStdString(host.get<std::string>())))
+                    throw FormatException("memberApi." + environment + "." + region + " is not an acceptable host");
+            }
+        }
+    }
     HostsConfig config;
     config.m_root = std::move(root);
     return config;

@@ -65,6 +65,10 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("plain http remote") << QByteArray("{\"memberApi\":{\"qa1\":{\"us\":\"http://evil.example\"}}}");
         QTest::newRow("nested in list") << QByteArray("{\"x\":[\"http://10.0.0.1\"]}");
+        QTest::newRow("member api host without scheme")
+            << QByteArray("{\"memberApi\":{\"qa1\":{\"us\":\"api.example.com\"}}}");
+        QTest::newRow("member api host not text") << QByteArray("{\"memberApi\":{\"qa1\":{\"us\":7}}}");
+        QTest::newRow("member api region table not an object") << QByteArray("{\"memberApi\":{\"qa1\":[]}}");
         QTest::newRow("not an object") << QByteArray("[1,2]");
         QTest::newRow("not json") << QByteArray("{");
     }

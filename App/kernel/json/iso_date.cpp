@@ -60,8 +60,18 @@ QDateTime parseIsoDateTime(QStringView text)
 
     const bool utc = m.hasCaptured(8);
     const bool offset = m.hasCaptured(9);
-    if (!utc && !offset)
-        return QDateTime(date, time, Qt::LocalTime);
+    if (!utc && !offset) {
+        QDateTime local(date, time, Qt::LocalTime);
+        if (!local.isValid()) {
+            // A wall-clock time skipped by a daylight-saving change: move it forward by the gap, as if
+            // the clock had not been changed yet (02:30 on a spring-forward night reads as 03:30).
+            const int offsetBefore = QDateTime(date.addDays(-1), time, Qt::LocalTime).offsetFromUtc();
+            local = QDateTime(date, time, Qt::UTC).addSecs(-offsetBefore).toLocalTime();
+        }
+        if (!local.isValid())
+            invalidDate(text);
+        return local;
+    }
 
     QDateTime result(date, time, Qt::UTC);
     if (offset) {
