@@ -25,6 +25,7 @@ QLDialogPopup {
     }
 
     contentItem: QLAlertDialog {
+        objectName: "datePicker"
         title: root.pickerLocale.standaloneMonthName(root.shownMonth) + " " + root.shownYear
         actions: [
             QLButton { kind: "text"; text: "\u2039"; onClicked: root.step(-1) },

@@ -16,6 +16,8 @@ T.Popup {
                              implicitContentHeight + topPadding + bottomPadding)
     modal: true
     dim: true
+    // Takes the keyboard while open, so that Escape reaches it.
+    focus: true
     padding: 0
     closePolicy: dismissible ? T.Popup.CloseOnPressOutside | T.Popup.CloseOnEscape : T.Popup.NoAutoClose
 

@@ -50,6 +50,9 @@ Column {
             bottomPadding: 8
             implicitHeight: contentHeight + topPadding + bottomPadding
             readOnly: root.readOnly
+            // Nothing to type: a tap must not take the focus from the picker it opens (and losing
+            // the focus would complete the entry).
+            activeFocusOnPress: !root.readOnly
             inputMethodHints: Qt.ImhPreferNumbers
             font: QLTheme.theme.font("bodyLarge")
             color: QLTheme.theme.textColor("bodyLarge")

@@ -25,6 +25,7 @@ QLDialogPopup {
     }
 
     contentItem: QLAlertDialog {
+        objectName: "timePicker"
         actions: [
             QLButton { kind: "text"; text: Localization.l10n.cancel; onClicked: root.close() },
             QLButton { kind: "text"; text: Localization.l10n.ok; onClicked: { root.accepted(root.hour, root.minute); root.close() } }

@@ -112,6 +112,7 @@ Item {
             verify(content !== null)
             tryVerify(function () { return content.visible && content.width === 120 })
             mouseClick(page, 10, 10)
+            keyClick(Qt.Key_Escape)
             wait(0)
             verify(!closed)
             verify(findContent("plainBox") !== null)

@@ -11,6 +11,7 @@ Item {
     Component { id: radioRow; QLRadioListRow { title: "Option"; width: 300 } }
     Component { id: searchBar; QLSearchBar { width: 300 } }
     Component { id: dateField; QLDateField { pattern: "d/M/y"; firstDate: new Date(2024, 0, 1); lastDate: new Date(2025, 11, 31); initialDate: new Date(2024, 5, 1); label: "Start" } }
+    Component { id: timeField; QLTimeField { initialHour: 9; initialMinute: 5; label: "At" } }
     Component {
         id: bannerOfThree
         BannerWidget {
@@ -123,6 +124,58 @@ Item {
             compare(dates[0].getMonth(), 2)
             compare(dates[0].getDate(), 2)
             compare(input.text, "02-03-2024")
+        }
+
+        // Pickers live in the window's overlay, outside the test page.
+        function findPicker(name) {
+            return findNamed(page.Window.window.contentItem, name)
+        }
+
+        function test_datePickerOpensFromItsButtonOrAReadOnlyFieldWithout_data() {
+            return [
+                { tag: "calendar button", readOnly: false, button: true, tapButton: true, opens: true },
+                { tag: "tap on an editable field", readOnly: false, button: false, tapButton: false, opens: false },
+                { tag: "tap on a read-only field with a button", readOnly: true, button: true, tapButton: false, opens: false },
+                { tag: "tap on a read-only field without a button", readOnly: true, button: false, tapButton: false, opens: true }
+            ]
+        }
+        function test_datePickerOpensFromItsButtonOrAReadOnlyFieldWithout(data) {
+            let dates = []
+            const field = createTemporaryObject(dateField, page, {
+                readOnly: data.readOnly, showCalendarButton: data.button, locale: Qt.locale("en_US"),
+                initialDate: new Date(2023, 4, 3), changeAction: function (d) { dates.push(d) }
+            })
+            compare(findNamed(field, "fieldButton").visible, data.button)
+            if (data.tapButton)
+                mouseClick(findNamed(field, "fieldButton"))
+            else
+                mouseClick(findNamed(field, "input"))
+            if (!data.opens) {
+                wait(0)
+                compare(findPicker("datePicker"), null)
+                return
+            }
+            tryVerify(function () { return findPicker("datePicker") !== null })
+            const picker = findPicker("datePicker")
+            // It starts at the initial date clamped into the range, not at the typed digits.
+            compare(picker.title, "January 2024")
+            // Dismissed: nothing changes.
+            keyClick(Qt.Key_Escape)
+            tryVerify(function () { return findPicker("datePicker") === null })
+            compare(dates.length, 0)
+            compare(findNamed(field, "input").text, "03-05-2023")
+        }
+
+        function test_timePickerOpensFromTheClockButtonOnly() {
+            const field = createTemporaryObject(timeField, page)
+            compare(findNamed(field, "input").text, "09:05")
+            mouseClick(findNamed(field, "input"))
+            wait(0)
+            compare(findPicker("timePicker"), null)
+            mouseClick(findNamed(field, "fieldButton"))
+            verify(findPicker("timePicker") !== null)
+            keyClick(Qt.Key_Escape)
+            tryVerify(function () { return findPicker("timePicker") === null })
         }
 
         function test_bannerWrapsAroundAndHidesDotsForOnePage() {
