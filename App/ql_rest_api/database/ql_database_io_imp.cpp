@@ -44,8 +44,10 @@ QCoro::Task<std::shared_ptr<QlDocumentDatabase>> QlDatabaseIoImp::openDatabase(Q
 
 QCoro::Task<QString> QlDatabaseIoImp::password()
 {
-    if (m_password.isEmpty())
-        m_password = co_await m_passwordLoad.run([this] { return loadPassword(); });
+    if (m_password.isEmpty()) {
+        SingleFlight<QString>::Start start = [this] { return loadPassword(); };
+        m_password = co_await m_passwordLoad.run(std::move(start));
+    }
     co_return m_password;
 }
 

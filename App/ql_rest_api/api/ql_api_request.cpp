@@ -1,0 +1,48 @@
+#include "ql_rest_api/api/ql_api_request.h"
+
+#include "kernel/net/percent_encoding.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ql::rest {
+
+RequestOptions QLApiRequest::options(QByteArray method, QString path) const
+{
+    return m_client->request(std::move(method), m_baseUrl, std::move(path));
+}
+
+QCoro::Task<json::Json> QLApiRequest::body(RequestOptions options, const char* kind) const
+{
+    const QString path = options.path;
+    const Response response = co_await m_client->send(std::move(options));
+    if (!response.data)
+        throw TypeError("The reply of " + path.toStdString() + " has no body");
+    const json::Json& data = *response.data;
+    const bool fits = kind[0] == 'o' ? data.is_object() : kind[0] == 'l' ? data.is_array() : data.is_number_integer();
+    if (!fits)
+        throw TypeError("The reply of " + path.toStdString() + " is not " + kind + " but " + json::typeName(data));
+    co_return data;
+}
+
+QCoro::Task<json::Json> QLApiRequest::object(RequestOptions options) const
+{
+    co_return co_await body(std::move(options), "object");
+}
+
+QCoro::Task<json::Json> QLApiRequest::list(RequestOptions options) const
+{
+    co_return co_await body(std::move(options), "list");
+}
+
+QCoro::Task<qint64> QLApiRequest::integer(RequestOptions options) const
+{
+    const json::Json value = co_await body(std::move(options), "int");
+    co_return value.get<qint64>();
+}
+
+QString QLApiRequest::segment(const QString& prefix, const QString& value)
+{
+    return prefix + u'/' + QString::fromLatin1(net::encodePathSegment(value));
+}
+
+} // namespace ql::rest

@@ -1,0 +1,285 @@
+#include "ql_rest_api/http/ql_http_client.h"
+
+#include "ql_logging/log.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <qcoro/qcoronetwork.h>
+
+using namespace Qt::StringLiterals;
+
+namespace ql::rest {
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+// Tokens in any reply (a sign-in or refresh reply, also one with an unexpected status) are secrets
+// from the moment they arrive: a caller may log the reply's body.
+void registerTokenValues(const json::Json& body)
+{
+    if (!body.is_object())
+        return;
+    for (const char* name : {"accessToken", "refreshToken"}) {
+        const auto token = body.find(name);
+        if (token == body.end() || !token->is_object())
+            continue;
+        const auto value = token->find("value");
+        if (value != token->end() && value->is_string())
+            ql::Log::registerSecret(QString::fromStdString(value->get<std::string>()));
+    }
+}
+
+QHttpMultiPart* buildMultipart(const QList<MultipartPart>& parts)
+{
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const MultipartPart& part : parts) {
+        QHttpPart http;
+        QByteArray disposition = "form-data; name=\"" + part.name + '"';
+        if (!part.fileName.isEmpty())
+            disposition += "; filename=\"" + net::percentEncode(part.fileName) + '"';
+        http.setRawHeader("Content-Disposition", disposition);
+        if (!part.contentType.isEmpty())
+            http.setRawHeader("Content-Type", part.contentType);
+        http.setBody(part.data);
+        multipart->append(http);
+    }
+    return multipart;
+}
+
+HttpFailureKind transportKind(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpFailureKind::badCertificate;
+    case QNetworkReply::TimeoutError:
+        return HttpFailureKind::connectionTimeout;
+    case QNetworkReply::OperationCanceledError:
+        return HttpFailureKind::cancel;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return HttpFailureKind::connectionError;
+    default:
+        return HttpFailureKind::unknown;
+    }
+}
+
+// Arms the time-outs of one reply: connecting until the request is written, then sending (between
+// upload progress) or receiving (between any data of the reply).
+struct TimeoutWatch {
+    std::optional<HttpFailureKind> expired;
+    bool cancelled = false;
+};
+
+void watchTimeouts(QNetworkReply* reply, const RequestOptions& options, const HttpClientOptions& base,
+                   std::shared_ptr<TimeoutWatch> watch)
+{
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    auto phase = std::make_shared<HttpFailureKind>(HttpFailureKind::connectionTimeout);
+    const auto connect = options.connectTimeout.value_or(base.connectTimeout);
+    const auto send = options.sendTimeout.value_or(base.sendTimeout);
+    const auto receive = options.receiveTimeout.value_or(base.receiveTimeout);
+    const auto arm = [timer, phase](HttpFailureKind kind, std::chrono::milliseconds limit) {
+        *phase = kind;
+        timer->start(limit);
+    };
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, phase, watch] {
+        watch->expired = *phase;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, [arm, send, phase](qint64 sent, qint64) {
+        if (sent > 0 && *phase != HttpFailureKind::receiveTimeout)
+            arm(HttpFailureKind::sendTimeout, send);
+    });
+    const auto receiving = [arm, receive] { arm(HttpFailureKind::receiveTimeout, receive); };
+    QObject::connect(reply, &QNetworkReply::requestSent, timer, receiving);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, receiving);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, receiving);
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    arm(HttpFailureKind::connectionTimeout, connect);
+}
+
+} // namespace
+
+QCoro::Task<RequestOptions> QLHttpInterceptor::onRequest(RequestOptions options)
+{
+    co_return options;
+}
+
+QCoro::Task<Response> QLHttpInterceptor::onResponse(Response response)
+{
+    co_return response;
+}
+
+QCoro::Task<Response> QLHttpInterceptor::onError(HttpFailure failure)
+{
+    throw failure;
+    co_return Response {};
+}
+
+QCoro::Task<RequestOptions> ContentTypeStep::onRequest(RequestOptions options)
+{
+    if (!options.contentType) {
+        switch (options.body.kind) {
+        case RequestBody::Kind::form: options.contentType = "application/x-www-form-urlencoded"; break;
+        case RequestBody::Kind::multipart: options.contentType = "multipart/form-data"; break;
+        case RequestBody::Kind::bytes: options.contentType = "application/octet-stream"; break;
+        default: options.contentType = m_fallback; break;
+        }
+    }
+    co_return options;
+}
+
+QLHttpClient::QLHttpClient(HttpClientOptions options)
+    : m_options(std::move(options)), m_manager(std::make_unique<QNetworkAccessManager>())
+{
+    m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    m_manager->setTransferTimeout(0); // the client's own time-outs apply
+    m_interceptors.push_back(std::make_shared<ContentTypeStep>(m_options.contentType));
+}
+
+void QLHttpClient::addInterceptor(std::shared_ptr<QLHttpInterceptor> interceptor)
+{
+    m_interceptors.push_back(std::move(interceptor));
+}
+
+RequestOptions QLHttpClient::request(QByteArray method, QString baseUrl, QString path) const
+{
+    RequestOptions options;
+    options.method = std::move(method);
+    options.path = std::move(path);
+    const QUrl base(baseUrl.trimmed());
+    if (baseUrl.trimmed().isEmpty())
+        options.baseUrl = m_options.baseUrl;
+    else if (base.isRelative())
+        options.baseUrl = QUrl(m_options.baseUrl).resolved(base).toString(QUrl::FullyEncoded);
+    else
+        options.baseUrl = std::move(baseUrl);
+    return options;
+}
+
+QCoro::Task<Response> QLHttpClient::send(RequestOptions options)
+{
+    for (const auto& interceptor : m_interceptors)
+        options = co_await interceptor->onRequest(std::move(options));
+
+    std::optional<HttpFailure> failure;
+    std::optional<Response> response;
+    try {
+        response = co_await transport(options);
+    } catch (const HttpFailure& transportFailure) {
+        failure = transportFailure;
+    }
+    if (response) {
+        for (const auto& interceptor : m_interceptors)
+            response = co_await interceptor->onResponse(*std::move(response));
+        co_return *std::move(response);
+    }
+    for (const auto& interceptor : m_interceptors) {
+        std::optional<Response> resolved;
+        try {
+            resolved = co_await interceptor->onError(*failure);
+        } catch (const HttpFailure& next) {
+            failure = next;
+        }
+        if (resolved)
+            co_return *std::move(resolved);
+    }
+    throw *failure;
+}
+
+QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
+{
+    if (options.cancelToken && options.cancelToken->isCancelled())
+        throw HttpFailure(options, HttpFailureKind::cancel, std::nullopt, u"The request was cancelled"_s);
+    const QUrl url = options.uri();
+    if (!url.isValid() || (url.scheme() != u"https"_s && url.scheme() != u"http"_s) || url.host().isEmpty())
+        throw HttpFailure(options, HttpFailureKind::unknown, std::nullopt, u"Not an HTTP address"_s);
+
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : options.headers)
+        request.setRawHeader(name, value);
+    if (options.contentType && options.body.kind != RequestBody::Kind::multipart)
+        request.setRawHeader("Content-Type", *options.contentType);
+
+    QByteArray data;
+    QHttpMultiPart* multipart = nullptr;
+    switch (options.body.kind) {
+    case RequestBody::Kind::none: break;
+    case RequestBody::Kind::json: data = json::dump(options.body.json); break;
+    case RequestBody::Kind::form: data = net::encodeForm(options.body.form); break;
+    case RequestBody::Kind::bytes: data = options.body.bytes; break;
+    case RequestBody::Kind::multipart: multipart = buildMultipart(options.body.parts); break;
+    }
+    // Without a body no device is given: Qt 6.4 reports requestSent (which ends the connect phase) only
+    // then, or when there are bytes to upload.
+    QNetworkReply* sent = multipart ? m_manager->sendCustomRequest(request, options.method, multipart)
+        : data.isEmpty()            ? m_manager->sendCustomRequest(request, options.method)
+                                    : m_manager->sendCustomRequest(request, options.method, data);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
+    if (multipart)
+        multipart->setParent(sent);
+
+    auto watch = std::make_shared<TimeoutWatch>();
+    watchTimeouts(sent, options, m_options, watch);
+    if (options.cancelToken) {
+        QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, sent, [sent, watch] {
+            watch->cancelled = true;
+            sent->abort();
+        });
+    }
+    if (!sent->isFinished()) {
+        const bool finished = co_await qCoro(sent).waitForFinished();
+        Q_UNUSED(finished);
+    }
+
+    if (watch->expired) {
+        const auto limit = *watch->expired == HttpFailureKind::connectionTimeout
+            ? options.connectTimeout.value_or(m_options.connectTimeout)
+            : *watch->expired == HttpFailureKind::sendTimeout ? options.sendTimeout.value_or(m_options.sendTimeout)
+                                                              : options.receiveTimeout.value_or(m_options.receiveTimeout);
+        throw HttpFailure(options, *watch->expired, std::nullopt,
+                          u"No progress within "_s + QString::number(limit.count()) + u" ms"_s);
+    }
+    if (watch->cancelled)
+        throw HttpFailure(options, HttpFailureKind::cancel, std::nullopt, u"The request was cancelled"_s);
+
+    const QVariant status = sent->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw HttpFailure(options, transportKind(sent->error()), std::nullopt, sent->errorString());
+
+    Response response;
+    response.statusCode = status.toInt();
+    response.statusMessage = sent->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    for (const auto& header : sent->rawHeaderPairs())
+        response.headers.append({header.first, header.second});
+    response.body = sent->readAll();
+    if (!response.body.isEmpty()) {
+        const auto parsed = json::Json::parse(response.body.cbegin(), response.body.cend(), nullptr, false);
+        if (!parsed.is_discarded())
+            registerTokenValues(parsed);
+        if (options.responseType == ResponseType::json)
+            response.data = parsed.is_discarded() ? json::Json(response.body.toStdString()) : parsed;
+        else if (options.responseType == ResponseType::plain)
+            response.data = json::Json(response.body.toStdString());
+    }
+    response.request = options;
+    if (response.statusCode < 200 || response.statusCode > 299)
+        throw HttpFailure(options, HttpFailureKind::badResponse, std::move(response));
+    co_return response;
+}
+
+} // namespace ql::rest

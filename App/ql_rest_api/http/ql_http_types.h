@@ -1,0 +1,133 @@
+#pragma once
+
+#include "kernel/errors.h"
+#include "kernel/json/json.h"
+#include "kernel/net/percent_encoding.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace ql::rest {
+
+using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
+
+/// How a reply's body is handed back: decoded JSON (the default), text, or the bytes as they came.
+enum class ResponseType { json, plain, bytes };
+
+/// One part of a multipart body.
+struct MultipartPart {
+    QByteArray name;
+    QString fileName; ///< empty for a plain field
+    QByteArray contentType;
+    QByteArray data;
+};
+
+/// A request body kept as data, so that the same request can be sent again (after a token refresh).
+struct RequestBody {
+    enum class Kind { none, json, form, bytes, multipart };
+    Kind kind = Kind::none;
+    json::Json json;
+    net::QueryItems form;
+    QByteArray bytes;
+    QList<MultipartPart> parts;
+
+    static RequestBody fromJson(json::Json value);
+    /// Encoded with the strict percent-encoder.
+    static RequestBody fromForm(net::QueryItems items);
+    static RequestBody fromBytes(QByteArray bytes);
+    static RequestBody fromParts(QList<MultipartPart> parts);
+};
+
+/// Cancels the requests it was given to; a request started after cancel() fails at once.
+class CancelToken : public QObject {
+    Q_OBJECT
+public:
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+signals:
+    void cancelled();
+
+private:
+    bool m_cancelled = false;
+};
+
+/// Everything about one request. `path` is already percent-encoded (see net::encodePathSegment);
+/// query values are encoded when the address is made.
+struct RequestOptions {
+    QByteArray method = "GET";
+    QString baseUrl;
+    QString path;
+    net::QueryItems query;
+    HeaderList headers;
+    RequestBody body;
+    std::optional<QByteArray> contentType;
+    ResponseType responseType = ResponseType::json;
+    std::optional<std::chrono::milliseconds> connectTimeout;
+    std::optional<std::chrono::milliseconds> sendTimeout;
+    std::optional<std::chrono::milliseconds> receiveTimeout;
+    std::shared_ptr<CancelToken> cancelToken;
+
+    /// The first value of a header (name without case); none when absent.
+    std::optional<QByteArray> header(QByteArrayView name) const;
+    /// Replaces every header of that name.
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    void removeHeader(QByteArrayView name);
+    /// baseUrl + path (an absolute path replaces nothing: they are joined), then "?" and the query.
+    QUrl uri() const;
+};
+
+/// A reply. `data` is the decoded body for ResponseType::json (a body that is not JSON as a JSON
+/// text; none for an empty body), the body as JSON text for ResponseType::plain, none for bytes.
+struct Response {
+    RequestOptions request;
+    int statusCode = 0;
+    QByteArray statusMessage;
+    HeaderList headers;
+    QByteArray body;
+    std::optional<json::Json> data;
+};
+
+/// What went wrong with a request.
+enum class HttpFailureKind {
+    connectionTimeout,
+    sendTimeout,
+    receiveTimeout,
+    badCertificate,
+    badResponse,
+    cancel,
+    connectionError,
+    unknown
+};
+
+/// The HTTP client's failure: the request's options, the reply if one arrived, the kind and a message.
+/// Its text names the kind, the method and the path (never headers, query or bodies).
+class HttpFailure : public Exception {
+public:
+    HttpFailure(RequestOptions request, HttpFailureKind kind, std::optional<Response> response = std::nullopt,
+                std::optional<QString> message = std::nullopt);
+
+    HttpFailureKind kind() const { return m_kind; }
+    const RequestOptions& requestOptions() const { return *m_request; }
+    const std::optional<Response>& response() const { return *m_response; }
+    const std::optional<QString>& message() const { return m_message; }
+
+    static QString kindName(HttpFailureKind kind);
+
+private:
+    std::shared_ptr<const RequestOptions> m_request;
+    std::shared_ptr<const std::optional<Response>> m_response;
+    HttpFailureKind m_kind;
+    std::optional<QString> m_message;
+};
+
+} // namespace ql::rest

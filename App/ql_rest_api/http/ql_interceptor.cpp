@@ -1,0 +1,194 @@
+#include "ql_rest_api/http/ql_interceptor.h"
+
+#include "kernel/clock.h"
+#include "kernel/providers/provider_container.h"
+#include "kernel/random_source.h"
+#include "ql_rest_api/models/responses/ql_authorization_dto.h"
+#include "ql_rest_api/ql_app_exception.h"
+#include "ql_rest_api/ql_dovrenna_api_config.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
+#include "ql_rest_api/ql_log.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ql::rest {
+
+const Provider<std::shared_ptr<QLInterceptor>> qlInterceptorProvider("qlInterceptorProvider", [](Ref& ref) {
+    return std::make_shared<QLInterceptor>(ref, ref.watch(qlInterceptorCacheProvider), Clock::system(),
+                                           RandomSource::system());
+});
+
+std::shared_ptr<QLHttpClient> buildQlHttpClient(Ref& ref, HttpClientOptions options)
+{
+    auto client = std::make_shared<QLHttpClient>(std::move(options));
+    client->addInterceptor(ref.read(qlInterceptorProvider));
+    return client;
+}
+
+const Provider<std::shared_ptr<QLHttpClient>> qlHttpClientProvider(
+    "qlHttpClientProvider", [](Ref& ref) { return buildQlHttpClient(ref); });
+
+namespace {
+
+const json::Json& objectBody(const Response& response)
+{
+    if (!response.data || !response.data->is_object())
+        throw TypeError("The reply of " + response.request.path.toStdString() + " is not a JSON object");
+    return *response.data;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const auto port = [](const QUrl& url) { return url.port(url.scheme() == u"https"_s ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+// Dart's text form of a date-time: "2030-05-06 07:08:09.010Z" for UTC.
+QString dateTimeText(const QDateTime& value)
+{
+    return value.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s) + (value.timeSpec() == Qt::UTC ? u"Z"_s : QString());
+}
+
+} // namespace
+
+QLInterceptor::QLInterceptor(Ref ref, std::shared_ptr<QLInterceptorCache> cache, Clock& clock, RandomSource& random)
+    : m_ref(std::move(ref)), m_cache(std::move(cache)), m_clock(clock), m_random(random)
+{
+}
+
+QCoro::Task<void> QLInterceptor::initialize()
+{
+    co_await m_cache->init();
+}
+
+void QLInterceptor::authToken(RequestOptions& options, const QString& token)
+{
+    options.setHeader("Authorization", "token " + token.toUtf8());
+}
+
+bool QLInterceptor::isMemberApiRequest(const RequestOptions& options) const
+{
+    const QUrl memberApi(m_ref.read(qLDovrennaApiConfigProvider).baseUrl);
+    return sameOrigin(options.uri(), memberApi);
+}
+
+QCoro::Task<RequestOptions> QLInterceptor::onRequest(RequestOptions options)
+{
+    const auto authorization = m_cache->currentAccount().authorization;
+    // Tokens go to the member API only.
+    if (!isMemberApiRequest(options))
+        co_return options;
+    if (options.path.contains(refreshPath())) {
+        if (authorization)
+            authToken(options, authorization->refreshToken.value);
+    } else if (authorization && !authorization->accessToken.value.isEmpty()) {
+        authToken(options, authorization->accessToken.value);
+    }
+    if (authorization)
+        options.setHeader("Client-Id", authorization->clientId.toUtf8());
+    co_return options;
+}
+
+QCoro::Task<Response> QLInterceptor::onResponse(Response response)
+{
+    if (response.statusCode != 200)
+        co_return response;
+    const QString& path = response.request.path;
+    if (path.contains(u"/orgcode/"_s))
+        setCurrentRegion(QLCompanyCodeDto::fromJson(objectBody(response)).region);
+    if (path.contains(u"/contacts/me"_s))
+        co_await m_cache->saveMe(QLMyContactDto::fromJson(objectBody(response)));
+    if (path.contains(u"/authorizations/oauth2/token"_s) || path.contains(u"/ssoAuthorize"_s)
+        || path.contains(u"/autoSignUp"_s)) {
+        const QLAuthorizationDto authorization = QLAuthorizationDto::fromJson(objectBody(response));
+        co_await m_cache->saveAuthorization(authorization, currentRegion());
+        co_await m_cache->setCurrentIndividualAccountId(authorization.individualAccountId);
+    }
+    if (path.contains(u"/authorizations/logout"_s))
+        co_await m_cache->deleteAccount(QLLogoutDto::fromJson(objectBody(response)));
+    co_return response;
+}
+
+QCoro::Task<Response> QLInterceptor::onError(HttpFailure failure)
+{
+    const auto authorization = m_cache->currentAccount().authorization;
+    auto client = m_ref.read(qlHttpClientProvider);
+    const auto mapped = QLAppException::create(failure);
+
+    const bool unauthorized = (failure.response() && failure.response()->statusCode == 401)
+        || (mapped->kind() == QLAppException::Kind::api && mapped->code() == 401);
+    // A 401 of another host is that host's business: no refresh, and no token is sent there.
+    if (!unauthorized || failure.requestOptions().path == refreshPath() || !isMemberApiRequest(failure.requestOptions()))
+        throw failure;
+
+    std::exception_ptr refreshFailure;
+    try {
+        co_await refreshToken();
+    } catch (...) {
+        refreshFailure = std::current_exception();
+    }
+    if (refreshFailure) {
+        // Every request that waited for this refresh ends here; the failed refresh is logged once.
+        if (refreshFailure != m_lastRefreshFailure)
+            Log::e(tag(), u"onError"_s, refreshFailure);
+        m_lastRefreshFailure = refreshFailure;
+        m_loggedOutNotifier.setValue(true);
+        throw failure;
+    }
+
+    RequestOptions options = failure.requestOptions();
+    if (authorization)
+        authToken(options, authorization->accessToken.value);
+    co_return co_await client->send(std::move(options));
+}
+
+QCoro::Task<void> QLInterceptor::refreshToken()
+{
+    // Named first: GCC 12 destroys a temporary converted into a coroutine's parameter twice.
+    SingleFlight<void>::Start start = [this] { return doRefreshToken(); };
+    co_await m_pendingRefresh.run(std::move(start));
+}
+
+QCoro::Task<void> QLInterceptor::doRefreshToken()
+{
+    const auto authorization = m_cache->currentAccount().authorization;
+    auto client = m_ref.read(qlHttpClientProvider);
+    const QString baseUrl = m_ref.read(qLDovrennaApiConfigProvider).baseUrl;
+
+    RequestOptions options = client->request("GET", baseUrl, refreshPath());
+    options.setHeader("Authorization", "token " + (authorization ? authorization->refreshToken.value.toUtf8() : QByteArray()));
+    options.setHeader("Client-Id", authorization ? authorization->clientId.toUtf8() : QByteArray());
+
+    RetryOptions retryOptions;
+    retryOptions.maxAttempts = 3;
+    retryOptions.retryIf = [](const std::exception_ptr&) { return true; };
+    retryOptions.onRetry = [](const std::exception_ptr& failure) {
+        Log::d(u"Token"_s, u"Retrying token refresh after receiving  "_s + QString::fromStdString(describe(failure)));
+    };
+    retryOptions.clock = m_clock;
+    retryOptions.random = m_random;
+    std::function<QCoro::Task<Response>()> attempt = [client, options] { return client->send(options); };
+    const Response response = co_await retry<Response>(std::move(attempt), std::move(retryOptions));
+
+    if (response.statusCode == 200 && response.data && response.data->is_object()) {
+        const QLAuthorizationDto refreshed = QLAuthorizationDto::fromJson(*response.data);
+        Log::i(tag(), u"Refreshed Authorization Token | Expiry: "_s + dateTimeText(refreshed.accessToken.expireDate));
+        co_await m_cache->saveAuthorization(refreshed, currentRegion());
+        co_return;
+    }
+    Log::i(tag(), u"Failed Refreshing Authorization"_s);
+    // Treated as a failed refresh: re-sending with the old token would only earn another 401, and so on.
+    throw Exception("Failed Refreshing Authorization: status " + std::to_string(response.statusCode));
+}
+
+QLRegion QLInterceptor::currentRegion() const
+{
+    return m_ref.notifier(qLDovrennaApiConfigProvider)->region();
+}
+
+void QLInterceptor::setCurrentRegion(QLRegion region)
+{
+    m_ref.notifier(qLDovrennaApiConfigProvider)->setRegion(region);
+}
+
+} // namespace ql::rest

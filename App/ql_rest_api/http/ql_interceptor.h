@@ -1,0 +1,78 @@
+#pragma once
+
+#include "kernel/async/retry.h"
+#include "kernel/async/single_flight.h"
+#include "kernel/providers/provider.h"
+#include "ql_rest_api/http/ql_http_client.h"
+#include "ql_rest_api/http/ql_logged_out_notifier.h"
+#include "ql_rest_api/ql_environment.h"
+
+#include <memory>
+
+namespace ql {
+class Clock;
+class RandomSource;
+} // namespace ql
+
+namespace ql::rest {
+
+class QLInterceptorCache;
+
+/// Keeps the signed-in account in step with the server on every request of the member-API client:
+/// adds the current account's "Authorization" and "Client-Id" headers (only to requests for the
+/// member-API host of the current configuration), stores sign-in, contact and sign-out replies in the
+/// account store, follows an organisation-code reply's region, and answers a 401 with one token refresh
+/// shared by every waiting request (up to three attempts), after which the request is sent again. When
+/// the refresh fails the request fails with its first failure and `loggedOutNotifier` turns true.
+class QLInterceptor final : public QLHttpInterceptor {
+public:
+    static QString tag() { return QStringLiteral("ql_rest_api.QLInterceptor"); }
+    static QString refreshPath() { return QStringLiteral("/authorizations/token/refresh"); }
+
+    /// `ref` reads the HTTP client and the API configuration; `clock` and `random` drive the refresh's
+    /// back-off.
+    QLInterceptor(Ref ref, std::shared_ptr<QLInterceptorCache> cache, Clock& clock, RandomSource& random);
+
+    /// Loads the account store.
+    QCoro::Task<void> initialize();
+
+    QCoro::Task<RequestOptions> onRequest(RequestOptions options) override;
+    QCoro::Task<Response> onResponse(Response response) override;
+    QCoro::Task<Response> onError(HttpFailure failure) override;
+
+    /// The single shared refresh: joins the one in flight or starts one.
+    QCoro::Task<void> refreshToken();
+
+    QLRegion currentRegion() const;
+    void setCurrentRegion(QLRegion region);
+
+    QLLoggedOutNotifier& loggedOutNotifier() { return m_loggedOutNotifier; }
+    const std::shared_ptr<QLInterceptorCache>& cache() const { return m_cache; }
+
+    /// Sets "Authorization" to "token <token>".
+    static void authToken(RequestOptions& options, const QString& token);
+
+private:
+    QCoro::Task<void> doRefreshToken();
+    bool isMemberApiRequest(const RequestOptions& options) const;
+
+    Ref m_ref;
+    std::shared_ptr<QLInterceptorCache> m_cache;
+    QLLoggedOutNotifier m_loggedOutNotifier;
+    SingleFlight<void> m_pendingRefresh;
+    std::exception_ptr m_lastRefreshFailure;
+    std::reference_wrapper<Clock> m_clock;
+    std::reference_wrapper<RandomSource> m_random;
+};
+
+/// The process-wide interceptor, built from the account store.
+extern const Provider<std::shared_ptr<QLInterceptor>> qlInterceptorProvider;
+
+/// The process-wide member-API client: the content-type step, then the interceptor (read once).
+extern const Provider<std::shared_ptr<QLHttpClient>> qlHttpClientProvider;
+
+/// A member-API client with the given options and the container's interceptor (tests use other
+/// time-outs).
+std::shared_ptr<QLHttpClient> buildQlHttpClient(Ref& ref, HttpClientOptions options = {});
+
+} // namespace ql::rest

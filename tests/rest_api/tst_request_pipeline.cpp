@@ -1,0 +1,353 @@
+// The member-API client and its interceptor against the fake member API: headers, sign-in replies, the
+// shared token refresh, re-sending, time-outs, and the failure mapping of QLAppException.
+
+#include "pipeline_fixture.h"
+#include "ql_rest_api/api/ql_user_api.h"
+#include "ql_logging/log.h"
+#include "ql_rest_api/ql_app_exception.h"
+#include "ql_rest_api/ql_dovrenna_api_config.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace ql::rest;
+using ql::test::FakeApiServer;
+using ql::test::PipelineFixture;
+using ql::test::Reply;
+using ql::test::run;
+
+namespace {
+
+const QByteArray kContact = "{\"accountId\":\"acc-1\",\"contactId\":\"c-1\",\"firstName\":\"Ada\",\"lastName\":\"L\","
+                            "\"status\":\"Active\"}";
+
+void scriptSignIn(FakeApiServer& server, const QString& tag = u"1"_s)
+{
+    server.on("POST", "/api/v2/authorizations/oauth2/token",
+              Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", tag)));
+}
+
+void signInAs(PipelineFixture& fixture)
+{
+    run(fixture.container->read(qlUserApiProvider)->login(u"u"_s, u"pw-secret-1"_s, u"7"_s));
+}
+
+QString accessOf(const QString& tag)
+{
+    return ql::test::signIn(u"acc-1"_s, "7", tag).accessToken.value;
+}
+
+std::shared_ptr<QLAppException> failureOf(const std::exception_ptr& failure)
+{
+    return QLAppException::create(failure);
+}
+
+} // namespace
+
+class TestRequestPipeline : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_server = std::make_unique<FakeApiServer>();
+        QVERIFY(m_server->start() != 0);
+        m_sink = ql::test::captureLog();
+    }
+
+    void cleanup() { m_server.reset(); }
+
+    void loginSendsTheFormAndMakesTheAccountCurrent()
+    {
+        PipelineFixture fixture(*m_server);
+        scriptSignIn(*m_server);
+        const QLAuthorizationDto result =
+            run(fixture.container->read(qlUserApiProvider)->login(u"u"_s, u"p+1"_s, u"7"_s));
+        QCOMPARE(result.individualAccountId, u"acc-1"_s);
+
+        const auto request = m_server->requests().last();
+        QCOMPARE(request.body, "grant_type=password&username=u&password=p%2B1&organizationId=7"_ba);
+        QCOMPARE(request.header("Content-Type"), "application/x-www-form-urlencoded"_ba);
+        QVERIFY(!request.hasHeader("Authorization"));
+        QVERIFY(!request.hasHeader("Client-Id"));
+        QCOMPARE(fixture.cache()->currentIndividualAccountId(), u"acc-1"_s);
+        QCOMPARE(fixture.cache()->currentAccount().organizationId, u"7"_s);
+        QCOMPARE(fixture.cache()->getAllAccountAuthorizations().size(), 1);
+        // The password and the tokens are masked in log lines from now on.
+        QVERIFY(!ql::Log::redact(u"p+1 "_s + accessOf(u"1"_s)).contains(accessOf(u"1"_s)));
+        QVERIFY(!ql::Log::redact(u"password p+1"_s).contains(u"p+1"_s));
+    }
+
+    void signInWithAnotherSuccessStatusIsNotStored()
+    {
+        PipelineFixture fixture(*m_server);
+        m_server->on("POST", "/api/v2/authorizations/oauth2/token",
+                     Reply::json(201, ql::test::signInJson(u"acc-1"_s, "7", u"1"_s)));
+        run(fixture.container->read(qlUserApiProvider)->login(u"u"_s, u"pw-secret-1"_s, u"7"_s));
+        QVERIFY(fixture.cache()->getAllAccountAuthorizations().isEmpty());
+        QVERIFY(!fixture.cache()->currentAccount().authorization);
+    }
+
+    void headersGoOnlyToTheMemberApi()
+    {
+        FakeApiServer other;
+        QVERIFY(other.start() != 0);
+        PipelineFixture fixture(*m_server);
+        scriptSignIn(*m_server);
+        m_server->on("GET", "/api/v2/contacts/me", Reply::json(200, kContact));
+        m_server->on("GET", "/api/v2/authorizations/token/refresh",
+                     Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", u"2"_s)));
+        other.on("GET", "/anything", Reply::json(200, "{}"));
+
+        auto api = fixture.container->read(qlUserApiProvider);
+        run(api->getMyContact()); // before sign-in
+        QVERIFY(!m_server->requests().last().hasHeader("Authorization"));
+        QVERIFY(!m_server->requests().last().hasHeader("Client-Id"));
+
+        signInAs(fixture);
+        const QLMyContactDto me = run(api->getMyContact());
+        QCOMPARE(m_server->requests().last().header("Authorization"), "token " + accessOf(u"1"_s).toLatin1());
+        QCOMPARE(m_server->requests().last().header("Client-Id"), "client-acc-1"_ba);
+        QCOMPARE(fixture.cache()->currentAccount().me, me);
+        QCOMPARE(fixture.cache()->getAllAccountAuthorizations()[0].me, me);
+
+        run(api->refreshToken());
+        QCOMPARE(m_server->requests().last().header("Authorization"), "token refresh-acc-1-1"_ba);
+        QCOMPARE(fixture.cache()->currentAccount().authorization->accessToken.value, accessOf(u"1"_s)); // not stored
+
+        auto client = fixture.client();
+        run(client->send(client->request("GET", other.origin(), u"/anything"_s)));
+        QVERIFY(!other.requests().last().hasHeader("Authorization"));
+        QVERIFY(!other.requests().last().hasHeader("Client-Id"));
+    }
+
+    void concurrentUnauthorizedRequestsShareOneRefresh()
+    {
+        PipelineFixture fixture(*m_server);
+        scriptSignIn(*m_server);
+        signInAs(fixture);
+        m_server->clear();
+        m_server->on("GET", "/api/v2/contacts/me", {ql::test::Action::hold(), ql::test::Action::hold(), Reply::json(200, kContact)});
+        m_server->on("GET", "/api/v2/authorizations/token/refresh", ql::test::Action::hold());
+
+        auto api = fixture.container->read(qlUserApiProvider);
+        auto first = ql::test::start(api->getMyContact());
+        auto second = ql::test::start(api->getMyContact());
+        QVERIFY(m_server->waitForRequests(2));
+        for (const auto& held : m_server->heldReplies())
+            held->reply(401, {});
+        QVERIFY(m_server->waitForRequests(3));
+        QTest::qWait(50); // the second 401 is in before the refresh is answered
+        QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).size(), 1);
+
+        m_server->heldReplies().last()->reply(Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", u"2"_s)));
+        QVERIFY(ql::test::spinUntil([&] { return first->done && second->done; }));
+        QVERIFY(!first->failure && !second->failure);
+        QCOMPARE(first->value->firstName, u"Ada"_s);
+        QCOMPARE(second->value->firstName, u"Ada"_s);
+        QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).size(), 1);
+        const auto contacts = ql::test::requestsTo(*m_server, u"/api/v2/contacts/me"_s);
+        QCOMPARE(contacts.size(), 4);
+        QCOMPARE(contacts[2].header("Authorization"), "token " + accessOf(u"2"_s).toLatin1());
+        QCOMPARE(contacts[3].header("Authorization"), "token " + accessOf(u"2"_s).toLatin1());
+        QCOMPARE(fixture.cache()->currentAccount().authorization->accessToken.value, accessOf(u"2"_s));
+        QCOMPARE(m_sink->count(u"[ql_rest_api.QLInterceptor]  Refreshed Authorization Token | Expiry: 2030-05-06 07:08:09.010Z"_s), 1);
+        QVERIFY(!fixture.interceptor->loggedOutNotifier().value());
+    }
+
+    void failedRefreshEndsTheSession()
+    {
+        PipelineFixture fixture(*m_server);
+        scriptSignIn(*m_server);
+        signInAs(fixture);
+        m_server->clear();
+        m_server->on("GET", "/api/v2/contacts/me", {ql::test::Action::hold(), ql::test::Action::hold(), Reply::json(200, kContact)});
+        m_server->on("GET", "/api/v2/authorizations/token/refresh", Reply {500});
+        bool notified = false;
+        QObject::connect(&fixture.interceptor->loggedOutNotifier(), &QLLoggedOutNotifier::valueChanged,
+                         [&](bool value) { notified = value; });
+
+        auto api = fixture.container->read(qlUserApiProvider);
+        auto first = ql::test::start(api->getMyContact());
+        auto second = ql::test::start(api->getMyContact());
+        QVERIFY(m_server->waitForRequests(2));
+        for (const auto& held : m_server->heldReplies())
+            held->reply(401, {});
+        QVERIFY(ql::test::spinUntil([&] { return first->done && second->done; }));
+
+        QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).size(), 3);
+        QCOMPARE(fixture.clock.sleeps().size(), std::size_t(2));
+        QCOMPARE(m_sink->count(u"[Token]  Retrying token refresh after receiving  "_s), 2);
+        QCOMPARE(m_sink->count(u"[ql_rest_api.QLInterceptor]  onError"_s), 1);
+        QVERIFY(fixture.interceptor->loggedOutNotifier().value());
+        QVERIFY(notified);
+        for (const auto& result : {first, second}) {
+            QVERIFY(result->failure);
+            const auto mapped = failureOf(result->failure);
+            QCOMPARE(mapped->code(), 401);
+            QCOMPARE(mapped->kind(), QLAppException::Kind::unauthorized);
+        }
+        QVERIFY(fixture.cache()->currentAccount().authorization); // the account stays stored
+        QVERIFY(!m_sink->all().contains(accessOf(u"1"_s)));
+    }
+
+    void refreshWithoutABodyIsAFailedRefresh()
+    {
+        PipelineFixture fixture(*m_server);
+        scriptSignIn(*m_server);
+        signInAs(fixture);
+        m_server->on("GET", "/api/v2/contacts/me", Reply {401});
+        m_server->on("GET", "/api/v2/authorizations/token/refresh", Reply {204});
+        auto result = ql::test::start(fixture.container->read(qlUserApiProvider)->getMyContact());
+        QVERIFY(ql::test::spinUntil([&] { return result->done; }));
+        QVERIFY(result->failure);
+        QCOMPARE(failureOf(result->failure)->code(), 401);
+        QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).size(), 1);
+        QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/contacts/me"_s).size(), 1);
+        QCOMPARE(m_sink->count(u"[ql_rest_api.QLInterceptor]  Failed Refreshing Authorization"_s), 1);
+        QVERIFY(fixture.interceptor->loggedOutNotifier().value());
+    }
+
+    void errorBodyWithCode401RefreshesAndResendsTheBody()
+    {
+        PipelineFixture fixture(*m_server);
+        scriptSignIn(*m_server);
+        signInAs(fixture);
+        m_server->on("POST", "/api/v2/uploads",
+                     {Reply::json(400, "{\"error\":{\"code\":401,\"message\":\"expired\"}}"), Reply::json(200, "{}")});
+        m_server->on("GET", "/api/v2/authorizations/token/refresh",
+                     Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", u"2"_s)));
+        auto client = fixture.client();
+        RequestOptions options = client->request("POST", fixture.container->read(qLDovrennaApiConfigProvider).baseUrl, u"/uploads"_s);
+        options.body = RequestBody::fromParts({{"note", {}, "text/plain", "hello"}, {"file", u"a b.png"_s, "image/png", QByteArray("\x89PNG\0\1", 6)}});
+        const Response response = run(client->send(options));
+        QCOMPARE(response.statusCode, 200);
+        const auto uploads = ql::test::requestsTo(*m_server, u"/api/v2/uploads"_s);
+        QCOMPARE(uploads.size(), 2);
+        QVERIFY(uploads[1].body.contains("hello"));
+        QVERIFY(uploads[1].body.contains(QByteArray("\x89PNG\0\1", 6)));
+        QCOMPARE(uploads[1].body.size(), uploads[0].body.size());
+        QVERIFY(uploads[1].header("Content-Type").startsWith("multipart/form-data; boundary="));
+        QCOMPARE(uploads[1].header("Authorization"), "token " + accessOf(u"2"_s).toLatin1());
+    }
+
+    void badResponsesMapByStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qint64>("code");
+        QTest::addColumn<QString>("message");
+        const auto api = int(QLAppException::Kind::api);
+        const auto bad = int(QLAppException::Kind::badRequest);
+        const auto unauthorized = int(QLAppException::Kind::unauthorized);
+        QTest::newRow("400 with an error body") << 400 << "{\"error\":{\"code\":11022,\"message\":\"m\"}}"_ba << api << qint64(11022) << u"m"_s;
+        QTest::newRow("400 empty") << 400 << QByteArray() << bad << qint64(400) << u"Bad Request"_s;
+        QTest::newRow("400 not JSON") << 400 << "<html>"_ba << bad << qint64(400) << u"Bad Request"_s;
+        QTest::newRow("400 code as text") << 400 << "{\"error\":{\"code\":\"1\",\"message\":\"m\"}}"_ba << bad << qint64(400) << u"Bad Request"_s;
+        QTest::newRow("400 code as real") << 400 << "{\"error\":{\"code\":1.0,\"message\":\"m\"}}"_ba << bad << qint64(400) << u"Bad Request"_s;
+        QTest::newRow("401") << 401 << QByteArray() << unauthorized << qint64(401) << u"Unauthorized"_s;
+        QTest::newRow("403") << 403 << QByteArray() << unauthorized << qint64(403) << u"Forbidden"_s;
+        QTest::newRow("404") << 404 << QByteArray() << unauthorized << qint64(404) << u"Not Found"_s;
+        QTest::newRow("405") << 405 << QByteArray() << unauthorized << qint64(405) << u"Token expired"_s;
+        QTest::newRow("500 with an error body") << 500 << "{\"error\":{\"code\":99999,\"message\":\"x\"}}"_ba << api << qint64(99999) << u"x"_s;
+        QTest::newRow("500 empty") << 500 << QByteArray() << api << qint64(500) << u"Internal Server Error"_s;
+        QTest::newRow("503") << 503 << QByteArray() << unauthorized << qint64(503) << u"Service Unavailable"_s;
+        QTest::newRow("505") << 505 << QByteArray() << unauthorized << qint64(505) << u"HTTP Version Not Supported"_s;
+        QTest::newRow("418") << 418 << QByteArray() << int(QLAppException::Kind::app) << qint64(418) << u"Short and stout"_s;
+    }
+
+    void badResponsesMapByStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, kind);
+        QFETCH(qint64, code);
+        QFETCH(QString, message);
+        m_server->on("GET", "/status", Reply {status, body, {}, status == 418 ? "Short and stout"_ba : QByteArray()});
+        QLHttpClient client; // no interceptor: the mapping alone
+        try {
+            run(client.send(client.request("GET", m_server->origin(), u"/status"_s)));
+            QFAIL("succeeded");
+        } catch (const HttpFailure& failure) {
+            QCOMPARE(failure.kind(), HttpFailureKind::badResponse);
+            const auto mapped = QLAppException::create(failure);
+            QCOMPARE(int(mapped->kind()), kind);
+            QCOMPARE(mapped->code(), code);
+            QCOMPARE(mapped->message(), message);
+            QCOMPARE(mapped->toString(), message + u'(' + QString::number(code) + u')');
+            if (kind == int(QLAppException::Kind::api))
+                QVERIFY(dynamic_cast<QLApiException*>(mapped.get()));
+        }
+    }
+
+    void transportFailuresMapByKind()
+    {
+        // Cancelled while waiting for a stalled server.
+        m_server->on("GET", "/stall", ql::test::Action::stall());
+        QLHttpClient client;
+        RequestOptions options = client.request("GET", m_server->origin(), u"/stall"_s);
+        options.cancelToken = std::make_shared<CancelToken>();
+        auto cancelled = ql::test::start(client.send(options));
+        QVERIFY(m_server->waitForRequests(1));
+        options.cancelToken->cancel();
+        QVERIFY(ql::test::spinUntil([&] { return cancelled->done; }));
+        auto mapped = failureOf(cancelled->failure);
+        QCOMPARE(mapped->kind(), QLAppException::Kind::badRequest);
+        QCOMPARE(mapped->toString(), u"Request canceled(-1)"_s);
+
+        // Nothing listens on the port.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString origin = u"http://127.0.0.1:"_s + QString::number(closed.serverPort());
+        closed.close();
+        try {
+            run(client.send(client.request("GET", origin, u"/x"_s)));
+            QFAIL("connected");
+        } catch (const HttpFailure& failure) {
+            QCOMPARE(failure.kind(), HttpFailureKind::connectionError);
+            mapped = QLAppException::create(failure);
+            QCOMPARE(mapped->kind(), QLAppException::Kind::notConnected);
+            QCOMPARE(mapped->message(), u"Network not available"_s);
+            QCOMPARE(mapped->code(), -1);
+        }
+    }
+
+    void stalledServerTimesOut()
+    {
+        m_server->on("GET", "/stall", ql::test::Action::stall());
+        HttpClientOptions options;
+        options.receiveTimeout = std::chrono::milliseconds(300);
+        QLHttpClient client(options);
+        try {
+            run(client.send(client.request("GET", m_server->origin(), u"/stall"_s)));
+            QFAIL("answered");
+        } catch (const HttpFailure& failure) {
+            QCOMPARE(failure.kind(), HttpFailureKind::receiveTimeout);
+            const auto mapped = QLAppException::create(failure);
+            QCOMPARE(mapped->toString(), u"receive timeout(-1)"_s);
+        }
+        QVERIFY(HttpClientOptions {}.connectTimeout.count() > 0 && HttpClientOptions {}.receiveTimeout.count() > 0);
+    }
+
+    void otherFailuresMapToCodeMinusOne()
+    {
+        const auto plain = QLAppException::create(std::make_exception_ptr(ql::Exception("boom")));
+        QCOMPARE(plain->toString(), u"boom(-1)"_s);
+        const auto kept = QLAppException::create(std::make_exception_ptr(UnauthorizedException(u"Unauthorized"_s, 401)));
+        QVERIFY(dynamic_cast<UnauthorizedException*>(kept.get()));
+        const HttpFailure noMessage(RequestOptions {}, HttpFailureKind::badCertificate);
+        QVERIFY(!QLAppException::create(noMessage)->message());
+        QCOMPARE(QLAppException::create(HttpFailure(RequestOptions {}, HttpFailureKind::sendTimeout))->message(), u"Send timeout"_s);
+        QCOMPARE(QLAppException::create(HttpFailure(RequestOptions {}, HttpFailureKind::badResponse))->message(),
+                 u"Server Unavailable"_s);
+    }
+
+private:
+    std::unique_ptr<FakeApiServer> m_server;
+    std::shared_ptr<ql::test::LineSink> m_sink;
+};
+
+QTEST_GUILESS_MAIN(TestRequestPipeline)
+#include "tst_request_pipeline.moc"
