@@ -2,8 +2,9 @@ import QtQuick
 import Quillorane.UiToolkit
 
 // The card frame of the app's lists and detail pages: gradient background, a 2-wide gradient border
-// and soft shadows, corner radius 14. `dimmed` draws only the content at half opacity;
-// `highlightBorder` changes only the border; `selected` wins over `variantBackground`.
+// and soft shadows, corner radius 14. The content is clipped to the theme's card shape (radius 12).
+// `dimmed` draws only the content at half opacity; `highlightBorder` changes only the border;
+// `selected` wins over `variantBackground`.
 Item {
     id: root
 
@@ -34,7 +35,12 @@ Item {
         objectName: "gradientCardContent"
         anchors.fill: parent
         anchors.margins: root.margin
-        clip: true
         opacity: root.dimmed ? 0.5 : 1
+        layer.enabled: true
+        layer.textureMirroring: ShaderEffectSource.NoMirroring
+        layer.effect: QLRoundedClip {
+            objectName: "gradientCardClip"
+            radius: QLTheme.theme.value("card", "radius") ?? 12
+        }
     }
 }

@@ -11,11 +11,18 @@ Item {
     property Component emptyWidget
     default property alias content: holder.data
 
-    Loader {
-        anchors.centerIn: parent
+    // Centred in the area less 20 on every side; a larger placeholder is fitted into it.
+    Item {
+        anchors.fill: parent
         anchors.margins: 20
-        active: root.isEmpty && root.emptyWidget !== null
-        sourceComponent: root.emptyWidget
+        Loader {
+            objectName: "emptyWidget"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
+            height: Math.min(implicitHeight, parent.height)
+            active: root.isEmpty && root.emptyWidget !== null
+            sourceComponent: root.emptyWidget
+        }
     }
 
     Item {

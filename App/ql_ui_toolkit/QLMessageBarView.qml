@@ -92,6 +92,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 18
             height: 18
+            minimumSize: 0
             strokeWidth: 2
             color: "white"
         }

@@ -2,8 +2,10 @@ import QtQuick
 import QtQuick.Templates as T
 import Quillorane.UiToolkit
 
-// The outlined text field of the date and time fields: label above, error text below, an optional
-// button at the end.
+// The text field of the date and time fields, drawn by the theme's input decoration: a filled field
+// inside a QLInputBorder (radius 30, limited to half the height), the label inside it (floating at the
+// top once the field has focus or text), the error text below and an optional button at the end.
+// The border keeps its colour on focus; focus and hover show in the label's colour only.
 Column {
     id: root
 
@@ -16,54 +18,87 @@ Column {
     property string buttonIcon: ""
     property bool readOnly: false
 
+    readonly property var theme: QLTheme.theme
+    readonly property int states: (!root.enabled ? QLState.Disabled : 0)
+                                  | (root.showError ? QLState.Error : 0)
+                                  | (hover.hovered ? QLState.Hovered : 0)
+                                  | (input.activeFocus ? QLState.Focused : 0)
+    readonly property real padding: theme.value("inputDecoration", "paddingHorizontal") ?? 20
+    readonly property bool labelFloats: input.activeFocus || input.text.length > 0
+
+    function themed(property, fallback) {
+        const c = theme.color("inputDecoration", property, states)
+        return c.valid ? c : fallback
+    }
+
     signal buttonClicked()
     signal fieldTapped()
 
     spacing: 4
 
-    Text {
-        text: root.label
-        visible: text.length > 0
-        font: QLTheme.theme.font("bodySmall")
-        color: root.showError ? QLTheme.theme.colors.error : QLTheme.theme.textColor("bodySmall")
-    }
-
-    Rectangle {
+    Item {
+        id: box
+        objectName: "fieldBox"
         width: root.width
-        height: 48
-        radius: 4
-        color: "transparent"
-        border.width: input.activeFocus ? 2 : 1
-        border.color: root.showError ? QLTheme.theme.colors.error
-                      : input.activeFocus ? QLTheme.theme.colors.primary : QLTheme.theme.colors.outline
-        opacity: root.enabled ? 1 : 0.5
+        height: 52
+
+        HoverHandler { id: hover }
+
+        QLInputBorderPainter {
+            id: border
+            objectName: "inputBorder"
+            anchors.fill: parent
+            anchors.margins: -outset
+            radius: root.theme.value("inputDecoration", "radius") ?? 30
+            color: root.themed("border", root.theme.colors.outline)
+            borderWidth: root.theme.lineWidth("inputDecoration", "border", root.states)
+            fillColor: root.themed("fill", "transparent")
+        }
+
+        Text {
+            id: labelText
+            objectName: "label"
+            x: root.padding
+            y: root.labelFloats ? 5 : (box.height - height) / 2
+            width: box.width - x - (button.visible ? button.width + 8 : root.padding)
+            elide: Text.ElideRight
+            visible: text.length > 0
+            text: root.label
+            font.family: root.theme.fontFamily
+            font.pixelSize: root.labelFloats ? 12 : root.theme.font("bodyLarge").pixelSize
+            font.weight: root.theme.font("bodyLarge").weight
+            color: root.themed("label", root.theme.textColor("bodyLarge"))
+        }
 
         T.TextField {
             id: input
             objectName: "input"
             anchors.left: parent.left
             anchors.right: button.visible ? button.left : parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            leftPadding: 12
-            rightPadding: 8
-            topPadding: 8
-            bottomPadding: 8
-            implicitHeight: contentHeight + topPadding + bottomPadding
+            anchors.bottom: parent.bottom
+            height: root.label.length > 0 ? parent.height - 17 : parent.height
+            leftPadding: root.padding
+            rightPadding: button.visible ? 4 : root.padding
+            topPadding: 0
+            bottomPadding: root.label.length > 0 ? 5 : 0
+            verticalAlignment: TextInput.AlignVCenter
             readOnly: root.readOnly
             // Nothing to type: a tap must not take the focus from the picker it opens (and losing
             // the focus would complete the entry).
             activeFocusOnPress: !root.readOnly
             inputMethodHints: Qt.ImhPreferNumbers
-            font: QLTheme.theme.font("bodyLarge")
-            color: QLTheme.theme.textColor("bodyLarge")
+            font: root.theme.font("bodyLarge")
+            color: root.enabled ? root.theme.textColor("bodyLarge") : root.themed("hint", root.theme.textColor("bodyLarge"))
             placeholderText: root.hint
-            placeholderTextColor: QLTheme.theme.colors.onSurfaceVariant
+            placeholderTextColor: root.themed("hint", root.theme.colors.onSurfaceVariant)
             selectByMouse: true
-            // The templates do not draw the placeholder.
+            // The templates do not draw the placeholder. With a label it shows only while the label
+            // floats, so the two never overlap.
             Text {
+                objectName: "hint"
                 x: input.leftPadding
-                y: input.topPadding
-                visible: input.text.length === 0 && !input.activeFocus
+                y: input.topPadding + (input.height - input.topPadding - input.bottomPadding - height) / 2
+                visible: input.text.length === 0 && (root.label.length === 0 || root.labelFloats)
                 text: input.placeholderText
                 font: input.font
                 color: input.placeholderTextColor
@@ -78,6 +113,7 @@ Column {
             id: button
             objectName: "fieldButton"
             anchors.right: parent.right
+            anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             width: 44
             height: 44
@@ -87,7 +123,7 @@ Column {
             onClicked: root.buttonClicked()
             contentItem: QLSvg {
                 source: root.buttonIcon.length > 0 ? "qrc:/qt/qml/Quillorane/UiToolkit/icons/" + root.buttonIcon + ".svg" : ""
-                color: QLTheme.theme.colors.onSurfaceVariant
+                color: root.themed("prefixSuffixIcon", root.theme.colors.onSurfaceVariant)
             }
             background: null
         }
@@ -95,9 +131,10 @@ Column {
 
     Text {
         objectName: "errorText"
+        leftPadding: root.padding
         visible: root.showError && root.errorText.length > 0
         text: root.errorText
-        font: QLTheme.theme.font("bodySmall")
-        color: QLTheme.theme.colors.error
+        font: root.theme.font("labelSmall")
+        color: root.themed("errorText", root.theme.colors.error)
     }
 }

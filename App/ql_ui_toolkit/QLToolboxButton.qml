@@ -3,8 +3,9 @@ import QtQuick.Templates as T
 import Quillorane.UiToolkit
 import "AsyncAction.js" as AsyncAction
 
-// A square tile: an icon box (size − 24, corner radius size / 5) filled with a colour or a gradient
-// from the bottom-left to the top-right, the label under it, an optional badge at the top-right.
+// A square tile: an icon box (size − 24, corner radius size / 5) on a raised surface (elevation 1),
+// filled with a colour or a gradient from the bottom-left to the top-right, its icon clipped to the
+// box's rounded shape; the label under it, an optional badge at the top-right.
 // A tap runs the action; while it runs the box shows a spinner and further taps are ignored.
 T.AbstractButton {
     id: root
@@ -54,6 +55,12 @@ T.AbstractButton {
                 width: root.boxSize
                 height: root.boxSize
 
+                QLRaisedSurface {
+                    objectName: "toolboxSurface"
+                    anchors.fill: parent
+                    anchors.margins: -shadowMargin
+                    radius: root.cornerRadius
+                }
                 Canvas {
                     id: fill
                     anchors.fill: parent
@@ -84,9 +91,12 @@ T.AbstractButton {
                 }
                 Item {
                     id: iconHolder
+                    objectName: "toolboxIcon"
                     anchors.fill: parent
                     visible: !root.busy
-                    clip: true
+                    layer.enabled: true
+                    layer.textureMirroring: ShaderEffectSource.NoMirroring
+                    layer.effect: QLRoundedClip { radius: root.cornerRadius }
                 }
                 QlCircleProgressIndicator {
                     anchors.centerIn: parent

@@ -12,6 +12,7 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(parent.width, parent.height) * 0.7
         height: width
+        minimumSize: 0
         strokeWidth: 4
     }
 }

@@ -32,6 +32,7 @@ Item {
         y: 12
         width: 32
         height: 32
+        minimumSize: 0
         strokeWidth: 2.5
         z: 1
         visible: root.refreshing || (root.list && root.list.verticalOvershoot < 0)

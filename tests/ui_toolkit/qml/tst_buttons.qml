@@ -17,6 +17,15 @@ Item {
         QLToolboxButton {}
     }
 
+    Component {
+        id: redToolbox
+        QLToolboxButton {
+            size: 100
+            colors: ["#00FF00"]
+            Rectangle { anchors.fill: parent; color: "#FF0000" }
+        }
+    }
+
     SignalSpy {
         id: failedSpy
         signalName: "failed"
@@ -63,6 +72,21 @@ Item {
             })
             verify(!button.supported)
             verify(!button.enabled)
+        }
+
+        function test_toolboxIconIsClippedToTheRoundedBoxOnARaisedSurface() {
+            const tile = createTemporaryObject(redToolbox, page)
+            waitForRendering(tile)
+            const image = grabImage(tile)
+            // The icon box spans 12…88 with corner radius 20.
+            compare(image.pixel(50, 50), Qt.color("#ff0000"))
+            compare(image.pixel(50, 13), Qt.color("#ff0000"))
+            verify(image.pixel(14, 14) !== Qt.color("#ff0000"))
+            verify(image.pixel(86, 86) !== Qt.color("#ff0000"))
+            // The raised surface casts a shadow under the box's bottom edge, not far beside it.
+            const below = image.pixel(50, 89)
+            const beside = image.pixel(2, 89)
+            verify(below.r < beside.r - 0.03, below + " " + beside)
         }
 
         function test_toolboxTileGeometryAndBusyTap() {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import QtTest
 import Quillorane.UiToolkit
 
@@ -20,6 +21,43 @@ Item {
     }
 
     Component {
+        id: wideEmpty
+        QLLoading {
+            anchors.fill: parent
+            isEmpty: true
+            emptyWidget: Rectangle { implicitWidth: 1000; implicitHeight: 50; color: "grey" }
+        }
+    }
+
+    Component {
+        id: smallEmpty
+        QLLoading {
+            anchors.fill: parent
+            isEmpty: true
+            emptyWidget: Rectangle { implicitWidth: 100; implicitHeight: 50; color: "grey" }
+        }
+    }
+
+    Component {
+        id: ring
+        QLCircularProgressIndicator { value: 0.25 }
+    }
+
+    Component {
+        id: boxedSpinner
+        QlCircleProgressIndicator { width: 22; height: 22 }
+    }
+
+    Component {
+        id: ringInALowRow
+        RowLayout {
+            height: 10
+            property alias ring: laidOut
+            QLCircularProgressIndicator { id: laidOut; Layout.fillHeight: true; Layout.fillWidth: true }
+        }
+    }
+
+    Component {
         id: appBarComponent
         QLAppBar { width: 600 }
     }
@@ -30,6 +68,22 @@ Item {
             width: 300
             height: 100
             Rectangle { width: 10; height: 10 }
+        }
+    }
+
+    Component {
+        id: filledCard
+        GradientCard {
+            x: 40
+            y: 40
+            width: 200
+            height: 100
+            Rectangle {
+                width: 200
+                height: 100
+                color: "#FF0000"
+                Rectangle { y: 80; width: 200; height: 20; color: "#0000FF" }
+            }
         }
     }
 
@@ -76,6 +130,49 @@ Item {
             const content = findChild(card, "gradientCardContent")
             compare(content.opacity, 0.5)
             compare(card.opacity, 1)
+        }
+
+        function test_cardContentIsClippedToTheCardShape() {
+            const card = createTemporaryObject(filledCard, page)
+            waitForRendering(card)
+            const image = grabImage(card)
+            // The content's corner pixels lie outside the radius-12 shape; 12 in is inside.
+            verify(image.pixel(0, 0) !== Qt.rgba(1, 0, 0, 1))
+            verify(image.pixel(2, 2) !== Qt.rgba(1, 0, 0, 1))
+            compare(image.pixel(12, 12), Qt.rgba(1, 0, 0, 1))
+            compare(image.pixel(100, 0), Qt.rgba(1, 0, 0, 1))
+            compare(image.pixel(199, 50), Qt.rgba(1, 0, 0, 1))
+            // Upright: the blue band stays at the bottom.
+            compare(image.pixel(100, 90), Qt.rgba(0, 0, 1, 1))
+            verify(image.pixel(197, 97) !== Qt.rgba(0, 0, 1, 1))
+        }
+
+        function test_emptyWidgetKeepsItsPadding() {
+            const wide = createTemporaryObject(wideEmpty, page)
+            const widget = findChild(wide, "emptyWidget").item
+            const at = widget.mapToItem(wide, 0, 0)
+            compare(at.x, 20)
+            compare(widget.width, 560)
+            const small = createTemporaryObject(smallEmpty, page)
+            const centred = findChild(small, "emptyWidget").item
+            const centre = centred.mapToItem(small, centred.width / 2, centred.height / 2)
+            compare(centre.x, 300)
+            compare(centre.y, 200)
+        }
+
+        function test_ringTakesAtLeast36() {
+            const free = createTemporaryObject(ring, page)
+            compare(free.width, 36)
+            compare(free.height, 36)
+            const squeezed = createTemporaryObject(ring, page, { width: 100, height: 20 })
+            const painter = findChild(squeezed, "ringPainter")
+            compare(painter.width, 36)
+            compare(painter.height, 36)
+            compare(painter.mapToItem(squeezed, 18, 18), Qt.point(50, 10))
+            const row = createTemporaryObject(ringInALowRow, page)
+            verify(row.ring.height >= 36)
+            // A box that fixes a smaller spinner keeps it.
+            compare(findChild(createTemporaryObject(boxedSpinner, page), "ringPainter").width, 22)
         }
 
         function test_tabletWidths() {
