@@ -1,5 +1,7 @@
 #include "ql_ui_toolkit/theme_mode_storage.h"
 
+#include "ql_local_storage/key_value_storage.h"
+
 namespace ql::ui {
 
 QString MemoryThemeStore::getString(QString key, QString defaultValue)
@@ -11,6 +13,16 @@ QCoro::Task<void> MemoryThemeStore::putString(QString key, QString value)
 {
     m_values.insert(key, value);
     co_return;
+}
+
+QString KeyValueThemeStore::getString(QString key, QString defaultValue)
+{
+    return m_storage.getString(std::move(key), std::move(defaultValue));
+}
+
+QCoro::Task<void> KeyValueThemeStore::putString(QString key, QString value)
+{
+    co_await m_storage.putString(std::move(key), std::move(value));
 }
 
 ThemeModeStorage::ThemeModeStorage(ThemeStore& store, ChatCacheHook chatCache)

@@ -10,6 +10,10 @@
 #include <functional>
 #include <optional>
 
+namespace ql {
+class KeyValueStorage;
+}
+
 namespace ql::ui {
 
 /// Where the theme mode is kept: the general key-value box. Shaped like `KeyValueStorage`'s text
@@ -33,6 +37,17 @@ public:
 
 private:
     QHash<QString, QString> m_values;
+};
+
+/// The general key-value box as the theme's store.
+class KeyValueThemeStore final : public ThemeStore {
+public:
+    explicit KeyValueThemeStore(KeyValueStorage& storage) : m_storage(storage) {}
+    QString getString(QString key, QString defaultValue = {}) override;
+    QCoro::Task<void> putString(QString key, QString value) override;
+
+private:
+    KeyValueStorage& m_storage;
 };
 
 /// The session's keeping of the theme mode under "theme": the mode is cached once found; a missing
