@@ -35,6 +35,19 @@ T runOrFail(int line, QCoro::Task<T> task)
     }
 }
 
+// One API call that takes a path argument, by name.
+QCoro::Task<void> callWithPathArgument(ql::ProviderContainer* container, QString call, QString argument)
+{
+    if (call == u"orgcode"_s)
+        co_await container->read(qlOrgApiProvider)->getCompanyInfoByCode(argument);
+    else if (call == u"incident"_s)
+        co_await container->read(qlMessagesApiProvider)->getIncidentDetail(argument);
+    else if (call == u"leave"_s)
+        co_await container->read(qlSecureMessagingApiProvider)->leaveChat(argument);
+    else if (call == u"receipts"_s)
+        co_await container->read(qlSecureMessagingApiProvider)->getMessageReceipts(argument);
+}
+
 } // namespace
 
 class TestApiClasses : public QObject {
@@ -73,6 +86,41 @@ private slots:
         run(container.read(qlMessagesApiProvider)->getIncidentDetail(u"7?"_s));
         QCOMPARE(m_eu->requests().size(), 1);
         QCOMPARE(m_us->requests().size(), 1);
+    }
+
+    // The network stack drops "." and ".." segments together with the one before them, however they are
+    // escaped: such an argument is refused before anything is sent.
+    void dotSegmentsNeverChangeThePath_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QByteArray>("rawPath"); // empty: refused
+        QTest::newRow("organisation code ..") << u"orgcode"_s << u".."_s << QByteArray();
+        QTest::newRow("organisation code .") << u"orgcode"_s << u"."_s << QByteArray();
+        QTest::newRow("incident id ..") << u"incident"_s << u".."_s << QByteArray();
+        QTest::newRow("chat to leave ..") << u"leave"_s << u".."_s << QByteArray();
+        QTest::newRow("receipts of .") << u"receipts"_s << u"."_s << QByteArray();
+        QTest::newRow("three dots are a name") << u"orgcode"_s << u"..."_s << "/api/v2/orgcode/..."_ba;
+        QTest::newRow("dots inside a name") << u"leave"_s << u"../x"_s << "/api/v2/secure-chats/chats/..%2Fx/leave"_ba;
+    }
+
+    void dotSegmentsNeverChangeThePath()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, argument);
+        QFETCH(QByteArray, rawPath);
+        if (rawPath.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(ql::ArgumentError, run(callWithPathArgument(m_fixture->container.get(), call, argument)));
+            QVERIFY(m_us->requests().isEmpty());
+            return;
+        }
+        try {
+            run(callWithPathArgument(m_fixture->container.get(), call, argument));
+        } catch (const std::exception&) {
+            // No route answers: only the path sent matters here.
+        }
+        QCOMPARE(m_us->requests().size(), 1);
+        QCOMPARE(m_us->requests().last().rawPath, rawPath);
     }
 
     void singleSignOnKeyArrivesUnchanged()

@@ -209,6 +209,57 @@ private slots:
         QVERIFY(fixture.interceptor->loggedOutNotifier().value());
     }
 
+    // Without the path check the refresh's own 401 would wait for itself.
+    void unauthorizedRefreshIsNotRefreshedAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("401") << 401 << QByteArray();
+        QTest::newRow("400 carrying code 401") << 400 << "{\"error\":{\"code\":401,\"message\":\"expired\"}}"_ba;
+    }
+
+    void unauthorizedRefreshIsNotRefreshedAgain()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        PipelineFixture fixture(*m_server);
+        scriptSignIn(*m_server);
+        signInAs(fixture);
+        m_server->on("GET", "/api/v2/contacts/me", Reply {401});
+        m_server->on("GET", "/api/v2/authorizations/token/refresh", Reply::json(status, body));
+        auto result = ql::test::start(fixture.container->read(qlUserApiProvider)->getMyContact());
+        QVERIFY(ql::test::spinUntil([&] { return result->done; }));
+        QVERIFY(result->failure);
+        QCOMPARE(failureOf(result->failure)->code(), 401);
+        QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).size(), 3);
+        QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/contacts/me"_s).size(), 1);
+        QVERIFY(fixture.interceptor->loggedOutNotifier().value());
+    }
+
+    // A re-send after a refresh carries the access token: it must never go to another host.
+    void unauthorizedReplyOfAnotherHostIsNotRefreshed()
+    {
+        FakeApiServer other;
+        QVERIFY(other.start() != 0);
+        PipelineFixture fixture(*m_server);
+        scriptSignIn(*m_server);
+        signInAs(fixture);
+        m_server->on("GET", "/api/v2/authorizations/token/refresh",
+                     Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", u"2"_s)));
+        other.on("GET", "/api/v2/contacts/me", {Reply {401}, Reply::json(200, kContact)});
+        auto client = fixture.client();
+        try {
+            run(client->send(client->request("GET", other.origin() + u"/api/v2"_s, u"/contacts/me"_s)));
+            QFAIL("succeeded");
+        } catch (const HttpFailure& failure) {
+            QCOMPARE(failure.response()->statusCode, 401);
+        }
+        QCOMPARE(other.requests().size(), 1);
+        QVERIFY(!other.requests().last().hasHeader("Authorization"));
+        QVERIFY(ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).isEmpty());
+        QVERIFY(!fixture.interceptor->loggedOutNotifier().value());
+    }
+
     void errorBodyWithCode401RefreshesAndResendsTheBody()
     {
         PipelineFixture fixture(*m_server);
@@ -253,7 +304,10 @@ private slots:
         QTest::newRow("405") << 405 << QByteArray() << unauthorized << qint64(405) << u"Token expired"_s;
         QTest::newRow("500 with an error body") << 500 << "{\"error\":{\"code\":99999,\"message\":\"x\"}}"_ba << api << qint64(99999) << u"x"_s;
         QTest::newRow("500 empty") << 500 << QByteArray() << api << qint64(500) << u"Internal Server Error"_s;
+        QTest::newRow("501") << 501 << QByteArray() << unauthorized << qint64(501) << u"Not Implemented"_s;
+        QTest::newRow("502") << 502 << QByteArray() << unauthorized << qint64(502) << u"Bad Gateway"_s;
         QTest::newRow("503") << 503 << QByteArray() << unauthorized << qint64(503) << u"Service Unavailable"_s;
+        QTest::newRow("504") << 504 << QByteArray() << unauthorized << qint64(504) << u"Gateway Timeout"_s;
         QTest::newRow("505") << 505 << QByteArray() << unauthorized << qint64(505) << u"HTTP Version Not Supported"_s;
         QTest::newRow("418") << 418 << QByteArray() << int(QLAppException::Kind::app) << qint64(418) << u"Short and stout"_s;
     }

@@ -42,6 +42,10 @@ QCoro::Task<qint64> QLApiRequest::integer(RequestOptions options) const
 
 QString QLApiRequest::segment(const QString& prefix, const QString& value)
 {
+    // "." and ".." are unreserved, so no encoding hides them, and the network stack removes such
+    // segments with the one before them: the request would reach another path.
+    if (value == u"."_s || value == u".."_s)
+        throw ArgumentError("A path segment cannot be \".\" or \"..\"", "segment", value.toStdString());
     return prefix + u'/' + QString::fromLatin1(net::encodePathSegment(value));
 }
 

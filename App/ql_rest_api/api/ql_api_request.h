@@ -28,7 +28,8 @@ public:
     /// Sends and returns the body, which must be a JSON integer.
     QCoro::Task<qint64> integer(RequestOptions options) const;
 
-    /// "/<prefix>/" followed by one percent-encoded path segment.
+    /// "/<prefix>/" followed by one percent-encoded path segment. Throws ql::ArgumentError for "." and
+    /// "..", which would change the path however they are written.
     static QString segment(const QString& prefix, const QString& value);
 
 private:
