@@ -143,7 +143,9 @@ private slots:
 
     void newFileHoldsOnlyTheMetaLine()
     {
+        m_path = m_dir.filePath(u"new-folder/"_s + QFileInfo(m_path).fileName());
         auto database = QlDocumentDatabase::open(m_path, codecOf(kPassword));
+        QCOMPARE(QFile::permissions(QFileInfo(m_path).absolutePath()) & 0x0077, QFileDevice::Permissions());
         const auto lines = fileLines(m_path);
         QCOMPARE(lines.size(), 1);
         const Json meta = ql::json::parse(lines[0]);

@@ -62,6 +62,7 @@ void QlDocumentDatabase::load()
     const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder))
         throw Exception("Cannot create the folder " + folder.toStdString());
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile file(m_path);
     if (!file.exists() || info.size() == 0) {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

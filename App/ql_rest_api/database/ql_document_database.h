@@ -34,7 +34,8 @@ public:
     /// The meta member that names this file format.
     static QString formatName() { return QStringLiteral("ql_document_db"); }
 
-    /// Opens the database at `path`, creating it (and its folder) when missing. Throws DatabaseException
+    /// Opens the database at `path`, creating it (and its folder) when missing; the file is kept 0600 and
+    /// its folder 0700. Throws DatabaseException
     /// for a file of another format or codec, ql::Exception when the file cannot be read or written.
     static std::shared_ptr<QlDocumentDatabase> open(const QString& path, DatabaseCodec codec, int version = 1);
 
