@@ -1,24 +1,13 @@
 #pragma once
 
+#include "kit/task_outcome.h"
 #include "ql_platform_channels/basic_message_channel.h"
 #include "ql_platform_channels/binary_messenger.h"
 #include "ql_platform_channels/method_channel.h"
 
-#include <QCoreApplication>
-
 #include <optional>
 
 namespace ql::test {
-
-/// Runs posted events until `done()` holds; false if it never does. Channel traffic needs only a few
-/// rounds, so the bound only guards against a reply that never comes.
-template <typename Done>
-bool spinUntil(Done done)
-{
-    for (int round = 0; round < 1000 && !done(); ++round)
-        QCoreApplication::processEvents();
-    return done();
-}
 
 /// The reply to a raw message; none if no reply came at all.
 inline std::optional<QByteArray> sendAndWait(channels::BinaryMessenger& messenger, const QString& channel,

@@ -1,5 +1,6 @@
 #include "channel_test_helpers.h"
 
+#include "kit/task_outcome.h"
 #include "kit/temp_home.h"
 #include "platform_plugins/channel_calls.h"
 #include "platform_plugins/platform_exception.h"
@@ -20,49 +21,12 @@ using ql::platform_plugins::MissingPluginException;
 using ql::platform_plugins::PlatformException;
 using ql::platform_plugins::QlMacOsUserDefaultsStandardApi;
 using ql::platform_plugins::QlMacosPermissionHandler;
+using ql::test::failureAs;
+using ql::test::runToEnd;
 
 Q_DECLARE_METATYPE(ql::channels::EncodableValue)
 
 namespace {
-
-template <typename T>
-struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr failure;
-};
-
-template <typename T>
-QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
-{
-    Outcome<T> outcome;
-    try {
-        outcome.value = co_await std::move(task);
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    co_return outcome;
-}
-
-template <typename T>
-Outcome<T> run(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(capture(std::move(task)));
-}
-
-/// The platform exception an outcome failed with; fails the test otherwise.
-template <typename E = PlatformException, typename T>
-std::optional<E> failureOf(const Outcome<T>& outcome)
-{
-    if (!outcome.failure)
-        return std::nullopt;
-    try {
-        std::rethrow_exception(outcome.failure);
-    } catch (const E& e) {
-        return e;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
 
 /// A native side that answers the typed user-defaults channel with a fixed reply.
 void answerUserDefaults(BinaryMessenger& messenger, EncodableValue reply)
@@ -131,15 +95,15 @@ private slots:
         ql::plugins::QlMacosUserdefaultsStandardPlugin::registerWithRegistrar(
             registry.registrarForPlugin(ql::plugins::userDefaultsPluginClassName()));
         ql::platform_plugins::setDefaultMessenger(&messenger);
-        const auto outcome = run(QlMacOsUserDefaultsStandardApi().getStandardUserDefaults());
+        const auto outcome = runToEnd(QlMacOsUserDefaultsStandardApi().getStandardUserDefaults());
         ql::platform_plugins::setDefaultMessenger(nullptr);
 
-        QVERIFY(outcome.value);
+        QVERIFY(outcome->value);
         const QVariantMap expected{{u"orgCode"_s, u"ACME"_s}, {u"pollingIntervalMinutes"_s, 5}, {u"isSSO"_s, true},
             {u"big"_s, qlonglong(8589934592LL)}};
-        QCOMPARE(*outcome.value, expected);
-        QCOMPARE(outcome.value->value(u"pollingIntervalMinutes"_s).typeId(), QMetaType::Int);
-        QCOMPARE(outcome.value->value(u"isSSO"_s).typeId(), QMetaType::Bool);
+        QCOMPARE(*outcome->value, expected);
+        QCOMPARE(outcome->value->value(u"pollingIntervalMinutes"_s).typeId(), QMetaType::Int);
+        QCOMPARE(outcome->value->value(u"isSSO"_s).typeId(), QMetaType::Bool);
     }
 
     void userDefaultsFailures_data()
@@ -169,8 +133,8 @@ private slots:
         BinaryMessenger messenger;
         if (registered)
             answerUserDefaults(messenger, reply);
-        const auto outcome = run(QlMacOsUserDefaultsStandardApi(&messenger).getStandardUserDefaults());
-        const auto failure = failureOf(outcome);
+        const auto outcome = runToEnd(QlMacOsUserDefaultsStandardApi(&messenger).getStandardUserDefaults());
+        const auto failure = failureAs<PlatformException>(*outcome);
         QVERIFY(failure);
         QCOMPARE(failure->code(), code);
         QCOMPARE(failure->message(), std::optional<QString>(message));
@@ -180,7 +144,8 @@ private slots:
     {
         BinaryMessenger messenger;
         ql::plugins::QlMacOsUserDefaultsStandardApiSetup::setUp(&messenger, std::make_shared<ErrorApi>());
-        const auto failure = failureOf(run(QlMacOsUserDefaultsStandardApi(&messenger).getStandardUserDefaults()));
+        const auto outcome = runToEnd(QlMacOsUserDefaultsStandardApi(&messenger).getStandardUserDefaults());
+        const auto failure = failureAs<PlatformException>(*outcome);
         QVERIFY(failure);
         QCOMPARE(failure->code(), u"E42"_s);
         QCOMPARE(failure->message(), std::optional<QString>(u"store locked"_s));
@@ -204,11 +169,11 @@ private slots:
         const auto calls = std::make_shared<QList<MethodCall>>();
         answerPermission(messenger, MethodResponse::success(result), calls);
         ql::platform_plugins::setDefaultMessenger(&messenger);
-        const auto camera = run(QlMacosPermissionHandler().requestCameraPermission());
-        const auto microphone = run(QlMacosPermissionHandler().requestMicrophonePermission());
+        const auto camera = runToEnd(QlMacosPermissionHandler().requestCameraPermission());
+        const auto microphone = runToEnd(QlMacosPermissionHandler().requestMicrophonePermission());
         ql::platform_plugins::setDefaultMessenger(nullptr);
-        QCOMPARE(camera.value, std::optional<bool>(granted));
-        QCOMPARE(microphone.value, std::optional<bool>(granted));
+        QCOMPARE(camera->value, std::optional<bool>(granted));
+        QCOMPARE(microphone->value, std::optional<bool>(granted));
         QCOMPARE(calls->size(), 2);
         QCOMPARE(calls->at(0).method, u"requestCameraPermission"_s);
         QCOMPARE(calls->at(1).method, u"requestMicrophonePermission"_s);
@@ -220,14 +185,16 @@ private slots:
         BinaryMessenger messenger;
         ql::platform_plugins::setDefaultMessenger(&messenger);
         answerPermission(messenger, MethodResponse::error(u"BUSY"_s, std::nullopt, EncodableValue(qint32(3))));
-        const auto error = failureOf(run(QlMacosPermissionHandler().requestCameraPermission()));
+        const auto error
+            = failureAs<PlatformException>(*runToEnd(QlMacosPermissionHandler().requestCameraPermission()));
         QVERIFY(error);
         QCOMPARE(error->code(), u"BUSY"_s);
         QCOMPARE(error->message(), std::nullopt);
         QCOMPARE(error->details(), QVariant(3));
 
         answerPermission(messenger, MethodResponse::notImplemented());
-        QVERIFY(failureOf<MissingPluginException>(run(QlMacosPermissionHandler().requestMicrophonePermission())));
+        QVERIFY(failureAs<MissingPluginException>(
+            *runToEnd(QlMacosPermissionHandler().requestMicrophonePermission())));
         ql::platform_plugins::setDefaultMessenger(nullptr);
     }
 };

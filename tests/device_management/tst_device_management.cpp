@@ -1,8 +1,9 @@
 #include "core/device_management/device_management_providers.h"
 #include "core/device_management/device_management_string_extensions.h"
 #include "core/device_management/live_device_management.h"
-#include "kernel/async/outcome.h"
 #include "kernel/providers/provider_container.h"
+#include "kit/capture_sink.h"
+#include "kit/task_outcome.h"
 #include "kit/temp_home.h"
 #include "platform/preferences/preferences.h"
 #include "ql_analytics/ql_analytics.h"
@@ -32,17 +33,6 @@ Q_DECLARE_METATYPE(ql::channels::EncodableValue)
 namespace {
 
 const QString kNotLoaded = u"Exception: *** please run await configureDeviceManagement()"_s;
-
-class RecordingSink final : public ql::QLLoggerTemplate {
-public:
-    QStringList lines;
-    void trace(const QString& m) override { lines << m; }
-    void debug(const QString& m) override { lines << m; }
-    void info(const QString& m) override { lines << m; }
-    void warning(const QString& m, const std::optional<QString>&) override { lines << m; }
-    void error(const QString& m, const std::optional<QString>&) override { lines << m; }
-    void fatal(const QString& m) override { lines << m; }
-};
 
 class RecordingRecorder final : public ql::QLAnalyticsRecorder {
 public:
@@ -128,19 +118,11 @@ EncodableValue userDefaults(EncodableMap map)
     return EncodableValue(EncodableList{EncodableValue(std::move(map))});
 }
 
-template<typename T>
-void runToEnd(const std::shared_ptr<ql::test::Outcome<T>>& outcome)
-{
-    for (int round = 0; round < 1000 && !outcome->done; ++round)
-        QCoreApplication::processEvents();
-    QVERIFY(outcome->done);
-}
-
 /// Loads `dm` and fails the test when loading fails.
 void configure(LiveDeviceManagement& dm)
 {
-    const auto outcome = ql::test::observe(dm.configureDeviceManagement());
-    runToEnd(outcome);
+    const auto outcome = ql::test::runToEnd(dm.configureDeviceManagement());
+    QVERIFY(outcome->done);
     QVERIFY2(!outcome->failure, qPrintable(outcome->failureText()));
 }
 
@@ -210,7 +192,7 @@ QString readAs(const DeviceManagement& dm, const QString& read)
 class TestDeviceManagement : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<RecordingSink> m_sink = std::make_shared<RecordingSink>();
+    std::shared_ptr<ql::test::CaptureSink> m_sink = std::make_shared<ql::test::CaptureSink>();
     std::shared_ptr<RecordingRecorder> m_recorder;
     ql::Preferences m_preferences;
     std::unique_ptr<BinaryMessenger> m_messenger;
@@ -264,7 +246,7 @@ private slots:
         m_container.reset();
         m_messenger = std::make_unique<BinaryMessenger>();
         answerUserDefaults(*m_messenger, userDefaults({}));
-        m_sink->lines.clear();
+        m_sink->clear();
         ql::Log::flushPreferencesCopies();
         m_preferences.clear();
         m_recorder = std::make_shared<RecordingRecorder>();
@@ -301,8 +283,8 @@ private slots:
             u"DEBUG:loadValuesConfigurationProfiles: Found 4 with 3 from mdm expected keys"_s,
             u"DEBUG:Loaded entries: password:****,orgCode:X,foo:****,duressCode:****,"_s,
         }));
-        QVERIFY(m_sink->lines.contains(u"DEBUG [MDM]  Loaded entries: password:****,orgCode:X,foo:****,duressCode:****,"_s));
-        for (const QString& line : m_sink->lines)
+        QVERIFY(m_sink->lines().contains(u"DEBUG [MDM]  Loaded entries: password:****,orgCode:X,foo:****,duressCode:****,"_s));
+        for (const QString& line : m_sink->lines())
             QVERIFY2(!line.contains(u"1234"_s), qPrintable(line));
     }
 
@@ -526,8 +508,8 @@ private slots:
         source->failing = true;
         auto container = containerWith(source);
         const auto dm = container->read(deviceManagementProvider);
-        const auto outcome = ql::test::observe(dm->configureDeviceManagement());
-        runToEnd(outcome);
+        const auto outcome = ql::test::runToEnd(dm->configureDeviceManagement());
+        QVERIFY(outcome->done);
         QCOMPARE(outcome->failureText(), u"managed configuration unreadable"_s);
         QCOMPARE(dm->orgCode(), QString());
         QVERIFY(m_recorder->calls.isEmpty());
@@ -567,7 +549,7 @@ private slots:
         const auto dm = loadedFrom("{\"orgCode\":\"X\"}");
         QCoreApplication::processEvents();
         QCOMPARE(dm->orgCode(), u"X"_s);
-        const QStringList errors = m_sink->lines.filter(u"ERROR [analytics error with orgCode ]  recorder offline"_s);
+        const QStringList errors = m_sink->lines().filter(u"ERROR [analytics error with orgCode ]  recorder offline"_s);
         QCOMPARE(errors.size(), 2);
     }
 

@@ -3,22 +3,16 @@
 #include "ql_local_storage/box_cipher.h"
 #include "ql_local_storage/box_value.h"
 
+#include "kit/task_outcome.h"
+
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QMetaType>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 
-#include <qcoro/qcorotask.h>
-
-#include <exception>
 #include <memory>
-#include <optional>
-#include <type_traits>
-#include <variant>
 
 namespace ql::test {
 
@@ -73,45 +67,6 @@ inline QByteArray runDecoder(const QStringList& arguments, QString* errors = nul
         return {};
     }
     return process.readAllStandardOutput();
-}
-
-namespace detail {
-template<typename T, typename Slot>
-QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<Slot> slot)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-            slot->value.emplace();
-        } else {
-            slot->value.emplace(co_await task);
-        }
-    } catch (...) {
-        slot->failure = std::current_exception();
-    }
-}
-} // namespace detail
-
-/// Runs `task` to its end with the event loop turning, and gives its value or rethrows its failure
-/// (QCoro::waitFor never returns from a task that fails).
-template<typename T>
-T run(QCoro::Task<T> task)
-{
-    struct Slot {
-        std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;
-        std::exception_ptr failure;
-    };
-    auto slot = std::make_shared<Slot>();
-    detail::drive(std::move(task), slot);
-    QDeadlineTimer deadline(60000);
-    while (!slot->value && !slot->failure && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    if (slot->failure)
-        std::rethrow_exception(slot->failure);
-    if (!slot->value)
-        throw std::runtime_error("the task did not finish within 60 s");
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*slot->value);
 }
 
 } // namespace ql::test

@@ -1,6 +1,7 @@
 // Date and time entry, the hidden-feature gesture, the HTML page wrapper, the URL openers, the
 // camera and microphone requests and tinted vector images.
 #include "kit/fake_clock.h"
+#include "kit/task_outcome.h"
 #include "platform_plugins/ql_macos_permission_handler.h"
 #include "ql_ui_toolkit/date_field_state.h"
 #include "ql_ui_toolkit/hidden_feature.h"
@@ -39,20 +40,6 @@ struct FakePermissions final : platform_plugins::QlMacosPermissionHandlerPlatfor
     QCoro::Task<bool> requestCameraPermission() override { co_return camera; }
     QCoro::Task<bool> requestMicrophonePermission() override { co_return microphone; }
 };
-
-struct Answer {
-    std::optional<bool> granted;
-    QString failure;
-};
-
-QCoro::Task<Answer> capture(QCoro::Task<bool> task)
-{
-    try {
-        co_return Answer{co_await std::move(task), {}};
-    } catch (const std::exception& failure) {
-        co_return Answer{std::nullopt, QString::fromUtf8(failure.what())};
-    }
-}
 
 } // namespace
 
@@ -401,9 +388,9 @@ private Q_SLOTS:
         platform_plugins::QlMacosPermissionHandlerPlatform::setInstance(std::move(fake));
         for (bool simple : {true, false}) {
             const auto k = static_cast<PermissionKind>(kind);
-            const Answer answer = QCoro::waitFor(
-                capture(simple ? simpleRequestPermission(k) : requestPermission(k, u"Needed"_s, 300.0, 400.0)));
-            const QString got = answer.granted ? (*answer.granted ? u"true"_s : u"false"_s) : answer.failure;
+            const auto answer = ql::test::runToEnd(
+                simple ? simpleRequestPermission(k) : requestPermission(k, u"Needed"_s, 300.0, 400.0));
+            const QString got = answer->value ? (*answer->value ? u"true"_s : u"false"_s) : answer->failureText();
             QCOMPARE(got, expected);
         }
         platform_plugins::QlMacosPermissionHandlerPlatform::setInstance(nullptr);

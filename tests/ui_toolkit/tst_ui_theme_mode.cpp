@@ -1,3 +1,4 @@
+#include "kit/task_outcome.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
 #include "platform/color_scheme/portal_color_scheme_source.h"
 #include "ql_ui_toolkit/theme_providers.h"
@@ -13,7 +14,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -33,24 +33,6 @@ public:
         co_return;
     }
 };
-
-QCoro::Task<void> captureFailure(QCoro::Task<void> task, std::exception_ptr* failure)
-{
-    try {
-        co_await task;
-    } catch (...) {
-        *failure = std::current_exception();
-    }
-}
-
-// Runs a task to its end; its failure is rethrown here (waiting on a failing task directly never ends).
-void runSync(QCoro::Task<void> task)
-{
-    std::exception_ptr failure;
-    QCoro::waitFor(captureFailure(std::move(task), &failure));
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 /// A stand-in for the desktop portal's settings on a private bus. Read answers the colour scheme
 /// wrapped in a second variant, as the portal does.
@@ -112,7 +94,7 @@ private slots:
         QFETCH(QString, stored);
         MemoryThemeStore store;
         if (!stored.isEmpty())
-            runSync(store.putString(QStringLiteral("theme"), stored));
+            ql::test::run(store.putString(QStringLiteral("theme"), stored));
         Stack stack(store, true);
         QVERIFY(stack.theme.dark());
         QCOMPARE(stack.modes.mode(), ThemeMode::System);
@@ -127,7 +109,7 @@ private slots:
         QCOMPARE(stack.chatModes.back(), std::nullopt);
 
         // No mode is not cached: a later stored mode is read.
-        runSync(store.putString(QStringLiteral("theme"), QStringLiteral("ThemeMode.dark")));
+        ql::test::run(store.putString(QStringLiteral("theme"), QStringLiteral("ThemeMode.dark")));
         QCOMPARE(stack.storage.getTheme(), std::optional(ThemeMode::Dark));
     }
 
@@ -143,7 +125,7 @@ private slots:
         QVERIFY(!stack.theme.dark());
         QCOMPARE(themeChanged.size(), 1);
         QCOMPARE(stack.modes.mode(), ThemeMode::System);
-        runSync(std::move(task));
+        ql::test::run(std::move(task));
         QCOMPARE(store.getString(QStringLiteral("theme")), QStringLiteral("ThemeMode.light"));
         QCOMPARE(stack.chatModes.back(), std::optional(ThemeMode::Light));
         QTRY_COMPARE(stack.modes.mode(), ThemeMode::Light);
@@ -162,11 +144,11 @@ private slots:
     void choosingSystemAfterLightFollowsTheDesktopAtOnce()
     {
         MemoryThemeStore store;
-        runSync(store.putString(QStringLiteral("theme"), QStringLiteral("ThemeMode.light")));
+        ql::test::run(store.putString(QStringLiteral("theme"), QStringLiteral("ThemeMode.light")));
         Stack stack(store, true);
         QVERIFY(!stack.theme.dark());
         QCOMPARE(stack.modes.mode(), ThemeMode::Light);
-        runSync(stack.theme.setTheme(ThemeMode::System));
+        ql::test::run(stack.theme.setTheme(ThemeMode::System));
         QVERIFY(stack.theme.dark());
         QCOMPARE(store.getString(QStringLiteral("theme")), QStringLiteral("ThemeMode.system"));
 
@@ -180,7 +162,7 @@ private slots:
     {
         FailingStore store;
         Stack stack(store, false);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runSync(stack.theme.setTheme(ThemeMode::Dark)));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ql::test::run(stack.theme.setTheme(ThemeMode::Dark)));
         QVERIFY(stack.theme.dark());
         QVERIFY(stack.chatModes.empty());
     }
@@ -193,7 +175,7 @@ private slots:
             cached.push_back(mode);
             co_return;
         });
-        runSync(storage.setTheme(ThemeMode::Dark));
+        ql::test::run(storage.setTheme(ThemeMode::Dark));
         QCOMPARE(cached, std::vector<ThemeMode>{ThemeMode::Dark});
         QCOMPARE(storage.getTheme(), std::optional(ThemeMode::Dark));
     }

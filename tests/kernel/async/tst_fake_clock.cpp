@@ -1,5 +1,5 @@
 #include "kit/fake_clock.h"
-#include "outcome.h"
+#include "kit/task_outcome.h"
 
 #include <QtTest>
 

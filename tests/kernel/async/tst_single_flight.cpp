@@ -1,7 +1,7 @@
 #include "kernel/async/single_flight.h"
 #include "kernel/errors.h"
 #include "kit/fake_clock.h"
-#include "outcome.h"
+#include "kit/task_outcome.h"
 
 #include <QtTest>
 
