@@ -1,51 +1,18 @@
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
+#include "kit/gate.h"
+#include "kit/task_outcome.h"
 
 #include <QTest>
 
-#include <coroutine>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
+using ql::test::Gate;
 
 namespace {
-
-/// An asynchronous step the test opens by hand: coroutines awaiting it resume when it opens.
-class Gate {
-public:
-    // Awaited through this handle: GCC 12 copies an awaitable that is co_awaited as an lvalue.
-    struct Waiter {
-        Gate* gate;
-        bool await_ready() const noexcept { return gate->m_open; }
-        void await_suspend(std::coroutine_handle<> waiter) { gate->m_waiters.push_back(waiter); }
-        void await_resume() const noexcept {}
-    };
-    Waiter wait() { return Waiter{this}; }
-    void open()
-    {
-        m_open = true;
-        for (std::coroutine_handle<> waiter : std::exchange(m_waiters, {}))
-            waiter.resume();
-    }
-
-private:
-    bool m_open = false;
-    std::vector<std::coroutine_handle<>> m_waiters;
-};
-
-/// The text of the failure a task ends with, or an empty text when it succeeds.
-template<typename T>
-QCoro::Task<QString> failureOf(QCoro::Task<T> task)
-{
-    try {
-        co_await task;
-    } catch (const std::exception& e) {
-        co_return QString::fromUtf8(e.what());
-    }
-    co_return QString();
-}
 
 class JourneyNotifier : public ql::Notifier<QString> {
 public:
@@ -282,7 +249,7 @@ private slots:
         QVERIFY(container.read(flaky).isLoading());
         gate.open();
         QVERIFY(container.read(flaky).hasError());
-        QCOMPARE(QCoro::waitFor(failureOf(container.future(flaky))), u"notification set-up failed"_s);
+        QCOMPARE(ql::test::runToEnd(container.future(flaky))->failureText(), u"notification set-up failed"_s);
         QVERIFY_THROWS_EXCEPTION(ql::Exception, container.read(flaky).value());
         QCOMPARE(runs, 1);
 

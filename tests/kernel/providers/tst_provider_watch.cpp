@@ -1,43 +1,16 @@
 #include "kernel/errors.h"
 #include "kernel/providers/provider_watch.h"
+#include "kit/gate.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <coroutine>
-
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-/// An asynchronous step the test opens by hand.
-class Gate {
-public:
-    // Awaited through this handle: GCC 12 copies an awaitable that is co_awaited as an lvalue.
-    struct Waiter {
-        Gate* gate;
-        bool await_ready() const noexcept { return gate->m_open; }
-        void await_suspend(std::coroutine_handle<> waiter) { gate->m_waiters.push_back(waiter); }
-        void await_resume() const noexcept {}
-    };
-    Waiter wait() { return Waiter{this}; }
-    void open()
-    {
-        m_open = true;
-        for (std::coroutine_handle<> waiter : std::exchange(m_waiters, {}))
-            waiter.resume();
-    }
-
-private:
-    bool m_open = false;
-    std::vector<std::coroutine_handle<>> m_waiters;
-};
-
-} // namespace
+using ql::test::Gate;
 
 class TestProviderWatch : public QObject {
     Q_OBJECT
