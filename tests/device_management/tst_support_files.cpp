@@ -1,4 +1,5 @@
 #include "kernel/errors.h"
+#include "kit/capture_sink.h"
 #include "kit/fake_clock.h"
 #include "ql_logging/log.h"
 #include "ql_logging/log_file_service.h"
@@ -17,17 +18,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QDateTime kToday(QDate(2024, 3, 5), QTime(23, 59, 30), Qt::LocalTime);
-
-class RecordingSink final : public ql::QLLoggerTemplate {
-public:
-    QStringList warnings;
-    void trace(const QString&) override {}
-    void debug(const QString&) override {}
-    void info(const QString&) override {}
-    void warning(const QString& m, const std::optional<QString>&) override { warnings << m; }
-    void error(const QString&, const std::optional<QString>&) override {}
-    void fatal(const QString&) override {}
-};
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -58,7 +48,7 @@ QMap<QString, QByteArray> zipEntries(const QString& archive)
 class TestSupportFiles : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<RecordingSink> m_sink = std::make_shared<RecordingSink>();
+    std::shared_ptr<ql::test::CaptureSink> m_sink = std::make_shared<ql::test::CaptureSink>();
     ql::test::FakeClock m_clock{kToday};
 
 private slots:
@@ -69,7 +59,7 @@ private slots:
 
     void init()
     {
-        m_sink->warnings.clear();
+        m_sink->clear();
     }
 
     void archiveName_data()
@@ -123,7 +113,7 @@ private slots:
         QCOMPARE(QFileInfo(path).fileName(), u"QuilloraneApp_logs_Jo_ONeil_2024-03-05.zip"_s);
         const QMap<QString, QByteArray> expected{{u"a.log"_s, a}, {u"b.log"_s, b}};
         QCOMPARE(zipEntries(path), expected);
-        QVERIFY(m_sink->warnings.isEmpty());
+        QVERIFY(m_sink->linesAt(ql::LogLevel::Warning).isEmpty());
     }
 
     void unreadableFileIsLoggedAndSkipped()
@@ -138,10 +128,11 @@ private slots:
         const QString path = ql::LogFileService(support.path()).zipFiles(std::nullopt, destination.path(), m_clock);
         const QMap<QString, QByteArray> expected{{u"a.log"_s, "kept"}, {u"z.log"_s, "kept too"}};
         QCOMPARE(zipEntries(path), expected);
-        QCOMPARE(m_sink->warnings.size(), 1);
-        QVERIFY2(m_sink->warnings.first().startsWith(u"WARN [Failed to add a file to zip file]  "_s)
-                     && m_sink->warnings.first().contains(u"m.log"_s),
-                 qPrintable(m_sink->warnings.first()));
+        const QStringList warnings = m_sink->linesAt(ql::LogLevel::Warning);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().startsWith(u"WARN [Failed to add a file to zip file]  "_s)
+                     && warnings.first().contains(u"m.log"_s),
+                 qPrintable(warnings.first()));
     }
 
     void emptySupportFolderGivesAnEmptyArchive()

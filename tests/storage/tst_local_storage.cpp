@@ -1,8 +1,8 @@
 // The box key in the secure store: made on a fresh start while resumed, moved from the older entry,
 // refused when the store is unusable or the key unreadable; boxes opened with it.
 #include "box_test_support.h"
-#include "capture_sink.h"
 
+#include "kit/capture_sink.h"
 #include "kit/fake_clock.h"
 #include "kit/temp_home.h"
 #include "platform/secure_store/memory_secure_store.h"
@@ -95,7 +95,7 @@ void TstLocalStorage::init()
     m_store = std::make_shared<MemorySecureStore>();
     m_storage = std::make_unique<ql::QLLocalStorage>();
     m_storage->init(m_dir->path());
-    m_sink->lines.clear();
+    m_sink->clear();
 }
 
 void TstLocalStorage::cleanup()
@@ -103,7 +103,7 @@ void TstLocalStorage::cleanup()
     // No key text ever reaches a log line.
     for (const QString& value : m_store->entries()) {
         if (value != ql::QLLocalStorage::probeValue())
-            QVERIFY2(!m_sink->contains(value), qPrintable(m_sink->lines.join(u'\n')));
+            QVERIFY2(!m_sink->contains(value), qPrintable(m_sink->lines().join(u'\n')));
     }
     m_storage.reset();
     m_dir.reset();
