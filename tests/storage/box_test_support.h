@@ -3,10 +3,10 @@
 #include "ql_local_storage/box_cipher.h"
 #include "ql_local_storage/box_value.h"
 
+#include "kit/file_bytes.h"
 #include "kit/task_outcome.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QMetaType>
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,18 +41,6 @@ inline BoxCipher::IvSource countingIvs()
 inline std::shared_ptr<const BoxCipher> fixedCipher(BoxCipher::IvSource ivs = countingIvs())
 {
     return std::make_shared<const BoxCipher>(fixedKey(), std::move(ivs));
-}
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 /// Runs the independent Python box decoder; its standard output, or a null array when it failed.
