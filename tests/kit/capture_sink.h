@@ -43,6 +43,9 @@ public:
         return found;
     }
 
+    /// Every line, joined by newlines.
+    QString all() const { return m_lines.join(u'\n'); }
+
     bool contains(const QString& text) const { return count(text) > 0; }
 
     /// How many lines contain `text`.

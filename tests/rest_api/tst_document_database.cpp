@@ -278,8 +278,8 @@ private slots:
     {
         auto store = std::make_shared<ql::MemorySecureStore>();
         QlDatabaseIoImp opener(store);
-        auto first = ql::test::start(opener.openDatabase(m_path));
-        auto second = ql::test::start(opener.openDatabase(m_path + u"-chat"_s));
+        auto first = ql::test::observe(opener.openDatabase(m_path));
+        auto second = ql::test::observe(opener.openDatabase(m_path + u"-chat"_s));
         QVERIFY(ql::test::spinUntil([&] { return first->done && second->done; }));
         QVERIFY(!first->failure && !second->failure);
         QCOMPARE(store->entries().size(), 1);

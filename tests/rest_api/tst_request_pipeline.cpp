@@ -132,13 +132,13 @@ private slots:
         m_server->on("GET", "/api/v2/authorizations/token/refresh", ql::test::Action::hold());
 
         auto api = fixture.container->read(qlUserApiProvider);
-        auto first = ql::test::start(api->getMyContact());
-        auto second = ql::test::start(api->getMyContact());
+        auto first = ql::test::observe(api->getMyContact());
+        auto second = ql::test::observe(api->getMyContact());
         QVERIFY(m_server->waitForRequests(2));
         for (const auto& held : m_server->heldReplies())
             held->reply(401, {});
         QVERIFY(m_server->waitForRequests(3));
-        QTest::qWait(50); // the second 401 is in before the refresh is answered
+        QTest::qWait(200); // the second 401 is in before the refresh is answered (generous: loaded CI machines)
         QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).size(), 1);
 
         m_server->heldReplies().last()->reply(Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", u"2"_s)));
@@ -169,8 +169,8 @@ private slots:
                          [&](bool value) { notified = value; });
 
         auto api = fixture.container->read(qlUserApiProvider);
-        auto first = ql::test::start(api->getMyContact());
-        auto second = ql::test::start(api->getMyContact());
+        auto first = ql::test::observe(api->getMyContact());
+        auto second = ql::test::observe(api->getMyContact());
         QVERIFY(m_server->waitForRequests(2));
         for (const auto& held : m_server->heldReplies())
             held->reply(401, {});
@@ -199,7 +199,7 @@ private slots:
         signInAs(fixture);
         m_server->on("GET", "/api/v2/contacts/me", Reply {401});
         m_server->on("GET", "/api/v2/authorizations/token/refresh", Reply {204});
-        auto result = ql::test::start(fixture.container->read(qlUserApiProvider)->getMyContact());
+        auto result = ql::test::observe(fixture.container->read(qlUserApiProvider)->getMyContact());
         QVERIFY(ql::test::spinUntil([&] { return result->done; }));
         QVERIFY(result->failure);
         QCOMPARE(failureOf(result->failure)->code(), 401);
@@ -227,7 +227,7 @@ private slots:
         signInAs(fixture);
         m_server->on("GET", "/api/v2/contacts/me", Reply {401});
         m_server->on("GET", "/api/v2/authorizations/token/refresh", Reply::json(status, body));
-        auto result = ql::test::start(fixture.container->read(qlUserApiProvider)->getMyContact());
+        auto result = ql::test::observe(fixture.container->read(qlUserApiProvider)->getMyContact());
         QVERIFY(ql::test::spinUntil([&] { return result->done; }));
         QVERIFY(result->failure);
         QCOMPARE(failureOf(result->failure)->code(), 401);
@@ -343,7 +343,7 @@ private slots:
         QLHttpClient client;
         RequestOptions options = client.request("GET", m_server->origin(), u"/stall"_s);
         options.cancelToken = std::make_shared<CancelToken>();
-        auto cancelled = ql::test::start(client.send(options));
+        auto cancelled = ql::test::observe(client.send(options));
         QVERIFY(m_server->waitForRequests(1));
         options.cancelToken->cancel();
         QVERIFY(ql::test::spinUntil([&] { return cancelled->done; }));
@@ -400,7 +400,7 @@ private slots:
 
 private:
     std::unique_ptr<FakeApiServer> m_server;
-    std::shared_ptr<ql::test::LineSink> m_sink;
+    std::shared_ptr<ql::test::CaptureSink> m_sink;
 };
 
 QTEST_GUILESS_MAIN(TestRequestPipeline)
