@@ -271,6 +271,16 @@ struct Checker {
                 }
             }
         }
+        // Keys whose line break belongs to the English table alone: every other locale writes them on one line.
+        for (const std::string& key : strings(rules.value("englishOnlyLineBreaks", Json::array()))) {
+            for (const std::string& locale : locales) {
+                if (locale == "en")
+                    continue;
+                const Json* value = resolved(locale, key);
+                if (value && value->dump().find("\\n") != std::string::npos)
+                    fault(locale + ".json", key + " has no line break outside English (only the English text breaks this line: rules.json englishOnlyLineBreaks)");
+            }
+        }
         for (const auto& [locale, copy] : rules["copies"].items()) {
             const std::string from = copy["from"];
             for (const std::string& key : strings(copy["keys"])) {
