@@ -1,11 +1,13 @@
 #include "kernel/qml_setup.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
+#include "ql_analytics/ql_analytics.h"
 #include "ql_localization/language.h"
 #include "ql_localization/language_store.h"
 #include "ql_localization/localization.h"
 #include "ql_ui_toolkit/theme_providers.h"
 
 #include <QQmlEngine>
+#include <QStringList>
 #include <QtQuickTest>
 
 #include <memory>
@@ -15,14 +17,57 @@ void qml_register_types_Quillorane_Localization();
 
 namespace {
 
-/// Builds the theme the components read (light desktop, nothing stored) and the English texts before
-/// the QML tests run.
+using namespace Qt::StringLiterals;
+
+/// What reached the analytics recorder, in order, with the notes the QML tests add in between.
+QStringList& journal()
+{
+    static QStringList entries;
+    return entries;
+}
+
+/// An analytics back-end behind the real facade: it writes every call into the journal.
+class JournalRecorder final : public ql::QLAnalyticsRecorder {
+public:
+    QCoro::Task<void> logEvent(QString name, std::optional<QVariantMap> parameters) override
+    {
+        journal().append(u"event "_s + name + (parameters ? u" with parameters"_s : QString()));
+        co_return;
+    }
+    QCoro::Task<void> setUserProperty(QString name, QString value) override
+    {
+        journal().append(u"property "_s + name + u'=' + value);
+        co_return;
+    }
+    QCoro::Task<void> trackScreen(QString name) override
+    {
+        journal().append(u"screen "_s + name);
+        co_return;
+    }
+};
+
+/// The journal as QML sees it (`import Quillorane.TestSupport`): one instance per engine over the one
+/// journal.
+class AnalyticsJournal : public QObject {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE QStringList entries() const { return journal(); }
+    Q_INVOKABLE void note(const QString& entry) { journal().append(entry); }
+    Q_INVOKABLE void clear() { journal().clear(); }
+};
+
+/// Builds the theme the components read (light desktop, nothing stored), the English texts and the
+/// journalling analytics back-end before the QML tests run.
 class Setup : public QObject {
     Q_OBJECT
 
 public slots:
     void applicationAvailable()
     {
+        ql::QLAnalytics::initialize({std::make_shared<JournalRecorder>()});
+        qmlRegisterSingletonType<AnalyticsJournal>("Quillorane.TestSupport", 1, 0, "AnalyticsJournal",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new AnalyticsJournal; });
         qml_register_types_Quillorane_UiToolkit();
         qml_register_types_Quillorane_Localization();
         m_language = std::make_unique<ql::Language>(m_languageStore);

@@ -1,0 +1,110 @@
+import QtQuick
+import QtTest
+import Quillorane.UiToolkit
+import Quillorane.TestSupport
+
+// The switch row's analytics: the journal holds what reached the analytics back-end through the real
+// facade, and the row's change action notes itself there, so the order of the two shows.
+Item {
+    id: page
+    width: 600
+    height: 600
+
+    Component {
+        id: switchRow
+        QLSwitchListRow {
+            width: 400
+            changeAction: function (v) { AnalyticsJournal.note("change " + v) }
+        }
+    }
+
+    TestCase {
+        name: "SwitchRowAnalytics"
+        when: windowShown
+
+        function findNamed(item, name) {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findNamed(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function init() {
+            AnalyticsJournal.clear()
+        }
+
+        function work(row, how) {
+            const toggle = findNamed(row, "switch")
+            if (how === "switch") {
+                mouseClick(toggle)
+            } else if (how === "title") {
+                mouseClick(row, 30, row.height / 2)
+            } else if (how === "enforcement text") {
+                const text = findNamed(row, "enforcedText")
+                mouseClick(text, 5, text.height / 2)
+            } else {
+                toggle.forceActiveFocus()
+                keyClick(Qt.Key_Space)
+            }
+        }
+
+        function test_enforcedRowLogsNothingAndKeepsItsValue_data() {
+            return [
+                { tag: "switch on, tap on the switch", value: true, how: "switch" },
+                { tag: "switch off, tap on the switch", value: false, how: "switch" },
+                { tag: "tap on the title", value: true, how: "title" },
+                { tag: "tap on the enforcement text", value: false, how: "enforcement text" },
+                { tag: "space key", value: false, how: "key" }
+            ]
+        }
+        function test_enforcedRowLogsNothingAndKeepsItsValue(data) {
+            const row = createTemporaryObject(switchRow, page, {
+                title: "Location sharing", value: data.value, enforced: true
+            })
+            work(row, data.how)
+            wait(0) // anything posted by the tap has run
+            compare(AnalyticsJournal.entries(), [])
+            compare(row.value, data.value)
+            compare(findNamed(row, "switch").checked, data.value)
+        }
+
+        function test_rowLogsItsEventOnceBeforeTheChange_data() {
+            return [
+                { tag: "tap on the switch", title: "Location sharing", value: false, how: "switch",
+                  event: "Location_sharing" },
+                { tag: "tap on the title", title: "Location sharing", value: true, how: "title",
+                  event: "Location_sharing" },
+                { tag: "space key", title: "Location sharing", value: false, how: "key",
+                  event: "Location_sharing" },
+                { tag: "title cleaned to an event name", title: "Share location (beta)", value: false,
+                  how: "switch", event: "Share_location__beta_" },
+                { tag: "title with a reserved prefix", title: "google sync", value: true, how: "title",
+                  event: "QLgoogle_sync" }
+            ]
+        }
+        function test_rowLogsItsEventOnceBeforeTheChange(data) {
+            const row = createTemporaryObject(switchRow, page, { title: data.title, value: data.value })
+            work(row, data.how)
+            wait(0)
+            compare(AnalyticsJournal.entries(), ["event " + data.event, "change " + !data.value])
+        }
+
+        function test_rowThatIsNoLongerEnforcedReactsAgain() {
+            const row = createTemporaryObject(switchRow, page, {
+                title: "Location sharing", value: false, enforced: true
+            })
+            work(row, "switch")
+            compare(AnalyticsJournal.entries(), [])
+            row.enforced = false
+            work(row, "switch")
+            compare(AnalyticsJournal.entries(), ["event Location_sharing", "change true"])
+            row.enforced = true
+            work(row, "title")
+            compare(AnalyticsJournal.entries(), ["event Location_sharing", "change true"])
+        }
+    }
+}
