@@ -97,7 +97,11 @@ QSGNode* QLRoundedClip::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
     }
     // Rebuilt on every change: a few dozen nodes, and the texture's size follows the layer's.
     auto* root = oldNode ? static_cast<StripsNode*>(oldNode) : new StripsNode;
-    root->removeAllChildNodes();
+    // Removing a child does not delete it: the strips of the previous frame go here.
+    while (QSGNode* strip = root->firstChild()) {
+        root->removeChildNode(strip);
+        delete strip;
+    }
     root->texture = texture;
     // A layer has no size until its first grab, later in this frame; it will be the item's in pixels.
     QSize textureSize = texture->textureSize();
