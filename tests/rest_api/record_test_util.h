@@ -3,7 +3,6 @@
 #include "kernel/errors.h"
 #include "kernel/json/json.h"
 
-
 #include <nlohmann/json.hpp>
 
 #include <QByteArray>
@@ -12,12 +11,16 @@
 
 namespace ql::test {
 
-/// JSON written with single quotes for readability: "{'id': 1}".
+/// JSON text written with single quotes for readability, as bytes: "{'id': 1}".
+inline QByteArray sq(const char* singleQuoted)
+{
+    return QByteArray(singleQuoted).replace('\'', '"');
+}
+
+/// JSON written with single quotes for readability, parsed.
 inline json::Json j(const char* singleQuoted)
 {
-    QByteArray text(singleQuoted);
-    text.replace('\'', '"');
-    return json::parse(text);
+    return json::parse(sq(singleQuoted));
 }
 
 /// The compact text of a JSON value.

@@ -9,18 +9,10 @@
 using namespace Qt::StringLiterals;
 using namespace ql::rest;
 using ql::test::j;
+using ql::test::sq;
 using ql::test::text;
 
 // Runs with TZ=Asia/Kolkata (UTC+05:30), so local and UTC fields differ.
-
-namespace {
-
-QByteArray sq(const char* singleQuoted)
-{
-    return QByteArray(singleQuoted).replace('\'', '"');
-}
-
-} // namespace
 
 class TestAccountRecords : public QObject {
     Q_OBJECT

@@ -11,16 +11,8 @@
 using namespace Qt::StringLiterals;
 using namespace ql::rest;
 using ql::test::j;
+using ql::test::sq;
 using ql::test::text;
-
-namespace {
-
-QByteArray sq(const char* singleQuoted)
-{
-    return QByteArray(singleQuoted).replace('\'', '"');
-}
-
-} // namespace
 
 class TestChatRecords : public QObject {
     Q_OBJECT
