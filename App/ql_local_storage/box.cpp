@@ -1,5 +1,6 @@
 #include "ql_local_storage/box.h"
 
+#include "kernel/private_files.h"
 #include "ql_local_storage/box_cipher.h"
 #include "ql_local_storage/box_codec.h"
 #include "ql_local_storage/box_error.h"
@@ -91,9 +92,7 @@ QByteArray readAll(int fd, const QString& path)
 // instead of being emptied, so that the data is not lost.
 QString keepAside(const QString& path)
 {
-    QString aside = path + u".unreadable"_s;
-    for (int n = 2; exists(aside); ++n)
-        aside = path + u".unreadable-"_s + QString::number(n);
+    const QString aside = unreadableAsidePath(path);
     if (::rename(nativePath(path).constData(), nativePath(aside).constData()) != 0)
         throwIo(u"Cannot move aside"_s, path);
     return aside;

@@ -1,5 +1,6 @@
 #include "ql_local_storage/box_store.h"
 
+#include "kernel/private_files.h"
 #include "kernel/random_source.h"
 #include "ql_local_storage/box_cipher.h"
 #include "ql_local_storage/box_error.h"
@@ -35,9 +36,8 @@ std::shared_ptr<Box> BoxStore::open(const QString& name, std::shared_ptr<const B
         return box;
     if (m_folder.isEmpty())
         throw BoxError(u"The box store has no folder: call init() with a folder before opening a box."_s);
-    if (!QDir().mkpath(m_folder))
+    if (!makePrivateFolder(m_folder))
         throw BoxError(u"Cannot create the box folder "_s + m_folder);
-    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     std::shared_ptr<Box> box(new Box(lowerName, m_folder, std::move(cipher), m_adapters));
     box->openFiles();

@@ -1,6 +1,7 @@
 #include "ql_logging/file_log_output.h"
 
 #include "kernel/clock.h"
+#include "kernel/private_files.h"
 #include "ql_logging/log_date_time.h"
 #include "ql_logging/log_file_service.h"
 
@@ -16,8 +17,7 @@ std::shared_ptr<FileLogOutput> FileLogOutput::create(const LogFileService& servi
 {
     const QString date = clock.now().toLocalTime().date().toString(u"yyyy-MM-dd"_s);
     const QString folder = service.getSupportDirectory();
-    if (QDir().mkpath(folder))
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    makePrivateFolder(folder);
     service.cleanUpOldFiles();
     return std::shared_ptr<FileLogOutput>(new FileLogOutput(folder + "/log_"_L1 + date + ".log"_L1, clock));
 }

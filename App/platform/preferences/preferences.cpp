@@ -1,6 +1,7 @@
 #include "platform/preferences/preferences.h"
 
 #include "kernel/errors.h"
+#include "kernel/private_files.h"
 
 #include <QDebug>
 #include <QDir>
@@ -240,9 +241,8 @@ void Preferences::save() const
     const std::string text = json.dump();
 
     const QString folder = QFileInfo(m_filePath).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolder(folder))
         throw Exception("Cannot create the preferences folder");
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))

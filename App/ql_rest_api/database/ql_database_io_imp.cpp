@@ -1,5 +1,6 @@
 #include "ql_rest_api/database/ql_database_io_imp.h"
 
+#include "kernel/private_files.h"
 #include "kernel/random_source.h"
 #include "platform/secure_store/keychain_secure_store.h"
 #include "ql_logging/log.h"
@@ -74,10 +75,7 @@ QString QlDatabaseIoImp::generateNewDatabasePassword()
 
 QString QlDatabaseIoImp::asidePath(const QString& path)
 {
-    QString aside = path + u".unreadable"_s;
-    for (int n = 2; QFile::exists(aside); ++n)
-        aside = path + u".unreadable-"_s + QString::number(n);
-    return aside;
+    return unreadableAsidePath(path);
 }
 
 } // namespace ql::rest

@@ -1,5 +1,7 @@
 #include "ql_rest_api/database/ql_document_database.h"
 
+#include "kernel/private_files.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QDir>
@@ -60,9 +62,8 @@ void QlDocumentDatabase::load()
 {
     const QFileInfo info(m_path);
     const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolder(folder))
         throw Exception("Cannot create the folder " + folder.toStdString());
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile file(m_path);
     if (!file.exists() || info.size() == 0) {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
