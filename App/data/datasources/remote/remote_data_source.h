@@ -1,0 +1,63 @@
+#pragma once
+
+#include "kernel/providers/provider.h"
+#include "ql_rest_api/api/ql_api_request.h"
+#include "ql_rest_api/http/ql_interceptor.h"
+#include "ql_rest_api/ql_dovrenna_api_config.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ql::data {
+
+/// What the data layer's remote data sources share: the member API's shared HTTP client and base
+/// address, and the reading of a JSON-object answer into a record. Failures (the HTTP client's, or the
+/// reader's type and format errors) reach the caller unchanged.
+class RemoteDataSource {
+public:
+    RemoteDataSource(std::shared_ptr<rest::QLHttpClient> client, QString baseUrl)
+        : m_request(std::move(client), std::move(baseUrl))
+    {
+    }
+
+    const QString& baseUrl() const { return m_request.baseUrl(); }
+
+protected:
+    rest::RequestOptions options(QByteArray method, QString path) const
+    {
+        return m_request.options(std::move(method), std::move(path));
+    }
+
+    /// Sends and reads the answer, which must be a JSON object, as `T`.
+    template <typename T>
+    QCoro::Task<T> fetch(rest::RequestOptions options) const
+    {
+        co_return T::fromJson(co_await m_request.object(std::move(options)));
+    }
+
+    /// Adds a header when there is a value; an empty text is sent as an empty header.
+    static void addHeader(rest::RequestOptions& options, const QByteArray& name, const std::optional<QString>& value);
+
+private:
+    rest::QLApiRequest m_request;
+};
+
+/// The provider of a data source of type `T` (constructed from the client and the base address): the
+/// HTTP client is read once, the API configuration watched, so a new base address builds a new data
+/// source; disposed when nothing uses it.
+template <typename T>
+Provider<std::shared_ptr<T>> remoteDataSourceProvider(std::string name)
+{
+    return Provider<std::shared_ptr<T>>(
+        std::move(name),
+        [](Ref& ref) {
+            return std::make_shared<T>(ref.read(rest::qlHttpClientProvider),
+                                       ref.watch(rest::qLDovrennaApiConfigProvider).baseUrl);
+        },
+        Lifetime::AutoDispose);
+}
+
+} // namespace ql::data
