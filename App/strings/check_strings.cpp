@@ -1,7 +1,8 @@
-// Checks the locale files of a strings folder against en.json and rules.json.
+// Checks the locale files of strings folders, each against its own en.json and rules.json.
 //
-// Usage: check_strings <strings folder>
-// Prints the pending locales by name and every fault; exits with 1 when there is a fault.
+// Usage: check_strings <strings folder>...
+// Prints the pending locales by name and every fault; exits with 1 when there is a fault. With more
+// than one folder, each fault names the file with its folder ("chat/de.json").
 
 #include "ql_localization/l10n_support.h"
 
@@ -22,11 +23,12 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 int faults = 0;
+std::string folderPrefix;
 
 void fault(const std::string& where, const std::string& what)
 {
     ++faults;
-    std::cerr << "FAULT " << where << ": " << what << '\n';
+    std::cerr << "FAULT " << folderPrefix << where << ": " << what << '\n';
 }
 
 std::optional<Json> load(const std::filesystem::path& path)
@@ -49,13 +51,22 @@ std::optional<Json> load(const std::filesystem::path& path)
     }
 }
 
-std::set<std::string> placeholders(const std::string& text)
+// Placeholder names in the order they first appear.
+std::vector<std::string> placeholderOrder(const std::string& text)
 {
     static const std::regex pattern(R"(\{(\w+)\})");
-    std::set<std::string> names;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
-        names.insert((*it)[1].str());
+    std::vector<std::string> names;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
+        if (std::find(names.begin(), names.end(), (*it)[1].str()) == names.end())
+            names.push_back((*it)[1].str());
+    }
     return names;
+}
+
+std::set<std::string> placeholders(const std::string& text)
+{
+    const std::vector<std::string> names = placeholderOrder(text);
+    return {names.begin(), names.end()};
 }
 
 size_t countOf(const std::string& text, const std::string& what)
@@ -142,6 +153,12 @@ struct Checker {
             } else {
                 used = placeholders(value.get<std::string>());
             }
+            // Parameters a key takes but no text shows (rules.json unshownParameters).
+            for (const std::string& name : strings(rules.value("unshownParameters", Json::object()).value(key, Json::array()))) {
+                if (!params[key].contains(name) || used.contains(name))
+                    fault("en.json", key + ": unshown parameter " + name + " must be declared and not shown");
+                used.insert(name);
+            }
             if (used != params[key])
                 fault("en.json", key + ": placeholders differ from its declared parameters");
         }
@@ -173,10 +190,16 @@ struct Checker {
             return;
         }
         if (!en.is_object()) {
-            if (!value.is_string())
+            if (!value.is_string()) {
                 fault(where, key + ": not a text");
-            else
-                checkText(where, key, value.get<std::string>(), en.get<std::string>(), false);
+                return;
+            }
+            checkText(where, key, value.get<std::string>(), en.get<std::string>(), false);
+            // A translation may move a value within its sentence, but never swap two values.
+            const std::vector<std::string> order = placeholderOrder(value.get<std::string>());
+            if (rules.value("keepParameterOrder", false) && placeholders(value.get<std::string>()) == placeholders(en.get<std::string>())
+                && order != placeholderOrder(en.get<std::string>()))
+                fault(where, key + ": placeholders are not in the order of English");
             return;
         }
         for (const auto& [form, text] : value.items())
@@ -281,6 +304,32 @@ struct Checker {
                     fault(locale + ".json", key + " has no line break outside English (only the English text breaks this line: rules.json englishOnlyLineBreaks)");
             }
         }
+        // Texts given for a locale: the file (or, for a variant, its base language) must hold exactly these.
+        const Json fixedTexts = rules.value("fixedTexts", Json::object());
+        for (const auto& [locale, texts] : fixedTexts.items()) {
+            for (const auto& [key, text] : texts.items()) {
+                const Json* value = contains(locales, locale) && english.contains(key) ? resolved(locale, key) : nullptr;
+                if (!value)
+                    fault("rules.json", "fixed text " + locale + " " + key + " names no text");
+                else if (*value != text)
+                    fault(locale + ".json", key + " must be the fixed text " + text.dump());
+            }
+        }
+        // Keys whose sentence begins with their value in the listed locales.
+        const Json parameterFirst = rules.value("parameterFirst", Json::object());
+        for (const auto& [key, list] : parameterFirst.items()) {
+            const std::vector<std::string> order = english.contains(key) && english[key].is_string()
+                ? placeholderOrder(english[key].get<std::string>()) : std::vector<std::string>();
+            if (order.empty()) {
+                fault("rules.json", "parameterFirst " + key + " names no key with a value");
+                continue;
+            }
+            for (const std::string& locale : strings(list)) {
+                const Json* value = resolved(locale, key);
+                if (value && value->is_string() && !value->get<std::string>().starts_with("{" + order.front() + "}"))
+                    fault(locale + ".json", key + " must begin with {" + order.front() + "}");
+            }
+        }
         for (const auto& [locale, copy] : rules["copies"].items()) {
             const std::string from = copy["from"];
             for (const std::string& key : strings(copy["keys"])) {
@@ -329,26 +378,30 @@ struct Checker {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: check_strings <strings folder>\n";
+    if (argc < 2) {
+        std::cerr << "usage: check_strings <strings folder>...\n";
         return 2;
     }
-    const std::filesystem::path folder = argv[1];
-    Checker checker;
-    std::optional<Json> english = load(folder / "en.json");
-    std::optional<Json> rules = load(folder / "rules.json");
-    if (!english || !rules)
-        return 1;
-    checker.english = *english;
-    checker.rules = *rules;
-    checker.checkEnglish();
-    checker.checkLocales(folder);
-    checker.checkRules();
-    checker.checkNotes(folder / "notes.json");
+    for (int i = 1; i < argc; ++i) {
+        const std::filesystem::path folder = std::filesystem::path(argv[i]).lexically_normal();
+        folderPrefix = argc > 2 ? (folder.has_filename() ? folder : folder.parent_path()).filename().string() + "/" : "";
+        Checker checker;
+        std::optional<Json> english = load(folder / "en.json");
+        std::optional<Json> rules = load(folder / "rules.json");
+        if (!english || !rules)
+            continue;
+        checker.english = *english;
+        checker.rules = *rules;
+        checker.checkEnglish();
+        checker.checkLocales(folder);
+        checker.checkRules();
+        checker.checkNotes(folder / "notes.json");
+        std::cout << folder.string() << ": " << checker.keys.size() << " keys\n";
+    }
     if (faults > 0) {
         std::cerr << faults << " fault(s)\n";
         return 1;
     }
-    std::cout << "strings ok: " << checker.keys.size() << " keys\n";
+    std::cout << "strings ok\n";
     return 0;
 }

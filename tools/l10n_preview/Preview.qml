@@ -1,5 +1,5 @@
 // Sample texts of each locale in `pages`: the language picker, a settings page, buttons, the tray
-// menu and plural texts, side by side.
+// menu, plural texts and the chat texts, side by side.
 import QtQuick
 
 Rectangle {
@@ -76,6 +76,7 @@ Rectangle {
 
                 required property var modelData
                 readonly property var l10n: modelData.l10n
+                readonly property var chat: modelData.chat
 
                 // Right-to-left locales (ar, he, ur) see the whole page mirrored, as the app lays it out.
                 LayoutMirroring.enabled: Qt.locale(l10n.localeName).textDirection === Qt.RightToLeft
@@ -158,6 +159,30 @@ Rectangle {
                         Line { text: page.l10n.timeAgoMinutes(1) + " · " + page.l10n.timeAgoMinutes(5) }
                         Line { text: page.l10n.shiftStarting(page.l10n.hours(1), page.l10n.minutes(5)) }
                         Line { text: page.l10n.numFormErrors(1) + " · " + page.l10n.numFormErrors(2) }
+                    }
+                }
+
+                Card {
+                    title: page.chat.chatHomePageNavigationLabel
+
+                    Line { text: page.chat.newChatTitle + " · " + page.chat.segmentedButtonChats + " · " + page.chat.segmentedButtonIncidents }
+                    Line { text: page.chat.searchTextFieldHint; color: "#607d8b" }
+                    Line { text: page.chat.selectUpToXPeople(99) + "  " + page.chat.userCountLabel(7, 99) }
+                    Line { text: page.chat.chatWithX("Ann, Bob"); font.bold: true }
+                    Line { text: page.chat.xInvitedXToTheChat("Ann", "Bob " + page.chat.andAdditionToJoinedMessage("Cy")) }
+                    Line { text: page.chat.changedNameToX("Ann", "Ops") }
+                    Line { text: page.chat.joinedChat("Cy") + " " + page.chat.youLeftChat }
+                    Line { text: page.chat.appBarPeopleHeader(3) + " · " + page.chat.participantsHeader.toUpperCase() }
+                    Line { text: page.chat.deliveredX(3, 5) + " · " + page.chat.readX(2, 5) + " · " + page.chat.readAtX("10:05") }
+                    Line { text: page.chat.errorNoInternetConnection; color: "#c62828" }
+                    Flow {
+                        width: parent.width
+                        spacing: 6
+
+                        Button { label: page.chat.leaveChat }
+                        Button { label: page.chat.resend }
+                        Button { label: page.chat["delete"] }
+                        Button { label: page.chat.errorRetry }
                     }
                 }
             }

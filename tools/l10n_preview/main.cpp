@@ -1,8 +1,9 @@
-// Renders Preview.qml with the L10n tables of the locales named on the command line and saves the
-// window as a PNG. Needs a display (run it under Xvfb, see preview.sh).
+// Renders Preview.qml with the L10n and QLChatL10n tables of the locales named on the command line and
+// saves the window as a PNG. Needs a display (run it under Xvfb, see preview.sh).
 #include "ql_localization/language_util.h"
 #include "ql_localization/locale_id.h"
 #include "ql_localization/lookup_l10n.h"
+#include "ql_secure_messaging/l10n/lookup_ql_chat_l10n.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
         parser.showHelp(2);
 
     std::vector<std::unique_ptr<ql::L10n>> tables;
+    std::vector<std::unique_ptr<ql::QLChatL10n>> chatTables;
     QVariantList pages;
     for (const QString& name : names) {
         const ql::LocaleId locale = ql::LocaleId::parse(name);
@@ -57,7 +59,9 @@ int main(int argc, char** argv)
             return 2;
         }
         tables.push_back(ql::lookupL10n(locale));
+        chatTables.push_back(ql::lookupQLChatL10n(locale));
         pages.append(QVariantMap{{u"l10n"_s, QVariant::fromValue<QObject*>(tables.back().get())},
+                                 {u"chat"_s, QVariant::fromValue<QObject*>(chatTables.back().get())},
                                  {u"picker"_s, pickerRows(*tables.back())}});
     }
 
