@@ -1,11 +1,36 @@
 #pragma once
 
-class QQmlEngine;
+#include <QPointer>
+#include <QQmlEngine>
 
 namespace ql {
 
 /// Prepares a QML engine for the app's modules (their resources live under qrc:/qt/qml). The program
 /// and every QML test call it.
 void configureQmlEngine(QQmlEngine& engine);
+
+/// The one instance of `T` that C++ built and that QML's singleton of `T` hands out: the builder sets
+/// it, `T::create()` returns `forQml()`. Forgotten when the instance is destroyed.
+template<typename T>
+class QmlSingletonInstance {
+public:
+    static void set(T* instance) { slot() = instance; }
+    static T* get() { return slot(); }
+    /// The instance, kept owned by C++ (the engine must not delete it), or nullptr.
+    static T* forQml()
+    {
+        T* current = slot();
+        if (current)
+            QQmlEngine::setObjectOwnership(current, QQmlEngine::CppOwnership);
+        return current;
+    }
+
+private:
+    static QPointer<T>& slot()
+    {
+        static QPointer<T> current;
+        return current;
+    }
+};
 
 } // namespace ql

@@ -1,23 +1,13 @@
 #include "ql_localization/localization.h"
 
+#include "kernel/qml_setup.h"
 #include "ql_localization/language_util.h"
 #include "ql_localization/lookup_l10n.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QQmlEngine>
 
 namespace ql {
-
-namespace {
-
-QPointer<Localization>& instance()
-{
-    static QPointer<Localization> current;
-    return current;
-}
-
-} // namespace
 
 Localization::Localization(Language& language, QStringList systemLocales, QObject* parent)
     : QObject(parent), m_language(language), m_systemLocales(std::move(systemLocales))
@@ -98,15 +88,12 @@ void Localization::reload()
 
 void Localization::setInstance(Localization* localization)
 {
-    instance() = localization;
+    QmlSingletonInstance<Localization>::set(localization);
 }
 
 Localization* Localization::create(QQmlEngine*, QJSEngine*)
 {
-    Localization* current = instance();
-    if (current)
-        QQmlEngine::setObjectOwnership(current, QQmlEngine::CppOwnership);
-    return current;
+    return QmlSingletonInstance<Localization>::forQml();
 }
 
 } // namespace ql

@@ -1,22 +1,12 @@
 #include "ql_secure_messaging/l10n/chat_localization.h"
 
+#include "kernel/qml_setup.h"
 #include "ql_localization/localization.h"
 #include "ql_secure_messaging/l10n/lookup_ql_chat_l10n.h"
 
-#include <QPointer>
 #include <QQmlEngine>
 
 namespace ql {
-
-namespace {
-
-QPointer<ChatLocalization>& currentInstance()
-{
-    static QPointer<ChatLocalization> current;
-    return current;
-}
-
-} // namespace
 
 ChatLocalization::ChatLocalization(Localization& localization, QObject* parent)
     : QObject(parent), m_localization(localization)
@@ -39,20 +29,17 @@ void ChatLocalization::reload()
 
 void ChatLocalization::setInstance(ChatLocalization* localization)
 {
-    currentInstance() = localization;
+    QmlSingletonInstance<ChatLocalization>::set(localization);
 }
 
 ChatLocalization* ChatLocalization::instance()
 {
-    return currentInstance();
+    return QmlSingletonInstance<ChatLocalization>::get();
 }
 
 ChatLocalization* ChatLocalization::create(QQmlEngine*, QJSEngine*)
 {
-    ChatLocalization* current = currentInstance();
-    if (current)
-        QQmlEngine::setObjectOwnership(current, QQmlEngine::CppOwnership);
-    return current;
+    return QmlSingletonInstance<ChatLocalization>::forQml();
 }
 
 } // namespace ql
