@@ -1,20 +1,18 @@
 // The scheduling and travel data sources and repositories against the fake member API: paths, raw
 // queries, headers and bodies exactly as sent, answers read into records, and a moved base address.
 
-#include "data/datasources/remote/scheduling/calendars_remote_data_source.h"
+#include "data/datasources/remote/scheduling/scheduling_remote_data_sources.h"
 #include "data/repositories/scheduling_repository_impl.h"
 #include "data/repositories/travel_itinerary_repository_impl.h"
 #include "rest_api/pipeline_fixture.h"
-#include "route_data.h"
+#include "rest_api/sample_routes.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace ql::data::scheduling;
 using namespace ql::data::travel;
 using ql::test::FakeApiServer;
-using ql::test::PipelineFixture;
 using ql::test::RecordedRequest;
 using ql::test::Reply;
 using ql::test::run;
@@ -47,20 +45,8 @@ class TestRemoteDataSources : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_us = std::make_unique<FakeApiServer>();
-        m_eu = std::make_unique<FakeApiServer>();
-        QVERIFY(m_us->start() != 0 && m_eu->start() != 0);
-        m_fixture = std::make_unique<PipelineFixture>(*m_us, m_eu.get());
-    }
-
-    void cleanup()
-    {
-        m_fixture.reset();
-        m_us.reset();
-        m_eu.reset();
-    }
+    void init() { QVERIFY(m_apis.start()); }
+    void cleanup() { m_apis.stop(); }
 
     // The pages ask for May 2024 alone with its first day and the first day of June; the texts go out
     // unchanged, an equal start and end too.
@@ -78,10 +64,10 @@ private slots:
         QFETCH(QString, start);
         QFETCH(QString, end);
         QFETCH(QByteArray, rawQuery);
-        m_us->on("GET", "/api/v2/scheduling/events", Reply::json(200, "{\"data\":[{\"id\":\"ev-1\",\"type\":\"shift\"}]}"));
+        m_apis.us->on("GET", "/api/v2/scheduling/events", Reply::json(200, "{\"data\":[{\"id\":\"ev-1\",\"type\":\"shift\"}]}"));
         const auto events = run(repository()->getSchedulingEventsData(start, end));
         QCOMPARE(events.data->size(), 1);
-        QCOMPARE(m_us->requests().last().rawQuery, rawQuery);
+        QCOMPARE(m_apis.us->requests().last().rawQuery, rawQuery);
     }
 
     void contactSearchQuery_data()
@@ -100,20 +86,20 @@ private slots:
         QFETCH(QString, search);
         QFETCH(qint64, page);
         QFETCH(QByteArray, rawQuery);
-        m_us->on("GET", "/api/v2/contacts", Reply::json(200, "{\"data\":[{\"id\":\"5\"}],\"totalPageCount\":3.0}"));
+        m_apis.us->on("GET", "/api/v2/contacts", Reply::json(200, "{\"data\":[{\"id\":\"5\"}],\"totalPageCount\":3.0}"));
         const auto contacts = run(repository()->getContacts(search, page));
         QCOMPARE(contacts.totalPageCount, 3);
-        QCOMPARE(m_us->requests().last().rawQuery, rawQuery);
-        QCOMPARE(ql::net::decodeQuery(m_us->requests().last().rawQuery).value(0).second, search);
+        QCOMPARE(m_apis.us->requests().last().rawQuery, rawQuery);
+        QCOMPARE(ql::net::decodeQuery(m_apis.us->requests().last().rawQuery).value(0).second, search);
     }
 
     // "{}" answers are not failures: every list is absent.
     void emptyAnswersGiveAbsentLists()
     {
-        m_us->on("GET", "/api/v2/scheduling/calendars", Reply::json(200, "{}"));
-        m_us->on("GET", "/api/v2/scheduling/events", Reply::json(200, "{}"));
-        m_us->on("GET", "/api/v2/contacts", Reply::json(200, "{}"));
-        m_us->on("GET", "/api/v2/scheduling/staff-substitutions", Reply::json(200, "{}"));
+        m_apis.us->on("GET", "/api/v2/scheduling/calendars", Reply::json(200, "{}"));
+        m_apis.us->on("GET", "/api/v2/scheduling/events", Reply::json(200, "{}"));
+        m_apis.us->on("GET", "/api/v2/contacts", Reply::json(200, "{}"));
+        m_apis.us->on("GET", "/api/v2/scheduling/staff-substitutions", Reply::json(200, "{}"));
         const auto repo = repository();
         QVERIFY(!run(repo->getCalendarsData()).data);
         QVERIFY(!run(repo->getSchedulingEventsData(u"2024-05-01"_s, u"2024-06-01"_s)).data);
@@ -122,17 +108,17 @@ private slots:
         const auto substitutions = run(repo->getStaffSubstitutions());
         QVERIFY(!substitutions.data && !substitutions.included);
 
-        const RecordedRequest calendars = m_us->requests().first();
+        const RecordedRequest calendars = m_apis.us->requests().first();
         QCOMPARE(calendars.method, "GET"_ba);
         QCOMPARE(calendars.rawTarget, "/api/v2/scheduling/calendars"_ba);
         QVERIFY(!calendars.hasQuery);
-        for (const RecordedRequest& sent : m_us->requests())
+        for (const RecordedRequest& sent : m_apis.us->requests())
             QVERIFY(!sent.hasHeader("X-QL-Source-System-Id") && !sent.hasHeader("IndividualAccountId"));
     }
 
     void failuresReachTheCaller()
     {
-        m_us->on("GET", "/api/v2/scheduling/calendars",
+        m_apis.us->on("GET", "/api/v2/scheduling/calendars",
                  {Reply::json(200, "{\"data\":[{\"id\":\"42\"}]}"), Reply::json(200, "[]"), Reply {200}, Reply::json(500, "{}")});
         const auto repo = repository();
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(repo->getCalendarsData()));
@@ -143,27 +129,27 @@ private slots:
 
     void substitutionList()
     {
-        m_us->on("GET", "/api/v2/scheduling/staff-substitutions",
+        m_apis.us->on("GET", "/api/v2/scheduling/staff-substitutions",
                  Reply::json(200, "{\"data\":[{\"id\":3,\"staffAssignment\":{\"type\":\"contact\",\"contactIds\":[12.0]}}],"
                                   "\"included\":[{\"id\":12,\"firstName\":\"Ana\"}]}"));
         const auto list = run(repository()->getStaffSubstitutions());
         QCOMPARE(list.data->at(0).staffAssignment->contactIds, QList<qint64> {12});
         QCOMPARE(list.included->at(0).firstName, u"Ana"_s);
-        const RecordedRequest sent = m_us->requests().last();
+        const RecordedRequest sent = m_apis.us->requests().last();
         QCOMPARE(sent.rawQuery, "fields=timeZoneString%2CorganizationId"_ba);
         QVERIFY(sent.body.isEmpty());
     }
 
     void substitutionWrites()
     {
-        m_us->on("POST", "/api/v2/scheduling/staff-substitutions", Reply::json(200, kWriteAnswer));
-        m_us->on("PUT", "/api/v2/scheduling/staff-substitutions", Reply::json(200, kWriteAnswer));
-        m_us->on("DELETE", "/api/v2/scheduling/staff-substitutions", Reply::json(200, "{\"data\":[],\"errors\":null}"));
+        m_apis.us->on("POST", "/api/v2/scheduling/staff-substitutions", Reply::json(200, kWriteAnswer));
+        m_apis.us->on("PUT", "/api/v2/scheduling/staff-substitutions", Reply::json(200, kWriteAnswer));
+        m_apis.us->on("DELETE", "/api/v2/scheduling/staff-substitutions", Reply::json(200, "{\"data\":[],\"errors\":null}"));
         const auto repo = repository();
 
         const auto deleted = run(repo->deleteStaffSubstitutions({12, 34}));
         QVERIFY(deleted.data->isEmpty() && !deleted.errors);
-        RecordedRequest sent = m_us->requests().last();
+        RecordedRequest sent = m_apis.us->requests().last();
         QCOMPARE(sent.method, "DELETE"_ba);
         QCOMPARE(sent.rawPath, "/api/v2/scheduling/staff-substitutions"_ba);
         QCOMPARE(sent.rawQuery, "id=12%2C34"_ba);
@@ -176,7 +162,7 @@ private slots:
         QCOMPARE(updated.data->size(), 2);
         QVERIFY(!updated.data->at(1));
         QCOMPARE(updated.errors->at(0)->detail, u"Overlaps"_s);
-        sent = m_us->requests().last();
+        sent = m_apis.us->requests().last();
         QCOMPARE(sent.method, "PUT"_ba);
         QVERIFY(!sent.hasQuery);
         QCOMPARE(sent.header("Content-Type"), "application/json"_ba);
@@ -189,7 +175,7 @@ private slots:
                                 + recurrence + ",\"staffAssignment\":null,\"timeZoneString\":\"Europe/Berlin\"}}}");
 
         run(repo->createStaffSubstitutions(StaffSubstitutionRequestData {{request(4, std::nullopt)}}));
-        sent = m_us->requests().last();
+        sent = m_apis.us->requests().last();
         QCOMPARE(sent.method, "POST"_ba);
         QCOMPARE(sent.body, "{\"data\":[{\"type\":\"staffSubstitution\",\"calendarId\":4,\"contactId\":null," + recurrence
                                 + ",\"staffAssignment\":null,\"timeZoneString\":\"Europe/Berlin\"}]}");
@@ -212,21 +198,21 @@ private slots:
         QFETCH(std::optional<QString>, accountId);
         QFETCH(bool, sent);
         QFETCH(QByteArray, value);
-        m_us->on("GET", "/api/v2/travel/itineraries/count", Reply::json(200, kCount));
-        m_us->on("GET", "/api/v2/travel/itineraries", Reply::json(200, kEmptyList));
+        m_apis.us->on("GET", "/api/v2/travel/itineraries/count", Reply::json(200, kCount));
+        m_apis.us->on("GET", "/api/v2/travel/itineraries", Reply::json(200, kEmptyList));
         const auto repo = travel();
         QCOMPARE(run(repo->getTravelItinerariesCount(u"QLX"_s, accountId)).data.count, 2);
         QVERIFY(run(repo->getUpcomingTravelItineraries(u"2024-03-01T10:00:00Z"_s, u"QLX"_s, accountId)).data.isEmpty());
         run(repo->getPastTravelItineraries(u"2024-03-01T10:00:00Z"_s, u"lt"_s, u"desc"_s, u"QLX"_s, accountId));
-        QCOMPARE(m_us->requests().size(), 3);
-        for (const RecordedRequest& request : m_us->requests()) {
+        QCOMPARE(m_apis.us->requests().size(), 3);
+        for (const RecordedRequest& request : m_apis.us->requests()) {
             QCOMPARE(request.header("X-QL-Source-System-Id"), "QLX"_ba);
             QCOMPARE(request.hasHeader("IndividualAccountId"), sent);
             QCOMPARE(request.header("IndividualAccountId"), value);
         }
-        QVERIFY(!m_us->requests().at(0).hasQuery);
-        QCOMPARE(m_us->requests().at(1).rawQuery, "queryDate=2024-03-01T10%3A00%3A00Z"_ba);
-        QCOMPARE(m_us->requests().at(2).rawQuery, "queryDate=2024-03-01T10%3A00%3A00Z&dateComparison=lt&orderBy=desc"_ba);
+        QVERIFY(!m_apis.us->requests().at(0).hasQuery);
+        QCOMPARE(m_apis.us->requests().at(1).rawQuery, "queryDate=2024-03-01T10%3A00%3A00Z"_ba);
+        QCOMPARE(m_apis.us->requests().at(2).rawQuery, "queryDate=2024-03-01T10%3A00%3A00Z&dateComparison=lt&orderBy=desc"_ba);
     }
 
     // The locator from the server is one path segment; the segments request never names the account.
@@ -247,12 +233,12 @@ private slots:
         const auto repo = travel();
         if (rawPath.isEmpty()) {
             QVERIFY_THROWS_EXCEPTION(ql::ArgumentError, run(repo->getItineraryDetails(locator, u"QLX"_s)));
-            QVERIFY(m_us->requests().isEmpty());
+            QVERIFY(m_apis.us->requests().isEmpty());
             return;
         }
-        m_us->on("GET", rawPath, Reply::json(200, kEmptyList), FakeApiServer::PathMatch::Raw);
+        m_apis.us->on("GET", rawPath, Reply::json(200, kEmptyList), FakeApiServer::PathMatch::Raw);
         QVERIFY(run(repo->getItineraryDetails(locator, u"QLX"_s)).data.isEmpty());
-        const RecordedRequest sent = m_us->requests().last();
+        const RecordedRequest sent = m_apis.us->requests().last();
         QCOMPARE(sent.rawPath, rawPath);
         QVERIFY(!sent.hasQuery);
         QCOMPARE(sent.header("X-QL-Source-System-Id"), "QLX"_ba);
@@ -261,7 +247,7 @@ private slots:
 
     void travelAnswerWithoutMessageFails()
     {
-        m_us->on("GET", "/api/v2/travel/itineraries", Reply::json(200, "{\"status\":200,\"code\":0,\"data\":[]}"));
+        m_apis.us->on("GET", "/api/v2/travel/itineraries", Reply::json(200, "{\"status\":200,\"code\":0,\"data\":[]}"));
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(travel()->getUpcomingTravelItineraries(u"d"_s, u"QLX"_s, u"a"_s)));
     }
 
@@ -269,42 +255,38 @@ private slots:
     // configuration moves to the other server, the next calls go there.
     void callsFollowTheBaseAddress()
     {
-        for (FakeApiServer* server : {m_us.get(), m_eu.get()}) {
+        for (FakeApiServer* server : {m_apis.us.get(), m_apis.eu.get()}) {
             server->on("GET", "/api/v2/scheduling/calendars", Reply::json(200, "{}"));
             server->on("DELETE", "/api/v2/scheduling/staff-substitutions", Reply::json(200, "{}"));
             server->on("GET", "/api/v2/travel/itineraries/count", Reply::json(200, kCount));
             server->on("GET", "/api/v2/travel/itineraries/X/segments", Reply::json(200, kEmptyList));
         }
-        auto& container = *m_fixture->container;
+        auto& container = *m_apis.fixture->container;
         const auto scheduling = repository();
         const auto travelRepository = travel();
         run(scheduling->getCalendarsData());
         run(travelRepository->getTravelItinerariesCount(u"QLX"_s, u"a"_s));
         const auto before = container.read(calendarsRemoteDataSourceProvider);
-        QCOMPARE(before->baseUrl(), m_us->origin() + u"/api/v2"_s);
+        QCOMPARE(before->baseUrl(), m_apis.us->origin() + u"/api/v2"_s);
 
         container.notifier(ql::rest::qLDovrennaApiConfigProvider)->setRegion(ql::rest::QLRegion::eu);
         QCOMPARE(container.read(schedulingRepositoryProvider), scheduling);
         QCOMPARE(container.read(travelItineraryRepositoryProvider), travelRepository);
-        QCOMPARE(container.read(calendarsRemoteDataSourceProvider)->baseUrl(), m_eu->origin() + u"/api/v2"_s);
-        QCOMPARE(before->baseUrl(), m_us->origin() + u"/api/v2"_s); // a call under way keeps its address
+        QCOMPARE(container.read(calendarsRemoteDataSourceProvider)->baseUrl(), m_apis.eu->origin() + u"/api/v2"_s);
+        QCOMPARE(before->baseUrl(), m_apis.us->origin() + u"/api/v2"_s); // a call under way keeps its address
         run(scheduling->getCalendarsData());
         run(scheduling->deleteStaffSubstitutions({1}));
         run(travelRepository->getTravelItinerariesCount(u"QLX"_s, u"a"_s));
         run(travelRepository->getItineraryDetails(u"X"_s, u"QLX"_s));
-        QCOMPARE(m_us->requests().size(), 2);
-        QCOMPARE(m_eu->requests().size(), 4);
+        QCOMPARE(m_apis.us->requests().size(), 2);
+        QCOMPARE(m_apis.eu->requests().size(), 4);
     }
 
     // The standalone fake server's sample answers serve every scheduling and travel call for DEMO.
     void sampleDataServesEveryEndpoint()
     {
-        QFile file(QStringLiteral(QL_SOURCE_DIR "/tools/fake_server/sample_data.json"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
         QString error;
-        const auto routes = ql::test::parseRouteData(file.readAll(), &error);
-        QVERIFY2(routes, qPrintable(error));
-        ql::test::addRoutes(*m_us, *routes);
+        QVERIFY2(ql::test::addSampleRoutes(*m_apis.us, &error), qPrintable(error));
         try {
             const auto repo = repository();
             QVERIFY(!run(repo->getCalendarsData()).data->isEmpty());
@@ -332,15 +314,13 @@ private slots:
     }
 
 private:
-    std::shared_ptr<SchedulingRepository> repository() const { return m_fixture->container->read(schedulingRepositoryProvider); }
+    std::shared_ptr<SchedulingRepository> repository() const { return m_apis.fixture->container->read(schedulingRepositoryProvider); }
     std::shared_ptr<TravelItineraryRepository> travel() const
     {
-        return m_fixture->container->read(travelItineraryRepositoryProvider);
+        return m_apis.fixture->container->read(travelItineraryRepositoryProvider);
     }
 
-    std::unique_ptr<FakeApiServer> m_us;
-    std::unique_ptr<FakeApiServer> m_eu;
-    std::unique_ptr<PipelineFixture> m_fixture;
+    ql::test::TwoRegionApis m_apis;
 };
 
 QTEST_GUILESS_MAIN(TestRemoteDataSources)

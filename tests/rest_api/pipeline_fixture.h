@@ -59,6 +59,32 @@ struct PipelineFixture {
     std::shared_ptr<rest::QLInterceptor> interceptor;
 };
 
+/// Fake member APIs for the regions us and eu and a pipeline pointed at them, made afresh for each test:
+/// start() in init(), stop() in cleanup().
+struct TwoRegionApis {
+    /// False when a server cannot listen.
+    bool start()
+    {
+        us = std::make_unique<FakeApiServer>();
+        eu = std::make_unique<FakeApiServer>();
+        if (us->start() == 0 || eu->start() == 0)
+            return false;
+        fixture = std::make_unique<PipelineFixture>(*us, eu.get());
+        return true;
+    }
+
+    void stop()
+    {
+        fixture.reset();
+        us.reset();
+        eu.reset();
+    }
+
+    std::unique_ptr<FakeApiServer> us;
+    std::unique_ptr<FakeApiServer> eu;
+    std::unique_ptr<PipelineFixture> fixture;
+};
+
 /// The recorded requests whose decoded path is `path`.
 inline QList<RecordedRequest> requestsTo(const FakeApiServer& server, const QString& path)
 {

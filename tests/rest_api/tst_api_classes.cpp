@@ -7,15 +7,13 @@
 #include "ql_rest_api/api/ql_secure_messaging_api.h"
 #include "ql_rest_api/api/ql_user_api.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
-#include "route_data.h"
+#include "sample_routes.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace ql::rest;
 using ql::test::FakeApiServer;
-using ql::test::PipelineFixture;
 using ql::test::Reply;
 using ql::test::run;
 
@@ -54,38 +52,26 @@ class TestApiClasses : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_us = std::make_unique<FakeApiServer>();
-        m_eu = std::make_unique<FakeApiServer>();
-        QVERIFY(m_us->start() != 0 && m_eu->start() != 0);
-        m_fixture = std::make_unique<PipelineFixture>(*m_us, m_eu.get());
-    }
-
-    void cleanup()
-    {
-        m_fixture.reset();
-        m_us.reset();
-        m_eu.reset();
-    }
+    void init() { QVERIFY(m_apis.start()); }
+    void cleanup() { m_apis.stop(); }
 
     void organisationCodeIsOnePathSegmentAndSwitchesTheRegion()
     {
-        m_us->on("GET", "/api/v2/orgcode/a%2Fb",
+        m_apis.us->on("GET", "/api/v2/orgcode/a%2Fb",
                  Reply::json(200, "{\"region\":\"EU\",\"organizationId\":\"9\",\"organizationCode\":\"a/b\"}"),
                  FakeApiServer::PathMatch::Raw);
-        m_eu->on("GET", "/api/v2/incidents/7%3F", Reply::json(200, "{\"messages\":[]}"), FakeApiServer::PathMatch::Raw);
-        auto& container = *m_fixture->container;
+        m_apis.eu->on("GET", "/api/v2/incidents/7%3F", Reply::json(200, "{\"messages\":[]}"), FakeApiServer::PathMatch::Raw);
+        auto& container = *m_apis.fixture->container;
         const QLCompanyCodeDto company = run(container.read(qlOrgApiProvider)->getCompanyInfoByCode(u"a/b"_s));
         QCOMPARE(company.region, QLRegion::eu);
-        QCOMPARE(m_us->requests().last().rawPath, "/api/v2/orgcode/a%2Fb"_ba);
+        QCOMPARE(m_apis.us->requests().last().rawPath, "/api/v2/orgcode/a%2Fb"_ba);
 
         QCOMPARE(container.notifier(qLDovrennaApiConfigProvider)->region(), QLRegion::eu);
-        QCOMPARE(container.read(qlUserApiProvider)->baseUrl(), m_eu->origin() + u"/api/v2"_s);
-        QCOMPARE(container.read(qlSecureMessagingApiProvider)->baseUrl(), m_eu->origin() + u"/api/v2/secure-chats"_s);
+        QCOMPARE(container.read(qlUserApiProvider)->baseUrl(), m_apis.eu->origin() + u"/api/v2"_s);
+        QCOMPARE(container.read(qlSecureMessagingApiProvider)->baseUrl(), m_apis.eu->origin() + u"/api/v2/secure-chats"_s);
         run(container.read(qlMessagesApiProvider)->getIncidentDetail(u"7?"_s));
-        QCOMPARE(m_eu->requests().size(), 1);
-        QCOMPARE(m_us->requests().size(), 1);
+        QCOMPARE(m_apis.eu->requests().size(), 1);
+        QCOMPARE(m_apis.us->requests().size(), 1);
     }
 
     // The network stack drops "." and ".." segments together with the one before them, however they are
@@ -110,59 +96,59 @@ private slots:
         QFETCH(QString, argument);
         QFETCH(QByteArray, rawPath);
         if (rawPath.isEmpty()) {
-            QVERIFY_THROWS_EXCEPTION(ql::ArgumentError, run(callWithPathArgument(m_fixture->container.get(), call, argument)));
-            QVERIFY(m_us->requests().isEmpty());
+            QVERIFY_THROWS_EXCEPTION(ql::ArgumentError, run(callWithPathArgument(m_apis.fixture->container.get(), call, argument)));
+            QVERIFY(m_apis.us->requests().isEmpty());
             return;
         }
         try {
-            run(callWithPathArgument(m_fixture->container.get(), call, argument));
+            run(callWithPathArgument(m_apis.fixture->container.get(), call, argument));
         } catch (const std::exception&) {
             // No route answers: only the path sent matters here.
         }
-        QCOMPARE(m_us->requests().size(), 1);
-        QCOMPARE(m_us->requests().last().rawPath, rawPath);
+        QCOMPARE(m_apis.us->requests().size(), 1);
+        QCOMPARE(m_apis.us->requests().last().rawPath, rawPath);
     }
 
     void singleSignOnKeyArrivesUnchanged()
     {
-        m_us->on("POST", "/api/v2/ssoAuthorize", Reply::json(200, ql::test::signInJson(u"sso-1"_s, "3", u"1"_s)));
-        run(m_fixture->container->read(qlUserApiProvider)->ssoLogin(u"k+y/z=="_s));
-        const auto request = m_us->requests().last();
+        m_apis.us->on("POST", "/api/v2/ssoAuthorize", Reply::json(200, ql::test::signInJson(u"sso-1"_s, "3", u"1"_s)));
+        run(m_apis.fixture->container->read(qlUserApiProvider)->ssoLogin(u"k+y/z=="_s));
+        const auto request = m_apis.us->requests().last();
         QCOMPARE(request.rawQuery, "encryptedSsoKey=k%2By%2Fz%3D%3D"_ba);
         QCOMPARE(ql::net::decodeQuery(request.rawQuery).value(0).second, u"k+y/z=="_s);
         QCOMPARE(request.header("Content-Type"), "application/x-www-form-urlencoded"_ba);
-        QCOMPARE(m_fixture->cache()->currentIndividualAccountId(), u"sso-1"_s);
+        QCOMPARE(m_apis.fixture->cache()->currentIndividualAccountId(), u"sso-1"_s);
     }
 
     void registrationLinkSendsItsQueryInOrder()
     {
-        m_us->on("GET", "/api/v2/autoSignUp", Reply::json(200, ql::test::signInJson(u"auto-1"_s, "3", u"1"_s)));
-        run(m_fixture->container->read(qlUserApiProvider)->autoSignUp(u"3"_s, u"c 4"_s, u"1700000000"_s, u"k&x"_s));
-        QCOMPARE(m_us->requests().last().rawQuery, "organizationId=3&contactId=c%204&time=1700000000&key=k%26x"_ba);
-        QCOMPARE(m_fixture->cache()->currentIndividualAccountId(), u"auto-1"_s);
+        m_apis.us->on("GET", "/api/v2/autoSignUp", Reply::json(200, ql::test::signInJson(u"auto-1"_s, "3", u"1"_s)));
+        run(m_apis.fixture->container->read(qlUserApiProvider)->autoSignUp(u"3"_s, u"c 4"_s, u"1700000000"_s, u"k&x"_s));
+        QCOMPARE(m_apis.us->requests().last().rawQuery, "organizationId=3&contactId=c%204&time=1700000000&key=k%26x"_ba);
+        QCOMPARE(m_apis.fixture->cache()->currentIndividualAccountId(), u"auto-1"_s);
     }
 
     void logoutRemovesExactlyTheSignedOutAccount()
     {
-        auto api = m_fixture->container->read(qlUserApiProvider);
-        m_us->on("POST", "/api/v2/authorizations/oauth2/token",
+        auto api = m_apis.fixture->container->read(qlUserApiProvider);
+        m_apis.us->on("POST", "/api/v2/authorizations/oauth2/token",
                  {Reply::json(200, ql::test::signInJson(u"a-1"_s, "1", u"1"_s)),
                   Reply::json(200, ql::test::signInJson(u"a-2"_s, "1", u"1"_s))});
         run(api->login(u"one"_s, u"pw-secret-1"_s, u"1"_s));
         run(api->login(u"two"_s, u"pw-secret-2"_s, u"1"_s));
-        m_us->on("DELETE", "/api/v2/authorizations/logout", Reply::json(200, "{\"individualAccountId\":\"a-2\"}"));
+        m_apis.us->on("DELETE", "/api/v2/authorizations/logout", Reply::json(200, "{\"individualAccountId\":\"a-2\"}"));
         QCOMPARE(run(api->logout()).individualAccountId, u"a-2"_s);
-        QCOMPARE(m_us->requests().last().header("Client-Id"), "client-a-2"_ba);
-        const auto accounts = m_fixture->cache()->getAllAccountAuthorizations();
+        QCOMPARE(m_apis.us->requests().last().header("Client-Id"), "client-a-2"_ba);
+        const auto accounts = m_apis.fixture->cache()->getAllAccountAuthorizations();
         QCOMPARE(accounts.size(), 1);
-        QCOMPARE(m_fixture->cache()->currentIndividualAccountId(), u"a-1"_s);
-        QVERIFY(m_fixture->cache()->currentAccount().authorization);
+        QCOMPARE(m_apis.fixture->cache()->currentIndividualAccountId(), u"a-1"_s);
+        QVERIFY(m_apis.fixture->cache()->currentAccount().authorization);
     }
 
     void replyThatIsNoObjectFails()
     {
-        m_us->on("GET", "/api/v2/contacts/me", {Reply::json(200, "[]"), Reply {200}});
-        auto api = m_fixture->container->read(qlUserApiProvider);
+        m_apis.us->on("GET", "/api/v2/contacts/me", {Reply::json(200, "[]"), Reply {200}});
+        auto api = m_apis.fixture->container->read(qlUserApiProvider);
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(api->getMyContact()));
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(api->getMyContact()));
     }
@@ -179,79 +165,75 @@ private slots:
     {
         QFETCH(bool, withDevice);
         QFETCH(QByteArray, query);
-        m_us->on("GET", "/api/v2/secure-chats/chats", Reply::json(200, kPage));
-        const auto page = run(m_fixture->container->read(qlSecureMessagingApiProvider)
+        m_apis.us->on("GET", "/api/v2/secure-chats/chats", Reply::json(200, kPage));
+        const auto page = run(m_apis.fixture->container->read(qlSecureMessagingApiProvider)
                                   ->getChats(withDevice ? std::optional(u"dev-1"_s) : std::nullopt, true, 50, 1, u"K+/="_s));
         QCOMPARE(page.content.size(), 1);
         QCOMPARE(page.content[0].contextString, u"ctx-1"_s);
-        QCOMPARE(m_us->requests().last().rawQuery, query);
+        QCOMPARE(m_apis.us->requests().last().rawQuery, query);
     }
 
     void chatEndpoints()
     {
-        auto chat = m_fixture->container->read(qlSecureMessagingApiProvider);
-        m_us->on("POST", "/api/v2/secure-chats/chats/ctx%2Fx/leave", {Reply::json(200, "1"), Reply {200}, Reply::json(200, "\"1\"")},
+        auto chat = m_apis.fixture->container->read(qlSecureMessagingApiProvider);
+        m_apis.us->on("POST", "/api/v2/secure-chats/chats/ctx%2Fx/leave", {Reply::json(200, "1"), Reply {200}, Reply::json(200, "\"1\"")},
                  FakeApiServer::PathMatch::Raw);
         QCOMPARE(run(chat->leaveChat(u"ctx/x"_s)), 1);
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(chat->leaveChat(u"ctx/x"_s)));
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(chat->leaveChat(u"ctx/x"_s)));
 
-        m_us->on("GET", "/api/v2/secure-chats/contacts",
+        m_apis.us->on("GET", "/api/v2/secure-chats/contacts",
                  Reply::json(200, "{\"pageSize\":500,\"totalPageCount\":1,\"pageNo\":1,\"resultTimestamp\":1700000000000}"));
         run(chat->getContacts(500));
-        QCOMPARE(m_us->requests().last().rawQuery, "limit=500&page=1&since=0"_ba);
+        QCOMPARE(m_apis.us->requests().last().rawQuery, "limit=500&page=1&since=0"_ba);
 
-        m_us->on("POST", "/api/v2/secure-chats/chats/me", Reply::json(200, "[]"));
+        m_apis.us->on("POST", "/api/v2/secure-chats/chats/me", Reply::json(200, "[]"));
         QVERIFY(run(chat->getUnreadMessages(QLUnreadMessagesBody {{u"ctx-1"_s}})).isEmpty());
-        QCOMPARE(m_us->requests().last().body, "{\"chatContextStrings\":[\"ctx-1\"]}"_ba);
-        QCOMPARE(m_us->requests().last().header("Content-Type"), "application/json"_ba);
+        QCOMPARE(m_apis.us->requests().last().body, "{\"chatContextStrings\":[\"ctx-1\"]}"_ba);
+        QCOMPARE(m_apis.us->requests().last().header("Content-Type"), "application/json"_ba);
 
-        m_us->on("GET", "/api/v2/secure-chats/receipts/m-1",
+        m_apis.us->on("GET", "/api/v2/secure-chats/receipts/m-1",
                  Reply::json(200, "[{\"messageId\":\"m-1\",\"contactId\":3},{\"messageId\":\"m-1\",\"contactId\":1},"
                                   "{\"messageId\":\"m-1\",\"contactId\":2}]"));
         const auto receipts = run(chat->getMessageReceipts(u"m-1"_s));
         QCOMPARE(receipts.size(), 3);
         QCOMPARE(receipts[0].contactId + receipts[1].contactId + receipts[2].contactId, u"312"_s);
 
-        m_us->on("PUT", "/api/v2/secure-chats/devices/dev%201",
+        m_apis.us->on("PUT", "/api/v2/secure-chats/devices/dev%201",
                  Reply::json(200, "{\"contactId\":5,\"authKey\":\"ak\",\"deviceId\":\"dev 1\",\"description\":\"macos-dev 1\"}"),
                  FakeApiServer::PathMatch::Raw);
         run(chat->registerDevice(QLRegisterChatDeviceBody {u"dev 1"_s, u"macos-dev 1"_s, u"pk"_s}, u"dev 1"_s));
-        QCOMPARE(m_us->requests().last().body,
+        QCOMPARE(m_apis.us->requests().last().body,
                  "{\"deviceId\":\"dev 1\",\"description\":\"macos-dev 1\",\"publicKey\":\"pk\"}"_ba);
 
-        m_us->on("PATCH", "/api/v2/secure-chats/chats/invitations/ctx-1",
+        m_apis.us->on("PATCH", "/api/v2/secure-chats/chats/invitations/ctx-1",
                  Reply::json(200, "{\"contactIds\":[4],\"displayName\":\"T\",\"chatType\":\"DIRECTORY\",\"contextString\":\"ctx-1\"}"));
         ql::json::Json changes = ql::json::parse("{\"chatType\":\"DIRECTORY\",\"contactsToAdd\":[4]}");
         QCOMPARE(run(chat->patchChatInvites(u"ctx-1"_s, changes)).contextString, u"ctx-1"_s);
-        QCOMPARE(m_us->requests().last().body, "{\"chatType\":\"DIRECTORY\",\"contactsToAdd\":[4]}"_ba);
+        QCOMPARE(m_apis.us->requests().last().body, "{\"chatType\":\"DIRECTORY\",\"contactsToAdd\":[4]}"_ba);
     }
 
     void apiObjectsFollowTheEnvironment()
     {
-        auto& container = *m_fixture->container;
+        auto& container = *m_apis.fixture->container;
         auto before = container.read(qlSecureMessagingApiProvider);
         container.notifier(qLDovrennaApiConfigProvider)->setRegion(QLRegion::eu);
         auto after = container.read(qlSecureMessagingApiProvider);
         QVERIFY(before != after);
-        QCOMPARE(after->baseUrl(), m_eu->origin() + u"/api/v2/secure-chats"_s);
-        QCOMPARE(before->baseUrl(), m_us->origin() + u"/api/v2/secure-chats"_s); // a call under way keeps its address
+        QCOMPARE(after->baseUrl(), m_apis.eu->origin() + u"/api/v2/secure-chats"_s);
+        QCOMPARE(before->baseUrl(), m_apis.us->origin() + u"/api/v2/secure-chats"_s); // a call under way keeps its address
     }
 
     // The standalone fake server's sample answers serve every call of the API classes.
     void sampleDataServesEveryEndpoint()
     {
-        QFile file(QStringLiteral(QL_SOURCE_DIR "/tools/fake_server/sample_data.json"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
         QString error;
-        const auto routes = ql::test::parseRouteData(file.readAll(), &error);
-        QVERIFY2(routes, qPrintable(error));
-        ql::test::addRoutes(*m_us, *routes);
-        auto& container = *m_fixture->container;
+        QVERIFY2(ql::test::addSampleRoutes(*m_apis.us, &error), qPrintable(error));
+        auto& container = *m_apis.fixture->container;
         const auto user = container.read(qlUserApiProvider);
         runOrFail(__LINE__, container.read(qlOrgApiProvider)->getCompanyInfoByCode(u"DEMO"_s));
         runOrFail(__LINE__, user->login(u"demo"_s, u"pw-secret-1"_s, u"fake-org-0001"_s));
-        QCOMPARE(m_fixture->cache()->currentAccount().organizationId, u"fake-org-0001"_s);
+        QCOMPARE(m_apis.fixture->cache()->currentAccount().organizationId, u"fake-org-0001"_s);
         runOrFail(__LINE__, user->ssoLogin(u"key"_s));
         runOrFail(__LINE__, user->autoSignUp(u"1"_s, u"2"_s, u"3"_s, u"4"_s));
         runOrFail(__LINE__, user->getMyContact());
@@ -276,9 +258,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<FakeApiServer> m_us;
-    std::unique_ptr<FakeApiServer> m_eu;
-    std::unique_ptr<PipelineFixture> m_fixture;
+    ql::test::TwoRegionApis m_apis;
 };
 
 QTEST_GUILESS_MAIN(TestApiClasses)

@@ -1,9 +1,6 @@
 #include "data/repositories/scheduling_repository_impl.h"
 
-#include "data/datasources/remote/scheduling/calendars_remote_data_source.h"
-#include "data/datasources/remote/scheduling/contacts_remote_data_source.h"
-#include "data/datasources/remote/scheduling/scheduling_events_remote_data_source.h"
-#include "data/datasources/remote/scheduling/staff_substitutions_remote_data_source.h"
+#include "data/datasources/remote/scheduling/scheduling_remote_data_sources.h"
 #include "kernel/providers/provider_container.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "data/repositories/travel_itinerary_repository_impl.h"
 
-#include "data/datasources/remote/travel/travel_itineraries_remote_data_source.h"
+#include "data/datasources/remote/travel/travel_remote_data_sources.h"
 #include "kernel/providers/provider_container.h"
 
 namespace ql::data::travel {

@@ -1,7 +1,4 @@
-#include "data/datasources/remote/scheduling/calendars_remote_data_source.h"
-#include "data/datasources/remote/scheduling/contacts_remote_data_source.h"
-#include "data/datasources/remote/scheduling/scheduling_events_remote_data_source.h"
-#include "data/datasources/remote/scheduling/staff_substitutions_remote_data_source.h"
+#include "data/datasources/remote/scheduling/scheduling_remote_data_sources.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "data/datasources/remote/travel/travel_itineraries_remote_data_source.h"
+#include "data/datasources/remote/travel/travel_remote_data_sources.h"
 
 using namespace Qt::StringLiterals;
 
