@@ -5,7 +5,7 @@
 // The first byte picks the mode: bit 0 encrypted box, bit 1 checksums repaired (so that the value
 // decoders are reached), bit 2 the stored-accounts record type registered.
 
-#include "address_space_limit.h"
+#include "fuzz_support.h"
 
 #include "kernel/errors.h"
 #include "ql_local_storage/account_box_model.h"
@@ -29,13 +29,9 @@
 
 namespace {
 
-using namespace Qt::StringLiterals;
+using ql::fuzz::finding;
 
-[[noreturn]] void finding(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using namespace Qt::StringLiterals;
 
 const QString& folder()
 {

@@ -6,7 +6,7 @@
 // The first byte picks the mode: bit 0 encrypts every line with the database's own codec (so that the
 // JSON inside is reached), bit 1 ends the lines with a carriage return as well.
 
-#include "address_space_limit.h"
+#include "fuzz_support.h"
 
 #include "kernel/errors.h"
 #include "kernel/json/json.h"
@@ -28,17 +28,13 @@
 
 namespace {
 
+using ql::fuzz::finding;
+
 using namespace Qt::StringLiterals;
 using ql::json::Json;
 using namespace ql::rest;
 
 const QString kPassword = u"0123456789abcdef0123456789abcdef01234567"_s;
-
-[[noreturn]] void finding(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
 
 const QString& path()
 {

@@ -2,7 +2,7 @@
 // ql::FormatException; a configuration's member-API entries are acceptable origins, and every value it
 // holds can be walked, copied and written back. Anything else, or a crash, is a finding.
 
-#include "address_space_limit.h"
+#include "fuzz_support.h"
 
 #include "kernel/errors.h"
 #include "kernel/hosts_config.h"
@@ -13,16 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
-namespace {
-
-[[noreturn]] void finding(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
-} // namespace
+using ql::fuzz::finding;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -4,7 +4,7 @@
 // or a crash, is a finding. Records without dates must also read their own JSON back equal, with an
 // equal hash.
 
-#include "address_space_limit.h"
+#include "fuzz_support.h"
 
 #include "kernel/errors.h"
 #include "kernel/json/json.h"
@@ -24,14 +24,10 @@
 
 namespace {
 
+using ql::fuzz::finding;
+
 using ql::json::Json;
 using namespace ql::rest;
-
-[[noreturn]] void finding(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
 
 template <typename R, bool roundTrips>
 void read(const Json& json)

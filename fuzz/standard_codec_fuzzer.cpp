@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the standard message and method codecs. Decoding must never read past the
 // input, crash or allocate past the address-space limit; whatever decodes must encode to bytes that
 // decode to the same encoding again.
-#include "address_space_limit.h"
+#include "fuzz_support.h"
 
 #include "ql_platform_channels/standard_message_codec.h"
 #include "ql_platform_channels/standard_method_codec.h"
