@@ -1,9 +1,11 @@
 // Feeds arbitrary files to the box reader: opening either gives a box (the file cut back to its last
 // whole frame, or kept aside when nothing in it was readable) or fails with one of the reader's own
-// errors. Anything else, or a crash, is a finding.
+// errors. Anything else, a crash or allocations past the address-space limit, is a finding.
 //
 // The first byte picks the mode: bit 0 encrypted box, bit 1 checksums repaired (so that the value
 // decoders are reached), bit 2 the stored-accounts record type registered.
+
+#include "fuzz_support.h"
 
 #include "kernel/errors.h"
 #include "ql_local_storage/account_box_model.h"
@@ -27,13 +29,9 @@
 
 namespace {
 
-using namespace Qt::StringLiterals;
+using ql::fuzz::finding;
 
-[[noreturn]] void finding(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using namespace Qt::StringLiterals;
 
 const QString& folder()
 {
@@ -81,6 +79,7 @@ bool isReaderError(const QString& message)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    ql::fuzz::installAddressSpaceLimit();
     // Production: no log copies to the preferences file; console lines ("Recovering corrupted box.") dropped.
     ql::setCurrentEnvironment(u"Environment.prod"_s);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});

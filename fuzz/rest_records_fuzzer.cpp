@@ -1,8 +1,13 @@
-// Feeds arbitrary JSON to every reader of the member API's records. A reader either gives a whole
-// record or fails with one of its own failures (ql::Error, ql::Exception); anything else, or a crash,
-// is a finding. Records without dates must also read their own JSON back equal, with an equal hash.
+// Feeds arbitrary text to the JSON reader of replies, then what it read to every reader of the member
+// API's records, as the HTTP client does: the value is copied and written back first. A reader either
+// gives a whole record or fails with one of its own failures (ql::Error, ql::Exception); anything else,
+// or a crash, is a finding. Records without dates must also read their own JSON back equal, with an
+// equal hash.
+
+#include "fuzz_support.h"
 
 #include "kernel/errors.h"
+#include "kernel/json/json.h"
 #include "ql_rest_api/models/body/ql_chat_bodies.h"
 #include "ql_rest_api/models/database/ql_account.h"
 #include "ql_rest_api/models/responses/ql_chat_dto.h"
@@ -19,14 +24,10 @@
 
 namespace {
 
+using ql::fuzz::finding;
+
 using ql::json::Json;
 using namespace ql::rest;
-
-[[noreturn]] void finding(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
 
 template <typename R, bool roundTrips>
 void read(const Json& json)
@@ -56,11 +57,20 @@ void readPage(const Json& json)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ql::fuzz::installAddressSpaceLimit();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const Json json = Json::parse(data, data + size, nullptr, false);
-    if (json.is_discarded())
+    const std::optional<Json> parsed = ql::json::tryParse(QByteArrayView(data, qsizetype(size)));
+    if (!parsed)
         return 0;
+    const Json json = *parsed;
+    if (ql::json::dump(json).isEmpty())
+        finding("a value wrote back as nothing");
 
     // Date-times written in the server format come back as UTC, so records holding them are not
     // compared after a round trip.

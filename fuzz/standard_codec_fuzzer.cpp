@@ -1,5 +1,8 @@
 // Feeds arbitrary bytes to the standard message and method codecs. Decoding must never read past the
-// input or crash; whatever decodes must encode to bytes that decode to the same encoding again.
+// input, crash or allocate past the address-space limit; whatever decodes must encode to bytes that
+// decode to the same encoding again.
+#include "fuzz_support.h"
+
 #include "ql_platform_channels/standard_message_codec.h"
 #include "ql_platform_channels/standard_method_codec.h"
 
@@ -7,6 +10,12 @@
 #include <cstdint>
 
 using namespace ql::channels;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ql::fuzz::installAddressSpaceLimit();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,6 +1,7 @@
 #include "kernel/hosts_config.h"
 
 #include "kernel/errors.h"
+#include "kernel/json/bounded_parse.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -56,9 +57,12 @@ void HostsConfig::reload()
 
 HostsConfig HostsConfig::fromJson(const QByteArray& json)
 {
-    auto root = nlohmann::ordered_json::parse(json.constBegin(), json.constEnd(), nullptr, false);
-    if (root.is_discarded() || !root.is_object())
+    json::BoundedParse parsed = json::parseBounded(json.constBegin(), json.constEnd());
+    if (!parsed.value)
+        throw FormatException("The hosts file is not readable JSON: " + parsed.error);
+    if (!parsed.value->is_object())
         throw FormatException("The hosts file is not a JSON object");
+    nlohmann::ordered_json root = *std::move(parsed.value);
     checkAddresses(root);
     // Member-API hosts carry the member's token: each must be a full, acceptable origin.
     if (const auto api = root.find("memberApi"); api != root.end()) {
@@ -68,8 +72,8 @@ HostsConfig HostsConfig::fromJson(const QByteArray& json)
             if (!regions.is_object())
                 throw FormatException("memberApi." + environment + " is not an object");
             for (const auto& [region, host] : regions.items()) {
-                if (!host.is_string() || !isAcceptableHost(QString::fromStdString(host.get<std::string>())))
-                    throw FormatException("memberApi." + environment + "." + region + " is not an acceptable host");
+                if (!host.is_string() || !isAcceptableOrigin(QString::fromStdString(host.get<std::string>())))
+                    throw FormatException("memberApi." + environment + "." + region + " is not an acceptable origin");
             }
         }
     }
@@ -110,6 +114,16 @@ bool HostsConfig::isAcceptableHost(const QString& address)
         return true;
     const QHostAddress host(url.host());
     return !host.isNull() && host.isLoopback();
+}
+
+bool HostsConfig::isAcceptableOrigin(const QString& address)
+{
+    if (!isAcceptableHost(address) || address.contains(u'@'))
+        return false;
+    const QUrl url(address, QUrl::StrictMode);
+    const QString path = url.path();
+    return url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment()
+        && (path.isEmpty() || path == QLatin1String("/"));
 }
 
 } // namespace ql

@@ -18,8 +18,8 @@ public:
     /// Reads the configuration anew from the environment (tests that change QUILLORANE_HOSTS_FILE).
     static void reload();
 
-    /// Parses a configuration; throws ql::FormatException when it is not a JSON object or a host is not
-    /// acceptable.
+    /// Parses a configuration; throws ql::FormatException when it is not a JSON object (also when nested too
+    /// deeply), an address is not acceptable or a member-API entry is not an origin.
     static HostsConfig fromJson(const QByteArray& json);
 
     /// The member-API origin ("https://host[:port]") of an environment and a region; empty when unknown.
@@ -32,6 +32,9 @@ public:
 
     /// True for an address this configuration may name: https, or http on a loopback host.
     static bool isAcceptableHost(const QString& address);
+    /// True for an acceptable address that is an origin: scheme, host and optional port only (a lone
+    /// "/" after them is allowed; no user, path, query or fragment).
+    static bool isAcceptableOrigin(const QString& address);
 
 private:
     nlohmann::ordered_json m_root = nlohmann::ordered_json::object();

@@ -5,6 +5,7 @@
 #include "ql_local_storage/box_codec.h"
 #include "ql_local_storage/box_error.h"
 #include "ql_local_storage/box_frame.h"
+#include "ql_local_storage/box_lock.h"
 #include "ql_logging/log.h"
 
 #include <QDebug>
@@ -144,24 +145,14 @@ Box::~Box()
 {
     if (m_fd >= 0)
         ::close(m_fd);
-    if (m_lockFd >= 0) {
-        ::unlink(nativePath(m_lockPath).constData());
-        ::close(m_lockFd);
-    }
+    if (m_lockFd >= 0)
+        unlockBoxFile(m_lockFd, m_lockPath);
 }
 
 void Box::openFiles()
 {
     // The lock comes first: a second opener must not touch the files of a box that is open.
-    m_lockFd = openFile(m_lockPath, O_RDWR | O_CREAT);
-    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(m_lockFd);
-        m_lockFd = -1;
-        if (error == EWOULDBLOCK)
-            throw BoxError(u"Box \""_s + m_name + u"\" is already open in another process."_s);
-        throwIo(u"Cannot lock"_s, m_lockPath, error);
-    }
+    m_lockFd = lockBoxFile(m_lockPath, m_name);
 
     try {
         if (exists(m_path)) {
@@ -186,7 +177,7 @@ void Box::openFiles()
         }
 
         if (contents.validLength < bytes.size()) {
-            if (contents.validLength == 0) {
+            if (contents.validLength == 0 && !contents.batchCutShort) {
                 ::close(m_fd);
                 m_fd = -1;
                 const QString aside = keepAside(m_path);
@@ -285,6 +276,7 @@ void Box::writeBatch(const std::vector<Change>& changes)
     std::vector<Written> written;
     const int supersededBefore = m_superseded;
     QByteArray buffer;
+    int frames = 0;
 
     auto rollBack = [&]() {
         for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
@@ -312,9 +304,17 @@ void Box::writeBatch(const std::vector<Change>& changes)
                 m_index.erase(it);
             }
             buffer.append(frame);
+            ++frames;
         }
         if (buffer.isEmpty())
             return;
+        if (frames > 1) {
+            // A header makes the batch one unit on disk too: a reader drops a batch cut short by a crash.
+            const QByteArray header = encodeBoxBatchHeader(frames, m_cipher.get());
+            buffer.prepend(header);
+            for (Written& frame : written)
+                frame.offset += header.size();
+        }
         writeAll(m_fd, buffer.constData(), buffer.size(), m_writeOffset, m_path);
     } catch (...) {
         // The file's logical end stays where it was; bytes of a partial append are cut off again.
@@ -427,8 +427,7 @@ void Box::close()
         m_fd = -1;
     }
     if (m_lockFd >= 0) {
-        ::unlink(nativePath(m_lockPath).constData());
-        ::close(m_lockFd);
+        unlockBoxFile(m_lockFd, m_lockPath);
         m_lockFd = -1;
     }
     if (m_onClose) {

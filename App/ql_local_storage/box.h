@@ -18,8 +18,9 @@ class BoxCipher;
 
 /// An open box: keyed values held in memory and kept in one append-only file of checksummed frames
 /// ("<name>.boxdb"), with values encrypted when the box has a cipher. Reads never touch the disk; each
-/// write batch is one append, finished (or undone) when the call returns. A lock file ("<name>.lock")
-/// keeps other processes out while the box is open. Made by `BoxStore::open`.
+/// write batch is one append, finished (or undone) when the call returns, and read back whole or not at
+/// all after a crash. A lock file ("<name>.lock") keeps other processes out while the box is open.
+/// Made by `BoxStore::open`.
 class Box {
 public:
     using Entries = QList<std::pair<BoxKey, BoxValue>>;

@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +37,13 @@ std::int64_t truncateToInt(double value)
     if (value >= 9.2233720368547758e18)
         return INT64_MAX;
     return std::int64_t(value);
+}
+
+// Room reserved ahead for a collection. A count is only a claim of the file: at every nesting level it
+// may be as large as the whole frame, so larger collections grow as their items are read.
+qsizetype reservable(quint32 count)
+{
+    return qsizetype(std::min(count, quint32(1024)));
 }
 
 template<typename T>
@@ -162,7 +170,7 @@ BoxValue BoxReader::readValue()
     case box_type::TextList: {
         const quint32 count = readCount(4);
         QStringList list;
-        list.reserve(count);
+        list.reserve(reservable(count));
         for (quint32 i = 0; i < count; ++i)
             list.append(readText());
         return list;
@@ -171,7 +179,7 @@ BoxValue BoxReader::readValue()
         DepthGuard guard(m_depth, "read");
         const quint32 count = readCount(1);
         BoxValue::List list;
-        list.reserve(count);
+        list.reserve(reservable(count));
         for (quint32 i = 0; i < count; ++i)
             list.push_back(readValue());
         return list;
@@ -180,7 +188,7 @@ BoxValue BoxReader::readValue()
         DepthGuard guard(m_depth, "read");
         const quint32 count = readCount(2);
         BoxValue::Map map;
-        map.reserve(count);
+        map.reserve(reservable(count));
         for (quint32 i = 0; i < count; ++i) {
             BoxValue key = readValue();
             BoxValue value = readValue();

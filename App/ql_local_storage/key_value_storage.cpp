@@ -1,6 +1,7 @@
 #include "ql_local_storage/key_value_storage.h"
 
 #include "kernel/errors.h"
+#include "kernel/json/json.h"
 #include "ql_local_storage/box.h"
 
 using namespace Qt::StringLiterals;
@@ -70,8 +71,8 @@ std::optional<KeyValueStorage::Json> KeyValueStorage::getJson(const QString& key
     const QString* text = value.as<QString>();
     if (!text)
         return std::nullopt;
-    Json json = Json::parse(text->toStdString(), nullptr, false);
-    if (json.is_discarded() || (wantObject ? !json.is_object() : !json.is_array()))
+    std::optional<Json> json = ql::json::tryParse(text->toUtf8());
+    if (!json || (wantObject ? !json->is_object() : !json->is_array()))
         return std::nullopt;
     return json;
 }

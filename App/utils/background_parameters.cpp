@@ -1,6 +1,7 @@
 #include "utils/background_parameters.h"
 
 #include "kernel/errors.h"
+#include "kernel/json/json.h"
 #include "platform/preferences/preferences.h"
 #include "ql_logging/log.h"
 
@@ -116,9 +117,10 @@ QString BackgroundParameters::preferencesKey()
 
 BackgroundParameters BackgroundParameters::fromJson(const std::string& text)
 {
-    const Json json = Json::parse(text, nullptr, false);
-    if (json.is_discarded())
+    const std::optional<Json> parsed = ql::json::tryParse(QByteArrayView(text.data(), qsizetype(text.size())));
+    if (!parsed)
         throw FormatException("Not JSON");
+    const Json& json = *parsed;
     if (!json.is_object())
         throw TypeError("Expected a JSON object");
     BackgroundParameters record;

@@ -2,7 +2,9 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,15 @@ enum Type : quint8 {
 };
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the codec writes host-order numbers, which must be little-endian");
+
+// Room reserved ahead for a list or map. A count is only a claim of the input: at every nesting level
+// it may be as large as the whole message, so larger collections grow as their entries are read.
+constexpr quint32 kReserveLimit = 1024;
+
+std::size_t reservable(quint32 count)
+{
+    return std::min(count, kReserveLimit);
+}
 
 } // namespace
 
@@ -206,7 +217,13 @@ std::optional<std::vector<T>> StandardReader::readArray(int alignment)
 
 std::optional<EncodableValue> StandardReader::readValue()
 {
-    return readValueAt(0);
+    try {
+        return readValueAt(0);
+    } catch (const std::bad_alloc&) {
+        // Untrusted input never ends the process: running out of memory is one more reason to refuse it.
+        fail(u"not enough memory to decode the value at byte %1"_s.arg(m_pos));
+        return std::nullopt;
+    }
 }
 
 std::optional<EncodableValue> StandardReader::readValueAt(int depth)
@@ -295,7 +312,7 @@ std::optional<EncodableValue> StandardReader::readValueAt(int depth)
         }
         if (*type == List) {
             EncodableList list;
-            list.reserve(*count);
+            list.reserve(reservable(*count));
             for (quint32 i = 0; i < *count; ++i) {
                 auto item = readValueAt(depth + 1);
                 if (!item)
@@ -305,7 +322,7 @@ std::optional<EncodableValue> StandardReader::readValueAt(int depth)
             return EncodableValue(std::move(list));
         }
         EncodableMap map;
-        map.reserve(*count);
+        map.reserve(reservable(*count));
         for (quint32 i = 0; i < *count; ++i) {
             auto key = readValueAt(depth + 1);
             if (!key)

@@ -1,6 +1,8 @@
 #include "ql_platform_channels/standard_message_codec.h"
 #include "ql_platform_channels/standard_method_codec.h"
 
+#include "kit/forked_child.h"
+
 #include <QTest>
 
 #include <cmath>
@@ -177,6 +179,45 @@ private slots:
         QVERIFY2(decoded, qPrintable(decoded.error));
         QVERIFY(*decoded.value == value);
         QVERIFY(!StandardMessageCodec::decode(StandardMessageCodec::encode(nested(StandardReader::kMaxDepth + 1))));
+    }
+
+    // Every level of a 16 MiB message claims as many entries as the bytes left could hold, and the
+    // innermost entry is no value. Under the address space of a small machine the decoder must still
+    // answer with a decode error.
+    void hugeCountsAtEveryLevelAreADecodeError_data()
+    {
+        QTest::addColumn<quint8>("type");
+        QTest::newRow("lists") << quint8(12);
+        QTest::newRow("maps") << quint8(13);
+    }
+    void hugeCountsAtEveryLevelAreADecodeError()
+    {
+        if (!ql::test::addressSpaceLimitWorks())
+            QSKIP("no address-space limit under AddressSanitizer");
+        QFETCH(quint8, type);
+        constexpr qsizetype size = 16 * 1024 * 1024;
+        QByteArray message;
+        message.reserve(size);
+        for (int level = 0; level < StandardReader::kMaxDepth; ++level) {
+            const auto left = quint32(size - message.size() - 6);
+            message += char(type);
+            message += char(255);
+            const quint32 count = type == 12 ? left : left / 2;
+            message.append(reinterpret_cast<const char*>(&count), 4);
+            if (type == 13)
+                message += char(0); // the key before the nested map
+        }
+        message.append(size - message.size(), char(0xEE));
+
+        const int status = ql::test::runInChild(
+            [&] {
+                const auto decoded = StandardMessageCodec::decode(message);
+                if (decoded)
+                    return 1;
+                return decoded.error.startsWith(u"unknown type byte 238"_s) ? 0 : 2;
+            },
+            rlim_t(8) << 30);
+        QCOMPARE(status, 0);
     }
 
     void everyTruncationOfAValidMessageIsRefused()

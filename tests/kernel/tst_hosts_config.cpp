@@ -1,10 +1,12 @@
 #include "kernel/errors.h"
 #include "kernel/hosts_config.h"
+#include "kit/hostile_input.h"
 
 #include <QTemporaryFile>
 #include <QTest>
 
 using ql::HostsConfig;
+using namespace Qt::StringLiterals;
 
 class TestHostsConfig : public QObject {
     Q_OBJECT
@@ -71,11 +73,60 @@ private slots:
         QTest::newRow("member api region table not an object") << QByteArray("{\"memberApi\":{\"qa1\":[]}}");
         QTest::newRow("not an object") << QByteArray("[1,2]");
         QTest::newRow("not json") << QByteArray("{");
+        QTest::newRow("nested 100,000 deep") << "{\"x\":" + ql::test::nestedJsonArrays(100'000) + "}";
     }
     void rejectsUnsafeOrMalformedFiles()
     {
         QFETCH(QByteArray, json);
         QVERIFY_THROWS_EXCEPTION(ql::FormatException, HostsConfig::fromJson(json));
+    }
+
+    // The member's token goes to these: an entry is an origin, nothing more.
+    void memberApiEntriesAreOrigins_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("host") << u"https://h.invalid"_s << true;
+        QTest::newRow("host and port") << u"https://h.invalid:8443"_s << true;
+        QTest::newRow("trailing slash") << u"https://h.invalid/"_s << true;
+        QTest::newRow("loopback and port") << u"http://127.0.0.1:4567"_s << true;
+        QTest::newRow("user, path, query and fragment") << u"https://user:pw@h.invalid/p?q#f"_s << false;
+        QTest::newRow("user") << u"https://user@h.invalid"_s << false;
+        QTest::newRow("empty user") << u"https://@h.invalid"_s << false;
+        QTest::newRow("path") << u"https://h.invalid/api"_s << false;
+        QTest::newRow("query") << u"https://h.invalid?q"_s << false;
+        QTest::newRow("empty query") << u"https://h.invalid?"_s << false;
+        QTest::newRow("fragment") << u"https://h.invalid#f"_s << false;
+    }
+    void memberApiEntriesAreOrigins()
+    {
+        QFETCH(QString, origin);
+        QFETCH(bool, accepted);
+        const QByteArray json = "{\"memberApi\":{\"qa1\":{\"us\":\"" + origin.toUtf8() + "\"}}}";
+        if (accepted)
+            QCOMPARE(HostsConfig::fromJson(json).memberApiHost(u"qa1"_s, u"us"_s), origin);
+        else
+            QVERIFY_THROWS_EXCEPTION(ql::FormatException, HostsConfig::fromJson(json));
+    }
+
+    // Start-up reads the file named in the environment: a hostile one is reported as invalid.
+    void deeplyNestedFileIsReportedInvalid()
+    {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write("{\"memberApi\":{\"qa1\":{\"us\":\"http://127.0.0.1:4567\"}},\"later\":"
+                   + ql::test::nestedJsonArrays(100'000) + "}");
+        file.close();
+        qputenv("QUILLORANE_HOSTS_FILE", file.fileName().toUtf8());
+        try {
+            HostsConfig::reload();
+            QFAIL("loaded");
+        } catch (const ql::FormatException& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     u"The hosts file is not readable JSON: nested deeper than 128 levels"_s);
+        }
+        qunsetenv("QUILLORANE_HOSTS_FILE");
+        HostsConfig::reload();
     }
 };
 

@@ -2,6 +2,7 @@
 // the file format (checked with the independent Python decoder), compaction, open errors and the opener.
 
 #include "kernel/json/json.h"
+#include "kit/hostile_input.h"
 #include "platform/secure_store/memory_secure_store.h"
 #include "ql_rest_api/database/encrypt_codec.h"
 #include "ql_rest_api/database/ql_database_io_imp.h"
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -272,6 +274,52 @@ private slots:
         QVERIFY(*database->get(u"s"_s, u"p"_s) == Json(5)); // a plain line is read as it is
         QCOMPARE(fileLines(m_path).size(), 3);
         QVERIFY(!ql::test::readFile(m_path).contains("broken"));
+    }
+
+    // A line nested deeper than any record is unreadable: it is left out (logged once) and the rest of
+    // the database opens.
+    void deeplyNestedLinesAreSkipped_data()
+    {
+        QTest::addColumn<bool>("encrypted");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("encrypted, 100 levels") << true << 100 << true;
+        QTest::newRow("encrypted, 100,000 levels") << true << 100'000 << false;
+        QTest::newRow("plain, 100,000 levels") << false << 100'000 << false;
+    }
+    void deeplyNestedLinesAreSkipped()
+    {
+        QFETCH(bool, encrypted);
+        QFETCH(int, depth);
+        QFETCH(bool, readable);
+        {
+            auto database = QlDocumentDatabase::open(m_path, codecOf(kPassword));
+            database->put(u"s"_s, u"a"_s, account(1));
+        }
+        const QByteArray entry = "{\"key\":\"deep\",\"store\":\"s\",\"value\":" + ql::test::nestedJsonArrays(depth - 1) + "}";
+        const QByteArray nonce = "01234567"_ba;
+        const QByteArray line = encrypted
+            ? nonce.toBase64() + Salsa20(EncryptCodec::keyOf(kPassword)).apply(entry, nonce).toBase64()
+            : entry;
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(line + '\n');
+        file.close();
+        auto sink = ql::test::captureLog();
+        {
+            auto database = QlDocumentDatabase::open(m_path, codecOf(kPassword));
+            database->put(u"s"_s, u"b"_s, account(2));
+        }
+        const QString skipped = u"[QlDocumentDatabase]  Skipped 1 unreadable line(s) of %1; the file is compacted "
+                                u"without them"_s.arg(QFileInfo(m_path).fileName());
+        QCOMPARE(sink->count(skipped), readable ? 0 : 1);
+
+        auto database = QlDocumentDatabase::open(m_path, codecOf(kPassword));
+        QVERIFY(*database->get(u"s"_s, u"a"_s) == account(1));
+        QVERIFY(*database->get(u"s"_s, u"b"_s) == account(2));
+        QCOMPARE(database->contains(u"s"_s, u"deep"_s), readable);
+        QCOMPARE(fileLines(m_path).size(), readable ? 4 : 3);
+        QCOMPARE(sink->count(u"unreadable line"_s), readable ? 0 : 1); // compacted away at the first opening
     }
 
     void openerMakesOnePasswordForEveryDatabase()

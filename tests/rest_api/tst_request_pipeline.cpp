@@ -1,7 +1,9 @@
 // The member-API client and its interceptor against the fake member API: headers, sign-in replies, the
 // shared token refresh, re-sending, time-outs, and the failure mapping of QLAppException.
 
+#include "kit/hostile_input.h"
 #include "pipeline_fixture.h"
+#include "ql_rest_api/api/ql_api_request.h"
 #include "ql_rest_api/api/ql_user_api.h"
 #include "ql_logging/log.h"
 #include "ql_rest_api/ql_app_exception.h"
@@ -333,6 +335,53 @@ private slots:
             QCOMPARE(mapped->toString(), message + u'(' + QString::number(code) + u')');
             if (kind == int(QLAppException::Kind::api))
                 QVERIFY(dynamic_cast<QLApiException*>(mapped.get()));
+        }
+    }
+
+    // A reply nested deeper than any real one is unreadable, exactly as a reply that is not JSON: the
+    // process lives and the caller gets the usual failure.
+    void deeplyNestedRepliesAreUnreadable_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("outcome");
+        auto errorBody = [](int depth) {
+            return "{\"error\":{\"code\":11022,\"message\":\"m\",\"detail\":"
+                   + ql::test::nestedJsonArrays(depth - 2) + "}}";
+        };
+        const QString unreadable = u"The reply of /deep is not object but string"_s;
+        const auto failed = [](QLAppException::Kind kind, int code, const char* message) {
+            return u"%1 %2 %3"_s.arg(int(kind)).arg(code).arg(QLatin1String(message));
+        };
+        QTest::newRow("200, 100 levels") << 200 << errorBody(100) << u"read"_s;
+        QTest::newRow("200, 100,000 levels") << 200 << errorBody(100'000) << unreadable;
+        QTest::newRow("200, not JSON") << 200 << "<html>"_ba << unreadable;
+        QTest::newRow("400, 100 levels") << 400 << errorBody(100) << failed(QLAppException::Kind::api, 11022, "m");
+        QTest::newRow("400, 100,000 levels")
+            << 400 << errorBody(100'000) << failed(QLAppException::Kind::badRequest, 400, "Bad Request");
+        QTest::newRow("500, 100,000 levels")
+            << 500 << errorBody(100'000) << failed(QLAppException::Kind::api, 500, "Internal Server Error");
+    }
+    void deeplyNestedRepliesAreUnreadable()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, outcome);
+        PipelineFixture fixture(*m_server);
+        m_server->on("GET", "/deep", Reply::json(status, body));
+        const QLApiRequest api(fixture.client(), m_server->origin());
+        const auto result = ql::test::runToEnd(api.object(api.options("GET", u"/deep"_s)));
+        QVERIFY(result->done);
+        if (result->value) {
+            QCOMPARE(u"read"_s, outcome);
+            QCOMPARE(ql::json::dump(*result->value), body);
+        } else if (status == 200) {
+            QVERIFY_THROWS_EXCEPTION(ql::TypeError, std::rethrow_exception(result->failure));
+            QCOMPARE(result->failureText(), outcome);
+        } else {
+            const auto mapped = failureOf(result->failure);
+            QCOMPARE(u"%1 %2 %3"_s.arg(int(mapped->kind())).arg(mapped->code()).arg(mapped->message().value_or(QString())),
+                     outcome);
         }
     }
 

@@ -321,12 +321,14 @@ void TstBoxStore::compactionThreshold()
     for (int i = 0; i < liveKeys; ++i)
         entries.append({u"key%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"value"_s});
     box->putAll(entries);
-    const qint64 liveSize = sizeOf(box->path()); // every frame of this box has the same length
-    for (int i = 0; i < overwrites; ++i)
+    const qint64 batchSize = sizeOf(box->path()); // the batch's header and its frames
+    box->put(u"key000"_s, u"later"_s);
+    const qint64 frameSize = sizeOf(box->path()) - batchSize; // every value frame of this box is as long
+    for (int i = 1; i < overwrites; ++i)
         box->put(u"key%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"later"_s);
 
     QCOMPARE(box->supersededEntries(), compacts ? 0 : overwrites);
-    QCOMPARE(sizeOf(box->path()), compacts ? liveSize : liveSize / liveKeys * (liveKeys + overwrites));
+    QCOMPARE(sizeOf(box->path()), compacts ? liveKeys * frameSize : batchSize + overwrites * frameSize);
     QVERIFY(!QFile::exists(path(u"box.boxdbc"_s)));
 
     // Writes go on after the compaction; the file reads back with every value and nothing superseded.

@@ -1,5 +1,7 @@
 #include "kernel/json/json.h"
 
+#include "kernel/json/bounded_parse.h"
+
 #include "kernel/errors.h"
 
 #include <nlohmann/json.hpp>
@@ -34,11 +36,15 @@ const char* typeName(const Json& value) noexcept
 
 Json parse(QByteArrayView text)
 {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        throw FormatException(std::string("Invalid JSON: ") + e.what());
-    }
+    BoundedParse parsed = parseBounded(text.begin(), text.end());
+    if (!parsed.value)
+        throw FormatException("Invalid JSON: " + parsed.error);
+    return *std::move(parsed.value);
+}
+
+std::optional<Json> tryParse(QByteArrayView text)
+{
+    return parseBounded(text.begin(), text.end()).value;
 }
 
 QByteArray dump(const Json& value)

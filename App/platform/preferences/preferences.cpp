@@ -1,6 +1,7 @@
 #include "platform/preferences/preferences.h"
 
 #include "kernel/errors.h"
+#include "kernel/json/json.h"
 #include "kernel/private_files.h"
 
 #include <QDebug>
@@ -216,7 +217,8 @@ void Preferences::load()
         return;
     }
     const QByteArray bytes = file.readAll();
-    const Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    const std::optional<Json> parsed = ql::json::tryParse(bytes);
+    const Json& json = parsed ? *parsed : Json();
     if (!json.is_object()) {
         qWarning().noquote() << "Preferences: not a JSON object, starting empty:" << m_filePath;
         return;

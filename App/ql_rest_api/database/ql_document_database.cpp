@@ -1,6 +1,7 @@
 #include "ql_rest_api/database/ql_document_database.h"
 
 #include "kernel/private_files.h"
+#include "ql_rest_api/ql_log.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,14 +21,6 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 [[noreturn]] void throwIo(const char* what, const QString& path, const QFile& file)
 {
     throw Exception(std::string(what) + ' ' + path.toStdString() + ": " + file.errorString().toStdString());
-}
-
-std::optional<json::Json> parsePlain(QByteArrayView line)
-{
-    auto value = json::Json::parse(line.begin(), line.end(), nullptr, false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
 }
 
 bool isMeta(const json::Json& value)
@@ -94,12 +87,17 @@ void QlDocumentDatabase::load()
     }
     if (first)
         throw DatabaseException("Invalid database format");
+    if (m_skippedLines > 0) {
+        Log::w(u"QlDocumentDatabase"_s, u"Skipped %1 unreadable line(s) of %2; the file is compacted without them"_s
+                                             .arg(m_skippedLines)
+                                             .arg(QFileInfo(m_path).fileName()));
+    }
 }
 
 void QlDocumentDatabase::readLine(QByteArrayView line, bool first)
 {
     ++m_lines;
-    const std::optional<json::Json> plain = parsePlain(line);
+    const std::optional<json::Json> plain = json::tryParse(line);
     if (plain && isMeta(*plain)) {
         checkMeta(*plain);
         return;
@@ -114,14 +112,14 @@ void QlDocumentDatabase::readLine(QByteArrayView line, bool first)
         entry = plain; // a line written without the codec
     }
     if (!entry || !entry->is_object() || !entry->contains("key") || !(*entry)["key"].is_string()) {
-        m_unreadableLines = true;
+        skipLine();
         return;
     }
     const auto key = entry->find("key");
     QString store;
     if (const auto name = entry->find("store"); name != entry->end()) {
         if (!name->is_string()) {
-            m_unreadableLines = true;
+            skipLine();
             return;
         }
         store = QString::fromStdString(name->get_ref<const std::string&>());
@@ -134,10 +132,16 @@ void QlDocumentDatabase::readLine(QByteArrayView line, bool first)
     }
     const auto value = entry->find("value");
     if (value == entry->end()) {
-        m_unreadableLines = true;
+        skipLine();
         return;
     }
     applyEntry(store, keyText, *value);
+}
+
+void QlDocumentDatabase::skipLine()
+{
+    m_unreadableLines = true;
+    ++m_skippedLines;
 }
 
 void QlDocumentDatabase::applyEntry(const QString& store, const QString& key, Entry entry)

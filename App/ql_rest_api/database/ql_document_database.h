@@ -63,6 +63,8 @@ private:
     QlDocumentDatabase(QString path, DatabaseCodec codec, int version);
     void load();
     void readLine(QByteArrayView line, bool first);
+    // A record line that cannot be read: left out, and the file compacted once it is open.
+    void skipLine();
     void applyEntry(const QString& store, const QString& key, Entry entry);
     void checkMeta(const json::Json& meta) const;
     QByteArray metaLine() const;
@@ -78,6 +80,7 @@ private:
     int m_lines = 0;
     int m_obsolete = 0;
     bool m_unreadableLines = false;
+    int m_skippedLines = 0;
 };
 
 } // namespace ql::rest

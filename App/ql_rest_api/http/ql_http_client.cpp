@@ -268,11 +268,12 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
         response.headers.append({header.first, header.second});
     response.body = sent->readAll();
     if (!response.body.isEmpty()) {
-        const auto parsed = json::Json::parse(response.body.cbegin(), response.body.cend(), nullptr, false);
-        if (!parsed.is_discarded())
-            registerTokenValues(parsed);
+        // A body that is not JSON, or nests too deeply, is kept as text: callers treat it as unreadable.
+        std::optional<json::Json> parsed = json::tryParse(response.body);
+        if (parsed)
+            registerTokenValues(*parsed);
         if (options.responseType == ResponseType::json)
-            response.data = parsed.is_discarded() ? json::Json(response.body.toStdString()) : parsed;
+            response.data = parsed ? *std::move(parsed) : json::Json(response.body.toStdString());
         else if (options.responseType == ResponseType::plain)
             response.data = json::Json(response.body.toStdString());
     }

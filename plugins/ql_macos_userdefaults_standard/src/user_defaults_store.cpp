@@ -1,5 +1,7 @@
 #include "ql_macos_userdefaults_standard/user_defaults_store.h"
 
+#include "kernel/json/bounded_parse.h"
+
 #include <QFile>
 #include <QStandardPaths>
 
@@ -19,12 +21,12 @@ ordered_json parseObject(const QByteArray& bytes, const QString& path)
 {
     if (bytes.isEmpty())
         return ordered_json::object();
-    ordered_json json = ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    ql::json::BoundedParse parsed = ql::json::parseBounded(bytes.constData(), bytes.constData() + bytes.size());
+    if (!parsed.value || !parsed.value->is_object()) {
         qWarning("User defaults file %s is not a JSON object; ignored", qPrintable(path));
         return ordered_json::object();
     }
-    return json;
+    return *std::move(parsed.value);
 }
 
 ordered_json readUserFile(const QString& path)

@@ -3,6 +3,7 @@
 #include "kernel/errors.h"
 #include "kernel/json/codec.h"
 #include "kernel/json/json.h"
+#include "kit/hostile_input.h"
 
 #include <QFile>
 #include <QSet>
@@ -122,6 +123,9 @@ private slots:
         QTest::newRow("exponent") << QByteArray("1e3") << Q_INT64_C(1000);
         QTest::newRow("largest") << QByteArray("9223372036854775807") << std::numeric_limits<qint64>::max();
         QTest::newRow("smallest") << QByteArray("-9223372036854775808") << std::numeric_limits<qint64>::min();
+        QTest::newRow("real at the minimum") << QByteArray("-9223372036854775808.0") << std::numeric_limits<qint64>::min();
+        QTest::newRow("exponent at the minimum") << QByteArray("-9.223372036854775808e18")
+                                                 << std::numeric_limits<qint64>::min();
         QTest::newRow("17 digits") << QByteArray("16912345678901234") << Q_INT64_C(16912345678901234);
     }
     void integersAreTruncatedTowardZero()
@@ -138,6 +142,11 @@ private slots:
         QTest::newRow("real too large") << QByteArray("9.3e18") << u"RangeError"_s;
         QTest::newRow("real too small") << QByteArray("-9.3e18") << u"RangeError"_s;
         QTest::newRow("integer too large") << QByteArray("9223372036854775808") << u"RangeError"_s;
+        QTest::newRow("integer too large for 64 unsigned bits") << QByteArray("18446744073709551616") << u"RangeError"_s;
+        // Both round to the real -2^63, yet neither is that integer.
+        QTest::newRow("integer one below the minimum") << QByteArray("-9223372036854775809") << u"RangeError"_s;
+        QTest::newRow("integer 1024 below the minimum") << QByteArray("-9223372036854776832") << u"RangeError"_s;
+        QTest::newRow("integer far below the minimum") << QByteArray("-92233720368547758080") << u"RangeError"_s;
         QTest::newRow("text") << QByteArray("\"5\"") << u"TypeError"_s;
         QTest::newRow("bool") << QByteArray("true") << u"TypeError"_s;
     }
@@ -146,6 +155,34 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, failure);
         QCOMPARE(failureOf([&] { ql::json::read<qint64>(ql::json::parse(json)); }).first, failure);
+    }
+
+    void nestingDepthIsLimited_data()
+    {
+        using ql::test::nestedJsonArrays;
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("128 arrays") << nestedJsonArrays(128, "1") << true;
+        QTest::newRow("129 arrays") << nestedJsonArrays(129, "1") << false;
+        QTest::newRow("128 arrays and objects") << nestedJsonArrays(127, "{\"a\":1}") << true;
+        QTest::newRow("129 arrays and objects") << nestedJsonArrays(128, "{\"a\":1}") << false;
+        QTest::newRow("100,000 arrays") << nestedJsonArrays(100'000) << false;
+        QTest::newRow("100,000 unclosed arrays") << QByteArray(100'000, '[') << false;
+        QTest::newRow("brackets in a text") << "[\"" + QByteArray(100'000, '[') + "\"]" << true;
+        QTest::newRow("siblings do not add up") << "[" + nestedJsonArrays(127) + "," + nestedJsonArrays(127) + "]" << true;
+    }
+    void nestingDepthIsLimited()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, readable);
+        QCOMPARE(ql::json::tryParse(json).has_value(), readable);
+        const auto [kind, message] = failureOf([&] {
+            const Json value = ql::json::parse(json);
+            QCOMPARE(dumped(Json(value)), json);
+        });
+        QCOMPARE(kind, readable ? u"none"_s : u"FormatException"_s);
+        if (!readable)
+            QVERIFY2(message.contains(u"nested deeper than 128 levels"_s), qPrintable(message));
     }
 
     void readerFailures_data()
