@@ -86,7 +86,7 @@ private slots:
         const auto& request = m_us->requests().last();
         const QByteArray contentType = request.header("Content-Type");
         QVERIFY(contentType.startsWith("multipart/form-data; boundary="));
-        const QByteArray boundary = "--" + contentType.mid(contentType.indexOf('=') + 1);
+        const QByteArray boundary = "--" + contentType.mid(contentType.indexOf('=') + 1).replace('"', "");
         QCOMPARE(request.body.count(boundary), 2); // one part, then the closing delimiter
         QVERIFY2(request.body.contains("\r\nContent-Disposition: form-data; name=\"image\"; filename=\"my photo.jpg\"\r\n\r\n"
                                        "JPEG-BYTES\r\n"),

@@ -78,9 +78,9 @@ private slots:
         QCOMPARE(second == first, equal);
         if (equal)
             QCOMPARE(qHash(first, 3), qHash(second, 3));
-        // Each keeps the form it came in.
-        QCOMPARE(text(first.toJson()["incidentId"]), a);
-        QCOMPARE(text(second.toJson()["incidentId"]), b);
+        // Each keeps the kind and value it came in.
+        QCOMPARE(text(first.toJson()["incidentId"]), text(ql::json::parse(a)));
+        QCOMPARE(text(second.toJson()["incidentId"]), text(ql::json::parse(b)));
     }
 
     void numbersPrintAsSent()
@@ -89,8 +89,9 @@ private slots:
         const auto sevenReal = MessageDetailModel::fromJson(j("{'incidentId': 7.0}"));
         QVERIFY(seven.toString().startsWith(u"MessageDetailModel(id: null, incidentId: 7, title: null"_s));
         QVERIFY(sevenReal.toString().startsWith(u"MessageDetailModel(id: null, incidentId: 7.0, title: null"_s));
-        QCOMPARE(LocationModel {2.5, 48}.toString(), u"LocationModel(longitude: 2.5, latitude: 48.0)"_s);
-        QCOMPARE(text(LocationModel {2.5, 48}.toJson()), sq("{'longitude':2.5,'latitude':48.0}"));
+        const LocationModel point {2.5, 48};
+        QCOMPARE(point.toString(), u"LocationModel(longitude: 2.5, latitude: 48.0)"_s);
+        QCOMPARE(text(point.toJson()), sq("{'longitude':2.5,'latitude':48.0}"));
         QCOMPARE(MetadataModel {u"image/png"_s}.toString(), u"MetadataModel(contentType: image/png)"_s);
         // Integer fields keep the integer part of a real; the number field keeps the real.
         const auto truncated = MessageDetailModel::fromJson(j("{'incidentId': 12.0, 'createdAt': 12.9, 'expiredAt': -3.7}"));

@@ -22,11 +22,11 @@ public:
     /// "7" for an integer, "7.0" for a whole real, "7.5".
     QString toString() const;
 
-    friend bool operator==(const ValueNumber& a, const ValueNumber& b);
-    friend size_t qHash(const ValueNumber& value, size_t seed = 0);
-
 private:
     json::Number m_number;
 };
+
+bool operator==(const ValueNumber& a, const ValueNumber& b);
+size_t qHash(const ValueNumber& value, size_t seed = 0);
 
 } // namespace ql::data
