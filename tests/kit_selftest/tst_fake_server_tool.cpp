@@ -1,4 +1,5 @@
 #include "kernel/hosts_config.h"
+#include "kit/fake_api_server.h"
 #include "route_data.h"
 
 #include <QFile>
@@ -135,6 +136,9 @@ private slots:
         QTest::newRow("relative path") << QByteArray("[{\"method\":\"GET\",\"path\":\"a\",\"status\":200}]");
         QTest::newRow("status as text") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":\"200\"}]");
         QTest::newRow("status out of range") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":42}]");
+        QTest::newRow("bytes not base64") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyBase64\":\"*\"}]");
+        QTest::newRow("bytes and a body") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyBase64\":\"AA==\",\"body\":1}]");
+        QTest::newRow("content type a number") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyBase64\":\"AA==\",\"contentType\":1}]");
     }
     void invalidDataRejected()
     {
@@ -142,6 +146,23 @@ private slots:
         QString error;
         QVERIFY(!parseRouteData(json, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    void bytesServedWithTheirContentType()
+    {
+        QString error;
+        const auto routes = parseRouteData("[{\"method\":\"GET\",\"path\":\"/r\",\"status\":200,\"bodyBase64\":\"AP8K\","
+                                           "\"contentType\":\"image/png\"},{\"method\":\"GET\",\"path\":\"/s\",\"status\":200,"
+                                           "\"bodyBase64\":\"\"}]", &error);
+        QVERIFY2(routes, qPrintable(error));
+        FakeApiServer server;
+        QVERIFY(server.start() != 0);
+        addRoutes(server, *routes);
+        QNetworkReply* reply = get(server.origin() + u"/r"_s);
+        QVERIFY(reply);
+        QCOMPARE(reply->readAll(), QByteArray("\x00\xff\n", 3));
+        QCOMPARE(reply->rawHeader("Content-Type"), QByteArray("image/png"));
+        QCOMPARE(routes->at(1).contentType, QByteArray("application/octet-stream"));
     }
 
     void sampleServedByDefault()

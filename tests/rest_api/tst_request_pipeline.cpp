@@ -285,6 +285,33 @@ private slots:
         QCOMPARE(uploads[1].header("Authorization"), "token " + accessOf(u"2"_s).toLatin1());
     }
 
+    // A file name goes into its quoted parameter as it is: only a quote and line breaks are escaped.
+    void multipartFileNamesAsWritten_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("blanks") << u"my photo.jpg"_s << "my photo.jpg"_ba;
+        QTest::newRow("percent sign") << u"100%.png"_s << "100%.png"_ba;
+        QTest::newRow("quote") << u"a\"b.png"_s << "a%22b.png"_ba;
+        QTest::newRow("line breaks") << u"a\r\nb.png"_s << "a%0D%0Ab.png"_ba;
+        QTest::newRow("non-ASCII as UTF-8") << u"\u00e9t\u00e9.png"_s << "\xc3\xa9t\xc3\xa9.png"_ba;
+    }
+
+    void multipartFileNamesAsWritten()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, written);
+        PipelineFixture fixture(*m_server);
+        m_server->on("POST", "/api/v2/uploads", Reply::json(200, "{}"));
+        auto client = fixture.client();
+        RequestOptions options = client->request("POST", fixture.container->read(qLDovrennaApiConfigProvider).baseUrl, u"/uploads"_s);
+        options.body = RequestBody::fromParts({{"image", fileName, {}, "bytes"}});
+        run(client->send(options));
+        const QByteArray body = m_server->requests().last().body;
+        const QByteArray disposition = "Content-Disposition: form-data; name=\"image\"; filename=\"" + written + "\"\r\n\r\nbytes";
+        QVERIFY2(body.contains(disposition), body.constData());
+    }
+
     void badResponsesMapByStatus_data()
     {
         QTest::addColumn<int>("status");

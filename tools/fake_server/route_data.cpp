@@ -61,8 +61,24 @@ std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString*
         entry.method = QByteArray::fromStdString(method->get<std::string>());
         entry.path = QByteArray::fromStdString(path->get<std::string>());
         entry.status = status->get<int>();
-        if (const auto body = item.find("body"); body != item.end())
+        if (const auto body = item.find("body"); body != item.end()) {
             entry.body = QByteArray::fromStdString(body->dump());
+            entry.contentType = "application/json";
+        }
+        if (const auto bytes = item.find("bodyBase64"); bytes != item.end()) {
+            const auto type = item.find("contentType");
+            const auto decoded = bytes->is_string()
+                ? QByteArray::fromBase64Encoding(QByteArray::fromStdString(bytes->get<std::string>()),
+                                                 QByteArray::AbortOnBase64DecodingErrors)
+                : QByteArray::FromBase64Result {};
+            if (!decoded || item.contains("body") || (type != item.end() && !type->is_string())) {
+                *error = entryError(i, "\"bodyBase64\" must be base64 text, without \"body\", and \"contentType\" a text");
+                return std::nullopt;
+            }
+            entry.body = *decoded;
+            entry.contentType = type == item.end() ? QByteArray("application/octet-stream")
+                                                   : QByteArray::fromStdString(type->get<std::string>());
+        }
         entries.append(entry);
     }
     return entries;
@@ -72,7 +88,8 @@ void addRoutes(FakeApiServer& server, const QList<RouteEntry>& entries)
 {
     QMap<QPair<QByteArray, QByteArray>, QList<Action>> sequences;
     for (const auto& entry : entries) {
-        Reply reply = entry.body.isEmpty() ? Reply{entry.status} : Reply::json(entry.status, entry.body);
+        Reply reply = entry.body.isEmpty() ? Reply{entry.status}
+                                           : Reply{entry.status, entry.body, {{"Content-Type", entry.contentType}}};
         sequences[{entry.method, entry.path}].append(Action(std::move(reply)));
     }
     for (auto it = sequences.cbegin(); it != sequences.cend(); ++it)

@@ -40,6 +40,20 @@ QCoro::Task<qint64> QLApiRequest::integer(RequestOptions options) const
     co_return value.get<qint64>();
 }
 
+QCoro::Task<QString> QLApiRequest::text(RequestOptions options) const
+{
+    options.responseType = ResponseType::plain;
+    const Response response = co_await m_client->send(std::move(options));
+    co_return QString::fromUtf8(response.body);
+}
+
+QCoro::Task<QByteArray> QLApiRequest::bytes(RequestOptions options) const
+{
+    options.responseType = ResponseType::bytes;
+    const Response response = co_await m_client->send(std::move(options));
+    co_return response.body;
+}
+
 QString QLApiRequest::segment(const QString& prefix, const QString& value)
 {
     // "." and ".." are unreserved, so no encoding hides them, and the network stack removes such

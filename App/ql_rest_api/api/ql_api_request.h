@@ -27,6 +27,10 @@ public:
     QCoro::Task<json::Json> list(RequestOptions options) const;
     /// Sends and returns the body, which must be a JSON integer.
     QCoro::Task<qint64> integer(RequestOptions options) const;
+    /// Sends with the answer asked for as plain text; returns it (the empty text for an empty body).
+    QCoro::Task<QString> text(RequestOptions options) const;
+    /// Sends with the answer asked for as bytes; returns them as they came (zero bytes too).
+    QCoro::Task<QByteArray> bytes(RequestOptions options) const;
 
     /// "/<prefix>/" followed by one percent-encoded path segment. Throws ql::ArgumentError for "." and
     /// "..", which would change the path however they are written.

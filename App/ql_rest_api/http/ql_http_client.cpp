@@ -34,6 +34,15 @@ void registerTokenValues(const json::Json& body)
     }
 }
 
+// A file name in a quoted form-data parameter, as it is (UTF-8), with only what would end the
+// parameter or the header line escaped: '"' as %22, CR as %0D, LF as %0A.
+QByteArray quotedFileName(const QString& name)
+{
+    QByteArray text = name.toUtf8();
+    text.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return text;
+}
+
 QHttpMultiPart* buildMultipart(const QList<MultipartPart>& parts)
 {
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -41,7 +50,7 @@ QHttpMultiPart* buildMultipart(const QList<MultipartPart>& parts)
         QHttpPart http;
         QByteArray disposition = "form-data; name=\"" + part.name + '"';
         if (!part.fileName.isEmpty())
-            disposition += "; filename=\"" + net::percentEncode(part.fileName) + '"';
+            disposition += "; filename=\"" + quotedFileName(part.fileName) + '"';
         http.setRawHeader("Content-Disposition", disposition);
         if (!part.contentType.isEmpty())
             http.setRawHeader("Content-Type", part.contentType);

@@ -41,20 +41,27 @@ protected:
     /// Adds a header when there is a value; an empty text is sent as an empty header.
     static void addHeader(rest::RequestOptions& options, const QByteArray& name, const std::optional<QString>& value);
 
+    /// The request steps (lists, text and byte answers).
+    const rest::QLApiRequest& request() const { return m_request; }
+
 private:
     rest::QLApiRequest m_request;
 };
 
+/// Whether a data source's provider is rebuilt when the HTTP client provider changes too.
+enum class ClientUse { read, watch };
+
 /// The provider of a data source of type `T` (constructed from the client and the base address): the
-/// HTTP client is read once, the API configuration watched, so a new base address builds a new data
-/// source; disposed when nothing uses it.
+/// HTTP client is read once (or watched), the API configuration watched, so a new base address builds a
+/// new data source; disposed when nothing uses it.
 template <typename T>
-Provider<std::shared_ptr<T>> remoteDataSourceProvider(std::string name)
+Provider<std::shared_ptr<T>> remoteDataSourceProvider(std::string name, ClientUse client = ClientUse::read)
 {
     return Provider<std::shared_ptr<T>>(
         std::move(name),
-        [](Ref& ref) {
-            return std::make_shared<T>(ref.read(rest::qlHttpClientProvider),
+        [client](Ref& ref) {
+            return std::make_shared<T>(client == ClientUse::watch ? ref.watch(rest::qlHttpClientProvider)
+                                                                  : ref.read(rest::qlHttpClientProvider),
                                        ref.watch(rest::qLDovrennaApiConfigProvider).baseUrl);
         },
         Lifetime::AutoDispose);

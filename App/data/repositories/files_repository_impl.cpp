@@ -1,0 +1,81 @@
+#include "data/repositories/files_repository_impl.h"
+
+#include "data/datasources/remote/api/file_api.h"
+#include "kernel/errors.h"
+#include "kernel/private_files.h"
+#include "kernel/providers/provider_container.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace ql::data {
+namespace {
+
+// An id from the server becomes a file name: it must name a file in the folder and nothing else.
+void checkPlainName(const QString& id)
+{
+    const bool control = std::any_of(id.cbegin(), id.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    if (id.isEmpty() || control || id.contains(u'/') || id.contains(u'\\') || id.contains(u".."_s))
+        throw ArgumentError("An image id is not a plain file name", "imageId", id.toStdString());
+}
+
+QString imageFolder(bool temporary)
+{
+    if (temporary)
+        return QDir::tempPath();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!makePrivateFolder(folder))
+        throw Exception("Cannot create the application-support folder");
+    return folder;
+}
+
+} // namespace
+
+const Provider<std::shared_ptr<FilesRepository>> fileRepositoryProvider(
+    "fileRepositoryProvider",
+    [](Ref& ref) -> std::shared_ptr<FilesRepository> { return std::make_shared<FilesRepositoryImpl>(ref); });
+
+QCoro::Task<QByteArray> FilesRepositoryImpl::getAttachmentBytes(QString id)
+{
+    const auto api = m_ref.read(fileApiProvider);
+    co_return co_await api->getAttachmentBytes(std::move(id));
+}
+
+QCoro::Task<QByteArray> FilesRepositoryImpl::getAudioBytes(QString id)
+{
+    const auto api = m_ref.read(fileApiProvider);
+    co_return co_await api->getAudioBytes(std::move(id));
+}
+
+QCoro::Task<QByteArray> FilesRepositoryImpl::getImageBytes(QString id)
+{
+    const auto api = m_ref.read(fileApiProvider);
+    co_return co_await api->getImageBytes(std::move(id));
+}
+
+QCoro::Task<ImageUploadModel> FilesRepositoryImpl::uploadImage(QString filePath)
+{
+    const auto api = m_ref.read(fileApiProvider);
+    co_return co_await api->uploadImage(std::move(filePath));
+}
+
+QCoro::Task<QString> FilesRepositoryImpl::downloadImageToFile(QString imageId, bool temporary)
+{
+    checkPlainName(imageId);
+    const QByteArray bytes = co_await getImageBytes(imageId);
+    const QString path = imageFolder(temporary) + u'/' + imageId + u".png"_s;
+    // The bytes go in as they came, whatever their format; the file replaces an earlier one at once.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception("Cannot write the image file: " + file.errorString().toStdString());
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(bytes);
+    if (!file.commit())
+        throw Exception("Cannot write the image file: " + file.errorString().toStdString());
+    co_return path;
+}
+
+} // namespace ql::data

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "domain/repositories/files_repository.h"
+#include "kernel/providers/provider.h"
+
+namespace ql::data {
+
+/// The files repository over FileApi, which it looks up at the start of every call.
+class FilesRepositoryImpl final : public FilesRepository {
+public:
+    explicit FilesRepositoryImpl(Ref ref) : m_ref(std::move(ref)) {}
+
+    QCoro::Task<QByteArray> getAttachmentBytes(QString id) override;
+    QCoro::Task<QByteArray> getAudioBytes(QString id) override;
+    QCoro::Task<QByteArray> getImageBytes(QString id) override;
+    QCoro::Task<ImageUploadModel> uploadImage(QString filePath) override;
+    QCoro::Task<QString> downloadImageToFile(QString imageId, bool temporary = false) override;
+
+private:
+    Ref m_ref;
+};
+
+/// The one files repository of the run.
+extern const Provider<std::shared_ptr<FilesRepository>> fileRepositoryProvider;
+
+} // namespace ql::data
