@@ -13,11 +13,11 @@ public:
     std::optional<rest::QLOrganizationSettingsDto> settings;
     std::optional<QString> token;
 
-    std::optional<rest::QLAccount> currentAccount() const override { return account; }
+    const std::optional<rest::QLAccount>& currentAccount() const override { return account; }
     rest::QLRegion deviceRegion() const override { return region; }
     QString getEnv() override { return environment; }
-    std::optional<rest::QLOrganizationSettingsDto> getOrgSettings() override { return settings; }
-    std::optional<QString> getToken() override { return token; }
+    std::optional<rest::QLOrganizationSettingsDto> getOrgSettings() const override { return settings; }
+    std::optional<QString> getToken() const override { return token; }
 
     void setAccountRegion(std::optional<rest::QLRegion> accountRegion)
     {

@@ -61,7 +61,7 @@ ApiManager::ApiManager(std::shared_ptr<ApiSession> session) : m_session(std::mov
 
 rest::QLRegion ApiManager::region() const
 {
-    if (const auto account = m_session->currentAccount())
+    if (const auto& account = m_session->currentAccount())
         return account->region;
     return m_session->deviceRegion();
 }

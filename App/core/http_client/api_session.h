@@ -18,15 +18,15 @@ public:
     virtual ~ApiSession() = default;
 
     /// The account whose data the app shows; none after a full sign-out.
-    virtual std::optional<rest::QLAccount> currentAccount() const = 0;
+    virtual const std::optional<rest::QLAccount>& currentAccount() const = 0;
     /// The region chosen before an account exists.
     virtual rest::QLRegion deviceRegion() const = 0;
     /// The stored environment text ("Environment.prod"); empty when none is stored.
     virtual QString getEnv() = 0;
     /// The current organisation's settings; none before a sign-in stored them.
-    virtual std::optional<rest::QLOrganizationSettingsDto> getOrgSettings() = 0;
+    virtual std::optional<rest::QLOrganizationSettingsDto> getOrgSettings() const = 0;
     /// The access token of the account store's current account; none without authorization.
-    virtual std::optional<QString> getToken() = 0;
+    virtual std::optional<QString> getToken() const = 0;
 };
 
 /// The session of the session start-up task, as the address builder sees it. Reading it before the
