@@ -3,6 +3,7 @@
 #include "kernel/errors.h"
 #include "kernel/hosts_config.h"
 #include "kernel/net/percent_encoding.h"
+#include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
 
 #include <optional>

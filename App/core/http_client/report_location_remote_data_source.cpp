@@ -1,6 +1,7 @@
 #include "core/http_client/report_location_remote_data_source.h"
 
 #include "core/http_client/api_manager.h"
+#include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
 #include "ql_logging/log_redactor.h"
 

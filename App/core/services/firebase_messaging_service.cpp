@@ -1,5 +1,6 @@
 #include "core/services/firebase_messaging_service.h"
 
+#include "kernel/providers/provider_container.h"
 #include "platform/push/installation_push_client.h"
 #include "ql_logging/log.h"
 
