@@ -77,6 +77,31 @@ HostsConfig HostsConfig::fromJson(const QByteArray& json)
             }
         }
     }
+    // The address builder's hosts: each a full, acceptable origin when present.
+    if (const auto eu = root.find("memberApiEu"); eu != root.end()) {
+        if (!eu->is_string() || !isAcceptableHost(QString::fromStdString(eu->get<std::string>())))
+            throw FormatException("memberApiEu is not an acceptable host");
+    }
+    for (const char* service : {"locationBatch", "portal"}) {
+        const auto hosts = root.find(service);
+        if (hosts == root.end())
+            continue;
+        if (!hosts->is_object())
+            throw FormatException(std::string(service) + " is not an object");
+        for (const auto& [name, host] : hosts->items()) {
+            if (!host.is_string() || !isAcceptableHost(QString::fromStdString(host.get<std::string>())))
+                throw FormatException(std::string(service) + "." + name + " is not an acceptable host");
+        }
+    }
+    // Service keys are 32 characters; a mistyped key would only show as refused reports.
+    if (const auto keys = root.find("locationBatchKeys"); keys != root.end()) {
+        if (!keys->is_object())
+            throw FormatException("locationBatchKeys is not an object");
+        for (const auto& [name, key] : keys->items()) {
+            if (!key.is_string() || QString::fromStdString(key.get<std::string>()).size() != kServiceKeyLength)
+                throw FormatException("locationBatchKeys." + name + " is not a key of 32 characters");
+        }
+    }
     HostsConfig config;
     config.m_root = std::move(root);
     return config;

@@ -10,8 +10,18 @@ namespace ql {
 /// Server hosts and service keys. They are configuration, never code: the bundled file holds
 /// placeholder hosts; the file named by QUILLORANE_HOSTS_FILE replaces it (tests and local demos
 /// point it at loopback servers). A host must use https unless it is a loopback address.
+///
+/// Shape (every member optional; see docs/decisions.md):
+///     {"memberApi": {"<dev3|qa1|stage|prod>": {"us": origin, "eu": origin}},
+///      "memberApiEu": origin,
+///      "locationBatch": {"dev3": origin, "qa1": origin, "prod": origin, "eu": origin},
+///      "portal": {"dev3": origin, "qa1": origin, "prod": origin, "eu": origin},
+///      "locationBatchKeys": {"prod": key, "nonProd": key}}
 class HostsConfig {
 public:
+    /// The length of every service key.
+    static constexpr qsizetype kServiceKeyLength = 32;
+
     /// The process-wide configuration, loaded at its first use.
     static const HostsConfig& instance();
 

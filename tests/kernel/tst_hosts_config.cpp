@@ -46,6 +46,16 @@ private slots:
             }
         }
         QCOMPARE(config.memberApiHost(QStringLiteral("qa2"), QStringLiteral("us")), QString());
+        QVERIFY(config.text({QStringLiteral("memberApiEu")}).endsWith(QLatin1String(".invalid")));
+        for (const char* service : {"locationBatch", "portal"}) {
+            for (const char* name : {"dev3", "qa1", "prod", "eu"}) {
+                const QString host = config.text({QLatin1String(service), QLatin1String(name)});
+                QVERIFY2(host.startsWith(QLatin1String("https://")) && host.endsWith(QLatin1String(".invalid")),
+                         qPrintable(host));
+            }
+        }
+        for (const char* key : {"prod", "nonProd"})
+            QCOMPARE(config.text({QStringLiteral("locationBatchKeys"), QLatin1String(key)}).size(), 32);
     }
 
     void environmentFileReplacesBundled()
@@ -71,6 +81,15 @@ private slots:
             << QByteArray("{\"memberApi\":{\"qa1\":{\"us\":\"api.example.com\"}}}");
         QTest::newRow("member api host not text") << QByteArray("{\"memberApi\":{\"qa1\":{\"us\":7}}}");
         QTest::newRow("member api region table not an object") << QByteArray("{\"memberApi\":{\"qa1\":[]}}");
+        QTest::newRow("eu member host without scheme") << QByteArray("{\"memberApiEu\":\"eu.example.com\"}");
+        QTest::newRow("location batch host without scheme")
+            << QByteArray("{\"locationBatch\":{\"qa1\":\"loc.example.com\"}}");
+        QTest::newRow("portal table not an object") << QByteArray("{\"portal\":\"https://portal.example\"}");
+        QTest::newRow("key of 31 characters")
+            << QByteArray("{\"locationBatchKeys\":{\"prod\":\"0123456789012345678901234567890\"}}");
+        QTest::newRow("key of 33 characters")
+            << QByteArray("{\"locationBatchKeys\":{\"nonProd\":\"012345678901234567890123456789012\"}}");
+        QTest::newRow("key not text") << QByteArray("{\"locationBatchKeys\":{\"prod\":12}}");
         QTest::newRow("not an object") << QByteArray("[1,2]");
         QTest::newRow("not json") << QByteArray("{");
         QTest::newRow("nested 100,000 deep") << "{\"x\":" + ql::test::nestedJsonArrays(100'000) + "}";

@@ -24,10 +24,26 @@ ScopedHostsFile::ScopedHostsFile(const FakeApiServer& us, const FakeApiServer& e
 }
 
 ScopedHostsFile::ScopedHostsFile(const QString& usOrigin, const QString& euOrigin)
-    : m_path(m_dir.filePath(QStringLiteral("hosts.json")))
+    : ScopedHostsFile(HostsOrigins::of(usOrigin, euOrigin))
 {
-    if (!m_dir.isValid() || !write(m_path, usOrigin, euOrigin))
+}
+
+ScopedHostsFile::ScopedHostsFile(const HostsOrigins& origins) : ScopedHostsFile(json(origins))
+{
+}
+
+ScopedHostsFile::ScopedHostsFile(const QByteArray& json) : m_path(m_dir.filePath(QStringLiteral("hosts.json")))
+{
+    install(json);
+}
+
+void ScopedHostsFile::install(const QByteArray& json)
+{
+    QFile file(m_path);
+    if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(json) != json.size() || !file.flush())
         throw std::runtime_error("ScopedHostsFile: cannot write " + m_path.toStdString());
+    file.close();
     m_hadPrevious = qEnvironmentVariableIsSet(kVariable);
     m_previous = qgetenv(kVariable);
     qputenv(kVariable, m_path.toUtf8());
@@ -66,13 +82,35 @@ QByteArray ScopedHostsFile::memberApiJson(const QString& usOrigin, const QString
     return QByteArray::fromStdString(root.dump(2)) + '\n';
 }
 
+HostsOrigins HostsOrigins::of(const QString& usOrigin, const QString& euOrigin)
+{
+    HostsOrigins origins;
+    origins.memberUs = origins.locationBatchUs = origins.portalUs = usOrigin;
+    origins.memberEu = origins.locationBatchEu = origins.portalEu = euOrigin;
+    return origins;
+}
+
+QByteArray ScopedHostsFile::json(const HostsOrigins& origins)
+{
+    auto root = nlohmann::ordered_json::parse(memberApiJson(origins.memberUs, origins.memberEu).toStdString());
+    root["memberApiEu"] = origins.memberEu.toStdString();
+    const auto byEnvironment = [](const QString& us, const QString& eu) {
+        return nlohmann::ordered_json {
+            {"dev3", us.toStdString()}, {"qa1", us.toStdString()}, {"prod", us.toStdString()}, {"eu", eu.toStdString()}};
+    };
+    root["locationBatch"] = byEnvironment(origins.locationBatchUs, origins.locationBatchEu);
+    root["portal"] = byEnvironment(origins.portalUs, origins.portalEu);
+    root["locationBatchKeys"] = {{"prod", origins.prodKey.toStdString()}, {"nonProd", origins.nonProdKey.toStdString()}};
+    return QByteArray::fromStdString(root.dump(2)) + '\n';
+}
+
 bool ScopedHostsFile::write(const QString& path, const QString& usOrigin, const QString& euOrigin)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray json = memberApiJson(usOrigin, euOrigin);
-    return file.write(json) == json.size() && file.flush();
+    const QByteArray bytes = json(HostsOrigins::of(usOrigin, euOrigin));
+    return file.write(bytes) == bytes.size() && file.flush();
 }
 
 } // namespace ql::test

@@ -8,11 +8,30 @@ namespace ql::test {
 
 class FakeApiServer;
 
+/// The origins and keys of a whole hosts file for local servers: the US ones serve every environment.
+struct HostsOrigins {
+    QString memberUs;
+    QString memberEu;
+    QString locationBatchUs;
+    QString locationBatchEu;
+    QString portalUs;
+    QString portalEu;
+    QString prodKey = QStringLiteral("test-prod-location-key-000000000");
+    QString nonProdKey = QStringLiteral("test-nonprod-location-key-000000");
+
+    /// Every member at `usOrigin`, the EU ones at `euOrigin`.
+    static HostsOrigins of(const QString& usOrigin, const QString& euOrigin);
+};
+
 /// Points the application at local servers: writes a hosts file that maps every member-API environment
-/// and region to the given origins, sets QUILLORANE_HOSTS_FILE to it and reloads ql::HostsConfig. The
-/// previous setting comes back (and is reloaded) when the object goes.
+/// and region (and the location-batch and portal hosts) to the given origins, sets
+/// QUILLORANE_HOSTS_FILE to it and reloads ql::HostsConfig. The previous setting comes back (and is
+/// reloaded) when the object goes.
 class ScopedHostsFile {
 public:
+    explicit ScopedHostsFile(const HostsOrigins& origins);
+    /// A hosts file of exactly these bytes.
+    explicit ScopedHostsFile(const QByteArray& json);
     /// Every environment and region answered by one server.
     explicit ScopedHostsFile(const FakeApiServer& server);
     /// Region "us" answered by one server, region "eu" by another.
@@ -26,10 +45,14 @@ public:
 
     /// {"memberApi": {env: {"us": usOrigin, "eu": euOrigin}}} for every environment.
     static QByteArray memberApiJson(const QString& usOrigin, const QString& euOrigin);
-    /// Writes memberApiJson() to a file; false when it cannot be written.
+    /// Every member of the hosts file: memberApi (each environment), memberApiEu, locationBatch and
+    /// portal (dev3, qa1 and prod at the US origin, eu at the EU one) and locationBatchKeys.
+    static QByteArray json(const HostsOrigins& origins);
+    /// Writes json(HostsOrigins::of(usOrigin, euOrigin)) to a file; false when it cannot be written.
     static bool write(const QString& path, const QString& usOrigin, const QString& euOrigin);
 
 private:
+    void install(const QByteArray& json);
     void restore();
 
     QTemporaryDir m_dir;

@@ -210,6 +210,13 @@ private slots:
         const auto config = ql::HostsConfig::fromJson(hosts.readAll());
         QCOMPARE(config.memberApiHost(u"stage"_s, u"eu"_s), origin);
         QCOMPARE(config.memberApiHost(u"dev3"_s, u"us"_s), origin);
+        QCOMPARE(config.text({u"memberApiEu"_s}), origin);
+        for (const QString& name : {u"dev3"_s, u"qa1"_s, u"prod"_s, u"eu"_s}) {
+            QCOMPARE(config.text({u"locationBatch"_s, name}), origin);
+            QCOMPARE(config.text({u"portal"_s, name}), origin);
+        }
+        for (const QString& key : {u"prod"_s, u"nonProd"_s})
+            QCOMPARE(config.text({u"locationBatchKeys"_s, key}).size(), 32);
     }
 };
 
