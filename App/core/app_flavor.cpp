@@ -1,5 +1,7 @@
 #include "core/app_flavor.h"
 
+#include <QDebug>
+
 using namespace Qt::StringLiterals;
 
 namespace ql {
@@ -19,5 +21,14 @@ QString toString(AppFlavor flavor)
 {
     return u"AppFlavor."_s + name(flavor);
 }
+
+AppFlavor buildFlavor()
+{
+    // No flavour is taken from the environment: the flavour is a build-time choice.
+    qDebug().noquote() << u"appFlavorFromEnvironmentVariable=null"_s;
+    return AppFlavor::prod;
+}
+
+const Provider<AppFlavor> flavorProvider("flavorProvider", [](Ref&) { return buildFlavor(); });
 
 } // namespace ql

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kernel/providers/provider.h"
+
 #include <QString>
 
 namespace ql {
@@ -12,5 +14,11 @@ QString name(AppFlavor flavor);
 
 /// The text form: "AppFlavor." followed by the name.
 QString toString(AppFlavor flavor);
+
+/// The build's flavour, chosen when the program is built (always prod for the delivered build). On
+/// creation it writes the console line "appFlavorFromEnvironmentVariable=null".
+AppFlavor buildFlavor();
+
+extern const Provider<AppFlavor> flavorProvider;
 
 } // namespace ql
