@@ -68,7 +68,7 @@ QCoro::Task<void> MemorySecureStore::remove(QString key)
 QCoro::Task<QMap<QString, QString>> MemorySecureStore::readAll()
 {
     maybeFail(Operation::ReadAll, {});
-    co_return m_entries;
+    co_return QMap<QString, QString>(m_entries); // a copy: GCC 12 moves from a member named in co_return
 }
 
 QCoro::Task<void> MemorySecureStore::deleteAll()

@@ -49,7 +49,7 @@ QCoro::Task<QString> QlDatabaseIoImp::password()
         SingleFlight<QString>::Start start = [this] { return loadPassword(); };
         m_password = co_await m_passwordLoad.run(std::move(start));
     }
-    co_return m_password;
+    co_return QString(m_password); // a copy: GCC 12 moves from a member named in co_return
 }
 
 QCoro::Task<QString> QlDatabaseIoImp::loadPassword()

@@ -1,4 +1,5 @@
 #include "kernel/errors.h"
+#include "kernel/providers/change_notifier.h"
 #include "kernel/providers/provider_container.h"
 #include "kit/gate.h"
 #include "kit/task_outcome.h"
@@ -22,6 +23,17 @@ public:
 };
 
 } // namespace
+
+// Outside the anonymous namespace: coroutine frames over it must have linkage.
+class Counter : public ql::ChangeNotifier {
+public:
+    void bump()
+    {
+        ++count;
+        notifyListeners();
+    }
+    int count = 0;
+};
 
 class TestProviderContainer : public QObject {
     Q_OBJECT
@@ -398,6 +410,64 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, container.read(config));
         QCOMPARE(builds, 1);
         QCOMPARE(container.refresh(config), 5);
+    }
+
+    void changeNotifierNotificationRebuildsWatchersAndTellsListeners()
+    {
+        auto counter = std::make_shared<Counter>();
+        ql::FutureProvider<std::shared_ptr<Counter>> source{
+            "sessionManagerProvider", [&](ql::Ref) -> QCoro::Task<std::shared_ptr<Counter>> {
+                // A copy: GCC 12 moves from a captured name in co_return.
+                co_return std::shared_ptr<Counter>(counter);
+            }};
+        ql::ChangeNotifierProvider<Counter> notifier{"sessionManagerChangeNotifierProvider",
+                                                     [&](ql::Ref& ref) { return ref.watch(source).value(); }};
+        int builds = 0;
+        ql::Provider<int> watcher{"watcher", [&](ql::Ref& ref) {
+                                      ++builds;
+                                      return ref.watch(notifier)->count;
+                                  }};
+        ql::ProviderContainer container;
+        QVERIFY(ql::test::run(container.future(source)) == counter);
+        int heard = 0;
+        ql::Subscription subscription = container.listen(
+            notifier, [&](const std::optional<std::shared_ptr<Counter>>& previous, const std::shared_ptr<Counter>& next) {
+                QVERIFY(previous && *previous == next);
+                ++heard;
+            });
+        QCOMPARE(container.read(watcher), 0);
+        counter->bump();
+        counter->bump();
+        QCOMPARE(heard, 2);
+        QCOMPARE(container.read(watcher), 2);
+        QCOMPARE(builds, 2); // rebuilt once, at the read after the notifications
+
+        container.invalidate(source); // the old build stops listening to the object
+        QCOMPARE(container.read(notifier), counter);
+        heard = 0;
+        counter->bump();
+        QCOMPARE(heard, 1);
+        subscription.close();
+        container.invalidate(notifier);
+        QVERIFY(!counter->hasListeners()); // a disposed build no longer listens
+    }
+
+    void changeNotifierProviderFailsWhileItsSourceLoads()
+    {
+        Gate gate;
+        auto counter = std::make_shared<Counter>();
+        ql::FutureProvider<std::shared_ptr<Counter>> source{
+            "sessionManagerProvider", [&](ql::Ref) -> QCoro::Task<std::shared_ptr<Counter>> {
+                co_await gate.wait();
+                co_return std::shared_ptr<Counter>(counter);
+            }};
+        ql::ChangeNotifierProvider<Counter> notifier{"sessionManagerChangeNotifierProvider",
+                                                     [&](ql::Ref& ref) { return ref.watch(source).value(); }};
+        ql::ProviderContainer container;
+        QVERIFY_THROWS_EXCEPTION(ql::StateError, container.read(notifier));
+        gate.open();
+        QVERIFY(ql::test::spinUntil([&] { return container.read(source).hasValue(); }));
+        QCOMPARE(container.read(notifier), counter);
     }
 };
 

@@ -1,0 +1,191 @@
+#pragma once
+
+// A session built the way the start-up builds it, over real encrypted boxes in a temporary home, the
+// real account store and an in-memory secure store, with the session's neighbours (chat, push, country
+// list, connectivity, managed values) replaced by recording fakes.
+
+#include "core/app_flavor.h"
+#include "core/device_management/device_management_providers.h"
+#include "core/http_client/session_manager.h"
+#include "core/http_client/session_providers.h"
+#include "core/http_client/session_services.h"
+#include "kernel/clock_provider.h"
+#include "kernel/providers/provider_container.h"
+#include "kit/capture_sink.h"
+#include "kit/fake_clock.h"
+#include "kit/scoped_hosts_file.h"
+#include "kit/task_outcome.h"
+#include "kit/temp_home.h"
+#include "platform/connectivity/connectivity.h"
+#include "platform/preferences/preferences.h"
+#include "platform/secure_store/memory_secure_store.h"
+#include "ql_local_storage/account_box_model.h"
+#include "ql_local_storage/box.h"
+#include "ql_local_storage/key_value_storage.h"
+#include "ql_local_storage/ql_local_storage.h"
+#include "ql_rest_api/database/ql_database_io_imp.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
+#include "ql_rest_api/http/ql_interceptor.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace ql::test {
+
+/// Secure messaging as the session sees it: initialising loads the account store (once); the chat
+/// cache's calls are recorded.
+class RecordingChat final : public session::SessionChat {
+public:
+    explicit RecordingChat(Ref ref) : m_ref(std::move(ref)) {}
+    QCoro::Task<void> initialize() override
+    {
+        ++initializeCalls;
+        if (m_loaded)
+            co_return;
+        auto interceptor = m_ref.read(rest::qlInterceptorProvider);
+        co_await interceptor->initialize();
+        m_loaded = true;
+    }
+    QCoro::Task<void> saveTheme(ui::ThemeMode mode) override
+    {
+        themes.append(mode);
+        co_return;
+    }
+    QCoro::Task<void> saveOrganizationSettings(rest::QLOrganizationSettingsDto settings) override
+    {
+        organizationSettings.append(settings);
+        co_return;
+    }
+
+    int initializeCalls = 0;
+    QList<ui::ThemeMode> themes;
+    QList<rest::QLOrganizationSettingsDto> organizationSettings;
+
+private:
+    Ref m_ref;
+    bool m_loaded = false;
+};
+
+/// The push service: counts unregistrations and fails them when told.
+class RecordingPush final : public session::SessionPush {
+public:
+    QCoro::Task<void> unregisterNotifications() override
+    {
+        ++unregisterCalls;
+        if (failing)
+            throw Exception("push service unreachable");
+        co_return;
+    }
+    int unregisterCalls = 0;
+    bool failing = false;
+};
+
+class FixedCountryList final : public session::SessionCountryList {
+public:
+    QCoro::Task<QList<CountryModel>> load() override
+    {
+        if (failing)
+            throw Exception("country list unreadable");
+        co_return QList<CountryModel>(countries); // a copy: GCC 12 moves from a named member
+    }
+    QList<CountryModel> countries;
+    bool failing = false;
+};
+
+/// Managed values fixed by the test.
+class FixedManagedValues final : public device_management::ManagedAppConfiguration {
+public:
+    explicit FixedManagedValues(nlohmann::ordered_json values) : values(std::move(values)) {}
+    QCoro::Task<nlohmann::ordered_json> getManagedConfiguration() override
+    {
+        co_return nlohmann::ordered_json(values); // a copy: GCC 12 moves from a named member
+    }
+    nlohmann::ordered_json values;
+};
+
+inline const QString kUsOrigin = QStringLiteral("http://127.0.0.1:9");
+inline const QString kEuOrigin = QStringLiteral("http://127.0.0.2:9");
+
+/// One run of the application: a container whose session is built over the files of `home`.
+struct SessionRun {
+    SessionRun(std::shared_ptr<MemorySecureStore> store, nlohmann::ordered_json managed)
+        : secureStore(std::move(store))
+    {
+        clock.setAutoAdvance(true);
+        auto managedValues = std::make_shared<FixedManagedValues>(std::move(managed));
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            session::secureStorageProvider.overrideWithValue(secureStore),
+            session::qlLocalStorageProvider.overrideWithValue(&localStorage),
+            clockProvider.overrideWithValue(&clock),
+            flavorProvider.overrideWithValue(AppFlavor::prod),
+            rest::databaseProvider.overrideWithValue(std::make_shared<rest::QlDatabaseIoImp>(secureStore)),
+            session::sessionChatProvider.overrideWith([this](Ref& ref) {
+                chat = std::make_shared<RecordingChat>(ref);
+                return std::shared_ptr<session::SessionChat>(chat);
+            }),
+            session::sessionPushProvider.overrideWithValue(push),
+            session::sessionCountryListProvider.overrideWithValue(countries),
+            platform::connectivityProvider.overrideWithValue(connectivity),
+            device_management::deviceManagementProvider.overrideWith([managedValues](Ref& ref) {
+                return std::make_shared<device_management::LiveDeviceManagement>(ref, managedValues);
+            }),
+        });
+        run(container->read(device_management::deviceManagementProvider)->configureDeviceManagement());
+    }
+
+    ~SessionRun()
+    {
+        container.reset();
+        localStorage.boxStore().closeAll();
+    }
+
+    /// Builds the session; its failure is rethrown.
+    std::shared_ptr<session::SessionManager> start() { return run(container->future(session::sessionManagerProvider)); }
+    std::shared_ptr<rest::QLInterceptorCache> cache() { return container->read(rest::qlInterceptorCacheProvider); }
+
+    std::shared_ptr<MemorySecureStore> secureStore;
+    QLLocalStorage localStorage;
+    FakeClock clock;
+    std::shared_ptr<RecordingChat> chat;
+    std::shared_ptr<RecordingPush> push = std::make_shared<RecordingPush>();
+    std::shared_ptr<FixedCountryList> countries = std::make_shared<FixedCountryList>();
+    std::shared_ptr<platform::FakeConnectivity> connectivity = std::make_shared<platform::FakeConnectivity>(true);
+    std::unique_ptr<ProviderContainer> container;
+};
+
+/// A temporary home with its preferences, secure store and hosts file, shared by the runs of a test.
+struct SessionHome {
+    SessionHome() : hosts(kUsOrigin, kEuOrigin) { Preferences::setShared(&preferences); }
+    ~SessionHome() { Preferences::setShared(nullptr); }
+
+    std::unique_ptr<SessionRun> newRun(nlohmann::ordered_json managed = nlohmann::ordered_json::object())
+    {
+        return std::make_unique<SessionRun>(secureStore, std::move(managed));
+    }
+
+    /// Writes records into "accounts_box" and entries into "quillorane_box" with the box key of this
+    /// home, as an older version left them.
+    void writeLegacyBoxes(const QList<AccountBoxModel>& records, const QList<std::pair<QString, QString>>& entries)
+    {
+        QLLocalStorage storage;
+        storage.init();
+        run(storage.setupEncryption(std::nullopt, secureStore));
+        storage.registerAdapter(std::make_shared<AccountBoxModelAdapter>());
+        auto accounts = storage.openBox(AccountBoxModel::boxName());
+        int index = 0;
+        for (const AccountBoxModel& record : records)
+            accounts->put(QString::number(index++), BoxValue(std::make_shared<const AccountBoxModel>(record)));
+        auto general = storage.openBox(KeyValueStorage::boxName());
+        for (const auto& [key, value] : entries)
+            general->put(key, BoxValue(value));
+        storage.boxStore().closeAll();
+    }
+
+    TempHome home;
+    ScopedHostsFile hosts;
+    Preferences preferences;
+    std::shared_ptr<MemorySecureStore> secureStore = std::make_shared<MemorySecureStore>();
+};
+
+} // namespace ql::test
