@@ -55,10 +55,12 @@ QCoro::Task<void> prepare(QLSecureMessagingCache& cache, ql::rest::QLInterceptor
     QByteArray nonce(crypto_box_NONCEBYTES, 0);
     randombytes_buf(nonce.data(), size_t(nonce.size()));
     QByteArray box(plain.size() + crypto_box_MACBYTES, 0);
-    crypto_box_easy(reinterpret_cast<unsigned char*>(box.data()), reinterpret_cast<const unsigned char*>(plain.constData()),
+    const int boxed = crypto_box_easy(reinterpret_cast<unsigned char*>(box.data()), reinterpret_cast<const unsigned char*>(plain.constData()),
                     quint64(plain.size()), reinterpret_cast<const unsigned char*>(nonce.constData()),
                     reinterpret_cast<const unsigned char*>(device.publicKey.constData()),
                     reinterpret_cast<const unsigned char*>(serverSecret.constData()));
+    if (boxed != 0)
+        std::abort();
     QLConversation conversation;
     conversation.dto = ql::rest::QLChatInfoDto {.channel = u"bench"_s, .contextString = u"ctx"_s, .channelName = u"Bench"_s,
                                                 .chatType = ql::rest::QLChatType::directory,

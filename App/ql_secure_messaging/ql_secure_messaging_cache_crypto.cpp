@@ -82,8 +82,11 @@ QCoro::Task<void> QLSecureMessagingCache::awaitSodium()
 QCoro::Task<QLKeyPair> QLSecureMessagingCache::getAsymmetricKeyPair()
 {
     co_await awaitSodium();
-    if (m_keyPair)
-        co_return *m_keyPair;
+    if (m_keyPair) {
+        // A copy: QCoro moves from an lvalue given to co_return.
+        const QLKeyPair& held = *m_keyPair;
+        co_return held;
+    }
     SingleFlight<QLKeyPair>::Start start = [this] { return loadOrMakeKeyPair(); };
     co_return co_await m_keyPairLoad.run(std::move(start));
 }

@@ -5,6 +5,7 @@
 // clock, and fakes for joining a chat and ending a channel's subscription.
 
 #include "../rest_api/account_fixtures.h"
+#include "../rest_api/record_test_util.h"
 #include "../rest_api/rest_test_support.h"
 #include "kernel/providers/provider_container.h"
 #include "kit/fake_clock.h"
@@ -75,11 +76,13 @@ struct ServerKeys {
         QByteArray nonce(crypto_box_NONCEBYTES, 0);
         randombytes_buf(nonce.data(), size_t(nonce.size()));
         QByteArray sealed(plain.size() + crypto_box_MACBYTES, 0);
-        crypto_box_easy(reinterpret_cast<unsigned char*>(sealed.data()),
+        const int boxed = crypto_box_easy(reinterpret_cast<unsigned char*>(sealed.data()),
                         reinterpret_cast<const unsigned char*>(plain.constData()), quint64(plain.size()),
                         reinterpret_cast<const unsigned char*>(nonce.constData()),
                         reinterpret_cast<const unsigned char*>(devicePublicKey.constData()),
                         reinterpret_cast<const unsigned char*>(secretKey.constData()));
+        if (boxed != 0)
+            qFatal("crypto_box_easy failed");
         return {QString::fromLatin1(nonce.toBase64()), QString::fromLatin1(publicKey.toBase64()),
                 QString::fromLatin1(sealed.toBase64())};
     }
@@ -149,7 +152,7 @@ public:
     {
         auto store = accounts();
         run(store->init());
-        run(store->saveAuthorization(test::signIn(account, orgIdJson, u"t"_qs), region));
+        run(store->saveAuthorization(test::signIn(account, orgIdJson, QStringLiteral("t")), region));
     }
 
     /// Loads the account store and the chat cache, as the session does at start-up.

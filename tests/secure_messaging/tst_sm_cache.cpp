@@ -12,6 +12,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
+namespace json = ql::json;
 using ql::rest::QLChatInfoDto;
 using ql::rest::QLChatType;
 using ql::rest::QLContact;
@@ -81,7 +82,10 @@ private slots:
     {
         auto accounts = m_fx->accounts();
         run(accounts->init());
-        run(accounts->saveMigratedAccounts({ql::rest::QLAccount {}}, std::nullopt, std::nullopt, ql::rest::QLEnvironment::qa1));
+        ql::rest::QLAccount withoutOrganisation;
+        withoutOrganisation.authorization = ql::test::signIn(u"a-0"_s, "1", u"x"_s);
+        run(accounts->saveMigratedAccounts({withoutOrganisation}, u"a-0"_s, std::nullopt, ql::rest::QLEnvironment::qa1));
+        QCOMPARE(accounts->getAllAccountAuthorizations().size(), 1);
         m_fx->initialize();
         auto cache = m_fx->cache();
         QVERIFY(!cache->isInitialized());
@@ -236,9 +240,9 @@ private slots:
         QVERIFY(held->mutedNotifications);
         QVERIFY(!held->hasBeenClosed); // not one of the five members
         const json::Json stored = storedRecord("ql_chats", u"ch-1"_s);
-        QCOMPARE(stored.at("mutedNotifications"), json::Json(true));
-        QCOMPARE(stored.at("dto").at("channelName"), json::Json("Renamed"));
-        QCOMPARE(stored.at("symmetricKey").get<std::string>(), held->symmetricKey->toStdString());
+        QCOMPARE(ql::test::text(stored.at("mutedNotifications")), ql::test::text(json::Json(true)));
+        QCOMPARE(ql::test::text(stored.at("dto").at("channelName")), ql::test::text(json::Json("Renamed")));
+        QCOMPARE(QString::fromStdString(stored.at("symmetricKey").get<std::string>()), *held->symmetricKey);
     }
 
     void deleteChatUnsubscribesAndRemoves()
@@ -283,12 +287,12 @@ private slots:
 
         run(cache->setMessageState(u"m-1"_s, QLPubNubMessageState::seen));
         run(cache->setMessageState(u"m-unknown"_s, QLPubNubMessageState::seen));
-        QCOMPARE(storedRecord("ql_messages", u"m-1"_s).at("state"), json::Json("seen"));
+        QCOMPARE(ql::test::text(storedRecord("ql_messages", u"m-1"_s).at("state")), ql::test::text(json::Json("seen")));
         QVERIFY(!storedRecordExists("ql_messages", u"m-unknown"_s));
 
         // Saving again merges: a message without createdAt keeps the stored one.
         run(cache->saveMessage(message(u"m-3"_s, u"ch"_s, std::nullopt, QLPubNubMessageState::seen)));
-        QCOMPARE(storedRecord("ql_messages", u"m-3"_s).at("createdAt"), json::Json(nullptr));
+        QCOMPARE(ql::test::text(storedRecord("ql_messages", u"m-3"_s).at("createdAt")), ql::test::text(json::Json(nullptr)));
     }
 
     void contacts()
@@ -300,7 +304,7 @@ private slots:
         run(cache->saveContacts({contact(u"10"_s, u"42"_s, u"Ann"_s, u"Baker"_s, {u"Night Nurses"_s}),
                                  contact(u"11"_s, u"7"_s, u"Carl"_s, u"Dunn"_s),
                                  contact(u"12"_s, u"42"_s, u"Ann"_s, u"Inactive"_s, {}, false)}));
-        QCOMPARE(storedRecord("ql_contacts", u"11"_s).at("organizationId"), json::Json("42"));
+        QCOMPARE(ql::test::text(storedRecord("ql_contacts", u"11"_s).at("organizationId")), ql::test::text(json::Json("42")));
         QCOMPARE(ids(*cache->getAllContacts()), (QStringList {u"10"_s, u"11"_s, u"12"_s}));
 
         // A second save updates the held contact's switches and groups, not its names.
@@ -312,7 +316,7 @@ private slots:
         QCOMPARE(held.dto.firstName, u"Ann"_s);
         QCOMPARE(held.dto.groupsName, QList<QString> {u"Day"_s});
         QCOMPARE(held.awayMessage, u"Out"_s);
-        QCOMPARE(storedRecord("ql_contacts", u"10"_s).at("dto").at("firstName"), json::Json("Anne"));
+        QCOMPARE(ql::test::text(storedRecord("ql_contacts", u"10"_s).at("dto").at("firstName")), ql::test::text(json::Json("Anne")));
 
         // The own contact carries the cache's away values.
         auto accounts = m_fx->accounts();
@@ -365,8 +369,8 @@ private slots:
         const auto one = cache->getReceiptFromMemory(u"m"_s, u"1"_s);
         QCOMPARE(one->readAt, ql::json::Number(20));
         QCOMPARE(one->downloadedAt, std::nullopt); // overwritten, also when absent
-        QCOMPARE(storedRecord("ql_receipts", u"m_1"_s).at("readAt"), json::Json(20));
-        QCOMPARE(storedRecord("ql_receipts", u"m_1"_s).at("downloadedAt"), json::Json(nullptr));
+        QCOMPARE(ql::test::text(storedRecord("ql_receipts", u"m_1"_s).at("readAt")), ql::test::text(json::Json(20)));
+        QCOMPARE(ql::test::text(storedRecord("ql_receipts", u"m_1"_s).at("downloadedAt")), ql::test::text(json::Json(nullptr)));
         QCOMPARE(run(cache->getReceipt(u"m"_s, u"3"_s)), std::nullopt);
         QCOMPARE(cache->getReceiptFromMemory(u"x"_s, u"1"_s), std::nullopt);
     }

@@ -9,9 +9,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
+namespace json = ql::json;
 using ql::rest::QLChatInfoDto;
 using ql::rest::QLChatType;
 using ql::rest::QLCipherDto;

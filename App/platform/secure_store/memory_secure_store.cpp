@@ -68,7 +68,8 @@ QCoro::Task<void> MemorySecureStore::remove(QString key)
 QCoro::Task<QMap<QString, QString>> MemorySecureStore::readAll()
 {
     maybeFail(Operation::ReadAll, {});
-    co_return m_entries;
+    const QMap<QString, QString>& entries = m_entries; // co_return would move from the member
+    co_return entries;
 }
 
 QCoro::Task<void> MemorySecureStore::deleteAll()

@@ -49,7 +49,8 @@ QCoro::Task<QString> QlDatabaseIoImp::password()
         SingleFlight<QString>::Start start = [this] { return loadPassword(); };
         m_password = co_await m_passwordLoad.run(std::move(start));
     }
-    co_return m_password;
+    const QString& password = m_password; // co_return would move from the member
+    co_return password;
 }
 
 QCoro::Task<QString> QlDatabaseIoImp::loadPassword()
