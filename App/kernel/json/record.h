@@ -4,7 +4,8 @@
 // QL_RECORD_DEFINE (kernel/json/record_impl.h). That gives every record
 //  - fromJson(json): a strict reader. It fails as a whole (ql::TypeError naming the record and the key)
 //    on a missing or null required member or a wrong JSON type; unknown keys are ignored;
-//  - toJson(): every member under its key in field order, an absent value as null;
+//  - toJson(): every member under its key in field order, an absent value as null (or left out when
+//    the member says .omitWhenAbsent());
 //  - ==, qHash(): field by field in order, lists element by element;
 //  - toString(): "Type(field: value, …)" with secret members masked.
 //

@@ -51,6 +51,7 @@ struct Field {
     M fallback {};
     bool masked = false;
     C converter {};
+    bool omitted = false;
 
     /// The JSON key, when it differs from the member's name.
     Field key(std::string_view jsonKey) const
@@ -68,6 +69,15 @@ struct Field {
         return f;
     }
 
+    /// Leaves an absent optional member out of the written JSON instead of writing null.
+    Field omitWhenAbsent() const
+    {
+        static_assert(P == Presence::optional, "only an optional member can be left out");
+        Field f = *this;
+        f.omitted = true;
+        return f;
+    }
+
     /// Reads and writes the value (the inner value of an optional member) through a converter: a type
     /// with static read(const Json&) and write(const Value&).
     template <typename Converter>
@@ -78,7 +88,7 @@ struct Field {
             { Converter::read(j) } -> std::convertible_to<Value>;
             { Converter::write(v) } -> std::convertible_to<Json>;
         }, "a converter needs static read(const Json&) and write(const Value&) for the member's type");
-        return {name, jsonKey, member, fallback, masked, converter};
+        return {name, jsonKey, member, fallback, masked, converter, omitted};
     }
 };
 
@@ -216,11 +226,14 @@ template <typename R, typename F>
 void writeField(Json& object, const F& field, const R& record)
 {
     const auto& member = record.*(field.member);
-    Json& slot = object[std::string(field.jsonKey)];
-    if constexpr (F::presence == Presence::optional)
-        slot = member ? writeValue(field, *member) : Json(nullptr);
-    else
-        slot = writeValue(field, member);
+    if constexpr (F::presence == Presence::optional) {
+        if (member)
+            object[std::string(field.jsonKey)] = writeValue(field, *member);
+        else if (!field.omitted)
+            object[std::string(field.jsonKey)] = nullptr;
+    } else {
+        object[std::string(field.jsonKey)] = writeValue(field, member);
+    }
 }
 
 } // namespace detail

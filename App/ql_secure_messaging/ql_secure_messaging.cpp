@@ -1,0 +1,42 @@
+#include "ql_secure_messaging/ql_secure_messaging.h"
+
+#include "kernel/providers/provider_container.h"
+#include "ql_rest_api/http/ql_interceptor.h"
+#include "ql_secure_messaging/ql_secure_messaging_cache.h"
+
+namespace ql::sm {
+
+const Provider<std::shared_ptr<QLSecureMessaging>> qlSecureMessagingProvider(
+    "qlSecureMessagingProvider", [](Ref& ref) {
+        return std::make_shared<QLSecureMessaging>(ref, ref.watch(rest::qlInterceptorProvider),
+                                                   ref.watch(qlSecureMessagingCacheProvider));
+    });
+
+QLSecureMessaging::QLSecureMessaging(Ref ref, std::shared_ptr<rest::QLInterceptor> interceptor,
+                                     std::shared_ptr<QLSecureMessagingCache> cache)
+    : m_ref(std::move(ref)), m_cache(std::move(cache)), m_interceptor(std::move(interceptor))
+{
+}
+
+QCoro::Task<void> QLSecureMessaging::initialize()
+{
+    if (m_initialized)
+        co_return;
+    SingleFlight<void>::Start start = [this] { return runInitialize(); };
+    co_await m_initializing.run(std::move(start));
+}
+
+QCoro::Task<void> QLSecureMessaging::runInitialize()
+{
+    if (m_initialized)
+        co_return;
+    // The account store opens its database: once per process, like the chat cache's.
+    if (!m_interceptorReady) {
+        co_await m_interceptor->initialize();
+        m_interceptorReady = true;
+    }
+    co_await m_cache->initialize();
+    m_initialized = m_cache->isInitialized();
+}
+
+} // namespace ql::sm

@@ -1,0 +1,258 @@
+// The chat cache's crypto: the device key pair, the keys of chat and organisation channels, and
+// sealing and opening message records.
+
+#include "kernel/errors.h"
+#include "kernel/providers/provider_container.h"
+#include "platform/secure_store/secure_store.h"
+#include "ql_rest_api/ql_log.h"
+#include "ql_secure_messaging/crypto/ql_sm_utils.h"
+#include "ql_secure_messaging/ql_secure_messaging_cache.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QStringDecoder>
+#include <QUuid>
+
+#include <sodium.h>
+
+using namespace Qt::StringLiterals;
+
+namespace ql::sm {
+
+using rest::Log;
+
+namespace {
+
+QLKeyPair readStoredKeyPair(QString& stored)
+{
+    QByteArray text = stored.toUtf8();
+    json::Json entry;
+    try {
+        entry = json::parse(text);
+    } catch (const std::exception&) {
+        wipe(text);
+        throw FormatException("The stored chat key pair is not JSON");
+    }
+    wipe(text);
+    const auto publicIt = entry.is_object() ? entry.find("publicKey") : entry.end();
+    const auto secretIt = entry.is_object() ? entry.find("secretKey") : entry.end();
+    if (publicIt == entry.end() || secretIt == entry.end() || !publicIt->is_string() || !secretIt->is_string())
+        throw FormatException("The stored chat key pair is not a key pair");
+    std::string& secretText = secretIt->get_ref<std::string&>();
+    auto secret = decodeBase64Strict(QByteArrayView(secretText.data(), qsizetype(secretText.size())));
+    wipe(secretText);
+    const auto& publicText = publicIt->get_ref<const std::string&>();
+    const auto publicKey = decodeBase64Strict(QByteArrayView(publicText.data(), qsizetype(publicText.size())));
+    if (!secret || !publicKey || secret->size() != crypto_box_SECRETKEYBYTES
+        || publicKey->size() != crypto_box_PUBLICKEYBYTES) {
+        if (secret)
+            wipe(*secret);
+        throw FormatException("The stored chat key pair does not hold two 32-byte keys");
+    }
+    QLKeyPair pair {*publicKey, GuardedBytes::copyOf(*secret)};
+    wipe(*secret);
+    return pair;
+}
+
+// {"publicKey":"…","secretKey":"…"}, built in a buffer that is wiped once it has been written.
+QCoro::Task<void> storeKeyPair(SecureStore& store, QString entryKey, const QLKeyPair& pair)
+{
+    QString secret = KeyPairX::encodedSecretKey(pair);
+    QString entry = u"{\"publicKey\":\""_s + KeyPairX::encodedPublicKey(pair) + u"\",\"secretKey\":\""_s + secret
+        + u"\"}"_s;
+    wipe(secret);
+    std::exception_ptr failure;
+    try {
+        co_await store.write(entryKey, entry);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    wipe(entry);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+QCoro::Task<void> QLSecureMessagingCache::awaitSodium()
+{
+    co_await m_ref.future(qlSodiumInitProvider);
+}
+
+QCoro::Task<QLKeyPair> QLSecureMessagingCache::getAsymmetricKeyPair()
+{
+    co_await awaitSodium();
+    if (m_keyPair) {
+        // A copy: QCoro moves from an lvalue given to co_return.
+        const QLKeyPair& held = *m_keyPair;
+        co_return held;
+    }
+    SingleFlight<QLKeyPair>::Start start = [this] { return loadOrMakeKeyPair(); };
+    co_return co_await m_keyPairLoad.run(std::move(start));
+}
+
+QCoro::Task<QLKeyPair> QLSecureMessagingCache::loadOrMakeKeyPair()
+{
+    std::optional<QString> stored = co_await m_deps.secureStore->read(keyPairEntry());
+    QLKeyPair pair;
+    if (!stored) {
+        pair = QLKeyPair::generate();
+        co_await storeKeyPair(*m_deps.secureStore, keyPairEntry(), pair);
+        m_storedDeviceIsStale = true;
+    } else {
+        std::exception_ptr failure;
+        try {
+            pair = readStoredKeyPair(*stored);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        wipe(*stored);
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    m_keyPair = pair;
+    co_return pair;
+}
+
+QCoro::Task<QString> QLSecureMessagingCache::getSymmetricKeyFromCipher(rest::QLChatInfoDto entry)
+{
+    auto utils = m_ref.read(qlSmUtilsProvider);
+    co_return co_await utils->getSymmetricKeyFromCipher(std::move(entry));
+}
+
+QString QLSecureMessagingCache::organizationChannel() const
+{
+    return m_device && m_device->pubNub ? m_device->pubNub->channel : QString();
+}
+
+QCoro::Task<std::shared_ptr<GuardedBytes>> QLSecureMessagingCache::getSymmetricSecureKey(QString channel)
+{
+    co_await awaitSodium();
+    auto utils = m_ref.read(qlSmUtilsProvider);
+    QString key;
+    if (!channel.isEmpty() && channel == organizationChannel()) {
+        if (!m_device->cipher)
+            throw ArgumentError("Check chat info type");
+        key = co_await utils->getSymmetricKeyFromCipher(*m_device->cipher);
+    } else {
+        const auto conversation = getConversationByChannel(channel);
+        if (!conversation)
+            throw StateError("No existing chat for " + channel.toStdString());
+        if (conversation->symmetricKey)
+            key = *conversation->symmetricKey;
+        else
+            key = co_await utils->getSymmetricKeyFromCipher(conversation->dto);
+    }
+    auto bytes = decodeBase64Strict(key);
+    wipe(key);
+    if (!bytes || bytes->size() != crypto_secretbox_KEYBYTES) {
+        if (bytes)
+            wipe(*bytes);
+        throw FormatException("The chat key of " + channel.toStdString() + " is not 32 bytes of Base64");
+    }
+    auto guarded = GuardedBytes::copyOf(*bytes);
+    wipe(*bytes);
+    co_return guarded;
+}
+
+QCoro::Task<QMap<QString, QString>> QLSecureMessagingCache::encryptMessage(QString channel, QLPubNubMessage message)
+{
+    co_await awaitSodium();
+    const std::shared_ptr<GuardedBytes> key = co_await getSymmetricSecureKey(channel);
+
+    QByteArray nonce(crypto_secretbox_NONCEBYTES, Qt::Uninitialized);
+    randombytes_buf(nonce.data(), size_t(nonce.size()));
+    QByteArray plain = json::dump(message.toJson());
+    QByteArray sealed(plain.size() + qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
+    key->read([&](const unsigned char* secret) {
+        crypto_secretbox_easy(reinterpret_cast<unsigned char*>(sealed.data()),
+                              reinterpret_cast<const unsigned char*>(plain.constData()), quint64(plain.size()),
+                              reinterpret_cast<const unsigned char*>(nonce.constData()), secret);
+    });
+    wipe(plain);
+    co_return QMap<QString, QString> {{u"ciphertext"_s, QString::fromLatin1(sealed.toBase64())},
+                                      {u"nonce"_s, QString::fromLatin1(nonce.toBase64())}};
+}
+
+QCoro::Task<QLPubNubMessage> QLSecureMessagingCache::decryptEnvelope(BaseMessage message, QString channel)
+{
+    co_await awaitSodium();
+    json::Json record;
+    if (!isEncryptedPayload(message.payload)) {
+        record = message.payload;
+        if (record.is_object()) {
+            if (!record.contains("id"))
+                record["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+            const auto type = record.find("type");
+            if (type != record.end() && type->is_string() && type->get_ref<const std::string&>() == "AWAY")
+                *type = "AWAY_MESSAGE";
+        }
+    } else {
+        const auto cipherText = BaseMessageX::cipherText(message);
+        const auto nonceText = BaseMessageX::nonce(message);
+        const auto sealed = cipherText ? decodeBase64Strict(*cipherText) : std::nullopt;
+        const auto nonce = nonceText ? decodeBase64Strict(*nonceText) : std::nullopt;
+        if (!sealed || !nonce)
+            throw FormatException("The message's ciphertext or nonce is not Base64");
+        if (nonce->size() != crypto_secretbox_NONCEBYTES || sealed->size() < qsizetype(crypto_secretbox_MACBYTES))
+            throw FormatException("The message's ciphertext or nonce has a wrong length");
+        const std::shared_ptr<GuardedBytes> key = co_await getSymmetricSecureKey(channel);
+        QByteArray plain(sealed->size() - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
+        int result = -1;
+        key->read([&](const unsigned char* secret) {
+            result = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                                reinterpret_cast<const unsigned char*>(sealed->constData()),
+                                                quint64(sealed->size()),
+                                                reinterpret_cast<const unsigned char*>(nonce->constData()), secret);
+        });
+        if (result != 0)
+            throw FormatException("The message does not open with the key of " + channel.toStdString());
+        // A failure names no part of the opened text (the parser also refuses bytes that are not UTF-8).
+        try {
+            record = nlohmann::ordered_json::parse(plain.constBegin(), plain.constEnd());
+        } catch (const std::exception&) {
+            wipe(plain);
+            throw FormatException("The opened message is not JSON text");
+        }
+        wipe(plain);
+    }
+    try {
+        co_return QLPubNubMessage::fromJson(record);
+    } catch (...) {
+        Log::e(logTag(), u"decryptError"_s, std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<std::optional<QString>> QLSecureMessagingCache::decryptOrgValue(BaseMessage message,
+                                                                            std::optional<QString> value)
+{
+    co_await awaitSodium();
+    const auto nonceText = BaseMessageX::nonce(message);
+    if (!m_device || !m_device->pubNub || !nonceText || !value)
+        co_return std::nullopt;
+    const std::shared_ptr<GuardedBytes> key = co_await getSymmetricSecureKey(m_device->pubNub->channel);
+    const auto sealed = decodeBase64Strict(*value);
+    const auto nonce = decodeBase64Strict(*nonceText);
+    if (!sealed || !nonce || nonce->size() != crypto_secretbox_NONCEBYTES
+        || sealed->size() < qsizetype(crypto_secretbox_MACBYTES))
+        throw FormatException("The organisation value or its nonce is not valid");
+    QByteArray plain(sealed->size() - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
+    int result = -1;
+    key->read([&](const unsigned char* secret) {
+        result = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                            reinterpret_cast<const unsigned char*>(sealed->constData()),
+                                            quint64(sealed->size()),
+                                            reinterpret_cast<const unsigned char*>(nonce->constData()), secret);
+    });
+    if (result != 0)
+        throw FormatException("The organisation value does not open");
+    // Valid UTF-8 reads as UTF-8; anything else one character per byte.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(plain);
+    if (decoder.hasError())
+        text = toStringFromCharCodes(plain);
+    co_return text;
+}
+
+} // namespace ql::sm

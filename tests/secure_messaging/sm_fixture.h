@@ -1,0 +1,188 @@
+#pragma once
+
+// The chat engine under test: a provider container with an in-memory secure store, the real account
+// store and chat database in a temporary home, a counting database opener, a fake colour scheme and
+// clock, and fakes for joining a chat and ending a channel's subscription.
+
+#include "../rest_api/account_fixtures.h"
+#include "../rest_api/record_test_util.h"
+#include "../rest_api/rest_test_support.h"
+#include "kernel/providers/provider_container.h"
+#include "kit/fake_clock.h"
+#include "kit/temp_home.h"
+#include "platform/color_scheme/color_scheme_provider.h"
+#include "platform/color_scheme/fake_color_scheme_source.h"
+#include "platform/preferences/preferences.h"
+#include "platform/secure_store/memory_secure_store.h"
+#include "ql_rest_api/database/ql_database_io_imp.h"
+#include "ql_rest_api/database/ql_document_database.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
+#include "ql_secure_messaging/ql_secure_messaging.h"
+#include "ql_secure_messaging/ql_secure_messaging_cache.h"
+#include "ql_secure_messaging/ql_sm_dependencies.h"
+
+#include <sodium.h>
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+#include <memory>
+
+namespace ql::test {
+
+/// Joins by handing out a prepared reply; counts the joins.
+class FakeChatJoiner final : public sm::QLChatJoiner {
+public:
+    QCoro::Task<rest::QLJoinChatDto> joinChat(QString channelName, QString contextString) override
+    {
+        joins.append({channelName, contextString});
+        if (!reply)
+            throw Exception("join failed");
+        co_return *reply;
+    }
+
+    std::optional<rest::QLJoinChatDto> reply;
+    QList<QPair<QString, QString>> joins;
+};
+
+class FakeUnsubscriber final : public sm::QLChannelUnsubscriber {
+public:
+    QCoro::Task<void> unsubscribeChannel(QString channel) override
+    {
+        channels.append(channel);
+        co_return;
+    }
+
+    QStringList channels;
+};
+
+/// A server side of the chat keys: a key pair that boxes chat keys for the device.
+struct ServerKeys {
+    QByteArray publicKey = QByteArray(crypto_box_PUBLICKEYBYTES, 0);
+    QByteArray secretKey = QByteArray(crypto_box_SECRETKEYBYTES, 0);
+
+    ServerKeys()
+    {
+        if (sodium_init() < 0)
+            qFatal("libsodium");
+        crypto_box_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
+                           reinterpret_cast<unsigned char*>(secretKey.data()));
+    }
+
+    /// A cipher record of `plain` (normally a chat key's Base64) boxed for `devicePublicKey`.
+    rest::QLCipherDto box(const QByteArray& plain, const QByteArray& devicePublicKey) const
+    {
+        QByteArray nonce(crypto_box_NONCEBYTES, 0);
+        randombytes_buf(nonce.data(), size_t(nonce.size()));
+        QByteArray sealed(plain.size() + crypto_box_MACBYTES, 0);
+        const int boxed = crypto_box_easy(reinterpret_cast<unsigned char*>(sealed.data()),
+                        reinterpret_cast<const unsigned char*>(plain.constData()), quint64(plain.size()),
+                        reinterpret_cast<const unsigned char*>(nonce.constData()),
+                        reinterpret_cast<const unsigned char*>(devicePublicKey.constData()),
+                        reinterpret_cast<const unsigned char*>(secretKey.constData()));
+        if (boxed != 0)
+            qFatal("crypto_box_easy failed");
+        return {QString::fromLatin1(nonce.toBase64()), QString::fromLatin1(publicKey.toBase64()),
+                QString::fromLatin1(sealed.toBase64())};
+    }
+};
+
+/// A random 32-byte chat key.
+inline QByteArray newChatKey()
+{
+    QByteArray key(crypto_secretbox_KEYBYTES, 0);
+    randombytes_buf(key.data(), size_t(key.size()));
+    return key;
+}
+
+/// One process of the app: a container over shared persistent parts (home, preferences, secure store).
+class SmFixture {
+public:
+    SmFixture()
+        : home(std::make_unique<TempHome>()),
+          preferences(std::make_unique<Preferences>()),
+          secureStore(std::make_shared<MemorySecureStore>())
+    {
+        Preferences::setShared(preferences.get());
+        log = captureLog();
+        start();
+    }
+
+    ~SmFixture()
+    {
+        container.reset();
+        Preferences::setShared(nullptr);
+    }
+
+    /// A new process on the same home, preferences and secure store.
+    void start()
+    {
+        container.reset();
+        opened = 0;
+        joiner = std::make_shared<FakeChatJoiner>();
+        unsubscriber = std::make_shared<FakeUnsubscriber>();
+        auto store = secureStore;
+        auto io = std::make_shared<rest::QlDatabaseIoImp>(store);
+        int* counter = &opened;
+        auto* dark = &platformDark;
+        FakeClock* time = &clock;
+        sm::QLSecureMessagingCache::Dependencies deps {
+            store,
+            [io, counter](QString path) {
+                ++*counter;
+                return io->openDatabase(std::move(path));
+            },
+            [dark] { return *dark; },
+            time};
+        container = std::make_unique<ProviderContainer>(std::vector<Override> {
+            rest::databaseProvider.overrideWithValue(io),
+            sm::qlChatJoinerProvider.overrideWithValue(joiner),
+            sm::qlChannelUnsubscriberProvider.overrideWithValue(unsubscriber),
+            sm::qlSecureMessagingCacheProvider.overrideWith(
+                [deps](Ref& ref) { return std::make_shared<sm::QLSecureMessagingCache>(ref, deps); }),
+        });
+    }
+
+    std::shared_ptr<sm::QLSecureMessagingCache> cache() { return container->read(sm::qlSecureMessagingCacheProvider); }
+    std::shared_ptr<rest::QLInterceptorCache> accounts() { return container->read(rest::qlInterceptorCacheProvider); }
+
+    /// Signs `account` in to organisation `orgIdJson` (a JSON number or text) and makes it current.
+    void signIn(const QString& account, const QByteArray& orgIdJson, rest::QLRegion region = rest::QLRegion::us)
+    {
+        auto store = accounts();
+        run(store->init());
+        run(store->saveAuthorization(test::signIn(account, orgIdJson, QStringLiteral("t")), region));
+    }
+
+    /// Loads the account store and the chat cache, as the session does at start-up.
+    void initialize()
+    {
+        run(container->read(sm::qlSecureMessagingProvider)->initialize());
+    }
+
+    QString databasePath() const
+    {
+        return home->appDataPath() + u'/' + sm::QLSecureMessagingCache::databaseFileName();
+    }
+
+    /// The device's public key as the secure store holds it.
+    QByteArray storedPublicKey() const
+    {
+        const auto entry = json::parse(secureStore->entries().value(sm::QLSecureMessagingCache::keyPairEntry()).toUtf8());
+        return QByteArray::fromBase64(QByteArray::fromStdString(entry.at("publicKey").get<std::string>()));
+    }
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<Preferences> preferences;
+    std::shared_ptr<MemorySecureStore> secureStore;
+    std::shared_ptr<CaptureSink> log;
+    FakeClock clock;
+    bool platformDark = false;
+    int opened = 0;
+    std::shared_ptr<FakeChatJoiner> joiner;
+    std::shared_ptr<FakeUnsubscriber> unsubscriber;
+    std::unique_ptr<ProviderContainer> container;
+};
+
+} // namespace ql::test
