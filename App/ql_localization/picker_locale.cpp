@@ -32,28 +32,27 @@ QLocale qtLocale(const QString& localeName)
     return localeName.isEmpty() ? QLocale() : QLocale(localeName);
 }
 
+QStringList standaloneMonths(const QString& localeName, QLocale::FormatType format)
+{
+    if (const DateSymbols* symbols = haitianCreoleSymbols(localeName))
+        return format == QLocale::LongFormat ? symbols->standaloneMonths : symbols->standaloneShortMonths;
+    const QLocale locale = qtLocale(localeName);
+    QStringList names;
+    for (int month = 1; month <= 12; ++month)
+        names << locale.standaloneMonthName(month, format);
+    return names;
+}
+
 } // namespace
 
 QStringList PickerLocale::monthNames(const QString& localeName) const
 {
-    if (const DateSymbols* symbols = haitianCreoleSymbols(localeName))
-        return symbols->standaloneMonths;
-    const QLocale locale = qtLocale(localeName);
-    QStringList names;
-    for (int month = 1; month <= 12; ++month)
-        names << locale.standaloneMonthName(month, QLocale::LongFormat);
-    return names;
+    return standaloneMonths(localeName, QLocale::LongFormat);
 }
 
 QStringList PickerLocale::shortMonthNames(const QString& localeName) const
 {
-    if (const DateSymbols* symbols = haitianCreoleSymbols(localeName))
-        return symbols->standaloneShortMonths;
-    const QLocale locale = qtLocale(localeName);
-    QStringList names;
-    for (int month = 1; month <= 12; ++month)
-        names << locale.standaloneMonthName(month, QLocale::ShortFormat);
-    return names;
+    return standaloneMonths(localeName, QLocale::ShortFormat);
 }
 
 QStringList PickerLocale::narrowWeekdays(const QString& localeName) const
