@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace ql {
@@ -113,14 +115,38 @@ bool isSupportedLocale(const LocaleId& locale)
 
 LocaleId resolveLocale(const QList<LocaleId>& preferred)
 {
-    for (const LocaleId& locale : preferred) {
-        if (!locale.country.isEmpty() && supportedLocaleTags().contains(locale.tag()))
-            return {locale.language, {}, locale.country};
+    const auto variantOf = [](const LocaleId& locale) -> std::optional<LocaleId> {
+        const LocaleId variant{locale.language, {}, locale.country};
+        if (locale.country.isEmpty() || !supportedLocaleTags().contains(variant.tag()))
+            return std::nullopt;
+        return variant;
+    };
+    std::optional<LocaleId> languageMatch;
+    std::optional<LocaleId> countryMatch;
+    for (qsizetype i = 0; i < preferred.size(); ++i) {
+        const LocaleId locale = preferred[i].normalized();
+        // A language match waits only for the next preferences of the same language, which may name
+        // one of its variants ("fr-BE", "fr-CA" gives fr-CA).
+        if (languageMatch && languageMatch->language != locale.language)
+            return *languageMatch;
+        if (const auto variant = variantOf(locale))
+            return *variant;
+        if (!languageMatch && supportedLanguageCodes().contains(locale.language))
+            languageMatch = LocaleId{locale.language, {}, {}};
+        if (!countryMatch && !locale.country.isEmpty()) {
+            for (const QString& tag : supportedLocaleTags()) {
+                const LocaleId supported = LocaleId::parse(tag);
+                if (supported.country == locale.country) {
+                    countryMatch = supported;
+                    break;
+                }
+            }
+        }
     }
-    for (const LocaleId& locale : preferred) {
-        if (isSupportedLocale(locale))
-            return {locale.language, {}, {}};
-    }
+    if (languageMatch)
+        return *languageMatch;
+    if (countryMatch)
+        return *countryMatch;
     return {QStringLiteral("en"), {}, {}};
 }
 

@@ -38,9 +38,11 @@ const QStringList& supportedLocaleTags();
 /// True when the locale's language code, deprecated codes replaced, is one of the 26.
 bool isSupportedLocale(const LocaleId& locale);
 
-/// The supported locale that serves a list of preferred locales (the system's languages): the first
-/// preference with a country variant of its own gives that variant, else the first preference whose
-/// language is supported gives that language; nothing supported gives "en".
+/// The supported locale that serves a list of preferred locales (the system's languages), taken in
+/// order: the first preference whose language is supported wins, as its country variant when that
+/// exists (a variant named by the next preferences of the same language also counts). When no
+/// language is supported, a variant of a preference's country serves ("yue-HK" gives zh-HK);
+/// else "en".
 LocaleId resolveLocale(const QList<LocaleId>& preferred);
 
 } // namespace ql

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ql_logging/log_level.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,10 +12,11 @@ namespace ql {
 class CrashReportService {
 public:
     virtual ~CrashReportService() = default;
-    /// A breadcrumb: kept and sent along with the next recorded error.
-    virtual void log(const QString& message) = 0;
-    /// A non-fatal error: the error's text (absent without an error object) and the reason.
-    virtual void recordError(const std::optional<QString>& error, const QString& reason) = 0;
+    /// A breadcrumb of a debug or info entry: kept and sent along with the next recorded error.
+    virtual void log(const QString& message, LogLevel level) = 0;
+    /// A non-fatal error of a warning, error or fatal entry: the error's text (absent without an error
+    /// object) and the reason.
+    virtual void recordError(const std::optional<QString>& error, const QString& reason, LogLevel level) = 0;
     virtual void setCustomKey(const QString& key, const QString& value) = 0;
     virtual void setUserIdentifier(const QString& identifier) = 0;
 };

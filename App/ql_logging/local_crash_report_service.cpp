@@ -2,21 +2,38 @@
 
 #include "ql_logging/log_redactor.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace ql {
 
-LocalCrashReportService::LocalCrashReportService(std::shared_ptr<FileLogOutput> output) : m_output(std::move(output)) {}
-
-void LocalCrashReportService::log(const QString& message)
+LocalCrashReportService::LocalCrashReportService(std::shared_ptr<FileLogOutput> output,
+                                                 std::shared_ptr<const DesktopLogFilter> filter)
+    : m_output(std::move(output)), m_filter(std::move(filter))
 {
-    m_breadcrumbs.append(message);
+}
+
+QStringList LocalCrashReportService::breadcrumbs() const
+{
+    QStringList messages;
+    for (const Breadcrumb& crumb : m_breadcrumbs)
+        messages << crumb.message;
+    return messages;
+}
+
+void LocalCrashReportService::log(const QString& message, LogLevel level)
+{
+    m_breadcrumbs.append({message, level});
     while (m_breadcrumbs.size() > kKeptBreadcrumbs)
         m_breadcrumbs.removeFirst();
 }
 
-void LocalCrashReportService::recordError(const std::optional<QString>& error, const QString& reason)
+void LocalCrashReportService::recordError(const std::optional<QString>& error, const QString& reason, LogLevel level)
 {
+    const QList<Breadcrumb> crumbs = std::exchange(m_breadcrumbs, {});
+    if (!m_output || !passes(level))
+        return;
     const LogRedactor& redactor = LogRedactor::instance();
     QStringList lines;
     lines << u"CRASH REPORT non-fatal: "_s + redactor.redact(reason).replace(u'\n', u' ');
@@ -27,11 +44,11 @@ void LocalCrashReportService::recordError(const std::optional<QString>& error, c
     lines << u"CRASH REPORT keys: "_s + redactor.redact(keys.join(u", "_s));
     if (!m_userIdentifier.isEmpty())
         lines << u"CRASH REPORT user: "_s + redactor.redact(m_userIdentifier);
-    for (const QString& crumb : std::as_const(m_breadcrumbs))
-        lines << u"CRASH REPORT breadcrumb: "_s + redactor.redact(crumb).replace(u'\n', u' ');
-    m_breadcrumbs.clear();
-    if (m_output)
-        m_output->output(lines);
+    for (const Breadcrumb& crumb : crumbs) {
+        if (passes(crumb.level))
+            lines << u"CRASH REPORT breadcrumb: "_s + redactor.redact(crumb.message).replace(u'\n', u' ');
+    }
+    m_output->output(lines);
 }
 
 void LocalCrashReportService::setCustomKey(const QString& key, const QString& value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ql_logging/crash_report_service.h"
+#include "ql_logging/desktop_log_filter.h"
 #include "ql_logging/file_log_output.h"
 
 #include <QMap>
@@ -12,25 +13,35 @@ namespace ql {
 
 /// The crash-report service of this build: no network. Breadcrumbs, custom keys and the user identifier
 /// are kept in memory; a recorded error writes one report to the day log: the reason, the error's text,
-/// the keys and the breadcrumbs gathered since the previous report.
+/// the keys and the breadcrumbs gathered since the previous report. Its lines pass the day file's level
+/// filter like every other line: the report's own lines at the level of the recorded entry, each
+/// breadcrumb at the level of its entry.
 class LocalCrashReportService final : public CrashReportService {
 public:
     /// The number of breadcrumbs kept (the oldest go first).
     static constexpr int kKeptBreadcrumbs = 20;
 
-    explicit LocalCrashReportService(std::shared_ptr<FileLogOutput> output);
+    LocalCrashReportService(std::shared_ptr<FileLogOutput> output, std::shared_ptr<const DesktopLogFilter> filter);
 
-    void log(const QString& message) override;
-    void recordError(const std::optional<QString>& error, const QString& reason) override;
+    void log(const QString& message, LogLevel level) override;
+    void recordError(const std::optional<QString>& error, const QString& reason, LogLevel level) override;
     void setCustomKey(const QString& key, const QString& value) override;
     void setUserIdentifier(const QString& identifier) override;
 
-    QStringList breadcrumbs() const { return m_breadcrumbs; }
+    QStringList breadcrumbs() const;
     QMap<QString, QString> customKeys() const { return m_keys; }
 
 private:
+    struct Breadcrumb {
+        QString message;
+        LogLevel level;
+    };
+
+    bool passes(LogLevel level) const { return !m_filter || m_filter->shouldLog(level); }
+
     std::shared_ptr<FileLogOutput> m_output;
-    QStringList m_breadcrumbs;
+    std::shared_ptr<const DesktopLogFilter> m_filter;
+    QList<Breadcrumb> m_breadcrumbs;
     QMap<QString, QString> m_keys;
     QString m_userIdentifier;
 };

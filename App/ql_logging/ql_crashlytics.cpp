@@ -15,33 +15,33 @@ void QLCrashlytics::trace(const QString&) {}
 
 void QLCrashlytics::debug(const QString& message)
 {
-    m_service->log(message);
+    m_service->log(message, LogLevel::Debug);
 }
 
 void QLCrashlytics::info(const QString& message)
 {
-    m_service->log(message);
+    m_service->log(message, LogLevel::Info);
 }
 
 void QLCrashlytics::warning(const QString& message, const std::optional<QString>& error)
 {
-    record(message, error);
+    record(message, error, LogLevel::Warning);
 }
 
 void QLCrashlytics::error(const QString& message, const std::optional<QString>& error)
 {
-    record(message, error);
+    record(message, error, LogLevel::Error);
 }
 
 void QLCrashlytics::fatal(const QString& message)
 {
-    record(message, std::nullopt);
+    record(message, std::nullopt, LogLevel::Fatal);
 }
 
-void QLCrashlytics::record(const QString& message, const std::optional<QString>& error)
+void QLCrashlytics::record(const QString& message, const std::optional<QString>& error, LogLevel level)
 {
     m_service->setCustomKey(u"millisToCorrelate"_s, QString::number(m_clock.nowMsSinceEpoch()));
-    m_service->recordError(error, message);
+    m_service->recordError(error, message, level);
 }
 
 } // namespace ql

@@ -25,7 +25,7 @@ public:
     void fatal(const QString& message) override;
 
 private:
-    void record(const QString& message, const std::optional<QString>& error);
+    void record(const QString& message, const std::optional<QString>& error, LogLevel level);
 
     std::shared_ptr<CrashReportService> m_service;
     const Clock& m_clock;

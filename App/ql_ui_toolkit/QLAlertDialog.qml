@@ -15,8 +15,20 @@ Rectangle {
     implicitWidth: Math.max(contentHolder.childrenRect.width, titleLoader.implicitWidth, actionRow.implicitWidth)
                    + 2 * padding
     implicitHeight: column.implicitHeight + 2 * padding
-    radius: 28
+    radius: QLTheme.theme.value("dialog", "radius") ?? 28
     color: QLTheme.theme.colors.dialogBackground
+
+    // The dialog theme's elevation and shadow colour (the light theme's; the dark one keeps the
+    // standard elevation and shadow).
+    QLRaisedSurface {
+        objectName: "dialogShadow"
+        z: -1
+        anchors.fill: parent
+        anchors.margins: -shadowMargin
+        radius: root.radius
+        elevation: QLTheme.theme.value("dialog", "elevation") ?? 4
+        shadowColor: QLTheme.theme.color("dialog", "shadow")
+    }
 
     Column {
         id: column
@@ -53,8 +65,8 @@ Rectangle {
         Text {
             text: root.title
             wrapMode: Text.Wrap
-            font: QLTheme.theme.font("headlineSmall")
-            color: QLTheme.theme.textColor("headlineSmall")
+            font: QLTheme.theme.font(QLTheme.theme.value("dialog", "titleStyle") ?? "headlineSmall")
+            color: QLTheme.theme.textColor(QLTheme.theme.value("dialog", "titleStyle") ?? "headlineSmall")
         }
     }
 }

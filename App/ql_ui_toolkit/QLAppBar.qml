@@ -8,6 +8,7 @@ import Quillorane.UiToolkit
 Item {
     id: root
 
+    // The caller's action items, shown at the trailing end.
     property list<Item> actions
     property bool automaticallyImplyLeading: true
     property bool canGoBack: false
@@ -24,6 +25,16 @@ Item {
     readonly property real toolbarHeight: 56
     readonly property real resizeEdge: 8
     readonly property var shownActions: hideWindowActions ? [] : actions
+
+    // The caller's action items go into the trailing row as they are.
+    function placeActions() {
+        for (let i = 0; i < actions.length; ++i) {
+            if (actions[i])
+                actions[i].parent = actionRow
+        }
+    }
+    onActionsChanged: placeActions()
+    Component.onCompleted: placeActions()
 
     signal backRequested()
 
@@ -59,16 +70,19 @@ Item {
             id: titleLoader
             anchors.verticalCenter: parent.verticalCenter
             x: root.centerTitle ? (parent.width - width) / 2 : leadingLoader.width + 16
-            width: Math.min(implicitWidth, parent.width - leadingLoader.width - actionRow.width - 32)
+            width: Math.min(implicitWidth, parent.width - leadingLoader.width - actionRow.shownWidth - 32)
             sourceComponent: root.titleComponent ? root.titleComponent : titleText
         }
 
         Row {
             id: actionRow
+            objectName: "appBarActions"
+            readonly property real shownWidth: visible ? width : 0
             anchors.right: parent.right
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
-            children: root.shownActions
+            visible: !root.hideWindowActions
+            spacing: 4
         }
     }
 

@@ -17,6 +17,8 @@ QLAlertDialog {
     property string primaryLabel: ""
     property var primaryAction: null
 
+    readonly property string contentStyle: QLTheme.theme.value("dialog", "contentStyle") ?? "bodyLarge"
+
     signal closeRequested()
 
     titleComponent: titleText.length > 0 ? titleRow : null
@@ -42,8 +44,8 @@ QLAlertDialog {
         text: root.message
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft
-        font: QLTheme.theme.font("bodyMedium")
-        color: QLTheme.theme.textColor("bodyMedium")
+        font: QLTheme.theme.font(root.contentStyle)
+        color: QLTheme.theme.textColor(root.contentStyle)
     }
 
     Component {

@@ -12,7 +12,8 @@ QLTextInputFrame {
     property date firstDate
     property date lastDate
     property date initialDate
-    property var locale: Qt.locale()
+    // The date picker's locale name ("de", "ht"); empty for the application's.
+    property string locale: ""
     property var changeAction: null
     property bool showCalendarButton: true
 

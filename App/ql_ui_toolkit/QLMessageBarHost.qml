@@ -15,10 +15,10 @@ Item {
         return track(barComponent.createObject(host, { text: text, color: bg }))
     }
 
-    // A bar with a spinner and an undo button; its owner dismisses it with dismiss().
-    function showUndoBar(text, backgroundColor, undoLabel, undoTextColor, undoAction) {
+    // A bar with a spinner and the localised undo button; its owner dismisses it with dismiss().
+    function showUndoBar(text, backgroundColor, undoTextColor, undoAction) {
         return track(barComponent.createObject(host, {
-            text: text, color: backgroundColor, undoBar: true, undoLabel: undoLabel,
+            text: text, color: backgroundColor, undoBar: true,
             undoTextColor: undoTextColor, undoAction: undoAction
         }))
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import Quillorane.UiToolkit
+import Quillorane.Localization
 
 // One message bar: slides in over 600 ms (ease-out circular), stays 3 s, slides out and destroys
 // itself. A plain bar can be swiped away sideways; an undo bar (spinner, text, undo button) cannot
@@ -11,7 +12,6 @@ Rectangle {
     property bool atBottom: QLMessageBar.atBottom
     property real margin: QLMessageBar.margin
     property bool undoBar: false
-    property string undoLabel: ""
     property color undoTextColor: "white"
     property var undoAction: null
     property bool shown: false
@@ -31,7 +31,7 @@ Rectangle {
     readonly property real parentWidth: parent ? parent.width : 0
 
     width: Math.min(QLMessageBar.maxWidth, parentWidth - 2 * margin)
-    height: Math.max(content.implicitHeight, undoRow.implicitHeight) + 2 * QLMessageBar.paddingVertical
+    height: (undoBar ? undoRow.implicitHeight : content.implicitHeight) + 2 * QLMessageBar.paddingVertical
     x: (parentWidth - width) / 2 + swipe.translation.x
     y: (undoBar || atBottom)
        ? (shown ? parentHeight - margin - height : parentHeight)
@@ -68,6 +68,7 @@ Rectangle {
 
     Text {
         id: content
+        objectName: "barText"
         visible: !bar.undoBar
         anchors.fill: parent
         anchors.leftMargin: QLMessageBar.paddingHorizontal
@@ -110,7 +111,8 @@ Rectangle {
             id: undoButton
             anchors.verticalCenter: parent.verticalCenter
             kind: "text"
-            text: bar.undoLabel
+            objectName: "undoButton"
+            text: Localization.l10n.undoAction
             foregroundOverride: bar.undoTextColor
             onClicked: if (typeof bar.undoAction === "function") bar.undoAction()
         }

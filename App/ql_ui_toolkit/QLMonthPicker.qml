@@ -1,5 +1,6 @@
 import QtQuick
 import Quillorane.UiToolkit
+import Quillorane.Localization
 
 // A dialog for choosing a month: the year with buttons to the previous and next year, and the twelve
 // months; only months from firstDate's to lastDate's can be chosen. `accepted(date)` gives the first
@@ -11,7 +12,10 @@ QLDialogPopup {
     property date lastDate
     property date selectedDate
     property int year: selectedDate.getFullYear()
-    property var pickerLocale: Qt.locale()
+    // A locale name ("de", "ht"); empty for the application's.
+    property string pickerLocale: ""
+    readonly property string localeName: pickerLocale.length > 0 ? pickerLocale : Localization.localeName
+    readonly property var monthNames: PickerLocale.shortMonthNames(localeName)
 
     signal accepted(date month)
 
@@ -78,7 +82,8 @@ QLDialogPopup {
                     opacity: root.selectable(root.year, index) ? 1 : 0.38
                     Text {
                         anchors.centerIn: parent
-                        text: root.pickerLocale.standaloneMonthName(index, Locale.ShortFormat)
+                        objectName: "monthName"
+                        text: root.monthNames[index] ?? ""
                         font: QLTheme.theme.font("titleSmall")
                         color: QLTheme.theme.textColor("titleSmall")
                     }

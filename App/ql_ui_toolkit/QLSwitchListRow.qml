@@ -69,20 +69,34 @@ Item {
             root.report(next)
         }
 
+        // Colours by the switch theme's state rules; where the theme leaves a state to the default,
+        // the standard switch's own colours (no outline when selected, a faint one when disabled).
+        readonly property int states: (checked ? QLState.Selected : 0) | (enabled ? 0 : QLState.Disabled)
+        readonly property color faintOutline: {
+            const c = QLTheme.theme.colors.onSurface
+            return Qt.rgba(c.r, c.g, c.b, 0.12)
+        }
+        function themed(property, fallback) {
+            const c = QLTheme.theme.color("switch", property, states)
+            return c.valid ? c : fallback
+        }
+
         indicator: Rectangle {
+            objectName: "switchTrack"
             anchors.fill: parent
             radius: height / 2
-            color: toggle.checked ? QLTheme.theme.colors.primary : QLTheme.theme.colors.surfaceVariant
-            border.width: toggle.checked ? 0 : 2
-            border.color: QLTheme.theme.colors.outline
-            opacity: toggle.enabled ? 1 : 0.38
+            color: toggle.themed("track", QLTheme.theme.colors.surfaceVariant)
+            border.width: 2
+            border.color: toggle.themed("trackOutline",
+                                        toggle.checked ? "transparent" : toggle.faintOutline)
             Rectangle {
-                x: toggle.checked ? parent.width - width - 4 : 6
+                objectName: "switchThumb"
+                x: toggle.checked ? parent.width - width - 4 : 8
                 anchors.verticalCenter: parent.verticalCenter
-                width: toggle.checked ? 24 : 16
+                width: toggle.checked || toggle.pressed ? 24 : 16
                 height: width
                 radius: width / 2
-                color: toggle.checked ? QLTheme.theme.colors.onPrimary : QLTheme.theme.colors.outline
+                color: toggle.themed("thumb", QLTheme.theme.colors.outline)
             }
         }
     }

@@ -132,6 +132,17 @@ private Q_SLOTS:
         QTest::newRow("variant beats an earlier language match") << QStringList{u"fr-BE"_s, u"fr-CA"_s} << "fr-CA";
         QTest::newRow("nothing supported falls back to English") << QStringList{u"nb-NO"_s, u"fil"_s} << "en";
         QTest::newRow("no preferences") << QStringList{} << "en";
+        QTest::newRow("first language before a later variant") << QStringList{u"fr-FR"_s, u"en-GB"_s} << "fr";
+        QTest::newRow("first language before a later language's variant") << QStringList{u"de-DE"_s, u"pt-BR"_s} << "de";
+        QTest::newRow("variant of the first language") << QStringList{u"pt-BR"_s, u"fr"_s} << "pt-BR";
+        QTest::newRow("variant alone") << QStringList{u"fr-CA"_s} << "fr-CA";
+        QTest::newRow("unknown language and region") << QStringList{u"xx-YY"_s} << "en";
+        QTest::newRow("unsupported first, then a language") << QStringList{u"nb-NO"_s, u"fr-FR"_s, u"en-GB"_s} << "fr";
+        QTest::newRow("same language, its variant later") << QStringList{u"en-US"_s, u"en-GB"_s, u"de"_s} << "en-GB";
+        QTest::newRow("script and region") << QStringList{u"zh-Hant-TW"_s} << "zh-TW";
+        QTest::newRow("deprecated region") << QStringList{u"iw-IL"_s, u"en-GB"_s} << "he";
+        QTest::newRow("region of an unsupported language") << QStringList{u"yue-HK"_s} << "zh-HK";
+        QTest::newRow("a supported language beats a region match") << QStringList{u"yue-HK"_s, u"ko"_s} << "ko";
     }
 
     void systemResolution()

@@ -163,6 +163,42 @@ private Q_SLOTS:
         QCOMPARE(l10nFor("zh-HK")->migrationNow(), u"是的，立即遷移"_s);
         QCOMPARE(l10nFor("ja")->shiftStarting(u"1 "_s, u"2"_s), u"シフトは 1 2 に始まります"_s);
     }
+
+    // Keys that only phone code reads: every locale answers them, so a screen that comes to show
+    // one finds its text. Variants answer their base language's text unless they have their own.
+    void keysNoScreenShowsYet_data()
+    {
+        QTest::addColumn<QString>("key");
+        for (const char* key : {"bluetoothButton", "openSsoPageText", "copyCrashFilesTitle", "defaultRingTone",
+                                "sosMapRepositioning", "backgroundLocationDisclosure", "bluetoothDevicesUnknown",
+                                "bluetoothTestPrompt", "motionDetectionTitle", "locationMovementSubtitle"})
+            QTest::newRow(key) << QString::fromLatin1(key);
+    }
+
+    void keysNoScreenShowsYet()
+    {
+        QFETCH(QString, key);
+        const QByteArray name = key.toLatin1();
+        const QString english = l10nFor("en")->property(name).toString();
+        QVERIFY(!english.isEmpty());
+        for (const QString& tag : supportedLocaleTags()) {
+            const QString text = lookupL10n(LocaleId::parse(tag))->property(name).toString();
+            QVERIFY2(!text.isEmpty(), qPrintable(tag));
+        }
+        QVERIFY(l10nFor("de")->property(name).toString() != english);
+        QCOMPARE(l10nFor("es-419")->property(name), l10nFor("es")->property(name));
+    }
+
+    void ownTextsOfVariantsForKeysNoScreenShowsYet()
+    {
+        QCOMPARE(l10nFor("zh-HK")->motionDetectionTitle(), l10nFor("zh-TW")->motionDetectionTitle());
+        QVERIFY(l10nFor("zh-TW")->motionDetectionTitle() != l10nFor("zh")->motionDetectionTitle());
+        QVERIFY(l10nFor("zh-HK")->bluetoothTestPrompt() != l10nFor("zh-TW")->bluetoothTestPrompt());
+        QVERIFY(l10nFor("en-GB")->bluetoothTestPrompt() != l10nFor("en")->bluetoothTestPrompt());
+        QCOMPARE(l10nFor("en-GB")->bluetoothButton(), l10nFor("en")->bluetoothButton());
+        QCOMPARE(l10nFor("fr-CA")->galleryBtnTitle(), l10nFor("fr")->galleryBtnTitle());
+        QVERIFY(l10nFor("pt-BR")->bluetoothDeviceBtnManage() != l10nFor("pt")->bluetoothDeviceBtnManage());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestL10nTexts)

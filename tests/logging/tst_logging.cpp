@@ -41,8 +41,8 @@ public:
 class RecordingCrashService final : public ql::CrashReportService {
 public:
     QStringList calls;
-    void log(const QString& m) override { calls << u"log "_s + m; }
-    void recordError(const std::optional<QString>& e, const QString& reason) override
+    void log(const QString& m, ql::LogLevel) override { calls << u"log "_s + m; }
+    void recordError(const std::optional<QString>& e, const QString& reason, ql::LogLevel) override
     {
         calls << u"record "_s + e.value_or(u"-"_s) + u" / "_s + reason;
     }
@@ -361,7 +361,7 @@ private slots:
     void localCrashReportWritesToTheDayLog()
     {
         startDayFileLogger();
-        auto service = std::make_shared<ql::LocalCrashReportService>(m_dayFile->output());
+        auto service = std::make_shared<ql::LocalCrashReportService>(m_dayFile->output(), m_filter);
         ql::QLLogger::resetForTesting();
         ql::QLLogger::initialize({m_dayFile, std::make_shared<ql::QLCrashlytics>(service, m_clock)});
         service->setUserIdentifier(u"user-7"_s);
@@ -374,6 +374,42 @@ private slots:
                                      u"CRASH REPORT keys: millisToCorrelate="_s + millis,
                                      u"CRASH REPORT user: user-7"_s, u"CRASH REPORT breadcrumb: INFO [T]  crumb"_s}));
         QVERIFY(service->breadcrumbs().isEmpty());
+    }
+
+    void crashReportLinesPassTheLevelFilter_data()
+    {
+        QTest::addColumn<bool>("verbose");
+        QTest::addColumn<QStringList>("reportLines");
+        QTest::newRow("verbose off: no debug breadcrumb")
+            << false << QStringList({u"CRASH REPORT non-fatal: WARN [T]  failed"_s, u"CRASH REPORT breadcrumb: INFO [T]  shown"_s});
+        QTest::newRow("verbose on: every breadcrumb")
+            << true << QStringList({u"CRASH REPORT non-fatal: WARN [T]  failed"_s, u"CRASH REPORT breadcrumb: DEBUG [T]  hidden"_s,
+                                    u"CRASH REPORT breadcrumb: INFO [T]  shown"_s});
+    }
+
+    void crashReportLinesPassTheLevelFilter()
+    {
+        QFETCH(bool, verbose);
+        QFETCH(QStringList, reportLines);
+        startDayFileLogger();
+        m_filter->setLogLevel(verbose);
+        auto service = std::make_shared<ql::LocalCrashReportService>(m_dayFile->output(), m_filter);
+        ql::QLLogger::resetForTesting();
+        ql::QLLogger::initialize({m_dayFile, std::make_shared<ql::QLCrashlytics>(service, m_clock)});
+        ql::Log::d(u"T"_s, u"hidden"_s);
+        ql::Log::i(u"T"_s, u"shown"_s);
+        ql::Log::w(u"T"_s, u"failed"_s);
+        QStringList written;
+        for (const QString& text : lineTexts(fileLines(dayFilePath()))) {
+            if (text.startsWith(u"CRASH REPORT non-fatal"_s) || text.startsWith(u"CRASH REPORT breadcrumb"_s))
+                written << text;
+        }
+        QCOMPARE(written, reportLines);
+        // A fatal entry does not reach the day file with verbose logging on, and neither does its report.
+        ql::Log::f();
+        const bool fatalReported = lineTexts(fileLines(dayFilePath())).contains(
+            u"CRASH REPORT non-fatal: FATAL [Debug]  Test fatal log entry"_s);
+        QCOMPARE(fatalReported, !verbose);
     }
 
     void unwritableDayFileIsReported()

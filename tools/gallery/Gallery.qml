@@ -6,7 +6,8 @@ import Quillorane.UiToolkit
 Window {
     id: window
     width: 1280
-    height: 2240
+    // Tall enough for every section, so a screenshot cuts nothing off.
+    height: appBar.height + content.height + 72
     visible: true
     title: "Quillorane component gallery"
     color: QLTheme.theme.colors.scaffoldBackground
@@ -25,7 +26,7 @@ Window {
         title: "Component gallery (" + QLTheme.mode + ")"
         canGoBack: true
         actions: [
-            QLButton { kind: "text"; text: "Help" }
+            QLButton { objectName: "helpAction"; kind: "text"; text: "Help" }
         ]
     }
 
@@ -207,17 +208,20 @@ Window {
                         { text: "A normal toast on the primary colour", color: QLMessageBar.defaultBackground },
                         { text: "Saved", color: Toast.colorFor(ToastType.Status) },
                         { text: "Something went wrong", color: Toast.colorFor(ToastType.Error) },
-                        { text: "Answer sent", color: window.theme.colors.primaryContainer, undo: true }
+                        { text: "Sending response (Yes)", color: window.theme.colors.primary, undo: true }
                     ]
+                    // Each bar stands inside its own box, with the bar's margin around it.
                     delegate: Item {
                         width: 560
-                        height: 72
+                        height: bar ? bar.height + 2 * bar.margin : 0
                         QLMessageBarView {
+                            id: bar
+                            // Shown in place, without the slide from the window's edge.
+                            y: margin
                             text: modelData.text
                             color: modelData.color
                             undoBar: modelData.undo === true
-                            undoLabel: "Undo"
-                            undoTextColor: window.theme.colors.primary
+                            undoTextColor: window.theme.colors.onPrimary
                         }
                     }
                 }
@@ -250,7 +254,8 @@ Window {
             }
 
             Heading { text: "Dialogs" }
-            Row {
+            Flow {
+                width: parent.width
                 spacing: 18
                 QLCommonDialogContent {
                     icon: Component { Text { text: "\u26A0"; font.pixelSize: 22; color: window.theme.colors.error } }
@@ -316,6 +321,7 @@ Window {
                     QLSwitchListRow { width: 360; title: "Share my location"; value: true }
                     QLSwitchListRow { width: 360; title: "Check-in reminders"; value: false }
                     QLSwitchListRow { width: 360; title: "Alert sounds"; value: true; enforced: true }
+                    QLSwitchListRow { width: 360; title: "Motion detection"; value: false; enforced: true }
                 }
                 Column {
                     spacing: 12

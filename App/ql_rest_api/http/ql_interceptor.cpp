@@ -43,7 +43,8 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
-// Dart's text form of a date-time: "2030-05-06 07:08:09.010Z" for UTC.
+// A date-time as text: date, a blank, the time to the millisecond, and "Z" when it is UTC
+// ("2030-05-06 07:08:09.010Z"; a local time has no suffix).
 QString dateTimeText(const QDateTime& value)
 {
     return value.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s) + (value.timeSpec() == Qt::UTC ? u"Z"_s : QString());

@@ -63,6 +63,24 @@ Item {
     }
 
     Component {
+        id: appBarWithAction
+        QLAppBar {
+            id: barWithAction
+            property int clicks: 0
+            width: 600
+            title: "Inbox"
+            actions: [
+                Rectangle {
+                    objectName: "barAction"
+                    width: 40
+                    height: 40
+                    MouseArea { anchors.fill: parent; onClicked: barWithAction.clicks++ }
+                }
+            ]
+        }
+    }
+
+    Component {
         id: cardComponent
         GradientCard {
             width: 300
@@ -115,6 +133,23 @@ Item {
             compare(plain.implicitHeight, 56)
             const withTabs = createTemporaryObject(appBarComponent, page, { bottomItem: createTemporaryObject(tabs, page) })
             compare(withTabs.implicitHeight, 104)
+        }
+
+        function test_appBarActionIsPlacedInTheBarAndClicked() {
+            const bar = createTemporaryObject(appBarWithAction, page)
+            waitForRendering(bar)
+            const action = findChild(bar, "barAction")
+            verify(action.visible)
+            verify(action.width > 0 && action.height > 0)
+            const inBar = action.mapToItem(bar, 0, 0)
+            verify(inBar.x >= 0 && inBar.x + action.width <= bar.width)
+            verify(inBar.y >= 0 && inBar.y + action.height <= 56)
+            // At the trailing end.
+            verify(inBar.x + action.width > bar.width - 60)
+            mouseClick(action)
+            compare(bar.clicks, 1)
+            bar.hideWindowActions = true
+            verify(!action.parent.visible)
         }
 
         function test_hideWindowActionsHidesTheCallersActions() {

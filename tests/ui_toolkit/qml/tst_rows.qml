@@ -106,6 +106,22 @@ Item {
             compare(input.placeholderText, "Find a contact")
         }
 
+        function test_searchBarTakesTheInputDecorationTheme() {
+            const bar = createTemporaryObject(searchBar, page)
+            const border = findNamed(bar, "searchBorder")
+            const theme = QLTheme.theme
+            compare(border.radius, theme.value("inputDecoration", "radius"))
+            compare(border.color, theme.color("inputDecoration", "border", 0))
+            compare(border.fillColor, theme.color("inputDecoration", "fill", 0))
+            const input = findNamed(bar, "searchInput")
+            compare(input.placeholderTextColor, theme.color("inputDecoration", "hint", 0))
+            input.forceActiveFocus()
+            compare(border.color, theme.color("inputDecoration", "border", QLState.Focused))
+            bar.enabled = false
+            compare(border.fillColor, theme.color("inputDecoration", "fill", QLState.Disabled))
+            compare(border.color, theme.color("inputDecoration", "border", QLState.Disabled))
+        }
+
         function test_dateFieldTypesDigitsAndReportsOnLeaving() {
             let dates = []
             const field = createTemporaryObject(dateField, page, { changeAction: function (d) { dates.push(d) } })
@@ -142,7 +158,7 @@ Item {
         function test_datePickerOpensFromItsButtonOrAReadOnlyFieldWithout(data) {
             let dates = []
             const field = createTemporaryObject(dateField, page, {
-                readOnly: data.readOnly, showCalendarButton: data.button, locale: Qt.locale("en_US"),
+                readOnly: data.readOnly, showCalendarButton: data.button, locale: "en_US",
                 initialDate: new Date(2023, 4, 3), changeAction: function (d) { dates.push(d) }
             })
             compare(findNamed(field, "fieldButton").visible, data.button)

@@ -52,6 +52,47 @@ Item {
             }
         }
 
+        function test_switchColoursFollowTheSwitchTheme_data() {
+            let rows = []
+            for (const mode of ["light", "dark"]) {
+                rows.push({ tag: mode + ", selected", mode: mode, value: true, enforced: false,
+                            states: QLState.Selected })
+                rows.push({ tag: mode + ", unselected", mode: mode, value: false, enforced: false, states: 0 })
+                rows.push({ tag: mode + ", disabled", mode: mode, value: false, enforced: true,
+                            states: QLState.Disabled })
+                rows.push({ tag: mode + ", disabled and selected", mode: mode, value: true, enforced: true,
+                            states: QLState.Disabled | QLState.Selected })
+            }
+            return rows
+        }
+        function test_switchColoursFollowTheSwitchTheme(data) {
+            QLTheme.setThemeMode(data.mode)
+            try {
+                compare(QLTheme.dark, data.mode === "dark")
+                const row = createTemporaryObject(switchRow, page, {
+                    title: "Location sharing", value: data.value, enforced: data.enforced
+                })
+                const theme = QLTheme.theme
+                compare(findNamed(row, "switchThumb").color, theme.color("switch", "thumb", data.states))
+                compare(findNamed(row, "switchTrack").color, theme.color("switch", "track", data.states))
+                const outline = theme.color("switch", "trackOutline", data.states)
+                if (outline.valid)
+                    compare(findNamed(row, "switchTrack").border.color, outline)
+            } finally {
+                QLTheme.setThemeMode("light")
+            }
+        }
+
+        function test_themeValuesOfTheSwitch() {
+            // The light theme's own table: the unselected thumb is the primary colour on a faint
+            // primary track, the disabled and selected track is 0xFFE5E8EF.
+            QLTheme.setThemeMode("light")
+            const theme = QLTheme.theme
+            compare(theme.color("switch", "thumb", 0), "#1d64e8")
+            compare(theme.color("switch", "track", QLState.Disabled | QLState.Selected), "#e5e8ef")
+            compare(theme.color("switch", "track", QLState.Disabled), "#ffffff")
+        }
+
         function test_enforcedRowLogsNothingAndKeepsItsValue_data() {
             return [
                 { tag: "switch on, tap on the switch", value: true, how: "switch" },

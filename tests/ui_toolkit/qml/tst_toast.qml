@@ -59,12 +59,27 @@ Item {
             tryCompare(host, "count", 0, 10000)
         }
 
+        function test_plainBarIsItsTextPlusTheVerticalPadding_data() {
+            return [
+                { tag: "one line", text: "Saved" },
+                { tag: "wrapped", text: "A long message that has to wrap onto more than one line inside the six hundred wide bar, so it grows" },
+            ]
+        }
+        function test_plainBarIsItsTextPlusTheVerticalPadding(data) {
+            const bar = host.showBar(data.text)
+            const text = findChild(bar, "barText")
+            verify(text.implicitHeight > 0)
+            compare(bar.height, text.implicitHeight + 20)
+        }
+
         function test_undoBarStaysAtTheBottomAndRunsUndo() {
             let undone = 0
-            const bar = host.showUndoBar("Answer sent", "#123456", "Undo", "white", function () { undone++ })
+            const bar = host.showUndoBar("Answer sent", "#123456", "white", function () { undone++ })
             verify(bar.undoBar)
             tryCompare(bar, "y", page.height - QLMessageBar.margin - bar.height, 2000)
-            bar.undoAction()
+            const undo = findChild(bar, "undoButton")
+            compare(undo.text, "Undo")
+            mouseClick(undo)
             compare(undone, 1)
             bar.dismiss()
             tryCompare(host, "count", 0, 3000)
