@@ -2,7 +2,8 @@
 
 // A session built the way the start-up builds it, over real encrypted boxes in a temporary home, the
 // real account store and an in-memory secure store, with the session's neighbours (chat, push, country
-// list, connectivity, managed values) replaced by recording fakes.
+// list, connectivity, managed values) faked: the chat engine runs over the same in-memory secure store and
+// the push service over the fake push client.
 
 #include "core/app_flavor.h"
 #include "core/device_management/device_management_providers.h"
@@ -17,6 +18,8 @@
 #include "kit/task_outcome.h"
 #include "kit/temp_home.h"
 #include "platform/connectivity/connectivity.h"
+#include "platform/push/fake_push_client.h"
+#include "platform/push/installation_push_client.h"
 #include "platform/preferences/preferences.h"
 #include "platform/secure_store/memory_secure_store.h"
 #include "ql_local_storage/account_box_model.h"
@@ -26,60 +29,14 @@
 #include "ql_rest_api/database/ql_database_io_imp.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_rest_api/http/ql_interceptor.h"
+#include "ql_secure_messaging/ql_secure_messaging.h"
+#include "ql_secure_messaging/ql_secure_messaging_cache.h"
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
 
 namespace ql::test {
-
-/// Secure messaging as the session sees it: initialising loads the account store (once); the chat
-/// cache's calls are recorded.
-class RecordingChat final : public session::SessionChat {
-public:
-    explicit RecordingChat(Ref ref) : m_ref(std::move(ref)) {}
-    QCoro::Task<void> initialize() override
-    {
-        ++initializeCalls;
-        if (m_loaded)
-            co_return;
-        auto interceptor = m_ref.read(rest::qlInterceptorProvider);
-        co_await interceptor->initialize();
-        m_loaded = true;
-    }
-    QCoro::Task<void> saveTheme(ui::ThemeMode mode) override
-    {
-        themes.append(mode);
-        co_return;
-    }
-    QCoro::Task<void> saveOrganizationSettings(rest::QLOrganizationSettingsDto settings) override
-    {
-        organizationSettings.append(settings);
-        co_return;
-    }
-
-    int initializeCalls = 0;
-    QList<ui::ThemeMode> themes;
-    QList<rest::QLOrganizationSettingsDto> organizationSettings;
-
-private:
-    Ref m_ref;
-    bool m_loaded = false;
-};
-
-/// The push service: counts unregistrations and fails them when told.
-class RecordingPush final : public session::SessionPush {
-public:
-    QCoro::Task<void> unregisterNotifications() override
-    {
-        ++unregisterCalls;
-        if (failing)
-            throw Exception("push service unreachable");
-        co_return;
-    }
-    int unregisterCalls = 0;
-    bool failing = false;
-};
 
 class FixedCountryList final : public session::SessionCountryList {
 public:
@@ -120,11 +77,14 @@ struct SessionRun {
             clockProvider.overrideWithValue(&clock),
             flavorProvider.overrideWithValue(AppFlavor::prod),
             rest::databaseProvider.overrideWithValue(std::make_shared<rest::QlDatabaseIoImp>(secureStore)),
-            session::sessionChatProvider.overrideWith([this](Ref& ref) {
-                chat = std::make_shared<RecordingChat>(ref);
-                return std::shared_ptr<session::SessionChat>(chat);
+            sm::qlSecureMessagingCacheProvider.overrideWith([this](Ref& ref) {
+                auto opener = ref.read(rest::databaseProvider);
+                return std::make_shared<sm::QLSecureMessagingCache>(
+                    ref, sm::QLSecureMessagingCache::Dependencies{
+                             secureStore, [opener](QString path) { return opener->openDatabase(std::move(path)); },
+                             [] { return false; }, &clock});
             }),
-            session::sessionPushProvider.overrideWithValue(push),
+            pushClientProvider.overrideWithValue(push),
             session::sessionCountryListProvider.overrideWithValue(countries),
             platform::connectivityProvider.overrideWithValue(connectivity),
             device_management::deviceManagementProvider.overrideWith([managedValues](Ref& ref) {
@@ -147,8 +107,7 @@ struct SessionRun {
     std::shared_ptr<MemorySecureStore> secureStore;
     QLLocalStorage localStorage;
     FakeClock clock;
-    std::shared_ptr<RecordingChat> chat;
-    std::shared_ptr<RecordingPush> push = std::make_shared<RecordingPush>();
+    std::shared_ptr<FakePushClient> push = std::make_shared<FakePushClient>();
     std::shared_ptr<FixedCountryList> countries = std::make_shared<FixedCountryList>();
     std::shared_ptr<platform::FakeConnectivity> connectivity = std::make_shared<platform::FakeConnectivity>(true);
     std::unique_ptr<ProviderContainer> container;

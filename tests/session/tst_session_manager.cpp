@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(run->cache()->environment(), ql::rest::QLEnvironment::prod);
         QVERIFY(!session->isLoggedIn());
         QVERIFY(!session->getToken());
-        QCOMPARE(run->chat->initializeCalls, 1);
+        QVERIFY(run->container->read(ql::sm::qlSecureMessagingProvider)->isInitialized());
         QVERIFY(!session->currentAccount()); // nothing to move: the restore stops after the legacy step
 
         const QByteArray decoded = decodedGeneralBox(*home.secureStore, home.home.appDataPath());
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(session->currentAccount()->id(), account.id());
         QCOMPARE(session->accounts(), QList<QLAccount>{account});
         QVERIFY(session->isLoggedIn());
-        QCOMPARE(run->chat->themes, QList<ql::ui::ThemeMode>{ql::ui::ThemeMode::Dark});
+        QCOMPARE(home.preferences.getString(u"ql_sm_theme"_s), u"ThemeMode.dark"_s);
         QCOMPARE(run->container->read(ql::rest::qLDovrennaApiConfigProvider).baseUrl, ql::test::kUsOrigin + u"/api/v2"_s);
 
         QCOMPARE(ql::json::dump(*session->keyValueStorage().getMap(u"simple_org_info_map"_s)),
@@ -175,7 +175,6 @@ private slots:
 
         ql::test::run(session->initInfo()); // moves nothing a second time
         QCOMPARE(run->cache()->getAllAccountAuthorizations().size(), 1);
-        QCOMPARE(run->chat->themes.size(), 1);
     }
 
     void legacyAccountWithoutRefreshTokenStaysSignedIn()
@@ -245,7 +244,8 @@ private slots:
                                      u"ql_secure_messaging_asymmetric_key"_s})
             ql::test::run(home.secureStore->write(entry, u"secret"_s));
         run->connectivity->connected = online;
-        run->push->failing = unregisterFails;
+        if (unregisterFails)
+            run->push->failDeletion(std::make_exception_ptr(ql::Exception("push service unreachable")));
         int notifications = 0;
         session->addListener([&] { ++notifications; });
 
@@ -262,7 +262,7 @@ private slots:
             QCOMPARE(storage.getString(key), u"x"_s);
         QCOMPARE(session->currentAccount() ? *session->currentAccount()->id() : QString(), current);
         QCOMPARE(notifications, 1);
-        QCOMPARE(run->push->unregisterCalls, online ? 1 : 0);
+        QCOMPARE(run->push->deletions(), online ? 1 : 0);
         QCOMPARE(m_sink->count(u"Could not unregister from push notifications"_s), unregisterFails ? 1 : 0);
         QVERIFY(!session->accounts().contains(signedOut == u"acc-1"_s ? first : second));
     }
@@ -359,7 +359,7 @@ private slots:
         QVERIFY(!session->getTheme());
         ql::test::run(session->setTheme(ql::ui::ThemeMode::Dark));
         QCOMPARE(session->getTheme(), ql::ui::ThemeMode::Dark);
-        QCOMPARE(run->chat->themes, QList<ql::ui::ThemeMode>{ql::ui::ThemeMode::Dark});
+        QCOMPARE(home.preferences.getString(u"ql_sm_theme"_s), u"ThemeMode.dark"_s);
         ql::test::run(session->keyValueStorage().putString(u"verbose_logging_enabled"_s, u"true"_s));
         QVERIFY(!session->getVerboseLoggingEnabled()); // text, not a Boolean
 
@@ -465,7 +465,7 @@ private slots:
 
         ql::test::run(session->setTheme(ql::ui::ThemeMode::Dark));
         QCOMPARE(session->keyValueStorage().getString(u"theme"_s), u"ThemeMode.dark"_s);
-        QCOMPARE(run->chat->themes, QList<ql::ui::ThemeMode>{ql::ui::ThemeMode::Dark});
+        QCOMPARE(home.preferences.getString(u"ql_sm_theme"_s), u"ThemeMode.dark"_s);
 
         {
             ql::Subscription keep = run->container->listen(ql::session::languageProvider, [](const auto&, const auto&) {});

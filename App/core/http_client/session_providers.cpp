@@ -47,7 +47,7 @@ const NotifierProvider<LanguageNotifier> languageProvider(
 const FutureProvider<AdvancedSettings> getAdvancedSettingsProvider(
     "getAdvancedSettingsProvider",
     [](Ref ref) -> QCoro::Task<AdvancedSettings> {
-        auto session = co_await ref.future(sessionManagerProvider);
+        auto session = co_await ref.watchFuture(sessionManagerProvider);
         co_return session->getAdvancedSettings();
     },
     Lifetime::AutoDispose);

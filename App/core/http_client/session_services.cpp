@@ -1,65 +1,79 @@
 #include "core/http_client/session_services.h"
 
-#include "kernel/errors.h"
+#include "core/http_client/country_list.h"
+#include "core/services/firebase_messaging_service.h"
 #include "kernel/providers/provider_container.h"
-#include "ql_rest_api/http/ql_interceptor.h"
+#include "ql_secure_messaging/ql_secure_messaging.h"
+#include "ql_secure_messaging/ql_secure_messaging_cache.h"
 
 namespace ql::session {
 
 namespace {
 
-// Until the chat engine is part of the build, initialising it is loading the account store, and the
-// chat cache takes nothing.
-class AccountStoreOnlyChat final : public SessionChat {
+class SecureMessagingChat final : public SessionChat {
 public:
-    explicit AccountStoreOnlyChat(Ref ref) : m_ref(std::move(ref)) {}
+    explicit SecureMessagingChat(Ref ref) : m_ref(std::move(ref)) {}
     QCoro::Task<void> initialize() override
     {
-        if (m_initialized)
-            co_return;
-        auto interceptor = m_ref.read(rest::qlInterceptorProvider);
-        co_await interceptor->initialize();
-        m_initialized = true;
+        auto messaging = m_ref.read(sm::qlSecureMessagingProvider);
+        co_await messaging->initialize();
     }
-    QCoro::Task<void> saveTheme(ui::ThemeMode) override { co_return; }
-    QCoro::Task<void> saveOrganizationSettings(rest::QLOrganizationSettingsDto) override { co_return; }
+    QCoro::Task<void> saveTheme(ui::ThemeMode mode) override
+    {
+        auto cache = m_ref.read(sm::qlSecureMessagingCacheProvider);
+        co_await cache->saveTheme(mode);
+    }
+    QCoro::Task<void> saveOrganizationSettings(rest::QLOrganizationSettingsDto settings) override
+    {
+        auto cache = m_ref.read(sm::qlSecureMessagingCacheProvider);
+        co_await cache->saveOrganizationSettings(std::move(settings));
+    }
 
 private:
     Ref m_ref;
-    bool m_initialized = false;
 };
 
-// Until the push stand-in is part of the build there is no token to delete.
-class NoPush final : public SessionPush {
+class MessagingServicePush final : public SessionPush {
 public:
-    QCoro::Task<void> unregisterNotifications() override { co_return; }
+    explicit MessagingServicePush(Ref ref) : m_ref(std::move(ref)) {}
+    QCoro::Task<void> unregisterNotifications() override
+    {
+        auto service = co_await m_ref.future(firebaseMessagingServiceProvider);
+        co_await service->unregisterNotifications();
+    }
+
+private:
+    Ref m_ref;
 };
 
-// Until the country list asset is part of the build, no country can be found.
-class NoCountryList final : public SessionCountryList {
+class AssetCountryList final : public SessionCountryList {
 public:
+    explicit AssetCountryList(Ref ref) : m_ref(std::move(ref)) {}
     QCoro::Task<QList<CountryModel>> load() override
     {
-        throw StateError("The country list is not available");
-        co_return {};
+        QList<CountryModel> countries = co_await m_ref.future(loadCountryModelListProvider);
+        co_return countries;
     }
+
+private:
+    Ref m_ref;
 };
 
 } // namespace
 
 std::shared_ptr<SessionChat> buildSessionChat(Ref& ref)
 {
-    return std::make_shared<AccountStoreOnlyChat>(ref);
+    return std::make_shared<SecureMessagingChat>(ref);
 }
 
-std::shared_ptr<SessionPush> buildSessionPush(Ref&)
+std::shared_ptr<SessionPush> buildSessionPush(Ref& ref)
 {
-    return std::make_shared<NoPush>();
+    return std::make_shared<MessagingServicePush>(ref);
 }
 
-std::shared_ptr<SessionCountryList> buildSessionCountryList(Ref&)
+std::shared_ptr<SessionCountryList> buildSessionCountryList(Ref& ref)
 {
-    return std::make_shared<NoCountryList>();
+    return std::make_shared<AssetCountryList>(ref);
 }
 
 } // namespace ql::session
