@@ -1,5 +1,6 @@
 #include "core/http_client/api_manager.h"
 
+#include "core/http_client/session_providers.h"
 #include "kernel/errors.h"
 #include "kernel/hosts_config.h"
 #include "kernel/net/percent_encoding.h"
@@ -44,8 +45,10 @@ QString locationKey(const QString& name)
 
 } // namespace
 
+// The session of the start-up task: while it is being made this is a StateError, after a failed start
+// the start's failure; a new session (a retried start) builds a new address builder.
 const Provider<std::shared_ptr<ApiSession>> apiSessionProvider("apiSessionProvider",
-    [](Ref&) -> std::shared_ptr<ApiSession> { throw StateError("The session has not been created yet"); });
+    [](Ref& ref) -> std::shared_ptr<ApiSession> { return ref.watch(session::sessionManagerProvider).value(); });
 
 const Provider<std::shared_ptr<ApiManager>> apiManagerProvider("apiManagerProvider", [](Ref& ref) {
     return std::make_shared<ApiManager>(ref.watch(apiSessionProvider));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/http_client/api_session.h"
 #include "core/http_client/country_model.h"
 #include "core/http_client/session_records.h"
 #include "kernel/providers/change_notifier.h"
@@ -32,7 +33,7 @@ namespace ql::session {
 /// awaits `initInfo`) and kept for the run. Listeners hear of account, organisation-settings, sign-out
 /// and safety changes; environment, region, client id, theme, verbose-logging, onboarding and
 /// organisation-name writes do not notify.
-class SessionManager : public ChangeNotifier {
+class SessionManager : public ChangeNotifier, public ApiSession {
 public:
     static inline const QString kTag = QStringLiteral("SessionManager");
 
@@ -51,15 +52,15 @@ public:
 
     // Environment and region.
     /// The stored environment text ("Environment.prod"); read again from storage while it is empty.
-    QString getEnv();
+    QString getEnv() override;
     /// Stores the text and points the API configuration and the account store at its environment.
     QCoro::Task<void> setEnv(QString environment);
-    rest::QLRegion deviceRegion() const { return m_deviceRegion; }
+    rest::QLRegion deviceRegion() const override { return m_deviceRegion; }
     QCoro::Task<void> setDeviceRegion(rest::QLRegion region);
 
     // Accounts.
     const QList<rest::QLAccount>& accounts() const { return m_accounts; }
-    const std::optional<rest::QLAccount>& currentAccount() const { return m_currentAccount; }
+    const std::optional<rest::QLAccount>& currentAccount() const override { return m_currentAccount; }
     QCoro::Task<void> setActiveAccount(rest::QLAccount account);
     QCoro::Task<void> setClientId(QString clientId);
     QString getClientId();
@@ -70,12 +71,12 @@ public:
     /// Whether the account store's current account holds an authorization.
     bool isLoggedIn() const;
     /// The access token of the account store's current account.
-    std::optional<QString> getToken() const;
+    std::optional<QString> getToken() const override;
 
     // Organisation.
     QCoro::Task<void> setOrgSettings(rest::QLOrganizationSettingsDto settings);
     /// The settings held, else those stored (parsed anew on every call), else none.
-    std::optional<rest::QLOrganizationSettingsDto> getOrgSettings() const;
+    std::optional<rest::QLOrganizationSettingsDto> getOrgSettings() const override;
     QCoro::Task<void> addSimpleOrgInfo(QString organizationId, OrganizationInformation information);
     /// The stored entry for exactly that id text; a missing or unreadable one is logged and gives none.
     std::optional<OrganizationInformation> getOrgInfoByOrgId(const QString& organizationId) const;

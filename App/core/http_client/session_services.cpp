@@ -1,6 +1,7 @@
 #include "core/http_client/session_services.h"
 
-#include "kernel/errors.h"
+#include "core/http_client/country_list.h"
+#include "core/services/firebase_messaging_service.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/http/ql_interceptor.h"
 
@@ -29,20 +30,28 @@ private:
     bool m_initialized = false;
 };
 
-// Until the push stand-in is part of the build there is no token to delete.
-class NoPush final : public SessionPush {
+// The push service of the start-up task (completed before the session signs anyone out).
+class MessagingServicePush final : public SessionPush {
 public:
-    QCoro::Task<void> unregisterNotifications() override { co_return; }
+    explicit MessagingServicePush(Ref ref) : m_ref(std::move(ref)) {}
+    QCoro::Task<void> unregisterNotifications() override
+    {
+        const auto service = co_await m_ref.future(firebaseMessagingServiceProvider);
+        co_await service->unregisterNotifications();
+    }
+
+private:
+    Ref m_ref;
 };
 
-// Until the country list asset is part of the build, no country can be found.
-class NoCountryList final : public SessionCountryList {
+// The country list the app carries.
+class CarriedCountryList final : public SessionCountryList {
 public:
-    QCoro::Task<QList<CountryModel>> load() override
-    {
-        throw StateError("The country list is not available");
-        co_return {};
-    }
+    explicit CarriedCountryList(Ref ref) : m_ref(std::move(ref)) {}
+    QCoro::Task<QList<CountryModel>> load() override { co_return co_await m_ref.future(loadCountryModelListProvider); }
+
+private:
+    Ref m_ref;
 };
 
 } // namespace
@@ -52,14 +61,14 @@ std::shared_ptr<SessionChat> buildSessionChat(Ref& ref)
     return std::make_shared<AccountStoreOnlyChat>(ref);
 }
 
-std::shared_ptr<SessionPush> buildSessionPush(Ref&)
+std::shared_ptr<SessionPush> buildSessionPush(Ref& ref)
 {
-    return std::make_shared<NoPush>();
+    return std::make_shared<MessagingServicePush>(ref);
 }
 
-std::shared_ptr<SessionCountryList> buildSessionCountryList(Ref&)
+std::shared_ptr<SessionCountryList> buildSessionCountryList(Ref& ref)
 {
-    return std::make_shared<NoCountryList>();
+    return std::make_shared<CarriedCountryList>(ref);
 }
 
 } // namespace ql::session
