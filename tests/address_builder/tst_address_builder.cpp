@@ -195,7 +195,7 @@ private slots:
         ql::ProviderContainer container({ql::session::sessionManagerProvider.overrideWith(
             [](ql::Ref) -> QCoro::Task<std::shared_ptr<ql::session::SessionManager>> {
                 throw ql::StateError("no session in this test");
-                co_return nullptr;
+                co_return std::shared_ptr<ql::session::SessionManager> {};
             })});
         QVERIFY_THROWS_EXCEPTION(ql::StateError, container.read(ql::apiManagerProvider));
     }
