@@ -1,4 +1,5 @@
 #include "core/http_client/api_manager.h"
+#include "core/http_client/session_providers.h"
 #include "kernel/providers/provider_container.h"
 #include "kit/scoped_hosts_file.h"
 #include "plain_session.h"
@@ -191,7 +192,11 @@ private slots:
 
     void noSessionYetIsAStateError()
     {
-        ql::ProviderContainer container;
+        ql::ProviderContainer container({ql::session::sessionManagerProvider.overrideWith(
+            [](ql::Ref) -> QCoro::Task<std::shared_ptr<ql::session::SessionManager>> {
+                throw ql::StateError("no session in this test");
+                co_return std::shared_ptr<ql::session::SessionManager> {};
+            })});
         QVERIFY_THROWS_EXCEPTION(ql::StateError, container.read(ql::apiManagerProvider));
     }
 };

@@ -2,6 +2,7 @@
 
 #include "../rest_api/account_fixtures.h"
 #include "kernel/json/json.h"
+#include "core/http_client/api_manager.h"
 #include "core/http_client/session_support_files.h"
 #include "ql_logging/log.h"
 #include "ql_logging/log_file_service.h"
@@ -102,6 +103,10 @@ private slots:
         QVERIFY(!session->getToken());
         QVERIFY(run->container->read(ql::sm::qlSecureMessagingProvider)->isInitialized());
         QVERIFY(!session->currentAccount()); // nothing to move: the restore stops after the legacy step
+        // The address builder reads this session: no account, device region us, environment prod.
+        const auto addresses = run->container->read(ql::apiManagerProvider);
+        QCOMPARE(addresses->session().get(), static_cast<ql::ApiSession*>(session.get()));
+        QCOMPARE(addresses->getMobileApiUrl(), ql::test::kUsOrigin + u"/api/v2"_s);
 
         const QByteArray decoded = decodedGeneralBox(*home.secureStore, home.home.appDataPath());
         QVERIFY2(!decoded.isEmpty(), "the box decoder failed");
@@ -167,6 +172,7 @@ private slots:
         QCOMPARE(session->accounts(), QList<QLAccount>{account});
         QVERIFY(session->isLoggedIn());
         QCOMPARE(home.preferences.getString(u"ql_sm_theme"_s), u"ThemeMode.dark"_s);
+        QCOMPARE(run->container->read(ql::apiManagerProvider)->getMobileApiUrl(), ql::test::kEuOrigin + u"/api/v2"_s);
         QCOMPARE(run->container->read(ql::rest::qLDovrennaApiConfigProvider).baseUrl, ql::test::kUsOrigin + u"/api/v2"_s);
 
         QCOMPARE(ql::json::dump(*session->keyValueStorage().getMap(u"simple_org_info_map"_s)),

@@ -45,6 +45,8 @@ QString locationKey(const QString& name)
 
 } // namespace
 
+// The session of the start-up task: while it is being made this is a StateError, after a failed start
+// the start's failure; a new session (a retried start) builds a new address builder.
 const Provider<std::shared_ptr<ApiSession>> apiSessionProvider("apiSessionProvider",
     [](Ref& ref) -> std::shared_ptr<ApiSession> { return ref.watch(session::sessionManagerProvider).value(); });
 

@@ -29,8 +29,8 @@ public:
     virtual std::optional<QString> getToken() const = 0;
 };
 
-/// The session of the session start-up task, as the address builder sees it. Reading it before the
-/// session exists fails with StateError.
+/// The session of the session start-up task (session::sessionManagerProvider), as the address builder
+/// sees it. Reading it before the session exists fails with StateError.
 extern const Provider<std::shared_ptr<ApiSession>> apiSessionProvider;
 
 } // namespace ql
