@@ -18,7 +18,6 @@
 using namespace Qt::StringLiterals;
 using namespace ql::data;
 using ql::test::FakeApiServer;
-using ql::test::PipelineFixture;
 using ql::test::Reply;
 using ql::test::run;
 using ql::test::sq;
@@ -27,20 +26,8 @@ class TestFilesAndProviders : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_us = std::make_unique<FakeApiServer>();
-        m_eu = std::make_unique<FakeApiServer>();
-        QVERIFY(m_us->start() != 0 && m_eu->start() != 0);
-        m_fixture = std::make_unique<PipelineFixture>(*m_us, m_eu.get());
-    }
-
-    void cleanup()
-    {
-        m_fixture.reset();
-        m_us.reset();
-        m_eu.reset();
-    }
+    void init() { QVERIFY(m_apis.start()); }
+    void cleanup() { m_apis.stop(); }
 
     void resourcesComeAsRawBytes_data()
     {
@@ -55,7 +42,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QByteArray, bytes);
-        m_us->on("GET", "/api/v2/resources/" + kind.toLatin1() + "/r%2F1",
+        m_apis.us->on("GET", "/api/v2/resources/" + kind.toLatin1() + "/r%2F1",
                  Reply {200, bytes, {{"Content-Type", "application/octet-stream"}}}, FakeApiServer::PathMatch::Raw);
         const auto repository = files();
         QCoro::Task<QByteArray> task = kind == u"attachments"_s ? repository->getAttachmentBytes(u"r/1"_s)
@@ -64,12 +51,12 @@ private slots:
         const QByteArray received = run(std::move(task));
         QCOMPARE(received, bytes);
         QVERIFY(!received.isNull() || bytes.isEmpty());
-        QCOMPARE(m_us->requests().size(), 1);
+        QCOMPARE(m_apis.us->requests().size(), 1);
     }
 
     void missingResourceFails()
     {
-        m_us->on("GET", "/api/v2/resources/images/gone", Reply {404});
+        m_apis.us->on("GET", "/api/v2/resources/images/gone", Reply {404});
         QVERIFY_THROWS_EXCEPTION(ql::rest::HttpFailure, run(files()->getImageBytes(u"gone"_s)));
     }
 
@@ -79,11 +66,11 @@ private slots:
         QVERIFY(QDir(dir.path()).mkpath(u"x"_s));
         const QString path = dir.path() + u"/x/my photo.jpg"_s;
         QVERIFY(ql::test::writeFile(path, "JPEG-BYTES"));
-        m_us->on("POST", "/api/v2/resources/images", Reply::json(200, sq("{'id':'i1','size':12.9}")));
+        m_apis.us->on("POST", "/api/v2/resources/images", Reply::json(200, sq("{'id':'i1','size':12.9}")));
         const ImageUploadModel uploaded = run(files()->uploadImage(path));
         QCOMPARE(uploaded, (ImageUploadModel {u"i1"_s, 12}));
 
-        const auto& request = m_us->requests().last();
+        const auto& request = m_apis.us->requests().last();
         const QByteArray contentType = request.header("Content-Type");
         QVERIFY(contentType.startsWith("multipart/form-data; boundary="));
         const QByteArray boundary = "--" + contentType.mid(contentType.indexOf('=') + 1).replace('"', "");
@@ -96,19 +83,19 @@ private slots:
     void unreadableFileFailsBeforeAnyRequest()
     {
         QVERIFY_THROWS_EXCEPTION(ql::Exception, run(files()->uploadImage(u"/nonexistent/photo.jpg"_s)));
-        QVERIFY(m_us->requests().isEmpty());
+        QVERIFY(m_apis.us->requests().isEmpty());
     }
 
     void downloadWritesAPrivateFileAndReplacesIt()
     {
-        m_us->on("GET", "/api/v2/resources/images/logo-1", {Reply {200, "first"}, Reply {200, "second, longer"}});
-        const QString expected = m_fixture->home.appDataPath() + u"/logo-1.png"_s;
+        m_apis.us->on("GET", "/api/v2/resources/images/logo-1", {Reply {200, "first"}, Reply {200, "second, longer"}});
+        const QString expected = m_apis.fixture->home.appDataPath() + u"/logo-1.png"_s;
         QCOMPARE(run(files()->downloadImageToFile(u"logo-1"_s)), expected);
         QCOMPARE(ql::test::readFile(expected), "first"_ba);
         QCOMPARE(QFile::permissions(expected), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
         const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
             | QFile::WriteOther | QFile::ExeOther;
-        QCOMPARE(QFile::permissions(m_fixture->home.appDataPath()) & others, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(m_apis.fixture->home.appDataPath()) & others, QFileDevice::Permissions());
 
         QCOMPARE(run(files()->downloadImageToFile(u"logo-1"_s, false)), expected);
         QCOMPARE(ql::test::readFile(expected), "second, longer"_ba);
@@ -119,7 +106,7 @@ private slots:
         QTemporaryDir temp;
         const QByteArray saved = qgetenv("TMPDIR");
         qputenv("TMPDIR", temp.path().toUtf8());
-        m_us->on("GET", "/api/v2/resources/images/i%202", Reply {200, "png"}, FakeApiServer::PathMatch::Raw);
+        m_apis.us->on("GET", "/api/v2/resources/images/i%202", Reply {200, "png"}, FakeApiServer::PathMatch::Raw);
         const QString path = run(files()->downloadImageToFile(u"i 2"_s, true));
         qputenv("TMPDIR", saved);
         QCOMPARE(path, temp.path() + u"/i 2.png"_s);
@@ -141,7 +128,7 @@ private slots:
     {
         QFETCH(QString, id);
         QVERIFY_THROWS_EXCEPTION(ql::ArgumentError, run(files()->downloadImageToFile(id)));
-        QVERIFY(m_us->requests().isEmpty());
+        QVERIFY(m_apis.us->requests().isEmpty());
     }
 
     void providers_data()
@@ -160,43 +147,41 @@ private slots:
     {
         QFETCH(QByteArray, answer);
         QFETCH(int, count);
-        m_us->on("GET", "/api/v2/providers", Reply::json(200, answer));
-        auto task = m_fixture->container->read(serviceProvidersRepositoryProvider)->getServiceProviders();
+        m_apis.us->on("GET", "/api/v2/providers", Reply::json(200, answer));
+        auto task = m_apis.fixture->container->read(serviceProvidersRepositoryProvider)->getServiceProviders();
         if (count < 0) {
             QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(std::move(task)));
             return;
         }
         const auto list = run(std::move(task));
         QCOMPARE(list.size(), count);
-        QCOMPARE(m_us->requests().last().rawTarget, "/api/v2/providers"_ba);
+        QCOMPARE(m_apis.us->requests().last().rawTarget, "/api/v2/providers"_ba);
     }
 
     // Every data source follows the configuration; the repositories stay.
     void aNewRegionAppliesFromTheNextCall()
     {
-        for (FakeApiServer* server : {m_us.get(), m_eu.get()}) {
-            const QByteArray name = server == m_us.get() ? "us" : "eu";
+        for (FakeApiServer* server : {m_apis.us.get(), m_apis.eu.get()}) {
+            const QByteArray name = server == m_apis.us.get() ? "us" : "eu";
             server->on("GET", "/api/v2/resources/images/i1", Reply {200, name});
             server->on("GET", "/api/v2/providers", Reply::json(200, "[{\"id\":\"" + name + "\"}]"));
         }
-        auto& container = *m_fixture->container;
+        auto& container = *m_apis.fixture->container;
         QCOMPARE(run(files()->getImageBytes(u"i1"_s)), "us"_ba);
         QCOMPARE(run(container.read(serviceProvidersRepositoryProvider)->getServiceProviders()).first().id, u"us"_s);
         container.notifier(ql::rest::qLDovrennaApiConfigProvider)->setRegion(ql::rest::QLRegion::eu);
         QCOMPARE(run(files()->getImageBytes(u"i1"_s)), "eu"_ba);
         QCOMPARE(run(container.read(serviceProvidersRepositoryProvider)->getServiceProviders()).first().id, u"eu"_s);
-        QCOMPARE(container.read(serviceProvidersRemoteDataSourceProvider)->baseUrl(), m_eu->origin() + u"/api/v2"_s);
-        QCOMPARE(container.read(fileApiProvider)->baseUrl(), m_eu->origin() + u"/api/v2"_s);
-        QCOMPARE(m_us->requests().size(), 2);
-        QCOMPARE(m_eu->requests().size(), 2);
+        QCOMPARE(container.read(serviceProvidersRemoteDataSourceProvider)->baseUrl(), m_apis.eu->origin() + u"/api/v2"_s);
+        QCOMPARE(container.read(fileApiProvider)->baseUrl(), m_apis.eu->origin() + u"/api/v2"_s);
+        QCOMPARE(m_apis.us->requests().size(), 2);
+        QCOMPARE(m_apis.eu->requests().size(), 2);
     }
 
 private:
-    std::shared_ptr<FilesRepository> files() { return m_fixture->container->read(fileRepositoryProvider); }
+    std::shared_ptr<FilesRepository> files() { return m_apis.fixture->container->read(fileRepositoryProvider); }
 
-    std::unique_ptr<FakeApiServer> m_us;
-    std::unique_ptr<FakeApiServer> m_eu;
-    std::unique_ptr<PipelineFixture> m_fixture;
+    ql::test::TwoRegionApis m_apis;
 };
 
 QTEST_GUILESS_MAIN(TestFilesAndProviders)

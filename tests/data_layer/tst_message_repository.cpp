@@ -8,7 +8,7 @@
 #include "data/repositories/files_repository_impl.h"
 #include "data/repositories/service_providers_repository_impl.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
-#include "route_data.h"
+#include "../rest_api/sample_routes.h"
 
 #include <QFile>
 
@@ -17,7 +17,6 @@
 using namespace Qt::StringLiterals;
 using namespace ql::data;
 using ql::test::FakeApiServer;
-using ql::test::PipelineFixture;
 using ql::test::Reply;
 using ql::test::run;
 using ql::test::sq;
@@ -32,26 +31,14 @@ class TestMessageRepository : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_us = std::make_unique<FakeApiServer>();
-        m_eu = std::make_unique<FakeApiServer>();
-        QVERIFY(m_us->start() != 0 && m_eu->start() != 0);
-        m_fixture = std::make_unique<PipelineFixture>(*m_us, m_eu.get());
-    }
-
-    void cleanup()
-    {
-        m_fixture.reset();
-        m_us.reset();
-        m_eu.reset();
-    }
+    void init() { QVERIFY(m_apis.start()); }
+    void cleanup() { m_apis.stop(); }
 
     void messagesKeepTheServersOrder()
     {
-        m_us->on("GET", "/api/v2/notifications/messages", {Reply::json(200, kThree), Reply::json(200, "[]")});
+        m_apis.us->on("GET", "/api/v2/notifications/messages", {Reply::json(200, kThree), Reply::json(200, "[]")});
         const auto messages = run(repository()->getMessages(u"FIND_NEWER_BY_TIME"_s, 1700000000000));
-        const auto& request = m_us->requests().last();
+        const auto& request = m_apis.us->requests().last();
         QCOMPARE(request.method, "GET"_ba);
         QCOMPARE(request.rawPath, "/api/v2/notifications/messages"_ba);
         QCOMPARE(request.rawQuery, "operation=FIND_NEWER_BY_TIME&time=1700000000000&attachmentType=IMAGE%2CAUDIO"_ba);
@@ -63,7 +50,7 @@ private slots:
         QVERIFY(messages[2]->attachments.isEmpty());
 
         QVERIFY(run(repository()->getMessages(u"FIND_BY_DEFAULT"_s, 0)).isEmpty());
-        QCOMPARE(m_us->requests().last().rawQuery, "operation=FIND_BY_DEFAULT&time=0&attachmentType=IMAGE%2CAUDIO"_ba);
+        QCOMPARE(m_apis.us->requests().last().rawQuery, "operation=FIND_BY_DEFAULT&time=0&attachmentType=IMAGE%2CAUDIO"_ba);
     }
 
     void answersOfTheWrongShapeFail_data()
@@ -78,13 +65,13 @@ private slots:
     void answersOfTheWrongShapeFail()
     {
         QFETCH(QByteArray, answer);
-        m_us->on("GET", "/api/v2/notifications/messages", Reply::json(200, answer.replace('\'', '"')));
+        m_apis.us->on("GET", "/api/v2/notifications/messages", Reply::json(200, answer.replace('\'', '"')));
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(repository()->getMessages(u"FIND_BY_DEFAULT"_s, 0)));
     }
 
     void incidentListsTheLastAlertFirst()
     {
-        m_us->on("GET", "/api/v2/incidents/i%201", Reply::json(200, "{\"id\":9,\"messages\":" + kThree + "}"),
+        m_apis.us->on("GET", "/api/v2/incidents/i%201", Reply::json(200, "{\"id\":9,\"messages\":" + kThree + "}"),
                  FakeApiServer::PathMatch::Raw);
         const IncidentDetailEntity incident = run(repository()->getIncidentDetail(u"i 1"_s));
         QCOMPARE(incident.id, 9);
@@ -107,22 +94,22 @@ private slots:
     {
         QFETCH(QString, id);
         QFETCH(QByteArray, rawPath);
-        m_us->on("GET", rawPath.isEmpty() ? "/none"_ba : rawPath, Reply::json(200, "{\"id\":\"x\"}"), FakeApiServer::PathMatch::Raw);
+        m_apis.us->on("GET", rawPath.isEmpty() ? "/none"_ba : rawPath, Reply::json(200, "{\"id\":\"x\"}"), FakeApiServer::PathMatch::Raw);
         if (rawPath.isEmpty()) {
             QVERIFY_THROWS_EXCEPTION(ql::ArgumentError, run(repository()->getMessageDetail(id)));
-            QVERIFY(m_us->requests().isEmpty());
+            QVERIFY(m_apis.us->requests().isEmpty());
             return;
         }
         QCOMPARE(run(repository()->getMessageDetail(id))->id, u"x"_s);
-        QCOMPARE(m_us->requests().last().rawPath, rawPath);
+        QCOMPARE(m_apis.us->requests().last().rawPath, rawPath);
     }
 
     void markingGivesTheAnswersId()
     {
-        m_us->on("PATCH", "/api/v2/notifications/messages/m1",
+        m_apis.us->on("PATCH", "/api/v2/notifications/messages/m1",
                  {Reply::json(200, "{}"), Reply::json(200, "{\"id\":\"m1\",\"state\":{\"confirmed\":true}}"), Reply {200}});
         QCOMPARE(run(repository()->markMessage(u"m1"_s, u"MARK_AS_CONFIRMED"_s)), QString());
-        const auto& request = m_us->requests().last();
+        const auto& request = m_apis.us->requests().last();
         QCOMPARE(request.method, "PATCH"_ba);
         QCOMPARE(request.rawTarget, "/api/v2/notifications/messages/m1?operation=MARK_AS_CONFIRMED"_ba);
         QVERIFY(request.body.isEmpty());
@@ -155,38 +142,38 @@ private slots:
         QFETCH(QString, imageId);
         QFETCH(QString, location);
         QFETCH(QByteArray, body);
-        m_us->on("POST", "/api/v2/notifications/messages/m%2F1", Reply {200, "ok"}, FakeApiServer::PathMatch::Raw);
+        m_apis.us->on("POST", "/api/v2/notifications/messages/m%2F1", Reply {200, "ok"}, FakeApiServer::PathMatch::Raw);
         auto reply = repository()->replyMessage(u"m/1"_s, u"hi"_s, imageId, location);
         if (body.isEmpty()) {
             QVERIFY_THROWS_EXCEPTION(ql::FormatException, run(std::move(reply)));
-            QVERIFY(m_us->requests().isEmpty());
+            QVERIFY(m_apis.us->requests().isEmpty());
             return;
         }
         QCOMPARE(run(std::move(reply)), u"ok"_s);
-        QCOMPARE(m_us->requests().last().body, body);
-        QCOMPARE(m_us->requests().last().header("Content-Type"), "application/json"_ba);
+        QCOMPARE(m_apis.us->requests().last().body, body);
+        QCOMPARE(m_apis.us->requests().last().header("Content-Type"), "application/json"_ba);
     }
 
     void pollAnswerAndNewMessageGiveTheAnswerText()
     {
-        m_us->on("POST", "/api/v2/notifications/messages/m1/surveys", {Reply {200}, Reply::json(200, "{\"ok\":true}")});
+        m_apis.us->on("POST", "/api/v2/notifications/messages/m1/surveys", {Reply {200}, Reply::json(200, "{\"ok\":true}")});
         const OptionsModel option {u"o2"_s, u"No"_s};
         QCOMPARE(run(repository()->selectPollingResponse(u"m1"_s, u"s1"_s, option)), QString());
-        QCOMPARE(m_us->requests().last().body, sq("{'surveyId':'s1','surveyOptionId':'o2'}"));
+        QCOMPARE(m_apis.us->requests().last().body, sq("{'surveyId':'s1','surveyOptionId':'o2'}"));
         QCOMPARE(run(repository()->selectPollingResponse(u"m1"_s, u"s1"_s, option)), u"{\"ok\":true}"_s);
 
-        m_us->on("POST", "/api/v2/notifications/messages", Reply {201, "created"});
+        m_apis.us->on("POST", "/api/v2/notifications/messages", Reply {201, "created"});
         const MemberMessageModel message {u"T"_s, u"B"_s, CategoryModel {u"c"_s, u"N"_s}, std::nullopt,
                                           QList<ImageModel> {ImageModel {u"img-1"_s, std::nullopt, std::nullopt}}};
         QCOMPARE(run(repository()->sendMessage(message)), u"created"_s);
-        QCOMPARE(m_us->requests().last().body,
+        QCOMPARE(m_apis.us->requests().last().body,
                  sq("{'title':'T','body':'B','category':{'id':'c','name':'N'},'location':null,"
                     "'images':[{'id':'img-1','name':null,'metadata':null}]}"));
     }
 
     void failuresReachTheCaller()
     {
-        m_us->on("POST", "/api/v2/notifications/messages/m1", Reply::json(500, "{}"));
+        m_apis.us->on("POST", "/api/v2/notifications/messages/m1", Reply::json(500, "{}"));
         try {
             run(repository()->replyMessage(u"m1"_s, u"hi"_s, {}, {}));
             QFAIL("succeeded");
@@ -199,13 +186,13 @@ private slots:
     void aNewRegionAppliesFromTheNextCall()
     {
         const auto repo = repository();
-        m_us->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, "{\"id\":\"us\"}"));
-        m_eu->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, "{\"id\":\"eu\"}"));
+        m_apis.us->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, "{\"id\":\"us\"}"));
+        m_apis.eu->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, "{\"id\":\"eu\"}"));
         QCOMPARE(run(repo->getMessageDetail(u"m1"_s))->id, u"us"_s);
-        m_fixture->container->notifier(ql::rest::qLDovrennaApiConfigProvider)->setRegion(ql::rest::QLRegion::eu);
+        m_apis.fixture->container->notifier(ql::rest::qLDovrennaApiConfigProvider)->setRegion(ql::rest::QLRegion::eu);
         QCOMPARE(run(repo->getMessageDetail(u"m1"_s))->id, u"eu"_s);
         QCOMPARE(repository(), repo);
-        QCOMPARE(m_fixture->container->read(messageApiProvider)->baseUrl(), m_eu->origin() + u"/api/v2"_s);
+        QCOMPARE(m_apis.fixture->container->read(messageApiProvider)->baseUrl(), m_apis.eu->origin() + u"/api/v2"_s);
     }
 
     // The standalone fake server's sample answers serve every call of the message, file and provider data.
@@ -216,7 +203,7 @@ private slots:
         QString error;
         const auto routes = ql::test::parseRouteData(file.readAll(), &error);
         QVERIFY2(routes, qPrintable(error));
-        ql::test::addRoutes(*m_us, *routes);
+        ql::test::addRoutes(*m_apis.us, *routes);
         const auto messages = run(repository()->getMessages(u"FIND_BY_DEFAULT"_s, 0));
         QCOMPARE(messages.size(), 3);
         ql::test::FakeClock clock(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
@@ -235,25 +222,23 @@ private slots:
         QVERIFY(!run(repository()->selectPollingResponse(u"msg-demo-3"_s, u"survey-demo-1"_s, OptionsModel {u"opt-yes"_s, u"Yes"_s})).isEmpty());
         QVERIFY(!run(repository()->sendMessage(MemberMessageModel {u"T"_s, u"B"_s, CategoryModel {u"cat-demo-1"_s, u"Broken door"_s}, std::nullopt, std::nullopt})).isEmpty());
 
-        const auto files = m_fixture->container->read(fileRepositoryProvider);
+        const auto files = m_apis.fixture->container->read(fileRepositoryProvider);
         QVERIFY(run(files->getAttachmentBytes(messages[1]->richTextAttachment()->id.value())).startsWith("<html>"));
         QVERIFY(run(files->getAttachmentBytes(u"att-demo-plan"_s)).startsWith("\x89PNG"));
         QVERIFY(run(files->getImageBytes(u"img-demo-1"_s)).startsWith("\x89PNG"));
         QVERIFY(QFile::exists(run(files->downloadImageToFile(u"logo-demo-1"_s))));
-        const QString photo = m_fixture->home.path() + u"/photo.png"_s;
+        const QString photo = m_apis.fixture->home.path() + u"/photo.png"_s;
         QVERIFY(ql::test::writeFile(photo, "png"));
         QCOMPARE(run(files->uploadImage(photo)).id, u"img-upload-1"_s);
-        const auto providers = run(m_fixture->container->read(serviceProvidersRepositoryProvider)->getServiceProviders());
+        const auto providers = run(m_apis.fixture->container->read(serviceProvidersRepositoryProvider)->getServiceProviders());
         QCOMPARE(providers.size(), 2);
         QVERIFY(!providers[1].categoryGroups);
     }
 
 private:
-    std::shared_ptr<MessageRepository> repository() { return m_fixture->container->read(messagesRepositoryProvider); }
+    std::shared_ptr<MessageRepository> repository() { return m_apis.fixture->container->read(messagesRepositoryProvider); }
 
-    std::unique_ptr<FakeApiServer> m_us;
-    std::unique_ptr<FakeApiServer> m_eu;
-    std::unique_ptr<PipelineFixture> m_fixture;
+    ql::test::TwoRegionApis m_apis;
 };
 
 QTEST_GUILESS_MAIN(TestMessageRepository)
