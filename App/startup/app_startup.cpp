@@ -1,7 +1,6 @@
 #include "startup/app_startup.h"
 
 #include "kernel/errors.h"
-#include "kernel/providers/provider_container.h"
 
 namespace ql::app {
 
@@ -21,11 +20,10 @@ QCoro::Task<void> appStartup(Ref ref)
     if (!config || !config->attempt)
         throw StateError("No start-up steps are installed");
     auto disposed = std::make_shared<bool>(false);
-    ProviderContainer* container = &ref.container();
-    ref.onDispose([disposed, container, config] {
+    ref.onDispose([disposed, config] {
         *disposed = true;
-        for (const ProviderBase* provider : config->discardOnDispose)
-            container->invalidate(*provider);
+        if (config->discard)
+            config->discard();
     });
     std::function<QCoro::Task<void>()> attempt = [config, disposed, ref] { return runAttempt(config, disposed, ref); };
     co_await retry<void>(std::move(attempt), startupRetryOptions(*config));

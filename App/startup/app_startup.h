@@ -10,11 +10,12 @@
 
 namespace ql::app {
 
-/// What the start-up task runs: one attempt of the start-up steps, the providers a discarded task
-/// invalidates (in order, so the next task builds them anew) and the back-off's clock and random source.
+/// What the start-up task runs: one attempt of the start-up steps, what a discarded task does (the
+/// owner of the container invalidates the services the next task must build anew, in order) and the
+/// back-off's clock and random source.
 struct StartupConfig {
     std::function<QCoro::Task<void>(Ref)> attempt;
-    std::vector<const ProviderBase*> discardOnDispose;
+    std::function<void()> discard;
     std::reference_wrapper<Clock> clock = Clock::system();
     std::reference_wrapper<RandomSource> random = RandomSource::system();
 };
@@ -23,8 +24,8 @@ struct StartupConfig {
 extern const Provider<std::shared_ptr<const StartupConfig>> startupConfigProvider;
 
 /// The start-up task: at most 8 attempts with exponential back-off (only recoverable failures are tried
-/// again). Invalidating it discards the running instance: its disposed flag is set, the providers of
-/// `discardOnDispose` are invalidated, and any attempt it still starts does nothing.
+/// again). Invalidating it discards the running instance: its disposed flag is set, `discard` runs,
+/// and any attempt it still starts does nothing.
 extern const FutureProvider<void> appStartupProvider;
 
 /// The retry settings of the start-up task.

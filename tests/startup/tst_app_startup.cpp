@@ -51,11 +51,16 @@ class TestAppStartup : public QObject {
     {
         auto config = std::make_shared<StartupConfig>();
         config->attempt = std::move(attempt);
-        config->discardOnDispose = {&testSessionProvider, &testPushProvider, &testNotificationsProvider};
         config->clock = m_clock;
         config->random = m_random;
-        return std::make_unique<ql::ProviderContainer>(
+        auto c = std::make_unique<ql::ProviderContainer>(
             std::vector<ql::Override>{startupConfigProvider.overrideWithValue(config)});
+        config->discard = [c = c.get()] {
+            c->invalidate(testSessionProvider);
+            c->invalidate(testPushProvider);
+            c->invalidate(testNotificationsProvider);
+        };
+        return c;
     }
 
 private slots:

@@ -42,11 +42,6 @@ void Ref::invalidate(const ProviderBase& provider) const
     live().container->invalidate(provider);
 }
 
-ProviderContainer& Ref::container() const
-{
-    return *m_state->container;
-}
-
 void Ref::onDispose(std::function<void()> hook) const
 {
     live().node->disposeHooks.push_back(std::move(hook));

@@ -65,8 +65,6 @@ public:
     void keepAlive() const;
     /// False once this build has been disposed.
     bool mounted() const;
-    /// The container of this build; still valid in dispose hooks, where the Ref itself is not.
-    ProviderContainer& container() const;
 
 private:
     friend class ProviderContainer;
