@@ -136,6 +136,11 @@ QCoro::Task<void> AppRouter::go(QString location, QVariant extra)
         entry = makeEntry(location, extra);
         entry.page = errorPage(QString::fromStdString(describe(std::current_exception())));
     }
+    replaceStack(std::move(entry));
+}
+
+void AppRouter::replaceStack(StackEntry entry)
+{
     std::vector<StackEntry> old = std::move(m_stack);
     m_stack.clear();
     m_mayPop.clear();
@@ -165,14 +170,7 @@ QCoro::Task<void> AppRouter::push(QString location, QVariant extra)
         entry.page = errorPage(QString::fromStdString(describe(std::current_exception())));
     }
     if (replaced) {
-        std::vector<StackEntry> old = std::move(m_stack);
-        m_stack.clear();
-        m_mayPop.clear();
-        m_stack.push_back(std::move(entry));
-        const StackEntry* previousTop = old.empty() ? nullptr : &old.back();
-        for (RouterObserver* observer : std::vector(m_observers))
-            observer->didReplace(&m_stack.back(), previousTop);
-        notify(Operation::Go);
+        replaceStack(std::move(entry));
         co_return;
     }
     m_stack.push_back(std::move(entry));

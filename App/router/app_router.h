@@ -117,6 +117,8 @@ signals:
 private:
     QCoro::Task<std::optional<QString>> applyRedirects(QString location);
     StackEntry makeEntry(const QString& location, const QVariant& extra);
+    /// Replaces the whole stack by `entry` (go, and a redirected push).
+    void replaceStack(StackEntry entry);
     void notify(Operation operation);
 
     std::vector<Route> m_routes;
