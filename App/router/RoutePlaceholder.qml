@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillorane.UiToolkit
+
+// Stands for a screen that a later feature brings: shows the route and its arguments.
+Rectangle {
+    id: root
+    objectName: "routePlaceholder"
+    property string pageName: ""
+    property string route: ""
+    property string location: ""
+    property var parameters: ({})
+
+    color: QLTheme.theme.colors.scaffoldBackground
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 600)
+        spacing: 8
+
+        Text {
+            objectName: "placeholderTitle"
+            Layout.fillWidth: true
+            text: root.pageName
+            font: QLTheme.theme.font("titleLarge")
+            color: QLTheme.theme.textColor("titleLarge")
+            wrapMode: Text.Wrap
+        }
+        Text {
+            Layout.fillWidth: true
+            text: root.route + (root.location !== root.route ? "  (" + root.location + ")" : "")
+            font: QLTheme.theme.font("bodyMedium")
+            color: QLTheme.theme.textColor("bodyMedium")
+            wrapMode: Text.WrapAnywhere
+        }
+        Repeater {
+            model: Object.keys(root.parameters)
+            Text {
+                required property string modelData
+                Layout.fillWidth: true
+                text: modelData + ": " + root.parameters[modelData]
+                font: QLTheme.theme.font("bodyMedium")
+                color: QLTheme.theme.textColor("bodyMedium")
+                wrapMode: Text.WrapAnywhere
+            }
+        }
+    }
+}

@@ -1,0 +1,304 @@
+#include "router/route_table.h"
+
+#include "data/models/scheduling/staff_substitution.h"
+#include "data/models/travel/travel_itineraries.h"
+#include "kernel/net/percent_encoding.h"
+#include "ql_rest_api/models/responses/ql_authorization_dto.h"
+#include "ql_rest_api/models/responses/ql_safety_settings.h"
+#include "router/route_extras.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
+
+namespace ql::router {
+
+namespace {
+
+using rest::QLCompanyCodeDto;
+using rest::QLCustomButton;
+using data::scheduling::StaffSubstitution;
+using data::travel::Itinerary;
+
+/// A short text of an argument for the placeholder page.
+QVariant shown(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("none");
+    if (value.canConvert<QString>() && value.metaType().id() < QMetaType::User)
+        return value.toString();
+    return QString::fromLatin1(value.metaType().name());
+}
+
+PageSpec placeholder(const RouteState& state, const QString& page, QVariantMap arguments = {})
+{
+    QVariantMap parameters;
+    for (auto it = state.pathParameters.cbegin(); it != state.pathParameters.cend(); ++it)
+        parameters.insert(it.key(), it.value());
+    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
+        parameters.insert(it.key(), shown(it.value()));
+    QVariantMap properties = arguments;
+    properties.insert(QStringLiteral("pageName"), page);
+    properties.insert(QStringLiteral("route"), state.pattern);
+    properties.insert(QStringLiteral("location"), state.location);
+    properties.insert(QStringLiteral("parameters"), parameters);
+    return {QString::fromLatin1(kPlaceholderPage), properties};
+}
+
+template<typename T>
+QVariant optionalValue(const std::optional<T>& value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+Route simple(const char* pattern, const char* page)
+{
+    return {QString::fromLatin1(pattern),
+            [page = QString::fromLatin1(page)](const RouteState& state) { return placeholder(state, page); }};
+}
+
+/// "button" required, "escortlineId" optional: the SOS page of both SOS paths.
+PageSpec sosPage(const RouteState& state)
+{
+    const QVariantMap map = extraMap(state);
+    const auto button = requiredExtra<QLCustomButton>(map, QStringLiteral("button"));
+    const auto journey = optionalExtra<qint64>(map, QStringLiteral("escortlineId"));
+    return placeholder(state, QStringLiteral("SOSPage"),
+                       {{QStringLiteral("button"), QVariant::fromValue(button)},
+                        {QStringLiteral("escortlineId"), optionalValue(journey)}});
+}
+
+PageSpec buttonPage(const RouteState& state, const QString& page)
+{
+    const QVariantMap map = extraMap(state);
+    const auto button = requiredExtra<QLCustomButton>(map, QStringLiteral("button"));
+    return placeholder(state, page, {{QStringLiteral("button"), QVariant::fromValue(button)}});
+}
+
+QString decodedParameter(const RouteState& state, const QString& name)
+{
+    try {
+        return net::percentDecode(state.pathParameters.value(name).toString().toUtf8());
+    } catch (const std::exception&) {
+        // Not valid percent-encoding: the text as it came.
+        return state.pathParameters.value(name).toString();
+    }
+}
+
+} // namespace
+
+QString companyCodeFromExtra(const QVariant& extra)
+{
+    const auto text = optionalExtra<QString>({{QStringLiteral("extra"), extra}}, QStringLiteral("extra"));
+    if (!text)
+        return {};
+    const qsizetype question = text->indexOf(u'?');
+    if (question < 0)
+        return {};
+    QString query = text->mid(question + 1);
+    if (const qsizetype hash = query.indexOf(u'#'); hash >= 0)
+        query.truncate(hash);
+    try {
+        for (const auto& [name, value] : net::decodeQuery(query.toUtf8()))
+            if (name == QStringLiteral("companycode"))
+                return value;
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
+{
+    std::vector<Route> routes{
+        simple("/", "SplashPage"),
+        simple("/home", "HomePage"),
+        {QStringLiteral("/sos"), sosPage},
+        {QStringLiteral("/url/:title/:url"),
+         [](const RouteState& state) {
+             return PageSpec{QString::fromLatin1(kWebViewPage),
+                             {{QStringLiteral("title"), decodedParameter(state, QStringLiteral("title"))},
+                              {QStringLiteral("url"), decodedParameter(state, QStringLiteral("url"))}}};
+         }},
+        simple("/travel", "TravelItinerariesPage"),
+        simple("/message", "CreateMessagePage"),
+        {QStringLiteral("/travel/details"),
+         [](const RouteState& state) {
+             const auto itinerary = requiredWholeExtra<Itinerary>(state);
+             return placeholder(state, QStringLiteral("ItineraryDetailsPage"),
+                                {{QStringLiteral("itinerary"), QVariant::fromValue(itinerary)}});
+         }},
+        simple("/calendar", "CalendarPage"),
+        simple("/manageUnavailability", "ManageUnavailabilityPage"),
+        {QStringLiteral("/makeUnavailability"),
+         [](const RouteState& state) {
+             const auto list = optionalWholeExtra<QList<StaffSubstitution>>(state);
+             return placeholder(state, QStringLiteral("MakeUnavailabilityPage"),
+                                {{QStringLiteral("substitutions"), optionalValue(list)},
+                                 // A fresh form key at every build.
+                                 {QStringLiteral("formKey"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});
+         }},
+        {QStringLiteral("/replacements"),
+         [](const RouteState& state) {
+             // A pair of a text (required) and a Boolean: a two-element list.
+             const auto pair = requiredWholeExtra<QVariantList>(state);
+             if (pair.size() != 2)
+                 throw TypeError("Extra is not a pair");
+             const QVariantMap map{{QStringLiteral("first"), pair[0]}, {QStringLiteral("second"), pair[1]}};
+             const auto text = requiredExtra<QString>(map, QStringLiteral("first"));
+             const auto flag = optionalExtra<bool>(map, QStringLiteral("second"));
+             return placeholder(state, QStringLiteral("ReplacementsPage"),
+                                {{QStringLiteral("text"), text},
+                                 {QStringLiteral("flag"), optionalValue(flag)},
+                                 // A new scroll controller at every build.
+                                 {QStringLiteral("scrollKey"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});
+         }},
+        simple("/unavailbilityCalendars", "UnavailabilityCalendarPage"),
+        {QStringLiteral("/replacementsOrganization"),
+         [](const RouteState& state) {
+             const auto list = requiredWholeExtra<QStringList>(state);
+             return placeholder(state, QStringLiteral("ReplacementsOrganizationPage"),
+                                {{QStringLiteral("organizations"), list}});
+         }},
+        {QStringLiteral("/companyCode"),
+         [](const RouteState& state) {
+             const QString code = companyCodeFromExtra(state.extra);
+             return placeholder(state, QStringLiteral("CompanyCodePage"),
+                                {{QStringLiteral("companyCode"), code.isEmpty() ? QVariant() : QVariant(code)}});
+         }},
+        {QStringLiteral("/ssoLogin"),
+         [](const RouteState& state) {
+             const QVariantMap map = extraMap(state);
+             const QVariant organization = requiredPresent(map, QStringLiteral("organizationModel"));
+             const auto info = requiredExtra<QLCompanyCodeDto>(map, QStringLiteral("companyCodeInfoModel"));
+             return placeholder(state, QStringLiteral("SsoLoginPage"),
+                                {{QStringLiteral("organizationModel"), organization},
+                                 {QStringLiteral("companyCodeInfoModel"), QVariant::fromValue(info)}});
+         }},
+        simple("/quilloraneLogin/:organizationId", "CompanyLoginPage"),
+        {QStringLiteral("/device_registration"),
+         [](const RouteState& state) {
+             QVariant uri = state.extra;
+             if (uri.metaType() == QMetaType::fromType<QString>())
+                 uri = QUrl(uri.toString());
+             RouteState asAddress;
+             asAddress.extra = uri;
+             const auto address = requiredWholeExtra<QUrl>(asAddress);
+             return placeholder(state, QStringLiteral("DeviceRegistrationPage"),
+                                {{QStringLiteral("uri"), address}});
+         }},
+        simple("/emergency/:messageId", "EmergencyDetailPage"),
+        {QStringLiteral("/reply/map"),
+         [](const RouteState& state) {
+             const QVariantMap map = extraMap(state);
+             return placeholder(state, QStringLiteral("MessageLocationPage"),
+                                {{QStringLiteral("useCallback"), optionalValue(optionalExtra<bool>(map, QStringLiteral("from")))},
+                                 {QStringLiteral("initialLocation"),
+                                  optionalValue(optionalExtra<QString>(map, QStringLiteral("location")))},
+                                 {QStringLiteral("callback"), map.value(QStringLiteral("callback"))}});
+         }},
+        simple("/notification", "NotificationSettingPage"),
+        simple("/about", "AboutPage"),
+        simple("/account", "AccountPage"),
+        simple("/support", "SupportPage"),
+        simple("/language", "LanguagePage"),
+        simple("/location", "LocationSettingsPage"),
+        simple("/theme", "ThemePage"),
+        {QStringLiteral("/safetyCustomContent"),
+         [](const RouteState& state) {
+             const QVariantMap map = extraMap(state);
+             const auto title = optionalExtra<QString>(map, QStringLiteral("title"));
+             const auto content = optionalExtra<QString>(map, QStringLiteral("rtfContent"));
+             const bool isCountryReport = optionalExtra<bool>(map, QStringLiteral("isCountryReport")).value_or(false);
+             return placeholder(state, isCountryReport ? QStringLiteral("CountryReportPage") : QStringLiteral("CustomContentPage"),
+                                {{QStringLiteral("title"), optionalValue(title)},
+                                 {QStringLiteral("rtfContent"), optionalValue(content)}});
+         }},
+        simple("/safetySetting", "SafetySettingPage"),
+        {QStringLiteral("/safetySetting/create_duress_code"),
+         [](const RouteState& state) {
+             const QVariantMap map = extraMap(state);
+             return placeholder(state, QStringLiteral("SafetySettingDuressCodePage"),
+                                {{QStringLiteral("code"), optionalValue(optionalExtra<QString>(map, QStringLiteral("code")))}});
+         }},
+        {QStringLiteral("/safetySetting/select_country"),
+         [](const RouteState& state) {
+             const QVariantMap map = extraMap(state);
+             return placeholder(
+                 state, QStringLiteral("SafetySettingSelectCountryPage"),
+                 {{QStringLiteral("selectedCountry"), optionalValue(optionalExtra<QString>(map, QStringLiteral("selectedCountry")))},
+                  {QStringLiteral("showCountryCode"), optionalValue(optionalExtra<bool>(map, QStringLiteral("showCountryCode")))},
+                  {QStringLiteral("selectCountryType"), requiredPresent(map, QStringLiteral("selectCountryType"))}});
+         }},
+        {QStringLiteral("/safety/escortline_explanation"),
+         [](const RouteState& state) { return buttonPage(state, QStringLiteral("EscortlineExplanationPage")); }},
+        {QStringLiteral("/safety/escortline_set_pin_code"),
+         [](const RouteState& state) {
+             const QVariantMap map = extraMap(state);
+             const auto button = requiredExtra<QLCustomButton>(map, QStringLiteral("button"));
+             return placeholder(state, QStringLiteral("EscortlineSetPinCodePage"),
+                                {{QStringLiteral("pin"), optionalValue(optionalExtra<QString>(map, QStringLiteral("pin")))},
+                                 {QStringLiteral("button"), QVariant::fromValue(button)}});
+         }},
+        {QStringLiteral("/safety/escortline_checkin_time"),
+         [](const RouteState& state) {
+             const QVariantMap map = extraMap(state);
+             const auto pin = requiredExtra<QString>(map, QStringLiteral("pin"));
+             const auto button = requiredExtra<QLCustomButton>(map, QStringLiteral("button"));
+             return placeholder(state, QStringLiteral("EscortlineCheckInTimePage"),
+                                {{QStringLiteral("pin"), pin}, {QStringLiteral("button"), QVariant::fromValue(button)}});
+         }},
+        {QStringLiteral("/safety/sos"), sosPage},
+        {QStringLiteral("/safety/escortline_active"),
+         [](const RouteState& state) {
+             const QVariantMap map = extraMap(state);
+             const auto button = requiredExtra<QLCustomButton>(map, QStringLiteral("button"));
+             const auto pin = requiredExtra<QString>(map, QStringLiteral("pin"));
+             const auto journey = requiredExtra<qint64>(map, QStringLiteral("escortlineId"));
+             const auto interval = requiredExtra<qint64>(map, QStringLiteral("interval"));
+             return placeholder(state, QStringLiteral("EscortlineActivePage"),
+                                {{QStringLiteral("button"), QVariant::fromValue(button)},
+                                 {QStringLiteral("pin"), pin},
+                                 {QStringLiteral("escortlineId"), journey},
+                                 {QStringLiteral("interval"), interval}});
+         }},
+        {QStringLiteral("/safety/customForm"),
+         [](const RouteState& state) { return buttonPage(state, QStringLiteral("CustomFormPage")); }},
+        {QStringLiteral("/safety/customFormConfirm"),
+         [](const RouteState& state) { return buttonPage(state, QStringLiteral("CustomFormConfirmPage")); }},
+    };
+    for (Route& route : extraRoutes)
+        routes.push_back(std::move(route));
+    return routes;
+}
+
+namespace {
+
+// A plain coroutine with its inputs by value: nothing it uses dies while it waits.
+QCoro::Task<std::optional<QString>> redirectWhenLoggedOut(std::function<bool()> loggedOut,
+                                                          std::function<void()> clearLoggedOut,
+                                                          LoggedOutSteps steps, QString location)
+{
+    if (!loggedOut() || location == QStringLiteral("/companyCode"))
+        co_return std::nullopt;
+    // Cleared before the first await, so an evaluation during the awaits does not redirect again.
+    clearLoggedOut();
+    if (steps.logoutIncidentZone)
+        co_await steps.logoutIncidentZone();
+    if (steps.logoutAutoCheckIn)
+        co_await steps.logoutAutoCheckIn();
+    if (steps.configureBackgroundLocation)
+        co_await steps.configureBackgroundLocation();
+    co_return QStringLiteral("/companyCode");
+}
+
+} // namespace
+
+Redirect loggedOutRedirect(std::function<bool()> loggedOut, std::function<void()> clearLoggedOut,
+                           LoggedOutSteps steps)
+{
+    return [loggedOut, clearLoggedOut, steps](QString location) {
+        return redirectWhenLoggedOut(loggedOut, clearLoggedOut, steps, std::move(location));
+    };
+}
+
+} // namespace ql::router

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "router/app_router.h"
+
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+namespace ql::router {
+
+/// The page that stands in for a screen a later feature brings: it shows the route and its arguments.
+inline constexpr auto kPlaceholderPage = "qrc:/qt/qml/Quillorane/Router/RoutePlaceholder.qml";
+inline constexpr auto kWebViewPage = "qrc:/qt/qml/Quillorane/UiToolkit/WebViewPage.qml";
+
+/// Every route of the app, in matching order, followed by `extraRoutes` (the chat routes).
+std::vector<Route> appRoutes(std::vector<Route> extraRoutes = {});
+
+/// The organisation code a "/companyCode" extra carries: the "companycode" query parameter of the
+/// address text, or none.
+QString companyCodeFromExtra(const QVariant& extra);
+
+/// What the logged-out redirect does before it sends the member to organisation-code entry.
+struct LoggedOutSteps {
+    std::function<QCoro::Task<void>()> logoutIncidentZone;
+    std::function<QCoro::Task<void>()> logoutAutoCheckIn;
+    std::function<QCoro::Task<void>()> configureBackgroundLocation;
+};
+
+/// The redirect to "/companyCode" while `loggedOut()` holds true and the location is not exactly
+/// "/companyCode". It clears the flag with `clearLoggedOut` before its first await.
+Redirect loggedOutRedirect(std::function<bool()> loggedOut, std::function<void()> clearLoggedOut,
+                           LoggedOutSteps steps);
+
+} // namespace ql::router

@@ -1,0 +1,53 @@
+#include "startup/app_startup.h"
+
+#include "kernel/errors.h"
+
+namespace ql::app {
+
+namespace {
+
+QCoro::Task<void> runAttempt(std::shared_ptr<const StartupConfig> config, std::shared_ptr<bool> disposed, Ref ref)
+{
+    // A discarded instance's pending attempt does nothing.
+    if (*disposed)
+        co_return;
+    co_await config->attempt(ref);
+}
+
+QCoro::Task<void> appStartup(Ref ref)
+{
+    const auto config = ref.read(startupConfigProvider);
+    if (!config || !config->attempt)
+        throw StateError("No start-up steps are installed");
+    auto disposed = std::make_shared<bool>(false);
+    ref.onDispose([disposed, config] {
+        *disposed = true;
+        if (config->discard)
+            config->discard();
+    });
+    std::function<QCoro::Task<void>()> attempt = [config, disposed, ref] { return runAttempt(config, disposed, ref); };
+    co_await retry<void>(std::move(attempt), startupRetryOptions(*config));
+}
+
+} // namespace
+
+RetryOptions startupRetryOptions(const StartupConfig& config)
+{
+    RetryOptions options;
+    options.maxAttempts = 8;
+    options.delayFactor = std::chrono::milliseconds(200);
+    options.randomizationFactor = 0.25;
+    options.maxDelay = std::chrono::seconds(30);
+    // Every recoverable failure is tried again; programming errors end the task at once.
+    options.retryIf = [](const std::exception_ptr&) { return true; };
+    options.clock = config.clock;
+    options.random = config.random;
+    return options;
+}
+
+const Provider<std::shared_ptr<const StartupConfig>> startupConfigProvider(
+    "startupConfigProvider", [](Ref&) { return std::shared_ptr<const StartupConfig>(); });
+
+const FutureProvider<void> appStartupProvider("appStartupProvider", appStartup);
+
+} // namespace ql::app
