@@ -1,6 +1,7 @@
 #include "startup/app_startup.h"
 
 #include "kernel/errors.h"
+#include "kernel/providers/provider_container.h"
 
 namespace ql::app {
 
