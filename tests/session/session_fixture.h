@@ -11,6 +11,7 @@
 #include "core/http_client/session_providers.h"
 #include "core/http_client/session_services.h"
 #include "kernel/clock_provider.h"
+#include "kernel/json/json.h"
 #include "kernel/providers/provider_container.h"
 #include "kit/capture_sink.h"
 #include "kit/fake_clock.h"
@@ -63,15 +64,25 @@ public:
 
 inline const QString kUsOrigin = QStringLiteral("http://127.0.0.1:9");
 inline const QString kEuOrigin = QStringLiteral("http://127.0.0.2:9");
+/// The production US member API: apart from the other environments', so a row shows which was chosen.
+inline const QString kProdUsOrigin = QStringLiteral("http://127.0.0.3:9");
+
+/// Every host at `kUsOrigin` or `kEuOrigin`, except the production US member API.
+inline QByteArray sessionHostsJson()
+{
+    json::Json hosts = json::parse(ScopedHostsFile::json(HostsOrigins::of(kUsOrigin, kEuOrigin)));
+    hosts["memberApi"]["prod"]["us"] = kProdUsOrigin.toStdString();
+    return json::dump(hosts);
+}
 
 /// One run of the application: a container whose session is built over the files of `home`.
 struct SessionRun {
-    SessionRun(std::shared_ptr<MemorySecureStore> store, nlohmann::ordered_json managed)
+    SessionRun(std::shared_ptr<MemorySecureStore> store, nlohmann::ordered_json managed, std::vector<Override> extra)
         : secureStore(std::move(store))
     {
         clock.setAutoAdvance(true);
         auto managedValues = std::make_shared<FixedManagedValues>(std::move(managed));
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             session::secureStorageProvider.overrideWithValue(secureStore),
             session::qlLocalStorageProvider.overrideWithValue(&localStorage),
             clockProvider.overrideWithValue(&clock),
@@ -90,7 +101,9 @@ struct SessionRun {
             device_management::deviceManagementProvider.overrideWith([managedValues](Ref& ref) {
                 return std::make_shared<device_management::LiveDeviceManagement>(ref, managedValues);
             }),
-        });
+        };
+        overrides.insert(overrides.end(), std::make_move_iterator(extra.begin()), std::make_move_iterator(extra.end()));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         run(container->read(device_management::deviceManagementProvider)->configureDeviceManagement());
     }
 
@@ -115,12 +128,14 @@ struct SessionRun {
 
 /// A temporary home with its preferences, secure store and hosts file, shared by the runs of a test.
 struct SessionHome {
-    SessionHome() : hosts(kUsOrigin, kEuOrigin) { Preferences::setShared(&preferences); }
+    SessionHome() : hosts(sessionHostsJson()) { Preferences::setShared(&preferences); }
     ~SessionHome() { Preferences::setShared(nullptr); }
 
-    std::unique_ptr<SessionRun> newRun(nlohmann::ordered_json managed = nlohmann::ordered_json::object())
+    /// A run with the given managed values; `extra` overrides more of the session's neighbours.
+    std::unique_ptr<SessionRun> newRun(nlohmann::ordered_json managed = nlohmann::ordered_json::object(),
+                                       std::vector<Override> extra = {})
     {
-        return std::make_unique<SessionRun>(secureStore, std::move(managed));
+        return std::make_unique<SessionRun>(secureStore, std::move(managed), std::move(extra));
     }
 
     /// Writes records into "accounts_box" and entries into "quillorane_box" with the box key of this

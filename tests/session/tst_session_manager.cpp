@@ -2,6 +2,7 @@
 
 #include "../rest_api/account_fixtures.h"
 #include "kernel/json/json.h"
+#include "kit/gate.h"
 #include "core/http_client/api_manager.h"
 #include "core/http_client/session_support_files.h"
 #include "ql_logging/log.h"
@@ -47,6 +48,55 @@ ql::AccountBoxModel legacyRecord(std::optional<QString> id, std::optional<QStrin
 CountryModel country(const QString& code)
 {
     return CountryModel{u"Name "_s + code, u"Native "_s + code, code, u"44"_s};
+}
+
+ql::rest::QLOrganizationSettingsDto orgSettings(qint64 organizationId)
+{
+    ql::rest::QLOrganizationSettingsDto settings;
+    settings.organizationId = organizationId;
+    settings.organizationName = u"Org "_s + QString::number(organizationId);
+    return settings;
+}
+
+/// An account signed in as `id`, as sign-in hands it to the session.
+QLAccount accountOf(const QString& id)
+{
+    QLAccount account;
+    account.authorization = ql::test::signIn(id, "7", id);
+    return account;
+}
+
+/// The run's secure messaging, whose initialisation waits for the test's gate and may fail instead.
+class HeldChat final : public ql::session::SessionChat {
+public:
+    explicit HeldChat(std::shared_ptr<ql::session::SessionChat> chat) : m_chat(std::move(chat)) {}
+    QCoro::Task<void> initialize() override
+    {
+        co_await gate.wait();
+        if (!failure.isEmpty())
+            throw ql::Exception(failure.toStdString());
+        co_await m_chat->initialize();
+    }
+    QCoro::Task<void> saveTheme(ql::ui::ThemeMode mode) override { return m_chat->saveTheme(mode); }
+    QCoro::Task<void> saveOrganizationSettings(ql::rest::QLOrganizationSettingsDto settings) override
+    {
+        return m_chat->saveOrganizationSettings(std::move(settings));
+    }
+
+    ql::test::Gate gate;
+    QString failure;
+
+private:
+    std::shared_ptr<ql::session::SessionChat> m_chat;
+};
+
+/// An override that holds the run's secure messaging in `held`.
+ql::Override holdChat(std::shared_ptr<HeldChat>& held)
+{
+    return ql::session::sessionChatProvider.overrideWith([&held](ql::Ref& ref) -> std::shared_ptr<ql::session::SessionChat> {
+        held = std::make_shared<HeldChat>(ql::session::buildSessionChat(ref));
+        return held;
+    });
 }
 
 /// The general box's frames as the independent decoder reads them, with the box key of `store`.
@@ -97,7 +147,7 @@ private slots:
 
         QCOMPARE(session->keyValueStorage().getString(u"env"_s), u"Environment.prod"_s);
         QCOMPARE(session->getEnv(), u"Environment.prod"_s);
-        QCOMPARE(run->container->read(ql::rest::qLDovrennaApiConfigProvider).baseUrl, ql::test::kUsOrigin + u"/api/v2"_s);
+        QCOMPARE(run->container->read(ql::rest::qLDovrennaApiConfigProvider).baseUrl, ql::test::kProdUsOrigin + u"/api/v2"_s);
         QCOMPARE(run->cache()->environment(), ql::rest::QLEnvironment::prod);
         QVERIFY(!session->isLoggedIn());
         QVERIFY(!session->getToken());
@@ -106,7 +156,7 @@ private slots:
         // The address builder reads this session: no account, device region us, environment prod.
         const auto addresses = run->container->read(ql::apiManagerProvider);
         QCOMPARE(addresses->session().get(), static_cast<ql::ApiSession*>(session.get()));
-        QCOMPARE(addresses->getMobileApiUrl(), ql::test::kUsOrigin + u"/api/v2"_s);
+        QCOMPARE(addresses->getMobileApiUrl(), ql::test::kProdUsOrigin + u"/api/v2"_s);
 
         const QByteArray decoded = decodedGeneralBox(*home.secureStore, home.home.appDataPath());
         QVERIFY2(!decoded.isEmpty(), "the box decoder failed");
@@ -173,7 +223,8 @@ private slots:
         QVERIFY(session->isLoggedIn());
         QCOMPARE(home.preferences.getString(u"ql_sm_theme"_s), u"ThemeMode.dark"_s);
         QCOMPARE(run->container->read(ql::apiManagerProvider)->getMobileApiUrl(), ql::test::kEuOrigin + u"/api/v2"_s);
-        QCOMPARE(run->container->read(ql::rest::qLDovrennaApiConfigProvider).baseUrl, ql::test::kUsOrigin + u"/api/v2"_s);
+        QCOMPARE(run->container->read(ql::rest::qLDovrennaApiConfigProvider).baseUrl, ql::test::kProdUsOrigin + u"/api/v2"_s);
+        QCOMPARE(session->getTheme(), ql::ui::ThemeMode::Dark);
 
         QCOMPARE(ql::json::dump(*session->keyValueStorage().getMap(u"simple_org_info_map"_s)),
                  QByteArray("{\"42\":{\"id\":42,\"name\":\"North\"}}"));
@@ -297,6 +348,10 @@ private slots:
         QTest::newRow("setAutoCheckInEnabled none") << u"setAutoCheckInEnabled none"_s << u"safety_auto_checkin_enabled"_s << u"false"_s << 1;
         QTest::newRow("setSosMapRepositioningEnabled") << u"setSosMapRepositioningEnabled"_s << u"sosMapRepositioningEnabled"_s << u"true"_s << 1;
         QTest::newRow("setSafetyFeatureOnboardingComplete") << u"setSafetyFeatureOnboardingComplete"_s << u"completedSafetyOnboarding"_s << u"true"_s << 0;
+        QTest::newRow("setActiveAccount") << u"setActiveAccount"_s << u"ACTIVE_ID"_s << u"\"acc-1\""_s << 1;
+        QTest::newRow("setOrgSettings") << u"setOrgSettings"_s << u"org_settings"_s
+                                        << QString::fromStdString(Json(ql::json::dump(orgSettings(5).toJson()).toStdString()).dump())
+                                        << 1;
         QTest::newRow("addSimpleOrgInfo") << u"addSimpleOrgInfo"_s << u"simple_org_info_map"_s
                                           << u"\"{\\\"7\\\":{\\\"id\\\":7,\\\"name\\\":\\\"North\\\"}}\""_s << 0;
     }
@@ -335,6 +390,8 @@ private slots:
             {u"setAutoCheckInEnabled none"_s, [&] { return session->setAutoCheckInEnabled(std::nullopt); }},
             {u"setSosMapRepositioningEnabled"_s, [&] { return session->setSosMapRepositioningEnabled(true); }},
             {u"setSafetyFeatureOnboardingComplete"_s, [&] { return session->setSafetyFeatureOnboardingComplete(); }},
+            {u"setActiveAccount"_s, [&] { return session->setActiveAccount(accountOf(u"acc-1"_s)); }},
+            {u"setOrgSettings"_s, [&] { return session->setOrgSettings(orgSettings(5)); }},
             {u"addSimpleOrgInfo"_s, [&] { return session->addSimpleOrgInfo(u"7"_s, OrganizationInformation{7, u"North"_s}); }},
         };
         QVERIFY(setters.contains(setter));
@@ -375,6 +432,152 @@ private slots:
         QCOMPARE(restarted->start()->deviceRegion(), QLRegion::us); // stored, never read back
     }
 
+    void orgSettingsHeldElseParsedFromStorage()
+    {
+        ql::test::SessionHome home;
+        auto run = home.newRun();
+        auto session = run->start();
+        ql::KeyValueStorage& storage = session->keyValueStorage();
+        QVERIFY(!session->getOrgSettings());
+        ql::test::run(storage.putMap(u"org_settings"_s, orgSettings(5).toJson())); // stored before any sign-in
+        QCOMPARE(session->getOrgSettings(), orgSettings(5));
+        ql::test::run(storage.putMap(u"org_settings"_s, orgSettings(6).toJson()));
+        QCOMPARE(session->getOrgSettings(), orgSettings(6)); // parsed anew while none is held
+        ql::test::run(session->setOrgSettings(orgSettings(7)));
+        ql::test::run(storage.putMap(u"org_settings"_s, orgSettings(8).toJson()));
+        QCOMPARE(session->getOrgSettings(), orgSettings(7));
+    }
+
+    void advancedSettingsProviderReadsTheSession()
+    {
+        ql::test::SessionHome home;
+        auto run = home.newRun();
+        run->start();
+        ql::Subscription keep = run->container->listen(ql::session::getAdvancedSettingsProvider, [](const auto&, const auto&) {});
+        QCOMPARE(ql::test::run(run->container->future(ql::session::getAdvancedSettingsProvider)),
+                 (ql::session::AdvancedSettings{false, false}));
+        auto session = run->container->read(ql::session::sessionManagerChangeNotifierProvider);
+        ql::test::run(session->setAdvancedSettings({true, true}));
+        QCOMPARE(ql::test::run(run->container->future(ql::session::getAdvancedSettingsProvider)),
+                 (ql::session::AdvancedSettings{true, true}));
+    }
+
+    void providersNeedTheSession_data()
+    {
+        QTest::addColumn<QString>("provider");
+        for (const char* name : {"sessionManagerChangeNotifierProvider", "keyValueStorageProvider", "boxProvider",
+                                 "languageProvider", "apiManagerProvider"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void providersNeedTheSession()
+    {
+        QFETCH(QString, provider);
+        ql::test::SessionHome home;
+        std::shared_ptr<HeldChat> chat;
+        auto run = home.newRun(Json::object(), {holdChat(chat)});
+        ql::ProviderContainer& container = *run->container;
+        const std::map<QString, std::function<void()>> reads = {
+            {u"sessionManagerChangeNotifierProvider"_s, [&] { container.read(ql::session::sessionManagerChangeNotifierProvider); }},
+            {u"keyValueStorageProvider"_s, [&] { container.read(ql::session::keyValueStorageProvider); }},
+            {u"boxProvider"_s, [&] { container.read(ql::session::boxProvider); }},
+            {u"languageProvider"_s, [&] { container.read(ql::session::languageProvider); }},
+            {u"apiManagerProvider"_s, [&] { container.read(ql::apiManagerProvider); }},
+        };
+        QVERIFY(reads.contains(provider));
+        const auto started = ql::test::observe(container.future(ql::session::sessionManagerProvider));
+        QVERIFY(chat); // the session's restore waits for secure messaging
+        QVERIFY_THROWS_EXCEPTION(ql::StateError, reads.at(provider)());
+        chat->gate.open();
+        QVERIFY(ql::test::spinUntil([&] { return started->done; }));
+        QVERIFY(!started->failure);
+        reads.at(provider)();
+    }
+
+    void startFailureClosesTheBoxes_data()
+    {
+        QTest::addColumn<bool>("secureStoreFails"); // else the restore fails, after both boxes were opened
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("secure store unwritable") << true << u"Cannot read from secure storage"_s;
+        QTest::newRow("secure messaging fails") << false << u"chat engine unavailable"_s;
+    }
+    void startFailureClosesTheBoxes()
+    {
+        QFETCH(bool, secureStoreFails);
+        QFETCH(QString, failure);
+        ql::test::SessionHome home;
+        std::shared_ptr<HeldChat> chat;
+        std::vector<ql::Override> overrides{holdChat(chat)};
+        if (secureStoreFails)
+            home.secureStore->failOn(ql::MemorySecureStore::Operation::Write);
+        auto run = home.newRun(Json::object(), std::move(overrides));
+        const auto outcome = ql::test::observe(run->container->future(ql::session::sessionManagerProvider));
+        if (chat) {
+            chat->failure = failure;
+            chat->gate.open();
+        }
+        QVERIFY(ql::test::spinUntil([&] { return outcome->done; }));
+        QVERIFY2(outcome->failureText().contains(failure), qPrintable(outcome->failureText()));
+        const QStringList errors = m_sink->linesAt(ql::LogLevel::Error).filter(u"[SessionManager]"_s);
+        QVERIFY2(errors.size() == 1, qPrintable(m_sink->all()));
+        QVERIFY2(errors.first().startsWith(u"ERROR [SessionManager]  exception in configureSessionStorage "_s),
+                 qPrintable(errors.first()));
+        QVERIFY(errors.first().contains(failure));
+        QVERIFY(!run->localStorage.boxStore().isBoxOpen(u"quillorane_box"_s));
+        QVERIFY(!run->localStorage.boxStore().isBoxOpen(u"accounts_box"_s));
+
+        // Nothing is left half open: the next run starts.
+        home.secureStore->clearFailures();
+        run.reset();
+        QCOMPARE(home.newRun()->start()->getEnv(), u"Environment.prod"_s);
+    }
+
+    void legacyMoveOnlyWhenSignedOutAndNotYetMoved_data()
+    {
+        QTest::addColumn<bool>("alreadyMoved");
+        QTest::addColumn<bool>("signedIn");         // the account store has a signed-in account
+        QTest::addColumn<bool>("recordQualifies"); // the legacy record has an access token
+        QTest::addColumn<QStringList>("accounts");
+        QTest::addColumn<bool>("restored");        // steps after the move ran: region, accounts, organisation names
+        QTest::newRow("signed out, not moved yet") << false << false << true << QStringList{u"acc-1"_s} << true;
+        QTest::newRow("already moved") << true << false << true << QStringList{} << true;
+        QTest::newRow("account store signed in") << false << true << true << QStringList{u"acc-9"_s} << true;
+        QTest::newRow("nothing qualifies: the restore ends") << false << false << false << QStringList{} << false;
+    }
+    void legacyMoveOnlyWhenSignedOutAndNotYetMoved()
+    {
+        QFETCH(bool, alreadyMoved);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, recordQualifies);
+        QFETCH(QStringList, accounts);
+        QFETCH(bool, restored);
+        ql::test::SessionHome home;
+        if (signedIn) {
+            auto first = home.newRun();
+            auto session = first->start();
+            signIn(*first, *session, u"acc-9"_s, "9");
+        }
+        ql::AccountBoxModel record = legacyRecord(u"acc-1"_s, std::nullopt, u"refresh-1"_s, u"42"_s);
+        if (recordQualifies)
+            record.accessToken = u"access-1"_s;
+        record.organizationName = u"North"_s;
+        home.writeLegacyBoxes({record}, {{u"ACTIVE_ID"_s, u"acc-1"_s}, {u"region"_s, u"QLRegion.eu"_s}});
+        if (alreadyMoved)
+            home.preferences.setBool(u"ql_hasMigrated_auth"_s, true);
+
+        auto run = home.newRun();
+        auto session = run->start();
+        QStringList stored;
+        for (const QLAccount& account : run->cache()->getAllAccountAuthorizations())
+            stored << account.id().value_or(QString());
+        QCOMPARE(stored, accounts);
+        QCOMPARE(session->accounts().size(), restored ? accounts.size() : 0);
+        QCOMPARE(session->isLoggedIn(), !accounts.isEmpty());
+        // The stored region reaches the API configuration only when the restore goes on after the move.
+        QCOMPARE(run->container->read(ql::rest::qLDovrennaApiConfigProvider).baseUrl,
+                 (restored ? ql::test::kEuOrigin : ql::test::kProdUsOrigin) + u"/api/v2"_s);
+        QCOMPARE(session->getOrgInfoByOrgId(u"42"_s).has_value(), restored);
+    }
+
     void orgInfoLookup_data()
     {
         QTest::addColumn<QByteArray>("map");
@@ -405,8 +608,11 @@ private slots:
             QCOMPARE(*info, (OrganizationInformation{7, u"North"_s}));
         const QStringList errors = m_sink->linesAt(ql::LogLevel::Error);
         QCOMPARE(errors.size(), found ? 0 : 1);
-        if (!found)
-            QVERIFY(errors.first().startsWith(u"ERROR [OrgIdMap]  Unable to retrieve organization info for "_s + id));
+        if (!found) {
+            // The line's text, then the failure after one blank.
+            const QString line = u"ERROR [OrgIdMap]  Unable to retrieve organization info for "_s + id;
+            QVERIFY2(errors.first() == line || errors.first().startsWith(line + u' '), qPrintable(errors.first()));
+        }
     }
 
     void managedDuressCodeAppliesUntilCleared()
