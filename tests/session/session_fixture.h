@@ -77,7 +77,8 @@ inline QByteArray sessionHostsJson()
 
 /// One run of the application: a container whose session is built over the files of `home`.
 struct SessionRun {
-    SessionRun(std::shared_ptr<MemorySecureStore> store, nlohmann::ordered_json managed, std::vector<Override> extra)
+    SessionRun(std::shared_ptr<MemorySecureStore> store, nlohmann::ordered_json managed, std::vector<Override> extra,
+               AppFlavor flavor)
         : secureStore(std::move(store))
     {
         clock.setAutoAdvance(true);
@@ -86,7 +87,7 @@ struct SessionRun {
             session::secureStorageProvider.overrideWithValue(secureStore),
             session::qlLocalStorageProvider.overrideWithValue(&localStorage),
             clockProvider.overrideWithValue(&clock),
-            flavorProvider.overrideWithValue(AppFlavor::prod),
+            flavorProvider.overrideWithValue(flavor),
             rest::databaseProvider.overrideWithValue(std::make_shared<rest::QlDatabaseIoImp>(secureStore)),
             sm::qlSecureMessagingCacheProvider.overrideWith([this](Ref& ref) {
                 auto opener = ref.read(rest::databaseProvider);
@@ -135,7 +136,7 @@ struct SessionHome {
     std::unique_ptr<SessionRun> newRun(nlohmann::ordered_json managed = nlohmann::ordered_json::object(),
                                        std::vector<Override> extra = {})
     {
-        return std::make_unique<SessionRun>(secureStore, std::move(managed), std::move(extra));
+        return std::make_unique<SessionRun>(secureStore, std::move(managed), std::move(extra), flavor);
     }
 
     /// Writes records into "accounts_box" and entries into "quillorane_box" with the box key of this
@@ -160,6 +161,7 @@ struct SessionHome {
     ScopedHostsFile hosts;
     Preferences preferences;
     std::shared_ptr<MemorySecureStore> secureStore = std::make_shared<MemorySecureStore>();
+    AppFlavor flavor = AppFlavor::prod;
 };
 
 } // namespace ql::test

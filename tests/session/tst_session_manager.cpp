@@ -139,16 +139,32 @@ private slots:
     }
     void init() { m_sink->clear(); }
 
+    void freshStartStoresTheFlavoursEnvironment_data()
+    {
+        QTest::addColumn<ql::AppFlavor>("flavor");
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<ql::rest::QLEnvironment>("value");
+        QTest::addColumn<QString>("memberApi");
+        QTest::newRow("prod") << ql::AppFlavor::prod << u"Environment.prod"_s << ql::rest::QLEnvironment::prod
+                              << ql::test::kProdUsOrigin + u"/api/v2"_s;
+        QTest::newRow("dev: the default environment") << ql::AppFlavor::dev << u"Environment.qa1"_s
+                                                      << ql::rest::QLEnvironment::qa1 << ql::test::kUsOrigin + u"/api/v2"_s;
+    }
     void freshStartStoresTheFlavoursEnvironment()
     {
+        QFETCH(ql::AppFlavor, flavor);
+        QFETCH(QString, environment);
+        QFETCH(ql::rest::QLEnvironment, value);
+        QFETCH(QString, memberApi);
         ql::test::SessionHome home;
+        home.flavor = flavor;
         auto run = home.newRun();
         auto session = run->start();
 
-        QCOMPARE(session->keyValueStorage().getString(u"env"_s), u"Environment.prod"_s);
-        QCOMPARE(session->getEnv(), u"Environment.prod"_s);
-        QCOMPARE(run->container->read(ql::rest::qLDovrennaApiConfigProvider).baseUrl, ql::test::kProdUsOrigin + u"/api/v2"_s);
-        QCOMPARE(run->cache()->environment(), ql::rest::QLEnvironment::prod);
+        QCOMPARE(session->keyValueStorage().getString(u"env"_s), environment);
+        QCOMPARE(session->getEnv(), environment);
+        QCOMPARE(run->container->read(ql::rest::qLDovrennaApiConfigProvider).baseUrl, memberApi);
+        QCOMPARE(run->cache()->environment(), value);
         QVERIFY(!session->isLoggedIn());
         QVERIFY(!session->getToken());
         QVERIFY(run->container->read(ql::sm::qlSecureMessagingProvider)->isInitialized());
@@ -156,14 +172,14 @@ private slots:
         // The address builder reads this session: no account, device region us, environment prod.
         const auto addresses = run->container->read(ql::apiManagerProvider);
         QCOMPARE(addresses->session().get(), static_cast<ql::ApiSession*>(session.get()));
-        QCOMPARE(addresses->getMobileApiUrl(), ql::test::kProdUsOrigin + u"/api/v2"_s);
+        QCOMPARE(addresses->getMobileApiUrl(), memberApi);
 
         const QByteArray decoded = decodedGeneralBox(*home.secureStore, home.home.appDataPath());
         QVERIFY2(!decoded.isEmpty(), "the box decoder failed");
         const Json frames = Json::parse(decoded.toStdString())["frames"];
         bool found = false;
         for (const Json& frame : frames)
-            found = found || (frame["key"] == "env" && frame["value"]["v"] == "Environment.prod");
+            found = found || (frame["key"] == "env" && frame["value"]["v"] == environment.toStdString());
         QVERIFY2(found, decoded.constData());
     }
 
