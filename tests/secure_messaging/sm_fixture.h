@@ -2,13 +2,16 @@
 
 // The chat engine under test: a provider container with an in-memory secure store, the real account
 // store and chat database in a temporary home, a counting database opener, a fake colour scheme and
-// clock, and fakes for joining a chat and ending a channel's subscription.
+// clock, fakes for joining a chat, ending a channel's subscription and the publish/subscribe and chat
+// state parts, and optionally the kit's fake member API as the server.
 
 #include "../rest_api/account_fixtures.h"
 #include "../rest_api/record_test_util.h"
 #include "../rest_api/rest_test_support.h"
 #include "kernel/providers/provider_container.h"
+#include "kit/fake_api_server.h"
 #include "kit/fake_clock.h"
+#include "kit/scoped_hosts_file.h"
 #include "kit/temp_home.h"
 #include "platform/color_scheme/color_scheme_provider.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
@@ -17,6 +20,7 @@
 #include "ql_rest_api/database/ql_database_io_imp.h"
 #include "ql_rest_api/database/ql_document_database.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
+#include "ql_secure_messaging/ql_chat_session_parts.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
 #include "ql_secure_messaging/ql_sm_dependencies.h"
@@ -55,6 +59,20 @@ public:
     }
 
     QStringList channels;
+};
+
+/// Records what registration and sign-out ask of the publish/subscribe client and the chat states.
+class FakeChatSessionParts final : public sm::QLChatSessionParts {
+public:
+    QCoro::Task<void> unsubscribeAll() override
+    {
+        calls.append(QStringLiteral("unsubscribeAll"));
+        co_return;
+    }
+    void refreshKeySets() override { calls.append(QStringLiteral("refreshKeySets")); }
+    void invalidateChatState() override { calls.append(QStringLiteral("invalidateChatState")); }
+
+    QStringList calls;
 };
 
 /// A server side of the chat keys: a key pair that boxes chat keys for the device.
@@ -99,8 +117,10 @@ inline QByteArray newChatKey()
 /// One process of the app: a container over shared persistent parts (home, preferences, secure store).
 class SmFixture {
 public:
-    SmFixture()
+    /// With `server`, every member-API environment and region is served by it.
+    explicit SmFixture(const FakeApiServer* server = nullptr)
         : home(std::make_unique<TempHome>()),
+          hosts(server ? std::make_unique<ScopedHostsFile>(*server) : nullptr),
           preferences(std::make_unique<Preferences>()),
           secureStore(std::make_shared<MemorySecureStore>())
     {
@@ -122,6 +142,7 @@ public:
         opened = 0;
         joiner = std::make_shared<FakeChatJoiner>();
         unsubscriber = std::make_shared<FakeUnsubscriber>();
+        sessionParts = std::make_shared<FakeChatSessionParts>();
         auto store = secureStore;
         auto io = std::make_shared<rest::QlDatabaseIoImp>(store);
         int* counter = &opened;
@@ -139,6 +160,7 @@ public:
             rest::databaseProvider.overrideWithValue(io),
             sm::qlChatJoinerProvider.overrideWithValue(joiner),
             sm::qlChannelUnsubscriberProvider.overrideWithValue(unsubscriber),
+            sm::qlChatSessionPartsProvider.overrideWithValue(sessionParts),
             sm::qlSecureMessagingCacheProvider.overrideWith(
                 [deps](Ref& ref) { return std::make_shared<sm::QLSecureMessagingCache>(ref, deps); }),
         });
@@ -173,7 +195,10 @@ public:
         return QByteArray::fromBase64(QByteArray::fromStdString(entry.at("publicKey").get<std::string>()));
     }
 
+    std::shared_ptr<sm::QLSecureMessaging> facade() { return container->read(sm::qlSecureMessagingProvider); }
+
     std::unique_ptr<TempHome> home;
+    std::unique_ptr<ScopedHostsFile> hosts;
     std::unique_ptr<Preferences> preferences;
     std::shared_ptr<MemorySecureStore> secureStore;
     std::shared_ptr<CaptureSink> log;
@@ -182,6 +207,7 @@ public:
     int opened = 0;
     std::shared_ptr<FakeChatJoiner> joiner;
     std::shared_ptr<FakeUnsubscriber> unsubscriber;
+    std::shared_ptr<FakeChatSessionParts> sessionParts;
     std::unique_ptr<ProviderContainer> container;
 };
 

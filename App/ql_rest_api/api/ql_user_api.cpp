@@ -52,9 +52,11 @@ QCoro::Task<QLAuthorizationDto> QLUserApi::refreshToken() const
     co_return QLAuthorizationDto::fromJson(co_await m_request.object(m_request.options("GET", u"/authorizations/token/refresh"_s)));
 }
 
-QCoro::Task<QLLogoutDto> QLUserApi::logout() const
+QCoro::Task<QLLogoutDto> QLUserApi::logout(std::optional<QString> individualAccountId) const
 {
-    co_return QLLogoutDto::fromJson(co_await m_request.object(m_request.options("DELETE", u"/authorizations/logout"_s)));
+    RequestOptions options = m_request.options("DELETE", u"/authorizations/logout"_s);
+    options.accountId = std::move(individualAccountId);
+    co_return QLLogoutDto::fromJson(co_await m_request.object(std::move(options)));
 }
 
 QCoro::Task<QLMyContactDto> QLUserApi::getMyContact() const

@@ -19,7 +19,9 @@ public:
     QCoro::Task<QLAuthorizationDto> ssoLogin(QString encryptedSsoKey) const;
     QCoro::Task<QLAuthorizationDto> autoSignUp(QString organizationId, QString contactId, QString time, QString key) const;
     QCoro::Task<QLAuthorizationDto> refreshToken() const;
-    QCoro::Task<QLLogoutDto> logout() const;
+    /// DELETE "/authorizations/logout" with the tokens of the stored account `individualAccountId`
+    /// (none: the current account).
+    QCoro::Task<QLLogoutDto> logout(std::optional<QString> individualAccountId = std::nullopt) const;
     QCoro::Task<QLMyContactDto> getMyContact() const;
 
 private:

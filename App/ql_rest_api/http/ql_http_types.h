@@ -76,6 +76,9 @@ struct RequestOptions {
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
     std::shared_ptr<CancelToken> cancelToken;
+    /// The stored account (individual account id) whose token the member-API interceptor sends; none:
+    /// the current account's. Lets a sign-out carry the token of an account that is no longer current.
+    std::optional<QString> accountId;
 
     /// The first value of a header (name without case); none when absent.
     std::optional<QByteArray> header(QByteArrayView name) const;

@@ -73,9 +73,25 @@ bool QLInterceptor::isMemberApiRequest(const RequestOptions& options) const
     return sameOrigin(options.uri(), memberApi);
 }
 
+bool QLInterceptor::isForOtherAccount(const RequestOptions& options) const
+{
+    return options.accountId && options.accountId != m_cache->currentAccount().id();
+}
+
+std::optional<QLAuthorizationDto> QLInterceptor::authorizationFor(const RequestOptions& options) const
+{
+    if (!isForOtherAccount(options))
+        return m_cache->currentAccount().authorization;
+    for (const QLAccount& account : m_cache->getAllAccountAuthorizations()) {
+        if (account.id() == options.accountId)
+            return account.authorization;
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<RequestOptions> QLInterceptor::onRequest(RequestOptions options)
 {
-    const auto authorization = m_cache->currentAccount().authorization;
+    const auto authorization = authorizationFor(options);
     // Tokens go to the member API only.
     if (!isMemberApiRequest(options))
         co_return options;
@@ -119,7 +135,8 @@ QCoro::Task<Response> QLInterceptor::onError(HttpFailure failure)
     const bool unauthorized = (failure.response() && failure.response()->statusCode == 401)
         || (mapped->kind() == QLAppException::Kind::api && mapped->code() == 401);
     // A 401 of another host is that host's business: no refresh, and no token is sent there.
-    if (!unauthorized || failure.requestOptions().path == refreshPath() || !isMemberApiRequest(failure.requestOptions()))
+    if (!unauthorized || failure.requestOptions().path == refreshPath() || !isMemberApiRequest(failure.requestOptions())
+        || isForOtherAccount(failure.requestOptions()))
         throw failure;
 
     std::exception_ptr refreshFailure;

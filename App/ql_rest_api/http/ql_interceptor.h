@@ -5,6 +5,7 @@
 #include "kernel/providers/provider.h"
 #include "ql_rest_api/http/ql_http_client.h"
 #include "ql_rest_api/http/ql_logged_out_notifier.h"
+#include "ql_rest_api/models/responses/ql_authorization_dto.h"
 #include "ql_rest_api/ql_environment.h"
 
 #include <memory>
@@ -24,6 +25,8 @@ class QLInterceptorCache;
 /// account store, follows an organisation-code reply's region, and answers a 401 with one token refresh
 /// shared by every waiting request (up to three attempts), after which the request is sent again. When
 /// the refresh fails the request fails with its first failure and `loggedOutNotifier` turns true.
+/// A request bound to another stored account (`RequestOptions::accountId`) carries that account's
+/// tokens (none when it is not stored) and is never refreshed: the refresh is the current account's.
 class QLInterceptor final : public QLHttpInterceptor {
 public:
     static QString tag() { return QStringLiteral("ql_rest_api.QLInterceptor"); }
@@ -55,6 +58,10 @@ public:
 private:
     QCoro::Task<void> doRefreshToken();
     bool isMemberApiRequest(const RequestOptions& options) const;
+    /// The request is bound to a stored account other than the current one.
+    bool isForOtherAccount(const RequestOptions& options) const;
+    /// The authorization whose tokens the request carries.
+    std::optional<QLAuthorizationDto> authorizationFor(const RequestOptions& options) const;
 
     Ref m_ref;
     std::shared_ptr<QLInterceptorCache> m_cache;
