@@ -2,6 +2,7 @@
 // chat device registration, sign-out (with its clean-up on every outcome) and the member's chat user.
 
 #include "../rest_api/pipeline_fixture.h"
+#include "../rest_api/sample_routes.h"
 #include "ql_rest_api/http/ql_http_types.h"
 #include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
@@ -243,6 +244,7 @@ private slots:
         QTest::newRow("current account, bad request") << true << 400;
         QTest::newRow("other account, server error") << false << 500;
         QTest::newRow("other account, unauthorised") << false << 401;
+        QTest::newRow("current account, connection closed") << true << 0;
     }
 
     // Whatever the server answers, the chat cache is emptied, the account's authorization stripped (its
@@ -255,15 +257,19 @@ private slots:
         if (!current)
             signInAs(u"acc-1"_s, "1");
         registerChatDevice();
-        m_server->on("DELETE", "/api/v2/authorizations/logout", Reply::json(status, "{}"));
+        if (status == 0)
+            m_server->on("DELETE", "/api/v2/authorizations/logout", ql::test::Action::close());
+        else
+            m_server->on("DELETE", "/api/v2/authorizations/logout", Reply::json(status, "{}"));
         auto interceptor = m_fx->container->read(rest::qlInterceptorProvider);
 
         const auto outcome = runToEnd(m_fx->facade()->logout(u"acc-2"_s));
 
         QVERIFY(outcome->done);
-        QCOMPARE(statusOf(outcome->failure), std::optional(status));
+        QVERIFY(ql::test::failureAs<rest::HttpFailure>(*outcome));
+        QCOMPARE(statusOf(outcome->failure), status ? std::optional(status) : std::nullopt);
         // An unauthorised reply for another account is not answered with the current account's refresh.
-        QCOMPARE(m_server->requests().size(), 2);
+        QVERIFY(requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).isEmpty());
         QVERIFY(!m_fx->cache()->device());
         QVERIFY(interceptor->loggedOutNotifier().value());
         QVERIFY(m_fx->sessionParts->calls.contains(u"invalidateChatState"_s));
@@ -294,6 +300,19 @@ private slots:
                  tokenOf(u"acc-1"_s, "1"));
         QCOMPARE(m_fx->accounts()->currentAccount().id(), std::optional(u"acc-2"_s));
         QVERIFY(m_fx->accounts()->currentAccount().authorization);
+    }
+
+    // The standalone fake server's sample data answers the same calls.
+    void sampleDataServesTheAccountOperations()
+    {
+        QString error;
+        QVERIFY2(ql::test::addSampleRoutes(*m_server, &error), qPrintable(error));
+        signInAs(u"fake-account-0001"_s, "1");
+
+        QCOMPARE(run(m_fx->facade()->getOrgSettings()).enableSecureChat, true);
+        QCOMPARE(run(m_fx->facade()->registerDevice(u"fake-device-0001"_s)).contactId, u"fake-contact-0001"_s);
+        run(m_fx->facade()->logout(u"fake-account-0001"_s));
+        QVERIFY(m_fx->accounts()->getAllAccountAuthorizations().isEmpty());
     }
 
     void chatUser()
