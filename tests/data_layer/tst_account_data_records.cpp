@@ -1,6 +1,7 @@
 // The device, organisation and alert-sound records, the alert-sound entity and the automatic
 // check-in checks on the safety settings.
 
+#include "core/http_client/session_records.h"
 #include "data/models/device_models.h"
 #include "data_test_util.h"
 #include "domain/entities/notification_setting_entity.h"
@@ -108,6 +109,38 @@ private slots:
         QVERIFY(a != c);
         QCOMPARE(text(a.toJson()), sq("{'organizationId':'7','organizationName':null,'ssoSetting':{'idpDiscoReturnParam':null,"
                                       "'enabledSSO':null,'idpDiscoReturnURL':null,'idp':'x','useMobileDefaultBrowserSSO':null}}"));
+    }
+
+    // The organisation names the session keeps: any JSON number as id, by its integer part.
+    void organizationInformation_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("integer id") << sq("{'id': 42, 'name': 'North'}") << u"OrganizationInformation(id: 42, name: North)"_s;
+        QTest::newRow("whole real id") << sq("{'id': 42.0, 'name': 'North'}") << u"OrganizationInformation(id: 42, name: North)"_s;
+        QTest::newRow("fractional id") << sq("{'id': 5.9, 'other': [1]}") << u"OrganizationInformation(id: 5, name: null)"_s;
+        QTest::newRow("empty") << sq("{}") << u"OrganizationInformation(id: null, name: null)"_s;
+        QTest::newRow("nulls") << sq("{'id': null, 'name': null}") << u"OrganizationInformation(id: null, name: null)"_s;
+        QTest::newRow("id as text") << sq("{'id': '42'}") << u"TypeError"_s;
+        QTest::newRow("name as number") << sq("{'name': 7}") << u"TypeError"_s;
+    }
+
+    void organizationInformation()
+    {
+        using ql::session::OrganizationInformation;
+        QFETCH(QByteArray, json);
+        QFETCH(QString, read);
+        std::optional<OrganizationInformation> info;
+        const QString failure = failureOf([&] { info = OrganizationInformation::fromJson(ql::json::parse(json)); });
+        if (read == u"TypeError"_s) {
+            QVERIFY2(failure.startsWith(u"TypeError"_s), qPrintable(failure));
+            return;
+        }
+        QCOMPARE(info->toString(), read);
+        // Written back with null for an absent field, and read back equal.
+        const auto written = info->toJson();
+        QVERIFY(written.contains("id") && written.contains("name"));
+        QCOMPARE(OrganizationInformation::fromJson(written), *info);
     }
 
     void notificationSettingEntity_data()
