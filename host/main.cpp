@@ -18,10 +18,13 @@ int main(int argc, char* argv[])
     const ql::host::AppDelegate delegate;
     QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
 
-    // A second start is a reopen of the running program.
+    // A second start is a reopen of the running program, or hands it the link it was started with
+    // (the window then stays as it is: the screen that takes the link decides).
     ql::host::SingleInstance instance;
+    const QString link = QCoreApplication::arguments().value(1);
     if (!instance.becomePrimary())
-        return instance.forwardReopen() ? 0 : 1;
+        return (link.isEmpty() ? instance.forwardReopen() : instance.forwardLink(link)) ? 0 : 1;
+    QObject::connect(&instance, &ql::host::SingleInstance::linkReceived, &app, &ql::app::deliverAppLink);
     QObject::connect(&instance, &ql::host::SingleInstance::reopenRequested, &app, [&delegate] {
         const QList<QWindow*> windows = ql::host::AppDelegate::applicationWindows();
         delegate.applicationShouldHandleReopen(windows, ql::host::AppDelegate::hasVisibleWindows(windows));

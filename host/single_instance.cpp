@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kTimeoutMs = 5000;
 const QByteArray kReopen = "reopen\n";
+const QByteArray kLinkPrefix = "link ";
+constexpr qsizetype kMaxLine = 5 + SingleInstance::kMaxLinkBytes + 1; // "link ", the link, "\n"
 
 bool peerIsSameUser(qintptr descriptor)
 {
@@ -62,6 +64,21 @@ bool SingleInstance::becomePrimary()
 
 bool SingleInstance::forwardReopen()
 {
+    return forward(kReopen);
+}
+
+bool SingleInstance::forwardLink(const QString& link)
+{
+    const QByteArray bytes = link.toUtf8();
+    if (bytes.isEmpty() || bytes.size() > kMaxLinkBytes || bytes.contains('\n') || bytes.contains('\r')) {
+        qWarning("The link is empty, longer than %d bytes or holds a line break: not forwarded", int(kMaxLinkBytes));
+        return false;
+    }
+    return forward(kLinkPrefix + bytes + '\n');
+}
+
+bool SingleInstance::forward(const QByteArray& message)
+{
     const QString path = socketPath();
     QLocalSocket socket;
     // The running instance may still be starting: it holds the lock before it listens.
@@ -79,7 +96,7 @@ bool SingleInstance::forwardReopen()
         qWarning("The program listening on %s belongs to another user", qPrintable(path));
         return false;
     }
-    socket.write(kReopen);
+    socket.write(message);
     if (!socket.waitForBytesWritten(kTimeoutMs))
         return false;
     socket.disconnectFromServer();
@@ -99,10 +116,17 @@ void SingleInstance::acceptConnection()
         }
         const auto consume = [this, socket] {
             while (socket->canReadLine()) {
-                if (socket->readLine(64) == kReopen)
+                const QByteArray line = socket->readLine(kMaxLine + 1);
+                if (!line.endsWith('\n')) {
+                    socket->abort(); // longer than any message
+                    return;
+                }
+                if (line == kReopen)
                     emit reopenRequested();
+                else if (line.startsWith(kLinkPrefix))
+                    emit linkReceived(QString::fromUtf8(line.mid(kLinkPrefix.size()).chopped(1)));
             }
-            if (socket->bytesAvailable() > 64)
+            if (socket->bytesAvailable() > kMaxLine)
                 socket->abort();
         };
         connect(socket, &QLocalSocket::readyRead, this, consume);

@@ -1,6 +1,7 @@
 #include "app/app_entry.h"
 
 #include "kernel/qml_setup.h"
+#include "platform/app_links/app_links.h"
 #include "platform_plugins/channel_calls.h"
 
 #include <QQmlComponent>
@@ -31,6 +32,11 @@ QQuickWindow* loadMainWindow(QQmlEngine& engine)
 void setPlatformMessenger(channels::BinaryMessenger* messenger)
 {
     platform_plugins::setDefaultMessenger(messenger);
+}
+
+void deliverAppLink(const QString& link)
+{
+    platform::AppLinkInbox::instance().post(link);
 }
 
 } // namespace ql::app

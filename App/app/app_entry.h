@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class QQmlEngine;
@@ -24,5 +25,8 @@ QL_APP_EXPORT QQuickWindow* loadMainWindow(QQmlEngine& engine);
 /// Hands App the messenger on which it reaches the host and the native plug-ins; call before
 /// loadMainWindow. The messenger must outlive App's use of it.
 QL_APP_EXPORT void setPlatformMessenger(channels::BinaryMessenger* messenger);
+
+/// Hands App a link that a later start of the program forwarded; App checks it before use.
+QL_APP_EXPORT void deliverAppLink(const QString& link);
 
 } // namespace ql::app

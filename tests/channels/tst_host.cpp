@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -187,6 +188,64 @@ private slots:
         QVERIFY(!second.becomePrimary());
         QVERIFY(second.forwardReopen());
         QTRY_COMPARE(reopened.count(), 1);
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // A link travels as a message of its own and asks for no reopen; what cannot be one line of a
+    // bounded length is not sent.
+    void secondStartForwardsALink_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("forwarded");
+        QTest::newRow("organisation code") << u"qlmobile://x?companycode=DEMO"_s << true;
+        QTest::newRow("non-ASCII and encoded") << u"qlmobile://x?companycode=%C3%89cole+1&n=\u00e9"_s << true;
+        QTest::newRow("longest") << (u"qlmobile://x?a="_s + QString(ql::host::SingleInstance::kMaxLinkBytes - 15, u'b'))
+                                 << true;
+        QTest::newRow("too long") << (u"qlmobile://x?a="_s + QString(ql::host::SingleInstance::kMaxLinkBytes - 14, u'b'))
+                                  << false;
+        QTest::newRow("line break") << u"qlmobile://x?a=1\nreopen"_s << false;
+        QTest::newRow("carriage return") << u"qlmobile://x?a=1\r"_s << false;
+    }
+    void secondStartForwardsALink()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, forwarded);
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        ql::host::SingleInstance first;
+        QVERIFY(first.becomePrimary());
+        QSignalSpy reopened(&first, &ql::host::SingleInstance::reopenRequested);
+        QSignalSpy links(&first, &ql::host::SingleInstance::linkReceived);
+
+        ql::host::SingleInstance second;
+        QVERIFY(!second.becomePrimary());
+        QCOMPARE(second.forwardLink(link), forwarded);
+        if (forwarded) {
+            QTRY_COMPARE(links.count(), 1);
+            QCOMPARE(links.at(0).at(0).toString(), link);
+        }
+        QVERIFY(second.forwardReopen()); // the connection after it is still served
+        QTRY_COMPARE(reopened.count(), 1);
+        QCOMPARE(links.count(), forwarded ? 1 : 0);
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // A peer that sends a line longer than any message is cut off without a signal.
+    void overlongLineIsCutOff()
+    {
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        ql::host::SingleInstance first;
+        QVERIFY(first.becomePrimary());
+        QSignalSpy links(&first, &ql::host::SingleInstance::linkReceived);
+        QLocalSocket peer;
+        peer.connectToServer(ql::host::SingleInstance::socketPath());
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write("link " + QByteArray(ql::host::SingleInstance::kMaxLinkBytes + 10, 'a') + "\n");
+        QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(links.count(), 0);
         qunsetenv("XDG_RUNTIME_DIR");
     }
 };

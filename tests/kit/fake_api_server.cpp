@@ -1,5 +1,8 @@
 #include "kit/fake_api_server.h"
 
+#include "kernel/errors.h"
+#include "kernel/net/percent_encoding.h"
+
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QMetaEnum>
@@ -7,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace ql::test {
 namespace {
@@ -156,6 +161,18 @@ QByteArray RecordedRequest::header(QByteArrayView name) const
     return {};
 }
 
+QList<QPair<QString, QString>> RecordedRequest::queryValues() const
+{
+    QList<QPair<QString, QString>> values;
+    try {
+        for (const auto& [name, value] : net::decodeForm(rawQuery))
+            values.append({name, value});
+    } catch (const Exception&) {
+        return {};
+    }
+    return values;
+}
+
 bool RecordedRequest::hasHeader(QByteArrayView name) const
 {
     for (const auto& header : headers) {
@@ -236,17 +253,18 @@ QString FakeApiServer::origin() const
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
 
-void FakeApiServer::on(const QByteArray& method, const QByteArray& path, Action action, PathMatch match)
+void FakeApiServer::on(const QByteArray& method, const QByteArray& path, Action action, PathMatch match,
+                       const QueryValues& query)
 {
-    on(method, path, QList<Action>{std::move(action)}, match);
+    on(method, path, QList<Action>{std::move(action)}, match, query);
 }
 
 void FakeApiServer::on(const QByteArray& method, const QByteArray& path, QList<Action> sequence,
-                       PathMatch match)
+                       PathMatch match, const QueryValues& query)
 {
     for (qsizetype i = 0; i < m_routes.size(); ++i) {
         Route& route = m_routes[i];
-        if (route.method == method && route.path == path && route.match == match) {
+        if (route.method == method && route.path == path && route.match == match && route.query == query) {
             if (sequence.isEmpty()) {
                 m_routes.removeAt(i);
             } else {
@@ -257,7 +275,7 @@ void FakeApiServer::on(const QByteArray& method, const QByteArray& path, QList<A
         }
     }
     if (!sequence.isEmpty())
-        m_routes.append(Route{method, path, match, std::move(sequence), 0});
+        m_routes.append(Route{method, path, match, query, std::move(sequence), 0});
 }
 
 bool FakeApiServer::waitForRequests(int count, int timeoutMs)
@@ -283,16 +301,23 @@ QList<std::shared_ptr<HeldReply>> FakeApiServer::heldReplies() const
 Action FakeApiServer::nextAction(const RecordedRequest& request)
 {
     const QByteArray decoded = request.path.toUtf8();
+    const QList<QPair<QString, QString>> values = request.queryValues();
+    Route* best = nullptr;
     for (Route& route : m_routes) {
         const QByteArray& path = route.match == PathMatch::Raw ? request.rawPath : decoded;
         if (route.method != request.method || route.path != path)
             continue;
-        Action action = route.actions.at(route.next);
-        if (route.next < route.actions.size() - 1)
-            ++route.next;
-        return action;
+        const bool queryMatches = std::all_of(route.query.cbegin(), route.query.cend(),
+                                              [&](const auto& wanted) { return values.contains(wanted); });
+        if (queryMatches && (!best || route.query.size() > best->query.size()))
+            best = &route;
     }
-    return Reply{404};
+    if (!best)
+        return Reply{404};
+    Action action = best->actions.at(best->next);
+    if (best->next < best->actions.size() - 1)
+        ++best->next;
+    return action;
 }
 
 bool FakeApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)

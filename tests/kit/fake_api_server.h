@@ -31,6 +31,8 @@ struct RecordedRequest {
     HeaderList headers;   ///< in the order sent, names as sent
     QByteArray body;
 
+    /// The query's values decoded as a form ("+" is a space), in order; empty when it cannot be decoded.
+    QList<QPair<QString, QString>> queryValues() const;
     /// The first value of a header, the name compared without case; empty when absent.
     QByteArray header(QByteArrayView name) const;
     bool hasHeader(QByteArrayView name) const;
@@ -101,8 +103,12 @@ private:
     bool m_done = false;
 };
 
+/// Query values a route asks of a request: each name must be present with exactly that decoded value.
+using QueryValues = QList<QPair<QString, QString>>;
+
 /// A scriptable member-API server for tests on 127.0.0.1: routes answer from scripts, every request is
-/// recorded exactly, unmatched requests get 404 (and are recorded too).
+/// recorded exactly, unmatched requests get 404 (and are recorded too). A route may also ask for query
+/// values; of the routes that match, the one asking for the most values answers.
 ///
 ///     FakeApiServer server;
 ///     server.start();
@@ -125,12 +131,12 @@ public:
     /// "http://127.0.0.1:<port>"
     QString origin() const;
 
-    /// Scripts a route (replacing an earlier script of the same method, path and match). A sequence
-    /// is served in order and its last action repeats.
+    /// Scripts a route (replacing an earlier script of the same method, path, match and query values).
+    /// A sequence is served in order and its last action repeats.
     void on(const QByteArray& method, const QByteArray& path, Action action,
-            PathMatch match = PathMatch::Decoded);
+            PathMatch match = PathMatch::Decoded, const QueryValues& query = {});
     void on(const QByteArray& method, const QByteArray& path, QList<Action> sequence,
-            PathMatch match = PathMatch::Decoded);
+            PathMatch match = PathMatch::Decoded, const QueryValues& query = {});
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
     /// Processes events until at least `count` requests were recorded; false when the time ran out.
@@ -153,6 +159,7 @@ private:
         QByteArray method;
         QByteArray path;
         PathMatch match;
+        QueryValues query;
         QList<Action> actions;
         qsizetype next = 0;
     };

@@ -250,6 +250,39 @@ private slots:
         QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.constData());
     }
 
+    // Routes that ask for query values: decoded values compared, the most specific route answers.
+    void queryMatching_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no query: the plain route") << QByteArray("/api/v2/q") << 200;
+        QTest::newRow("asked value") << QByteArray("/api/v2/q?code=A%20B") << 201;
+        QTest::newRow("plus read as a blank") << QByteArray("/api/v2/q?code=A+B") << 201;
+        QTest::newRow("other values around it") << QByteArray("/api/v2/q?x=1&code=A%20B&y") << 201;
+        QTest::newRow("both values: the most specific") << QByteArray("/api/v2/q?region=EU&code=A%20B") << 202;
+        QTest::newRow("another value: the plain route") << QByteArray("/api/v2/q?code=AB") << 200;
+    }
+    void queryMatching()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        m_server->on("GET", "/api/v2/q", Reply{200});
+        m_server->on("GET", "/api/v2/q", Reply{201}, FakeApiServer::PathMatch::Decoded, {{u"code"_s, u"A B"_s}});
+        m_server->on("GET", "/api/v2/q", Reply{202}, FakeApiServer::PathMatch::Decoded,
+                     {{u"code"_s, u"A B"_s}, {u"region"_s, u"EU"_s}});
+        QNetworkReply* reply = send("GET", target);
+        QVERIFY(waitFinished(reply));
+        QCOMPARE(statusOf(reply), status);
+    }
+
+    void queryRouteWithoutPlainRouteAnswers404()
+    {
+        m_server->on("GET", "/api/v2/q", Reply{200}, FakeApiServer::PathMatch::Decoded, {{u"a"_s, u"1"_s}});
+        QNetworkReply* reply = send("GET", "/api/v2/q?a=2");
+        QVERIFY(waitFinished(reply));
+        QCOMPARE(statusOf(reply), 404);
+    }
+
     void bodyAndHeadersRecorded_data()
     {
         QTest::addColumn<QByteArray>("contentType");

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 using namespace ql::test;
@@ -138,6 +140,11 @@ private slots:
         QTest::newRow("status out of range") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":42}]");
         QTest::newRow("bytes not base64") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyBase64\":\"*\"}]");
         QTest::newRow("bytes and a body") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyBase64\":\"AA==\",\"body\":1}]");
+        QTest::newRow("query not an object") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"query\":\"a=1\"}]");
+        QTest::newRow("query value a number") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"query\":{\"a\":1}}]");
+        QTest::newRow("body file missing") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyFile\":\"no-such-file.html\"}]");
+        QTest::newRow("body file and a body") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyFile\":\"x\",\"body\":1}]");
+        QTest::newRow("body file not a text") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyFile\":1}]");
         QTest::newRow("content type a number") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyBase64\":\"AA==\",\"contentType\":1}]");
     }
     void invalidDataRejected()
@@ -165,6 +172,101 @@ private slots:
         QCOMPARE(routes->at(1).contentType, QByteArray("application/octet-stream"));
     }
 
+    // The organisation codes the sign-in screens are tried with.
+    void sampleOrganisationCodes()
+    {
+        FakeApiServer server;
+        QVERIFY(server.start() != 0);
+        QFile file(QStringLiteral(QL_SOURCE_DIR "/tools/fake_server/sample_data.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString error;
+        const auto routes = parseRouteData(file.readAll(), &error);
+        QVERIFY2(routes, qPrintable(error));
+        addRoutes(server, *routes);
+        const auto body = [&](const QString& path, int status) {
+            QNetworkReply* reply = get(server.origin() + path);
+            if (!reply || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != status)
+                return nlohmann::json();
+            return parseJson(reply->readAll());
+        };
+        for (const auto& [code, sso] : {std::pair(u"DEMO"_s, false), std::pair(u"DEMOSSO"_s, true)}) {
+            const auto company = body(u"/api/v2/orgcode/"_s + code, 200);
+            QVERIFY2(company["organizationCode"] == code.toStdString(), qPrintable(code));
+            const auto organisation = body(u"/api/v2/organizations/information/"_s
+                                               + QString::fromStdString(company["organizationId"].get<std::string>()), 200);
+            QVERIFY2(organisation["organizationId"] == company["organizationId"], qPrintable(code));
+            const QString enabled = QString::fromStdString(organisation["ssoSetting"]["enabledSSO"].get<std::string>());
+            QCOMPARE(enabled.compare(u"true"_s, Qt::CaseInsensitive) == 0, sso);
+            QCOMPARE(enabled == u"true"_s, false); // the screens compare without case
+            QCOMPARE(organisation["ssoSetting"]["idpDiscoReturnURL"].is_string(), sso);
+        }
+        QVERIFY(body(u"/api/v2/orgcode/NOSUCHORG"_s, 404)["status"] == 404);
+    }
+
+    void bodyFileAndQueryRoutes()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile page(dir.filePath(u"page.html"_s));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<p>\xc3\xa9</p>");
+        page.close();
+        QString error;
+        const auto routes = parseRouteData("[{\"method\":\"GET\",\"path\":\"/p\",\"status\":200,\"bodyFile\":\"page.html\","
+                                           "\"contentType\":\"text/html\"},"
+                                           "{\"method\":\"GET\",\"path\":\"/p\",\"status\":200,\"query\":{\"k\":\"a b\"},"
+                                           "\"body\":{\"q\":1}},"
+                                           "{\"method\":\"GET\",\"path\":\"/p\",\"status\":409,\"query\":{\"k\":\"a b\"}}]",
+                                           &error, dir.path());
+        QVERIFY2(routes, qPrintable(error));
+        QCOMPARE(routes->at(1).query, (QList<QPair<QString, QString>>{{u"k"_s, u"a b"_s}}));
+        FakeApiServer server;
+        QVERIFY(server.start() != 0);
+        addRoutes(server, *routes);
+        QNetworkReply* file = get(server.origin() + u"/p"_s);
+        QVERIFY(file);
+        QCOMPARE(file->readAll(), QByteArray("<p>\xc3\xa9</p>"));
+        QCOMPARE(file->rawHeader("Content-Type"), QByteArray("text/html"));
+        // Entries with the same query values form one sequence.
+        QNetworkReply* first = get(server.origin() + u"/p?k=a+b"_s);
+        QVERIFY(first);
+        QCOMPARE(first->readAll(), QByteArray("{\"q\":1}"));
+        QNetworkReply* second = get(server.origin() + u"/p?k=a%20b"_s);
+        QVERIFY(second);
+        QCOMPARE(second->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 409);
+    }
+
+    void journalLineHoldsTheWholeRequest_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("member");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("form text kept as sent") << QByteArray("password=p%2B%26%3D1") << QByteArray("body")
+                                                << QByteArray("password=p%2B%26%3D1");
+        QTest::newRow("empty body") << QByteArray() << QByteArray("body") << QByteArray();
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("\xff\x00", 2) << QByteArray("bodyBase64")
+                                                  << QByteArray("/wA=");
+    }
+    void journalLineHoldsTheWholeRequest()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, member);
+        QFETCH(QByteArray, value);
+        RecordedRequest request;
+        request.method = "POST";
+        request.rawTarget = "/api/v2/ssoAuthorize?encryptedSsoKey=a%2520b";
+        request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"X-Two", "1"}, {"X-Two", "2"}};
+        request.body = body;
+        const QByteArray line = journalLine(request);
+        QVERIFY(!line.contains('\n'));
+        const auto json = parseJson(line);
+        QCOMPARE(QByteArray::fromStdString(json["method"].get<std::string>()), QByteArray("POST"));
+        QCOMPARE(QByteArray::fromStdString(json["target"].get<std::string>()), request.rawTarget);
+        QCOMPARE(json["headers"].size(), 3u);
+        QVERIFY(json["headers"][2] == nlohmann::json::array({"X-Two", "2"}));
+        QCOMPARE(QByteArray::fromStdString(json[member.toStdString()].get<std::string>()), value);
+    }
+
     void sampleServedByDefault()
     {
         ServerProcess server({u"--port"_s, u"0"_s});
@@ -189,7 +291,8 @@ private slots:
         data.close();
         const QString hostsPath = dir.filePath(u"hosts.json"_s);
 
-        ServerProcess server({u"--data"_s, data.fileName(), u"--hosts-out"_s, hostsPath});
+        const QString journalPath = dir.filePath(u"journal.jsonl"_s);
+        ServerProcess server({u"--data"_s, data.fileName(), u"--hosts-out"_s, hostsPath, u"--journal"_s, journalPath});
         const QString origin = server.waitForOrigin();
         QVERIFY2(!origin.isEmpty(), server.output().constData());
 
@@ -204,6 +307,17 @@ private slots:
         }
         QVERIFY(server.waitForOutput("GET /api/v2/a?key=***&flag\n"));
         QVERIFY(!server.output().contains("s3cret"));
+
+        // The journal: one line per request, unmasked, readable by the owner only.
+        QFile journal(journalPath);
+        QCOMPARE(journal.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(journal.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = journal.readAll().split('\n');
+        QCOMPARE(lines.size(), 4); // three requests and the empty text after the last line break
+        QVERIFY(parseJson(lines[0])["target"] == "/api/v2/a?key=s3cret&flag");
+        QVERIFY(parseJson(lines[1])["target"] == "/api/v2/a");
+        QVERIFY(lines[3].isEmpty());
 
         QFile hosts(hostsPath);
         QVERIFY(hosts.open(QIODevice::ReadOnly));

@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -49,7 +50,11 @@ int main(int argc, char* argv[])
                                          QStringLiteral("Write a hosts file that points every environment "
                                                         "and region at this server."),
                                          QStringLiteral("file"));
-    parser.addOptions({portOption, dataOption, hostsOption});
+    const QCommandLineOption journalOption(QStringLiteral("journal"),
+                                           QStringLiteral("Write every request to this file (0600), one JSON "
+                                                          "line each: method, raw target, headers, body."),
+                                           QStringLiteral("file"));
+    parser.addOptions({portOption, dataOption, hostsOption, journalOption});
     parser.process(app);
 
     bool portOk = false;
@@ -62,12 +67,29 @@ int main(int argc, char* argv[])
     if (!dataFile.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read %1").arg(dataFile.fileName()));
     QString error;
-    const auto routes = parseRouteData(dataFile.readAll(), &error);
+    const QString baseDir = parser.isSet(dataOption) ? QFileInfo(dataFile.fileName()).absolutePath()
+                                                     : QStringLiteral(":/fake_server");
+    const auto routes = parseRouteData(dataFile.readAll(), &error, baseDir);
     if (!routes)
         return fail(QStringLiteral("%1: %2").arg(dataFile.fileName(), error));
 
+    // The journal holds whole requests, secrets too: only the owner may read it.
+    QFile journal;
+    if (parser.isSet(journalOption)) {
+        journal.setFileName(parser.value(journalOption));
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (!journal.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !journal.setPermissions(ownerOnly))
+            return fail(QStringLiteral("cannot write %1").arg(journal.fileName()));
+    }
+
     FakeApiServer server;
     addRoutes(server, *routes);
+    if (journal.isOpen()) {
+        QObject::connect(&server, &FakeApiServer::requestReceived, &server, [&journal](const RecordedRequest& request) {
+            journal.write(journalLine(request) + '\n');
+            journal.flush();
+        });
+    }
     QObject::connect(&server, &FakeApiServer::requestReceived, &server,
                      [](const RecordedRequest& request) { printLine(logLine(request)); });
     if (server.start(quint16(port)) == 0)

@@ -4,7 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
+#include <QDir>
+#include <QFile>
 #include <QMap>
+#include <QStringDecoder>
 
 namespace ql::test {
 namespace {
@@ -27,7 +32,7 @@ QString entryError(std::size_t index, const char* what)
 
 } // namespace
 
-std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString* error)
+std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString* error, const QString& baseDir)
 {
     const auto root = nlohmann::ordered_json::parse(json.constBegin(), json.constEnd(), nullptr, false);
     if (root.is_discarded() || !root.is_array()) {
@@ -65,19 +70,50 @@ std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString*
             entry.body = QByteArray::fromStdString(body->dump());
             entry.contentType = "application/json";
         }
+        const auto type = item.find("contentType");
+        const auto rawContentType = [&] {
+            return type == item.end() ? QByteArray("application/octet-stream")
+                                      : QByteArray::fromStdString(type->get<std::string>());
+        };
         if (const auto bytes = item.find("bodyBase64"); bytes != item.end()) {
-            const auto type = item.find("contentType");
             const auto decoded = bytes->is_string()
                 ? QByteArray::fromBase64Encoding(QByteArray::fromStdString(bytes->get<std::string>()),
                                                  QByteArray::AbortOnBase64DecodingErrors)
                 : QByteArray::FromBase64Result {};
-            if (!decoded || item.contains("body") || (type != item.end() && !type->is_string())) {
+            if (!decoded || item.contains("body") || item.contains("bodyFile")
+                || (type != item.end() && !type->is_string())) {
                 *error = entryError(i, "\"bodyBase64\" must be base64 text, without \"body\", and \"contentType\" a text");
                 return std::nullopt;
             }
             entry.body = *decoded;
-            entry.contentType = type == item.end() ? QByteArray("application/octet-stream")
-                                                   : QByteArray::fromStdString(type->get<std::string>());
+            entry.contentType = rawContentType();
+        }
+        if (const auto file = item.find("bodyFile"); file != item.end()) {
+            if (!file->is_string() || file->get<std::string>().empty() || item.contains("body")
+                || (type != item.end() && !type->is_string())) {
+                *error = entryError(i, "\"bodyFile\" must be a file name, without \"body\", and \"contentType\" a text");
+                return std::nullopt;
+            }
+            QFile bodyFile(QDir(baseDir).filePath(QString::fromStdString(file->get<std::string>())));
+            if (!bodyFile.open(QIODevice::ReadOnly)) {
+                *error = QStringLiteral("route %1: cannot read %2").arg(i).arg(bodyFile.fileName());
+                return std::nullopt;
+            }
+            entry.body = bodyFile.readAll();
+            entry.contentType = rawContentType();
+        }
+        if (const auto query = item.find("query"); query != item.end()) {
+            if (!query->is_object()) {
+                *error = entryError(i, "\"query\" must be an object of texts");
+                return std::nullopt;
+            }
+            for (const auto& [name, value] : query->items()) {
+                if (!value.is_string()) {
+                    *error = entryError(i, "\"query\" must be an object of texts");
+                    return std::nullopt;
+                }
+                entry.query.append({QString::fromStdString(name), QString::fromStdString(value.get<std::string>())});
+            }
         }
         entries.append(entry);
     }
@@ -86,14 +122,26 @@ std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString*
 
 void addRoutes(FakeApiServer& server, const QList<RouteEntry>& entries)
 {
-    QMap<QPair<QByteArray, QByteArray>, QList<Action>> sequences;
+    struct Sequence {
+        const RouteEntry* first;
+        QList<Action> actions;
+    };
+    QList<Sequence> sequences;
     for (const auto& entry : entries) {
         Reply reply = entry.body.isEmpty() ? Reply{entry.status}
                                            : Reply{entry.status, entry.body, {{"Content-Type", entry.contentType}}};
-        sequences[{entry.method, entry.path}].append(Action(std::move(reply)));
+        const auto same = std::find_if(sequences.begin(), sequences.end(), [&](const Sequence& s) {
+            return s.first->method == entry.method && s.first->path == entry.path && s.first->query == entry.query;
+        });
+        if (same == sequences.end())
+            sequences.append(Sequence{&entry, {Action(std::move(reply))}});
+        else
+            same->actions.append(Action(std::move(reply)));
     }
-    for (auto it = sequences.cbegin(); it != sequences.cend(); ++it)
-        server.on(it.key().first, it.key().second, it.value());
+    for (const auto& sequence : sequences) {
+        server.on(sequence.first->method, sequence.first->path, sequence.actions, FakeApiServer::PathMatch::Decoded,
+                  sequence.first->query);
+    }
 }
 
 QByteArray logLine(const RecordedRequest& request)
@@ -107,6 +155,24 @@ QByteArray logLine(const RecordedRequest& request)
         masked.append(equals < 0 ? pair : pair.left(equals) + "=***");
     }
     return line + '?' + masked.join('&');
+}
+
+QByteArray journalLine(const RecordedRequest& request)
+{
+    nlohmann::ordered_json line;
+    line["method"] = request.method.toStdString();
+    line["target"] = request.rawTarget.toStdString();
+    nlohmann::ordered_json headers = nlohmann::ordered_json::array();
+    for (const auto& [name, value] : request.headers)
+        headers.push_back({name.toStdString(), value.toStdString()});
+    line["headers"] = headers;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(request.body);
+    if (utf8.hasError())
+        line["bodyBase64"] = request.body.toBase64().toStdString();
+    else
+        line["body"] = text.toStdString();
+    return QByteArray::fromStdString(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 } // namespace ql::test

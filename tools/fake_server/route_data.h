@@ -12,26 +12,36 @@ class FakeApiServer;
 struct RecordedRequest;
 
 /// One scripted route of the standalone fake server's data file: {method, path, status, body} or, for
-/// raw bytes, {method, path, status, bodyBase64, contentType}.
+/// raw bytes, {method, path, status, bodyBase64 or bodyFile, contentType}; "query" optionally asks for
+/// query values.
 struct RouteEntry {
     QByteArray method;
     QByteArray path;
+    QList<QPair<QString, QString>> query; ///< the decoded query values the request must carry
     int status = 200;
     QByteArray body;        ///< the JSON text of "body", or the bytes of "bodyBase64"; empty when absent
     QByteArray contentType; ///< "application/json" for "body"; "contentType" (else application/octet-stream) for bytes
 };
 
 /// Reads a data file: a JSON list of {"method", "path", "status", "body"} objects ("body" is any JSON
-/// value and may be left out; "bodyBase64", standard base64 text, instead gives raw bytes, served with
-/// "contentType"). Returns nothing and sets `error` when the file is not of that shape.
-std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString* error);
+/// value and may be left out; "bodyBase64", standard base64 text, or "bodyFile", a file named relative
+/// to `baseDir`, instead gives raw bytes, served with "contentType"). "query", an object of texts, makes
+/// the route answer only requests that carry those decoded query values. Returns nothing and sets
+/// `error` when the file is not of that shape or a body file cannot be read.
+std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString* error,
+                                                const QString& baseDir = {});
 
-/// Scripts the routes on a server. Entries for the same method and path form one sequence, served in
-/// file order with the last one repeating.
+/// Scripts the routes on a server. Entries for the same method, path and query values form one
+/// sequence, served in file order with the last one repeating.
 void addRoutes(FakeApiServer& server, const QList<RouteEntry>& entries);
 
 /// The request line for the log: method and target, with every query value masked ("?key=***"),
 /// since query values can carry keys.
 QByteArray logLine(const RecordedRequest& request);
+
+/// The journal line of a request: one JSON object {"method", "target" (the raw request target),
+/// "headers" (a list of [name, value] in the order sent), "body" (text; or "bodyBase64" when the body is
+/// not UTF-8)}, without a line break. Nothing is masked: the journal is test data.
+QByteArray journalLine(const RecordedRequest& request);
 
 } // namespace ql::test
