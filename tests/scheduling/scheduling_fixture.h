@@ -49,6 +49,7 @@ struct SchedulingFixture {
 
     ~SchedulingFixture()
     {
+        subscriptions.clear();
         QObject::disconnect(toastConnection);
         pipeline.reset();
         DateUtil::setClock(nullptr);
@@ -58,6 +59,13 @@ struct SchedulingFixture {
     }
 
     ProviderContainer& container() { return *pipeline->container; }
+
+    /// Keeps an auto-disposing provider alive, as a screen watching it does, until the fixture goes.
+    template<typename P>
+    void watch(const P& provider)
+    {
+        subscriptions.push_back(container().listen(provider, [](const auto&, const auto&) {}));
+    }
 
     /// The providers a scheduling container overrides: clock, storage and session.
     std::vector<Override> overrides()
@@ -118,6 +126,7 @@ struct SchedulingFixture {
     std::unique_ptr<PipelineFixture> pipeline;
     QList<ShownToast> toasts;
     QMetaObject::Connection toastConnection;
+    std::vector<Subscription> subscriptions;
 
 private:
     void openStorage()

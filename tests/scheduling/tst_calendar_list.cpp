@@ -80,7 +80,7 @@ private slots:
         m_fixture->api.on("GET", ql::test::kApi + "/calendars", Reply::json(200, answer));
 
         auto& container = m_fixture->container();
-        auto subscription = container.listen(calendarListProvider, [](const auto&, const auto&) {});
+        m_fixture->watch(calendarListProvider);
         QVERIFY(container.read(calendarListProvider).isLoading());
         const auto list = container.notifier(calendarListProvider);
         QVERIFY(list->getGroupedCalendarsByOrgId().empty());
@@ -110,7 +110,7 @@ private slots:
         m_fixture->api.on("GET", ql::test::kApi + "/calendars", Reply::json(status.toInt(), body));
 
         auto& container = m_fixture->container();
-        auto subscription = container.listen(calendarListProvider, [](const auto&, const auto&) {});
+        m_fixture->watch(calendarListProvider);
         QVERIFY(spinUntil([&] { return !container.read(calendarListProvider).isLoading(); }));
         QVERIFY(container.read(calendarListProvider).hasValue());
         QVERIFY(container.read(calendarListProvider).value().isEmpty());
@@ -134,7 +134,7 @@ private slots:
                                            "{\"id\":13,\"active\":true,\"organizationId\":7},"
                                            "{\"id\":20,\"name\":\"Desk\",\"active\":true}]}"));
         auto& container = m_fixture->container();
-        auto subscription = container.listen(calendarListProvider, [](const auto&, const auto&) {});
+        m_fixture->watch(calendarListProvider);
         QVERIFY(spinUntil([&] { return container.read(calendarListProvider).hasValue(); }));
         const auto list = container.notifier(calendarListProvider);
 

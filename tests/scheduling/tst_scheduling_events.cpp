@@ -188,7 +188,7 @@ private slots:
         SchedulingFixture fixture;
         fixture.api.on("GET", ql::test::kApi + "/events", Action::hold());
         auto& container = fixture.container();
-        auto subscription = container.listen(schedulingEventsProvider, [](const auto&, const auto&) {});
+        fixture.watch(schedulingEventsProvider);
         const auto events = container.notifier(schedulingEventsProvider);
         events->updateFocusedFetchDay(QDate(2025, 1, 20));
         fixture.clock.advance(300ms);
@@ -230,7 +230,7 @@ private slots:
         SchedulingFixture fixture;
         fixture.api.on("GET", ql::test::kApi + "/events", Reply::json(500, "{}"));
         auto& container = fixture.container();
-        auto subscription = container.listen(schedulingEventsProvider, [](const auto&, const auto&) {});
+        fixture.watch(schedulingEventsProvider);
         const auto events = container.notifier(schedulingEventsProvider);
         fixture.clock.advance(750ms); // the build asks for today's month
         QVERIFY(spinUntil([&] { return container.read(schedulingEventsProvider).receivedDates().size() == 1; }));
@@ -256,7 +256,7 @@ private slots:
         SchedulingFixture fixture;
         fixture.api.on("GET", ql::test::kApi + "/events", Action::hold());
         auto& container = fixture.container();
-        auto subscription = container.listen(schedulingEventsProvider, [](const auto&, const auto&) {});
+        fixture.watch(schedulingEventsProvider);
         const auto events = container.notifier(schedulingEventsProvider);
         fixture.clock.advance(750ms);
         QVERIFY(fixture.api.waitForRequests(1));
@@ -283,7 +283,7 @@ private slots:
     {
         SchedulingFixture fixture;
         auto& container = fixture.container();
-        auto subscription = container.listen(schedulingEventsProvider, [](const auto&, const auto&) {});
+        fixture.watch(schedulingEventsProvider);
         const auto events = container.notifier(schedulingEventsProvider);
         GroupedSchedulingEvents value = container.read(schedulingEventsProvider);
         value.updateGroupedEvents({makeEvent(u"nov30"_s, u"2024-11-30T09:00:00"_s, u"2024-11-30T10:00:00"_s),

@@ -69,11 +69,7 @@ private slots:
         m_fixture->api.on("GET", ql::test::kApi + "/calendars", Reply::json(200, kCalendars));
         m_fixture->storeOrganizations({{7, u"Northwind"_s}});
     }
-    void cleanup()
-    {
-        m_subscriptions.clear();
-        m_fixture.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void load_data()
     {
@@ -307,8 +303,8 @@ private:
     std::shared_ptr<StaffSubstitutionsController> loadedController()
     {
         auto& container = m_fixture->container();
-        m_subscriptions.push_back(container.listen(calendarListProvider, [](const auto&, const auto&) {}));
-        m_subscriptions.push_back(container.listen(staffSubstitutionsControllerProvider, [](const auto&, const auto&) {}));
+        m_fixture->watch(calendarListProvider);
+        m_fixture->watch(staffSubstitutionsControllerProvider);
         if (!spinUntil([&] {
                 return container.read(calendarListProvider).hasValue()
                     && container.read(staffSubstitutionsControllerProvider).hasValue();
@@ -322,14 +318,13 @@ private:
     {
         auto& container = m_fixture->container();
         m_fixture->api.on("GET", ql::test::kApi + "/events", Action::hold());
-        m_subscriptions.push_back(container.listen(schedulingEventsProvider, [](const auto&, const auto&) {}));
+        m_fixture->watch(schedulingEventsProvider);
         m_fixture->clock.advance(750ms);
         return container.notifier(schedulingEventsProvider);
     }
 
     std::shared_ptr<ql::test::CaptureSink> m_logs;
     std::unique_ptr<SchedulingFixture> m_fixture;
-    std::vector<ql::Subscription> m_subscriptions;
 };
 
 QTEST_GUILESS_MAIN(TestStaffSubstitutions)

@@ -51,11 +51,7 @@ private slots:
         m_fixture->storeOrganizations({{7, u"Northwind"_s}, {9, u"Southgate"_s}});
     }
 
-    void cleanup()
-    {
-        m_subscriptions.clear();
-        m_fixture.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     // The body of a create exactly as sent (the device's zone name at the end), and the entry read back.
     // Texts come from the date and the wall-clock time, so a day when the clocks change keeps them.
@@ -407,9 +403,9 @@ private:
     std::shared_ptr<UnavailabilityController> readyEditor()
     {
         auto& container = m_fixture->container();
-        m_subscriptions.push_back(container.listen(calendarListProvider, [](const auto&, const auto&) {}));
-        m_subscriptions.push_back(container.listen(staffSubstitutionsControllerProvider, [](const auto&, const auto&) {}));
-        m_subscriptions.push_back(container.listen(unavailabilityControllerProvider, [](const auto&, const auto&) {}));
+        m_fixture->watch(calendarListProvider);
+        m_fixture->watch(staffSubstitutionsControllerProvider);
+        m_fixture->watch(unavailabilityControllerProvider);
         if (!spinUntil([&] {
                 return container.read(calendarListProvider).hasValue()
                     && container.read(staffSubstitutionsControllerProvider).hasValue();
@@ -446,7 +442,6 @@ private:
 
     std::shared_ptr<ql::test::CaptureSink> m_logs;
     std::unique_ptr<SchedulingFixture> m_fixture;
-    std::vector<ql::Subscription> m_subscriptions;
 };
 
 QTEST_GUILESS_MAIN(TestUnavailability)

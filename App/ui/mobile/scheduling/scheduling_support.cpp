@@ -3,7 +3,7 @@
 #include "kernel/providers/provider_container.h"
 #include "kernel/qml_setup.h"
 #include "ql_localization/localization.h"
-#include "ql_ui_toolkit/toast_provider.h"
+#include "ql_ui_toolkit/toast.h"
 
 namespace ql::scheduling {
 
@@ -20,9 +20,14 @@ QString apiErrorText(const QString& operationText)
     return schedulingTexts().genericAPIExceptionMessage(operationText);
 }
 
-void showApiErrorToast(const Ref& ref, const QString& operationText)
+void showApiErrorToast(const Ref&, const QString& operationText)
 {
-    ref.read(ui::toastProvider)->show(apiErrorText(operationText), ui::ToastType::Error);
+    schedulingToast().show(apiErrorText(operationText), ui::ToastType::Error);
+}
+
+ui::Toast& schedulingToast()
+{
+    return ui::Toast::instance();
 }
 
 } // namespace ql::scheduling

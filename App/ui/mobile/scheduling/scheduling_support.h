@@ -6,7 +6,10 @@
 
 namespace ql {
 class L10n;
+namespace ui {
+class Toast;
 }
+} // namespace ql
 
 namespace ql::scheduling {
 
@@ -16,7 +19,10 @@ const L10n& schedulingTexts();
 /// "Something went wrong. Please try again later. error: " and the operation's text, in the current locale.
 QString apiErrorText(const QString& operationText);
 
-/// Shows the error toast of a failed scheduling call (see `apiErrorText`) through `toastProvider`.
+/// The app's one toast; it shows nothing while no message bar host is attached.
+ui::Toast& schedulingToast();
+
+/// Shows the error toast of a failed scheduling call (see `apiErrorText`).
 void showApiErrorToast(const Ref& ref, const QString& operationText);
 
 } // namespace ql::scheduling

@@ -8,7 +8,7 @@
 #include "kernel/providers/provider_container.h"
 #include "ql_localization/l10n_generated.h"
 #include "ql_logging/log.h"
-#include "ql_ui_toolkit/toast_provider.h"
+#include "ql_ui_toolkit/toast.h"
 #include "ui/mobile/scheduling/calendar_list.h"
 #include "ui/mobile/scheduling/scheduling_events.h"
 #include "ui/mobile/scheduling/scheduling_support.h"
@@ -417,7 +417,7 @@ void StaffSubstitutionsController::displayMessages()
         }
         return name.value_or(QString::number(id));
     };
-    const auto toast = m_ref.read(ui::toastProvider);
+    ui::Toast* toast = &schedulingToast();
     const auto showAll = [&](const std::map<RequestResponseType, std::set<qint64>>& sets, const auto& nameOf) {
         for (auto type : {RequestResponseType::post, RequestResponseType::put, RequestResponseType::delete_}) {
             const std::set<qint64>& ids = sets.at(type);
