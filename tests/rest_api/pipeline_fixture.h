@@ -21,14 +21,16 @@
 namespace ql::test {
 
 struct PipelineFixture {
-    /// `eu` answers region eu when given, else `us` answers both.
-    explicit PipelineFixture(FakeApiServer& us, FakeApiServer* eu = nullptr, rest::HttpClientOptions client = {})
+    /// `eu` answers region eu when given, else `us` answers both. `extra` overrides more providers of the
+    /// container (the features' neighbours).
+    explicit PipelineFixture(FakeApiServer& us, FakeApiServer* eu = nullptr, rest::HttpClientOptions client = {},
+                             std::vector<Override> extra = {})
         : hosts(eu ? std::make_unique<ScopedHostsFile>(us, *eu) : std::make_unique<ScopedHostsFile>(us))
     {
         Preferences::setShared(&preferences);
         clock.setAutoAdvance(true);
         auto store = std::make_shared<MemorySecureStore>();
-        container = std::make_unique<ProviderContainer>(std::vector<Override> {
+        std::vector<Override> overrides {
             rest::databaseProvider.overrideWithValue(std::make_shared<rest::QlDatabaseIoImp>(store)),
             rest::qlInterceptorProvider.overrideWith([this](Ref& ref) {
                 return std::make_shared<rest::QLInterceptor>(ref, ref.watch(rest::qlInterceptorCacheProvider), clock,
@@ -36,7 +38,9 @@ struct PipelineFixture {
             }),
             rest::qlHttpClientProvider.overrideWith(
                 [client](Ref& ref) { return rest::buildQlHttpClient(ref, client); }),
-        });
+        };
+        overrides.insert(overrides.end(), extra.begin(), extra.end());
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         interceptor = container->read(rest::qlInterceptorProvider);
         run(interceptor->initialize());
     }
