@@ -4,7 +4,6 @@
 
 #include <QJSEngine>
 #include <QMetaEnum>
-#include <QMetaMethod>
 
 namespace ql::ui {
 
@@ -32,11 +31,6 @@ std::optional<QColor> Toast::background(ToastType::Value type)
 void Toast::show(const QString& text, ToastType::Value type)
 {
     Q_EMIT showRequested(text, background(type).value_or(QColor()));
-}
-
-bool Toast::hasHost() const
-{
-    return isSignalConnected(QMetaMethod::fromSignal(&Toast::showRequested));
 }
 
 QColor Toast::colorFor(ToastType::Value type) const

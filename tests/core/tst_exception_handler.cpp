@@ -170,14 +170,6 @@ private slots:
                 + QString::number(status) + u"\nResponse: \n"_s + QString::fromUtf8(logged);
             QVERIFY2(errors.first().endsWith(expected), qPrintable(errors.first()));
         }
-        // The failure's own body was normalised: its later readers see the same.
-        if (!logged.isEmpty()) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const rest::HttpFailure& http) {
-                QCOMPARE(QByteArray::fromStdString(http.response()->data->dump()), logged);
-            }
-        }
     }
 
     void connectionRefusedShowsNetworkUnavailable()
@@ -208,7 +200,7 @@ private slots:
         signOut->remaining = 2; // another account stays signed in
         ProviderContainer container({exceptionSignOutProvider.overrideWith(
             [signOut](Ref&) { return std::static_pointer_cast<ExceptionSignOut>(signOut); })});
-        QVERIFY(!ui::Toast::instance().hasHost());
+        QVERIFY(!ui::Toast::instance().isSignalConnected(QMetaMethod::fromSignal(&ui::Toast::showRequested)));
         QVERIFY(test::runToEnd(container.read(exceptionHandlerProvider)->handle(failure))->done);
         QCOMPARE(signOut->signedOut, QStringList {u"acc-1"_s});
         QVERIFY(signOut->routes.isEmpty());

@@ -11,6 +11,8 @@
 
 #include "kernel/qml_setup.h"
 
+#include <QMetaMethod>
+
 using namespace Qt::StringLiterals;
 
 namespace ql {
@@ -44,23 +46,29 @@ const L10n& currentL10n()
 
 } // namespace
 
-std::shared_ptr<QLAppException> ExceptionHandler::convertHttpClientErrorToAppException(const rest::HttpFailure& failure)
+rest::HttpFailure ExceptionHandler::normalized(const rest::HttpFailure& failure)
 {
     const std::optional<rest::Response>& response = failure.response();
-    if (response && response->data && response->data->is_object()) {
-        json::Json body = *response->data;
-        if (!body.contains("error"))
-            body = json::Json {{"error", std::move(body)}};
-        json::Json& error = body["error"];
-        if (error.is_object()) {
-            if (!error.contains("code") && error.contains("errorCode"))
-                error["code"] = error["errorCode"];
-            if (!error.contains("code") && error.contains("status"))
-                error["code"] = error["status"];
-        }
-        failure.setResponseData(std::move(body));
+    if (!response || !response->data || !response->data->is_object())
+        return failure;
+    json::Json body = *response->data;
+    if (!body.contains("error"))
+        body = json::Json {{"error", std::move(body)}};
+    json::Json& error = body["error"];
+    if (error.is_object()) {
+        if (!error.contains("code") && error.contains("errorCode"))
+            error["code"] = error["errorCode"];
+        if (!error.contains("code") && error.contains("status"))
+            error["code"] = error["status"];
     }
-    return QLAppException::create(failure);
+    rest::Response changed = *response;
+    changed.data = std::move(body);
+    return rest::HttpFailure(failure.requestOptions(), failure.kind(), std::move(changed), failure.message());
+}
+
+std::shared_ptr<QLAppException> ExceptionHandler::convertHttpClientErrorToAppException(const rest::HttpFailure& failure)
+{
+    return QLAppException::create(normalized(failure));
 }
 
 QString ExceptionHandler::logMessage(const rest::HttpFailure& failure)
@@ -75,16 +83,15 @@ QString ExceptionHandler::logMessage(const rest::HttpFailure& failure)
 QCoro::Task<void> ExceptionHandler::handle(std::exception_ptr error, std::optional<QString> customError, bool logoutIfRequired)
 {
     ui::Toast& toast = ui::Toast::instance();
-    const rest::HttpFailure* failure = nullptr;
+    std::optional<rest::HttpFailure> failure;
     try {
         std::rethrow_exception(error);
     } catch (const rest::HttpFailure& http) {
-        failure = &http;
+        failure.emplace(normalized(http));
     } catch (...) {
         co_return;
     }
-    // `failure` points into the exception object, which `error` keeps alive.
-    const std::shared_ptr<QLAppException> converted = convertHttpClientErrorToAppException(*failure);
+    const std::shared_ptr<QLAppException> converted = QLAppException::create(*failure);
     const bool hasCustom = customError && !customError->isEmpty();
     const QLAppException::Kind kind = converted->kind();
     const qint64 code = !hasCustom
@@ -95,7 +102,7 @@ QCoro::Task<void> ExceptionHandler::handle(std::exception_ptr error, std::option
 
     Log::e(QString::fromLatin1(kTag), logMessage(*failure));
 
-    if (toast.hasHost()) {
+    if (toast.isSignalConnected(QMetaMethod::fromSignal(&ui::Toast::showRequested))) {
         if (kind == QLAppException::Kind::notConnected) {
             toast.show(currentL10n().networkUnavailable(), ui::ToastType::Error);
         } else if (hasCustom) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernel/providers/provider.h"
+#include "ql_rest_api/http/ql_http_types.h"
 #include "ql_rest_api/ql_app_exception.h"
 
 #include <QString>
@@ -15,9 +16,6 @@ namespace ql {
 
 class L10n;
 
-namespace rest {
-class HttpFailure;
-}
 
 /// What the exception handler's sign-out needs of the session, the user repository and the router.
 /// The app shell installs it through `exceptionSignOutProvider`.
@@ -49,7 +47,11 @@ public:
     QCoro::Task<void> handle(std::exception_ptr error, std::optional<QString> customError = std::nullopt,
                              bool logoutIfRequired = true);
 
-    /// The application failure for an HTTP client failure, after normalising its body in place:
+    /// The failure with its body normalised (the failure's reply is shared and read-only, so a copy):
+    /// {"error": …} around a body without "error", "code" taken from "errorCode" or else "status".
+    /// A body whose "error" is not an object is left as it is.
+    static rest::HttpFailure normalized(const rest::HttpFailure& failure);
+    /// The application failure for an HTTP client failure, after normalising its body:
     /// {"error": …} around a body without "error", and "code" taken from "errorCode" or else "status".
     /// A body whose "error" is not an object is left as it is.
     static std::shared_ptr<rest::QLAppException> convertHttpClientErrorToAppException(const rest::HttpFailure& failure);

@@ -82,16 +82,10 @@ HttpFailure::HttpFailure(RequestOptions request, HttpFailureKind kind, std::opti
                  + (message ? u": "_s + *message : QString()))
                     .toStdString()),
       m_request(std::make_shared<const RequestOptions>(std::move(request))),
-      m_response(std::make_shared<std::optional<Response>>(std::move(response))),
+      m_response(std::make_shared<const std::optional<Response>>(std::move(response))),
       m_kind(kind),
       m_message(std::move(message))
 {
-}
-
-void HttpFailure::setResponseData(std::optional<json::Json> data) const
-{
-    if (*m_response)
-        (*m_response)->data = std::move(data);
 }
 
 QString HttpFailure::kindName(HttpFailureKind kind)

@@ -122,16 +122,13 @@ public:
     HttpFailureKind kind() const { return m_kind; }
     const RequestOptions& requestOptions() const { return *m_request; }
     const std::optional<Response>& response() const { return *m_response; }
-    /// Replaces the decoded body of the reply (no-op without a reply). Copies of this failure share
-    /// the reply, so they see the change.
-    void setResponseData(std::optional<json::Json> data) const;
     const std::optional<QString>& message() const { return m_message; }
 
     static QString kindName(HttpFailureKind kind);
 
 private:
     std::shared_ptr<const RequestOptions> m_request;
-    std::shared_ptr<std::optional<Response>> m_response;
+    std::shared_ptr<const std::optional<Response>> m_response;
     HttpFailureKind m_kind;
     std::optional<QString> m_message;
 };
