@@ -200,7 +200,7 @@ private slots:
         signOut->remaining = 2; // another account stays signed in
         ProviderContainer container({exceptionSignOutProvider.overrideWith(
             [signOut](Ref&) { return std::static_pointer_cast<ExceptionSignOut>(signOut); })});
-        QVERIFY(!ui::Toast::instance().isSignalConnected(QMetaMethod::fromSignal(&ui::Toast::showRequested)));
+        QVERIFY(!ui::Toast::instance().hasHost());
         QVERIFY(test::runToEnd(container.read(exceptionHandlerProvider)->handle(failure))->done);
         QCOMPARE(signOut->signedOut, QStringList {u"acc-1"_s});
         QVERIFY(signOut->routes.isEmpty());
@@ -281,7 +281,8 @@ private slots:
         ProviderContainer container;
         auto notifier = container.notifier(provider);
         QList<RequestState<QString>> published;
-        container.listen(provider, [&](const auto&, const RequestState<QString>& next) { published << next; });
+        const Subscription subscription =
+            container.listen(provider, [&](const auto&, const RequestState<QString>& next) { published << next; });
 
         const auto ok = test::runToEnd(notifier->makeRequest([]() -> QCoro::Task<QString> { co_return u"x"_s; }));
         QCOMPARE(*ok->value, RequestState<QString>::success(u"x"_s));

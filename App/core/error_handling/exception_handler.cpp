@@ -11,7 +11,6 @@
 
 #include "kernel/qml_setup.h"
 
-#include <QMetaMethod>
 
 using namespace Qt::StringLiterals;
 
@@ -102,7 +101,7 @@ QCoro::Task<void> ExceptionHandler::handle(std::exception_ptr error, std::option
 
     Log::e(QString::fromLatin1(kTag), logMessage(*failure));
 
-    if (toast.isSignalConnected(QMetaMethod::fromSignal(&ui::Toast::showRequested))) {
+    if (toast.hasHost()) {
         if (kind == QLAppException::Kind::notConnected) {
             toast.show(currentL10n().networkUnavailable(), ui::ToastType::Error);
         } else if (hasCustom) {
