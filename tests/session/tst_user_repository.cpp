@@ -120,9 +120,12 @@ private slots:
                                               u"PUT /api/v2/secure-chats/devices/dev-1"_s}));
         QCOMPARE(world.server.requests().at(3).body, QByteArray(R"({"token":"t-1","type":"Mac","provider":"FCM"})"));
         QVERIFY(test::spinUntil([&] { return world.session->getOrgInfoByOrgId(u"7"_s).has_value(); }));
+        QVERIFY(log->all().contains(u"[UpdateDevice]  No Device Id, Registering new device"_s));
+        QVERIFY2(!log->all().contains(u"t-1"_s), qPrintable(log->all()));
 
         // Everything the sign-in recorded is there after a restart.
         world.start(u"t-2"_s);
+        log = captureLog();
         QCOMPARE(text(world.session->currentAccount()->id()), u"acc-1"_s);
         QCOMPARE(world.session->getClientId(), u"client-acc-1"_s);
         QCOMPARE(world.session->keyValueStorage().getString(u"ACTIVE_ID"_s), u"acc-1"_s);
@@ -141,7 +144,7 @@ private slots:
         QVERIFY(log->all().contains(u"[UpdateDevice]  Updating device info for existing device. (Updated Token was sent)"_s));
         QCOMPARE(world.home->secureStore->entries().value(u"deviceToken"_s), u"t-2"_s);
 
-        QVERIFY2(!log->all().contains(u"t-1"_s) && !log->all().contains(u"t-2"_s), qPrintable(log->all()));
+        QVERIFY2(!log->all().contains(u"t-2"_s), qPrintable(log->all()));
     }
 
     void signInWithoutPushToken()

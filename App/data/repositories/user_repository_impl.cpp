@@ -142,8 +142,11 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
 
         if (token) {
             Log::d(tag() + u" ========="_s, u"Device token obtained"_s);
-            co_await m_ref.read(session::secureStorageProvider)->write(kDeviceToken, token);
-            co_await updateDevice(token, pushProvider());
+            const auto secureStore = m_ref.read(session::secureStorageProvider);
+            // Read first: the registration tells the server whether the token changed since the last one.
+            const std::optional<QString> previous = co_await secureStore->read(kDeviceToken);
+            co_await secureStore->write(kDeviceToken, token);
+            co_await registerPushToken(token, pushProvider(), previous);
         }
     } catch (...) {
         Log::e(tag(), u"_login"_s, std::current_exception());
@@ -157,6 +160,12 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
 
 QCoro::Task<std::optional<QString>> UserRepositoryImpl::updateDevice(std::optional<QString> token, QString provider)
 {
+    co_return co_await registerPushToken(std::move(token), std::move(provider), std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> UserRepositoryImpl::registerPushToken(std::optional<QString> token, QString provider,
+                                                                         std::optional<std::optional<QString>> previousToken)
+{
     if (!token || token->isEmpty()) {
         Log::i(updateDeviceTag(), u"null/empty token, skipping device update"_s);
         co_return std::nullopt;
@@ -168,7 +177,7 @@ QCoro::Task<std::optional<QString>> UserRepositoryImpl::updateDevice(std::option
         co_return std::nullopt;
 
     const auto secureStore = m_ref.read(session::secureStorageProvider);
-    const std::optional<QString> previous = co_await secureStore->read(kDeviceToken);
+    const std::optional<QString> previous = previousToken ? *previousToken : co_await secureStore->read(kDeviceToken);
     const std::optional<QString> platform = co_await m_ref.future(getPlatformStringProvider);
     const DeviceModel device {token, platform, provider};
     co_await secureStore->write(kDeviceToken, token);

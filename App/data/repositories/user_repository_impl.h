@@ -33,6 +33,9 @@ private:
     QCoro::Task<rest::QLAuthorizationDto> completeSignIn(rest::QLAuthorizationDto authorization);
     QCoro::Task<void> loadMe();
     QCoro::Task<rest::QLMyContactDto> fetchMeOnce();
+    /// `updateDevice`, comparing with `previousToken` when given, else with the stored "deviceToken".
+    QCoro::Task<std::optional<QString>> registerPushToken(std::optional<QString> token, QString provider,
+                                                          std::optional<std::optional<QString>> previousToken);
     QCoro::Task<DeviceUpdateModel> registerOnce(DeviceModel device, bool tokenChanged);
 
     Ref m_ref;
