@@ -4,6 +4,7 @@
 
 #include <QJSEngine>
 #include <QMetaEnum>
+#include <QMetaMethod>
 
 namespace ql::ui {
 
@@ -31,6 +32,11 @@ std::optional<QColor> Toast::background(ToastType::Value type)
 void Toast::show(const QString& text, ToastType::Value type)
 {
     Q_EMIT showRequested(text, background(type).value_or(QColor()));
+}
+
+bool Toast::hasHost() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&Toast::showRequested));
 }
 
 QColor Toast::colorFor(ToastType::Value type) const

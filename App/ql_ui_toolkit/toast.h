@@ -41,6 +41,8 @@ public:
 
     /// Shows `text` with the kind's background; returns at once.
     Q_INVOKABLE void show(const QString& text, ql::ui::ToastType::Value type = ToastType::Normal);
+    /// True while a bar host listens, that is while a toast would be seen.
+    bool hasHost() const;
     /// For the bar host: the colour to use, the bars' current default for normal.
     Q_INVOKABLE QColor colorFor(ql::ui::ToastType::Value type) const;
 

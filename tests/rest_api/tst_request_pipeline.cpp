@@ -262,6 +262,37 @@ private slots:
         QVERIFY(!fixture.interceptor->loggedOutNotifier().value());
     }
 
+    void logoutCarriesTheNamedAccountsToken_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("signed out: its record goes, the current account stays") << 200;
+        QTest::newRow("401 for another account: no refresh") << 401;
+    }
+
+    void logoutCarriesTheNamedAccountsToken()
+    {
+        QFETCH(int, status);
+        PipelineFixture fixture(*m_server);
+        m_server->on("POST", "/api/v2/authorizations/oauth2/token",
+                     {Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", u"1"_s)),
+                      Reply::json(200, ql::test::signInJson(u"acc-2"_s, "7", u"2"_s))});
+        signInAs(fixture);
+        signInAs(fixture);
+        run(fixture.cache()->setCurrentAccount(u"acc-1"_s));
+        m_server->on("DELETE", "/api/v2/authorizations/logout",
+                     status == 200 ? Reply::json(200, R"({"individualAccountId":"acc-2"})") : Reply {401});
+        m_server->clear();
+
+        const auto outcome = ql::test::runToEnd(fixture.container->read(qlUserApiProvider)->logout(u"acc-2"_s));
+        QCOMPARE(bool(outcome->failure), status != 200);
+        QCOMPARE(m_server->requests().size(), 1); // no refresh
+        const QString second = ql::test::signIn(u"acc-2"_s, "7", u"2"_s).accessToken.value;
+        QCOMPARE(m_server->requests().first().header("Authorization"), "token " + second.toUtf8());
+        QCOMPARE(fixture.cache()->currentAccount().id().value_or(QString()), u"acc-1"_s);
+        QCOMPARE(fixture.cache()->getAllAccountAuthorizations().size(), status == 200 ? 1 : 2);
+        QVERIFY(!fixture.interceptor->loggedOutNotifier().value());
+    }
+
     void errorBodyWithCode401RefreshesAndResendsTheBody()
     {
         PipelineFixture fixture(*m_server);

@@ -78,8 +78,8 @@ inline QByteArray sessionHostsJson()
 /// One run of the application: a container whose session is built over the files of `home`.
 struct SessionRun {
     SessionRun(std::shared_ptr<MemorySecureStore> store, nlohmann::ordered_json managed, std::vector<Override> extra,
-               AppFlavor flavor)
-        : secureStore(std::move(store))
+               AppFlavor flavor, QString pushToken = QStringLiteral("fake-push-token"))
+        : secureStore(std::move(store)), push(std::make_shared<FakePushClient>(std::move(pushToken)))
     {
         clock.setAutoAdvance(true);
         auto managedValues = std::make_shared<FixedManagedValues>(std::move(managed));
@@ -121,7 +121,7 @@ struct SessionRun {
     std::shared_ptr<MemorySecureStore> secureStore;
     QLLocalStorage localStorage;
     FakeClock clock;
-    std::shared_ptr<FakePushClient> push = std::make_shared<FakePushClient>();
+    std::shared_ptr<FakePushClient> push;
     std::shared_ptr<FixedCountryList> countries = std::make_shared<FixedCountryList>();
     std::shared_ptr<platform::FakeConnectivity> connectivity = std::make_shared<platform::FakeConnectivity>(true);
     std::unique_ptr<ProviderContainer> container;
@@ -130,13 +130,18 @@ struct SessionRun {
 /// A temporary home with its preferences, secure store and hosts file, shared by the runs of a test.
 struct SessionHome {
     SessionHome() : hosts(sessionHostsJson()) { Preferences::setShared(&preferences); }
+    /// Every member API at `usOrigin` or `euOrigin` (servers of the test).
+    SessionHome(const QString& usOrigin, const QString& euOrigin) : hosts(usOrigin, euOrigin)
+    {
+        Preferences::setShared(&preferences);
+    }
     ~SessionHome() { Preferences::setShared(nullptr); }
 
     /// A run with the given managed values; `extra` overrides more of the session's neighbours.
     std::unique_ptr<SessionRun> newRun(nlohmann::ordered_json managed = nlohmann::ordered_json::object(),
                                        std::vector<Override> extra = {})
     {
-        return std::make_unique<SessionRun>(secureStore, std::move(managed), std::move(extra), flavor);
+        return std::make_unique<SessionRun>(secureStore, std::move(managed), std::move(extra), flavor, pushToken);
     }
 
     /// Writes records into "accounts_box" and entries into "quillorane_box" with the box key of this
@@ -162,6 +167,8 @@ struct SessionHome {
     Preferences preferences;
     std::shared_ptr<MemorySecureStore> secureStore = std::make_shared<MemorySecureStore>();
     AppFlavor flavor = AppFlavor::prod;
+    /// The push client's token in the next runs (empty: none).
+    QString pushToken = QStringLiteral("fake-push-token");
 };
 
 } // namespace ql::test

@@ -1,0 +1,194 @@
+#include "core/error_handling/exception_handler.h"
+
+#include "kernel/async/spawn.h"
+#include "kernel/providers/provider_container.h"
+#include "ql_localization/localization.h"
+#include "ql_localization/locale_id.h"
+#include "ql_localization/lookup_l10n.h"
+#include "ql_logging/log.h"
+#include "ql_rest_api/http/ql_http_types.h"
+#include "ql_ui_toolkit/toast.h"
+
+#include "kernel/qml_setup.h"
+
+
+using namespace Qt::StringLiterals;
+
+namespace ql {
+namespace {
+
+using rest::QLAppException;
+
+// A failed sign-in has no session of its own to end, whatever its code (11022 is also "wrong password").
+bool isSignInRequest(const rest::RequestOptions& request)
+{
+    static const QStringList paths = {u"/authorizations/oauth2/token"_s, u"/ssoAuthorize"_s, u"/autoSignUp"_s};
+    return paths.contains(request.path);
+}
+
+QString bodyText(const rest::Response& response)
+{
+    if (!response.data)
+        return response.body.isEmpty() ? u"null"_s : QString::fromUtf8(response.body);
+    if (response.data->is_string())
+        return QString::fromStdString(response.data->get<std::string>());
+    return QString::fromStdString(response.data->dump());
+}
+
+const L10n& currentL10n()
+{
+    if (Localization* localization = QmlSingletonInstance<Localization>::get())
+        return *localization->l10n();
+    static const std::unique_ptr<L10n> english = lookupL10n(LocaleId::parse(u"en"_s));
+    return *english;
+}
+
+} // namespace
+
+rest::HttpFailure ExceptionHandler::normalized(const rest::HttpFailure& failure)
+{
+    const std::optional<rest::Response>& response = failure.response();
+    if (!response || !response->data || !response->data->is_object())
+        return failure;
+    json::Json body = *response->data;
+    if (!body.contains("error"))
+        body = json::Json {{"error", std::move(body)}};
+    json::Json& error = body["error"];
+    if (error.is_object()) {
+        if (!error.contains("code") && error.contains("errorCode"))
+            error["code"] = error["errorCode"];
+        if (!error.contains("code") && error.contains("status"))
+            error["code"] = error["status"];
+    }
+    rest::Response changed = *response;
+    changed.data = std::move(body);
+    return rest::HttpFailure(failure.requestOptions(), failure.kind(), std::move(changed), failure.message());
+}
+
+std::shared_ptr<QLAppException> ExceptionHandler::convertHttpClientErrorToAppException(const rest::HttpFailure& failure)
+{
+    return QLAppException::create(normalized(failure));
+}
+
+QString ExceptionHandler::logMessage(const rest::HttpFailure& failure)
+{
+    const rest::RequestOptions& request = failure.requestOptions();
+    const std::optional<rest::Response>& response = failure.response();
+    return u"\nEndpoint: "_s + request.baseUrl + request.path + u"\nHTTP Status Code: "_s
+        + (response ? QString::number(response->statusCode) : u"null"_s) + u"\nResponse: \n"_s
+        + (response ? bodyText(*response) : u"null"_s);
+}
+
+QCoro::Task<void> ExceptionHandler::handle(std::exception_ptr error, std::optional<QString> customError, bool logoutIfRequired)
+{
+    ui::Toast& toast = ui::Toast::instance();
+    std::optional<rest::HttpFailure> failure;
+    try {
+        std::rethrow_exception(error);
+    } catch (const rest::HttpFailure& http) {
+        failure.emplace(normalized(http));
+    } catch (...) {
+        co_return;
+    }
+    const std::shared_ptr<QLAppException> converted = QLAppException::create(*failure);
+    const bool hasCustom = customError && !customError->isEmpty();
+    const QLAppException::Kind kind = converted->kind();
+    const qint64 code = !hasCustom
+                && (kind == QLAppException::Kind::api || kind == QLAppException::Kind::badRequest
+                    || kind == QLAppException::Kind::unauthorized)
+            ? converted->code()
+            : 0;
+
+    Log::e(QString::fromLatin1(kTag), logMessage(*failure));
+
+    if (toast.hasHost()) {
+        if (kind == QLAppException::Kind::notConnected) {
+            toast.show(currentL10n().networkUnavailable(), ui::ToastType::Error);
+        } else if (hasCustom) {
+            toast.show(*customError, ui::ToastType::Error);
+        } else {
+            const QString text = getErrorMessage(currentL10n(), code);
+            if (!text.isEmpty())
+                toast.show(text, ui::ToastType::Error);
+        }
+    }
+
+    if (logoutIfRequired && isLogout(code) && !isSignInRequest(failure->requestOptions()))
+        co_await signOut();
+}
+
+QCoro::Task<void> ExceptionHandler::signOut()
+{
+    const std::shared_ptr<ExceptionSignOut> session = m_ref.read(exceptionSignOutProvider);
+    if (!session)
+        co_return;
+    const std::optional<QString> accountId = session->currentSignedInAccountId();
+    if (!accountId)
+        co_return;
+    co_await session->signOut(*accountId);
+    if (!session->isLoggedIn())
+        session->go(u"/companyCode"_s);
+}
+
+bool ExceptionHandler::isLogout(qint64 code)
+{
+    switch (code) {
+    case 99989:
+    case 99990:
+    case 99991:
+    case 99999:
+    case 11102:
+    case 11104:
+    case 11105:
+    case 11022: return true;
+    default: return false;
+    }
+}
+
+QString ExceptionHandler::getErrorMessage(const L10n& l10n, qint64 code)
+{
+    switch (code) {
+    case 401: return l10n.forSecurityReenterPassword();
+    case 405: return l10n.tokenExpire();
+    case 1000: return l10n.dovrennaNotAvailable();
+    case 1001: return l10n.messageExpired();
+    case 2001: return l10n.responseHasBeenReceived();
+    case 4001: return l10n.firstTimeMustRegisterPush();
+    case 9000: return l10n.accountAlreadyExist();
+    case 10001: return l10n.pleaseEnterValidKeyphrase();
+    case 11002: return l10n.ssoKeyExpired();
+    case 11022:
+    case 11026:
+    case -1: return l10n.usernamePasswordNotValid();
+    case 11031: return l10n.noPermissionUserApp();
+    case 11033:
+    case 11037:
+    case 20000: return l10n.accountNotActive();
+    case 11039: return l10n.accountDisabled();
+    case 11053: return l10n.userIsLocked();
+    case 11102:
+    case 11104:
+    case 11105:
+    case 99989:
+    case 99991: return l10n.ssoNotAvailableForOrganization();
+    case 11301: return l10n.safetyDisabled();
+    case 11302: return l10n.safetyNotAvailableForOrganization();
+    case 11303: return l10n.checkinNotAvailableForOrganization();
+    case 11304: return l10n.sosAndEscortlineNotAvailableForOrganization();
+    case 11320: return l10n.schedulingFeatureNotAvailable();
+    case 11321: return l10n.youNoPermissionForFeature();
+    case 11322: return l10n.messageDeleted();
+    case 99990: return l10n.youHaveRegistered();
+    case 99994: return l10n.invalidInvitation();
+    case 99995: return l10n.invitationExpired();
+    case 99996: return l10n.invalidOrganization();
+    case 99997: return l10n.alreadySignUp();
+    case 99998: return l10n.usernameAlreadyExist();
+    case 99999: return l10n.yourOrgHasWiped();
+    case -7:
+    case -6: return l10n.userNotActive();
+    default: return {};
+    }
+}
+
+} // namespace ql

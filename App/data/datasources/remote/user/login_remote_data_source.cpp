@@ -1,0 +1,87 @@
+#include "data/datasources/remote/user/login_remote_data_source.h"
+
+#include "core/http_client/session_providers.h"
+#include "data/datasources/remote/user/user_api.h"
+#include "kernel/providers/provider_container.h"
+#include "ql_rest_api/api/ql_user_api.h"
+#include "ql_rest_api/http/ql_http_types.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
+#include "ql_secure_messaging/ql_secure_messaging.h"
+
+namespace ql::data {
+
+namespace {
+
+bool isUnauthorized(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rest::HttpFailure& http) {
+        return http.response() && http.response()->statusCode == 401;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+const Provider<std::shared_ptr<LoginRemoteDataSource>> loginRemoteDataSourceProvider(
+    "loginRemoteDataSourceProvider", [](Ref& ref) { return std::make_shared<LoginRemoteDataSource>(ref); });
+
+QCoro::Task<rest::QLAuthorizationDto> LoginRemoteDataSource::login(QString username, QString password,
+                                                                   QString organizationId) const
+{
+    co_return co_await m_ref.read(rest::qlUserApiProvider)->login(username, password, organizationId);
+}
+
+QCoro::Task<rest::QLAuthorizationDto> LoginRemoteDataSource::ssoLogin(QString encryptedSsoKey) const
+{
+    co_return co_await m_ref.read(rest::qlUserApiProvider)->ssoLogin(encryptedSsoKey);
+}
+
+QCoro::Task<rest::QLAuthorizationDto> LoginRemoteDataSource::autoSignup(QString organizationId, QString contactId,
+                                                                        QString time, QString key,
+                                                                        rest::QLRegion region) const
+{
+    const auto session = co_await m_ref.future(session::sessionManagerProvider);
+    co_await session->setDeviceRegion(region);
+    co_return co_await m_ref.read(rest::qlUserApiProvider)->autoSignUp(organizationId, contactId, time, key);
+}
+
+QCoro::Task<rest::QLAuthorizationDto> LoginRemoteDataSource::refreshToken() const
+{
+    co_return co_await m_ref.read(rest::qlUserApiProvider)->refreshToken();
+}
+
+QCoro::Task<rest::QLMyContactDto> LoginRemoteDataSource::getMe() const
+{
+    co_return co_await m_ref.read(rest::qlUserApiProvider)->getMyContact();
+}
+
+QCoro::Task<OrganizationModel> LoginRemoteDataSource::getOrganizationById(QString organizationId) const
+{
+    co_return co_await m_ref.read(userApiProvider)->getOrganization(organizationId);
+}
+
+QCoro::Task<void> LoginRemoteDataSource::signOut(QString individualAccountId) const
+{
+    const auto session = co_await m_ref.future(session::sessionManagerProvider);
+    std::exception_ptr failure;
+    try {
+        const rest::QLAccount account = session->getAccountById(individualAccountId);
+        co_await session->signout(account);
+        co_await m_ref.read(sm::qlSecureMessagingProvider)->logout(account.id().value_or(individualAccountId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
+    const std::optional<rest::QLAccount>& current = session->currentAccount();
+    if (current && current->id() != cache->currentAccount().id())
+        co_await cache->setCurrentAccount(current->id());
+
+    if (failure && !isUnauthorized(failure))
+        std::rethrow_exception(failure);
+}
+
+} // namespace ql::data

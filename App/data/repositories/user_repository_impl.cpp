@@ -1,0 +1,218 @@
+#include "data/repositories/user_repository_impl.h"
+
+#include "core/http_client/session_providers.h"
+#include "core/platform_string.h"
+#include "data/datasources/remote/user/login_remote_data_source.h"
+#include "data/repositories/device_repository_impl.h"
+#include "kernel/async/retry.h"
+#include "kernel/async/spawn.h"
+#include "kernel/clock_provider.h"
+#include "kernel/providers/provider_container.h"
+#include "platform/push/installation_push_client.h"
+#include "platform/secure_store/secure_store.h"
+#include "ql_logging/log.h"
+#include "ql_rest_api/ql_app_exception.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
+#include "ql_secure_messaging/ql_chat_user_provider.h"
+#include "ql_secure_messaging/ql_secure_messaging.h"
+#include "ql_secure_messaging/ql_secure_messaging_cache.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ql::data {
+
+namespace {
+
+const QString kDeviceToken = u"deviceToken"_s;
+
+RetryOptions retryOptions(Ref& ref, int attempts)
+{
+    RetryOptions options;
+    options.maxAttempts = attempts;
+    options.clock = *ref.read(clockProvider);
+    return options;
+}
+
+} // namespace
+
+const Provider<std::shared_ptr<UserRepository>> userRepositoryProvider(
+    "userRepositoryProvider",
+    [](Ref& ref) -> std::shared_ptr<UserRepository> { return std::make_shared<UserRepositoryImpl>(ref); });
+
+QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::login(QString username, QString password,
+                                                               QString organizationId)
+{
+    const auto source = m_ref.read(loginRemoteDataSourceProvider);
+    co_return co_await completeSignIn(co_await source->login(username, password, organizationId));
+}
+
+QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::ssoLogin(QString encryptedSsoKey)
+{
+    const auto source = m_ref.read(loginRemoteDataSourceProvider);
+    co_return co_await completeSignIn(co_await source->ssoLogin(encryptedSsoKey));
+}
+
+QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::autoSignup(QString organizationId, QString contactId,
+                                                                    QString time, QString key, rest::QLRegion region)
+{
+    const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
+    const QList<rest::QLAccount> before = cache->getAllAccountAuthorizations();
+    const std::optional<QString> previousCurrent = cache->currentIndividualAccountId();
+    const auto source = m_ref.read(loginRemoteDataSourceProvider);
+    const rest::QLAuthorizationDto authorization = co_await source->autoSignup(organizationId, contactId, time, key, region);
+
+    for (const rest::QLAccount& account : before) {
+        if (account.id() != authorization.individualAccountId)
+            continue;
+        // The interceptor has made that account current; the session's current account goes back first,
+        // so that requests keep carrying its token.
+        const auto session = co_await m_ref.future(session::sessionManagerProvider);
+        const std::optional<QString> restore =
+            session->currentAccount() ? session->currentAccount()->id() : previousCurrent;
+        if (restore)
+            co_await cache->setCurrentAccount(restore);
+        throw rest::QLAppException(std::nullopt, 9000);
+    }
+    co_return co_await completeSignIn(authorization);
+}
+
+QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::loginWithAuthorization(rest::QLAuthorizationDto authorization)
+{
+    const auto session = co_await m_ref.future(session::sessionManagerProvider);
+    co_await m_ref.read(rest::qlInterceptorCacheProvider)->saveAuthorization(authorization, session->deviceRegion());
+    const auto source = m_ref.read(loginRemoteDataSourceProvider);
+    co_return co_await completeSignIn(co_await source->refreshToken());
+}
+
+QCoro::Task<rest::QLMyContactDto> UserRepositoryImpl::getMe()
+{
+    co_return co_await retry<rest::QLMyContactDto>([this]() { return fetchMeOnce(); }, retryOptions(m_ref, 5));
+}
+
+QCoro::Task<rest::QLMyContactDto> UserRepositoryImpl::fetchMeOnce()
+{
+    co_return co_await m_ref.read(loginRemoteDataSourceProvider)->getMe();
+}
+
+QCoro::Task<OrganizationModel> UserRepositoryImpl::getOrganizationById(QString organizationId)
+{
+    co_return co_await m_ref.read(loginRemoteDataSourceProvider)->getOrganizationById(organizationId);
+}
+
+QCoro::Task<void> UserRepositoryImpl::signOut(QString individualAccountId)
+{
+    co_await m_ref.read(loginRemoteDataSourceProvider)->signOut(individualAccountId);
+}
+
+QCoro::Task<void> UserRepositoryImpl::loadMe()
+{
+    const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
+    std::optional<rest::QLMyContactDto> me = cache->currentAccount().me;
+    if (!me)
+        me = co_await getMe();
+    co_await cache->saveMe(*me);
+    m_ref.invalidate(sm::qlChatUserProvider);
+}
+
+QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::QLAuthorizationDto authorization)
+{
+    std::shared_ptr<session::SessionManager> session;
+    rest::QLOrganizationSettingsDto settings;
+    try {
+        std::optional<QString> token = co_await m_ref.read(pushClientProvider)->getToken();
+        if (token && token->isEmpty())
+            token.reset();
+        if (token)
+            Log::registerSecret(*token);
+
+        std::exception_ptr meFailure;
+        try {
+            co_await loadMe();
+        } catch (...) {
+            meFailure = std::current_exception();
+        }
+        if (meFailure)
+            Log::e(tag(), u"getMe"_s, meFailure);
+
+        settings = co_await m_ref.read(sm::qlSecureMessagingProvider)->getOrgSettings();
+        session = co_await m_ref.future(session::sessionManagerProvider);
+        co_await session->setOrgSettings(settings);
+        co_await session->setActiveAccount(m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount());
+        co_await session->setClientId(authorization.clientId);
+
+        if (token) {
+            Log::d(tag() + u" ========="_s, u"Device token obtained"_s);
+            const auto secureStore = m_ref.read(session::secureStorageProvider);
+            // Read first: the registration tells the server whether the token changed since the last one.
+            const std::optional<QString> previous = co_await secureStore->read(kDeviceToken);
+            co_await secureStore->write(kDeviceToken, token);
+            co_await registerPushToken(token, pushProvider(), previous);
+        }
+    } catch (...) {
+        Log::e(tag(), u"_login"_s, std::current_exception());
+        throw;
+    }
+
+    spawn(session->addSimpleOrgInfo(QString::number(settings.organizationId),
+                                    session::OrganizationInformation {settings.organizationId, settings.organizationName}));
+    co_return authorization;
+}
+
+QCoro::Task<std::optional<QString>> UserRepositoryImpl::updateDevice(std::optional<QString> token, QString provider)
+{
+    co_return co_await registerPushToken(std::move(token), std::move(provider), std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> UserRepositoryImpl::registerPushToken(std::optional<QString> token, QString provider,
+                                                                         std::optional<std::optional<QString>> previousToken)
+{
+    if (!token || token->isEmpty()) {
+        Log::i(updateDeviceTag(), u"null/empty token, skipping device update"_s);
+        co_return std::nullopt;
+    }
+    Log::registerSecret(*token);
+    const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
+    co_await cache->setPushToken(token);
+    if (!cache->currentAccount().authorization)
+        co_return std::nullopt;
+
+    const auto secureStore = m_ref.read(session::secureStorageProvider);
+    const std::optional<QString> previous = previousToken ? *previousToken : co_await secureStore->read(kDeviceToken);
+    const std::optional<QString> platform = co_await m_ref.future(getPlatformStringProvider);
+    const DeviceModel device {token, platform, provider};
+    co_await secureStore->write(kDeviceToken, token);
+
+    RetryOptions options = retryOptions(m_ref, 8);
+    options.onRetry = [](const std::exception_ptr& failure) {
+        Log::d(updateDeviceTag(),
+               u"Retrying device registration after receiving "_s + QString::fromStdString(describe(failure)));
+    };
+    const bool tokenChanged = previous != token;
+    const DeviceUpdateModel reply = co_await retry<DeviceUpdateModel>(
+        [this, device, tokenChanged]() { return registerOnce(device, tokenChanged); }, std::move(options));
+
+    if (reply.id) {
+        co_await cache->setDeviceId(*reply.id);
+        const auto chat = m_ref.read(sm::qlSecureMessagingProvider);
+        const auto session = co_await m_ref.future(session::sessionManagerProvider);
+        const std::optional<rest::QLOrganizationSettingsDto> settings = session->getOrgSettings();
+        if (!chat->cache()->device() && settings && settings->enableSecureChat)
+            co_await chat->registerDevice(*reply.id);
+    }
+    co_return reply.id;
+}
+
+QCoro::Task<DeviceUpdateModel> UserRepositoryImpl::registerOnce(DeviceModel device, bool tokenChanged)
+{
+    const auto repository = m_ref.read(deviceRepositoryProvider);
+    const std::optional<QString> deviceId = m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount().deviceId;
+    if (!deviceId) {
+        Log::i(updateDeviceTag(), u"No Device Id, Registering new device"_s);
+        co_return co_await repository->registerDevice(std::move(device));
+    }
+    Log::i(updateDeviceTag(),
+           u"Updating device info for existing device."_s + (tokenChanged ? u" (Updated Token was sent)"_s : QString()));
+    co_return co_await repository->updateDevice(*deviceId, std::move(device));
+}
+
+} // namespace ql::data

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "domain/repositories/user_repository.h"
+#include "kernel/providers/provider.h"
+
+#include <memory>
+
+namespace ql::data {
+
+/// The user repository over the login data source, the device repository, the session, the account
+/// store, the push client and secure messaging, all looked up at the time of each call.
+class UserRepositoryImpl final : public UserRepository {
+public:
+    static QString tag() { return QStringLiteral("UserRepositoryImpl"); }
+    static QString updateDeviceTag() { return QStringLiteral("UpdateDevice"); }
+    /// The push provider this build registers with.
+    static QString pushProvider() { return QStringLiteral("FCM"); }
+
+    explicit UserRepositoryImpl(Ref ref) : m_ref(std::move(ref)) {}
+
+    QCoro::Task<rest::QLAuthorizationDto> login(QString username, QString password, QString organizationId) override;
+    QCoro::Task<rest::QLAuthorizationDto> ssoLogin(QString encryptedSsoKey) override;
+    QCoro::Task<rest::QLAuthorizationDto> autoSignup(QString organizationId, QString contactId, QString time,
+                                                     QString key, rest::QLRegion region) override;
+    QCoro::Task<rest::QLAuthorizationDto> loginWithAuthorization(rest::QLAuthorizationDto authorization) override;
+    QCoro::Task<rest::QLMyContactDto> getMe() override;
+    QCoro::Task<OrganizationModel> getOrganizationById(QString organizationId) override;
+    QCoro::Task<std::optional<QString>> updateDevice(std::optional<QString> token, QString provider) override;
+    QCoro::Task<void> signOut(QString individualAccountId) override;
+
+private:
+    /// What every sign-in does once the account store holds the signed-in account.
+    QCoro::Task<rest::QLAuthorizationDto> completeSignIn(rest::QLAuthorizationDto authorization);
+    QCoro::Task<void> loadMe();
+    QCoro::Task<rest::QLMyContactDto> fetchMeOnce();
+    /// `updateDevice`, comparing with `previousToken` when given, else with the stored "deviceToken".
+    QCoro::Task<std::optional<QString>> registerPushToken(std::optional<QString> token, QString provider,
+                                                          std::optional<std::optional<QString>> previousToken);
+    QCoro::Task<DeviceUpdateModel> registerOnce(DeviceModel device, bool tokenChanged);
+
+    Ref m_ref;
+};
+
+/// The one user repository of the run.
+extern const Provider<std::shared_ptr<UserRepository>> userRepositoryProvider;
+
+} // namespace ql::data

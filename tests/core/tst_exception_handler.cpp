@@ -1,0 +1,320 @@
+// The exception handler against failures the HTTP client really produced (fake server on loopback),
+// and the request state of screens.
+
+#include "core/error_handling/exception_handler.h"
+#include "core/request_state.h"
+#include "kernel/providers/provider_container.h"
+#include "kit/capture_sink.h"
+#include "kit/fake_api_server.h"
+#include "kit/gate.h"
+#include "kit/task_outcome.h"
+#include "ql_localization/locale_id.h"
+#include "ql_localization/lookup_l10n.h"
+#include "ql_logging/ql_logger.h"
+#include "ql_rest_api/http/ql_http_client.h"
+#include "ql_ui_toolkit/toast.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace ql;
+using ql::test::FakeApiServer;
+using ql::test::Reply;
+
+namespace {
+
+/// Records the handler's sign-outs; the session stays signed in while `remaining` is above zero.
+class RecordingSignOut final : public ExceptionSignOut {
+public:
+    std::optional<QString> account = u"acc-1"_s;
+    int remaining = 1;
+    QStringList signedOut;
+    QStringList routes;
+
+    std::optional<QString> currentSignedInAccountId() const override { return account; }
+    QCoro::Task<void> signOut(QString id) override
+    {
+        signedOut << id;
+        --remaining;
+        co_return;
+    }
+    bool isLoggedIn() const override { return remaining > 0; }
+    void go(QString route) override { routes << route; }
+};
+
+struct Toasts {
+    QStringList texts;
+    QMetaObject::Connection connection;
+    void attach()
+    {
+        connection = QObject::connect(&ui::Toast::instance(), &ui::Toast::showRequested,
+                                      [this](const QString& text, const QColor&) { texts << text; });
+    }
+    ~Toasts() { QObject::disconnect(connection); }
+};
+
+class TestNotifier final : public RequestStateNotifier<QString> {};
+
+} // namespace
+
+class TestExceptionHandler : public QObject {
+    Q_OBJECT
+
+private:
+    FakeApiServer m_server;
+    QString m_base;
+    std::unique_ptr<rest::QLHttpClient> m_client;
+
+    std::exception_ptr failureOf(const QByteArray& method, const QString& path)
+    {
+        rest::RequestOptions options = m_client->request(method, {}, path);
+        const auto outcome = test::runToEnd(m_client->send(options));
+        return outcome->failure;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.start() != 0);
+        m_base = m_server.origin() + u"/api/v2"_s;
+        m_client = std::make_unique<rest::QLHttpClient>(rest::HttpClientOptions {m_base});
+    }
+
+    void init() { m_server.clear(); }
+
+    void handle_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("customError");
+        QTest::addColumn<bool>("logoutIfRequired");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("signsOut");
+        QTest::addColumn<QByteArray>("logged");
+
+        const QString restart = u"The permission of current account was changed, Quillorane needs to be restarted."_s;
+        const QString wrongPassword = u"The Username or Password you entered is not valid."_s;
+        QTest::newRow("api 99999: restart text, sign-out")
+            << 500 << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}") << QString() << true << u"/incidents"_s
+            << restart << true << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}");
+        QTest::newRow("bare errorCode 11022 is wrapped and coded")
+            << 400 << QByteArray("{\"errorCode\":11022,\"message\":\"m\"}") << QString() << true << u"/incidents"_s
+            << wrongPassword << true << QByteArray("{\"error\":{\"errorCode\":11022,\"message\":\"m\",\"code\":11022}}");
+        QTest::newRow("status 99999 becomes the code")
+            << 400 << QByteArray("{\"error\":{\"status\":99999,\"message\":\"m\"}}") << QString() << true << u"/incidents"_s
+            << restart << true << QByteArray("{\"error\":{\"status\":99999,\"message\":\"m\",\"code\":99999}}");
+        QTest::newRow("caller's text: shown, no sign-out")
+            << 500 << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}") << u"Could not send."_s << true
+            << u"/incidents"_s << u"Could not send."_s << false << QByteArray();
+        QTest::newRow("code outside the table: no toast")
+            << 400 << QByteArray("{\"error\":{\"code\":12345,\"message\":\"m\"}}") << QString() << true << u"/incidents"_s
+            << QString() << false << QByteArray();
+        QTest::newRow("logoutIfRequired false: toast, no sign-out")
+            << 500 << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}") << QString() << false
+            << u"/incidents"_s << restart << false << QByteArray();
+        QTest::newRow("11022 on a failed sign-in: no sign-out")
+            << 400 << QByteArray("{\"error\":{\"code\":11022,\"message\":\"m\"}}") << QString() << true
+            << u"/authorizations/oauth2/token"_s << wrongPassword << false << QByteArray();
+        QTest::newRow("error member not an object: kept, status fallback")
+            << 400 << QByteArray("{\"error\":\"broken\"}") << QString() << true << u"/incidents"_s << QString()
+            << false << QByteArray("{\"error\":\"broken\"}");
+        QTest::newRow("unauthorised 401: re-enter password text")
+            << 401 << QByteArray("{\"message\":\"no\"}") << QString() << true << u"/incidents"_s
+            << u"For security purposes, please re-enter your password to continue using this account."_s << false
+            << QByteArray("{\"error\":{\"message\":\"no\"}}");
+    }
+
+    void handle()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, customError);
+        QFETCH(bool, logoutIfRequired);
+        QFETCH(QString, path);
+        QFETCH(QString, toast);
+        QFETCH(bool, signsOut);
+        QFETCH(QByteArray, logged);
+
+        m_server.on("GET", "/api/v2" + path.toUtf8(), Reply::json(status, body));
+        const std::exception_ptr failure = failureOf("GET", path);
+        QVERIFY(failure);
+
+        QLLogger::resetForTesting();
+        auto sink = std::make_shared<test::CaptureSink>();
+        QLLogger::initialize({sink});
+        auto signOut = std::make_shared<RecordingSignOut>();
+        ProviderContainer container({exceptionSignOutProvider.overrideWith([signOut](Ref&) {
+            return std::static_pointer_cast<ExceptionSignOut>(signOut);
+        })});
+        Toasts toasts;
+        toasts.attach();
+
+        const auto outcome = test::runToEnd(container.read(exceptionHandlerProvider)
+                                                ->handle(failure, customError.isEmpty() ? std::nullopt
+                                                                                         : std::optional(customError),
+                                                         logoutIfRequired));
+        QVERIFY(outcome->done);
+        QVERIFY(!outcome->failure);
+
+        QCOMPARE(toasts.texts, toast.isEmpty() ? QStringList() : QStringList {toast});
+        QCOMPARE(signOut->signedOut, signsOut ? QStringList {u"acc-1"_s} : QStringList());
+        QCOMPARE(signOut->routes, signsOut ? QStringList {u"/companyCode"_s} : QStringList());
+
+        const QStringList errors = sink->linesAt(LogLevel::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(u"[API Exception Handler]"_s), qPrintable(errors.first()));
+        if (!logged.isEmpty()) {
+            const QString expected = u"\nEndpoint: "_s + m_base + path + u"\nHTTP Status Code: "_s
+                + QString::number(status) + u"\nResponse: \n"_s + QString::fromUtf8(logged);
+            QVERIFY2(errors.first().endsWith(expected), qPrintable(errors.first()));
+        }
+    }
+
+    void connectionRefusedShowsNetworkUnavailable()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        rest::QLHttpClient client(rest::HttpClientOptions {u"http://127.0.0.1:"_s + QString::number(closedPort)});
+        const auto sent = test::runToEnd(client.send(client.request("GET", {}, u"/x"_s)));
+        QVERIFY(sent->failure);
+
+        auto signOut = std::make_shared<RecordingSignOut>();
+        ProviderContainer container({exceptionSignOutProvider.overrideWith(
+            [signOut](Ref&) { return std::static_pointer_cast<ExceptionSignOut>(signOut); })});
+        Toasts toasts;
+        toasts.attach();
+        QVERIFY(test::runToEnd(container.read(exceptionHandlerProvider)->handle(sent->failure))->done);
+        QCOMPARE(toasts.texts, QStringList {u"Network unavailable"_s});
+        QVERIFY(signOut->signedOut.isEmpty());
+    }
+
+    void withoutBarHostSignOutStillHappens()
+    {
+        m_server.on("GET", "/api/v2/me", Reply::json(500, "{\"error\":{\"code\":11104,\"message\":\"m\"}}"));
+        const std::exception_ptr failure = failureOf("GET", u"/me"_s);
+        auto signOut = std::make_shared<RecordingSignOut>();
+        signOut->remaining = 2; // another account stays signed in
+        ProviderContainer container({exceptionSignOutProvider.overrideWith(
+            [signOut](Ref&) { return std::static_pointer_cast<ExceptionSignOut>(signOut); })});
+        QVERIFY(!ui::Toast::instance().hasHost());
+        QVERIFY(test::runToEnd(container.read(exceptionHandlerProvider)->handle(failure))->done);
+        QCOMPARE(signOut->signedOut, QStringList {u"acc-1"_s});
+        QVERIFY(signOut->routes.isEmpty());
+    }
+
+    void nothingToSignOutWithoutAccount()
+    {
+        m_server.on("GET", "/api/v2/me", Reply::json(500, "{\"error\":{\"code\":99999,\"message\":\"m\"}}"));
+        const std::exception_ptr failure = failureOf("GET", u"/me"_s);
+        auto signOut = std::make_shared<RecordingSignOut>();
+        signOut->account.reset();
+        ProviderContainer container({exceptionSignOutProvider.overrideWith(
+            [signOut](Ref&) { return std::static_pointer_cast<ExceptionSignOut>(signOut); })});
+        QVERIFY(test::runToEnd(container.read(exceptionHandlerProvider)->handle(failure))->done);
+        QVERIFY(signOut->signedOut.isEmpty());
+        QVERIFY(signOut->routes.isEmpty());
+    }
+
+    void otherFailuresAreDropped()
+    {
+        auto sink = std::make_shared<test::CaptureSink>();
+        QLLogger::resetForTesting();
+        QLLogger::initialize({sink});
+        ProviderContainer container;
+        Toasts toasts;
+        toasts.attach();
+        const auto outcome = test::runToEnd(
+            container.read(exceptionHandlerProvider)->handle(std::make_exception_ptr(Exception("not http"))));
+        QVERIFY(outcome->done && !outcome->failure);
+        QVERIFY(sink->lines().isEmpty());
+        QVERIFY(toasts.texts.isEmpty());
+    }
+
+    void errorMessagesAndLogoutCodes()
+    {
+        const std::unique_ptr<L10n> en = lookupL10n(LocaleId::parse(u"en"_s));
+        QCOMPARE(ExceptionHandler::getErrorMessage(*en, -1), u"The Username or Password you entered is not valid."_s);
+        QCOMPARE(ExceptionHandler::getErrorMessage(*en, 9000), u"Account already exist."_s);
+        QCOMPARE(ExceptionHandler::getErrorMessage(*en, 500), QString());
+        const std::unique_ptr<L10n> fr = lookupL10n(LocaleId::parse(u"fr"_s));
+        QVERIFY(ExceptionHandler::getErrorMessage(*fr, 9000) != ExceptionHandler::getErrorMessage(*en, 9000));
+        for (qint64 code : {99989, 99990, 99991, 99999, 11102, 11104, 11105, 11022})
+            QVERIFY(ExceptionHandler::isLogout(code));
+        for (qint64 code : {0, 401, 11026, 99994})
+            QVERIFY(!ExceptionHandler::isLogout(code));
+    }
+
+    void requestStateTextsAndEquality()
+    {
+        using S = RequestState<QString>;
+        QCOMPARE(S::idle().toString(), u"RequestState<String>.idle()"_s);
+        QCOMPARE(S::loading().toString(), u"RequestState<String>.loading()"_s);
+        QCOMPARE(S::success(u"a"_s).toString(), u"RequestState<String>.success(value: a)"_s);
+        const auto failure = std::make_exception_ptr(Exception("boom"));
+        QCOMPARE(S::error(failure, u"#0 main"_s).toString(),
+                 u"RequestState<String>.error(error: boom, stackTrace: #0 main)"_s);
+        QCOMPARE(RequestState<QList<int>>::success({1, 2}).toString(),
+                 u"RequestState<List<int>>.success(value: [1, 2])"_s);
+
+        QCOMPARE(S::success(u"a"_s), S::success(u"a"_s));
+        QVERIFY(S::success(u"a"_s) != S::success(u"b"_s));
+        QVERIFY(S::idle() != S::loading());
+        QCOMPARE(S::error(failure, u"t"_s), S::error(failure, u"t"_s));
+        QVERIFY(S::error(failure, u"t"_s) != S::error(failure, u"u"_s));
+        QCOMPARE(qHash(S::success(u"a"_s)), qHash(S::success(u"a"_s)));
+        QCOMPARE(RequestState<QList<int>>::success({1, 2}), RequestState<QList<int>>::success({1, 2}));
+
+        const QString seen = S::success(u"v"_s).when<QString>(
+            [] { return u"idle"_s; }, [] { return u"loading"_s; }, [](const QString& v) { return v; },
+            [](std::exception_ptr, const QString&) { return u"error"_s; });
+        QCOMPARE(seen, u"v"_s);
+    }
+
+    void makeRequestPublishesAndNeverFails()
+    {
+        const NotifierProvider<TestNotifier> provider("testRequestProvider",
+                                                      [](Ref&) { return std::make_shared<TestNotifier>(); });
+        ProviderContainer container;
+        auto notifier = container.notifier(provider);
+        QList<RequestState<QString>> published;
+        const Subscription subscription =
+            container.listen(provider, [&](const auto&, const RequestState<QString>& next) { published << next; });
+
+        const auto ok = test::runToEnd(notifier->makeRequest([]() -> QCoro::Task<QString> { co_return u"x"_s; }));
+        QCOMPARE(*ok->value, RequestState<QString>::success(u"x"_s));
+        const auto bad = test::runToEnd(
+            notifier->makeRequest([]() -> QCoro::Task<QString> { throw Exception("down"); co_return {}; }));
+        QVERIFY(!bad->failure);
+        QVERIFY(bad->value->isError());
+        QCOMPARE(container.read(provider), *bad->value);
+        QVERIFY(published.contains(RequestState<QString>::loading()));
+    }
+
+    void makeRequestOnDisposedNotifierPublishesNothing()
+    {
+        const NotifierProvider<TestNotifier> provider("testRequestProvider",
+                                                      [](Ref&) { return std::make_shared<TestNotifier>(); });
+        ProviderContainer container;
+        auto notifier = container.notifier(provider);
+        test::Gate gate;
+        auto outcome = test::observe(notifier->makeRequest([&gate]() -> QCoro::Task<QString> {
+            co_await gate.wait();
+            co_return u"late"_s;
+        }));
+        QCOMPARE(notifier->state(), RequestState<QString>::loading());
+        container.invalidate(provider);
+        QVERIFY(!notifier->mounted());
+        gate.open();
+        QVERIFY(test::spinUntil([&] { return outcome->done; }));
+        QVERIFY(!outcome->failure);
+        QCOMPARE(*outcome->value, RequestState<QString>::success(u"late"_s));
+        QCOMPARE(notifier->state(), RequestState<QString>::loading());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExceptionHandler)
+#include "tst_exception_handler.moc"

@@ -1,0 +1,364 @@
+// Sign-in, device registration, sign-out and the organisation lookups against the fake member API,
+// over a real session, account store and chat cache in a temporary home.
+
+#include "session_fixture.h"
+
+#include "../rest_api/account_fixtures.h"
+#include "core/error_handling/exception_handler.h"
+#include "data/repositories/exception_sign_out.h"
+#include "data/repositories/organization_repositories_impl.h"
+#include "data/repositories/user_repository_impl.h"
+#include "kit/fake_api_server.h"
+#include "ql_logging/ql_logger.h"
+#include "ql_rest_api/ql_app_exception.h"
+#include "ql_rest_api/ql_dovrenna_api_config.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace ql;
+using ql::test::FakeApiServer;
+using ql::test::Reply;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const QByteArray kContact = R"({"accountId":"acc-1","contactId":"c-1","firstName":"Ann","lastName":"Lee","status":"Active","registeredType":null})";
+const QByteArray kSettings = R"({"organizationId":7,"organizationName":"North","enableScheduling":true,"enableIncidentChat":true,"enableDirectoryChat":true,"enableSecureChat":true,"enableChatReceipt":true,"passcodeSetting":{"enabled":false,"interval":null}})";
+const QByteArray kChatDevice = R"({"contactId":"c-1","authKey":"auth-key","deviceId":"dev-1","description":"macos-dev-1"})";
+
+/// A member API on loopback and a home whose runs (application starts) talk to it.
+struct SignInWorld {
+    /// With `separateEu`, region eu is answered by `eu`, else by `server` too.
+    explicit SignInWorld(bool separateEu = false)
+    {
+        QVERIFY(server.start() != 0);
+        QVERIFY(eu.start() != 0);
+        home = std::make_unique<test::SessionHome>(server.origin(), separateEu ? eu.origin() : server.origin());
+        server.on("POST", "/api/v2/authorizations/oauth2/token", Reply::json(200, test::signInJson(u"acc-1"_s, "7", u"a"_s)));
+        server.on("GET", "/api/v2/contacts/me", Reply::json(200, kContact));
+        server.on("POST", "/api/v2/organizations/settings", Reply::json(200, kSettings));
+        server.on("POST", "/api/v2/contacts/devices", Reply::json(200, R"({"id":"dev-1"})"));
+        server.on("PATCH", "/api/v2/contacts/devices/dev-1", Reply::json(200, R"({"id":"dev-1"})"));
+        server.on("PUT", "/api/v2/secure-chats/devices/dev-1", Reply::json(200, kChatDevice));
+    }
+
+    ~SignInWorld()
+    {
+        session.reset();
+        current.reset();
+    }
+
+    /// Starts the application again (the previous run ends first) with the push client's token.
+    void start(const QString& pushToken, std::vector<Override> extra = {})
+    {
+        session.reset();
+        current.reset();
+        home->pushToken = pushToken;
+        current = home->newRun(Json::object(), std::move(extra));
+        session = current->start();
+    }
+
+    data::UserRepository& users() const { return *current->container->read(data::userRepositoryProvider); }
+    std::shared_ptr<rest::QLInterceptorCache> cache() const { return current->cache(); }
+
+    /// "METHOD raw-path" of every request since the last clear.
+    QStringList calls() const
+    {
+        QStringList lines;
+        for (const test::RecordedRequest& request : server.requests())
+            lines << QString::fromLatin1(request.method + ' ' + request.rawPath);
+        return lines;
+    }
+
+    QByteArray tokenOf(const QString& account) const
+    {
+        for (const rest::QLAccount& stored : cache()->getAllAccountAuthorizations()) {
+            if (stored.id() == account)
+                return "token " + stored.authorization->accessToken.value.toUtf8();
+        }
+        return {};
+    }
+
+    FakeApiServer server;
+    FakeApiServer eu;
+    std::unique_ptr<test::SessionHome> home;
+    std::unique_ptr<test::SessionRun> current;
+    std::shared_ptr<session::SessionManager> session;
+};
+
+QString text(const std::optional<QString>& value)
+{
+    return value.value_or(u"<none>"_s);
+}
+
+std::shared_ptr<test::CaptureSink> captureLog()
+{
+    QLLogger::resetForTesting();
+    auto sink = std::make_shared<test::CaptureSink>();
+    QLLogger::initialize({sink});
+    return sink;
+}
+
+} // namespace
+
+class TestUserRepository : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signInRegistersTheDeviceAndALaterSignInUpdatesIt()
+    {
+        SignInWorld world;
+        auto log = captureLog();
+        world.start(u"t-1"_s);
+
+        const auto signedIn = test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s));
+        QVERIFY2(!signedIn->failure, describe(signedIn->failure).c_str());
+        QCOMPARE(signedIn->value->individualAccountId, u"acc-1"_s);
+        QCOMPARE(world.calls(), (QStringList {u"POST /api/v2/authorizations/oauth2/token"_s, u"GET /api/v2/contacts/me"_s,
+                                              u"POST /api/v2/organizations/settings"_s, u"POST /api/v2/contacts/devices"_s,
+                                              u"PUT /api/v2/secure-chats/devices/dev-1"_s}));
+        QCOMPARE(world.server.requests().at(3).body, QByteArray(R"({"token":"t-1","type":"Mac","provider":"FCM"})"));
+        QVERIFY(test::spinUntil([&] { return world.session->getOrgInfoByOrgId(u"7"_s).has_value(); }));
+        QVERIFY(log->all().contains(u"[UpdateDevice]  No Device Id, Registering new device"_s));
+        QVERIFY2(!log->all().contains(u"t-1"_s), qPrintable(log->all()));
+
+        // Everything the sign-in recorded is there after a restart.
+        world.start(u"t-2"_s);
+        log = captureLog();
+        QCOMPARE(text(world.session->currentAccount()->id()), u"acc-1"_s);
+        QCOMPARE(world.session->getClientId(), u"client-acc-1"_s);
+        QCOMPARE(world.session->keyValueStorage().getString(u"ACTIVE_ID"_s), u"acc-1"_s);
+        QCOMPARE(world.session->getOrgSettings()->organizationName, u"North"_s);
+        QCOMPARE(text(world.session->getOrgInfoByOrgId(u"7"_s)->name), u"North"_s);
+        QCOMPARE(world.home->secureStore->entries().value(u"deviceToken"_s), u"t-1"_s);
+        QCOMPARE(text(world.cache()->currentAccount().deviceId), u"dev-1"_s);
+
+        // The same account again with a new token: the contact is known, the device is updated.
+        world.server.clear();
+        QVERIFY(!test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s))->failure);
+        QCOMPARE(world.calls(), (QStringList {u"POST /api/v2/authorizations/oauth2/token"_s,
+                                              u"POST /api/v2/organizations/settings"_s,
+                                              u"PATCH /api/v2/contacts/devices/dev-1"_s}));
+        QCOMPARE(world.server.requests().at(2).body, QByteArray(R"({"token":"t-2","type":"Mac","provider":"FCM"})"));
+        QVERIFY(log->all().contains(u"[UpdateDevice]  Updating device info for existing device. (Updated Token was sent)"_s));
+        QCOMPARE(world.home->secureStore->entries().value(u"deviceToken"_s), u"t-2"_s);
+
+        QVERIFY2(!log->all().contains(u"t-2"_s), qPrintable(log->all()));
+    }
+
+    void signInWithoutPushToken()
+    {
+        SignInWorld world;
+        world.start(QString());
+        QVERIFY(!test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s))->failure);
+        QCOMPARE(world.calls(), (QStringList {u"POST /api/v2/authorizations/oauth2/token"_s, u"GET /api/v2/contacts/me"_s,
+                                              u"POST /api/v2/organizations/settings"_s}));
+        QVERIFY(!world.home->secureStore->entries().contains(u"deviceToken"_s));
+        QVERIFY(!world.cache()->currentAccount().deviceId);
+        QCOMPARE(text(world.session->currentAccount()->id()), u"acc-1"_s);
+    }
+
+    void deviceRegistrationRetries_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::newRow("three failures, then the device id") << 3;
+        QTest::newRow("eight failures reach the caller") << 8;
+    }
+
+    void deviceRegistrationRetries()
+    {
+        QFETCH(int, failures);
+        SignInWorld world;
+        auto log = captureLog();
+        QList<test::Action> replies;
+        for (int i = 0; i < failures; ++i)
+            replies << Reply::json(500, R"({"error":{"code":500,"message":"down"}})");
+        if (failures < 8)
+            replies << Reply::json(200, R"({"id":"dev-1"})");
+        world.server.on("POST", "/api/v2/contacts/devices", replies);
+        world.start(u"t-1"_s);
+        world.current->clock.clearSleeps();
+
+        const auto outcome = test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s));
+        const int posts = int(world.calls().count(u"POST /api/v2/contacts/devices"_s));
+        const QStringList retries = log->lines().filter(u"Retrying device registration after receiving "_s);
+        if (failures < 8) {
+            QVERIFY(!outcome->failure);
+            QCOMPARE(posts, 4);
+            QCOMPARE(retries.size(), 3);
+            const auto& sleeps = world.current->clock.sleeps();
+            QCOMPARE(sleeps.size(), std::size_t(3));
+            const int expected[] = {400, 800, 1600};
+            for (int i = 0; i < 3; ++i) {
+                QVERIFY2(sleeps[i].count() >= expected[i] * 0.75 && sleeps[i].count() <= expected[i] * 1.25,
+                         qPrintable(QString::number(sleeps[i].count())));
+            }
+            QCOMPARE(text(world.cache()->currentAccount().deviceId), u"dev-1"_s);
+        } else {
+            QVERIFY(outcome->failure);
+            const auto failure = test::failureAs<rest::HttpFailure>(*outcome);
+            QVERIFY(failure && failure->response()->statusCode == 500);
+            QCOMPARE(posts, 8);
+            QCOMPARE(retries.size(), 7);
+            QVERIFY(!log->linesAt(LogLevel::Error).filter(u"[UserRepositoryImpl]  _login"_s).isEmpty());
+        }
+    }
+
+    void signOutOfTheSecondAccount_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("signed out") << 200;
+        QTest::newRow("unauthorised reply ignored") << 401;
+        QTest::newRow("server failure reaches the caller") << 500;
+    }
+
+    void signOutOfTheSecondAccount()
+    {
+        QFETCH(int, status);
+        SignInWorld world;
+        world.server.on("POST", "/api/v2/authorizations/oauth2/token",
+                        QList<test::Action> {Reply::json(200, test::signInJson(u"acc-1"_s, "7", u"a"_s)),
+                                             Reply::json(200, test::signInJson(u"acc-2"_s, "7", u"b"_s))});
+        world.start(u"t-1"_s);
+        QVERIFY(!test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s))->failure);
+        QVERIFY(!test::runToEnd(world.users().login(u"bob"_s, u"pw"_s, u"7"_s))->failure);
+        const QByteArray secondToken = world.tokenOf(u"acc-2"_s);
+        // The first account becomes current again, in session and store.
+        test::run(world.cache()->setCurrentAccount(u"acc-1"_s));
+        test::run(world.session->setActiveAccount(world.cache()->currentAccount()));
+
+        world.server.clear();
+        world.server.on("DELETE", "/api/v2/authorizations/logout",
+                        status == 200 ? Reply::json(200, R"({"individualAccountId":"acc-2"})")
+                                      : Reply::json(status, R"({"error":{"code":1,"message":"no"}})"));
+        const auto outcome = test::runToEnd(world.users().signOut(u"acc-2"_s));
+
+        const QList<test::RecordedRequest> deletes = world.server.requests();
+        QCOMPARE(deletes.size(), 1);
+        QCOMPARE(deletes.first().header("Authorization"), secondToken);
+        QCOMPARE(bool(outcome->failure), status == 500);
+        QCOMPARE(text(world.session->currentAccount()->id()), u"acc-1"_s);
+        QCOMPARE(text(world.cache()->currentAccount().id()), u"acc-1"_s);
+        QVERIFY(world.cache()->currentAccount().authorization);
+        bool secondHasAuthorization = false;
+        bool secondStored = false;
+        for (const rest::QLAccount& account : world.cache()->getAllAccountAuthorizations()) {
+            if (account.id() == u"acc-2"_s || (!account.authorization && account.organizationId == u"7"_s)) {
+                secondStored = true;
+                secondHasAuthorization = secondHasAuthorization || account.authorization.has_value();
+            }
+        }
+        QVERIFY(!secondHasAuthorization);
+        if (status == 200)
+            QVERIFY(!secondStored);
+    }
+
+    void autoSignup()
+    {
+        SignInWorld world;
+        world.start(u"t-1"_s);
+        std::optional<rest::QLRegion> regionAtRequest;
+        world.server.on("GET", "/api/v2/autoSignUp", [&](const test::RecordedRequest&) {
+            regionAtRequest = world.session->deviceRegion();
+            return Reply::json(200, test::signInJson(u"acc-1"_s, "7", u"a"_s));
+        });
+        const auto first = test::runToEnd(world.users().autoSignup(u"7"_s, u"c-1"_s, u"123"_s, u"k"_s, rest::QLRegion::eu));
+        QVERIFY2(!first->failure, describe(first->failure).c_str());
+        QVERIFY(regionAtRequest == rest::QLRegion::eu);
+        QCOMPARE(world.server.requests().first().rawQuery, QByteArray("organizationId=7&contactId=c-1&time=123&key=k"));
+
+        // Another account signs in; the link of the first one again is refused, and nothing moves.
+        world.server.on("POST", "/api/v2/authorizations/oauth2/token",
+                        Reply::json(200, test::signInJson(u"acc-2"_s, "7", u"b"_s)));
+        QVERIFY(!test::runToEnd(world.users().login(u"bob"_s, u"pw"_s, u"7"_s))->failure);
+        const auto again = test::runToEnd(world.users().autoSignup(u"7"_s, u"c-1"_s, u"124"_s, u"k"_s, rest::QLRegion::eu));
+        const auto refused = test::failureAs<rest::QLAppException>(*again);
+        QVERIFY(refused);
+        QCOMPARE(refused->code(), qint64(9000));
+        QCOMPARE(text(world.cache()->currentAccount().id()), u"acc-2"_s);
+        QCOMPARE(text(world.session->currentAccount()->id()), u"acc-2"_s);
+    }
+
+    void organisationLookups()
+    {
+        SignInWorld world;
+        world.start(u"t-1"_s);
+        world.server.on("GET", "/api/v2/orgcode/a/b",
+                        Reply::json(200, R"({"region":"EU","organizationId":"7","organizationCode":"a/b","isEnabled":true})"));
+        world.server.on("GET", "/api/v2/organizations/information/7/x",
+                        Reply::json(200, R"({"organizationId":"7","organizationName":"North","ssoSetting":{"enabledSSO":"true"}})"));
+        const auto info = test::runToEnd(world.current->container->read(data::orgCodeRepositoryProvider)->getCompanyInfo(u"a/b"_s));
+        QVERIFY2(!info->failure, describe(info->failure).c_str());
+        QVERIFY(world.session->deviceRegion() == rest::QLRegion::eu);
+        QVERIFY(test::spinUntil([&] { return world.session->keyValueStorage().getString(u"org_code"_s) == u"a/b"_s; }));
+
+        const auto organisation = test::runToEnd(world.users().getOrganizationById(u"7/x"_s));
+        QVERIFY2(!organisation->failure, describe(organisation->failure).c_str());
+        QCOMPARE(text(organisation->value->organizationName), u"North"_s);
+        QCOMPARE(text(organisation->value->ssoSetting->enabledSSO), u"true"_s);
+        QCOMPARE(world.calls(), (QStringList {u"GET /api/v2/orgcode/a%2Fb"_s, u"GET /api/v2/organizations/information/7%2Fx"_s}));
+    }
+
+    void alertSoundsFollowTheApiConfiguration()
+    {
+        SignInWorld world(true);
+        world.start(u"t-1"_s);
+        QVERIFY(!test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s))->failure);
+        world.server.on("GET", "/api/v2/contacts/preferences",
+                        Reply::json(200, R"({"prioritySound":"a","nonPrioritySound":null,"criticalSound":"c","code":0})"));
+        world.eu.on("PATCH", "/api/v2/contacts/preferences",
+                    Reply::json(200, R"({"prioritySound":"b","nonPrioritySound":null,"criticalSound":"c","code":0})"));
+        const auto repository = world.current->container->read(data::orgSettingsRepositoryProvider);
+        const auto before = test::runToEnd(repository->getNotificationSettings());
+        QVERIFY2(!before->failure, describe(before->failure).c_str());
+        QCOMPARE(text(before->value->prioritySound), u"a"_s);
+
+        // The same repository reaches the server of the new region.
+        world.current->container->notifier(rest::qLDovrennaApiConfigProvider)->setRegion(rest::QLRegion::eu);
+        const auto after = test::runToEnd(repository->patchNotificationSettings(Json {{"prioritySound", "b"}}));
+        QVERIFY2(!after->failure, describe(after->failure).c_str());
+        QCOMPARE(text(after->value->prioritySound), u"b"_s);
+        QCOMPARE(world.eu.requests().size(), 1);
+        QCOMPARE(world.eu.requests().first().body, QByteArray(R"({"prioritySound":"b"})"));
+    }
+
+    void exceptionHandlerSignsOutThroughTheSession()
+    {
+        SignInWorld world;
+        QStringList routes;
+        world.start(u"t-1"_s, {exceptionSignOutProvider.overrideWith([&routes](Ref& ref) {
+                        return std::static_pointer_cast<ExceptionSignOut>(std::make_shared<data::SessionExceptionSignOut>(
+                            ref, [&routes](QString route) { routes << route; }));
+                    })});
+        QVERIFY(!test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s))->failure);
+        const auto handler = world.current->container->read(exceptionHandlerProvider);
+
+        // 11022 of a failed sign-in of another account signs nobody out.
+        world.server.clear();
+        world.server.on("POST", "/api/v2/authorizations/oauth2/token",
+                        Reply::json(400, R"({"error":{"code":11022,"message":"wrong"}})"));
+        const auto wrong = test::runToEnd(world.users().login(u"bob"_s, u"typo"_s, u"7"_s));
+        QVERIFY(wrong->failure);
+        QVERIFY(test::runToEnd(handler->handle(wrong->failure))->done);
+        QCOMPARE(world.calls(), QStringList {u"POST /api/v2/authorizations/oauth2/token"_s});
+        QVERIFY(world.session->isLoggedIn());
+
+        // A session-ending code of another request signs the account out; no bar host, so no toast.
+        world.server.clear();
+        world.server.on("GET", "/api/v2/incidents/1", Reply::json(500, R"({"error":{"code":99999,"message":"wiped"}})"));
+        world.server.on("DELETE", "/api/v2/authorizations/logout", Reply::json(200, R"({"individualAccountId":"acc-1"})"));
+        const auto client = world.current->container->read(rest::qlHttpClientProvider);
+        const QString base = world.current->container->read(rest::qLDovrennaApiConfigProvider).baseUrl;
+        const auto failed = test::runToEnd(client->send(client->request("GET", base, u"/incidents/1"_s)));
+        QVERIFY(failed->failure);
+        QVERIFY(test::runToEnd(handler->handle(failed->failure))->done);
+        QCOMPARE(world.calls(), (QStringList {u"GET /api/v2/incidents/1"_s, u"DELETE /api/v2/authorizations/logout"_s}));
+        QVERIFY(!world.session->isLoggedIn());
+        QVERIFY(!world.session->currentAccount());
+        QCOMPARE(routes, QStringList {u"/companyCode"_s});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserRepository)
+#include "tst_user_repository.moc"
