@@ -1,5 +1,6 @@
 #include "main_app_window.h"
 
+#include "first_frame_report.h"
 #include "generated_plugins.h"
 #include "user_defaults_channel.h"
 #include "window_placement.h"
@@ -18,6 +19,7 @@ void setUpMainWindow(QWindow& window, channels::PluginRegistry& registry)
     window.setFramePosition(mainWindowOrigin(frame, area));
     installUserDefaultsChannel(registry.messenger());
     RegisterGeneratedPlugins(registry);
+    reportFirstFrameWhenAsked(window);
 }
 
 } // namespace ql::host

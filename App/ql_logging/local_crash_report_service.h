@@ -30,6 +30,7 @@ public:
 
     QStringList breadcrumbs() const;
     QMap<QString, QString> customKeys() const { return m_keys; }
+    QString userIdentifier() const { return m_userIdentifier; }
 
 private:
     struct Breadcrumb {

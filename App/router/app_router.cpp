@@ -78,6 +78,7 @@ PageSpec AppRouter::resolve(const QString& location, const QVariant& extra, Rout
         if (!matchPattern(route.pattern, state.path, &state.pathParameters))
             continue;
         state.pattern = route.pattern;
+        state.name = route.name;
         try {
             page = route.build(state);
         } catch (const std::exception& failure) {

@@ -20,6 +20,8 @@ struct RouteState {
     QString location;
     QString path;
     QString pattern;
+    /// The matched route's name; empty for a route without one.
+    QString name;
     QVariantMap pathParameters;
     QVariantMap queryParameters;
     QVariant extra;
@@ -31,10 +33,11 @@ struct PageSpec {
     QVariantMap properties;
 };
 
-/// A path pattern (":name" segments are parameters) and the builder of its page.
+/// A path pattern (":name" segments are parameters), the builder of its page and an optional name.
 struct Route {
     QString pattern;
     std::function<PageSpec(const RouteState&)> build;
+    QString name = {};
 };
 
 /// One page on the stack.

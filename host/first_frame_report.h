@@ -1,0 +1,13 @@
+#pragma once
+
+class QWindow;
+
+namespace ql::host {
+
+/// For benchmarks: when the environment variable QUILLORANE_REPORT_FIRST_FRAME is set, writes the line
+/// "QL_FIRST_FRAME <monotonic clock in ns> <process id>" to standard error when the Qt Quick window has
+/// shown its first frame, and again for the first frame after each time it is shown anew (a window hidden
+/// and shown again). Does nothing otherwise, or for a window that is not a Qt Quick window.
+void reportFirstFrameWhenAsked(QWindow& window);
+
+} // namespace ql::host
