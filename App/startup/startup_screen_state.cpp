@@ -24,11 +24,13 @@ void StartupScreenState::update()
 {
     const auto value = m_container.read(appStartupProvider);
     const bool succeeded = value.hasValue();
-    const QString failure = value.hasError() ? QString::fromStdString(describe(value.error())) : QString();
-    if (succeeded == m_succeeded && failure == m_failureText)
+    const bool failed = value.hasError();
+    const QString failure = failed ? QString::fromStdString(describe(value.error())) : QString();
+    if (succeeded == m_succeeded && failed == m_failed && failure == m_failureText)
         return;
     const bool justSucceeded = succeeded && !m_succeeded;
     m_succeeded = succeeded;
+    m_failed = failed;
     m_failureText = failure;
     emit changed();
     if (justSucceeded)
@@ -54,7 +56,10 @@ void StartupScreenState::retry()
 
 void StartupScreenState::exit()
 {
-    QCoreApplication::exit(0);
+    if (m_exit)
+        m_exit(0);
+    else
+        QCoreApplication::exit(0);
 }
 
 void StartupScreenState::setInstance(StartupScreenState* instance)

@@ -5,6 +5,8 @@
 
 #include <QObject>
 #include <QString>
+
+#include <functional>
 #include <QtQml/qqmlregistration.h>
 
 namespace ql::app {
@@ -25,7 +27,7 @@ public:
     ~StartupScreenState() override;
 
     bool succeeded() const { return m_succeeded; }
-    bool failed() const { return !m_failureText.isEmpty(); }
+    bool failed() const { return m_failed; }
     QString failureText() const { return m_failureText; }
     bool actionsShown() const { return m_actionsShown; }
 
@@ -33,8 +35,11 @@ public:
     Q_INVOKABLE void screenShown();
     /// Discards the task and starts a new one.
     Q_INVOKABLE void retry();
-    /// Ends the program normally with status 0.
+    /// Ends the program with status 0 through the application's normal exit (pending log lines and
+    /// preferences are written on the way out).
     Q_INVOKABLE void exit();
+    /// What `exit` calls (tests watch it); the application's exit by default.
+    void setExitFunction(std::function<void(int)> exit) { m_exit = std::move(exit); }
 
     static void setInstance(StartupScreenState* instance);
     static StartupScreenState* create(QQmlEngine*, QJSEngine*);
@@ -51,9 +56,11 @@ private:
     Clock& m_clock;
     Subscription m_subscription;
     bool m_succeeded = false;
+    bool m_failed = false;
     bool m_actionsShown = false;
     bool m_timerStarted = false;
     QString m_failureText;
+    std::function<void(int)> m_exit;
 };
 
 } // namespace ql::app

@@ -1,39 +1,35 @@
 #include "startup/startup_steps.h"
 
+#include "core/app_flavor.h"
 #include "core/device_management/device_management_providers.h"
+#include "core/http_client/session_providers.h"
+#include "core/location/location_services.h"
+#include "core/providers/app_providers.h"
+#include "core/services/firebase_messaging_service.h"
+#include "core/services/local_notification_service.h"
 #include "kernel/async/spawn.h"
-#include "kernel/clock.h"
+#include "kernel/clock_provider.h"
 #include "kernel/errors.h"
+#include "kernel/providers/provider_container.h"
 #include "platform/preferences/preferences.h"
 #include "ql_analytics/ql_analytics.h"
 #include "ql_logging/log.h"
+#include "ql_logging/log_environment.h"
+#include "ql_logging/ql_crashlytics.h"
 #include "ql_logging/ql_logger.h"
 #include "ql_logging/ql_pretty_printer.h"
+#include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "utils/background_parameters.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QTimer>
 
 #include <cstdio>
 
 namespace ql::app {
 
 using namespace Qt::StringLiterals;
-
-const Provider<std::shared_ptr<LogFileService>> desktopLogServiceProvider(
-    "desktopLogServiceProvider", [](Ref&) { return std::make_shared<LogFileService>(); });
-
-const Provider<std::shared_ptr<DesktopLogFilter>> desktopLogFilterProvider(
-    "desktopLogFilterProvider", [](Ref&) { return std::make_shared<DesktopLogFilter>(); });
-
-QDateTime appStartupTime()
-{
-    static const QDateTime time = QDateTime::currentDateTime();
-    return time;
-}
 
 namespace {
 
@@ -43,40 +39,66 @@ void console(const QString& line)
     std::fflush(stdout);
 }
 
-void initializeLoggers(Ref& ref)
+QString failureText(std::exception_ptr failure)
 {
+    return QString::fromStdString(describe(failure));
+}
+
+QCoro::Task<void> prepareNotifications(Ref ref)
+{
+    // Push needs the ready local-notification service: after its failure push is not awaited here.
     try {
-        // The logging facade keeps its first initialisation.
-        if (QLLogger::isInitialized())
-            return;
-        auto sink = Log::getLocalLogger(*ref.read(desktopLogServiceProvider), ref.read(desktopLogFilterProvider),
-                                        Clock::system());
-        QLLogger::initialize(QLLogger::Sinks{sink});
-    } catch (const std::exception& failure) {
-        console(u"problem initalizing loggers: "_s + QString::fromStdString(describe(std::current_exception())));
-        if (!QLLogger::isInitialized())
-            QLLogger::initialize(QLLogger::Sinks{});
+        co_await ref.future(localNotificationsServiceProvider);
+        co_await ref.future(firebaseMessagingServiceProvider);
+    } catch (...) {
+        console(failureText(std::current_exception()));
     }
 }
 
-QCoro::Task<void> saveAppStartupTime(QDateTime startTime)
+void initializeLoggers(Ref& ref)
 {
-    const bool firstLaunch = recordAppStart(Preferences::shared(), startTime.toMSecsSinceEpoch());
-    // Before analytics is initialised these calls are dropped, as they always were.
-    co_await QLAnalytics::setUserProperty(u"FirstLaunch"_s, firstLaunch ? u"true"_s : u"false"_s);
-    co_await QLAnalytics::logEvent(firstLaunch ? u"first launch"_s : u"app launch (not first)"_s);
+    try {
+        const Clock& clock = *ref.read(clockProvider);
+        QLLogger::Sinks sinks;
+        sinks.push_back(Log::getLocalLogger(*ref.read(desktopLogServiceProvider), ref.read(desktopLogFilterProvider), clock));
+        // Crash reports are used on this platform.
+        sinks.push_back(std::make_shared<QLCrashlytics>(ref.read(crashReportServiceProvider), clock));
+        QLLogger::initialize(std::move(sinks));
+    } catch (...) {
+        console(u"problem initalizing loggers: "_s + failureText(std::current_exception()));
+        QLLogger::initialize({});
+    }
 }
 
-void logVersionLater()
+void logVersionWhenKnown(Ref& ref)
 {
-    // The package information arrives later; the attempt does not wait for it.
-    QTimer::singleShot(0, [] {
-        Log::i(u"Startup"_s, u"Version:"_s + QStringLiteral(QL_APP_VERSION) + u"."_s + QStringLiteral(QL_BUILD_NUMBER) +
-                                 u"; "_s + QStringLiteral(QL_PACKAGE_NAME) + u";"_s);
+    // The attempt does not wait for the package information.
+    spawn(ref.future(packageInfoProvider), [](PackageInfo info) {
+        Log::i(u"Startup"_s, u"Version:"_s + info.version + u"."_s + info.buildNumber + u"; "_s + info.packageName + u";"_s);
     });
 }
 
+QCoro::Task<std::shared_ptr<session::SessionManager>> loadSession(Ref ref)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await ref.future(session::sessionManagerProvider);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Log::w(u"Startup"_s, u"Error initializing session manager: "_s + failureText(failure));
+    // The next attempt builds the session anew.
+    ref.invalidate(session::sessionManagerProvider);
+    std::rethrow_exception(failure);
+}
+
 } // namespace
+
+QDateTime appStartupTime()
+{
+    static const QDateTime time = QDateTime::currentDateTime();
+    return time;
+}
 
 QByteArray isrgRootX1Pem()
 {
@@ -95,30 +117,59 @@ void tryAddIsrgRootX1RootCert()
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.addCaCertificates(certificates);
         QSslConfiguration::setDefaultConfiguration(configuration);
-    } catch (const std::exception&) {
-        Log::w(u"Startup"_s,
-               u"Failed to load lets-encrypt-r3 certificate: "_s + QString::fromStdString(describe(std::current_exception())));
+    } catch (...) {
+        Log::w(u"Startup"_s, u"Failed to load lets-encrypt-r3 certificate: "_s + failureText(std::current_exception()));
     }
 }
 
-QCoro::Task<void> startupAttempt(Ref ref, SessionSteps sessionSteps)
+rest::QLEnvironment environmentFromText(const QString& text)
+{
+    const QString prefix = u"Environment."_s;
+    const QString name = text.startsWith(prefix) ? text.mid(prefix.size()) : QString();
+    for (const auto& [value, label] : {std::pair{rest::QLEnvironment::dev3, u"dev3"_s},
+                                       std::pair{rest::QLEnvironment::qa1, u"qa1"_s},
+                                       std::pair{rest::QLEnvironment::stage, u"stage"_s},
+                                       std::pair{rest::QLEnvironment::prod, u"prod"_s}}) {
+        if (name == label)
+            return value;
+    }
+    return rest::QLEnvironment::qa1;
+}
+
+QCoro::Task<void> setupSession(std::shared_ptr<session::SessionManager> session)
+{
+    setCurrentEnvironment(session->getEnv());
+    co_await session->setMdmSafetySettings();
+}
+
+QCoro::Task<void> saveAppStartupTime(QDateTime startTime)
+{
+    const bool firstLaunch = recordAppStart(Preferences::shared(), startTime.toMSecsSinceEpoch());
+    // Analytics is not initialised yet at start-up: these are dropped, as they always were.
+    co_await QLAnalytics::setUserProperty(u"FirstLaunch"_s, firstLaunch ? u"true"_s : u"false"_s);
+    co_await QLAnalytics::logEvent(firstLaunch ? u"first launch"_s : u"app launch (not first)"_s);
+}
+
+QCoro::Task<void> startupAttempt(Ref ref)
 {
     const QDateTime startTime = appStartupTime();
-    console(u"app startup at "_s + startTime.toString(Qt::ISODateWithMs));
-    if (sessionSteps.prepareNotifications) {
-        try {
-            co_await sessionSteps.prepareNotifications(ref);
-        } catch (...) {
-            console(QString::fromStdString(describe(std::current_exception())));
-        }
-    }
+    console(u"app startup at "_s + startTime.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s));
+    co_await prepareNotifications(ref);
     initializeLoggers(ref);
     tryAddIsrgRootX1RootCert();
     co_await saveAppStartupTime(startTime);
-    logVersionLater();
-    co_await ref.read(device_management::deviceManagementProvider)->configureDeviceManagement();
-    if (sessionSteps.setUpSession)
-        co_await sessionSteps.setUpSession(ref);
+    location::LocationUtils::initialize();
+    logVersionWhenKnown(ref);
+    const auto deviceManagement = ref.read(device_management::deviceManagementProvider);
+    co_await deviceManagement->configureDeviceManagement();
+    ref.read(location::locationTrackerProvider);
+    const std::shared_ptr<session::SessionManager> session = co_await loadSession(ref);
+    ref.read(flavorProvider);
+    if (deviceManagement->forceDebugLogging())
+        co_await session->setVerboseLoggingEnabled(true);
+    co_await setupSession(session);
+    ref.notifier(rest::qLDovrennaApiConfigProvider)->setEnvironment(environmentFromText(currentEnvironment()));
+    Log::d(u"Startup"_s, u"isLoggedIn="_s + (session->isLoggedIn() ? u"true"_s : u"false"_s));
 }
 
 } // namespace ql::app

@@ -1,0 +1,121 @@
+// The app-wide providers and the small extensions every page uses.
+#undef QT_NO_CAST_FROM_ASCII
+
+#include "core/providers/app_providers.h"
+#include "kernel/errors.h"
+#include "kernel/providers/provider_container.h"
+#include "kit/task_outcome.h"
+#include "ql_ui_toolkit/ql_theme_data.h"
+#include "ui/extension/auto_key_generator.h"
+#include "ui/extension/string_extensions.h"
+#include "ui/extension/theme_extensions.h"
+
+#include <QtTest>
+
+using ql::AutoKeyGenerator;
+using ql::AutoWidgetType;
+
+Q_DECLARE_METATYPE(AutoWidgetType)
+
+class TestAppProviders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void generatedKeys_data()
+    {
+        QTest::addColumn<AutoWidgetType>("type");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("button") << AutoWidgetType::button << "Sign in" << "Auto_Button_Sign_in";
+        QTest::newRow("empty label") << AutoWidgetType::button << "" << "Auto_Button_";
+        QTest::newRow("two blanks") << AutoWidgetType::label << "a  b" << "Auto_Label_a__b";
+        QTest::newRow("text field") << AutoWidgetType::text << "User name" << "Auto_TextField_User_name";
+        QTest::newRow("switch") << AutoWidgetType::onOff << "Sound" << "Auto_Switch_Sound";
+        QTest::newRow("menu item") << AutoWidgetType::menu_item << "Exit" << "Auto_MenuItem_Exit";
+        QTest::newRow("checkbox") << AutoWidgetType::checkbox << "x" << "Auto_CheckBox_x";
+        QTest::newRow("tab in word") << AutoWidgetType::tab << "a\tb c" << "Auto_Tab_a\tb_c";
+    }
+    void generatedKeys()
+    {
+        QFETCH(AutoWidgetType, type);
+        QFETCH(QString, label);
+        QFETCH(QString, key);
+        QCOMPARE(AutoKeyGenerator::generateKey(type, label), key);
+    }
+
+    void kindTexts()
+    {
+        QCOMPARE(ql::toString(AutoWidgetType::menu_item), QString("AutoWidgetType.menu_item"));
+        QCOMPARE(ql::kindText(AutoWidgetType::disclosure), QString("Disclosure"));
+        QCOMPARE(ql::kindText(AutoWidgetType::other), QString("Other"));
+    }
+
+    void cleanedTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("blank") << "first launch" << "first_launch";
+        QTest::newRow("hyphen") << "a-b" << "a_b";
+        QTest::newRow("clean") << "Already_clean_09" << "Already_clean_09";
+        QTest::newRow("emoji is one character") << QString::fromUtf8("a\xF0\x9F\x98\x80" "b") << "a_b";
+        QTest::newRow("combining accent is one character") << QString::fromUtf8("e\xCC\x81t\xC3\xA9") << "_t_";
+        QTest::newRow("empty") << "" << "";
+    }
+    void cleanedTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, cleaned);
+        QCOMPARE(ql::cleanToAlphaNumericUnderScore(text), cleaned);
+    }
+
+    void alphaNumericCharacter()
+    {
+        QVERIFY(ql::isAlphaNumericCharacter("_"));
+        QVERIFY(ql::isAlphaNumericCharacter("Z"));
+        QVERIFY(!ql::isAlphaNumericCharacter("-"));
+        QVERIFY(!ql::isAlphaNumericCharacter(QString::fromUtf8("\xC3\xA9")));
+        for (const QString& text : {QString("ab"), QString()}) {
+            try {
+                ql::isAlphaNumericCharacter(text);
+                QFAIL("no range failure");
+            } catch (const ql::RangeError& failure) {
+                QCOMPARE(QString(failure.what()), QString("Alpha Numeric Character should have length 1"));
+                QCOMPARE(failure.name(), std::string("isAlphaNumericCharacter"));
+                QCOMPARE(failure.invalidValue(), std::string("1"));
+            }
+        }
+    }
+
+    void groupLabelStyle()
+    {
+        ql::ui::ThemeData theme = ql::ui::QLThemeData::light();
+        const auto style = ql::tileGroupLabelStyle(theme);
+        QVERIFY(style);
+        QCOMPARE(style->color, theme.colorScheme.primary);
+        QCOMPARE(style->size, theme.textTheme.style("labelLarge").size);
+        theme.textTheme.styles.erase("labelLarge");
+        QVERIFY(!ql::tileGroupLabelStyle(theme));
+    }
+
+    void platformAndPackage()
+    {
+        ql::ProviderContainer container;
+        const auto platform = ql::test::observe(container.future(ql::getPlatformStringProvider));
+        QVERIFY(platform->value);
+        QCOMPARE(**platform->value, QString("Mac"));
+        const auto package = ql::test::observe(container.future(ql::packageInfoProvider));
+        QVERIFY(package->value);
+        QCOMPARE(package->value->packageName, QString(QL_PACKAGE_NAME));
+        QCOMPARE(package->value->version, QString(QL_APP_VERSION));
+        QCOMPARE(package->value->buildNumber, QString(QL_BUILD_NUMBER));
+    }
+
+    void testRunnerIsMarked()
+    {
+        // The test kit marks every test run.
+        QVERIFY(ql::isWidgetTest());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppProviders)
+#include "tst_app_providers.moc"
