@@ -33,7 +33,7 @@ std::shared_ptr<AppRouter> createRouter(Ref& ref)
     std::vector<std::shared_ptr<RouterObserver>> observers = ref.read(screenObserversProvider);
     observers.push_back(std::make_shared<CurrentRouteObserver>(ref));
     // The observers go with the router.
-    std::shared_ptr<AppRouter> router(new AppRouter(appRoutes(ref.read(sm::qlSecureMessagingRoutesProvider))),
+    std::shared_ptr<AppRouter> router(new AppRouter(appRoutes(*ref.read(sm::qlSecureMessagingRoutesProvider))),
                                       [observers](AppRouter* made) { delete made; });
     for (const auto& observer : observers)
         router->addObserver(observer.get());

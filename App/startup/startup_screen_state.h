@@ -9,6 +9,9 @@
 #include <functional>
 #include <QtQml/qqmlregistration.h>
 
+class QJSEngine;
+class QQmlEngine;
+
 namespace ql::app {
 
 /// What the start-up screen shows: the start-up task's state, and whether its actions (delay text, exit

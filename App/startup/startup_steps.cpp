@@ -70,12 +70,10 @@ void initializeLoggers(Ref& ref)
     }
 }
 
-void logVersionWhenKnown(Ref& ref)
+QCoro::Task<void> logVersion(Ref ref)
 {
-    // The attempt does not wait for the package information.
-    spawn(ref.future(packageInfoProvider), [](PackageInfo info) {
-        Log::i(u"Startup"_s, u"Version:"_s + info.version + u"."_s + info.buildNumber + u"; "_s + info.packageName + u";"_s);
-    });
+    const PackageInfo info = co_await ref.future(packageInfoProvider);
+    Log::i(u"Startup"_s, u"Version:"_s + info.version + u"."_s + info.buildNumber + u"; "_s + info.packageName + u";"_s);
 }
 
 QCoro::Task<std::shared_ptr<session::SessionManager>> loadSession(Ref ref)
@@ -159,7 +157,8 @@ QCoro::Task<void> startupAttempt(Ref ref)
     tryAddIsrgRootX1RootCert();
     co_await saveAppStartupTime(startTime);
     location::LocationUtils::initialize();
-    logVersionWhenKnown(ref);
+    // The attempt does not wait for the package information.
+    spawn(logVersion(ref));
     const auto deviceManagement = ref.read(device_management::deviceManagementProvider);
     co_await deviceManagement->configureDeviceManagement();
     ref.read(location::locationTrackerProvider);

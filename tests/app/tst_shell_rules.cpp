@@ -136,13 +136,15 @@ private slots:
         QVERIFY(manager->configured());
         QCOMPARE(window->calls, (QStringList{"hide", "preventClose", "show", "focus"}));
         QCOMPARE(navigations.size(), 1);
-        QCOMPARE(navigations.front(), std::make_pair(false, TrayNavigationType::home));
+        QCOMPARE(navigations.front().first, false);
+        QVERIFY(navigations.front().second == TrayNavigationType::home);
 
         window->pressClose();
         QVERIFY(!window->visible);
         manager->show(true, TrayNavigationType::support);
         QVERIFY(window->visible);
-        QCOMPARE(navigations.back(), std::make_pair(true, TrayNavigationType::support));
+        QCOMPARE(navigations.back().first, true);
+        QVERIFY(navigations.back().second == TrayNavigationType::support);
         QCOMPARE(ql::desktop::toString(TrayNavigationType::support), QString("TrayNavigationType.support"));
     }
 

@@ -12,7 +12,12 @@
 #include "kit/task_outcome.h"
 #include "platform/preferences/preferences.h"
 #include "ql_logging/ql_logger.h"
+#include "startup/error_handlers.h"
 #include "startup/startup_steps.h"
+#include "kernel/async/spawn.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -29,19 +34,25 @@ QCoro::Task<std::shared_ptr<ql::session::SessionManager>> failingSession(ql::Ref
 {
     ++g_sessionBuilds;
     throw ql::Exception("The keyring is locked");
-    co_return nullptr;
+    co_return {};
 }
 
 QCoro::Task<std::shared_ptr<ql::LocalNotificationService>> failingNotifications(ql::Ref)
 {
     throw ql::Exception("no notification server");
-    co_return nullptr;
+    co_return {};
 }
 
 QCoro::Task<std::shared_ptr<ql::FirebaseMessagingService>> countedPush(ql::Ref ref)
 {
     ++g_pushBuilds;
     co_return std::make_shared<ql::FirebaseMessagingService>(QStringList{}, ref);
+}
+
+QCoro::Task<void> failLater(QString text)
+{
+    throw ql::Exception(text.toStdString());
+    co_return;
 }
 
 } // namespace
@@ -136,6 +147,35 @@ private slots:
         QCOMPARE(g_sessionBuilds, 8);
         QCOMPARE(g_pushBuilds, 0);
         QVERIFY(!m_sink->contains("First install"));
+    }
+
+    // Uncaught asynchronous failures are logged; only once the shell exists are they handed on.
+    void platformErrorsAreLoggedAndForwardedOnceTheShellExists()
+    {
+        QQmlEngine engine;
+        ql::app::registerErrorHandlers(engine);
+        ql::app::setPlatformErrorForwarder({});
+        ql::spawn(failLater("before the shell"));
+        QVERIFY(m_sink->contains("ERROR [UnderlyingPlatformError]  before the shell"));
+
+        QStringList forwarded;
+        ql::app::setPlatformErrorForwarder(
+            [&](std::exception_ptr failure) { forwarded << QString::fromStdString(ql::describe(failure)); });
+        ql::spawn(failLater("after the shell"));
+        QVERIFY(m_sink->contains("ERROR [UnderlyingPlatformError]  after the shell"));
+        QCOMPARE(forwarded, QStringList{"after the shell"});
+        ql::app::setPlatformErrorForwarder({});
+    }
+
+    // A page that fails to build is reported by the engine and logged as an uncaught exception.
+    void engineWarningsAreUncaughtExceptions()
+    {
+        QQmlEngine engine;
+        ql::app::registerErrorHandlers(engine);
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nQtObject { property int n: undefinedName.value }", QUrl("qrc:/Broken.qml"));
+        std::unique_ptr<QObject> made(component.create());
+        QVERIFY(m_sink->contains("ERROR [UncaughtException]  qrc:/Broken.qml:2"));
     }
 };
 

@@ -4,8 +4,8 @@
 
 namespace ql::sm {
 
-const Provider<std::vector<router::Route>> qlSecureMessagingRoutesProvider(
-    "qlSecureMessagingRoutesProvider", [](Ref&) { return std::vector<router::Route>(); });
+const Provider<std::shared_ptr<const std::vector<router::Route>>> qlSecureMessagingRoutesProvider(
+    "qlSecureMessagingRoutesProvider", [](Ref&) { return std::make_shared<const std::vector<router::Route>>(); });
 
 const Provider<std::shared_ptr<router::AppRouter>> qlRouterProvider(
     "qlRouterProvider", [](Ref&) -> std::shared_ptr<router::AppRouter> {
