@@ -11,6 +11,15 @@ Rectangle {
     color: QLTheme.theme.colors.background
 
     readonly property string errorPage: "qrc:/qt/qml/Quillorane/UiToolkit/ReleaseErrorWidget.qml"
+    readonly property string placeholderPage: "qrc:/qt/qml/Quillorane/Router/RoutePlaceholder.qml"
+
+    // The stand-in of a later page takes only what it shows.
+    function pageProperties(url, properties) {
+        if (url !== placeholderPage)
+            return properties
+        return { pageName: properties.pageName, route: properties.route, location: properties.location,
+                 parameters: properties.parameters }
+    }
 
     // A page that fails to build is reported and replaced by the error page.
     function component(url) {
@@ -28,7 +37,7 @@ Rectangle {
             return
         }
         const page = component(AppRouter.topPage())
-        const properties = AppRouter.topProperties()
+        const properties = pageProperties(AppRouter.topPage(), AppRouter.topProperties())
         if (operation === AppRouter.Push)
             stack.push(page, properties)
         else
