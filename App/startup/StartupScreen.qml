@@ -48,6 +48,12 @@ AppLoadingWidget {
             text: Localization.l10n.exit
             error: true
             onClicked: root.startup.exit()
+            // The theme's error colour, flat.
+            background: Rectangle {
+                implicitHeight: 40
+                radius: 20
+                color: QLTheme.theme.colors.error
+            }
         }
     }
 }

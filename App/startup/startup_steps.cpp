@@ -62,7 +62,7 @@ void initializeLoggers(Ref& ref)
         QLLogger::Sinks sinks;
         sinks.push_back(Log::getLocalLogger(*ref.read(desktopLogServiceProvider), ref.read(desktopLogFilterProvider), clock));
         // Crash reports are used on this platform.
-        sinks.push_back(std::make_shared<QLCrashlytics>(ref.read(crashReportServiceProvider), clock));
+        sinks.push_back(std::make_shared<QLCrashlytics>(ref.read(dayFileCrashReportServiceProvider), clock));
         QLLogger::initialize(std::move(sinks));
     } catch (...) {
         console(u"problem initalizing loggers: "_s + failureText(std::current_exception()));

@@ -10,7 +10,23 @@
 #include "ui/extension/string_extensions.h"
 #include "ui/extension/theme_extensions.h"
 
+#include "kernel/qml_setup.h"
+#include "platform/color_scheme/fake_color_scheme_source.h"
+#include "ql_localization/language.h"
+#include "ql_localization/language_store.h"
+#include "ql_localization/localization.h"
+#include "ql_ui_toolkit/theme_mode_storage.h"
+#include "ql_ui_toolkit/theme_providers.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QtTest>
+
+void qml_register_types_Quillorane_UiToolkit();
+void qml_register_types_Quillorane_Localization();
+void qml_register_types_Quillorane_Extension();
 
 using ql::AutoKeyGenerator;
 using ql::AutoWidgetType;
@@ -97,17 +113,67 @@ private slots:
         QVERIFY(!ql::tileGroupLabelStyle(theme));
     }
 
-    void platformAndPackage()
+    void packageInformation()
     {
         ql::ProviderContainer container;
-        const auto platform = ql::test::observe(container.future(ql::getPlatformStringProvider));
-        QVERIFY(platform->value);
-        QCOMPARE(**platform->value, QString("Mac"));
         const auto package = ql::test::observe(container.future(ql::packageInfoProvider));
         QVERIFY(package->value);
         QCOMPARE(package->value->packageName, QString(QL_PACKAGE_NAME));
         QCOMPARE(package->value->version, QString(QL_APP_VERSION));
         QCOMPARE(package->value->buildNumber, QString(QL_BUILD_NUMBER));
+    }
+
+    // The alert: title, the message only when there is one, one OK button that closes it and settles
+    // the promise.
+    void alertDialog_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("messageShown");
+        QTest::newRow("with message") << "Something happened" << true;
+        QTest::newRow("empty message") << "" << false;
+    }
+    void alertDialog()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, messageShown);
+        qml_register_types_Quillorane_UiToolkit();
+        qml_register_types_Quillorane_Localization();
+        qml_register_types_Quillorane_Extension();
+        ql::MemoryLanguageStore languageStore;
+        ql::Language language(languageStore);
+        ql::Localization localization(language, {"en-US"});
+        ql::Localization::setInstance(&localization);
+        ql::ui::MemoryThemeStore themeStore;
+        ql::ui::ThemeModeStorage themeStorage(themeStore);
+        ql::ui::ThemeModeProvider modes(themeStorage);
+        ql::platform::FakeColorSchemeSource colorScheme(false);
+        ql::ui::ThemeProvider theme(themeStorage, modes, colorScheme);
+        ql::ui::ThemeProvider::setInstance(&theme);
+
+        QQmlEngine engine;
+        ql::configureQmlEngine(engine);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Quillorane.Extension\n"
+                          "Window { width: 800; height: 600; property bool closed: false\n"
+                          "  Item { id: page; anchors.fill: parent }\n"
+                          "  function show(t, m) { BuildContextX.showAlertDialog(page, t, m).then(function () { closed = true }) } }",
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QVERIFY(QMetaObject::invokeMethod(root.get(), "show", Q_ARG(QVariant, "Title"), Q_ARG(QVariant, message)));
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        QVERIFY(window);
+        auto* dialog = window->contentItem()->findChild<QObject*>("alertDialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(), QString("Title"));
+        auto* text = dialog->findChild<QQuickItem*>("alertMessage");
+        QVERIFY(text);
+        QCOMPARE(text->isVisible(), messageShown);
+        auto* ok = dialog->findChild<QQuickItem*>("alertOkButton");
+        QVERIFY(ok);
+        QCOMPARE(ok->property("text").toString(), QString("OK"));
+        QVERIFY(QMetaObject::invokeMethod(ok, "clicked"));
+        QTRY_VERIFY(root->property("closed").toBool());
     }
 
     void testRunnerIsMarked()
@@ -117,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppProviders)
+QTEST_MAIN(TestAppProviders)
 #include "tst_app_providers.moc"

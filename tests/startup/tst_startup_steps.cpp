@@ -8,6 +8,7 @@
 #include "kernel/providers/provider_container.h"
 #include "kit/capture_sink.h"
 #include "kit/fake_clock.h"
+#include "kit/temp_home.h"
 #include "startup/app_startup.h"
 #include "kit/task_outcome.h"
 #include "platform/preferences/preferences.h"
@@ -60,6 +61,8 @@ QCoro::Task<void> failLater(QString text)
 class TestStartupSteps : public QObject {
     Q_OBJECT
 
+    // A fresh home: the first start is detected from the stored preferences.
+    ql::test::TempHome m_home;
     ql::test::FakeClock m_clock;
     std::shared_ptr<ql::test::CaptureSink> m_sink = std::make_shared<ql::test::CaptureSink>();
 

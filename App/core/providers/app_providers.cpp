@@ -18,8 +18,8 @@ const Provider<std::shared_ptr<DesktopLogFilter>> desktopLogFilterProvider(
 const Provider<std::shared_ptr<LogFileService>> desktopLogServiceProvider(
     "desktopLogServiceProvider", [](Ref&) { return std::make_shared<LogFileService>(); });
 
-const Provider<std::shared_ptr<CrashReportService>> crashReportServiceProvider(
-    "crashReportServiceProvider", [](Ref& ref) -> std::shared_ptr<CrashReportService> {
+const Provider<std::shared_ptr<CrashReportService>> dayFileCrashReportServiceProvider(
+    "dayFileCrashReportServiceProvider", [](Ref& ref) -> std::shared_ptr<CrashReportService> {
         auto output = FileLogOutput::create(*ref.read(desktopLogServiceProvider), *ref.read(clockProvider));
         return std::make_shared<LocalCrashReportService>(std::move(output), ref.read(desktopLogFilterProvider));
     });
@@ -34,17 +34,9 @@ QCoro::Task<PackageInfo> loadPackageInfo(Ref)
                           QStringLiteral(QL_PACKAGE_NAME)};
 }
 
-QCoro::Task<std::optional<QString>> platformString(Ref)
-{
-    co_return u"Mac"_s;
-}
-
 } // namespace
 
 const FutureProvider<PackageInfo> packageInfoProvider("packageInfoProvider", &loadPackageInfo);
-
-const FutureProvider<std::optional<QString>> getPlatformStringProvider("getPlatformStringProvider", &platformString,
-                                                                       Lifetime::AutoDispose);
 
 bool isWidgetTest()
 {

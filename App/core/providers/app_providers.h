@@ -23,8 +23,8 @@ class Toast;
 extern const Provider<std::shared_ptr<DesktopLogFilter>> desktopLogFilterProvider;
 /// The support-file service of the day log files.
 extern const Provider<std::shared_ptr<LogFileService>> desktopLogServiceProvider;
-/// The crash-report service of this build (reports go to the day file, through its level filter).
-extern const Provider<std::shared_ptr<CrashReportService>> crashReportServiceProvider;
+/// The crash-report service of this build: reports go to the day file, through its level filter.
+extern const Provider<std::shared_ptr<CrashReportService>> dayFileCrashReportServiceProvider;
 /// The bottom message bar of the application.
 extern const Provider<ui::Toast*> toastProvider;
 
@@ -37,9 +37,6 @@ struct PackageInfo {
 
 /// The package information: the version, build number and package name the build was made with.
 extern const FutureProvider<PackageInfo> packageInfoProvider;
-
-/// The platform's name as the server knows it: "Mac" in this build. Disposed when unused.
-extern const FutureProvider<std::optional<QString>> getPlatformStringProvider;
 
 /// The environment variable that marks a run under the test runner.
 inline constexpr auto kWidgetTestVariable = "QUILLORANE_WIDGET_TEST";

@@ -11,14 +11,16 @@ QLDialogPopup {
     property string title: ""
     property string message: ""
 
+    readonly property real dialogWidth: 400
+
     contentItem: QLAlertDialog {
-        width: Math.min(560, root.parent ? root.parent.width - 48 : 560)
+        width: root.dialogWidth
         title: root.title
 
         Flickable {
             objectName: "alertMessage"
             visible: root.message.length > 0
-            width: parent.width
+            width: root.dialogWidth - 48
             height: visible ? Math.min(messageText.implicitHeight, 320) : 0
             contentHeight: messageText.implicitHeight
             clip: true
