@@ -19,9 +19,11 @@ endfunction()
 # Links static libraries whole into a shared library, so that their QML type registrations and
 # resources (reached by no symbol) survive linking. The libraries' usage requirements come along too.
 function(ql_link_whole target)
+    # One option per library: CMake folds repeated options into one, which left every library but the
+    # first outside the whole-archive pair.
     foreach(lib IN LISTS ARGN)
         target_link_options(${target} PRIVATE
-            "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+            "SHELL:-Wl,--whole-archive $<TARGET_FILE:${lib}> -Wl,--no-whole-archive")
     endforeach()
     target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()

@@ -1,9 +1,13 @@
 #include "app/app_entry.h"
 
+#include "app/app_shell.h"
 #include "kernel/qml_setup.h"
 #include "platform/app_links/app_links.h"
+#include "platform/window_manager/window_manager.h"
 #include "platform_plugins/channel_calls.h"
+#include "startup/error_handlers.h"
 
+#include <QLocale>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -13,7 +17,18 @@ namespace ql::app {
 QQuickWindow* loadMainWindow(QQmlEngine& engine)
 {
     configureQmlEngine(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Quillorane/App/app/Main.qml")));
+    registerErrorHandlers(engine);
+
+    auto windowManager = std::make_shared<platform::QWindowManager>();
+    AppShell::Options options;
+    options.flavor = AppFlavor::prod;
+    options.window = windowManager;
+    options.systemLocales = QLocale::system().uiLanguages();
+    // The root: the start-up task starts now, behind the start-up screen.
+    auto* shell = new AppShell(std::move(options), &engine);
+    AppShell::setInstance(shell);
+
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Quillorane/Shell/Main.qml")));
     if (component.isError()) {
         qWarning().noquote() << component.errorString();
         return nullptr;
@@ -26,6 +41,7 @@ QQuickWindow* loadMainWindow(QQmlEngine& engine)
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     static_cast<QObject*>(window)->setParent(&engine);
+    windowManager->setWindow(window);
     return window;
 }
 

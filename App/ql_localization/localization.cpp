@@ -10,10 +10,10 @@
 namespace ql {
 
 Localization::Localization(Language& language, QStringList systemLocales, QObject* parent)
-    : QObject(parent), m_language(language), m_systemLocales(std::move(systemLocales))
+    : QObject(parent), m_language(&language), m_systemLocales(std::move(systemLocales))
 {
     reload();
-    connect(&m_language, &Language::stateChanged, this, &Localization::reload);
+    connect(m_language, &Language::stateChanged, this, &Localization::reload);
 }
 
 Localization::~Localization() = default;
@@ -27,7 +27,7 @@ Qt::LayoutDirection Localization::layoutDirection() const
 
 QString Localization::selectedLanguage() const
 {
-    return m_language.state() ? m_language.state()->tag() : QString();
+    return m_language->state() ? m_language->state()->tag() : QString();
 }
 
 QStringList Localization::supportedLocales() const
@@ -38,13 +38,13 @@ QStringList Localization::supportedLocales() const
 void Localization::switchLocale(const QString& tag)
 {
     if (tag.isEmpty()) {
-        m_language.switchLocale(std::nullopt);
+        m_language->switchLocale(std::nullopt);
         return;
     }
     const LocaleId locale = LocaleId::parse(tag);
     if (!supportedLocaleTags().contains(locale.tag()))
         return; // only the 32 locales can be chosen
-    m_language.switchLocale(LocaleId{locale.language, {}, locale.country});
+    m_language->switchLocale(LocaleId{locale.language, {}, locale.country});
 }
 
 QString Localization::translatedLanguageName(const QString& tag) const
@@ -60,15 +60,25 @@ QString Localization::nativeLanguageName(const QString& tag) const
 void Localization::setSystemLocales(QStringList systemLocales)
 {
     m_systemLocales = std::move(systemLocales);
-    if (!m_language.state())
+    if (!m_language->state())
         reload();
+}
+
+void Localization::setLanguage(Language& language)
+{
+    if (m_language == &language)
+        return;
+    disconnect(m_language, &Language::stateChanged, this, &Localization::reload);
+    m_language = &language;
+    connect(m_language, &Language::stateChanged, this, &Localization::reload);
+    reload();
 }
 
 void Localization::reload()
 {
     LocaleId locale;
-    if (m_language.state() && isSupportedLocale(*m_language.state())) {
-        locale = *m_language.state();
+    if (m_language->state() && isSupportedLocale(*m_language->state())) {
+        locale = *m_language->state();
     } else {
         QList<LocaleId> preferred;
         for (const QString& tag : std::as_const(m_systemLocales))

@@ -46,6 +46,8 @@ public:
     Q_INVOKABLE QString nativeLanguageName(const QString& tag) const;
 
     void setSystemLocales(QStringList systemLocales);
+    /// Follows `language` from now on (the app shell hands over the one over the general box).
+    void setLanguage(Language& language);
 
     /// The instance that QML's singleton hands out (owned by C++).
     static void setInstance(Localization* instance);
@@ -57,7 +59,7 @@ Q_SIGNALS:
 private:
     void reload();
 
-    Language& m_language;
+    Language* m_language;
     QStringList m_systemLocales;
     std::unique_ptr<L10n> m_l10n;
 };

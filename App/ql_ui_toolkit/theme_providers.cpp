@@ -34,12 +34,12 @@ void ThemeModeProvider::setThemeMode(ThemeMode mode)
 ThemeProvider::ThemeProvider(ThemeModeStorage& storage, ThemeModeProvider& modeProvider,
                              platform::ColorSchemeSource& colorScheme, QObject* parent)
     : QObject(parent)
-    , m_storage(storage)
+    , m_storage(&storage)
     , m_modeProvider(modeProvider)
     , m_colorScheme(colorScheme)
     , m_light(new QLThemeDataObject(overrideTheme(lightTheme(), CurrentPlatform::desktop()), this))
     , m_dark(new QLThemeDataObject(overrideTheme(darkTheme(), CurrentPlatform::desktop()), this))
-    , m_current(themeFor(m_storage.getTheme()))
+    , m_current(themeFor(m_storage->getTheme()))
 {
     installFontFallbacks();
     connect(&m_modeProvider, &ThemeModeProvider::modeChanged, this, &ThemeProvider::modeChanged);
@@ -67,7 +67,7 @@ void ThemeProvider::publish(QLThemeDataObject* theme)
 
 ThemeMode ThemeProvider::getTheme()
 {
-    const ThemeMode mode = m_storage.getTheme().value_or(ThemeMode::System);
+    const ThemeMode mode = m_storage->getTheme().value_or(ThemeMode::System);
     m_modeProvider.setThemeMode(mode);
     return mode;
 }
@@ -76,7 +76,7 @@ QCoro::Task<void> ThemeProvider::setTheme(ThemeMode mode)
 {
     m_modeProvider.setThemeMode(mode);
     publish(themeFor(mode));
-    co_await m_storage.setTheme(mode);
+    co_await m_storage->setTheme(mode);
     updateChatTheme(mode);
 }
 
@@ -88,12 +88,20 @@ void ThemeProvider::setThemeMode(const QString& name)
 
 void ThemeProvider::handlePlatformBrightnessChanged()
 {
-    const std::optional<ThemeMode> mode = m_storage.getTheme();
+    const std::optional<ThemeMode> mode = m_storage->getTheme();
     m_modeProvider.setThemeMode(mode.value_or(ThemeMode::System));
     if (mode && *mode != ThemeMode::System)
         return;
     publish(themeFor(mode));
     updateChatTheme(mode);
+}
+
+void ThemeProvider::setStorage(ThemeModeStorage& storage)
+{
+    m_storage = &storage;
+    const std::optional<ThemeMode> mode = m_storage->getTheme();
+    m_modeProvider.setThemeMode(mode.value_or(ThemeMode::System));
+    publish(themeFor(mode));
 }
 
 void ThemeProvider::updateChatTheme(std::optional<ThemeMode> mode)

@@ -76,6 +76,9 @@ public:
     Q_INVOKABLE void setThemeMode(const QString& name);
     /// The desktop's preference changed: only a system (or never chosen) mode switches the theme.
     void handlePlatformBrightnessChanged();
+    /// Takes the theme mode from `storage` from now on (the app shell hands over the session's) and
+    /// publishes the theme it gives.
+    void setStorage(ThemeModeStorage& storage);
     void updateChatTheme(std::optional<ThemeMode> mode);
 
     /// The instance QML's singleton hands out (owned by C++).
@@ -90,7 +93,7 @@ private:
     QLThemeDataObject* themeFor(std::optional<ThemeMode> mode) const;
     void publish(QLThemeDataObject* theme);
 
-    ThemeModeStorage& m_storage;
+    ThemeModeStorage* m_storage;
     ThemeModeProvider& m_modeProvider;
     platform::ColorSchemeSource& m_colorScheme;
     ChatThemeHook m_chatTheme;

@@ -3,6 +3,7 @@
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "kernel/net/percent_encoding.h"
+#include "kernel/qml_setup.h"
 
 #include <algorithm>
 
@@ -255,6 +256,16 @@ QString AppRouter::topPage() const
 QVariantMap AppRouter::topProperties() const
 {
     return m_stack.empty() ? QVariantMap() : m_stack.back().page.properties;
+}
+
+void AppRouter::setInstance(AppRouter* instance)
+{
+    QmlSingletonInstance<AppRouter>::set(instance);
+}
+
+AppRouter* AppRouter::create(QQmlEngine*, QJSEngine*)
+{
+    return QmlSingletonInstance<AppRouter>::forQml();
 }
 
 void AppRouter::notify(Operation operation)

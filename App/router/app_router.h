@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
 
 #include <qcoro/qcorotask.h>
 
@@ -68,10 +72,12 @@ inline constexpr auto kErrorPage = "qrc:/qt/qml/Quillorane/UiToolkit/ReleaseErro
 /// the next one shows the error page. A page may refuse a pop through its may-pop hook.
 class AppRouter : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
     Q_PROPERTY(int depth READ depth NOTIFY locationChanged)
 public:
-    enum class Operation { Go, Push, Pop, Replace };
+    enum Operation { Go, Push, Pop, Replace };
     Q_ENUM(Operation)
 
     AppRouter(std::vector<Route> routes, QString initialLocation = QStringLiteral("/"),
@@ -107,6 +113,10 @@ public:
     int depth() const { return static_cast<int>(m_stack.size()); }
     const std::vector<StackEntry>& stack() const { return m_stack; }
     const StackEntry* top() const { return m_stack.empty() ? nullptr : &m_stack.back(); }
+
+    /// The router QML sees (owned by C++).
+    static void setInstance(AppRouter* instance);
+    static AppRouter* create(QQmlEngine*, QJSEngine*);
 
     /// The top page for the QML stack view.
     Q_INVOKABLE QString topPage() const;

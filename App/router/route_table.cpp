@@ -110,7 +110,7 @@ QString companyCodeFromExtra(const QVariant& extra)
 std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
 {
     std::vector<Route> routes{
-        simple("/", "SplashPage"),
+        {QStringLiteral("/"), [](const RouteState&) { return PageSpec{QString::fromLatin1(kSplashPage), {}}; }},
         simple("/home", "HomePage"),
         {QStringLiteral("/sos"), sosPage},
         {QStringLiteral("/url/:title/:url"),

@@ -11,6 +11,7 @@ namespace ql::router {
 
 /// The page that stands in for a screen a later feature brings: it shows the route and its arguments.
 inline constexpr auto kPlaceholderPage = "qrc:/qt/qml/Quillorane/Router/RoutePlaceholder.qml";
+inline constexpr auto kSplashPage = "qrc:/qt/qml/Quillorane/SplashPage/SplashPage.qml";
 inline constexpr auto kWebViewPage = "qrc:/qt/qml/Quillorane/UiToolkit/WebViewPage.qml";
 
 /// Every route of the app, in matching order, followed by `extraRoutes` (the chat routes).

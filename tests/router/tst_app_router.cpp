@@ -49,7 +49,7 @@ private slots:
         QTest::addColumn<QVariantMap>("expected");
 
         const QVariant none;
-        QTest::newRow("splash") << "/" << none << "SplashPage" << QVariantMap{};
+        QTest::newRow("splash") << "/" << none << QString::fromLatin1(kSplashPage) << QVariantMap{};
         QTest::newRow("home") << "/home" << none << "HomePage" << QVariantMap{};
         QTest::newRow("sos with journey") << "/sos" << QVariant(QVariantMap{{"button", button()}, {"escortlineId", 42}})
                                           << "SOSPage" << QVariantMap{{"escortlineId", 42LL}};

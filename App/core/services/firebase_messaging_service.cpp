@@ -1,5 +1,6 @@
 #include "core/services/firebase_messaging_service.h"
 
+#include "core/services/local_notification_service.h"
 #include "kernel/providers/provider_container.h"
 #include "platform/push/installation_push_client.h"
 #include "ql_logging/log.h"
@@ -29,10 +30,9 @@ FirebaseMessagingService::FirebaseMessagingService(QStringList topics, Ref ref)
 QCoro::Task<void> FirebaseMessagingService::init(AppFlavor flavor, Ref ref)
 {
     // The installation client needs no project options; the flavour is kept for the registration.
-    // Still to come with the local notifications: foreground presentation options, their set-up and the
-    // background handler.
+    // Notifications in the foreground need the ready local-notification service: its failure is ours.
+    co_await ref.future(localNotificationsServiceProvider);
     m_flavor = flavor;
-    co_return;
 }
 
 QCoro::Task<QString> FirebaseMessagingService::getToken()

@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import Quillorane.Router
+import Quillorane.Home
+import Quillorane.Startup
+import Quillorane.UiToolkit
+
+// The routed part of the app: the page frame around a stack view that follows the router's page stack.
+Rectangle {
+    id: root
+    color: QLTheme.theme.colors.background
+
+    readonly property string errorPage: "qrc:/qt/qml/Quillorane/UiToolkit/ReleaseErrorWidget.qml"
+    readonly property string placeholderPage: "qrc:/qt/qml/Quillorane/Router/RoutePlaceholder.qml"
+
+    // The stand-in of a later page takes only what it shows.
+    function pageProperties(url, properties) {
+        if (url !== placeholderPage)
+            return properties
+        return { pageName: properties.pageName, route: properties.route, location: properties.location,
+                 parameters: properties.parameters }
+    }
+
+    // A page that fails to build is reported and replaced by the error page.
+    function component(url) {
+        const made = Qt.createComponent(url)
+        if (made.status === Component.Error) {
+            ErrorHooks.reportBuildFailure(made.errorString())
+            return Qt.createComponent(errorPage)
+        }
+        return made
+    }
+
+    function follow(operation) {
+        if (operation === AppRouter.Pop) {
+            stack.pop()
+            return
+        }
+        const page = component(AppRouter.topPage())
+        const properties = pageProperties(AppRouter.topPage(), AppRouter.topProperties())
+        if (operation === AppRouter.Push)
+            stack.push(page, properties)
+        else
+            stack.replace(null, page, properties)
+    }
+
+    NavigationScaffold {
+        anchors.fill: parent
+        StackView {
+            id: stack
+            objectName: "appStack"
+            anchors.fill: parent
+        }
+    }
+
+    Connections {
+        target: AppRouter
+        function onStackChanged(operation) { root.follow(operation) }
+    }
+
+    Component.onCompleted: if (AppRouter.depth > 0) follow(AppRouter.Go)
+}

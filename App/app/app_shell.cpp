@@ -1,0 +1,227 @@
+#include "app/app_shell.h"
+
+#include "app/app_lifecycle.h"
+#include "app/shell_rules.h"
+#include "core/http_client/session_providers.h"
+#include "core/providers/app_providers.h"
+#include "core/services/firebase_messaging_service.h"
+#include "core/services/local_notification_service.h"
+#include "kernel/async/spawn.h"
+#include "kernel/clock.h"
+#include "kernel/qml_setup.h"
+#include "platform/color_scheme/color_scheme_provider.h"
+#include "platform/color_scheme/color_scheme_source.h"
+#include "platform/window_manager/window_manager.h"
+#include "ql_localization/language.h"
+#include "ql_localization/language_store.h"
+#include "ql_localization/localization.h"
+#include "ql_logging/desktop_log_filter.h"
+#include "ql_secure_messaging/l10n/chat_localization.h"
+#include "ql_secure_messaging/ql_secure_messaging.h"
+#include "ql_ui_toolkit/message_bar.h"
+#include "ql_ui_toolkit/theme_mode_storage.h"
+#include "ql_ui_toolkit/theme_providers.h"
+#include "router/app_router.h"
+#include "router/router_providers.h"
+#include "startup/app_startup.h"
+#include "startup/desktop_overrides.h"
+#include "startup/startup_screen_state.h"
+#include "startup/startup_steps.h"
+#include "ui/desktop/desktop_manager.h"
+#include "ui/mobile/alert/message_polling.h"
+#include "ui/mobile/splash_page/splash_routing.h"
+
+#include <QColor>
+
+namespace ql::app {
+
+namespace {
+
+/// The chat facade as a lifecycle observer; its reaction to lifecycle changes arrives with the chat
+/// screens.
+class ChatLifecycleObserver final : public AppLifecycleObserver {
+public:
+    explicit ChatLifecycleObserver(std::shared_ptr<sm::QLSecureMessaging> facade) : m_facade(std::move(facade)) {}
+    QCoro::Task<void> didChangeAppLifecycleState(AppLifecycleState) override { co_return; }
+
+private:
+    std::shared_ptr<sm::QLSecureMessaging> m_facade;
+};
+
+std::vector<Override> containerOverrides(AppShell::Options& options)
+{
+    DesktopUrlSchemeRegistrar registrar;
+    std::vector<Override> overrides = configureDesktopPlatformOverrides(options.flavor, registrar);
+    if (options.window)
+        overrides.push_back(platform::windowManagerProvider.overrideWithValue(options.window));
+    // Later overrides (tests') replace earlier ones of the same provider.
+    for (Override& extra : options.overrides)
+        overrides.push_back(std::move(extra));
+    return overrides;
+}
+
+} // namespace
+
+struct AppShell::Parts {
+    explicit Parts(AppShell::Options& options)
+        : startLanguage(startLanguageStore)
+        , localization(startLanguage, options.systemLocales)
+        , startThemeStorage(startThemeStore)
+        , themeModes(startThemeStorage)
+    {
+    }
+
+    // The start-up screen: the system's language and the dark theme; the shell hands both over to the
+    // session's storage.
+    MemoryLanguageStore startLanguageStore;
+    Language startLanguage;
+    Localization localization;
+    ui::MemoryThemeStore startThemeStore;
+    ui::ThemeModeStorage startThemeStorage;
+    ui::ThemeModeProvider themeModes;
+    std::shared_ptr<platform::ColorSchemeSource> colorScheme;
+    std::unique_ptr<ui::ThemeProvider> theme;
+    std::unique_ptr<StartupScreenState> startup;
+
+    std::shared_ptr<session::SessionManager> session;
+    std::shared_ptr<session::LanguageNotifier> language;
+    std::unique_ptr<ChatLocalization> chatLocalization;
+    std::shared_ptr<router::AppRouter> router;
+    std::unique_ptr<splash::SplashRouting> splash;
+    std::unique_ptr<AppLifecycleObservers> lifecycle;
+    std::shared_ptr<AppLifecycleObserver> chatObserver;
+    std::shared_ptr<alerts::MessagePollingProvider> poller;
+    Subscription languageSubscription;
+    Subscription sessionSubscription;
+    bool effectRun = false;
+};
+
+AppShell::AppShell(Options options, QObject* parent) : QObject(parent), m(std::make_unique<Parts>(options))
+{
+    auto config = std::make_shared<StartupConfig>();
+    config->attempt = [](Ref ref) { return startupAttempt(std::move(ref)); };
+    if (options.clock)
+        config->clock = *options.clock;
+    std::vector<Override> overrides{startupConfigProvider.overrideWithValue(config)};
+    for (Override& next : containerOverrides(options))
+        overrides.push_back(std::move(next));
+    m_container = std::make_unique<ProviderContainer>(std::move(overrides));
+    // A discarded task's services are built anew by the next one.
+    config->discard = [container = m_container.get(), alive = m_alive] {
+        if (!*alive)
+            return; // the container is going away
+        container->invalidate(session::sessionManagerProvider);
+        container->invalidate(firebaseMessagingServiceProvider);
+        container->invalidate(localNotificationsServiceProvider);
+    };
+
+    spawn(m->startThemeStorage.setTheme(ui::ThemeMode::Dark));
+    m->colorScheme = m_container->read(platform::colorSchemeSourceProvider);
+    m->theme = std::make_unique<ui::ThemeProvider>(m->startThemeStorage, m->themeModes, *m->colorScheme);
+    ui::ThemeProvider::setInstance(m->theme.get());
+    Localization::setInstance(&m->localization);
+
+    m->startup = std::make_unique<StartupScreenState>(*m_container, options.clock ? *options.clock : Clock::system());
+    StartupScreenState::setInstance(m->startup.get());
+    connect(m->startup.get(), &StartupScreenState::startupSucceeded, this, &AppShell::build);
+    // A task that succeeded at once (nothing to wait for) is built on the next turn.
+    if (m->startup->succeeded())
+        QMetaObject::invokeMethod(this, &AppShell::build, Qt::QueuedConnection);
+}
+
+AppShell::~AppShell()
+{
+    cleanUp();
+    *m_alive = false;
+    m.reset();
+}
+
+StartupScreenState& AppShell::startupState()
+{
+    return *m->startup;
+}
+
+void AppShell::build()
+{
+    if (m_built)
+        return;
+    ProviderContainer& container = *m_container;
+    m->session = container.read(session::sessionManagerChangeNotifierProvider);
+
+    m->router = container.read(router::appRouterProvider);
+    router::AppRouter::setInstance(m->router.get());
+
+    // Theme and language on the session's storage; the chat texts right after the app's own.
+    m->theme->setStorage(m->session->themeModeStorage());
+    m->language = container.notifier(session::languageProvider);
+    m->languageSubscription = container.listen(session::languageProvider, [](const auto&, const auto&) {});
+    m->localization.setLanguage(m->language->language());
+    m->chatLocalization = std::make_unique<ChatLocalization>(m->localization);
+    ChatLocalization::setInstance(m->chatLocalization.get());
+
+    m->splash = std::make_unique<splash::SplashRouting>([this] { spawn(routeFromSplash(m_container.get())); });
+    splash::SplashRouting::setInstance(m->splash.get());
+
+    runFrameBuilder();
+    // The day file's level and the tray's callback follow the session.
+    m->sessionSubscription = container.listen(session::sessionManagerChangeNotifierProvider,
+                                              [this](const auto&, const auto&) { runFrameBuilder(); });
+    connect(m->theme.get(), &ui::ThemeProvider::themeChanged, this, &AppShell::runFrameBuilder);
+
+    runOnceOnlyEffect();
+    spawn(m->router->start());
+    m_built = true;
+    Q_EMIT builtChanged();
+}
+
+void loadInitialLogConfig(ProviderContainer& container)
+{
+    const auto session = container.read(session::sessionManagerChangeNotifierProvider);
+    container.read(desktopLogFilterProvider)->setLogLevel(session->getVerboseLoggingEnabled());
+}
+
+void AppShell::runFrameBuilder()
+{
+    ProviderContainer& container = *m_container;
+    loadInitialLogConfig(container);
+    const auto desktopManager = container.read(desktop::desktopManagerProvider);
+    ui::QLMessageBar::instance().setDefaults(QColor::fromRgba(m->theme->theme()->data().primaryColor));
+    ProviderContainer* handle = &container;
+    desktopManager->setNavigationCallback([handle](bool fromTray, desktop::TrayNavigationType type) {
+        spawn(handleTrayNavigation(handle->read(router::appRouterProvider), hasCurrentAccount(*handle), fromTray, type));
+    });
+}
+
+void AppShell::runOnceOnlyEffect()
+{
+    if (m->effectRun)
+        return;
+    m->effectRun = true;
+    ProviderContainer& container = *m_container;
+    m->poller = container.read(alerts::messagePollingProvider);
+    m->poller->startPolling();
+    m->lifecycle = std::make_unique<AppLifecycleObservers>();
+    m->chatObserver = std::make_shared<ChatLifecycleObserver>(container.read(sm::qlSecureMessagingProvider));
+    m->lifecycle->add(m->chatObserver);
+}
+
+void AppShell::cleanUp()
+{
+    if (!m->effectRun)
+        return;
+    m->poller->stopPolling();
+    m->lifecycle->remove(m->chatObserver);
+    m->effectRun = false;
+}
+
+void AppShell::setInstance(AppShell* instance)
+{
+    QmlSingletonInstance<AppShell>::set(instance);
+}
+
+AppShell* AppShell::create(QQmlEngine*, QJSEngine*)
+{
+    return QmlSingletonInstance<AppShell>::forQml();
+}
+
+} // namespace ql::app

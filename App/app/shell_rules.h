@@ -1,0 +1,45 @@
+#pragma once
+
+// The shell's rules that decide where the app goes: the splash route, the window at start and the
+// tray's navigation.
+
+#include "ui/desktop/desktop_manager.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace ql {
+class ProviderContainer;
+namespace router {
+class AppRouter;
+}
+} // namespace ql
+
+namespace ql::app {
+
+/// The first route the splash page sets: "/home" with a current account, else "/companyCode".
+QString splashTarget(bool hasCurrentAccount);
+
+/// Whether the window comes up once the first route is set: only without a current account and
+/// without the managed start in the tray.
+bool showWindowAfterInitialUrl(bool hasCurrentAccount, bool forceStartInTray);
+
+/// Whether the session has a current account (authorised or not); false before the session exists.
+bool hasCurrentAccount(ProviderContainer& container);
+
+/// Called once the splash page has set the first route: shows the window by the rule above.
+void afterInitialUrlSet(ProviderContainer& container);
+
+/// The splash page's routing: the first route, then `afterInitialUrlSet`.
+QCoro::Task<void> routeFromSplash(ProviderContainer* container);
+
+/// The tray's navigation, called after the window has been shown: nothing on an emergency page or a
+/// running SOS; about and support push their page unless it is shown; home (from the tray, with a
+/// current account) refreshes the router and goes to "/home".
+QCoro::Task<void> handleTrayNavigation(std::shared_ptr<router::AppRouter> router, bool hasCurrentAccount,
+                                       bool fromTray, desktop::TrayNavigationType type);
+
+} // namespace ql::app

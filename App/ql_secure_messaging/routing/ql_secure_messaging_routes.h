@@ -1,0 +1,30 @@
+#pragma once
+
+// What the chat screens contribute to the app's navigation: their routes, and the router they navigate
+// with (the app's own, installed at start-up).
+
+#include "kernel/providers/provider.h"
+#include "router/app_router.h"
+
+#include <memory>
+#include <vector>
+
+namespace ql::sm {
+
+/// The chat routes, appended at the end of the app's route table (none until the chat screens land).
+extern const Provider<std::shared_ptr<const std::vector<router::Route>>> qlSecureMessagingRoutesProvider;
+
+/// The router the chat screens navigate with. Fails with `StateError` until the desktop start-up
+/// overrides it with the app's router.
+extern const Provider<std::shared_ptr<router::AppRouter>> qlRouterProvider;
+
+/// The chat push handler: what the app asks of it on every return to the foreground.
+class QLSecureMessagingPushNotificationHandler {
+public:
+    /// Returns at once on desktops (no notification launched the app there).
+    QCoro::Task<void> checkLocalNotificationAppLaunchDetails();
+};
+
+extern const Provider<std::shared_ptr<QLSecureMessagingPushNotificationHandler>> qlSecureMessagingPushNotificationHandler;
+
+} // namespace ql::sm

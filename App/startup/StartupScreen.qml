@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillorane.UiToolkit
+import Quillorane.Localization
+import Quillorane.Startup
+
+// The start-up screen: progress while the start-up task runs; 5 s after it is first shown the delay
+// text and Exit, and Retry once the task has failed.
+AppLoadingWidget {
+    id: root
+    objectName: "startupScreen"
+    property var startup: StartupScreenState
+
+    Component.onCompleted: if (startup) startup.screenShown()
+
+    Item { Layout.preferredHeight: 20 }
+    Text {
+        objectName: "startingDelayText"
+        visible: root.startup && root.startup.actionsShown
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: Localization.l10n.appStartingDelay
+        font: QLTheme.theme.font("titleMedium")
+        color: QLTheme.theme.textColor("titleMedium")
+    }
+    Item { Layout.preferredHeight: 20 }
+    QLCircularProgressIndicator {
+        objectName: "startupProgress"
+        visible: root.startup && !root.startup.failed
+        Layout.alignment: Qt.AlignHCenter
+        strokeWidth: 4
+    }
+    Item { Layout.preferredHeight: 20; visible: root.startup && !root.startup.failed }
+    RowLayout {
+        visible: root.startup && root.startup.actionsShown
+        Layout.alignment: Qt.AlignHCenter
+        spacing: 0
+        QLButton {
+            objectName: "retryButton"
+            visible: root.startup && root.startup.failed
+            text: Localization.l10n.retry
+            onClicked: root.startup.retry()
+        }
+        Item { Layout.preferredWidth: 20; visible: root.startup && root.startup.failed }
+        QLButton {
+            objectName: "exitButton"
+            text: Localization.l10n.exit
+            error: true
+            onClicked: root.startup.exit()
+            // The theme's error colour, flat.
+            background: Rectangle {
+                implicitHeight: 40
+                radius: 20
+                color: QLTheme.theme.colors.error
+            }
+        }
+    }
+}

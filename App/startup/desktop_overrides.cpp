@@ -1,0 +1,38 @@
+#include "startup/desktop_overrides.h"
+
+#include "core/location/location_services.h"
+#include "kernel/providers/provider_container.h"
+#include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
+#include "ql_ui_toolkit/open_uri_handler.h"
+#include "router/router_providers.h"
+#include "ui/mobile/alert/message_polling.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ql::app {
+
+QStringList urlSchemes(AppFlavor flavor)
+{
+    if (flavor == AppFlavor::dev)
+        return {u"qlmobiledev"_s, u"qlcorvanedev"_s};
+    return {u"qlmobile"_s, u"qlcorvane"_s};
+}
+
+std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSchemeRegistrar& registrar)
+{
+    for (const QString& scheme : urlSchemes(flavor))
+        registrar.registerScheme(scheme);
+    const auto uriHandler = std::make_shared<ui::DesktopOpenUriHandler>();
+    return {
+        alerts::openMessageProvider.overrideWith([](Ref& ref) -> std::shared_ptr<alerts::OpenMessageHandler> {
+            return std::make_shared<alerts::DesktopOpenMessageHandler>(ref);
+        }),
+        router::openUriProvider.overrideWithValue(uriHandler),
+        location::locationTrackerProvider.overrideWith([](Ref& ref) -> std::shared_ptr<location::ILocationTracker> {
+            return std::make_shared<location::DesktopLocationTracker>(ref);
+        }),
+        sm::qlRouterProvider.overrideWith([](Ref& ref) { return ref.watch(router::appRouterProvider); }),
+    };
+}
+
+} // namespace ql::app

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "kernel/clock.h"
+#include "kernel/providers/provider_container.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace ql::app {
+
+/// What the start-up screen shows: the start-up task's state, and whether its actions (delay text, exit
+/// and, after a failure, retry) are shown. They show 5 s after the screen is first shown, running or not,
+/// and stay shown after a retry.
+class StartupScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool succeeded READ succeeded NOTIFY changed)
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
+    Q_PROPERTY(bool actionsShown READ actionsShown NOTIFY changed)
+public:
+    StartupScreenState(ProviderContainer& container, Clock& clock, QObject* parent = nullptr);
+    ~StartupScreenState() override;
+
+    bool succeeded() const { return m_succeeded; }
+    bool failed() const { return m_failed; }
+    QString failureText() const { return m_failureText; }
+    bool actionsShown() const { return m_actionsShown; }
+
+    /// The screen was shown: starts the one 5-second timer (later calls do nothing).
+    Q_INVOKABLE void screenShown();
+    /// Discards the task and starts a new one.
+    Q_INVOKABLE void retry();
+    /// Ends the program with status 0 through the application's normal exit (pending log lines and
+    /// preferences are written on the way out).
+    Q_INVOKABLE void exit();
+    /// What `exit` calls (tests watch it); the application's exit by default.
+    void setExitFunction(std::function<void(int)> exit) { m_exit = std::move(exit); }
+
+    static void setInstance(StartupScreenState* instance);
+    static StartupScreenState* create(QQmlEngine*, QJSEngine*);
+
+signals:
+    void changed();
+    /// The task succeeded (once per run).
+    void startupSucceeded();
+
+private:
+    void update();
+
+    ProviderContainer& m_container;
+    Clock& m_clock;
+    Subscription m_subscription;
+    bool m_succeeded = false;
+    bool m_failed = false;
+    bool m_actionsShown = false;
+    bool m_timerStarted = false;
+    QString m_failureText;
+    std::function<void(int)> m_exit;
+};
+
+} // namespace ql::app

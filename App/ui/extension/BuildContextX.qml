@@ -1,0 +1,28 @@
+pragma Singleton
+import QtQuick
+
+// Dialogs any page can show: BuildContextX.showAlertDialog(item, title, message) resolves once the
+// dialog has closed.
+QtObject {
+    // By file, not by type: the module's own types are not visible to its singleton.
+    readonly property Component alert: Qt.createComponent("AlertDialogPopup.qml")
+
+    function windowRoot(context) {
+        let item = context
+        while (item.parent)
+            item = item.parent
+        return item
+    }
+
+    function showAlertDialog(context, title, message) {
+        const root = windowRoot(context)
+        return new Promise(function (resolve) {
+            const popup = alert.createObject(root, { title: title, message: message })
+            popup.closed.connect(function () {
+                popup.destroy()
+                resolve()
+            })
+            popup.open()
+        })
+    }
+}

@@ -1,0 +1,201 @@
+// The start-up screen in a real QML engine, its 5-second timer on a fake clock.
+#undef QT_NO_CAST_FROM_ASCII
+
+#include "kernel/errors.h"
+#include "kernel/providers/provider_container.h"
+#include "kernel/qml_setup.h"
+#include "kit/fake_clock.h"
+#include "kit/gate.h"
+#include "platform/color_scheme/fake_color_scheme_source.h"
+#include "ql_localization/language.h"
+#include "ql_localization/language_store.h"
+#include "ql_localization/localization.h"
+#include "ql_ui_toolkit/theme_mode_storage.h"
+#include "ql_ui_toolkit/theme_providers.h"
+#include "startup/app_startup.h"
+#include "startup/startup_screen_state.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtTest>
+
+void qml_register_types_Quillorane_UiToolkit();
+void qml_register_types_Quillorane_Localization();
+void qml_register_types_Quillorane_Startup();
+
+using namespace std::chrono_literals;
+using ql::app::StartupConfig;
+using ql::app::StartupScreenState;
+
+namespace {
+
+/// How each attempt of the test's start-up task ends.
+enum class Outcome { Hold, Succeed, FailOnce, TypeFailure };
+
+QCoro::Task<void> attempt(Outcome* outcome, ql::test::Gate* gate, int* attempts)
+{
+    ++*attempts;
+    switch (*outcome) {
+    case Outcome::Hold:
+        co_await gate->wait();
+        co_return;
+    case Outcome::Succeed:
+        co_return;
+    case Outcome::FailOnce:
+        throw ql::Exception("no keyring");
+    case Outcome::TypeFailure:
+        throw ql::TypeError("not a session");
+    }
+}
+
+} // namespace
+
+class TestStartupScreen : public QObject {
+    Q_OBJECT
+
+    ql::test::FakeClock m_clock;
+    ql::MemoryLanguageStore m_languageStore;
+    std::unique_ptr<ql::Language> m_language;
+    std::unique_ptr<ql::Localization> m_localization;
+    ql::ui::MemoryThemeStore m_themeStore;
+    std::unique_ptr<ql::ui::ThemeModeStorage> m_themeStorage;
+    std::unique_ptr<ql::ui::ThemeModeProvider> m_modes;
+    std::unique_ptr<ql::platform::FakeColorSchemeSource> m_colorScheme;
+    std::unique_ptr<ql::ui::ThemeProvider> m_theme;
+
+    Outcome m_outcome = Outcome::Hold;
+    ql::test::Gate m_gate;
+    int m_attempts = 0;
+    QList<int> m_exits;
+
+    std::unique_ptr<ql::ProviderContainer> m_container;
+    std::unique_ptr<StartupScreenState> m_state;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickItem> m_screen;
+
+    void start()
+    {
+        auto config = std::make_shared<StartupConfig>();
+        config->attempt = [this](ql::Ref) { return attempt(&m_outcome, &m_gate, &m_attempts); };
+        config->clock = m_clock;
+        m_container = std::make_unique<ql::ProviderContainer>(
+            std::vector<ql::Override>{ql::app::startupConfigProvider.overrideWithValue(config)});
+        m_state = std::make_unique<StartupScreenState>(*m_container, m_clock);
+        m_state->setExitFunction([this](int status) { m_exits << status; });
+
+        m_engine = std::make_unique<QQmlEngine>();
+        ql::configureQmlEngine(*m_engine);
+        QQmlComponent component(m_engine.get(), QUrl("qrc:/qt/qml/Quillorane/Startup/StartupScreen.qml"));
+        QObject* made = component.createWithInitialProperties({{"startup", QVariant::fromValue<QObject*>(m_state.get())}});
+        QVERIFY2(made, qPrintable(component.errorString()));
+        m_screen.reset(qobject_cast<QQuickItem*>(made));
+        QVERIFY(m_screen);
+        m_screen->setSize({440, 850});
+    }
+
+    bool shown(const char* name)
+    {
+        auto* item = m_screen->findChild<QQuickItem*>(name);
+        return item && item->isVisible();
+    }
+
+    void click(const char* name)
+    {
+        auto* button = m_screen->findChild<QQuickItem*>(name);
+        QVERIFY(button);
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qml_register_types_Quillorane_UiToolkit();
+        qml_register_types_Quillorane_Localization();
+        qml_register_types_Quillorane_Startup();
+        m_language = std::make_unique<ql::Language>(m_languageStore);
+        m_localization = std::make_unique<ql::Localization>(*m_language, QStringList{"en-US"});
+        ql::Localization::setInstance(m_localization.get());
+        m_themeStorage = std::make_unique<ql::ui::ThemeModeStorage>(m_themeStore);
+        m_modes = std::make_unique<ql::ui::ThemeModeProvider>(*m_themeStorage);
+        m_colorScheme = std::make_unique<ql::platform::FakeColorSchemeSource>(true);
+        m_theme = std::make_unique<ql::ui::ThemeProvider>(*m_themeStorage, *m_modes, *m_colorScheme);
+        ql::ui::ThemeProvider::setInstance(m_theme.get());
+    }
+
+    void init()
+    {
+        m_clock.setAutoAdvance(false);
+        m_clock.clearSleeps();
+        m_outcome = Outcome::Hold;
+        m_gate = {};
+        m_attempts = 0;
+        m_exits.clear();
+    }
+
+    void cleanup()
+    {
+        m_screen.reset();
+        m_engine.reset();
+        m_state.reset();
+        m_container.reset();
+    }
+
+    void exitAfterFiveSecondsWhileRunning()
+    {
+        start();
+        QVERIFY(shown("startupProgress"));
+        QVERIFY(!shown("exitButton"));
+        QVERIFY(!shown("startingDelayText"));
+        m_clock.advance(4999ms);
+        QVERIFY(!shown("exitButton"));
+        m_clock.advance(1ms);
+        QVERIFY(shown("exitButton"));
+        QVERIFY(shown("startingDelayText"));
+        QVERIFY(shown("startupProgress"));
+        // Still running: no retry.
+        QVERIFY(!shown("retryButton"));
+        click("exitButton");
+        QCOMPARE(m_exits, QList<int>{0});
+        // One timer only.
+        QCOMPARE(m_clock.sleeps().size(), std::size_t(1));
+    }
+
+    void retryOnlyAfterFailureAndAfterFiveSeconds()
+    {
+        m_outcome = Outcome::TypeFailure;
+        start();
+        QVERIFY(m_state->failed());
+        QCOMPARE(m_attempts, 1);
+        QVERIFY(!shown("startupProgress"));
+        QVERIFY(!shown("retryButton"));
+        m_clock.advance(5s);
+        QVERIFY(shown("retryButton"));
+        QVERIFY(shown("exitButton"));
+
+        // Retry: a new task; the actions stay, the retry goes while it runs.
+        m_outcome = Outcome::Hold;
+        click("retryButton");
+        QCOMPARE(m_attempts, 2);
+        QVERIFY(!m_state->failed());
+        QVERIFY(shown("exitButton"));
+        QVERIFY(!shown("retryButton"));
+        QVERIFY(shown("startupProgress"));
+
+        m_gate.open();
+        QVERIFY(m_state->succeeded());
+    }
+
+    void successIsReportedOnce()
+    {
+        m_outcome = Outcome::Hold;
+        start();
+        QSignalSpy succeeded(m_state.get(), &StartupScreenState::startupSucceeded);
+        m_gate.open();
+        QCOMPARE(succeeded.size(), 1);
+        QVERIFY(!m_state->failed());
+    }
+};
+
+QTEST_MAIN(TestStartupScreen)
+#include "tst_startup_screen.moc"
