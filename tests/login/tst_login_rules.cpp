@@ -160,17 +160,17 @@ private slots:
                  u"http://p/mobile-app-sso-login.html?fromApp=Corvane&url="_s);
     }
 
-    // Two layers of URI-component encoding; the request's own encoding makes the third percent sign.
-    void ssoCredentialEncodedTwice_data()
+    // The first of the credential's two layers; the request's query encoding adds the second.
+    void ssoCredentialEncodedOnceHere_data()
     {
         QTest::addColumn<QString>("credential");
         QTest::addColumn<QString>("encoded");
-        QTest::newRow("blank, plus, slash") << u"a b+/c"_s << u"a%2520b%252B%252Fc"_s;
+        QTest::newRow("blank, plus, slash") << u"a b+/c"_s << u"a%20b%2B%2Fc"_s;
         QTest::newRow("kept characters") << u"aZ9-_.!~*'()"_s << u"aZ9-_.!~*'()"_s;
         QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("percent") << u"%"_s << u"%2525"_s;
+        QTest::newRow("percent") << u"%"_s << u"%25"_s;
     }
-    void ssoCredentialEncodedTwice()
+    void ssoCredentialEncodedOnceHere()
     {
         QFETCH(QString, credential);
         QFETCH(QString, encoded);

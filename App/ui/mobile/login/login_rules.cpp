@@ -89,7 +89,7 @@ QString ssoAddress(const QString& ssoPageUrl, const std::optional<QString>& idpD
 
 QString encodeSsoCredential(const QString& credential)
 {
-    return platform::encodeUriComponent(platform::encodeUriComponent(credential));
+    return platform::encodeUriComponent(credential);
 }
 
 QString autoSignupQueryLine(const platform::AppLink& link)

@@ -40,7 +40,8 @@ bool isSsoEnabled(const std::optional<QString>& enabledSso);
 /// The single-sign-on page: the portal's page, "?fromApp=Corvane&url=" and the organisation's return
 /// address as it is (the portal reads it unencoded).
 QString ssoAddress(const QString& ssoPageUrl, const std::optional<QString>& idpDiscoReturnUrl);
-/// The return link's credential, encoded twice as a URI component; the request adds one more layer.
+/// The return link's credential encoded once as a URI component; the request's query encoding adds the
+/// second layer, so the server receives it encoded twice.
 QString encodeSsoCredential(const QString& credential);
 
 /// The standard-output line of a registration link (never its key).
