@@ -62,7 +62,7 @@ std::shared_ptr<QLAppException> byStatus(const HttpFailure& failure)
 
 QL_RECORD_DEFINE(QLApiError,
     required("code", &QLApiError::code).via(StrictInteger {}),
-    required("message", &QLApiError::message));
+    optional("message", &QLApiError::message));
 
 QL_RECORD_DEFINE(QLApiExceptionModel,
     required("error", &QLApiExceptionModel::error));

@@ -13,10 +13,10 @@ namespace ql::rest {
 
 class HttpFailure;
 
-/// The server's error object: {"code": integer, "message": text}.
+/// The server's error object: {"code": integer, "message": text}; the message may be left out.
 struct QLApiError {
     qint64 code = 0;
-    QString message;
+    std::optional<QString> message;
     QL_RECORD(QLApiError);
 };
 

@@ -396,6 +396,22 @@ private slots:
         }
     }
 
+    // A server error without its message still selects the text of its code.
+    void errorBodyWithoutMessageKeepsItsCode()
+    {
+        m_server->on("GET", "/status", Reply::json(400, "{\"error\":{\"code\":11022}}"));
+        QLHttpClient client;
+        try {
+            run(client.send(client.request("GET", m_server->origin(), u"/status"_s)));
+            QFAIL("succeeded");
+        } catch (const HttpFailure& failure) {
+            const auto mapped = QLAppException::create(failure);
+            QCOMPARE(int(mapped->kind()), int(QLAppException::Kind::api));
+            QCOMPARE(mapped->code(), 11022);
+            QVERIFY(!mapped->message());
+        }
+    }
+
     // A reply nested deeper than any real one is unreadable, exactly as a reply that is not JSON: the
     // process lives and the caller gets the usual failure.
     void deeplyNestedRepliesAreUnreadable_data()

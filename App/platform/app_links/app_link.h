@@ -19,6 +19,8 @@ public:
     static std::optional<AppLink> parse(const QString& text);
 
     const QUrl& url() const { return m_url; }
+    /// The link as it arrived (secrets included: never log it).
+    const QString& text() const { return m_text; }
     /// The query values in order (names may repeat).
     const net::QueryItems& queryItems() const { return m_query; }
     /// The value of `name` (the last one when it repeats); nothing when absent.
@@ -36,6 +38,7 @@ public:
     static bool isSecretName(const QString& name);
 
     friend bool operator==(const AppLink& a, const AppLink& b) { return a.m_text == b.m_text; }
+    friend bool operator<(const AppLink& a, const AppLink& b) { return a.m_text < b.m_text; }
 
 private:
     QString m_text;
