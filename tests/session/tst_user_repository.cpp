@@ -159,6 +159,33 @@ private slots:
         QCOMPARE(text(world.session->currentAccount()->id()), u"acc-1"_s);
     }
 
+    void singleSignOnAndCarriedOverAuthorization()
+    {
+        SignInWorld world;
+        world.start(QString());
+        world.server.on("POST", "/api/v2/ssoAuthorize", Reply::json(200, test::signInJson(u"acc-1"_s, "7", u"s"_s)));
+        const auto sso = test::runToEnd(world.users().ssoLogin(u"k/1+2"_s));
+        QVERIFY2(!sso->failure, describe(sso->failure).c_str());
+        QCOMPARE(world.server.requests().first().rawTarget, QByteArray("/api/v2/ssoAuthorize?encryptedSsoKey=k%2F1%2B2"));
+        QCOMPARE(text(world.session->currentAccount()->id()), u"acc-1"_s);
+
+        // A carried-over authorization is stored, refreshed, and the refreshed one gives the client id;
+        // the account store keeps the one stored before the refresh.
+        world.server.clear();
+        const rest::QLAuthorizationDto carried = test::signIn(u"acc-2"_s, "7", u"c"_s);
+        QByteArray refreshed = test::signInJson(u"acc-2"_s, "7", u"r"_s);
+        refreshed.replace("client-acc-2", "client-refreshed");
+        world.server.on("GET", "/api/v2/authorizations/token/refresh", Reply::json(200, refreshed));
+        const auto moved = test::runToEnd(world.users().loginWithAuthorization(carried));
+        QVERIFY2(!moved->failure, describe(moved->failure).c_str());
+        QCOMPARE(moved->value->clientId, u"client-refreshed"_s);
+        QCOMPARE(world.calls().first(), u"GET /api/v2/authorizations/token/refresh"_s);
+        QCOMPARE(world.server.requests().first().header("Authorization"), "token " + carried.refreshToken.value.toUtf8());
+        QCOMPARE(world.session->getClientId(), u"client-refreshed"_s);
+        QCOMPARE(text(world.session->currentAccount()->id()), u"acc-2"_s);
+        QCOMPARE(world.cache()->currentAccount().authorization->accessToken.value, carried.accessToken.value);
+    }
+
     void deviceRegistrationRetries_data()
     {
         QTest::addColumn<int>("failures");
