@@ -1,7 +1,7 @@
 // The safety records: request bodies byte for byte, the journey's server-handled rule, the answers'
 // optional members and integer truncation, list equality and the masked keys of the panic answer.
 
-#include "data/models/safety/country_report_entity.h"
+#include "domain/entities/country_report_entity.h"
 #include "data/models/safety/safety_requests.h"
 #include "data/models/safety/safety_responses.h"
 #include "rest_api/record_test_util.h"
