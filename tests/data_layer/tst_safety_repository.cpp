@@ -6,6 +6,7 @@
 #include "../rest_api/pipeline_fixture.h"
 #include "../rest_api/sample_routes.h"
 #include "../session/session_fixture.h"
+#include "data_test_util.h"
 #include "data/datasources/remote/safety/safety_remote_data_source.h"
 #include "data/repositories/safety_repository_impl.h"
 #include "ql_logging/log.h"
