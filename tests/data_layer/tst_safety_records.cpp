@@ -14,6 +14,7 @@
 using namespace Qt::StringLiterals;
 using namespace ql::data::safety;
 using ql::test::j;
+using ql::test::roundTrip;
 using ql::test::sq;
 using ql::test::text;
 
@@ -27,12 +28,6 @@ template <typename T>
 Writer writes(T record)
 {
     return [record] { return text(record.toJson()); };
-}
-
-template <typename T>
-QByteArray roundTrip(const ql::json::Json& json)
-{
-    return text(T::fromJson(json).toJson());
 }
 
 QByteArray readAndWrite(const QString& record, const QByteArray& singleQuoted)
