@@ -238,6 +238,19 @@ private slots:
         QCOMPARE(request.header("Client-Id"), "client-acc-1"_ba);
     }
 
+    // The data source itself: no source system leaves the header out, an empty one sends it empty.
+    void absentSourceSystemIsLeftOut()
+    {
+        answerEverySafetyCall(*m_us);
+        const auto source = m_run->container->read(safetyRemoteDataSourceProvider(u"acc-1"_s));
+        QCOMPARE(source->baseUrl(), m_us->origin() + u"/api/v2"_s);
+        run(source->getAllCountryForReport(std::nullopt));
+        QVERIFY(!m_us->requests().last().hasHeader("X-QL-Source-System-Id"));
+        run(source->getCountryReportRatingInfo(u""_s));
+        QVERIFY(m_us->requests().last().hasHeader("X-QL-Source-System-Id"));
+        QCOMPARE(m_us->requests().last().header("X-QL-Source-System-Id"), QByteArray());
+    }
+
     void answersAsRead()
     {
         answerEverySafetyCall(*m_us);
