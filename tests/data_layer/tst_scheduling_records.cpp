@@ -13,16 +13,11 @@
 using namespace Qt::StringLiterals;
 using namespace ql::data::scheduling;
 using ql::test::j;
+using ql::test::roundTrip;
 using ql::test::sq;
 using ql::test::text;
 
 namespace {
-
-template <typename T>
-QByteArray roundTrip(const ql::json::Json& json)
-{
-    return text(T::fromJson(json).toJson());
-}
 
 // Reads JSON as the named record and gives what it writes back.
 QByteArray readAndWrite(const QString& record, const ql::json::Json& json)

@@ -15,6 +15,7 @@
 using namespace Qt::StringLiterals;
 using namespace ql::data::travel;
 using ql::test::j;
+using ql::test::roundTrip;
 using ql::test::sq;
 using ql::test::text;
 
@@ -44,12 +45,6 @@ QByteArray itineraryWith(const QByteArray& from)
 {
     return "{'pnrLocator': 'AB/1', 'fromLocation': " + from + ", 'toLocation': " + place()
         + ", 'itineraryStartDate': '2024-03-01T10:00:00Z', 'itineraryEndDate': '2024-03-04T18:30:00+01:00'}";
-}
-
-template <typename T>
-QByteArray roundTrip(const ql::json::Json& json)
-{
-    return text(T::fromJson(json).toJson());
 }
 
 QByteArray readAndWrite(const QString& record, const QByteArray& singleQuoted)

@@ -29,6 +29,13 @@ inline QByteArray text(const json::Json& value)
     return json::dump(value);
 }
 
+/// Reads JSON as the record `T` and gives the compact text it writes back.
+template <typename T>
+QByteArray roundTrip(const json::Json& json)
+{
+    return text(T::fromJson(json).toJson());
+}
+
 /// A fixture file of tests/data/rest_api.
 inline QByteArray fixture(const char* name)
 {

@@ -13,6 +13,10 @@
 
 namespace ql::data {
 
+/// The header that names the calling product ("QLX" on travel requests, "Kestrava" on the country
+/// reports).
+inline constexpr char kSourceSystemIdHeader[] = "X-QL-Source-System-Id";
+
 /// What the data layer's remote data sources share: the member API's shared HTTP client and base
 /// address, and the reading of a JSON-object answer into a record. Failures (the HTTP client's, or the
 /// reader's type and format errors) reach the caller unchanged.
@@ -51,19 +55,32 @@ private:
 /// Whether a data source's provider is rebuilt when the HTTP client provider changes too.
 enum class ClientUse { read, watch };
 
-/// The provider of a data source of type `T` (constructed from the client and the base address): the
-/// HTTP client is read once (or watched), the API configuration watched, so a new base address builds a
-/// new data source; disposed when nothing uses it.
+/// A data source of type `T` (constructed from the client and the base address) over the HTTP client,
+/// read once (or watched), and the watched API configuration's base address.
+template <typename T>
+std::shared_ptr<T> makeRemoteDataSource(Ref& ref, ClientUse client)
+{
+    return std::make_shared<T>(client == ClientUse::watch ? ref.watch(rest::qlHttpClientProvider)
+                                                          : ref.read(rest::qlHttpClientProvider),
+                               ref.watch(rest::qLDovrennaApiConfigProvider).baseUrl);
+}
+
+/// The provider of a data source of type `T`: a new base address builds a new data source; disposed
+/// when nothing uses it.
 template <typename T>
 Provider<std::shared_ptr<T>> remoteDataSourceProvider(std::string name, ClientUse client = ClientUse::read)
 {
     return Provider<std::shared_ptr<T>>(
-        std::move(name),
-        [client](Ref& ref) {
-            return std::make_shared<T>(client == ClientUse::watch ? ref.watch(rest::qlHttpClientProvider)
-                                                                  : ref.read(rest::qlHttpClientProvider),
-                                       ref.watch(rest::qLDovrennaApiConfigProvider).baseUrl);
-        },
+        std::move(name), [client](Ref& ref) { return makeRemoteDataSource<T>(ref, client); }, Lifetime::AutoDispose);
+}
+
+/// The same as a family keyed by `Arg`: the key tells the members apart and does not reach the data
+/// source.
+template <typename T, typename Arg>
+ProviderFamily<std::shared_ptr<T>, Arg> remoteDataSourceFamily(std::string name, ClientUse client = ClientUse::read)
+{
+    return ProviderFamily<std::shared_ptr<T>, Arg>(
+        std::move(name), [client](Ref& ref, const Arg&) { return makeRemoteDataSource<T>(ref, client); },
         Lifetime::AutoDispose);
 }
 

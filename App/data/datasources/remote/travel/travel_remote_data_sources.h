@@ -6,8 +6,6 @@
 
 namespace ql::data::travel {
 
-/// The header that names the calling product on every travel request ("QLX").
-inline constexpr char kSourceSystemIdHeader[] = "X-QL-Source-System-Id";
 /// The header that names the member's account on the count and list requests.
 inline constexpr char kIndividualAccountIdHeader[] = "IndividualAccountId";
 
