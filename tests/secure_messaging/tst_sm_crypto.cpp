@@ -275,14 +275,8 @@ private slots:
         QFETCH(QStringList, kinds);
         QFETCH(QString, failure);
         QFETCH(int, decryptErrors);
-        m_fx->signIn(u"a-1"_s, "42");
-        m_fx->initialize();
+        const QByteArray key = holdChatWithNewKey(u"ch-1"_s, u"ctx-1"_s);
         auto cache = m_fx->cache();
-        const QLKeyPair device = run(cache->getAsymmetricKeyPair());
-        const ql::test::ServerKeys server;
-        const QByteArray key = ql::test::newChatKey();
-        keep(b64(key).toStdString());
-        run(cache->upsertChat(conversationWith(u"ch-1"_s, u"ctx-1"_s, server.box(key.toBase64(), device.publicKey))));
 
         QList<BaseMessage> page;
         for (qsizetype i = 0; i < kinds.size(); ++i) {
@@ -353,14 +347,8 @@ private slots:
 
     void recordsThatDoNotReadAreLoggedAsDecryptError()
     {
-        m_fx->signIn(u"a-1"_s, "42");
-        m_fx->initialize();
+        const QByteArray key = holdChatWithNewKey(u"ch-1"_s, u"ctx-1"_s);
         auto cache = m_fx->cache();
-        const QLKeyPair device = run(cache->getAsymmetricKeyPair());
-        const ql::test::ServerKeys server;
-        const QByteArray key = ql::test::newChatKey();
-        keep(b64(key).toStdString());
-        run(cache->upsertChat(conversationWith(u"ch-1"_s, u"ctx-1"_s, server.box(key.toBase64(), device.publicKey))));
 
         // Plain, not a record: logged.
         auto plain = runToEnd(cache->decryptEnvelope(BaseMessage {u"ch-1"_s, ql::test::j("{'id':'m','type':'SHOUT','contactId':1}"), 1}, u"ch-1"_s));
@@ -434,6 +422,20 @@ private slots:
     }
 
 private:
+    // Signs in, loads the cache and holds a chat under a new key; that key.
+    QByteArray holdChatWithNewKey(const QString& channel, const QString& contextString)
+    {
+        m_fx->signIn(u"a-1"_s, "42");
+        m_fx->initialize();
+        auto cache = m_fx->cache();
+        const QLKeyPair device = run(cache->getAsymmetricKeyPair());
+        const ql::test::ServerKeys server;
+        const QByteArray key = ql::test::newChatKey();
+        keep(b64(key).toStdString());
+        run(cache->upsertChat(conversationWith(channel, contextString, server.box(key.toBase64(), device.publicKey))));
+        return key;
+    }
+
     // An envelope of `plain` sealed under `key` with a fresh nonce.
     static json::Json sealWith(const QByteArray& key, const QByteArray& plain)
     {
