@@ -1,6 +1,8 @@
-// Opening chat messages: the chat cache's decryptEnvelope of sealed 200-byte records (Base64 decoding,
-// a guarded key copy, the secret-box opening, JSON parsing and the record read) against the bare
-// crypto_secretbox_open_easy of the same bytes. Printed with the ratio, so machine noise largely cancels.
+// Opening chat messages: the chat cache's decryptEnvelope of sealed 200-byte records one at a time, and
+// decryptEnvelopes of the same 100 as one page (Base64 decoding, the held guarded chat key made readable,
+// the secret-box opening, JSON parsing and the record read), against the bare crypto_secretbox_open_easy
+// of the same bytes; and the cost of making a guarded key readable and closing it again. Printed with
+// the ratios, so machine noise largely cancels.
 #include "bench_timer.h"
 
 #include "kernel/providers/provider_container.h"
@@ -41,6 +43,12 @@ QCoro::Task<void> openAll(QLSecureMessagingCache& cache, const std::vector<BaseM
         co_await cache.decryptEnvelope(message, message.channel);
         ++*opened;
     }
+}
+
+QCoro::Task<void> openPage(QLSecureMessagingCache& cache, const std::vector<BaseMessage>& messages, int* opened)
+{
+    const QList<QLPubNubMessage> records = co_await cache.decryptEnvelopes(QList<BaseMessage>(messages.begin(), messages.end()), u"bench"_s);
+    *opened += int(records.size());
 }
 
 QCoro::Task<void> prepare(QLSecureMessagingCache& cache, ql::rest::QLInterceptorCache& accounts, QByteArray chatKey)
@@ -129,9 +137,19 @@ int main(int argc, char** argv)
     const double envelope = ql::bench::measure("decryptEnvelope (100 a call)", kRounds, [&](int) {
         QCoro::waitFor(openAll(*cache, messages, &opened));
     });
-    if (opened != kRecords * kRounds)
+    const double page = ql::bench::measure("decryptEnvelopes (a page of 100)", kRounds, [&](int) {
+        QCoro::waitFor(openPage(*cache, messages, &opened));
+    });
+    if (opened != 2 * kRecords * kRounds)
         return 1;
-    std::printf("decryptEnvelope / bare opening: %.1fx\n", envelope / bare);
+    const auto guarded = GuardedBytes::copyOf(chatKey);
+    volatile unsigned char sink = 0;
+    const double toggle = ql::bench::measure("guarded key readable and closed", kRecords * kRounds, [&](int) {
+        guarded->read([&](const unsigned char* key) { sink = key[0]; });
+    });
+    std::printf("decryptEnvelope / bare opening: %.1fx (of which the guarded key's access: %.1fx)\n", envelope / bare,
+                toggle / bare);
+    std::printf("decryptEnvelopes per record / bare opening: %.1fx\n", page / bare);
     ql::Preferences::setShared(nullptr);
     return 0;
 }

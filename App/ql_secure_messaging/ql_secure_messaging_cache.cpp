@@ -130,6 +130,7 @@ QCoro::Task<void> QLSecureMessagingCache::runInitialize()
 QCoro::Task<void> QLSecureMessagingCache::logout()
 {
     m_conversations.clear();
+    m_chatKeys.clear();
     m_device.reset();
     m_contacts.clear();
     m_receipts.clear();
@@ -285,6 +286,7 @@ QCoro::Task<void> QLSecureMessagingCache::deleteChat(QString contextString)
         co_return;
     const QString channel = held->dto.channel;
     m_conversations.removeIf([&](const auto& conversation) { return conversation->dto.contextString == contextString; });
+    m_chatKeys.remove(channel);
     auto unsubscriber = m_ref.read(qlChannelUnsubscriberProvider);
     co_await unsubscriber->unsubscribeChannel(channel);
     m_chats.remove(channel);

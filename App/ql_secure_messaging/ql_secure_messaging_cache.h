@@ -12,6 +12,7 @@
 #include "ql_ui_toolkit/theme_mode.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -167,6 +168,9 @@ public:
     /// A received payload as a message record: opened when encrypted, else read plain (a new id when
     /// it has none, "AWAY" read as "AWAY_MESSAGE").
     QCoro::Task<QLPubNubMessage> decryptEnvelope(BaseMessage message, QString channel);
+    /// Payloads received on one channel (a history page), each read as `decryptEnvelope` reads it, in
+    /// order; the chat key is readable once for all their boxes. Fails with the first payload that fails.
+    QCoro::Task<QList<QLPubNubMessage>> decryptEnvelopes(QList<BaseMessage> messages, QString channel);
     /// One value sealed with the organisation key under the payload's nonce; none when something is missing.
     QCoro::Task<std::optional<QString>> decryptOrgValue(BaseMessage message, std::optional<QString> value);
 
@@ -175,6 +179,9 @@ private:
     QCoro::Task<QLKeyPair> loadOrMakeKeyPair();
     QCoro::Task<void> awaitSodium();
     QString organizationChannel() const;
+    /// The guarded key of a held chat whose conversation carries its key text, opened once and kept
+    /// until that text changes; none for the organisation channel or any other channel.
+    std::shared_ptr<const GuardedBytes> heldChatKey(const QString& channel);
     void recomputeReady();
     void requireDatabase() const;
     QString currentOrganizationId() const;
@@ -184,6 +191,13 @@ private:
     Ref m_ref;
     Dependencies m_deps;
     std::optional<QLKeyPair> m_keyPair;
+    // Opened chat keys by channel, with a keyed hash of the key text they came from.
+    struct HeldChatKey {
+        QByteArray textHash;
+        std::shared_ptr<const GuardedBytes> key;
+    };
+    QHash<QString, HeldChatKey> m_chatKeys;
+    QByteArray m_chatKeyHashKey;
     QMap<QString, QList<rest::QLContact>> m_contacts;
     QMap<QString, QList<rest::QLMessageReceiptDto>> m_receipts;
     QList<std::shared_ptr<QLConversation>> m_conversations;

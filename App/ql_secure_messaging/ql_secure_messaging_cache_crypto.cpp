@@ -15,6 +15,9 @@
 
 #include <sodium.h>
 
+#include <exception>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace ql::sm {
@@ -52,6 +55,83 @@ QLKeyPair readStoredKeyPair(QString& stored)
     QLKeyPair pair {*publicKey, GuardedBytes::copyOf(*secret)};
     wipe(*secret);
     return pair;
+}
+
+// An object member's standard Base64 text, decoded strictly; none when it is missing or not such text.
+std::optional<QByteArray> decodedMember(const json::Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    const auto& text = it->get_ref<const std::string&>();
+    return decodeBase64Strict(QByteArrayView(text.data(), qsizetype(text.size())));
+}
+
+// A sealed payload on its way to a record: its decoded box and nonce, then the opened bytes (wiped
+// with the object).
+struct Opening {
+    struct Parts {
+        QByteArray sealed;
+        QByteArray nonce;
+    };
+    std::optional<Parts> parts;
+    std::exception_ptr failure;
+    QByteArray plain;
+    bool opened = false;
+
+    Opening() = default;
+    Opening(const Opening&) = delete;
+    Opening& operator=(const Opening&) = delete;
+    ~Opening() { wipe(plain); }
+
+    void open(const unsigned char* key)
+    {
+        plain.resize(parts->sealed.size() - qsizetype(crypto_secretbox_MACBYTES));
+        opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                            reinterpret_cast<const unsigned char*>(parts->sealed.constData()),
+                                            quint64(parts->sealed.size()),
+                                            reinterpret_cast<const unsigned char*>(parts->nonce.constData()), key)
+            == 0;
+    }
+};
+
+// The box and nonce of a sealed payload, checked before any key is looked up.
+Opening::Parts sealedParts(const json::Json& payload)
+{
+    auto sealed = decodedMember(payload, "ciphertext");
+    auto nonce = decodedMember(payload, "nonce");
+    if (!sealed || !nonce)
+        throw FormatException("The message's ciphertext or nonce is not Base64");
+    if (nonce->size() != crypto_secretbox_NONCEBYTES || sealed->size() < qsizetype(crypto_secretbox_MACBYTES))
+        throw FormatException("The message's ciphertext or nonce has a wrong length");
+    return {std::move(*sealed), std::move(*nonce)};
+}
+
+// A plain payload as a record: a new id when it has none, "AWAY" read as "AWAY_MESSAGE".
+json::Json plainRecord(json::Json record)
+{
+    if (record.is_object()) {
+        if (!record.contains("id"))
+            record["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        const auto type = record.find("type");
+        if (type != record.end() && type->is_string() && type->get_ref<const std::string&>() == "AWAY")
+            *type = "AWAY_MESSAGE";
+    }
+    return record;
+}
+
+// Opened bytes as JSON; a failure names no part of them (the parser also refuses bytes that are not UTF-8).
+json::Json parseOpened(QByteArray& plain)
+{
+    json::Json record;
+    try {
+        record = nlohmann::ordered_json::parse(plain.constBegin(), plain.constEnd());
+    } catch (const std::exception&) {
+        wipe(plain);
+        throw FormatException("The opened message is not JSON text");
+    }
+    wipe(plain);
+    return record;
 }
 
 // {"publicKey":"…","secretKey":"…"}, built in a buffer that is wiped once it has been written.
@@ -155,10 +235,46 @@ QCoro::Task<std::shared_ptr<GuardedBytes>> QLSecureMessagingCache::getSymmetricS
     co_return guarded;
 }
 
+std::shared_ptr<const GuardedBytes> QLSecureMessagingCache::heldChatKey(const QString& channel)
+{
+    if (channel.isEmpty() || channel == organizationChannel())
+        return nullptr;
+    const auto conversation = getConversationByChannel(channel);
+    if (!conversation || !conversation->symmetricKey) {
+        m_chatKeys.remove(channel);
+        return nullptr;
+    }
+    const QString& text = *conversation->symmetricKey;
+    if (m_chatKeyHashKey.isEmpty()) {
+        m_chatKeyHashKey.resize(crypto_shorthash_KEYBYTES);
+        randombytes_buf(m_chatKeyHashKey.data(), size_t(m_chatKeyHashKey.size()));
+    }
+    QByteArray textHash(crypto_shorthash_BYTES, Qt::Uninitialized);
+    crypto_shorthash(reinterpret_cast<unsigned char*>(textHash.data()), reinterpret_cast<const unsigned char*>(text.constData()),
+                     quint64(text.size()) * sizeof(QChar), reinterpret_cast<const unsigned char*>(m_chatKeyHashKey.constData()));
+    if (const auto held = m_chatKeys.constFind(channel); held != m_chatKeys.cend() && held->textHash == textHash)
+        return held->key;
+    auto bytes = decodeBase64Strict(text);
+    if (!bytes || bytes->size() != crypto_secretbox_KEYBYTES) {
+        // getSymmetricSecureKey reports it.
+        if (bytes)
+            wipe(*bytes);
+        m_chatKeys.remove(channel);
+        return nullptr;
+    }
+    std::shared_ptr<const GuardedBytes> key = GuardedBytes::copyOf(*bytes);
+    wipe(*bytes);
+    m_chatKeys.insert(channel, {textHash, key});
+    return key;
+}
+
 QCoro::Task<QMap<QString, QString>> QLSecureMessagingCache::encryptMessage(QString channel, QLPubNubMessage message)
 {
-    co_await awaitSodium();
-    const std::shared_ptr<GuardedBytes> key = co_await getSymmetricSecureKey(channel);
+    if (!sodiumReady())
+        co_await awaitSodium();
+    std::shared_ptr<const GuardedBytes> key = heldChatKey(channel);
+    if (!key)
+        key = co_await getSymmetricSecureKey(channel);
 
     QByteArray nonce(crypto_secretbox_NONCEBYTES, Qt::Uninitialized);
     randombytes_buf(nonce.data(), size_t(nonce.size()));
@@ -176,52 +292,79 @@ QCoro::Task<QMap<QString, QString>> QLSecureMessagingCache::encryptMessage(QStri
 
 QCoro::Task<QLPubNubMessage> QLSecureMessagingCache::decryptEnvelope(BaseMessage message, QString channel)
 {
-    co_await awaitSodium();
-    json::Json record;
-    if (!isEncryptedPayload(message.payload)) {
-        record = message.payload;
-        if (record.is_object()) {
-            if (!record.contains("id"))
-                record["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-            const auto type = record.find("type");
-            if (type != record.end() && type->is_string() && type->get_ref<const std::string&>() == "AWAY")
-                *type = "AWAY_MESSAGE";
-        }
-    } else {
-        const auto cipherText = BaseMessageX::cipherText(message);
-        const auto nonceText = BaseMessageX::nonce(message);
-        const auto sealed = cipherText ? decodeBase64Strict(*cipherText) : std::nullopt;
-        const auto nonce = nonceText ? decodeBase64Strict(*nonceText) : std::nullopt;
-        if (!sealed || !nonce)
-            throw FormatException("The message's ciphertext or nonce is not Base64");
-        if (nonce->size() != crypto_secretbox_NONCEBYTES || sealed->size() < qsizetype(crypto_secretbox_MACBYTES))
-            throw FormatException("The message's ciphertext or nonce has a wrong length");
-        const std::shared_ptr<GuardedBytes> key = co_await getSymmetricSecureKey(channel);
-        QByteArray plain(sealed->size() - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
-        int result = -1;
-        key->read([&](const unsigned char* secret) {
-            result = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
-                                                reinterpret_cast<const unsigned char*>(sealed->constData()),
-                                                quint64(sealed->size()),
-                                                reinterpret_cast<const unsigned char*>(nonce->constData()), secret);
-        });
-        if (result != 0)
-            throw FormatException("The message does not open with the key of " + channel.toStdString());
-        // A failure names no part of the opened text (the parser also refuses bytes that are not UTF-8).
+    QList<BaseMessage> one {std::move(message)};
+    const QList<QLPubNubMessage> records = co_await decryptEnvelopes(std::move(one), std::move(channel));
+    co_return records.first();
+}
+
+QCoro::Task<QList<QLPubNubMessage>> QLSecureMessagingCache::decryptEnvelopes(QList<BaseMessage> messages, QString channel)
+{
+    // Already initialised and a held chat key: no suspension on the way.
+    if (!sodiumReady())
+        co_await awaitSodium();
+
+    // Each payload's failure is kept and passed on in page order, as reading one after the other would.
+    std::vector<Opening> openings(size_t(messages.size()));
+    bool anySealed = false;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (!isEncryptedPayload(messages[i].payload))
+            continue;
+        Opening& opening = openings[size_t(i)];
         try {
-            record = nlohmann::ordered_json::parse(plain.constBegin(), plain.constEnd());
-        } catch (const std::exception&) {
-            wipe(plain);
-            throw FormatException("The opened message is not JSON text");
+            opening.parts = sealedParts(messages[i].payload);
+            anySealed = true;
+        } catch (...) {
+            opening.failure = std::current_exception();
         }
-        wipe(plain);
     }
-    try {
-        co_return QLPubNubMessage::fromJson(record);
-    } catch (...) {
-        Log::e(logTag(), u"decryptError"_s, std::current_exception());
-        throw;
+    if (anySealed) {
+        std::shared_ptr<const GuardedBytes> key = heldChatKey(channel);
+        std::exception_ptr keyFailure;
+        if (!key) {
+            try {
+                key = co_await getSymmetricSecureKey(channel);
+            } catch (...) {
+                keyFailure = std::current_exception();
+            }
+        }
+        if (keyFailure) {
+            for (Opening& opening : openings) {
+                if (opening.parts)
+                    opening.failure = keyFailure;
+            }
+        } else {
+            // One readable window for the whole batch, holding only the box openings.
+            key->read([&](const unsigned char* secret) {
+                for (Opening& opening : openings) {
+                    if (opening.parts)
+                        opening.open(secret);
+                }
+            });
+        }
     }
+
+    QList<QLPubNubMessage> records;
+    records.reserve(messages.size());
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        Opening& opening = openings[size_t(i)];
+        if (opening.failure)
+            std::rethrow_exception(opening.failure);
+        json::Json record;
+        if (!opening.parts) {
+            record = plainRecord(std::move(messages[i].payload));
+        } else {
+            if (!opening.opened)
+                throw FormatException("The message does not open with the key of " + channel.toStdString());
+            record = parseOpened(opening.plain);
+        }
+        try {
+            records.append(QLPubNubMessage::fromJson(record));
+        } catch (...) {
+            Log::e(logTag(), u"decryptError"_s, std::current_exception());
+            throw;
+        }
+    }
+    co_return records;
 }
 
 QCoro::Task<std::optional<QString>> QLSecureMessagingCache::decryptOrgValue(BaseMessage message,
@@ -232,21 +375,17 @@ QCoro::Task<std::optional<QString>> QLSecureMessagingCache::decryptOrgValue(Base
     if (!m_device || !m_device->pubNub || !nonceText || !value)
         co_return std::nullopt;
     const std::shared_ptr<GuardedBytes> key = co_await getSymmetricSecureKey(m_device->pubNub->channel);
-    const auto sealed = decodeBase64Strict(*value);
-    const auto nonce = decodeBase64Strict(*nonceText);
+    auto sealed = decodeBase64Strict(*value);
+    auto nonce = decodeBase64Strict(*nonceText);
     if (!sealed || !nonce || nonce->size() != crypto_secretbox_NONCEBYTES
         || sealed->size() < qsizetype(crypto_secretbox_MACBYTES))
         throw FormatException("The organisation value or its nonce is not valid");
-    QByteArray plain(sealed->size() - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
-    int result = -1;
-    key->read([&](const unsigned char* secret) {
-        result = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
-                                            reinterpret_cast<const unsigned char*>(sealed->constData()),
-                                            quint64(sealed->size()),
-                                            reinterpret_cast<const unsigned char*>(nonce->constData()), secret);
-    });
-    if (result != 0)
+    Opening opening;
+    opening.parts = Opening::Parts {std::move(*sealed), std::move(*nonce)};
+    key->read([&](const unsigned char* secret) { opening.open(secret); });
+    if (!opening.opened)
         throw FormatException("The organisation value does not open");
+    const QByteArray& plain = opening.plain;
     // Valid UTF-8 reads as UTF-8; anything else one character per byte.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(plain);

@@ -221,6 +221,91 @@ private slots:
         QCOMPARE(m_fx->joiner->joins.size(), 1); // the opened key is kept with the conversation
     }
 
+    void aChangedChatKeyIsUsedAtOnce()
+    {
+        m_fx->signIn(u"a-1"_s, "42");
+        m_fx->initialize();
+        auto cache = m_fx->cache();
+        const QLKeyPair device = run(cache->getAsymmetricKeyPair());
+        const ql::test::ServerKeys server;
+        const QByteArray first = ql::test::newChatKey(), second = ql::test::newChatKey(), third = ql::test::newChatKey();
+        for (const QByteArray& key : {first, second, third})
+            keep(b64(key).toStdString());
+        const QByteArray text = "{\"id\":\"m\",\"contactId\":1,\"type\":\"TEXT\",\"content\":\"hi\"}";
+        const auto opens = [&](const QByteArray& key) {
+            return !runToEnd(cache->decryptEnvelope(BaseMessage {u"ch-1"_s, sealWith(key, text), 1}, u"ch-1"_s))->failure;
+        };
+
+        run(cache->upsertChat(conversationWith(u"ch-1"_s, u"ctx-1"_s, server.box(first.toBase64(), device.publicKey))));
+        QVERIFY(opens(first));
+        // A new cipher from the server replaces the key that was opened before.
+        run(cache->upsertChat(conversationWith(u"ch-1"_s, u"ctx-1"_s, server.box(second.toBase64(), device.publicKey))));
+        QVERIFY(!opens(first));
+        QVERIFY(opens(second));
+        // So does a key text changed on the held conversation.
+        cache->getConversationByChannel(u"ch-1"_s)->symmetricKey = b64(third);
+        QVERIFY(!opens(second));
+        QVERIFY(opens(third));
+        const auto sealed = run(cache->encryptMessage(u"ch-1"_s, QLPubNubMessage::text(u"1"_s, u"x"_s)));
+        QCOMPARE(run(cache->decryptEnvelope(BaseMessage {u"ch-1"_s, {{"ciphertext", sealed.value(u"ciphertext"_s).toStdString()},
+                                                                    {"nonce", sealed.value(u"nonce"_s).toStdString()}}, 1}, u"ch-1"_s)).content,
+                 u"x"_s);
+        // A deleted chat has no key left.
+        run(cache->deleteChat(u"ctx-1"_s));
+        const auto deleted = runToEnd(cache->decryptEnvelope(BaseMessage {u"ch-1"_s, sealWith(third, text), 1}, u"ch-1"_s));
+        QVERIFY(deleted->failureText().contains(u"No existing chat for ch-1"_s));
+    }
+
+    void pagesReadInOrderAndFailAtTheFirstBadPayload_data()
+    {
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("decryptErrors");
+        QTest::newRow("plain and sealed, in order") << QStringList {u"plain"_s, u"sealed"_s, u"sealed"_s, u"plain"_s} << QString() << 0;
+        QTest::newRow("a box that does not open before a bad record")
+            << QStringList {u"sealed"_s, u"otherKey"_s, u"notRecord"_s} << u"does not open"_s << 0;
+        QTest::newRow("a bad record before a box that does not open")
+            << QStringList {u"plain"_s, u"notRecord"_s, u"otherKey"_s} << u"NOPE"_s << 1;
+        QTest::newRow("bad Base64 before a box that does not open")
+            << QStringList {u"sealed"_s, u"badBase64"_s, u"otherKey"_s} << u"not Base64"_s << 0;
+    }
+
+    void pagesReadInOrderAndFailAtTheFirstBadPayload()
+    {
+        QFETCH(QStringList, kinds);
+        QFETCH(QString, failure);
+        QFETCH(int, decryptErrors);
+        const QByteArray key = holdChatWithNewKey(u"ch-1"_s, u"ctx-1"_s);
+        auto cache = m_fx->cache();
+
+        QList<BaseMessage> page;
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            const std::string id = "m" + std::to_string(i);
+            const json::Json record = {{"id", id}, {"contactId", 1}, {"type", kinds[i] == u"notRecord" ? "NOPE" : "TEXT"},
+                                       {"content", "text " + id}};
+            json::Json payload = record;
+            if (kinds[i] == u"sealed" || kinds[i] == u"otherKey")
+                payload = sealWith(kinds[i] == u"sealed" ? key : ql::test::newChatKey(), QByteArray::fromStdString(record.dump()));
+            if (kinds[i] == u"badBase64")
+                payload = {{"ciphertext", "not base64!"}, {"nonce", b64(QByteArray(24, 'n')).toStdString()}};
+            page.append(BaseMessage {u"ch-1"_s, payload, i + 1});
+        }
+        const auto outcome = runToEnd(cache->decryptEnvelopes(page, u"ch-1"_s));
+        QCOMPARE(m_fx->log->count(u"decryptError"_s), decryptErrors);
+        if (!failure.isEmpty()) {
+            QVERIFY(outcome->failure);
+            QVERIFY2(outcome->failureText().contains(failure), qPrintable(outcome->failureText()));
+            QVERIFY(!outcome->failureText().contains(u"text m"_s));
+            return;
+        }
+        QVERIFY(!outcome->failure);
+        QCOMPARE(outcome->value->size(), kinds.size());
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            QCOMPARE(outcome->value->at(i).id, u"m"_s + QString::number(i));
+            QCOMPARE(outcome->value->at(i).content, u"text m"_s + QString::number(i));
+        }
+    }
+
     void unknownChannelHasNoKey()
     {
         m_fx->initialize();
@@ -262,14 +347,8 @@ private slots:
 
     void recordsThatDoNotReadAreLoggedAsDecryptError()
     {
-        m_fx->signIn(u"a-1"_s, "42");
-        m_fx->initialize();
+        const QByteArray key = holdChatWithNewKey(u"ch-1"_s, u"ctx-1"_s);
         auto cache = m_fx->cache();
-        const QLKeyPair device = run(cache->getAsymmetricKeyPair());
-        const ql::test::ServerKeys server;
-        const QByteArray key = ql::test::newChatKey();
-        keep(b64(key).toStdString());
-        run(cache->upsertChat(conversationWith(u"ch-1"_s, u"ctx-1"_s, server.box(key.toBase64(), device.publicKey))));
 
         // Plain, not a record: logged.
         auto plain = runToEnd(cache->decryptEnvelope(BaseMessage {u"ch-1"_s, ql::test::j("{'id':'m','type':'SHOUT','contactId':1}"), 1}, u"ch-1"_s));
@@ -343,6 +422,20 @@ private slots:
     }
 
 private:
+    // Signs in, loads the cache and holds a chat under a new key; that key.
+    QByteArray holdChatWithNewKey(const QString& channel, const QString& contextString)
+    {
+        m_fx->signIn(u"a-1"_s, "42");
+        m_fx->initialize();
+        auto cache = m_fx->cache();
+        const QLKeyPair device = run(cache->getAsymmetricKeyPair());
+        const ql::test::ServerKeys server;
+        const QByteArray key = ql::test::newChatKey();
+        keep(b64(key).toStdString());
+        run(cache->upsertChat(conversationWith(channel, contextString, server.box(key.toBase64(), device.publicKey))));
+        return key;
+    }
+
     // An envelope of `plain` sealed under `key` with a fresh nonce.
     static json::Json sealWith(const QByteArray& key, const QByteArray& plain)
     {

@@ -12,16 +12,24 @@ namespace ql::sm {
 
 namespace {
 
+bool g_sodiumReady = false;
+
 QCoro::Task<bool> initSodium(Ref)
 {
     if (sodium_init() < 0)
         throw Exception("libsodium could not be initialised");
+    g_sodiumReady = true;
     co_return true;
 }
 
 } // namespace
 
 const FutureProvider<bool> qlSodiumInitProvider("qlSodiumInitProvider", initSodium);
+
+bool sodiumReady()
+{
+    return g_sodiumReady;
+}
 
 GuardedBytes::GuardedBytes(qsizetype size)
     : m_data(static_cast<unsigned char*>(sodium_malloc(size_t(size)))), m_size(size)
@@ -56,27 +64,16 @@ std::shared_ptr<GuardedBytes> GuardedBytes::copy() const
     return guarded;
 }
 
-void GuardedBytes::read(const std::function<void(const unsigned char*)>& use) const
+GuardedBytes::Access::Access(unsigned char* data, bool writable) : m_data(data)
 {
-    sodium_mprotect_readonly(m_data);
-    try {
-        use(m_data);
-    } catch (...) {
-        sodium_mprotect_noaccess(m_data);
-        throw;
-    }
-    sodium_mprotect_noaccess(m_data);
+    if (writable)
+        sodium_mprotect_readwrite(m_data);
+    else
+        sodium_mprotect_readonly(m_data);
 }
 
-void GuardedBytes::write(const std::function<void(unsigned char*)>& fill)
+GuardedBytes::Access::~Access()
 {
-    sodium_mprotect_readwrite(m_data);
-    try {
-        fill(m_data);
-    } catch (...) {
-        sodium_mprotect_noaccess(m_data);
-        throw;
-    }
     sodium_mprotect_noaccess(m_data);
 }
 

@@ -9,7 +9,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,6 +17,10 @@ namespace ql::sm {
 /// libsodium, initialised once for the process; every crypto operation awaits it first. Fails when
 /// libsodium cannot be initialised.
 extern const FutureProvider<bool> qlSodiumInitProvider;
+
+/// Whether `qlSodiumInitProvider` has initialised libsodium in this process (operations then skip
+/// awaiting it).
+bool sodiumReady();
 
 /// Bytes in libsodium guarded memory (sodium_malloc, locked), kept inaccessible except for the length
 /// of one `read` or `write` call; wiped and freed with the object.
@@ -35,11 +38,33 @@ public:
 
     qsizetype size() const { return m_size; }
     /// Runs `use` with the bytes readable.
-    void read(const std::function<void(const unsigned char*)>& use) const;
+    template <typename F>
+    void read(F&& use) const
+    {
+        const Access access(m_data, false);
+        use(static_cast<const unsigned char*>(m_data));
+    }
     /// Runs `fill` with the bytes writable.
-    void write(const std::function<void(unsigned char*)>& fill);
+    template <typename F>
+    void write(F&& fill)
+    {
+        const Access access(m_data, true);
+        fill(m_data);
+    }
 
 private:
+    // Opens the region for one call and closes it again, also when the call throws.
+    class Access {
+    public:
+        Access(unsigned char* data, bool writable);
+        ~Access();
+        Access(const Access&) = delete;
+        Access& operator=(const Access&) = delete;
+
+    private:
+        unsigned char* m_data;
+    };
+
     unsigned char* m_data;
     qsizetype m_size;
 };
