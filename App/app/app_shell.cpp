@@ -2,6 +2,14 @@
 
 #include "app/app_lifecycle.h"
 #include "app/shell_rules.h"
+#include "core/analytics/analytics.h"
+#include "core/error_handling/exception_handler.h"
+#include "core/lifecycle/lifecycle_event_handler.h"
+#include "core/location/location_services.h"
+#include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
+#include "router/screen_analytics_observer.h"
+#include "startup/error_handlers.h"
+#include "ui/mobile/home/home_notifier.h"
 #include "core/http_client/session_providers.h"
 #include "core/providers/app_providers.h"
 #include "core/services/firebase_messaging_service.h"
@@ -48,10 +56,61 @@ private:
     std::shared_ptr<sm::QLSecureMessaging> m_facade;
 };
 
+/// The app's own lifecycle handler as one of the observers.
+class HandlerLifecycleObserver final : public AppLifecycleObserver {
+public:
+    explicit HandlerLifecycleObserver(std::shared_ptr<LifecycleEventHandler> handler) : m_handler(std::move(handler)) {}
+    QCoro::Task<void> didChangeAppLifecycleState(AppLifecycleState state) override
+    {
+        const std::shared_ptr<LifecycleEventHandler> handler = m_handler;
+        co_await handler->didChangeAppLifecycleState(state);
+    }
+
+private:
+    std::shared_ptr<LifecycleEventHandler> m_handler;
+};
+
+QCoro::Task<void> updateHomeProperties(Ref ref)
+{
+    const auto notifier = ref.read(home::homeNotifierProvider);
+    co_await notifier->updateProperties();
+}
+
+QCoro::Task<void> trackerResume(Ref ref)
+{
+    const auto tracker = ref.read(location::locationTrackerProvider);
+    co_await tracker->onAppResume();
+}
+
+QCoro::Task<void> checkLaunchDetails(Ref ref)
+{
+    const auto handler = ref.read(sm::qlSecureMessagingPushNotificationHandler);
+    co_await handler->checkLocalNotificationAppLaunchDetails();
+}
+
 std::vector<Override> containerOverrides(AppShell::Options& options)
 {
     DesktopUrlSchemeRegistrar registrar;
     std::vector<Override> overrides = configureDesktopPlatformOverrides(options.flavor, registrar);
+    // Analytics' crash-report keys go to the day file's crash-report service, as the loggers' reports do.
+    overrides.push_back(crashReportServiceProvider.overrideWith([](Ref& ref) {
+        return ref.read(dayFileCrashReportServiceProvider);
+    }));
+    // The screen-view observer first among the router's observers.
+    overrides.push_back(router::screenObserversProvider.overrideWith([](Ref& ref) {
+        return std::vector<std::shared_ptr<router::RouterObserver>>{ref.read(router::qlScreenAnalyticsObserverProvider)};
+    }));
+    overrides.push_back(resumeStepsProvider.overrideWith([](Ref& ref) {
+        ResumeSteps steps;
+        steps.isLoggedIn = [ref] {
+            const auto session = ref.read(session::sessionManagerProvider);
+            return session.hasValue() && session.value() && session.value()->isLoggedIn();
+        };
+        steps.updateHomeProperties = [ref] { return updateHomeProperties(ref); };
+        steps.onAppResume = [ref] { return trackerResume(ref); };
+        steps.checkLocalNotificationAppLaunchDetails = [ref] { return checkLaunchDetails(ref); };
+        return steps;
+    }));
     if (options.window)
         overrides.push_back(platform::windowManagerProvider.overrideWithValue(options.window));
     // Later overrides (tests') replace earlier ones of the same provider.
@@ -90,6 +149,8 @@ struct AppShell::Parts {
     std::unique_ptr<splash::SplashRouting> splash;
     std::unique_ptr<AppLifecycleObservers> lifecycle;
     std::shared_ptr<AppLifecycleObserver> chatObserver;
+    std::shared_ptr<AppLifecycleObserver> handlerObserver;
+    Subscription accountSubscription;
     std::shared_ptr<alerts::MessagePollingProvider> poller;
     Subscription languageSubscription;
     Subscription sessionSubscription;
@@ -146,10 +207,16 @@ void AppShell::build()
     if (m_built)
         return;
     ProviderContainer& container = *m_container;
+    // From now on an uncaught failure of a request is also toasted (never signing out).
+    setPlatformErrorForwarder([handle = m_container.get()](std::exception_ptr failure) {
+        spawn(handle->read(exceptionHandlerProvider)->handle(failure, std::nullopt, false));
+    });
     m->session = container.read(session::sessionManagerChangeNotifierProvider);
 
     m->router = container.read(router::appRouterProvider);
     router::AppRouter::setInstance(m->router.get());
+    container.read(analyticsProvider);
+    m->accountSubscription = followCurrentAccount(container);
 
     // Theme and language on the session's storage; the chat texts right after the app's own.
     m->theme->setStorage(m->session->themeModeStorage());
@@ -198,9 +265,13 @@ void AppShell::runOnceOnlyEffect()
         return;
     m->effectRun = true;
     ProviderContainer& container = *m_container;
+    if (!isWidgetTest())
+        spawn(container.read(analyticsProvider)->initialize());
     m->poller = container.read(alerts::messagePollingProvider);
     m->poller->startPolling();
     m->lifecycle = std::make_unique<AppLifecycleObservers>();
+    m->handlerObserver = std::make_shared<HandlerLifecycleObserver>(container.read(lifecycleEventHandlerProvider));
+    m->lifecycle->add(m->handlerObserver);
     m->chatObserver = std::make_shared<ChatLifecycleObserver>(container.read(sm::qlSecureMessagingProvider));
     m->lifecycle->add(m->chatObserver);
 }
@@ -210,6 +281,7 @@ void AppShell::cleanUp()
     if (!m->effectRun)
         return;
     m->poller->stopPolling();
+    m->lifecycle->remove(m->handlerObserver);
     m->lifecycle->remove(m->chatObserver);
     m->effectRun = false;
 }
