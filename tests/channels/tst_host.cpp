@@ -28,6 +28,21 @@ using ql::test::invokeAndWait;
 Q_DECLARE_METATYPE(std::optional<QRect>)
 Q_DECLARE_METATYPE(ql::channels::EncodableValue)
 
+namespace {
+
+/// A runtime folder of this user only, named in XDG_RUNTIME_DIR while it lives: the single-instance socket's home.
+struct PrivateRuntimeDir {
+    PrivateRuntimeDir()
+    {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+    }
+    ~PrivateRuntimeDir() { qunsetenv("XDG_RUNTIME_DIR"); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
 class TestHost : public QObject {
     Q_OBJECT
 
@@ -177,9 +192,7 @@ private slots:
 
     void secondStartForwardsAReopen()
     {
-        QTemporaryDir runtime;
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        const PrivateRuntimeDir runtime;
         ql::host::SingleInstance first;
         QVERIFY(first.becomePrimary());
         QSignalSpy reopened(&first, &ql::host::SingleInstance::reopenRequested);
@@ -188,7 +201,6 @@ private slots:
         QVERIFY(!second.becomePrimary());
         QVERIFY(second.forwardReopen());
         QTRY_COMPARE(reopened.count(), 1);
-        qunsetenv("XDG_RUNTIME_DIR");
     }
 
     // A link travels as a message of its own and asks for no reopen; what cannot be one line of a
@@ -210,9 +222,7 @@ private slots:
     {
         QFETCH(QString, link);
         QFETCH(bool, forwarded);
-        QTemporaryDir runtime;
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        const PrivateRuntimeDir runtime;
         ql::host::SingleInstance first;
         QVERIFY(first.becomePrimary());
         QSignalSpy reopened(&first, &ql::host::SingleInstance::reopenRequested);
@@ -228,15 +238,12 @@ private slots:
         QVERIFY(second.forwardReopen()); // the connection after it is still served
         QTRY_COMPARE(reopened.count(), 1);
         QCOMPARE(links.count(), forwarded ? 1 : 0);
-        qunsetenv("XDG_RUNTIME_DIR");
     }
 
     // A peer that sends a line longer than any message is cut off without a signal.
     void overlongLineIsCutOff()
     {
-        QTemporaryDir runtime;
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        const PrivateRuntimeDir runtime;
         ql::host::SingleInstance first;
         QVERIFY(first.becomePrimary());
         QSignalSpy links(&first, &ql::host::SingleInstance::linkReceived);
@@ -246,7 +253,6 @@ private slots:
         peer.write("link " + QByteArray(ql::host::SingleInstance::kMaxLinkBytes + 10, 'a') + "\n");
         QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(links.count(), 0);
-        qunsetenv("XDG_RUNTIME_DIR");
     }
 };
 
