@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernel/providers/provider.h"
+#include "kernel/providers/provider_container.h"
 #include "ql_rest_api/api/ql_api_request.h"
 #include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
