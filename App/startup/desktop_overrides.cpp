@@ -2,6 +2,7 @@
 
 #include "core/location/location_services.h"
 #include "kernel/providers/provider_container.h"
+#include "platform/app_links/app_links.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "router/router_providers.h"
@@ -13,9 +14,7 @@ namespace ql::app {
 
 QStringList urlSchemes(AppFlavor flavor)
 {
-    if (flavor == AppFlavor::dev)
-        return {u"qlmobiledev"_s, u"qlcorvanedev"_s};
-    return {u"qlmobile"_s, u"qlcorvane"_s};
+    return platform::appLinkSchemes(flavor);
 }
 
 std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSchemeRegistrar& registrar)
