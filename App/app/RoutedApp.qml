@@ -58,5 +58,9 @@ Rectangle {
         function onStackChanged(operation) { root.follow(operation) }
     }
 
-    Component.onCompleted: if (AppRouter.depth > 0) follow(AppRouter.Go)
+    Component.onCompleted: {
+        NavigationService.attachNavigator(stack)
+        if (AppRouter.depth > 0)
+            follow(AppRouter.Go)
+    }
 }

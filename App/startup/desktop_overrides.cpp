@@ -5,6 +5,7 @@
 #include "platform/app_links/app_links.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "ql_ui_toolkit/open_uri_handler.h"
+#include "router/navigator_key.h"
 #include "router/router_providers.h"
 #include "ui/mobile/alert/message_polling.h"
 
@@ -31,6 +32,7 @@ std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSch
             return std::make_shared<location::DesktopLocationTracker>(ref);
         }),
         sm::qlRouterProvider.overrideWith([](Ref& ref) { return ref.watch(router::appRouterProvider); }),
+        sm::qlAppNavKeyProvider.overrideWithValue(router::NavigationService::navigatorKey()),
     };
 }
 

@@ -12,6 +12,11 @@ const Provider<std::shared_ptr<router::AppRouter>> qlRouterProvider(
         throw StateError("The chat screens have no router: the start-up installs the app's router");
     });
 
+const Provider<std::shared_ptr<router::NavigatorKey>> qlAppNavKeyProvider(
+    "qlAppNavKeyProvider", [](Ref&) -> std::shared_ptr<router::NavigatorKey> {
+        throw UnsupportedError("The chat engine has no navigator key: the start-up installs the app's key");
+    });
+
 QCoro::Task<void> QLSecureMessagingPushNotificationHandler::checkLocalNotificationAppLaunchDetails()
 {
     co_return;

@@ -5,6 +5,7 @@
 
 #include "kernel/providers/provider.h"
 #include "router/app_router.h"
+#include "router/navigator_key.h"
 
 #include <memory>
 #include <vector>
@@ -17,6 +18,10 @@ extern const Provider<std::shared_ptr<const std::vector<router::Route>>> qlSecur
 /// The router the chat screens navigate with. Fails with `StateError` until the desktop start-up
 /// overrides it with the app's router.
 extern const Provider<std::shared_ptr<router::AppRouter>> qlRouterProvider;
+
+/// The app's root navigator key, where the chat engine takes a context without a screen of its own.
+/// Fails with `UnsupportedError` until the desktop start-up overrides it with the app's key.
+extern const Provider<std::shared_ptr<router::NavigatorKey>> qlAppNavKeyProvider;
 
 /// The chat push handler: what the app asks of it on every return to the foreground.
 class QLSecureMessagingPushNotificationHandler {
