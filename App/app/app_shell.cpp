@@ -37,7 +37,7 @@
 #include "startup/startup_steps.h"
 #include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/message_polling.h"
-#include "ui/mobile/splash_page/splash_routing.h"
+#include "ui/mobile/splash_page/splash_page_state.h"
 
 #include <QColor>
 
@@ -111,6 +111,12 @@ std::vector<Override> containerOverrides(AppShell::Options& options)
         steps.checkLocalNotificationAppLaunchDetails = [ref] { return checkLaunchDetails(ref); };
         return steps;
     }));
+    // The splash page's decision ends with the window rule of the start.
+    overrides.push_back(splash::splashStepsProvider.overrideWith([](Ref& ref) {
+        splash::SplashSteps steps = splash::liveSplashSteps(ref);
+        steps.afterInitialUrlSet = [ref] { afterInitialUrlSet(ref); };
+        return steps;
+    }));
     if (options.window)
         overrides.push_back(platform::windowManagerProvider.overrideWithValue(options.window));
     // Later overrides (tests') replace earlier ones of the same provider.
@@ -146,7 +152,6 @@ struct AppShell::Parts {
     std::shared_ptr<session::LanguageNotifier> language;
     std::unique_ptr<ChatLocalization> chatLocalization;
     std::shared_ptr<router::AppRouter> router;
-    std::unique_ptr<splash::SplashRouting> splash;
     std::unique_ptr<AppLifecycleObservers> lifecycle;
     std::shared_ptr<AppLifecycleObserver> chatObserver;
     std::shared_ptr<AppLifecycleObserver> handlerObserver;
@@ -167,6 +172,7 @@ AppShell::AppShell(Options options, QObject* parent) : QObject(parent), m(std::m
     for (Override& next : containerOverrides(options))
         overrides.push_back(std::move(next));
     m_container = std::make_unique<ProviderContainer>(std::move(overrides));
+    setQmlProviderContainer(m_container.get());
     // A discarded task's services are built anew by the next one.
     config->discard = [container = m_container.get(), alive = m_alive] {
         if (!*alive)
@@ -194,6 +200,8 @@ AppShell::~AppShell()
 {
     cleanUp();
     *m_alive = false;
+    if (qmlProviderContainer() == m_container.get())
+        setQmlProviderContainer(nullptr);
     m.reset();
 }
 
@@ -225,9 +233,6 @@ void AppShell::build()
     m->localization.setLanguage(m->language->language());
     m->chatLocalization = std::make_unique<ChatLocalization>(m->localization);
     ChatLocalization::setInstance(m->chatLocalization.get());
-
-    m->splash = std::make_unique<splash::SplashRouting>([this] { spawn(routeFromSplash(m_container.get())); });
-    splash::SplashRouting::setInstance(m->splash.get());
 
     runFrameBuilder();
     // The day file's level and the tray's callback follow the session.

@@ -10,34 +10,32 @@ using namespace Qt::StringLiterals;
 
 namespace ql::app {
 
-QString splashTarget(bool hasCurrentAccount)
-{
-    return hasCurrentAccount ? u"/home"_s : u"/companyCode"_s;
-}
-
 bool showWindowAfterInitialUrl(bool hasCurrentAccount, bool forceStartInTray)
 {
     return !hasCurrentAccount && !forceStartInTray;
 }
 
-bool hasCurrentAccount(ProviderContainer& container)
+namespace {
+
+template<typename Reader>
+bool currentAccountOf(Reader& reader)
 {
-    const auto session = container.read(session::sessionManagerProvider);
+    const auto session = reader.read(session::sessionManagerProvider);
     return session.hasValue() && session.value() && session.value()->currentAccount().has_value();
 }
 
-void afterInitialUrlSet(ProviderContainer& container)
+} // namespace
+
+bool hasCurrentAccount(ProviderContainer& container)
 {
-    const bool forceStartInTray = container.read(device_management::deviceManagementProvider)->forceStartInTray();
-    if (showWindowAfterInitialUrl(hasCurrentAccount(container), forceStartInTray))
-        container.read(desktop::desktopManagerProvider)->show();
+    return currentAccountOf(container);
 }
 
-QCoro::Task<void> routeFromSplash(ProviderContainer* container)
+void afterInitialUrlSet(Ref ref)
 {
-    const std::shared_ptr<router::AppRouter> router = container->read(router::appRouterProvider);
-    co_await router->go(splashTarget(hasCurrentAccount(*container)));
-    afterInitialUrlSet(*container);
+    const bool forceStartInTray = ref.read(device_management::deviceManagementProvider)->forceStartInTray();
+    if (showWindowAfterInitialUrl(currentAccountOf(ref), forceStartInTray))
+        ref.read(desktop::desktopManagerProvider)->show();
 }
 
 QCoro::Task<void> handleTrayNavigation(std::shared_ptr<router::AppRouter> router, bool hasCurrentAccount,

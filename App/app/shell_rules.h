@@ -3,6 +3,7 @@
 // The shell's rules that decide where the app goes: the splash route, the window at start and the
 // tray's navigation.
 
+#include "kernel/providers/ref.h"
 #include "ui/desktop/desktop_manager.h"
 
 #include <QString>
@@ -20,9 +21,6 @@ class AppRouter;
 
 namespace ql::app {
 
-/// The first route the splash page sets: "/home" with a current account, else "/companyCode".
-QString splashTarget(bool hasCurrentAccount);
-
 /// Whether the window comes up once the first route is set: only without a current account and
 /// without the managed start in the tray.
 bool showWindowAfterInitialUrl(bool hasCurrentAccount, bool forceStartInTray);
@@ -31,10 +29,7 @@ bool showWindowAfterInitialUrl(bool hasCurrentAccount, bool forceStartInTray);
 bool hasCurrentAccount(ProviderContainer& container);
 
 /// Called once the splash page has set the first route: shows the window by the rule above.
-void afterInitialUrlSet(ProviderContainer& container);
-
-/// The splash page's routing: the first route, then `afterInitialUrlSet`.
-QCoro::Task<void> routeFromSplash(ProviderContainer* container);
+void afterInitialUrlSet(Ref ref);
 
 /// The tray's navigation, called after the window has been shown: nothing on an emergency page or a
 /// running SOS; about and support push their page unless it is shown; home (from the tray, with a

@@ -5,9 +5,17 @@
 
 namespace ql {
 
+class ProviderContainer;
+
 /// Prepares a QML engine for the app's modules (their resources live under qrc:/qt/qml). The program
 /// and every QML test call it.
 void configureQmlEngine(QQmlEngine& engine);
+
+/// The provider container that screen objects created by QML read their services from. The app shell
+/// sets it once the container exists and clears it before the container goes; screen tests set their own.
+void setQmlProviderContainer(ProviderContainer* container);
+/// The container set above; nullptr when none is set.
+ProviderContainer* qmlProviderContainer();
 
 /// The one instance of `T` that C++ built and that QML's singleton of `T` hands out: the builder sets
 /// it, `T::create()` returns `forQml()`. Forgotten when the instance is destroyed.

@@ -39,7 +39,16 @@ std::optional<AppLifecycleState> lastLifecycleState()
 
 void setLastLifecycleState(std::optional<AppLifecycleState> state)
 {
+    if (g_lastState == state)
+        return;
     g_lastState = state;
+    Q_EMIT LifecycleStateChanges::instance().changed();
+}
+
+LifecycleStateChanges& LifecycleStateChanges::instance()
+{
+    static LifecycleStateChanges changes;
+    return changes;
 }
 
 } // namespace ql

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -19,5 +20,15 @@ AppLifecycleState lifecycleStateFromQt(int qtApplicationState);
 /// The last state reported in this process (none before the first report).
 std::optional<AppLifecycleState> lastLifecycleState();
 void setLastLifecycleState(std::optional<AppLifecycleState> state);
+
+/// Tells of every change of the last reported state (`setLastLifecycleState` with another value).
+class LifecycleStateChanges : public QObject {
+    Q_OBJECT
+public:
+    static LifecycleStateChanges& instance();
+
+signals:
+    void changed();
+};
 
 } // namespace ql

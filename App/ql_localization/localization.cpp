@@ -2,6 +2,7 @@
 
 #include "kernel/qml_setup.h"
 #include "ql_localization/language_util.h"
+#include "ql_localization/locale_id.h"
 #include "ql_localization/lookup_l10n.h"
 
 #include <QGuiApplication>
@@ -94,6 +95,14 @@ void Localization::reload()
     Q_EMIT l10nChanged();
     if (previous)
         previous.release()->deleteLater();
+}
+
+const L10n& Localization::current()
+{
+    if (Localization* localization = QmlSingletonInstance<Localization>::get())
+        return *localization->l10n();
+    static const std::unique_ptr<L10n> english = lookupL10n(LocaleId::parse(QStringLiteral("en")));
+    return *english;
 }
 
 void Localization::setInstance(Localization* localization)

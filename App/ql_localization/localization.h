@@ -49,6 +49,9 @@ public:
     /// Follows `language` from now on (the app shell hands over the one over the general box).
     void setLanguage(Language& language);
 
+    /// The texts of the current locale: those of the app's instance, else English.
+    static const L10n& current();
+
     /// The instance that QML's singleton hands out (owned by C++).
     static void setInstance(Localization* instance);
     static Localization* create(QQmlEngine*, QJSEngine*);

@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Templates as T
 import Quillorane.UiToolkit
 
-// The text field of the date and time fields, drawn by the theme's input decoration: a filled field
+// The text field of the date and time fields and the sign-in screens, drawn by the theme's input decoration: a filled field
 // inside a QLInputBorder (radius 30, limited to half the height), the label inside it (floating at the
-// top once the field has focus or text), the error text below and an optional button at the end.
+// top once the field has focus or text), the error text below, an optional icon before the text and an
+// optional button at the end.
 // The border keeps its colour on focus; focus and hover show in the label's colour only.
 Column {
     id: root
@@ -14,8 +15,11 @@ Column {
     property string hint: ""
     property string errorText: ""
     property bool showError: false
-    // An icon of the toolkit ("calendar", "clock") for the button at the end; none hides it.
+    // An icon of the toolkit ("calendar", "clock", "clear") for the button at the end; none hides it.
     property string buttonIcon: ""
+    // An icon before the text (an address); none leaves the text at the padding.
+    property url prefixIcon: ""
+    readonly property real textStart: prefixIcon.toString().length > 0 ? 52 : padding
     property bool readOnly: false
 
     readonly property var theme: QLTheme.theme
@@ -58,7 +62,7 @@ Column {
         Text {
             id: labelText
             objectName: "label"
-            x: root.padding
+            x: root.textStart
             y: root.labelFloats ? 5 : (box.height - height) / 2
             width: box.width - x - (button.visible ? button.width + 8 : root.padding)
             elide: Text.ElideRight
@@ -77,7 +81,7 @@ Column {
             anchors.right: button.visible ? button.left : parent.right
             anchors.bottom: parent.bottom
             height: root.label.length > 0 ? parent.height - 17 : parent.height
-            leftPadding: root.padding
+            leftPadding: root.textStart
             rightPadding: button.visible ? 4 : root.padding
             topPadding: 0
             bottomPadding: root.label.length > 0 ? 5 : 0
@@ -109,6 +113,17 @@ Column {
             }
         }
 
+        QLSvg {
+            objectName: "prefixIcon"
+            x: 18
+            anchors.verticalCenter: parent.verticalCenter
+            width: 24
+            height: 24
+            visible: root.prefixIcon.toString().length > 0
+            source: root.prefixIcon
+            color: root.themed("prefixSuffixIcon", root.theme.colors.onSurfaceVariant)
+        }
+
         T.AbstractButton {
             id: button
             objectName: "fieldButton"
@@ -131,7 +146,10 @@ Column {
 
     Text {
         objectName: "errorText"
+        width: root.width
         leftPadding: root.padding
+        rightPadding: root.padding
+        wrapMode: Text.Wrap
         visible: root.showError && root.errorText.length > 0
         text: root.errorText
         font: root.theme.font("labelSmall")

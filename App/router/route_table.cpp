@@ -99,7 +99,7 @@ QString companyCodeFromExtra(const QVariant& extra)
     if (const qsizetype hash = query.indexOf(u'#'); hash >= 0)
         query.truncate(hash);
     try {
-        for (const auto& [name, value] : net::decodeQuery(query.toUtf8()))
+        for (const auto& [name, value] : net::decodeForm(query.toUtf8()))
             if (name == QStringLiteral("companycode"))
                 return value;
     } catch (const std::exception&) {
@@ -161,9 +161,8 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
          }},
         {QStringLiteral("/companyCode"),
          [](const RouteState& state) {
-             const QString code = companyCodeFromExtra(state.extra);
-             return placeholder(state, QStringLiteral("CompanyCodePage"),
-                                {{QStringLiteral("companyCode"), code.isEmpty() ? QVariant() : QVariant(code)}});
+             return PageSpec{QString::fromLatin1(kCompanyCodePage),
+                             {{QStringLiteral("companycode"), companyCodeFromExtra(state.extra)}}};
          }},
         {QStringLiteral("/ssoLogin"),
          [](const RouteState& state) {

@@ -12,13 +12,14 @@ namespace ql::router {
 /// The page that stands in for a screen a later feature brings: it shows the route and its arguments.
 inline constexpr auto kPlaceholderPage = "qrc:/qt/qml/Quillorane/Router/RoutePlaceholder.qml";
 inline constexpr auto kSplashPage = "qrc:/qt/qml/Quillorane/SplashPage/SplashPage.qml";
+inline constexpr auto kCompanyCodePage = "qrc:/qt/qml/Quillorane/Login/CompanyCodePage.qml";
 inline constexpr auto kWebViewPage = "qrc:/qt/qml/Quillorane/UiToolkit/WebViewPage.qml";
 
 /// Every route of the app, in matching order, followed by `extraRoutes` (the chat routes).
 std::vector<Route> appRoutes(std::vector<Route> extraRoutes = {});
 
 /// The organisation code a "/companyCode" extra carries: the "companycode" query parameter of the
-/// address text, or none.
+/// address text, decoded as links' query values are ("+" is a blank), or none.
 QString companyCodeFromExtra(const QVariant& extra);
 
 /// What the logged-out redirect does before it sends the member to organisation-code entry.

@@ -1,4 +1,4 @@
-// The shell's rules: the splash route, the window at start, the tray's navigation and the window
+// The shell's rules: the window at start, the tray's navigation and the window
 // controller's deferred show.
 #undef QT_NO_CAST_FROM_ASCII
 
@@ -50,24 +50,21 @@ class TestShellRules : public QObject {
     Q_OBJECT
 
 private slots:
-    void splashRouteAndWindowAtStart_data()
+    void windowAtStart_data()
     {
         QTest::addColumn<bool>("account");
         QTest::addColumn<bool>("forceStartInTray");
-        QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("windowShown");
-        QTest::newRow("no account") << false << false << "/companyCode" << true;
-        QTest::newRow("no account, tray forced") << false << true << "/companyCode" << false;
-        QTest::newRow("account") << true << false << "/home" << false;
-        QTest::newRow("account, tray forced") << true << true << "/home" << false;
+        QTest::newRow("no account") << false << false << true;
+        QTest::newRow("no account, tray forced") << false << true << false;
+        QTest::newRow("account") << true << false << false;
+        QTest::newRow("account, tray forced") << true << true << false;
     }
-    void splashRouteAndWindowAtStart()
+    void windowAtStart()
     {
         QFETCH(bool, account);
         QFETCH(bool, forceStartInTray);
-        QFETCH(QString, route);
         QFETCH(bool, windowShown);
-        QCOMPARE(ql::app::splashTarget(account), route);
         QCOMPARE(ql::app::showWindowAfterInitialUrl(account, forceStartInTray), windowShown);
     }
 

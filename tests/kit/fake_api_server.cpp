@@ -248,6 +248,12 @@ quint16 FakeApiServer::start(quint16 port)
     return m_port;
 }
 
+void FakeApiServer::stop()
+{
+    for (QTcpServer* server : findChildren<QTcpServer*>())
+        server->close();
+}
+
 QString FakeApiServer::origin() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);

@@ -130,6 +130,8 @@ public:
     quint16 port() const { return m_port; }
     /// "http://127.0.0.1:<port>"
     QString origin() const;
+    /// Stops listening: new connections are refused (the port stays remembered).
+    void stop();
 
     /// Scripts a route (replacing an earlier script of the same method, path, match and query values).
     /// A sequence is served in order and its last action repeats.

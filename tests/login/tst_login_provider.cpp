@@ -3,7 +3,7 @@
 
 #include "../channels/capture_stdout.h"
 #include "../rest_api/sample_routes.h"
-#include "../session/session_fixture.h"
+#include "login_world.h"
 
 #include "core/device_management/device_management_providers.h"
 #include "kit/fake_api_server.h"
@@ -18,52 +18,13 @@ using namespace ql;
 using namespace ql::login;
 using ql::test::Action;
 using ql::test::FakeApiServer;
+using ql::test::LoginWorld;
 using ql::test::Reply;
 using Json = nlohmann::ordered_json;
 
 namespace {
 
 const QByteArray kWrongPassword = R"({"error":{"code":11022,"message":"Invalid credentials"}})";
-
-/// The sample member API on loopback for region us, and a second, empty one for eu.
-struct LoginWorld {
-    explicit LoginWorld(Json managed = Json::object())
-    {
-        QVERIFY(us.start() != 0);
-        QVERIFY(eu.start() != 0);
-        QString error;
-        QVERIFY2(test::addSampleRoutes(us, &error), qPrintable(error));
-        QVERIFY2(test::addSampleRoutes(eu, &error), qPrintable(error));
-        home = std::make_unique<test::SessionHome>(us.origin(), eu.origin());
-        run = home->newRun(std::move(managed));
-        session = run->start();
-    }
-    ~LoginWorld()
-    {
-        session.reset();
-        run.reset();
-    }
-
-    ProviderContainer& container() const { return *run->container; }
-    bool autoLoginFlag() const { return container().read(device_management::isAutoLoginInProcessProvider); }
-
-    /// The requests to `path` on a server.
-    static QList<test::RecordedRequest> to(const FakeApiServer& server, const QString& path)
-    {
-        QList<test::RecordedRequest> found;
-        for (const auto& request : server.requests()) {
-            if (request.path == path)
-                found.append(request);
-        }
-        return found;
-    }
-
-    FakeApiServer us;
-    FakeApiServer eu;
-    std::unique_ptr<test::SessionHome> home;
-    std::unique_ptr<test::SessionRun> run;
-    std::shared_ptr<session::SessionManager> session;
-};
 
 AuthorizationState finalState(QCoro::Task<AuthorizationState> task)
 {

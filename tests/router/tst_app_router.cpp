@@ -75,14 +75,21 @@ private slots:
         QTest::newRow("replacements organisation")
             << "/replacementsOrganization" << QVariant(QStringList{"a", "b"}) << "ReplacementsOrganizationPage"
             << QVariantMap{{"organizations", QStringList{"a", "b"}}};
+        const QString companyCodePage = QString::fromLatin1(kCompanyCodePage);
         QTest::newRow("company code from link")
-            << "/companyCode" << QVariant("qlmobile://open?x=1&companycode=DE%20MO") << "CompanyCodePage"
-            << QVariantMap{{"companyCode", "DE MO"}};
+            << "/companyCode" << QVariant("qlmobile://open?x=1&companycode=DE%20MO") << companyCodePage
+            << QVariantMap{{"companycode", "DE MO"}};
+        // As links read their query: "+" is a blank, "%2B" a plus.
+        QTest::newRow("company code with plus signs")
+            << "/companyCode" << QVariant("qlmobile://open?companycode=DE+MO%2B1") << companyCodePage
+            << QVariantMap{{"companycode", "DE MO+1"}};
+        QTest::newRow("company code of a managed code") << "/companyCode" << QVariant("?companycode=A%2BB")
+                                                        << companyCodePage << QVariantMap{{"companycode", "A+B"}};
         QTest::newRow("company code link without code")
-            << "/companyCode" << QVariant("qlmobile://open?x=1") << "CompanyCodePage"
-            << QVariantMap{{"companyCode", QVariant()}};
-        QTest::newRow("company code, no extra") << "/companyCode" << none << "CompanyCodePage"
-                                                << QVariantMap{{"companyCode", QVariant()}};
+            << "/companyCode" << QVariant("qlmobile://open?x=1") << companyCodePage
+            << QVariantMap{{"companycode", QString()}};
+        QTest::newRow("company code, no extra") << "/companyCode" << none << companyCodePage
+                                                << QVariantMap{{"companycode", QString()}};
         QTest::newRow("sso login")
             << "/ssoLogin"
             << QVariant(QVariantMap{{"organizationModel", QVariantMap{{"id", 1}}},

@@ -37,10 +37,7 @@ QString bodyText(const rest::Response& response)
 
 const L10n& currentL10n()
 {
-    if (Localization* localization = QmlSingletonInstance<Localization>::get())
-        return *localization->l10n();
-    static const std::unique_ptr<L10n> english = lookupL10n(LocaleId::parse(u"en"_s));
-    return *english;
+    return Localization::current();
 }
 
 } // namespace

@@ -1,13 +1,24 @@
 import QtQuick
+import QtQuick.Layouts
+import Quillorane.UiToolkit
+import Quillorane.Startup
 import Quillorane.SplashPage
 
-// The first page: it routes on as soon as it is shown.
-Rectangle {
+// The first page: the loading screen with a progress indicator while it decides where the app goes.
+AppLoadingWidget {
+    id: root
     objectName: "splashPage"
-    gradient: Gradient {
-        orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: "#1437C1" }
-        GradientStop { position: 1; color: "#3760F3" }
+
+    SplashPageState { id: decision }
+
+    Item { Layout.preferredHeight: 20 }
+    QLCircularProgressIndicator {
+        objectName: "splashProgress"
+        Layout.alignment: Qt.AlignHCenter
+        strokeWidth: 4
     }
-    Component.onCompleted: Qt.callLater(SplashRouting.routeOn)
+    Item { Layout.preferredHeight: 20 }
+
+    // After the first frame.
+    Component.onCompleted: Qt.callLater(decision.built)
 }

@@ -1,0 +1,58 @@
+import QtQuick
+import Quillorane.UiToolkit
+import Quillorane.Login
+
+// The hidden environment switch (a maintenance tool, so its labels are fixed English): which server
+// environment the app talks to. Confirm stores the choice and goes back to the us region.
+QLAlertDialog {
+    id: root
+    objectName: "env-switch-dialog"
+
+    readonly property alias switchState: switchState
+
+    signal closeRequested()
+
+    EnvSwitchState {
+        id: switchState
+        onConfirmed: root.closeRequested()
+    }
+
+    actions: [
+        QLButton {
+            objectName: "envSwitchCancel"
+            kind: "text"
+            text: "Cancel"
+            onClicked: root.closeRequested()
+        },
+        QLButton {
+            objectName: "envSwitchConfirm"
+            kind: "text"
+            text: "Confirm"
+            onClicked: switchState.confirm()
+        }
+    ]
+
+    Column {
+        width: 360
+        spacing: 8
+        Text {
+            objectName: "envSwitchExplanation"
+            width: parent.width
+            text: switchState.explanation
+            wrapMode: Text.Wrap
+            font: QLTheme.theme.font("bodyMedium")
+            color: QLTheme.theme.textColor("bodyMedium")
+        }
+        Repeater {
+            model: switchState.environments
+            delegate: QLRadioListRow {
+                objectName: "envSwitchRow_" + modelData
+                width: 360
+                title: modelData
+                value: modelData
+                groupValue: switchState.selected
+                changeAction: function (value) { switchState.selected = value }
+            }
+        }
+    }
+}
