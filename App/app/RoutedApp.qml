@@ -53,6 +53,12 @@ Rectangle {
         }
     }
 
+    // Toasts and other message bars, over every page.
+    QLMessageBarHost {
+        objectName: "messageBarHost"
+        anchors.fill: parent
+    }
+
     Connections {
         target: AppRouter
         function onStackChanged(operation) { root.follow(operation) }

@@ -16,6 +16,8 @@ QLAlertDialog {
     property var secondaryAction: null
     property string primaryLabel: ""
     property var primaryAction: null
+    // The message's greatest width (400; less in a narrow window).
+    property real maxMessageWidth: 400
 
     readonly property string contentStyle: QLTheme.theme.value("dialog", "contentStyle") ?? "bodyLarge"
 
@@ -40,7 +42,7 @@ QLAlertDialog {
 
     Text {
         objectName: "dialogMessage"
-        width: Math.min(implicitWidth, 400)
+        width: Math.min(implicitWidth, root.maxMessageWidth)
         text: root.message
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft
@@ -54,7 +56,7 @@ QLAlertDialog {
             spacing: root.icon ? 8 : 0
             Loader { sourceComponent: root.icon; active: root.icon !== null; anchors.verticalCenter: parent.verticalCenter }
             Text {
-                width: Math.min(implicitWidth, 400)
+                width: Math.min(implicitWidth, root.maxMessageWidth)
                 text: root.titleText
                 wrapMode: Text.Wrap
                 font: QLTheme.theme.font("headlineSmall")

@@ -15,6 +15,8 @@
 #include "ql_localization/language_store.h"
 #include "ql_localization/localization.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
+#include "kit/fake_clock.h"
+#include "ql_ui_toolkit/hidden_feature.h"
 #include "ql_ui_toolkit/theme_mode_storage.h"
 #include "ql_ui_toolkit/theme_providers.h"
 #include "ql_ui_toolkit/toast.h"
@@ -418,9 +420,13 @@ private slots:
         QCOMPARE(world.input()->property("text").toString(), QString("DEMO"));
     }
 
-    // The dialog from five quick taps on the title: fixed English rows in order, Cancel changes nothing.
+    // The dialog from five quick taps on the title: fixed English rows in order; Cancel closes it.
     void envSwitchDialogOpensFromTheTitle()
     {
+        // The taps' times come from a clock that stands still.
+        test::FakeClock clock;
+        ui::HiddenFeatureGesture::setClock(&clock);
+        const auto restore = qScopeGuard([] { ui::HiddenFeatureGesture::setClock(nullptr); });
         PageWorld world;
         world.firstFrame();
         // Dialogs open in a window.
@@ -428,8 +434,13 @@ private slots:
         window.resize(800, 800);
         window.show();
         world.page->setParentItem(window.contentItem());
-        QVERIFY(QMetaObject::invokeMethod(world.page.get(), "openEnvSwitch"));
-        QQuickItem* root = window.contentItem();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Five taps on the title.
+        QQuickItem* title = world.item("findOrgTitle");
+        const QPoint onTitle = title->mapToScene(QPointF(20, title->height() / 2)).toPoint();
+        for (int tap = 0; tap < 5; ++tap)
+            QTest::mouseClick(&window, Qt::LeftButton, {}, onTitle);
+        QQuickItem* root = world.page.get();
         QObject* dialog = nullptr;
         QVERIFY(test::spinUntil([&] {
             dialog = root->findChild<QObject*>("env-switch-dialog");

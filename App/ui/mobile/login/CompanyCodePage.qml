@@ -18,11 +18,11 @@ Item {
     readonly property bool wide: width > 600
 
     function openEnvSwitch() {
-        QLDialogs.showCustomSizeDialog(page, envSwitchDialog, { barrierDismissible: false })
+        envSwitchPopup.open()
     }
 
     function openLearnMore() {
-        QLDialogs.showCustomSizeDialog(page, learnMoreDialog, { barrierDismissible: false })
+        learnMorePopup.open()
     }
 
     CompanyCodeState {
@@ -91,8 +91,10 @@ Item {
             QLHiddenFeature {
                 objectName: "findOrgHiddenFeature"
                 Layout.fillWidth: true
+                Layout.preferredHeight: findOrgTitle.implicitHeight
                 action: page.openEnvSwitch
                 Text {
+                    id: findOrgTitle
                     objectName: "findOrgTitle"
                     width: content.width
                     text: page.l10n.findOrgTip
@@ -122,7 +124,7 @@ Item {
                 label: page.l10n.companyCodeTitle
                 errorText: page.l10n.companyCodeFormatErrMsg
                 showError: codeState.formatError
-                prefixIcon: "assets/svgs/icon-building.svg"
+                prefixIcon: Qt.resolvedUrl("assets/svgs/icon-building.svg")
                 buttonIcon: codeState.hasText && !codeState.submitting ? "clear" : ""
                 readOnly: codeState.submitting
                 enabled: !codeState.submitting
@@ -178,25 +180,37 @@ Item {
         }
     }
 
-    Component {
-        id: learnMoreDialog
-        QLCommonDialogContent {
+    // Both dialogs stay until a button closes them.
+    QLDialogPopup {
+        id: learnMorePopup
+        dismissible: false
+        contentItem: QLCommonDialogContent {
             objectName: "companyCodeAboutDialog"
+            maxMessageWidth: Math.min(400, page.width - 96)
             titleText: page.l10n.companyCodeAboutTitle
             message: page.l10n.companyCodeAboutContent
             icon: Component {
                 QLSvg {
                     width: 24
                     height: 24
-                    source: "qrc:/qt/qml/Quillorane/Login/assets/svgs/icon-help.svg"
+                    source: Qt.resolvedUrl("assets/svgs/icon-help.svg")
                     color: QLTheme.theme.colors.primary
                 }
             }
+            onCloseRequested: learnMorePopup.close()
         }
     }
 
-    Component {
-        id: envSwitchDialog
-        EnvSwitchDialog {}
+    QLDialogPopup {
+        id: envSwitchPopup
+        dismissible: false
+        // A fresh selection each time it opens.
+        contentItem: Loader {
+            active: envSwitchPopup.opened || envSwitchPopup.visible
+            sourceComponent: EnvSwitchDialog {
+                width: Math.min(implicitWidth, page.width - 32)
+                onCloseRequested: envSwitchPopup.close()
+            }
+        }
     }
 }
