@@ -6,6 +6,7 @@
 #include "platform/window_manager/window_manager.h"
 #include "platform_plugins/channel_calls.h"
 #include "startup/error_handlers.h"
+#include "ui/mobile/alert/components/member_image_provider.h"
 
 #include <QLocale>
 #include <QQmlComponent>
@@ -27,6 +28,7 @@ QQuickWindow* loadMainWindow(QQmlEngine& engine)
     // The root: the start-up task starts now, behind the start-up screen.
     auto* shell = new AppShell(std::move(options), &engine);
     AppShell::setInstance(shell);
+    alerts::installMemberImageProvider(engine, shell, shell->container());
 
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Quillorane/Shell/Main.qml")));
     if (component.isError()) {

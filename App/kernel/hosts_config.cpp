@@ -93,6 +93,11 @@ HostsConfig HostsConfig::fromJson(const QByteArray& json)
                 throw FormatException(std::string(service) + "." + name + " is not an acceptable host");
         }
     }
+    // The public map search opens in the browser with a position in its query.
+    if (const auto maps = root.find("webMapSearch"); maps != root.end()) {
+        if (!maps->is_string() || !isAcceptableHost(QString::fromStdString(maps->get<std::string>())))
+            throw FormatException("webMapSearch is not an acceptable address");
+    }
     // Service keys are 32 characters; a mistyped key would only show as refused reports.
     if (const auto keys = root.find("locationBatchKeys"); keys != root.end()) {
         if (!keys->is_object())

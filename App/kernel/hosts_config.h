@@ -16,7 +16,8 @@ namespace ql {
 ///      "memberApiEu": origin,
 ///      "locationBatch": {"dev3": origin, "qa1": origin, "prod": origin, "eu": origin},
 ///      "portal": {"dev3": origin, "qa1": origin, "prod": origin, "eu": origin},
-///      "locationBatchKeys": {"prod": key, "nonProd": key}}
+///      "locationBatchKeys": {"prod": key, "nonProd": key},
+///      "webMapSearch": address of the public map search (opened with "?q=<lat>,<lon>")}
 class HostsConfig {
 public:
     /// The length of every service key.

@@ -101,6 +101,7 @@ QByteArray ScopedHostsFile::json(const HostsOrigins& origins)
     root["locationBatch"] = byEnvironment(origins.locationBatchUs, origins.locationBatchEu);
     root["portal"] = byEnvironment(origins.portalUs, origins.portalEu);
     root["locationBatchKeys"] = {{"prod", origins.prodKey.toStdString()}, {"nonProd", origins.nonProdKey.toStdString()}};
+    root["webMapSearch"] = (origins.portalUs + QStringLiteral("/maps/search")).toStdString();
     return QByteArray::fromStdString(root.dump(2)) + '\n';
 }
 
