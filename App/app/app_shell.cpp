@@ -72,7 +72,7 @@ private:
 
 QCoro::Task<void> updateHomeProperties(Ref ref)
 {
-    const auto notifier = ref.read(home::homeNotifierProvider);
+    const auto notifier = ref.notifier(home::homeNotifierProvider);
     co_await notifier->updateProperties();
 }
 
