@@ -22,4 +22,13 @@ struct MessageListState {
 /// The inbox as an asynchronous value.
 extern const Provider<AsyncValue<MessageListState>> messageListProvider;
 
+/// Opens the new-message form. The form arrives with the inbox; until then nothing opens.
+class MessageFormOpener {
+public:
+    virtual ~MessageFormOpener() = default;
+    virtual void showCreateMessageForm() {}
+};
+
+extern const Provider<std::shared_ptr<MessageFormOpener>> messageFormOpenerProvider;
+
 } // namespace ql::alerts
