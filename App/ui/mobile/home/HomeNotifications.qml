@@ -54,7 +54,7 @@ Item {
         }
 
         Flickable {
-            objectName: "recentCards"
+            objectName: "recentRow"
             visible: root.wide
             width: root.width
             height: visible ? cards.height : 0
@@ -67,6 +67,7 @@ Item {
                     model: root.wide ? root.messages.slice(0, root.tabState.wideCardCount(root.width)) : []
                     delegate: Item {
                         required property var modelData
+                        objectName: "recentCard"
                         width: 400
                         height: Math.min(400, card.implicitHeight)
                         NotificationCard {

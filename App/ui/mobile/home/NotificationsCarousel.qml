@@ -15,7 +15,7 @@ Column {
 
     ListView {
         id: pages
-        objectName: "carouselPages"
+        objectName: "carousel"
         width: root.width
         height: 210
         orientation: ListView.Horizontal
@@ -31,6 +31,7 @@ Column {
 
         delegate: HomeNotificationCard {
             required property var modelData
+            objectName: "carouselPage"
             width: pages.width * 0.9
             // A margin of 4 above and below.
             y: 4
