@@ -7,6 +7,7 @@
 #include "core/http_client/session_providers.h"
 #include "core/location/location_services.h"
 #include "data/models/mappers/message_mapper.h"
+#include "kernel/providers/provider_container.h"
 #include "kernel/providers/qml_container.h"
 #include "kernel/qml_setup.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
@@ -36,7 +37,8 @@ void qml_register_types_Quillorane_Alert();
 namespace ql::test {
 
 /// An alert as the inbox holds it.
-inline data::MessageDetailEntityPtr alert(const QString& id, bool read = false, bool priority = false, bool ittl = false)
+inline data::MessageDetailEntityPtr alert(const QString& id, bool read = false, bool priority = false, bool ittl = false,
+                                         std::optional<qint64> createdAt = std::nullopt)
 {
     nlohmann::ordered_json model = {
         {"id", id.toStdString()},
@@ -47,6 +49,8 @@ inline data::MessageDetailEntityPtr alert(const QString& id, bool read = false, 
     };
     if (read)
         model["state"] = {{"read", true}};
+    if (createdAt)
+        model["createdAt"] = *createdAt;
     return data::toEntity(data::MessageDetailModel::fromJson(model));
 }
 
@@ -123,7 +127,10 @@ struct HomeTabWorld {
         window = std::make_unique<QQuickWindow>();
         window->resize(width, height);
         QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport Quillorane.Home\nHomeTab {}", QUrl());
+        // On the theme's background, as the routed pages are.
+        component.setData("import QtQuick\nimport Quillorane.UiToolkit\nimport Quillorane.Home\n"
+                          "Rectangle { color: QLTheme.theme.colors.background; HomeTab { anchors.fill: parent } }",
+                          QUrl());
         tab = qobject_cast<QQuickItem*>(component.create());
         if (!tab) {
             qWarning() << component.errorString();

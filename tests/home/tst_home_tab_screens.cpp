@@ -77,8 +77,10 @@ private slots:
         world.sessionSettings = session;
         world.autoCheckInByOrganization = true;
         alerts::MessageListState inbox;
-        inbox.messages = {alert(u"1"_s, false, true), alert(u"2"_s, false, false, true), alert(u"3"_s), alert(u"4"_s),
-                          alert(u"5"_s), alert(u"6"_s, true)};
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        inbox.messages = {alert(u"1"_s, false, true, false, now - 5 * 60'000), alert(u"2"_s, false, false, true, now - 3'600'000),
+                          alert(u"3"_s, false, false, false, now - 86'400'000), alert(u"4"_s), alert(u"5"_s),
+                          alert(u"6"_s, true)};
         world.inbox = AsyncValue<alerts::MessageListState>::data(inbox);
         world.start(demoProperties());
         QVERIFY(world.show(width, 900));

@@ -69,10 +69,11 @@ Item {
                         required property var modelData
                         objectName: "recentCard"
                         width: 400
-                        height: Math.min(400, card.implicitHeight)
+                        height: Math.min(400, card.implicitHeight + 8)
                         NotificationCard {
                             id: card
                             anchors.fill: parent
+                            anchors.margins: 4
                             message: parent.modelData
                             maxBodyLines: parent.modelData.hasImages ? 6 : 12
                             showAudio: false
