@@ -1,5 +1,7 @@
 #include "kernel/private_files.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 
@@ -19,6 +21,12 @@ QString unreadableAsidePath(const QString& path)
     for (int n = 2; QFile::exists(aside); ++n)
         aside = path + QStringLiteral(".unreadable-") + QString::number(n);
     return aside;
+}
+
+bool isPlainFileName(const QString& name)
+{
+    const bool control = std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    return !name.isEmpty() && !control && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QStringLiteral(".."));
 }
 
 } // namespace ql

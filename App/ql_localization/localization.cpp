@@ -115,4 +115,12 @@ Localization* Localization::create(QQmlEngine*, QJSEngine*)
     return QmlSingletonInstance<Localization>::forQml();
 }
 
+const L10n& Localization::currentTexts()
+{
+    static const L10nEn english;
+    if (Localization* localization = QmlSingletonInstance<Localization>::get(); localization && localization->l10n())
+        return *localization->l10n();
+    return english;
+}
+
 } // namespace ql

@@ -156,14 +156,16 @@ public:
             },
             [dark] { return *dark; },
             time};
-        container = std::make_unique<ProviderContainer>(std::vector<Override> {
+        std::vector<Override> overrides {
             rest::databaseProvider.overrideWithValue(io),
             sm::qlChatJoinerProvider.overrideWithValue(joiner),
             sm::qlChannelUnsubscriberProvider.overrideWithValue(unsubscriber),
             sm::qlChatSessionPartsProvider.overrideWithValue(sessionParts),
             sm::qlSecureMessagingCacheProvider.overrideWith(
                 [deps](Ref& ref) { return std::make_shared<sm::QLSecureMessagingCache>(ref, deps); }),
-        });
+        };
+        overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
     }
 
     std::shared_ptr<sm::QLSecureMessagingCache> cache() { return container->read(sm::qlSecureMessagingCacheProvider); }
@@ -208,6 +210,8 @@ public:
     std::shared_ptr<FakeChatJoiner> joiner;
     std::shared_ptr<FakeUnsubscriber> unsubscriber;
     std::shared_ptr<FakeChatSessionParts> sessionParts;
+    /// More overrides for every container `start()` makes (a feature's neighbours).
+    std::vector<Override> extraOverrides;
     std::unique_ptr<ProviderContainer> container;
 };
 

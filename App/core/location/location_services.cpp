@@ -1,8 +1,11 @@
 #include "core/location/location_services.h"
 
 #include "core/http_client/session_providers.h"
+#include "domain/entities/safety_settings_checks.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_local_storage/key_value_storage.h"
+
+#include <algorithm>
 
 namespace ql::location {
 
@@ -50,11 +53,27 @@ QCoro::Task<void> StoredLocationSwitch::logout()
         setState(readStored());
 }
 
+QCoro::Task<void> StoredLocationSwitch::setEnabled(bool value)
+{
+    const auto storage = m_ref.read(session::keyValueStorageProvider);
+    co_await storage->putString(m_key, value);
+    if (mounted())
+        setState(value);
+}
+
 const NotifierProvider<AutoCheckinEnabled> autoCheckinEnabledProvider(
     "autoCheckinEnabledProvider", [](Ref& ref) { return std::make_shared<AutoCheckinEnabled>(ref); });
 
 const NotifierProvider<IncidentZoneEnabled> incidentZoneEnabledProvider(
     "incidentZoneEnabledProvider", [](Ref& ref) { return std::make_shared<IncidentZoneEnabled>(ref); });
+
+const Provider<bool> organizationEnabledAutoCheckInProvider("organizationEnabledAutoCheckInProvider", [](Ref& ref) {
+    const auto settings = ref.watch(session::sessionManagerChangeNotifierProvider)->getOrgSettings();
+    if (!settings || !settings->organizationSafetySetting)
+        return false;
+    const auto& accounts = settings->organizationSafetySetting->accountSafetySettings;
+    return std::any_of(accounts.cbegin(), accounts.cend(), data::hasAutoCheckInButton);
+});
 
 const Provider<bool> locationSettingsHasErrorProvider("locationSettingsHasErrorProvider", [](Ref&) { return false; },
                                                       Lifetime::AutoDispose);

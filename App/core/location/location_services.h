@@ -58,6 +58,8 @@ public:
     StoredLocationSwitch(Ref ref, QString key);
     /// Deletes the stored switch and computes it anew.
     QCoro::Task<void> logout();
+    /// Stores the switch and makes it the state.
+    QCoro::Task<void> setEnabled(bool value);
     const QString& key() const { return m_key; }
 
 private:
@@ -81,6 +83,10 @@ public:
 
 extern const NotifierProvider<AutoCheckinEnabled> autoCheckinEnabledProvider;
 extern const NotifierProvider<IncidentZoneEnabled> incidentZoneEnabledProvider;
+
+/// True when any account safety setting of the session's organisation settings carries an automatic
+/// check-in button; rebuilt on every notification of the session.
+extern const Provider<bool> organizationEnabledAutoCheckInProvider;
 
 /// Whether the location settings need the member's attention; computed anew when invalidated.
 extern const Provider<bool> locationSettingsHasErrorProvider;

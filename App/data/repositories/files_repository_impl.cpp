@@ -17,8 +17,7 @@ namespace {
 // An id from the server becomes a file name: it must name a file in the folder and nothing else.
 void checkPlainName(const QString& id)
 {
-    const bool control = std::any_of(id.cbegin(), id.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
-    if (id.isEmpty() || control || id.contains(u'/') || id.contains(u'\\') || id.contains(u".."_s))
+    if (!isPlainFileName(id))
         throw ArgumentError("An image id is not a plain file name", "imageId", id.toStdString());
 }
 

@@ -48,10 +48,17 @@ public:
 
 extern const Provider<std::shared_ptr<MessagePollingProvider>> messagePollingProvider;
 
-/// Opens an alert that a notification or a link names.
+/// Opens an alert that a notification, a link or a card names. Opening arrives with the inbox; until
+/// then it does nothing.
 class OpenMessageHandler {
 public:
     virtual ~OpenMessageHandler() = default;
+    virtual void open(const QString& messageId, bool highPriority = false, bool imminentThreat = false)
+    {
+        Q_UNUSED(messageId);
+        Q_UNUSED(highPriority);
+        Q_UNUSED(imminentThreat);
+    }
 };
 
 /// The desktop's message opener (the desktop start-up installs it).

@@ -1,0 +1,31 @@
+#include "ui/mobile/alert/service_providers.h"
+
+#include "data/repositories/service_providers_repository_impl.h"
+#include "kernel/providers/provider_container.h"
+#include "ql_localization/localization.h"
+#include "ql_logging/log.h"
+#include "ql_ui_toolkit/toast.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ql::alerts {
+
+QCoro::Task<QList<data::ServiceProviderModel>> ServiceProviders::getServiceProviders()
+{
+    const Ref ref = m_ref;
+    try {
+        const auto repository = ref.read(data::serviceProvidersRepositoryProvider);
+        co_return co_await repository->getServiceProviders();
+    } catch (...) {
+        Log::e(kTag, u"Failed to retrieve Service Providers data"_s, std::current_exception());
+    }
+    const L10n& texts = Localization::currentTexts();
+    ui::Toast::instance().show(texts.genericAPIExceptionMessage(texts.serviceProviderRequestFailed()),
+                               ui::ToastType::Error);
+    co_return QList<data::ServiceProviderModel>{};
+}
+
+const Provider<std::shared_ptr<ServiceProviders>> serviceProvidersProvider(
+    "serviceProvidersProvider", [](Ref& ref) { return std::make_shared<ServiceProviders>(ref); });
+
+} // namespace ql::alerts

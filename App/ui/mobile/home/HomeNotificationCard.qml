@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillorane.UiToolkit
+import Quillorane.Localization
+
+// One recent message in the carousel: a gradient card, tappable as a whole. Critical or high label,
+// title, up to three lines of body and the message's age; its first image as a thumbnail.
+Item {
+    id: root
+
+    property var message: ({})
+    signal tapped()
+
+    GradientCard {
+        anchors.fill: parent
+        anchors.leftMargin: 5
+        anchors.rightMargin: 5
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 16
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 8
+                Item { Layout.preferredHeight: 8 }
+                OrangeOutlineText {
+                    visible: root.message.imminentThreat === true
+                    text: Localization.l10n.critical
+                    backgroundColor: "#FFB3261E"
+                    textColor: "white"
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Text {
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                        text: root.message.title || ""
+                        font.family: QLTheme.theme.font("titleMedium").family
+                        font.pixelSize: QLTheme.theme.font("titleMedium").pixelSize
+                        font.bold: true
+                        color: QLTheme.theme.textColor("titleMedium")
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    OrangeOutlineText {
+                        visible: root.message.imminentThreat !== true && root.message.priority === true
+                        text: Localization.l10n.highPriorty
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: root.message.body || ""
+                    font: QLTheme.theme.font("bodyMedium")
+                    color: QLTheme.theme.textColor("bodyMedium")
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                }
+                Item { Layout.fillHeight: true }
+                Text {
+                    text: root.message.time || ""
+                    font: QLTheme.theme.font("labelSmall")
+                    color: QLTheme.theme.textColor("labelSmall")
+                }
+                Item { Layout.preferredHeight: 8 }
+            }
+
+            Rectangle {
+                visible: (root.message.imageId || "").length > 0
+                Layout.preferredWidth: 72
+                Layout.preferredHeight: 72
+                radius: 8
+                color: QLTheme.theme.colors.surfaceVariant
+                // The message's image arrives with the inbox's authenticated image view.
+            }
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.tapped()
+    }
+}

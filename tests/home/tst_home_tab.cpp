@@ -1,0 +1,230 @@
+// The home tab in a real QML engine (offscreen): tile sizes by width, the recent unread messages as
+// cards or carousel, the overlay and tiles around a refresh, and the automatic check-in tile.
+
+#include "home_tab_fixture.h"
+#include "kit/capture_sink.h"
+#include "kit/task_outcome.h"
+#include "ql_logging/ql_logger.h"
+#include "router/app_router.h"
+#include "router/router_providers.h"
+#include "ui/mobile/home/home_parts.h"
+#include "ui/mobile/home/home_tab_state.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace ql;
+using namespace ql::home;
+using ql::test::alert;
+using ql::test::HomeTabWorld;
+
+namespace {
+
+HomeIconProperties demoProperties()
+{
+    HomeIconProperties properties;
+    properties.orgSettings.organizationName = u"Demo Organisation"_s;
+    properties.reportsEnabled = true;
+    rest::QLCustomButton checkIn;
+    checkIn.type = u"Location"_s;
+    checkIn.classic = true;
+    rest::QLAccountSafetySettings account;
+    account.customButtons = {checkIn};
+    rest::QLOrganizationSafetySettings safety;
+    safety.accountSafetySettings = {account};
+    properties.orgSettings.organizationSafetySetting = safety;
+    return properties;
+}
+
+alerts::MessageListState inboxOf(int unread, int read = 0)
+{
+    alerts::MessageListState state;
+    for (int i = 0; i < unread; ++i)
+        state.messages.append(alert(QString::number(i + 1)));
+    for (int i = 0; i < read; ++i)
+        state.messages.append(alert(u"read-"_s + QString::number(i + 1), true));
+    return state;
+}
+
+} // namespace
+
+class TestHomeTab : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_world = std::make_unique<HomeTabWorld>(); }
+    void cleanup() { m_world.reset(); }
+
+    void tileWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("tile");
+        QTest::newRow("436") << 436 << 100.0;
+        QTest::newRow("300") << 300 << 66.0;
+        QTest::newRow("1000") << 1000 << 100.0;
+    }
+
+    void tileWidths()
+    {
+        QFETCH(int, width);
+        QFETCH(double, tile);
+        m_world->start(demoProperties());
+        QVERIFY(m_world->show(width));
+        const QList<QQuickItem*> tiles = m_world->items(u"tile_"_s);
+        QCOMPARE(tiles.size(), 3); // Comms, Report, check-in
+        for (QQuickItem* item : tiles)
+            QCOMPARE(item->property("size").toDouble(), tile);
+        // Left to right in rows, 4 apart, inside a margin of 10.
+        QCOMPARE(tiles[0]->x(), 0.0);
+        QCOMPARE(tiles[0]->mapToItem(m_world->tab, QPointF(0, 0)).x(), 10.0);
+    }
+
+    void recentMessages_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<bool>("dots");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("five at 850: two cards") << 850 << 5 << 2 << 0 << false << u"Recent Comms"_s;
+        QTest::newRow("five at 1200: three cards") << 1200 << 5 << 3 << 0 << false << u"Recent Comms"_s;
+        QTest::newRow("five at 599: carousel of three") << 599 << 5 << 0 << 3 << true << u"Demo Organisation"_s;
+        QTest::newRow("one at 599: no dots") << 599 << 1 << 0 << 1 << false << u"Demo Organisation"_s;
+    }
+
+    void recentMessages()
+    {
+        QFETCH(int, width);
+        QFETCH(int, unread);
+        QFETCH(int, cards);
+        QFETCH(int, pages);
+        QFETCH(bool, dots);
+        QFETCH(QString, heading);
+        m_world->inbox = AsyncValue<alerts::MessageListState>::data(inboxOf(unread, 2));
+        m_world->start(demoProperties());
+        QVERIFY(m_world->show(width));
+        QTRY_COMPARE(m_world->items(u"recentCard"_s).size(), cards);
+        QTRY_COMPARE(m_world->items(u"carouselPage"_s).size() > 0, pages > 0);
+        if (pages > 0) {
+            QQuickItem* list = m_world->item(u"carousel"_s);
+            QCOMPARE(list->property("count").toInt(), pages);
+            QCOMPARE(list->height(), 210.0);
+            QCOMPARE(m_world->items(u"carouselPage"_s).first()->width(), qRound(width * 0.9 * 1000) / 1000.0);
+        }
+        QCOMPARE(m_world->item(u"carouselDots"_s)->isVisible(), dots);
+        QCOMPARE(m_world->item(u"recentHeading"_s)->property("text").toString(), heading);
+    }
+
+    void noUnreadNoBlock()
+    {
+        m_world->inbox = AsyncValue<alerts::MessageListState>::data(inboxOf(0, 3));
+        m_world->start(demoProperties());
+        QVERIFY(m_world->show(850));
+        QVERIFY(!m_world->item(u"recentMessages"_s)->isVisible());
+        QCOMPARE(m_world->items(u"recentCard"_s).size(), 0);
+    }
+
+    void aRefreshHidesTheTilesAndAFailedOneBringsThemBack()
+    {
+        m_world->start(demoProperties());
+        QVERIFY(m_world->show(436));
+        QCOMPARE(m_world->items(u"tile_"_s).size(), 3);
+        const auto notifier = m_world->container->notifier(homeNotifierProvider);
+        HomeIconProperties refreshing = demoProperties();
+        refreshing.refreshing = true;
+        notifier->publish(refreshing);
+        QTRY_COMPARE(m_world->items(u"tile_"_s).size(), 0);
+        QVERIFY(m_world->item(u"loadingBarrier"_s)->isVisible());
+        // What a failed refresh publishes: the previous properties, not refreshing.
+        notifier->publish(demoProperties());
+        QTRY_COMPARE(m_world->items(u"tile_"_s).size(), 3);
+        QVERIFY(!m_world->item(u"loadingBarrier"_s)->isVisible());
+    }
+
+    void withoutPropertiesOnlyTheLogo()
+    {
+        m_world->start(std::nullopt);
+        QVERIFY(m_world->show(436));
+        QVERIFY(m_world->item(u"organizationLogo"_s)->isVisible());
+        QVERIFY(!m_world->item(u"homeMyApps"_s)->isVisible());
+        QVERIFY(!m_world->item(u"loadingBarrier"_s)->isVisible());
+        QCOMPARE(m_world->item(u"poweredBy"_s)->property("text").toString(), u"POWERED BY QUILLORANE"_s);
+    }
+
+    void autoCheckInBadge_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QRgb>("color");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("on, settings error") << true << true << QRgb(0xFFE8A81C) << QString();
+        QTest::newRow("on") << true << false << QRgb(0xFFE5E8EF) << u"autoCheckInBadgeEnabled"_s;
+        QTest::newRow("off") << false << false << QRgb(0xFF1D2330) << u"autoCheckInBadgeDisabled"_s;
+        QTest::newRow("off, settings error") << false << true << QRgb(0xFF1D2330) << u"autoCheckInBadgeDisabled"_s;
+    }
+
+    void autoCheckInBadge()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(bool, error);
+        QFETCH(QRgb, color);
+        QFETCH(QString, text);
+        const AutoCheckInBadge badge = home::autoCheckInBadge(enabled, error);
+        QCOMPARE(badge.color, QColor::fromRgba(color));
+        QCOMPARE(badge.textKey, text);
+        QCOMPARE(badge.showsIcon(), text.isEmpty());
+    }
+
+    void autoCheckInTap_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<bool>("after");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("pushed");
+        QTest::newRow("on with an error: location settings, still on")
+            << true << true << true << u"device location is not always allowed, so redirect to app location settings"_s
+            << u"/location"_s;
+        QTest::newRow("on: switched off") << true << false << false << u"Switching auto check in to false"_s << QString();
+        QTest::newRow("off: switched on") << false << false << true << u"Switching auto check in to true"_s << QString();
+        QTest::newRow("off with an error: switched on")
+            << false << true << true << u"Switching auto check in to true, but device location setting is not ALWAYS"_s
+            << QString();
+    }
+
+    void autoCheckInTap()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(bool, error);
+        QFETCH(bool, after);
+        QFETCH(QString, logged);
+        QFETCH(QString, pushed);
+        QLLogger::resetForTesting();
+        auto sink = std::make_shared<test::CaptureSink>();
+        QLLogger::initialize({sink});
+        m_world->settingsError = error;
+        m_world->autoCheckInByOrganization = true;
+        m_world->start(demoProperties());
+        test::run(m_world->container->notifier(location::autoCheckinEnabledProvider)->setEnabled(enabled));
+        const auto router = m_world->container->read(router::appRouterProvider);
+        const QString before = router->location();
+
+        HomeTabState state(*m_world->container);
+        const QList<HomeTile> tiles = state.tileList();
+        QCOMPARE(tiles.last().kind, TileKind::AutoCheckIn);
+        test::run(home::autoCheckInTap(m_world->container.get()));
+
+        QCOMPARE(m_world->container->read(location::autoCheckinEnabledProvider), after);
+        QCOMPARE(m_world->storage->getBool(location::AutoCheckinEnabled::kKey), after);
+        QCOMPARE(sink->lines().filter(u"HomePageAutoCheckIn"_s).size(), 1);
+        QVERIFY2(sink->lines().filter(logged).size() == 1, qPrintable(sink->lines().join(u'\n')));
+        QCOMPARE(router->location(), pushed.isEmpty() ? before : pushed);
+    }
+
+private:
+    std::unique_ptr<HomeTabWorld> m_world;
+};
+
+QTEST_MAIN(TestHomeTab)
+#include "tst_home_tab.moc"
