@@ -116,6 +116,9 @@ private slots:
         QTest::addColumn<bool>("registration");
         QTest::newRow("organisation code") << u"companycode=DEMO"_s << true << false;
         QTest::newRow("empty code") << u"companycode="_s << false << false;
+        QTest::newRow("code without a value") << u"companycode"_s << false << false;
+        // Query values are read as a form: "+" is a blank, so the code is not empty.
+        QTest::newRow("code of a plus sign") << u"companycode=+"_s << true << false;
         QTest::newRow("code in other case") << u"companyCode=DEMO"_s << false << false;
         QTest::newRow("registration") << u"orgId=7&contactId=9&time=123&key=s3cr3t"_s << false << true;
         QTest::newRow("registration with region") << u"orgId=7&contactId=9&time=123&key=s&serverRegion=EU"_s << false

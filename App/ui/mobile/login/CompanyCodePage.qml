@@ -208,7 +208,7 @@ Item {
         contentItem: Loader {
             active: envSwitchPopup.opened || envSwitchPopup.visible
             sourceComponent: EnvSwitchDialog {
-                width: Math.min(implicitWidth, page.width - 32)
+                contentWidth: Math.min(360, page.width - 32 - 2 * padding)
                 onCloseRequested: envSwitchPopup.close()
             }
         }

@@ -9,6 +9,8 @@ QLAlertDialog {
     objectName: "env-switch-dialog"
 
     readonly property alias switchState: switchState
+    // The width of the text and the rows (less in a narrow window).
+    property real contentWidth: 360
 
     signal closeRequested()
 
@@ -33,7 +35,7 @@ QLAlertDialog {
     ]
 
     Column {
-        width: 360
+        width: root.contentWidth
         spacing: 8
         Text {
             objectName: "envSwitchExplanation"
@@ -47,7 +49,7 @@ QLAlertDialog {
             model: switchState.environments
             delegate: QLRadioListRow {
                 objectName: "envSwitchRow_" + modelData
-                width: 360
+                width: root.contentWidth
                 title: modelData
                 value: modelData
                 groupValue: switchState.selected
