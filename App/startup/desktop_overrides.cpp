@@ -7,7 +7,7 @@
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "router/navigator_key.h"
 #include "router/router_providers.h"
-#include "ui/mobile/alert/message_polling.h"
+#include "ui/mobile/alert/open_message_handler.h"
 
 using namespace Qt::StringLiterals;
 

@@ -104,7 +104,7 @@ struct HomeTabWorld {
             location::organizationEnabledAutoCheckInProvider.overrideWith([this](Ref&) { return autoCheckInByOrganization; }),
             location::locationSettingsHasErrorProvider.overrideWith([this](Ref&) { return settingsError; }),
             home::organizationLogoFileProvider.overrideWithValue(std::nullopt),
-            alerts::messageListProvider.overrideWith([this](Ref&) { return inbox; }),
+            alerts::messageListProvider.overrideWith([this](Ref& ref) { return std::make_shared<alerts::MessageList>(ref, inbox); }),
             home::homeNotifierProvider.overrideWith([properties, loading](Ref& ref) {
                 auto notifier = std::make_shared<home::HomeNotifier>(ref);
                 if (!loading)
@@ -178,7 +178,7 @@ struct HomeTabWorld {
     std::optional<rest::QLOrganizationSettingsDto> sessionSettings;
     bool autoCheckInByOrganization = false;
     bool settingsError = false;
-    AsyncValue<alerts::MessageListState> inbox = AsyncValue<alerts::MessageListState>::data({});
+    alerts::MessageListValue inbox = alerts::MessageListValue::data({});
 
     MemoryLanguageStore languageStore;
     std::unique_ptr<Language> language;
