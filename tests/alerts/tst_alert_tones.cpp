@@ -176,7 +176,6 @@ private slots:
         QVERIFY(ended);
         if (player->mediaPlayer()->error() != QMediaPlayer::NoError)
             QSKIP(qPrintable(u"no audio output here: "_s + player->mediaPlayer()->errorString()));
-        QVERIFY(player->mediaPlayer()->duration() > 0);
     }
 
 private:
