@@ -1,3 +1,4 @@
+#!/usr/bin/env python3
 # Seven short tones of our own: 16-bit mono PCM WAV at 16 kHz.
 import math, struct, wave, sys
 out = sys.argv[1]
