@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPointer>
+
+namespace ql {
+class ProviderContainer;
+}
+
+namespace ql::alerts {
+class AudioClips;
+class ClipPlayer;
+} // namespace ql::alerts
+
+namespace ql::pages {
+
+/// What the inbox's screens reach outside QML: the app's provider container and the two audio
+/// players (attachments, clips). The app shell sets it once; screen tests set their own.
+class AlertPagesContext {
+public:
+    static void set(ProviderContainer* container, alerts::ClipPlayer* attachmentsPlayer, alerts::ClipPlayer* clipsPlayer);
+    static ProviderContainer* container();
+    static alerts::ClipPlayer* attachmentsPlayer();
+    /// The clips' shared state over the clips' player (made with the context).
+    static alerts::AudioClips* clips();
+};
+
+} // namespace ql::pages
