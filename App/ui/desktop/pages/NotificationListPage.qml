@@ -104,8 +104,7 @@ Rectangle {
 
             Loader {
                 anchors.fill: parent
-                active: inbox.hasSelection
-                sourceComponent: inbox.showIncident ? incidentPage : alertPage
+                sourceComponent: !inbox.hasSelection ? null : inbox.showIncident ? incidentPage : alertPage
             }
         }
     }

@@ -66,11 +66,16 @@ void InboxPageState::readSelection()
     } else {
         m_selection.reset();
     }
-    // The page watches the selected alert's detail, shared with the alert page.
-    m_details = {};
-    if (m_selection && !showIncident()) {
-        m_details = m_container->listen(alerts::messageDetailsProvider(m_selection->id),
-                                        [this](const auto&, const auto&) { readRichText(); });
+    // The page watches the selected alert's detail, shared with the alert page; the same alert keeps
+    // its member (and its load).
+    const QString watched = m_selection && !showIncident() ? m_selection->id : QString();
+    if (watched != m_detailsId) {
+        m_detailsId = watched;
+        m_details = {};
+        if (!watched.isEmpty()) {
+            m_details = m_container->listen(alerts::messageDetailsProvider(watched),
+                                            [this](const auto&, const auto&) { readRichText(); });
+        }
     }
     emit selectionChanged();
     readRichText();

@@ -89,6 +89,7 @@ private:
     Subscription m_selected;
     Subscription m_scroll;
     Subscription m_session;
+    QString m_detailsId;
     Subscription m_details;
 };
 
