@@ -6,6 +6,7 @@
 #include "platform/window_manager/window_manager.h"
 #include "platform_plugins/channel_calls.h"
 #include "startup/error_handlers.h"
+#include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/mobile/alert/components/member_image_provider.h"
 
 #include <QLocale>
@@ -29,6 +30,7 @@ QQuickWindow* loadMainWindow(QQmlEngine& engine)
     auto* shell = new AppShell(std::move(options), &engine);
     AppShell::setInstance(shell);
     alerts::installMemberImageProvider(engine, shell, shell->container());
+    pages::AlertPagesContext::set(&shell->container(), nullptr, nullptr);
 
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Quillorane/Shell/Main.qml")));
     if (component.isError()) {
