@@ -1,5 +1,8 @@
 #include "ui/desktop/pages/alert_pages_context.h"
 
+#include "kernel/providers/provider_container.h"
+#include "router/app_router.h"
+#include "router/router_providers.h"
 #include "ui/mobile/alert/components/audio_clips.h"
 #include "ui/mobile/alert/components/clip_player.h"
 
@@ -12,6 +15,7 @@ struct Context {
     ProviderContainer* container = nullptr;
     QPointer<alerts::ClipPlayer> attachmentsPlayer;
     std::unique_ptr<alerts::AudioClips> clips;
+    bool followsRouter = false;
 };
 
 Context& context()
@@ -28,6 +32,7 @@ void AlertPagesContext::set(ProviderContainer* container, alerts::ClipPlayer* at
     context().container = container;
     context().attachmentsPlayer = attachmentsPlayer;
     context().clips = container ? std::make_unique<alerts::AudioClips>(clipsPlayer) : nullptr;
+    context().followsRouter = false;
 }
 
 ProviderContainer* AlertPagesContext::container()
@@ -42,7 +47,18 @@ alerts::ClipPlayer* AlertPagesContext::attachmentsPlayer()
 
 alerts::AudioClips* AlertPagesContext::clips()
 {
-    return context().clips.get();
+    Context& current = context();
+    if (current.clips && !current.followsRouter && current.container) {
+        current.followsRouter = true;
+        try {
+            const auto router = current.container->read(router::appRouterProvider);
+            QObject::connect(router.get(), &router::AppRouter::stackChanged, current.clips.get(),
+                             [clips = current.clips.get()] { clips->navigated(); });
+        } catch (...) {
+            // No router (screen tests): nothing to follow.
+        }
+    }
+    return current.clips.get();
 }
 
 } // namespace ql::pages

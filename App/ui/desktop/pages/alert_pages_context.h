@@ -20,7 +20,8 @@ public:
     static void set(ProviderContainer* container, alerts::ClipPlayer* attachmentsPlayer, alerts::ClipPlayer* clipsPlayer);
     static ProviderContainer* container();
     static alerts::ClipPlayer* attachmentsPlayer();
-    /// The clips' shared state over the clips' player (made with the context).
+    /// The clips' shared state over the clips' player (made with the context). Once a screen first
+    /// asks for it, every navigation of the app's router stops the clip half a second later.
     static alerts::AudioClips* clips();
 };
 
