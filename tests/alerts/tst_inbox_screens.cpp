@@ -3,6 +3,7 @@
 // rich-text page and menu, the incident page. Run as "screenshots" under a display it also writes
 // the inbox and a rich alert at 1200, 900 and 649 wide in both themes to the build tree.
 
+#include "../rest_api/account_fixtures.h"
 #include "../session/session_fixture.h"
 #include "kit/fake_api_server.h"
 #include "kit/task_outcome.h"
@@ -13,7 +14,10 @@
 #include "ql_localization/localization.h"
 #include "ql_ui_toolkit/theme_mode_storage.h"
 #include "ql_ui_toolkit/theme_providers.h"
+#include "core/audio/audio_player.h"
+#include "kit/file_bytes.h"
 #include "ui/desktop/pages/alert_pages_context.h"
+#include "ui/desktop/pages/audio_clip_player.h"
 #include "ui/mobile/alert/components/member_image_provider.h"
 #include "ui/mobile/alert/components/private_downloads.h"
 #include "ui/mobile/alert/inbox_state.h"
@@ -66,6 +70,7 @@ class TestInboxScreens : public QObject {
     std::unique_ptr<FakeApiServer> m_server;
     std::unique_ptr<ql::test::SessionHome> m_home;
     std::unique_ptr<ql::test::SessionRun> m_fixture;
+    std::shared_ptr<ql::session::SessionManager> m_session;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem* m_page = nullptr;
@@ -154,7 +159,7 @@ private slots:
         QVERIFY(m_server->start() != 0);
         m_home = std::make_unique<ql::test::SessionHome>(m_server->origin(), m_server->origin());
         m_fixture = m_home->newRun();
-        m_fixture->start();
+        m_session = m_fixture->start();
         ql::pages::AlertPagesContext::set(m_fixture->container.get(), nullptr, nullptr);
         m_server->on("GET", "/api/v2/resources/attachments/rtf-1", Reply {200, "<p>Rich one</p>"});
         m_server->on("GET", "/api/v2/resources/attachments/rtf-2", Reply {200, "<p>Rich two</p>"});
@@ -170,6 +175,7 @@ private slots:
         m_window.reset();
         m_engine.reset();
         ql::pages::AlertPagesContext::set(nullptr, nullptr, nullptr);
+        m_session.reset();
         m_fixture.reset();
         m_home.reset();
         m_server.reset();
@@ -261,6 +267,32 @@ private slots:
         select(u"r1"_s, true);
         QTRY_VERIFY(shown(u"IncidentDetailPage"_s));
         QVERIFY(!shown(u"richTextMenuButton"_s));
+    }
+
+    void priorityToneOnlyForAHighPriorityOpening()
+    {
+        auto fake = std::make_shared<ql::audio::FakeAudioPlayer>();
+        auto* attachments = new ql::pages::AudioClipPlayer([fake] { return fake; }, this);
+        ql::pages::AlertPagesContext::set(m_fixture->container.get(), attachments, nullptr);
+        m_server->on("GET", "/api/v2/contacts/preferences", Reply::json(200, "{\"prioritySound\":\"default\"}"));
+        // The sounds are the signed-in member's.
+        run(m_fixture->cache()->saveAuthorization(ql::test::signIn(u"acc-1"_s, "7", u"1"_s), ql::rest::QLRegion::us));
+        run(m_session->setActiveAccount(m_fixture->cache()->currentAccount()));
+        answerInbox({alertJson("m1", "First", true), alertJson("m2", "Second", true)});
+        m_server->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, alertJson("m1", "First", true)));
+        m_server->on("GET", "/api/v2/notifications/messages/m2", Reply::json(200, alertJson("m2", "Second", true)));
+        showPage(1200);
+        run(inbox()->refreshMessages());
+        select(u"m1"_s); // from the list: no tone
+        QTRY_VERIFY(shown(u"plainBody"_s));
+        m_fixture->container->notifier(ql::alerts::messageIdProvider)
+            ->setState(ql::alerts::MessageId {u"m2"_s, std::nullopt, false, true});
+        QTRY_COMPARE(fake->sources.size(), 1);
+        QVERIFY(fake->sources.first().startsWith("RIFF"));
+        QCOMPARE(fake->sources.first(), ql::test::readFile(u":/assets/sounds/Bulletin.wav"_s));
+        QTRY_COMPARE(fake->plays, 1);
+        QCOMPARE(requestsTo("GET", "/api/v2/contacts/preferences"), 1);
+        delete attachments;
     }
 
     void incidentPageShowsItsValues()
