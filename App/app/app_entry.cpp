@@ -34,8 +34,7 @@ QQuickWindow* loadMainWindow(QQmlEngine& engine)
     alerts::installMemberImageProvider(engine, shell, shell->container());
     // The attachments' and the clips' players, each made at its first use.
     const auto makePlayer = [] { return std::shared_ptr<audio::AudioPlayer>(std::make_shared<audio::QtAudioPlayer>()); };
-    pages::AlertPagesContext::set(&shell->container(), new pages::AudioClipPlayer(makePlayer, shell),
-                                  new pages::AudioClipPlayer(makePlayer, shell));
+    pages::AlertPagesContext::set(new pages::AudioClipPlayer(makePlayer, shell), new pages::AudioClipPlayer(makePlayer, shell));
 
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Quillorane/Shell/Main.qml")));
     if (component.isError()) {

@@ -160,7 +160,8 @@ private slots:
         m_home = std::make_unique<ql::test::SessionHome>(m_server->origin(), m_server->origin());
         m_fixture = m_home->newRun();
         m_session = m_fixture->start();
-        ql::pages::AlertPagesContext::set(m_fixture->container.get(), nullptr, nullptr);
+        ql::setQmlProviderContainer(m_fixture->container.get());
+        ql::pages::AlertPagesContext::set(nullptr, nullptr);
         m_server->on("GET", "/api/v2/resources/attachments/rtf-1", Reply {200, "<p>Rich one</p>"});
         m_server->on("GET", "/api/v2/resources/attachments/rtf-2", Reply {200, "<p>Rich two</p>"});
         m_server->on("GET", "/api/v2/incidents/1234",
@@ -174,7 +175,8 @@ private slots:
         m_page = nullptr;
         m_window.reset();
         m_engine.reset();
-        ql::pages::AlertPagesContext::set(nullptr, nullptr, nullptr);
+        ql::pages::AlertPagesContext::set(nullptr, nullptr);
+        ql::setQmlProviderContainer(nullptr);
         m_session.reset();
         m_fixture.reset();
         m_home.reset();
@@ -273,7 +275,7 @@ private slots:
     {
         auto fake = std::make_shared<ql::audio::FakeAudioPlayer>();
         auto* attachments = new ql::pages::AudioClipPlayer([fake] { return fake; }, this);
-        ql::pages::AlertPagesContext::set(m_fixture->container.get(), attachments, nullptr);
+        ql::pages::AlertPagesContext::set(attachments, nullptr);
         m_server->on("GET", "/api/v2/contacts/preferences", Reply::json(200, "{\"prioritySound\":\"default\"}"));
         // The sounds are the signed-in member's.
         run(m_fixture->cache()->saveAuthorization(ql::test::signIn(u"acc-1"_s, "7", u"1"_s), ql::rest::QLRegion::us));

@@ -1,6 +1,7 @@
 #include "ui/desktop/pages/alert_pages_context.h"
 
 #include "kernel/providers/provider_container.h"
+#include "kernel/qml_setup.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
 #include "ui/mobile/alert/components/audio_clips.h"
@@ -12,7 +13,6 @@ namespace ql::pages {
 namespace {
 
 struct Context {
-    ProviderContainer* container = nullptr;
     QPointer<alerts::ClipPlayer> attachmentsPlayer;
     std::unique_ptr<alerts::AudioClips> clips;
     bool followsRouter = false;
@@ -26,18 +26,16 @@ Context& context()
 
 } // namespace
 
-void AlertPagesContext::set(ProviderContainer* container, alerts::ClipPlayer* attachmentsPlayer,
-                            alerts::ClipPlayer* clipsPlayer)
+void AlertPagesContext::set(alerts::ClipPlayer* attachmentsPlayer, alerts::ClipPlayer* clipsPlayer)
 {
-    context().container = container;
     context().attachmentsPlayer = attachmentsPlayer;
-    context().clips = container ? std::make_unique<alerts::AudioClips>(clipsPlayer) : nullptr;
+    context().clips = std::make_unique<alerts::AudioClips>(clipsPlayer);
     context().followsRouter = false;
 }
 
 ProviderContainer* AlertPagesContext::container()
 {
-    return context().container;
+    return qmlProviderContainer();
 }
 
 alerts::ClipPlayer* AlertPagesContext::attachmentsPlayer()
@@ -48,10 +46,10 @@ alerts::ClipPlayer* AlertPagesContext::attachmentsPlayer()
 alerts::AudioClips* AlertPagesContext::clips()
 {
     Context& current = context();
-    if (current.clips && !current.followsRouter && current.container) {
+    if (current.clips && !current.followsRouter && container()) {
         current.followsRouter = true;
         try {
-            const auto router = current.container->read(router::appRouterProvider);
+            const auto router = container()->read(router::appRouterProvider);
             QObject::connect(router.get(), &router::AppRouter::stackChanged, current.clips.get(),
                              [clips = current.clips.get()] { clips->navigated(); });
         } catch (...) {

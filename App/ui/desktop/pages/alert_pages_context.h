@@ -13,11 +13,12 @@ class ClipPlayer;
 
 namespace ql::pages {
 
-/// What the inbox's screens reach outside QML: the app's provider container and the two audio
-/// players (attachments, clips). The app shell sets it once; screen tests set their own.
+/// What the inbox's screens reach outside QML: the screens' provider container (`qmlProviderContainer`)
+/// and the two audio players (attachments, clips). The program sets the players once; screen tests set
+/// their own.
 class AlertPagesContext {
 public:
-    static void set(ProviderContainer* container, alerts::ClipPlayer* attachmentsPlayer, alerts::ClipPlayer* clipsPlayer);
+    static void set(alerts::ClipPlayer* attachmentsPlayer, alerts::ClipPlayer* clipsPlayer);
     static ProviderContainer* container();
     static alerts::ClipPlayer* attachmentsPlayer();
     /// The clips' shared state over the clips' player (made with the context). Once a screen first
