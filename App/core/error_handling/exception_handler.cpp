@@ -7,6 +7,7 @@
 #include "ql_localization/lookup_l10n.h"
 #include "ql_logging/log.h"
 #include "ql_rest_api/http/ql_http_types.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_ui_toolkit/toast.h"
 
 #include "kernel/qml_setup.h"
@@ -18,13 +19,6 @@ namespace ql {
 namespace {
 
 using rest::QLAppException;
-
-// A failed sign-in has no session of its own to end, whatever its code (11022 is also "wrong password").
-bool isSignInRequest(const rest::RequestOptions& request)
-{
-    static const QStringList paths = {u"/authorizations/oauth2/token"_s, u"/ssoAuthorize"_s, u"/autoSignUp"_s};
-    return paths.contains(request.path);
-}
 
 QString bodyText(const rest::Response& response)
 {
@@ -110,7 +104,8 @@ QCoro::Task<void> ExceptionHandler::handle(std::exception_ptr error, std::option
         }
     }
 
-    if (logoutIfRequired && isLogout(code) && !isSignInRequest(failure->requestOptions()))
+    // A failed sign-in has no session of its own to end, whatever its code (11022 is also "wrong password").
+    if (logoutIfRequired && isLogout(code) && !rest::QLInterceptor::isSignInRequest(failure->requestOptions()))
         co_await signOut();
 }
 
