@@ -21,6 +21,7 @@ using ql::test::Action;
 using ql::test::FakeApiServer;
 using ql::test::LoginWorld;
 using ql::test::Reply;
+using ql::test::LoginWorld;
 using Json = nlohmann::ordered_json;
 
 namespace {

@@ -94,10 +94,11 @@ private slots:
             << "/ssoLogin"
             << QVariant(QVariantMap{{"organizationModel", QVariantMap{{"id", 1}}},
                                     {"companyCodeInfoModel", QVariant::fromValue(ql::rest::QLCompanyCodeDto{})}})
-            << "SsoLoginPage" << QVariantMap{};
-        QTest::newRow("company login") << "/quilloraneLogin/77" << none << "CompanyLoginPage" << QVariantMap{};
+            << QString::fromLatin1(kSsoLoginPage) << QVariantMap{};
+        QTest::newRow("company login") << "/quilloraneLogin/fake-org%2001" << none << QString::fromLatin1(kCompanyLoginPage)
+                                       << QVariantMap{{"organizationId", "fake-org 01"}};
         QTest::newRow("device registration") << "/device_registration" << QVariant("qlmobile://register?k=1")
-                                             << "DeviceRegistrationPage"
+                                             << QString::fromLatin1(kDeviceRegistrationPage)
                                              << QVariantMap{{"uri", QUrl("qlmobile://register?k=1")}};
         QTest::newRow("emergency") << "/emergency/9" << none << "EmergencyDetailPage" << QVariantMap{};
         QTest::newRow("reply map") << "/reply/map" << QVariant(QVariantMap{{"from", true}, {"location", "1,2"}})
