@@ -39,6 +39,7 @@ Item {
     QLAppBar {
         id: bar
         width: parent.width
+        theme: QLTheme.darkTheme
         backgroundColor: "transparent"
         canGoBack: AppRouter.depth > 1
         onBackRequested: AppRouter.popPage()

@@ -29,6 +29,7 @@ Item {
 
     QLAppBar {
         width: parent.width
+        theme: QLTheme.darkTheme
         backgroundColor: "transparent"
         canGoBack: AppRouter.depth > 1
         onBackRequested: AppRouter.popPage()
