@@ -29,12 +29,12 @@ QString bodyText(const rest::Response& response)
     return QString::fromStdString(response.data->dump());
 }
 
-} // namespace
-
 const L10n& currentL10n()
 {
     return Localization::current();
 }
+
+} // namespace
 
 rest::HttpFailure ExceptionHandler::normalized(const rest::HttpFailure& failure)
 {

@@ -16,8 +16,6 @@ namespace ql {
 
 class L10n;
 
-/// The texts of the app's current locale (English before the app's localisation is set up).
-const L10n& currentL10n();
 
 /// What the exception handler's sign-out needs of the session, the user repository and the router.
 /// The app shell installs it through `exceptionSignOutProvider`.

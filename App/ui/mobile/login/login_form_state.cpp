@@ -6,6 +6,7 @@
 #include "kernel/errors.h"
 #include "kernel/qml_setup.h"
 #include "ql_localization/l10n_generated.h"
+#include "ql_localization/localization.h"
 #include "ql_logging/log.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
@@ -25,7 +26,7 @@ namespace {
 /// failure's own message.
 QString automaticFailureText(const AutomaticLoginException& failure)
 {
-    const L10n& l10n = currentL10n();
+    const L10n& l10n = Localization::current();
     if (failure.noReply())
         return l10n.networkUnavailable();
     const QString text = ExceptionHandler::getErrorMessage(l10n, failure.code());
@@ -91,14 +92,14 @@ void LoginFormState::attachFields(QObject* usernameField, QObject* passwordField
 void LoginFormState::validateUsername(const QString& text)
 {
     m_usernameOk = login::usernameOk(text);
-    m_usernameError = usernameShowsError(text) ? currentL10n().usernameRequiredErrorMessage() : QString();
+    m_usernameError = usernameShowsError(text) ? Localization::current().usernameRequiredErrorMessage() : QString();
     Q_EMIT validationChanged();
 }
 
 void LoginFormState::validatePassword(const QString& text)
 {
     m_passwordOk = login::passwordOk(text);
-    m_passwordError = m_passwordOk ? QString() : currentL10n().passwordRequiredErrorMessage();
+    m_passwordError = m_passwordOk ? QString() : Localization::current().passwordRequiredErrorMessage();
     Q_EMIT validationChanged();
 }
 
@@ -137,7 +138,7 @@ QCoro::Task<void> LoginFormState::signIn(QPointer<LoginFormState> self, Provider
         std::rethrow_exception(state.failure().error);
     } catch (const AutomaticLoginException& failure) {
         if (self) {
-            const L10n& l10n = currentL10n();
+            const L10n& l10n = Localization::current();
             Q_EMIT self->automaticLoginFailed(l10n.mdmAutomaticLoginFailureErrorTitle(),
                                               l10n.mdmAutomaticLoginFailureBody(automaticFailureText(failure)));
         }
