@@ -112,6 +112,7 @@ struct HomeTabWorld {
                 return notifier;
             }),
         };
+        overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         setQmlContainer(container.get());
     }
@@ -179,6 +180,8 @@ struct HomeTabWorld {
     bool autoCheckInByOrganization = false;
     bool settingsError = false;
     AsyncValue<alerts::MessageListState> inbox = AsyncValue<alerts::MessageListState>::data({});
+    /// More neighbours of the test's choice.
+    std::vector<Override> extraOverrides;
 
     MemoryLanguageStore languageStore;
     std::unique_ptr<Language> language;
