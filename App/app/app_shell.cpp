@@ -16,7 +16,6 @@
 #include "core/services/local_notification_service.h"
 #include "kernel/async/spawn.h"
 #include "kernel/clock.h"
-#include "kernel/providers/qml_container.h"
 #include "kernel/qml_setup.h"
 #include "platform/color_scheme/color_scheme_provider.h"
 #include "platform/color_scheme/color_scheme_source.h"
@@ -199,8 +198,6 @@ AppShell::AppShell(Options options, QObject* parent) : QObject(parent), m(std::m
 
 AppShell::~AppShell()
 {
-    if (qmlContainer() == m_container.get())
-        setQmlContainer(nullptr);
     cleanUp();
     *m_alive = false;
     if (qmlProviderContainer() == m_container.get())
@@ -226,8 +223,6 @@ void AppShell::build()
 
     m->router = container.read(router::appRouterProvider);
     router::AppRouter::setInstance(m->router.get());
-    // Pages made by QML read their providers from the root container.
-    setQmlContainer(&container);
     container.read(analyticsProvider);
     m->accountSubscription = followCurrentAccount(container);
 
