@@ -434,11 +434,11 @@ private slots:
         desktop.window->becomeReady();
         desktop.window->calls.clear();
         if (operation == "bringToFront")
-            manager.bringToFront();
+            ql::test::run(manager.bringToFront());
         else if (operation == "setWindowFullScreen")
-            manager.setWindowFullScreen();
+            ql::test::run(manager.setWindowFullScreen());
         else
-            manager.resetWindowSize();
+            ql::test::run(manager.resetWindowSize());
         QCOMPARE(desktop.window->calls, calls);
         ql::ui::WindowMaximizedState::instance().setMaximized(false);
     }

@@ -8,6 +8,7 @@
 #include "core/device_management/device_management_providers.h"
 #include "core/device_management/live_device_management.h"
 #include "kernel/providers/provider_container.h"
+#include "kit/task_outcome.h"
 #include "platform/tray/tray_service.h"
 #include "platform/window_manager/window_manager.h"
 #include "ql_local_storage/box.h"
@@ -65,7 +66,10 @@ struct Run {
             ql::device_management::deviceManagementProvider.overrideWith(
                 [](ql::Ref& ref) { return std::make_shared<FixedDeviceManagement>(ref); }),
         });
-        window->show(); // the host shows the window at start
+        // The host shows the window at start; the controller comes once the start-up has run.
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get(), kTimeout))
+            qWarning("The main window was not shown at start");
         manager = container->read(ql::desktop::desktopManagerProvider);
     }
     ~Run()
@@ -191,11 +195,11 @@ private slots:
         desktop.manager->show();
         QVERIFY(QTest::qWaitForWindowExposed(desktop.window.get(), kTimeout));
 
-        desktop.manager->setWindowFullScreen();
+        ql::test::run(desktop.manager->setWindowFullScreen());
         QTRY_VERIFY_WITH_TIMEOUT(netWmState(*desktop.window).contains("_NET_WM_STATE_FULLSCREEN"), kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(netWmState(*desktop.window).contains("_NET_WM_STATE_ABOVE"), kTimeout);
 
-        desktop.manager->resetWindowSize();
+        ql::test::run(desktop.manager->resetWindowSize());
         settle(*desktop.window);
         QTRY_VERIFY_WITH_TIMEOUT(!netWmState(*desktop.window).contains("_NET_WM_STATE_FULLSCREEN"), kTimeout);
         const QStringList afterReset = netWmState(*desktop.window);
@@ -204,7 +208,7 @@ private slots:
 
         desktop.window->close();
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window->isVisible(), kTimeout);
-        desktop.manager->bringToFront();
+        ql::test::run(desktop.manager->bringToFront());
         QVERIFY(QTest::qWaitForWindowExposed(desktop.window.get(), kTimeout));
         settle(*desktop.window);
         QVERIFY(!netWmState(*desktop.window).contains("_NET_WM_STATE_ABOVE"));
@@ -223,6 +227,7 @@ private slots:
         const QRect icon = desktop.tray->icon()->geometry();
         run("xdotool", {"mousemove", QString::number(icon.center().x()), QString::number(icon.center().y()), "click", "1"});
         QTRY_VERIFY_WITH_TIMEOUT(desktop.tray->menu()->isVisible(), kTimeout);
+        QVERIFY(QTest::qWaitForWindowExposed(desktop.tray->menu()->windowHandle(), kTimeout));
         if (!qEnvironmentVariableIsEmpty("QL_SCREENSHOT"))
             run("import", {"-window", "root", qEnvironmentVariable("QL_SCREENSHOT")});
         desktop.tray->menu()->hide();

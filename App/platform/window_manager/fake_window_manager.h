@@ -34,10 +34,11 @@ public:
         for (std::coroutine_handle<> waiter : std::exchange(m_waiters, {}))
             waiter.resume();
     }
-    void show() override
+    QCoro::Task<void> show() override
     {
         calls << QStringLiteral("show");
         visible = true;
+        co_return;
     }
     void hide() override
     {
@@ -82,21 +83,24 @@ public:
     {
         calls << QStringLiteral("minimumSize %1x%2").arg(size.width()).arg(size.height());
     }
-    void maximize() override
+    QCoro::Task<void> maximize() override
     {
         calls << QStringLiteral("maximize");
         setMaximized(true);
+        co_return;
     }
-    void unmaximize() override
+    QCoro::Task<void> unmaximize() override
     {
         calls << QStringLiteral("unmaximize");
         setMaximized(false);
+        co_return;
     }
     bool isMaximized() const override { return maximized; }
-    void setFullScreen(bool on) override
+    QCoro::Task<void> setFullScreen(bool on) override
     {
         calls << QStringLiteral("fullScreen %1").arg(on);
         fullScreen = on;
+        co_return;
     }
     void setAlwaysOnTop(bool on) override
     {

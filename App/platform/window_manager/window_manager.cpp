@@ -1,5 +1,6 @@
 #include "platform/window_manager/window_manager.h"
 
+#include "kernel/clock.h"
 #include "kernel/errors.h"
 
 #include <QEvent>
@@ -8,6 +9,13 @@
 #include <QWindow>
 
 namespace ql::platform {
+
+namespace {
+constexpr Qt::WindowStates kKeptStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+constexpr std::chrono::milliseconds kSettleTick{20};
+constexpr int kSettleTicks = 50;
+constexpr int kQuietTicks = 5;
+} // namespace
 
 QWindowManager::QWindowManager(QWindow* window)
 {
@@ -31,7 +39,25 @@ void QWindowManager::setWindow(QWindow* window)
 void QWindowManager::connectWindow()
 {
     m_wasMaximized = isMaximized();
+    // A hidden window keeps the maximised and full-screen states asked for (or held when it was hidden)
+    // and gets them when it is shown again: the desktop drops what a hidden window asks for, and
+    // withdraws the states of a window that is hidden.
+    m_connections << connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible) {
+            m_pending = m_window->windowStates() & kKeptStates;
+            return;
+        }
+        const Qt::WindowStates states = std::exchange(m_pending, Qt::WindowNoState);
+        if (states == Qt::WindowNoState)
+            return;
+        // Qt skips a request equal to the one it made last.
+        m_window->setWindowStates(Qt::WindowNoState);
+        m_window->setWindowStates(states);
+    });
     m_connections << connect(m_window, &QWindow::windowStateChanged, this, [this] {
+        ++m_stateReports;
+        if (!m_window->isVisible())
+            return; // the desktop withdrawing the states of a hidden window
         const bool maximized = isMaximized();
         if (maximized == m_wasMaximized)
             return;
@@ -63,10 +89,14 @@ QCoro::Task<void> QWindowManager::waitUntilReady()
     co_return;
 }
 
-void QWindowManager::show()
+QCoro::Task<void> QWindowManager::show()
 {
-    if (m_window)
-        m_window->show();
+    if (!m_window)
+        co_return;
+    // Showing a window that is shown already would take it out of full screen.
+    if (!m_window->isVisible())
+        m_window->setVisible(true);
+    co_await settle([](const QWindow& window) { return window.isExposed(); });
 }
 
 void QWindowManager::hide()
@@ -98,7 +128,9 @@ void QWindowManager::setPreventClose(std::function<void()> onClose)
 QCoro::Task<void> QWindowManager::waitUntilReadyToShow(WindowOptions options)
 {
     if (m_window) {
-        m_window->setWindowStates(Qt::WindowNoState);
+        m_pending = Qt::WindowNoState;
+        if (m_window->isVisible())
+            m_window->setWindowStates(Qt::WindowNoState);
         if (options.size.isValid())
             m_window->resize(options.size.toSize());
         if (options.minimumSize.isValid())
@@ -124,34 +156,62 @@ void QWindowManager::setMinimumSize(const QSizeF& size)
         m_window->setMinimumSize(size.toSize());
 }
 
-void QWindowManager::setState(Qt::WindowState state, bool on)
+QCoro::Task<void> QWindowManager::setState(Qt::WindowState state, bool on)
 {
     if (!m_window)
-        return;
+        co_return;
+    if (!m_window->isVisible()) {
+        m_pending.setFlag(state, on);
+        co_return;
+    }
     Qt::WindowStates states = m_window->windowStates();
+    if (states.testFlag(state) == on)
+        co_return;
     states.setFlag(state, on);
     m_window->setWindowStates(states);
+    // Qt reports the state asked for at once, then each state the desktop passes through. The next
+    // change waits until the desktop is done with this one (a report, then quiet): a change asked for
+    // in between can undo both.
+    const quint64 asked = m_stateReports;
+    quint64 seen = asked;
+    int quiet = 0;
+    co_await settle([&](const QWindow&) {
+        quiet = m_stateReports == seen ? quiet + 1 : 0;
+        seen = m_stateReports;
+        return seen > asked && quiet >= kQuietTicks;
+    });
 }
 
-void QWindowManager::maximize()
+QCoro::Task<void> QWindowManager::settle(std::function<bool(const QWindow&)> done)
 {
-    setState(Qt::WindowMinimized, false);
-    setState(Qt::WindowMaximized, true);
+    const QPointer<QWindow> window = m_window;
+    const QPointer<QWindowManager> self(this);
+    for (int tick = 0; tick < kSettleTicks && self && window && !done(*window); ++tick)
+        co_await Clock::system().sleep(kSettleTick);
 }
 
-void QWindowManager::unmaximize()
+QCoro::Task<void> QWindowManager::maximize()
 {
-    setState(Qt::WindowMaximized, false);
+    co_await setState(Qt::WindowMinimized, false);
+    co_await setState(Qt::WindowMaximized, true);
+}
+
+QCoro::Task<void> QWindowManager::unmaximize()
+{
+    co_await setState(Qt::WindowMaximized, false);
 }
 
 bool QWindowManager::isMaximized() const
 {
-    return m_window && m_window->windowStates().testFlag(Qt::WindowMaximized);
+    if (!m_window)
+        return false;
+    const Qt::WindowStates states = m_window->isVisible() ? m_window->windowStates() : m_pending;
+    return states.testFlag(Qt::WindowMaximized);
 }
 
-void QWindowManager::setFullScreen(bool fullScreen)
+QCoro::Task<void> QWindowManager::setFullScreen(bool fullScreen)
 {
-    setState(Qt::WindowFullScreen, fullScreen);
+    co_await setState(Qt::WindowFullScreen, fullScreen);
 }
 
 void QWindowManager::setAlwaysOnTop(bool onTop)

@@ -42,13 +42,14 @@ public:
 };
 
 /// The main window as the window controller sees it (window manager and window-size service in one).
-/// Bounds are the window's area without the frame the desktop draws around it, in logical pixels.
+/// Bounds are the window's area without the frame the desktop draws around it, in logical pixels. The
+/// tasks complete once the desktop has carried the change out (or after a short time when it does not).
 class WindowManager {
 public:
     virtual ~WindowManager() = default;
     /// Completes when the window can be configured.
     virtual QCoro::Task<void> waitUntilReady() = 0;
-    virtual void show() = 0;
+    virtual QCoro::Task<void> show() = 0;
     virtual void hide() = 0;
     virtual void focus() = 0;
     virtual bool isVisible() const = 0;
@@ -60,10 +61,10 @@ public:
     virtual QRectF bounds() const = 0;
     virtual void setBounds(const QRectF& bounds) = 0;
     virtual void setMinimumSize(const QSizeF& size) = 0;
-    virtual void maximize() = 0;
-    virtual void unmaximize() = 0;
+    virtual QCoro::Task<void> maximize() = 0;
+    virtual QCoro::Task<void> unmaximize() = 0;
     virtual bool isMaximized() const = 0;
-    virtual void setFullScreen(bool fullScreen) = 0;
+    virtual QCoro::Task<void> setFullScreen(bool fullScreen) = 0;
     virtual void setAlwaysOnTop(bool onTop) = 0;
     /// The screens with their frames and scale factors.
     virtual QList<ScreenInfo> screens() const = 0;
@@ -72,14 +73,15 @@ public:
 };
 
 /// The window manager of a `QWindow` (the app's main window). A window that is gone makes every call do
-/// nothing.
+/// nothing. A hidden window keeps its maximised and full-screen states, and those asked for while it is
+/// hidden, for when it is shown (by whatever shows it); its state changes while hidden are not reported.
 class QWindowManager final : public QObject, public WindowManager {
 public:
     explicit QWindowManager(QWindow* window = nullptr);
     /// The window to manage (a close interception and a listener already set apply to it too).
     void setWindow(QWindow* window);
     QCoro::Task<void> waitUntilReady() override;
-    void show() override;
+    QCoro::Task<void> show() override;
     void hide() override;
     void focus() override;
     bool isVisible() const override;
@@ -89,10 +91,10 @@ public:
     QRectF bounds() const override;
     void setBounds(const QRectF& bounds) override;
     void setMinimumSize(const QSizeF& size) override;
-    void maximize() override;
-    void unmaximize() override;
+    QCoro::Task<void> maximize() override;
+    QCoro::Task<void> unmaximize() override;
     bool isMaximized() const override;
-    void setFullScreen(bool fullScreen) override;
+    QCoro::Task<void> setFullScreen(bool fullScreen) override;
     void setAlwaysOnTop(bool onTop) override;
     QList<ScreenInfo> screens() const override;
     void setListener(WindowListener* listener) override;
@@ -102,13 +104,17 @@ protected:
 
 private:
     void connectWindow();
-    void setState(Qt::WindowState state, bool on);
+    QCoro::Task<void> setState(Qt::WindowState state, bool on);
+    /// Waits until `done` holds for the window, or a second has passed.
+    QCoro::Task<void> settle(std::function<bool(const QWindow&)> done);
 
     QPointer<QWindow> m_window;
     std::function<void()> m_onClose;
     WindowListener* m_listener = nullptr;
     QList<QMetaObject::Connection> m_connections;
     bool m_wasMaximized = false;
+    Qt::WindowStates m_pending = Qt::WindowNoState;
+    quint64 m_stateReports = 0;
 };
 
 /// The app's main window. Fails with `StateError` until the app installs its window with an override.

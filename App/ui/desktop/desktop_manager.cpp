@@ -96,10 +96,12 @@ QCoro::Task<void> DesktopManager::runConfiguration()
     if (bounds)
         window->setBounds(*bounds);
     if (m_storage->isMaximised())
-        window->maximize();
+        co_await window->maximize();
+    if (!*alive)
+        co_return;
     m_configurationDone = true;
     if (auto request = std::exchange(m_deferred, std::nullopt))
-        showNow(*request);
+        co_await showNow(*request);
 }
 
 void DesktopManager::setUpTray()
@@ -128,37 +130,44 @@ void DesktopManager::show(bool fromTray, TrayNavigationType type)
         m_deferred = request;
         return;
     }
-    showNow(request);
+    spawn(showNow(request));
 }
 
-void DesktopManager::showNow(Request request)
+QCoro::Task<void> DesktopManager::showNow(Request request)
 {
-    m_window->show();
-    m_window->focus();
+    auto alive = m_alive;
+    const std::shared_ptr<platform::WindowManager> window = m_window;
+    co_await window->show();
+    if (!*alive)
+        co_return;
+    window->focus();
     if (m_navigate)
         m_navigate(request.fromTray, request.type);
 }
 
-void DesktopManager::bringToFront()
+QCoro::Task<void> DesktopManager::bringToFront()
 {
-    m_window->show();
-    m_window->setAlwaysOnTop(true);
-    m_window->setAlwaysOnTop(false);
+    const std::shared_ptr<platform::WindowManager> window = m_window;
+    co_await window->show();
+    window->setAlwaysOnTop(true);
+    window->setAlwaysOnTop(false);
 }
 
-void DesktopManager::setWindowFullScreen()
+QCoro::Task<void> DesktopManager::setWindowFullScreen()
 {
-    m_window->maximize();
-    m_window->setFullScreen(true);
-    m_window->show();
-    m_window->setAlwaysOnTop(true);
+    const std::shared_ptr<platform::WindowManager> window = m_window;
+    co_await window->maximize();
+    co_await window->setFullScreen(true);
+    co_await window->show();
+    window->setAlwaysOnTop(true);
 }
 
-void DesktopManager::resetWindowSize()
+QCoro::Task<void> DesktopManager::resetWindowSize()
 {
-    m_window->setAlwaysOnTop(false);
-    m_window->setFullScreen(false);
-    m_window->unmaximize();
+    const std::shared_ptr<platform::WindowManager> window = m_window;
+    window->setAlwaysOnTop(false);
+    co_await window->setFullScreen(false);
+    co_await window->unmaximize();
 }
 
 void DesktopManager::exitApp()

@@ -57,11 +57,11 @@ public:
     /// values. Before that the request is kept and carried out once configuration ends.
     void show(bool fromTray = false, TrayNavigationType type = TrayNavigationType::home);
     /// Shows the window and brings it in front of the others without keeping it there.
-    void bringToFront();
+    QCoro::Task<void> bringToFront();
     /// Maximised, full screen, shown and on top (an imminent-threat alert).
-    void setWindowFullScreen();
+    QCoro::Task<void> setWindowFullScreen();
     /// Off top, out of full screen and unmaximised.
-    void resetWindowSize();
+    QCoro::Task<void> resetWindowSize();
     /// The tray's Exit: refused with a toast while an SOS or a journey runs, else the app ends with 0.
     void exitApp();
 
@@ -83,7 +83,7 @@ private:
     };
     QCoro::Task<void> runConfiguration();
     void setUpTray();
-    void showNow(Request request);
+    QCoro::Task<void> showNow(Request request);
     void storeMaximised(bool maximised);
     void storeBounds();
 
