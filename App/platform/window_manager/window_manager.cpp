@@ -24,35 +24,28 @@ QWindowManager::QWindowManager(QWindow* window)
 
 void QWindowManager::setWindow(QWindow* window)
 {
-    if (m_window && m_onClose)
+    if (m_window)
         m_window->removeEventFilter(this);
     for (const QMetaObject::Connection& connection : std::exchange(m_connections, {}))
         disconnect(connection);
     m_window = window;
-    if (!m_window)
-        return;
-    if (m_onClose)
-        m_window->installEventFilter(this);
-    connectWindow();
+    if (m_window)
+        connectWindow();
 }
 
 void QWindowManager::connectWindow()
 {
     m_wasMaximized = isMaximized();
     // A hidden window keeps the maximised and full-screen states asked for (or held when it was hidden)
-    // and gets them when it is shown again: the desktop drops what a hidden window asks for, and
-    // withdraws the states of a window that is hidden.
+    // and asks for them once the desktop shows it again (its first expose event): the desktop drops what
+    // a hidden window or one being mapped asks for, and withdraws the states of a hidden window.
+    m_window->installEventFilter(this);
     m_connections << connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
-        if (!visible) {
-            m_pending = m_window->windowStates() & kKeptStates;
+        if (visible) {
+            m_statesOnExpose = std::exchange(m_pending, Qt::WindowNoState);
             return;
         }
-        const Qt::WindowStates states = std::exchange(m_pending, Qt::WindowNoState);
-        if (states == Qt::WindowNoState)
-            return;
-        // Qt skips a request equal to the one it made last.
-        m_window->setWindowStates(Qt::WindowNoState);
-        m_window->setWindowStates(states);
+        m_pending = (m_window->windowStates() | std::exchange(m_statesOnExpose, Qt::WindowNoState)) & kKeptStates;
     });
     m_connections << connect(m_window, &QWindow::windowStateChanged, this, [this] {
         ++m_stateReports;
@@ -121,8 +114,6 @@ bool QWindowManager::isVisible() const
 void QWindowManager::setPreventClose(std::function<void()> onClose)
 {
     m_onClose = std::move(onClose);
-    if (m_window)
-        m_window->installEventFilter(this);
 }
 
 QCoro::Task<void> QWindowManager::waitUntilReadyToShow(WindowOptions options)
@@ -162,6 +153,10 @@ QCoro::Task<void> QWindowManager::setState(Qt::WindowState state, bool on)
         co_return;
     if (!m_window->isVisible()) {
         m_pending.setFlag(state, on);
+        co_return;
+    }
+    if (m_statesOnExpose != Qt::WindowNoState) {
+        m_statesOnExpose.setFlag(state, on);
         co_return;
     }
     Qt::WindowStates states = m_window->windowStates();
@@ -205,7 +200,8 @@ bool QWindowManager::isMaximized() const
 {
     if (!m_window)
         return false;
-    const Qt::WindowStates states = m_window->isVisible() ? m_window->windowStates() : m_pending;
+    const Qt::WindowStates states
+        = m_window->isVisible() ? m_window->windowStates() | m_statesOnExpose : m_pending;
     return states.testFlag(Qt::WindowMaximized);
 }
 
@@ -240,6 +236,16 @@ void QWindowManager::setListener(WindowListener* listener)
 
 bool QWindowManager::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_window && event->type() == QEvent::Expose && m_statesOnExpose != Qt::WindowNoState) {
+        const Qt::WindowStates states = std::exchange(m_statesOnExpose, Qt::WindowNoState);
+        // After the event: the window is exposed then. Qt skips a request equal to the one it made last.
+        QMetaObject::invokeMethod(this, [this, states] {
+            if (!m_window || !m_window->isVisible())
+                return;
+            m_window->setWindowStates(Qt::WindowNoState);
+            m_window->setWindowStates(states);
+        }, Qt::QueuedConnection);
+    }
     if (watched == m_window && event->type() == QEvent::Close && m_onClose) {
         event->ignore();
         m_onClose();

@@ -114,6 +114,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     bool m_wasMaximized = false;
     Qt::WindowStates m_pending = Qt::WindowNoState;
+    Qt::WindowStates m_statesOnExpose = Qt::WindowNoState;
     quint64 m_stateReports = 0;
 };
 
