@@ -102,6 +102,19 @@ struct Desktop {
     QList<int> exitCodes;
 };
 
+/// The app's texts in a language, for as long as this lives.
+struct AppTexts {
+    explicit AppTexts(const QString& locale) : localization(language, {locale})
+    {
+        ql::Localization::setInstance(&localization);
+    }
+    ~AppTexts() { ql::Localization::setInstance(nullptr); }
+
+    ql::MemoryLanguageStore store;
+    ql::Language language{store};
+    ql::Localization localization;
+};
+
 QStringList keysOf(const QList<ql::platform::TrayMenuItem>& items)
 {
     QStringList keys;
@@ -330,19 +343,15 @@ private slots:
     // The labels are those of the language at set-up, and stay so.
     void trayLabelsLocalisedOnce()
     {
-        ql::MemoryLanguageStore store;
-        ql::Language language(store);
-        ql::Localization localization(language, {"de"});
-        ql::Localization::setInstance(&localization);
+        AppTexts texts("de");
         Desktop desktop(m_folder.path());
         desktop.start();
         desktop.window->becomeReady();
         const QStringList german{"Quillorane öffnen", "Info", "Support", "Beenden"};
         QCOMPARE(labelsOf(desktop.tray->items), german);
-        localization.switchLocale("fr");
+        texts.localization.switchLocale("fr");
         QCOMPARE(labelsOf(desktop.tray->items), german);
         QCOMPARE(desktop.tray->calls.count("menu"), 1);
-        ql::Localization::setInstance(nullptr);
     }
 
     void trayActions_data()
@@ -393,10 +402,7 @@ private slots:
         QFETCH(bool, sos);
         QFETCH(bool, journey);
         QFETCH(QString, toast);
-        ql::MemoryLanguageStore store;
-        ql::Language language(store);
-        ql::Localization localization(language, {"en"});
-        ql::Localization::setInstance(&localization);
+        AppTexts texts("en");
         Desktop desktop(m_folder.path());
         desktop.start();
         desktop.window->becomeReady();
@@ -412,7 +418,6 @@ private slots:
             QCOMPARE(toasts.size(), 1);
             QCOMPARE(toasts.front().front().toString(), toast);
         }
-        ql::Localization::setInstance(nullptr);
     }
 
     void windowOperations_data()
