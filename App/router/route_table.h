@@ -14,6 +14,7 @@ inline constexpr auto kPlaceholderPage = "qrc:/qt/qml/Quillorane/Router/RoutePla
 inline constexpr auto kSplashPage = "qrc:/qt/qml/Quillorane/SplashPage/SplashPage.qml";
 inline constexpr auto kCompanyCodePage = "qrc:/qt/qml/Quillorane/Login/CompanyCodePage.qml";
 inline constexpr auto kWebViewPage = "qrc:/qt/qml/Quillorane/UiToolkit/WebViewPage.qml";
+inline constexpr auto kHomePage = "qrc:/qt/qml/Quillorane/Home/HomePage.qml";
 
 /// Every route of the app, in matching order, followed by `extraRoutes` (the chat routes).
 std::vector<Route> appRoutes(std::vector<Route> extraRoutes = {});
