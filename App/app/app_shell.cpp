@@ -9,6 +9,7 @@
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "router/screen_analytics_observer.h"
 #include "startup/error_handlers.h"
+#include "ui/mobile/home/home_navigation.h"
 #include "ui/mobile/home/home_notifier.h"
 #include "core/http_client/session_providers.h"
 #include "core/providers/app_providers.h"
@@ -152,6 +153,7 @@ struct AppShell::Parts {
     std::shared_ptr<session::LanguageNotifier> language;
     std::unique_ptr<ChatLocalization> chatLocalization;
     std::shared_ptr<router::AppRouter> router;
+    std::unique_ptr<home::HomeNavigation> homeNavigation;
     std::unique_ptr<AppLifecycleObservers> lifecycle;
     std::shared_ptr<AppLifecycleObserver> chatObserver;
     std::shared_ptr<AppLifecycleObserver> handlerObserver;
@@ -233,6 +235,9 @@ void AppShell::build()
     m->localization.setLanguage(m->language->language());
     m->chatLocalization = std::make_unique<ChatLocalization>(m->localization);
     ChatLocalization::setInstance(m->chatLocalization.get());
+
+    m->homeNavigation = std::make_unique<home::HomeNavigation>(container);
+    home::HomeNavigation::setInstance(m->homeNavigation.get());
 
     runFrameBuilder();
     // The day file's level and the tray's callback follow the session.

@@ -111,7 +111,7 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
 {
     std::vector<Route> routes{
         {QStringLiteral("/"), [](const RouteState&) { return PageSpec{QString::fromLatin1(kSplashPage), {}}; }},
-        simple("/home", "HomePage"),
+        {QStringLiteral("/home"), [](const RouteState&) { return PageSpec{QString::fromLatin1(kHomePage), {}}; }},
         {QStringLiteral("/sos"), sosPage},
         {QStringLiteral("/url/:title/:url"),
          [](const RouteState& state) {

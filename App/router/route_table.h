@@ -17,6 +17,7 @@ inline constexpr auto kCompanyLoginPage = "qrc:/qt/qml/Quillorane/Login/CompanyL
 inline constexpr auto kSsoLoginPage = "qrc:/qt/qml/Quillorane/Login/SsoLoginPage.qml";
 inline constexpr auto kDeviceRegistrationPage = "qrc:/qt/qml/Quillorane/Login/DeviceRegistrationPage.qml";
 inline constexpr auto kWebViewPage = "qrc:/qt/qml/Quillorane/UiToolkit/WebViewPage.qml";
+inline constexpr auto kHomePage = "qrc:/qt/qml/Quillorane/Home/HomePage.qml";
 
 /// Every route of the app, in matching order, followed by `extraRoutes` (the chat routes).
 std::vector<Route> appRoutes(std::vector<Route> extraRoutes = {});

@@ -50,7 +50,7 @@ private slots:
 
         const QVariant none;
         QTest::newRow("splash") << "/" << none << QString::fromLatin1(kSplashPage) << QVariantMap{};
-        QTest::newRow("home") << "/home" << none << "HomePage" << QVariantMap{};
+        QTest::newRow("home") << "/home" << none << QString::fromLatin1(kHomePage) << QVariantMap{};
         QTest::newRow("sos with journey") << "/sos" << QVariant(QVariantMap{{"button", button()}, {"escortlineId", 42}})
                                           << "SOSPage" << QVariantMap{{"escortlineId", 42LL}};
         QTest::newRow("sos without journey") << "/sos" << QVariant(QVariantMap{{"button", button()}}) << "SOSPage"
@@ -139,7 +139,8 @@ private slots:
                                              << QVariant(QVariantMap{{"button", button()}}) << "CustomFormConfirmPage"
                                              << QVariantMap{};
         QTest::newRow("unknown path") << "/nowhere" << none << QString::fromLatin1(kErrorPage) << QVariantMap{};
-        QTest::newRow("query does not change the route") << "/home?tab=2" << none << "HomePage" << QVariantMap{};
+        QTest::newRow("query does not change the route") << "/home?tab=2" << none << QString::fromLatin1(kHomePage)
+                                                         << QVariantMap{};
 
         // Missing or mistyped required extras show the error page.
         QTest::newRow("sos without button") << "/sos" << QVariant(QVariantMap{{"escortlineId", 1}})
