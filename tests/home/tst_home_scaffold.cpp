@@ -1,5 +1,4 @@
 #include "home_page_fixture.h"
-#include "kernel/providers/qml_container.h"
 #include "kernel/qml_setup.h"
 #include "kit/capture_sink.h"
 #include "kit/qml_test_theme.h"
@@ -52,7 +51,6 @@ class TestHomeScaffold : public QObject {
         m_navigation = std::make_unique<ql::home::HomeNavigation>(m_home->container());
         ql::home::HomeNavigation::setInstance(m_navigation.get());
         ql::setQmlProviderContainer(&m_home->container());
-        ql::setQmlContainer(&m_home->container()); // the home tab's state objects read this one
     }
 
     /// A window `width` wide with the page frame around `page` ("home" or a plain page).
@@ -136,7 +134,6 @@ private slots:
         m_engine.reset();
         m_navigation.reset();
         ql::setQmlProviderContainer(nullptr);
-        ql::setQmlContainer(nullptr);
         m_home.reset();
     }
 
