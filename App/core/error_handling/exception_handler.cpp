@@ -29,11 +29,6 @@ QString bodyText(const rest::Response& response)
     return QString::fromStdString(response.data->dump());
 }
 
-const L10n& currentL10n()
-{
-    return Localization::current();
-}
-
 } // namespace
 
 rest::HttpFailure ExceptionHandler::normalized(const rest::HttpFailure& failure)
@@ -94,11 +89,11 @@ QCoro::Task<void> ExceptionHandler::handle(std::exception_ptr error, std::option
 
     if (toast.hasHost()) {
         if (kind == QLAppException::Kind::notConnected) {
-            toast.show(currentL10n().networkUnavailable(), ui::ToastType::Error);
+            toast.show(Localization::current().networkUnavailable(), ui::ToastType::Error);
         } else if (hasCustom) {
             toast.show(*customError, ui::ToastType::Error);
         } else {
-            const QString text = getErrorMessage(currentL10n(), code);
+            const QString text = getErrorMessage(Localization::current(), code);
             if (!text.isEmpty())
                 toast.show(text, ui::ToastType::Error);
         }
