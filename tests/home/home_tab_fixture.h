@@ -8,7 +8,6 @@
 #include "core/location/location_services.h"
 #include "data/models/mappers/message_mapper.h"
 #include "kernel/providers/provider_container.h"
-#include "kernel/providers/qml_container.h"
 #include "kernel/qml_setup.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
 #include "ql_local_storage/box_cipher.h"
@@ -76,7 +75,7 @@ struct HomeTabWorld {
         delete tab;
         window.reset();
         engine.reset();
-        setQmlContainer(nullptr);
+        setQmlProviderContainer(nullptr);
         container.reset();
         storage.reset();
         box.reset();
@@ -112,8 +111,9 @@ struct HomeTabWorld {
                 return notifier;
             }),
         };
+        overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
         container = std::make_unique<ProviderContainer>(std::move(overrides));
-        setQmlContainer(container.get());
+        setQmlProviderContainer(container.get());
     }
 
     /// Loads the tab into a window `width` wide; false when it does not build.
@@ -179,6 +179,8 @@ struct HomeTabWorld {
     bool autoCheckInByOrganization = false;
     bool settingsError = false;
     alerts::MessageListValue inbox = alerts::MessageListValue::data({});
+    /// More neighbours of the test's choice.
+    std::vector<Override> extraOverrides;
 
     MemoryLanguageStore languageStore;
     std::unique_ptr<Language> language;

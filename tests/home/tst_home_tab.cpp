@@ -9,6 +9,7 @@
 #include "router/router_providers.h"
 #include "ui/mobile/home/home_parts.h"
 #include "ui/mobile/home/home_tab_state.h"
+#include "ui/mobile/safety/safety_actions.h"
 
 #include <QTest>
 
@@ -220,6 +221,48 @@ private slots:
         QCOMPARE(sink->lines().filter(u"HomePageAutoCheckIn"_s).size(), 1);
         QVERIFY2(sink->lines().filter(logged).size() == 1, qPrintable(sink->lines().join(u'\n')));
         QCOMPARE(router->location(), pushed.isEmpty() ? before : pushed);
+    }
+
+    void tapsRunTheirActions()
+    {
+        struct RecordingSafety final : safety::SafetyActions {
+            QCoro::Task<void> performAction(rest::QLCustomButton button) override
+            {
+                performed.append(button);
+                co_return;
+            }
+            QList<rest::QLCustomButton> performed;
+        };
+        struct RecordingForm final : alerts::MessageFormOpener {
+            void showCreateMessageForm() override { ++shown; }
+            int shown = 0;
+        };
+        auto safetyActions = std::make_shared<RecordingSafety>();
+        auto form = std::make_shared<RecordingForm>();
+        m_world->extraOverrides = {safety::safetyActionsProvider.overrideWithValue(safetyActions),
+                                   alerts::messageFormOpenerProvider.overrideWithValue(form)};
+        m_world->sessionSettings = rest::QLOrganizationSettingsDto{};
+        m_world->sessionSettings->enableScheduling = true;
+        HomeIconProperties properties = demoProperties();
+        properties.travelEnabled = true;
+        m_world->start(properties);
+        HomeTabState state(*m_world->container);
+        const QList<HomeTile> tiles = state.tileList();
+        QCOMPARE(tiles.size(), 5); // Comms, Travel, Scheduling, Report, check-in
+        const auto router = m_world->container->read(router::appRouterProvider);
+        const auto tap = [&state](int index) { state.tapTile(index); };
+
+        tap(0);
+        QTRY_COMPARE(m_world->container->read(homeTabProvider), 1);
+        tap(1);
+        QTRY_COMPARE(router->location(), u"/travel"_s);
+        tap(2);
+        QTRY_COMPARE(router->location(), u"/calendar"_s);
+        tap(3);
+        QTRY_COMPARE(form->shown, 1);
+        tap(4);
+        QTRY_COMPARE(safetyActions->performed.size(), 1);
+        QCOMPARE(safetyActions->performed.first().type, std::optional(u"Location"_s));
     }
 
 private:

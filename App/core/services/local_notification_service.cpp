@@ -84,4 +84,9 @@ void LocalNotificationService::showNotificationDigest(int count)
     showLocalNotification(randomNotificationId(), text, std::nullopt, std::move(payload));
 }
 
+QCoro::Task<void> LocalNotificationService::showNotificationForSafety(QString, QString)
+{
+    co_return;
+}
+
 } // namespace ql

@@ -48,6 +48,10 @@ public:
     /// A random notification id from 0 to 9999.
     static int randomNotificationId();
 
+    /// Shows the journey check-in notification. Desktop notifications arrive with their feature; until
+    /// then it shows nothing.
+    virtual QCoro::Task<void> showNotificationForSafety(QString title, QString body);
+
 private:
     Ref m_ref;
     bool m_initialized = false;
