@@ -3,6 +3,7 @@
 
 #include "inbox_fixture.h"
 #include "ui/mobile/alert/message_list.h"
+#include "ui/mobile/alert/open_message_handler.h"
 
 #include <QTest>
 
@@ -32,7 +33,26 @@ ql::test::QueryValues operation(const QString& word)
     return {{u"operation"_s, word}};
 }
 
+/// Records what the inbox asks to open instead of opening it.
+class RecordingOpener final : public ql::alerts::OpenMessageHandler {
+public:
+    RecordingOpener(ql::Ref ref, std::shared_ptr<QStringList> opened)
+        : OpenMessageHandler(std::move(ref)), m_opened(std::move(opened))
+    {
+    }
+    QCoro::Task<void> open(QString messageId, ql::alerts::OpenOptions options) override
+    {
+        *m_opened << u"%1 priority=%2 imminent=%3"_s.arg(messageId).arg(options.highPriority).arg(options.imminentThreat);
+        co_return;
+    }
+
+private:
+    std::shared_ptr<QStringList> m_opened;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<ql::json::Json>)
 
 class TestMessageList : public QObject {
     Q_OBJECT
@@ -228,6 +248,42 @@ private slots:
         ql::test::run(inbox()->addMessageToList(id));
         QCOMPARE(requestsWith("GET").last().path, u"/api/v2/notifications/messages/"_s + id); // fetched either way
         QCOMPARE(idsOf(container().read(messageListProvider).messages()), after);
+    }
+
+    void aLoadOpensTheFirstUrgentUnreadAlert_data()
+    {
+        QTest::addColumn<QList<json::Json>>("alerts");
+        QTest::addColumn<QStringList>("opened");
+        const json::Json priority = alertJson(u"p"_s, 300, {}, true);
+        const json::Json imminent = alertJson(u"i"_s, 200, {}, false, true);
+        QTest::newRow("priority before imminent: only the first")
+            << QList<json::Json>{priority, imminent} << QStringList{u"p priority=1 imminent=0"_s};
+        QTest::newRow("imminent before priority: only the first")
+            << QList<json::Json>{imminent, priority} << QStringList{u"i priority=0 imminent=1"_s};
+        QTest::newRow("priority but read: nothing")
+            << QList<json::Json>{alertJson(u"r"_s, 300, {}, true, false, true)} << QStringList{};
+        QTest::newRow("plain unread: nothing") << QList<json::Json>{alertJson(u"n"_s, 300)} << QStringList{};
+    }
+    void aLoadOpensTheFirstUrgentUnreadAlert()
+    {
+        QFETCH(QList<json::Json>, alerts);
+        QFETCH(QStringList, opened);
+        auto recorded = std::make_shared<QStringList>();
+        m_run.reset(); // one run at a time: each owns the logger
+        m_run = std::make_unique<ql::test::InboxRun>(std::vector<ql::Override>{
+            ql::alerts::openMessageProvider.overrideWith([recorded](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
+                return std::make_shared<RecordingOpener>(ref, recorded);
+            }),
+        });
+        m_run->signIn();
+        server().on("GET", kList, Reply::json(200, alertsJson(alerts)));
+        for (const json::Json& alert : alerts)
+            server().on("GET", kList + "/" + QByteArray::fromStdString(alert["id"].get<std::string>()),
+                        Reply::json(200, json::dump(alert)));
+        ql::test::run(inbox()->loadNewMessages());
+        QTRY_COMPARE(*recorded, opened);
+        QTest::qWait(0);
+        QCOMPARE(*recorded, opened); // and nothing more
     }
 
     void signOutResetsAndDropsLoadsInFlight()
