@@ -35,6 +35,19 @@ private:
     Error m_error;
 };
 
+/// A source that never answers (as some plug-ins do).
+class SilentSource final : public QGeoPositionInfoSource {
+public:
+    SilentSource() : QGeoPositionInfoSource(nullptr) {}
+    QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
+    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
+    int minimumUpdateInterval() const override { return 0; }
+    Error error() const override { return NoError; }
+    void startUpdates() override {}
+    void stopUpdates() override {}
+    void requestUpdate(int) override {}
+};
+
 } // namespace
 
 class TestGeolocation : public QObject {
@@ -88,6 +101,13 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ql::Exception, run(geolocation.getCurrentPosition(LocationAccuracy::high, 5000ms)));
         QCOMPARE(run(geolocation.checkPermission()), after);
         QCOMPARE(run(geolocation.requestPermission()), after);
+    }
+
+    // Our own timer ends a request the plug-in never answers.
+    void silentSourceTimesOut()
+    {
+        QtGeolocation geolocation([] { return new SilentSource; });
+        QVERIFY_THROWS_EXCEPTION(ql::TimeoutException, run(geolocation.getCurrentPosition(LocationAccuracy::high, 1ms)));
     }
 
     void timeOutIsATimeoutFailure()

@@ -3,6 +3,8 @@
 
 #include "location_fixture.h"
 #include "core/location/ql_location.h"
+#include "kit/fake_api_server.h"
+#include "kit/scoped_hosts_file.h"
 #include "ql_logging/log.h"
 
 #include <QTest>
@@ -161,6 +163,27 @@ private slots:
         QCOMPARE(run(facade()->requestCurrentLatLongWithManualPermissionPrompt()), Position());
         QCOMPARE(m_prompts, 1);
         QCOMPARE(m_geo->serviceChecks, serviceChecks);
+    }
+
+    // getLocation does not ask whether location services are on; the position is reverse-geocoded.
+    void getLocationSkipsTheServicesCheck()
+    {
+        ql::test::FakeApiServer server;
+        QVERIFY(server.start() != 0);
+        ql::test::ScopedHostsFile hosts(server);
+        server.on("GET", "/maps/api/geocode/json",
+                  ql::test::Reply::json(200, "{\"results\":[{\"address_components\":[{\"long_name\":\"Italy\","
+                                             "\"types\":[\"country\"]}]}]}"));
+        m_geo->servicesEnabled = false;
+        m_geo->setPosition(45, 7.5);
+        const auto location = run(facade()->getLocation());
+        QCOMPARE(m_geo->serviceChecks, 0);
+        QVERIFY(location);
+        QCOMPARE(location->country, std::optional<QString>(u"Italy"_s));
+        QVERIFY(server.requests().first().rawTarget.startsWith("/maps/api/geocode/json?latlng=45.0%2C7.5&key="));
+        m_geo->permission = LocationPermission::deniedForever;
+        QCOMPARE(run(facade()->getLocation()), std::optional<ql::maps::QLLocation>());
+        QCOMPARE(server.requests().size(), 1);
     }
 
     void manualPromptNotShownWithAPosition()
