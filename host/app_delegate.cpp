@@ -25,6 +25,9 @@ QList<QWindow*> AppDelegate::applicationWindows()
         const Qt::WindowType type = window->type();
         if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
             continue;
+        // A window the window manager never manages, such as the tray icon's, is no program window.
+        if (window->flags().testFlag(Qt::BypassWindowManagerHint))
+            continue;
         windows.append(window);
     }
     return windows;

@@ -16,7 +16,8 @@ public:
     /// `windows` is shown, made active and raised, in order. Always true.
     bool applicationShouldHandleReopen(const QList<QWindow*>& windows, bool hasVisibleWindows) const;
 
-    /// The program's own windows, leaving out pop-ups and tool tips.
+    /// The program's own windows, leaving out pop-ups, tool tips and windows the window manager does not
+    /// manage (the tray icon's).
     static QList<QWindow*> applicationWindows();
     static bool hasVisibleWindows(const QList<QWindow*>& windows);
 };

@@ -9,6 +9,7 @@
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "router/screen_analytics_observer.h"
 #include "startup/error_handlers.h"
+#include "ui/mobile/home/home_navigation.h"
 #include "ui/mobile/home/home_notifier.h"
 #include "core/http_client/session_providers.h"
 #include "core/providers/app_providers.h"
@@ -16,7 +17,6 @@
 #include "core/services/local_notification_service.h"
 #include "kernel/async/spawn.h"
 #include "kernel/clock.h"
-#include "kernel/providers/qml_container.h"
 #include "kernel/qml_setup.h"
 #include "platform/color_scheme/color_scheme_provider.h"
 #include "platform/color_scheme/color_scheme_source.h"
@@ -153,6 +153,7 @@ struct AppShell::Parts {
     std::shared_ptr<session::LanguageNotifier> language;
     std::unique_ptr<ChatLocalization> chatLocalization;
     std::shared_ptr<router::AppRouter> router;
+    std::unique_ptr<home::HomeNavigation> homeNavigation;
     std::unique_ptr<AppLifecycleObservers> lifecycle;
     std::shared_ptr<AppLifecycleObserver> chatObserver;
     std::shared_ptr<AppLifecycleObserver> handlerObserver;
@@ -199,8 +200,6 @@ AppShell::AppShell(Options options, QObject* parent) : QObject(parent), m(std::m
 
 AppShell::~AppShell()
 {
-    if (qmlContainer() == m_container.get())
-        setQmlContainer(nullptr);
     cleanUp();
     *m_alive = false;
     if (qmlProviderContainer() == m_container.get())
@@ -226,8 +225,6 @@ void AppShell::build()
 
     m->router = container.read(router::appRouterProvider);
     router::AppRouter::setInstance(m->router.get());
-    // Pages made by QML read their providers from the root container.
-    setQmlContainer(&container);
     container.read(analyticsProvider);
     m->accountSubscription = followCurrentAccount(container);
 
@@ -238,6 +235,9 @@ void AppShell::build()
     m->localization.setLanguage(m->language->language());
     m->chatLocalization = std::make_unique<ChatLocalization>(m->localization);
     ChatLocalization::setInstance(m->chatLocalization.get());
+
+    m->homeNavigation = std::make_unique<home::HomeNavigation>(container);
+    home::HomeNavigation::setInstance(m->homeNavigation.get());
 
     runFrameBuilder();
     // The day file's level and the tray's callback follow the session.

@@ -1,5 +1,7 @@
 #include "kernel/qml_setup.h"
 
+#include "kernel/errors.h"
+
 #include <QQmlEngine>
 
 namespace ql {
@@ -16,6 +18,13 @@ void setQmlProviderContainer(ProviderContainer* container)
 ProviderContainer* qmlProviderContainer()
 {
     return g_qmlContainer;
+}
+
+ProviderContainer& requireQmlProviderContainer()
+{
+    if (!g_qmlContainer)
+        throw StateError("A screen was built before the app's providers");
+    return *g_qmlContainer;
 }
 
 void configureQmlEngine(QQmlEngine& engine)

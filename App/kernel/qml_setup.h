@@ -16,6 +16,8 @@ void configureQmlEngine(QQmlEngine& engine);
 void setQmlProviderContainer(ProviderContainer* container);
 /// The container set above; nullptr when none is set.
 ProviderContainer* qmlProviderContainer();
+/// The container set above; StateError when none is set (a screen built before the app's providers).
+ProviderContainer& requireQmlProviderContainer();
 
 /// The one instance of `T` that C++ built and that QML's singleton of `T` hands out: the builder sets
 /// it, `T::create()` returns `forQml()`. Forgotten when the instance is destroyed.

@@ -99,7 +99,7 @@ void Localization::reload()
 
 const L10n& Localization::current()
 {
-    if (Localization* localization = QmlSingletonInstance<Localization>::get())
+    if (Localization* localization = QmlSingletonInstance<Localization>::get(); localization && localization->l10n())
         return *localization->l10n();
     static const std::unique_ptr<L10n> english = lookupL10n(LocaleId::parse(QStringLiteral("en")));
     return *english;
@@ -113,14 +113,6 @@ void Localization::setInstance(Localization* localization)
 Localization* Localization::create(QQmlEngine*, QJSEngine*)
 {
     return QmlSingletonInstance<Localization>::forQml();
-}
-
-const L10n& Localization::currentTexts()
-{
-    static const L10nEn english;
-    if (Localization* localization = QmlSingletonInstance<Localization>::get(); localization && localization->l10n())
-        return *localization->l10n();
-    return english;
 }
 
 } // namespace ql

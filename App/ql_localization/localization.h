@@ -55,8 +55,6 @@ public:
     /// The instance that QML's singleton hands out (owned by C++).
     static void setInstance(Localization* instance);
     static Localization* create(QQmlEngine*, QJSEngine*);
-    /// The texts of the installed instance's locale; English while none is installed.
-    static const L10n& currentTexts();
 
 Q_SIGNALS:
     void l10nChanged();

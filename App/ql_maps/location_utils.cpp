@@ -4,7 +4,7 @@
 #include "kernel/net/no_cookie_jar.h"
 #include "kernel/hosts_config.h"
 #include "kernel/net/percent_encoding.h"
-#include "kernel/number_text.h"
+#include "kernel/json/codec.h"
 #include "ql_analytics/ql_analytics.h"
 #include "ql_logging/log.h"
 #include "ql_logging/ql_logger.h"
@@ -69,7 +69,7 @@ QCoro::Task<std::optional<QLLocation>> LocationUtils::reverseGeocodePosition(dou
     QElapsedTimer elapsed;
     elapsed.start();
 
-    const QString position = shortestNumberText(latitude) + u',' + shortestNumberText(longitude);
+    const QString position = json::realText(latitude) + u',' + json::realText(longitude);
     const QString origin = HostsConfig::instance().text({u"geocoding"_s, u"origin"_s});
     const QString key = apiKey();
     if (origin.isEmpty() || key.isEmpty())

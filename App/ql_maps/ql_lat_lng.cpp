@@ -1,6 +1,6 @@
 #include "ql_maps/ql_lat_lng.h"
 
-#include "kernel/number_text.h"
+#include "kernel/json/codec.h"
 
 #include <algorithm>
 
@@ -13,8 +13,8 @@ QLLatLng::QLLatLng(double latitude, double longitude)
 
 QString QLLatLng::toString() const
 {
-    return QStringLiteral("QLLatLng(") + shortestNumberText(m_latitude) + QStringLiteral(", ")
-        + shortestNumberText(m_longitude) + u')';
+    return QStringLiteral("QLLatLng(") + json::realText(m_latitude) + QStringLiteral(", ")
+        + json::realText(m_longitude) + u')';
 }
 
 } // namespace ql::maps

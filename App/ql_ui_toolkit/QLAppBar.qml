@@ -12,13 +12,15 @@ Item {
     property list<Item> actions
     property bool automaticallyImplyLeading: true
     property bool canGoBack: false
-    property color backgroundColor: QLTheme.theme.color("appBar", "background", 0)
+    // The app's theme unless a page that always shows one theme sets it (QLTheme.darkTheme).
+    property var theme: QLTheme.theme
+    property color backgroundColor: root.theme.color("appBar", "background", 0)
     property Item bottomItem: null
-    property bool centerTitle: QLTheme.theme.value("appBar", "centerTitle") === true
+    property bool centerTitle: root.theme.value("appBar", "centerTitle") === true
     property bool hideWindowActions: false
     property Component leading
     property real leadingWidth: 56
-    property color shadowColor: QLTheme.theme.colors.shadowColor
+    property color shadowColor: root.theme.colors.shadowColor
     property string title: ""
     property Component titleComponent
 
@@ -90,8 +92,8 @@ Item {
         id: titleText
         Text {
             text: root.title
-            font: QLTheme.theme.font("titleLarge")
-            color: QLTheme.theme.color("appBar", "foreground", 0)
+            font: root.theme.font("titleLarge")
+            color: root.theme.color("appBar", "foreground", 0)
             elide: Text.ElideRight
         }
     }
@@ -101,7 +103,7 @@ Item {
         QLButton {
             kind: "text"
             text: "\u2190"
-            foregroundOverride: QLTheme.theme.color("appBar", "icon", 0)
+            foregroundOverride: root.theme.color("appBar", "icon", 0)
             onClicked: root.backRequested()
         }
     }

@@ -12,7 +12,8 @@ T.Button {
     property bool busy: false
     property color foregroundOverride: "transparent"
 
-    readonly property var theme: QLTheme.theme
+    // The app's theme unless a page that always shows one theme sets it (QLTheme.darkTheme).
+    property var theme: QLTheme.theme
     readonly property string themeName: kind === "text" ? "textButton"
                                         : kind === "outlined" ? "outlinedButton" : "elevatedButton"
     readonly property int states: (enabled ? 0 : QLState.Disabled) | (error ? QLState.Error : 0)

@@ -22,7 +22,8 @@ Column {
     readonly property real textStart: prefixIcon.toString().length > 0 ? 52 : padding
     property bool readOnly: false
 
-    readonly property var theme: QLTheme.theme
+    // The app's theme unless a page that always shows one theme sets it (QLTheme.darkTheme).
+    property var theme: QLTheme.theme
     readonly property int states: (!root.enabled ? QLState.Disabled : 0)
                                   | (root.showError ? QLState.Error : 0)
                                   | (hover.hovered ? QLState.Hovered : 0)

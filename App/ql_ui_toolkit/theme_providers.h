@@ -51,6 +51,8 @@ class ThemeProvider : public QObject {
     Q_PROPERTY(ql::ui::QLThemeDataObject* theme READ theme NOTIFY themeChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY themeChanged)
     Q_PROPERTY(QString mode READ modeName NOTIFY modeChanged)
+    /// The dark theme whatever the mode, for pages that are always dark (the sign-in pages).
+    Q_PROPERTY(ql::ui::QLThemeDataObject* darkTheme READ darkThemeObject CONSTANT)
 
 public:
     /// Tells the chat screens' theme the mode (nothing = never chosen); it resolves system itself.

@@ -111,7 +111,7 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
 {
     std::vector<Route> routes{
         {QStringLiteral("/"), [](const RouteState&) { return PageSpec{QString::fromLatin1(kSplashPage), {}}; }},
-        simple("/home", "HomePage"),
+        {QStringLiteral("/home"), [](const RouteState&) { return PageSpec{QString::fromLatin1(kHomePage), {}}; }},
         {QStringLiteral("/sos"), sosPage},
         {QStringLiteral("/url/:title/:url"),
          [](const RouteState& state) {
@@ -169,11 +169,15 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
              const QVariantMap map = extraMap(state);
              const QVariant organization = requiredPresent(map, QStringLiteral("organizationModel"));
              const auto info = requiredExtra<QLCompanyCodeDto>(map, QStringLiteral("companyCodeInfoModel"));
-             return placeholder(state, QStringLiteral("SsoLoginPage"),
-                                {{QStringLiteral("organizationModel"), organization},
-                                 {QStringLiteral("companyCodeInfoModel"), QVariant::fromValue(info)}});
+             return PageSpec{QString::fromLatin1(kSsoLoginPage),
+                             {{QStringLiteral("organizationModel"), organization},
+                              {QStringLiteral("companyCodeInfoModel"), QVariant::fromValue(info)}}};
          }},
-        simple("/quilloraneLogin/:organizationId", "CompanyLoginPage"),
+        {QStringLiteral("/quilloraneLogin/:organizationId"),
+         [](const RouteState& state) {
+             return PageSpec{QString::fromLatin1(kCompanyLoginPage),
+                             {{QStringLiteral("organizationId"), decodedParameter(state, QStringLiteral("organizationId"))}}};
+         }},
         {QStringLiteral("/device_registration"),
          [](const RouteState& state) {
              QVariant uri = state.extra;
@@ -182,8 +186,7 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
              RouteState asAddress;
              asAddress.extra = uri;
              const auto address = requiredWholeExtra<QUrl>(asAddress);
-             return placeholder(state, QStringLiteral("DeviceRegistrationPage"),
-                                {{QStringLiteral("uri"), address}});
+             return PageSpec{QString::fromLatin1(kDeviceRegistrationPage), {{QStringLiteral("uri"), address}}};
          }},
         simple("/emergency/:messageId", "EmergencyDetailPage"),
         {QStringLiteral("/reply/map"),

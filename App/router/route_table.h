@@ -13,7 +13,11 @@ namespace ql::router {
 inline constexpr auto kPlaceholderPage = "qrc:/qt/qml/Quillorane/Router/RoutePlaceholder.qml";
 inline constexpr auto kSplashPage = "qrc:/qt/qml/Quillorane/SplashPage/SplashPage.qml";
 inline constexpr auto kCompanyCodePage = "qrc:/qt/qml/Quillorane/Login/CompanyCodePage.qml";
+inline constexpr auto kCompanyLoginPage = "qrc:/qt/qml/Quillorane/Login/CompanyLoginPage.qml";
+inline constexpr auto kSsoLoginPage = "qrc:/qt/qml/Quillorane/Login/SsoLoginPage.qml";
+inline constexpr auto kDeviceRegistrationPage = "qrc:/qt/qml/Quillorane/Login/DeviceRegistrationPage.qml";
 inline constexpr auto kWebViewPage = "qrc:/qt/qml/Quillorane/UiToolkit/WebViewPage.qml";
+inline constexpr auto kHomePage = "qrc:/qt/qml/Quillorane/Home/HomePage.qml";
 
 /// Every route of the app, in matching order, followed by `extraRoutes` (the chat routes).
 std::vector<Route> appRoutes(std::vector<Route> extraRoutes = {});

@@ -7,6 +7,7 @@
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "router/navigator_key.h"
 #include "router/router_providers.h"
+#include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/message_polling.h"
 
 using namespace Qt::StringLiterals;
@@ -33,6 +34,9 @@ std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSch
         }),
         sm::qlRouterProvider.overrideWith([](Ref& ref) { return ref.watch(router::appRouterProvider); }),
         sm::qlAppNavKeyProvider.overrideWithValue(router::NavigationService::navigatorKey()),
+        // Stand-in until the safety feature gives its SOS and journey state: neither runs.
+        desktop::safetyActivityProvider.overrideWithValue(
+            desktop::SafetyActivity{[] { return false; }, [] { return false; }}),
     };
 }
 

@@ -28,8 +28,8 @@ public:
 };
 
 /// Registers the flavour's URL schemes in order and gives the overrides the root container is made
-/// with: the desktop message opener, the desktop URL opener, the desktop location tracker and the app's
-/// router for the chat screens.
+/// with: the desktop message opener, the desktop URL opener, the desktop location tracker, the app's
+/// router and navigator key for the chat screens, and the safety state the tray's Exit asks.
 std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSchemeRegistrar& registrar);
 
 } // namespace ql::app

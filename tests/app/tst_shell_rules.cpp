@@ -1,5 +1,5 @@
-// The shell's rules: the window at start, the tray's navigation and the window
-// controller's deferred show.
+// The shell's rules: the window at start and the tray's navigation (the window controller's deferred
+// show is in tst_desktop_manager).
 #undef QT_NO_CAST_FROM_ASCII
 
 #include "app/app_settings_manager.h"
@@ -7,7 +7,6 @@
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
 #include "kit/task_outcome.h"
-#include "platform/window_manager/fake_window_manager.h"
 #include "ql_rest_api/models/responses/ql_safety_settings.h"
 #include "router/app_router.h"
 #include "router/route_table.h"
@@ -112,37 +111,6 @@ private slots:
         auto router = routerAt(stack);
         ql::test::run(ql::app::handleTrayNavigation(router, account, fromTray, type));
         QCOMPARE(locations(*router), after);
-    }
-
-    // Configuration hides the window and turns closing into hiding; a show asked for before it ends is
-    // carried out once, the latest one, with its navigation.
-    void showBeforeConfigurationIsKept()
-    {
-        auto window = std::make_shared<ql::platform::FakeWindowManager>();
-        ql::ProviderContainer container({ql::platform::windowManagerProvider.overrideWithValue(window)});
-        const auto manager = container.read(ql::desktop::desktopManagerProvider);
-        QList<std::pair<bool, TrayNavigationType>> navigations;
-        manager->setNavigationCallback([&](bool fromTray, TrayNavigationType type) { navigations.append({fromTray, type}); });
-
-        manager->show(true, TrayNavigationType::about);
-        manager->show();
-        QVERIFY(!manager->configured());
-        QVERIFY(window->calls.isEmpty());
-
-        window->becomeReady();
-        QVERIFY(manager->configured());
-        QCOMPARE(window->calls, (QStringList{"hide", "preventClose", "show", "focus"}));
-        QCOMPARE(navigations.size(), 1);
-        QCOMPARE(navigations.front().first, false);
-        QVERIFY(navigations.front().second == TrayNavigationType::home);
-
-        window->pressClose();
-        QVERIFY(!window->visible);
-        manager->show(true, TrayNavigationType::support);
-        QVERIFY(window->visible);
-        QCOMPARE(navigations.back().first, true);
-        QVERIFY(navigations.back().second == TrayNavigationType::support);
-        QCOMPARE(ql::desktop::toString(TrayNavigationType::support), QString("TrayNavigationType.support"));
     }
 
     void openSettingsFailsClearly()

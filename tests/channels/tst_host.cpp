@@ -114,9 +114,12 @@ private slots:
         QWindow window;
         QWindow popup;
         popup.setFlags(Qt::Popup);
+        QWindow trayIcon; // as the tray icon's window on X11
+        trayIcon.setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
         const QList<QWindow*> windows = AppDelegate::applicationWindows();
         QVERIFY(windows.contains(&window));
         QVERIFY(!windows.contains(&popup));
+        QVERIFY(!windows.contains(&trayIcon));
     }
 
     void hostUserDefaultsChannel_data()

@@ -4,12 +4,13 @@
 // neighbours are set by the test (properties, session settings, inbox, switches). The tab is loaded as
 // `HomeTab.qml` in a window of the given width.
 
+#include "core/device_management/device_management_providers.h"
 #include "core/http_client/session_providers.h"
 #include "core/location/location_services.h"
 #include "data/models/mappers/message_mapper.h"
 #include "kernel/providers/provider_container.h"
-#include "kernel/providers/qml_container.h"
 #include "kernel/qml_setup.h"
+#include "kit/task_outcome.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
 #include "ql_local_storage/box_cipher.h"
 #include "ql_local_storage/box_store.h"
@@ -76,7 +77,7 @@ struct HomeTabWorld {
         delete tab;
         window.reset();
         engine.reset();
-        setQmlContainer(nullptr);
+        setQmlProviderContainer(nullptr);
         container.reset();
         storage.reset();
         box.reset();
@@ -112,8 +113,10 @@ struct HomeTabWorld {
                 return notifier;
             }),
         };
+        overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
         container = std::make_unique<ProviderContainer>(std::move(overrides));
-        setQmlContainer(container.get());
+        run(container->read(device_management::deviceManagementProvider)->configureDeviceManagement());
+        setQmlProviderContainer(container.get());
     }
 
     /// Loads the tab into a window `width` wide; false when it does not build.
@@ -179,6 +182,8 @@ struct HomeTabWorld {
     bool autoCheckInByOrganization = false;
     bool settingsError = false;
     AsyncValue<alerts::MessageListState> inbox = AsyncValue<alerts::MessageListState>::data({});
+    /// More neighbours of the test's choice.
+    std::vector<Override> extraOverrides;
 
     MemoryLanguageStore languageStore;
     std::unique_ptr<Language> language;

@@ -6,7 +6,7 @@
 #include "core/location/background_location_manager.h"
 #include "core/location/location_switches.h"
 #include "core/location/location_tracker.h"
-#include "kit/gate.h"
+#include "scripted_tracker.h"
 #include "ql_logging/log.h"
 
 #include <QTest>
@@ -15,36 +15,7 @@ using namespace Qt::StringLiterals;
 using namespace ql::location;
 using ql::test::run;
 
-namespace {
-
-/// Records "start" and "stop"; a start may wait for a gate or fail.
-class ScriptedTracker final : public ILocationTracker {
-public:
-    QCoro::Task<void> startBackgroundLocation() override
-    {
-        calls.append(u"start"_s);
-        if (holdStart) {
-            holdStart = false;
-            co_await gate.wait();
-        }
-        if (failStart)
-            throw ql::Exception("udId unavailable");
-    }
-    QCoro::Task<void> stopTracking() override
-    {
-        calls.append(u"stop"_s);
-        co_return;
-    }
-    QCoro::Task<void> updateConfig(bool) override { co_return; }
-    QCoro::Task<void> onAppResume() override { co_return; }
-
-    QStringList calls;
-    bool holdStart = false;
-    bool failStart = false;
-    ql::test::Gate gate;
-};
-
-} // namespace
+using ql::test::ScriptedTracker;
 
 class TestBackgroundLocationManager : public QObject {
     Q_OBJECT

@@ -4,7 +4,7 @@
 #include "kernel/json/json.h"
 
 #include <nlohmann/json.hpp>
-#include "kernel/number_text.h"
+#include "kernel/json/codec.h"
 #include "ql_maps/ql_lat_lng.h"
 #include "ql_maps/ql_lat_lng_extensions.h"
 
@@ -73,7 +73,7 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(ql::shortestNumberText(value), text);
+        QCOMPARE(ql::json::realText(value), text);
         // It reads back as the same double, and JSON bodies write the same text.
         QCOMPARE(text.toDouble(), value);
         QCOMPARE(QString::fromStdString(nlohmann::ordered_json(value).dump()), text);

@@ -8,6 +8,7 @@
 #include "core/device_management/device_management_providers.h"
 #include "kit/fake_api_server.h"
 #include "ql_rest_api/http/ql_http_types.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 #include "ui/mobile/login/login_provider.h"
 #include "ui/mobile/login/login_rules.h"
 
@@ -20,6 +21,7 @@ using ql::test::Action;
 using ql::test::FakeApiServer;
 using ql::test::LoginWorld;
 using ql::test::Reply;
+using ql::test::LoginWorld;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -115,6 +117,7 @@ private slots:
                                                 << u"automatic 11022"_s;
         QTest::newRow("code from errorCode member") << 0 << 400 << QByteArray(R"({"errorCode":11053,"message":"x"})")
                                                     << u"automatic 11053"_s;
+        QTest::newRow("unauthorized") << 0 << 401 << QByteArray(R"({"error":{"code":401}})") << u"automatic 401"_s;
         QTest::newRow("reply without a code") << 0 << 502 << QByteArray("Bad gateway") << u"automatic 502"_s;
         QTest::newRow("no reply") << 1 << 0 << QByteArray() << u"automatic -1 no reply"_s;
     }
@@ -129,6 +132,29 @@ private slots:
                     kind == 1 ? Action::close() : Action(Reply::json(status, body)));
         const auto notifier = world.container().notifier(loginProvider);
         QCOMPARE(outcome(finalState(notifier->login(u"demo.user"_s, u"pw"_s, u"fake-org-0001"_s))), expected);
+    }
+
+    // A refused sign-in is that sign-in's answer: no token refresh, no re-send, nobody signed out (a
+    // refresh here once re-sent the refused request for ever).
+    void refusedSignInIsNotRefreshed_data()
+    {
+        QTest::addColumn<bool>("signedInBefore");
+        QTest::newRow("nobody signed in") << false;
+        QTest::newRow("another account signed in") << true;
+    }
+    void refusedSignInIsNotRefreshed()
+    {
+        QFETCH(bool, signedInBefore);
+        LoginWorld world;
+        const auto notifier = world.container().notifier(loginProvider);
+        if (signedInBefore)
+            QCOMPARE(outcome(finalState(notifier->login(u"demo.user"_s, u"pw"_s, u"fake-org-0001"_s))), u"ok"_s);
+        world.us.on("POST", "/api/v2/authorizations/oauth2/token", Reply::json(401, R"({"error":{"code":401}})"));
+        QCOMPARE(outcome(finalState(notifier->login(u"other.user"_s, u"pw"_s, u"fake-org-0001"_s))), u"http 401"_s);
+        QCOMPARE(LoginWorld::to(world.us, u"/api/v2/authorizations/oauth2/token"_s).size(), signedInBefore ? 2 : 1);
+        QVERIFY(LoginWorld::to(world.us, u"/api/v2/authorizations/token/refresh"_s).isEmpty());
+        QVERIFY(!world.container().read(rest::qlInterceptorProvider)->loggedOutNotifier().value());
+        QCOMPARE(world.session->isLoggedIn(), signedInBefore);
     }
 
     void exceptionFromOtherFailures()

@@ -50,7 +50,7 @@ private slots:
 
         const QVariant none;
         QTest::newRow("splash") << "/" << none << QString::fromLatin1(kSplashPage) << QVariantMap{};
-        QTest::newRow("home") << "/home" << none << "HomePage" << QVariantMap{};
+        QTest::newRow("home") << "/home" << none << QString::fromLatin1(kHomePage) << QVariantMap{};
         QTest::newRow("sos with journey") << "/sos" << QVariant(QVariantMap{{"button", button()}, {"escortlineId", 42}})
                                           << "SOSPage" << QVariantMap{{"escortlineId", 42LL}};
         QTest::newRow("sos without journey") << "/sos" << QVariant(QVariantMap{{"button", button()}}) << "SOSPage"
@@ -94,10 +94,11 @@ private slots:
             << "/ssoLogin"
             << QVariant(QVariantMap{{"organizationModel", QVariantMap{{"id", 1}}},
                                     {"companyCodeInfoModel", QVariant::fromValue(ql::rest::QLCompanyCodeDto{})}})
-            << "SsoLoginPage" << QVariantMap{};
-        QTest::newRow("company login") << "/quilloraneLogin/77" << none << "CompanyLoginPage" << QVariantMap{};
+            << QString::fromLatin1(kSsoLoginPage) << QVariantMap{};
+        QTest::newRow("company login") << "/quilloraneLogin/fake-org%2001" << none << QString::fromLatin1(kCompanyLoginPage)
+                                       << QVariantMap{{"organizationId", "fake-org 01"}};
         QTest::newRow("device registration") << "/device_registration" << QVariant("qlmobile://register?k=1")
-                                             << "DeviceRegistrationPage"
+                                             << QString::fromLatin1(kDeviceRegistrationPage)
                                              << QVariantMap{{"uri", QUrl("qlmobile://register?k=1")}};
         QTest::newRow("emergency") << "/emergency/9" << none << "EmergencyDetailPage" << QVariantMap{};
         QTest::newRow("reply map") << "/reply/map" << QVariant(QVariantMap{{"from", true}, {"location", "1,2"}})
@@ -138,7 +139,8 @@ private slots:
                                              << QVariant(QVariantMap{{"button", button()}}) << "CustomFormConfirmPage"
                                              << QVariantMap{};
         QTest::newRow("unknown path") << "/nowhere" << none << QString::fromLatin1(kErrorPage) << QVariantMap{};
-        QTest::newRow("query does not change the route") << "/home?tab=2" << none << "HomePage" << QVariantMap{};
+        QTest::newRow("query does not change the route") << "/home?tab=2" << none << QString::fromLatin1(kHomePage)
+                                                         << QVariantMap{};
 
         // Missing or mistyped required extras show the error page.
         QTest::newRow("sos without button") << "/sos" << QVariant(QVariantMap{{"escortlineId", 1}})

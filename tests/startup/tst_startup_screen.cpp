@@ -5,13 +5,8 @@
 #include "kernel/providers/provider_container.h"
 #include "kernel/qml_setup.h"
 #include "kit/fake_clock.h"
+#include "kit/qml_test_theme.h"
 #include "kit/gate.h"
-#include "platform/color_scheme/fake_color_scheme_source.h"
-#include "ql_localization/language.h"
-#include "ql_localization/language_store.h"
-#include "ql_localization/localization.h"
-#include "ql_ui_toolkit/theme_mode_storage.h"
-#include "ql_ui_toolkit/theme_providers.h"
 #include "startup/app_startup.h"
 #include "startup/startup_screen_state.h"
 
@@ -55,14 +50,7 @@ class TestStartupScreen : public QObject {
     Q_OBJECT
 
     ql::test::FakeClock m_clock;
-    ql::MemoryLanguageStore m_languageStore;
-    std::unique_ptr<ql::Language> m_language;
-    std::unique_ptr<ql::Localization> m_localization;
-    ql::ui::MemoryThemeStore m_themeStore;
-    std::unique_ptr<ql::ui::ThemeModeStorage> m_themeStorage;
-    std::unique_ptr<ql::ui::ThemeModeProvider> m_modes;
-    std::unique_ptr<ql::platform::FakeColorSchemeSource> m_colorScheme;
-    std::unique_ptr<ql::ui::ThemeProvider> m_theme;
+    std::unique_ptr<ql::test::QmlTestTheme> m_texts;
 
     Outcome m_outcome = Outcome::Hold;
     ql::test::Gate m_gate;
@@ -113,14 +101,7 @@ private slots:
         qml_register_types_Quillorane_UiToolkit();
         qml_register_types_Quillorane_Localization();
         qml_register_types_Quillorane_Startup();
-        m_language = std::make_unique<ql::Language>(m_languageStore);
-        m_localization = std::make_unique<ql::Localization>(*m_language, QStringList{"en-US"});
-        ql::Localization::setInstance(m_localization.get());
-        m_themeStorage = std::make_unique<ql::ui::ThemeModeStorage>(m_themeStore);
-        m_modes = std::make_unique<ql::ui::ThemeModeProvider>(*m_themeStorage);
-        m_colorScheme = std::make_unique<ql::platform::FakeColorSchemeSource>(true);
-        m_theme = std::make_unique<ql::ui::ThemeProvider>(*m_themeStorage, *m_modes, *m_colorScheme);
-        ql::ui::ThemeProvider::setInstance(m_theme.get());
+        m_texts = std::make_unique<ql::test::QmlTestTheme>(true);
     }
 
     void init()

@@ -7,6 +7,7 @@
 #include "ql_localization/lookup_l10n.h"
 #include "ql_logging/log.h"
 #include "ql_rest_api/http/ql_http_types.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_ui_toolkit/toast.h"
 
 #include "kernel/qml_setup.h"
@@ -19,13 +20,6 @@ namespace {
 
 using rest::QLAppException;
 
-// A failed sign-in has no session of its own to end, whatever its code (11022 is also "wrong password").
-bool isSignInRequest(const rest::RequestOptions& request)
-{
-    static const QStringList paths = {u"/authorizations/oauth2/token"_s, u"/ssoAuthorize"_s, u"/autoSignUp"_s};
-    return paths.contains(request.path);
-}
-
 QString bodyText(const rest::Response& response)
 {
     if (!response.data)
@@ -33,11 +27,6 @@ QString bodyText(const rest::Response& response)
     if (response.data->is_string())
         return QString::fromStdString(response.data->get<std::string>());
     return QString::fromStdString(response.data->dump());
-}
-
-const L10n& currentL10n()
-{
-    return Localization::current();
 }
 
 } // namespace
@@ -100,17 +89,18 @@ QCoro::Task<void> ExceptionHandler::handle(std::exception_ptr error, std::option
 
     if (toast.hasHost()) {
         if (kind == QLAppException::Kind::notConnected) {
-            toast.show(currentL10n().networkUnavailable(), ui::ToastType::Error);
+            toast.show(Localization::current().networkUnavailable(), ui::ToastType::Error);
         } else if (hasCustom) {
             toast.show(*customError, ui::ToastType::Error);
         } else {
-            const QString text = getErrorMessage(currentL10n(), code);
+            const QString text = getErrorMessage(Localization::current(), code);
             if (!text.isEmpty())
                 toast.show(text, ui::ToastType::Error);
         }
     }
 
-    if (logoutIfRequired && isLogout(code) && !isSignInRequest(failure->requestOptions()))
+    // A failed sign-in has no session of its own to end, whatever its code (11022 is also "wrong password").
+    if (logoutIfRequired && isLogout(code) && !rest::QLInterceptor::isSignInRequest(failure->requestOptions()))
         co_await signOut();
 }
 

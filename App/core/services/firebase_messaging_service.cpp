@@ -53,4 +53,9 @@ std::shared_ptr<PushClient> FirebaseMessagingService::client() const
     return m_ref.read(pushClientProvider);
 }
 
+QCoro::Task<QList<QMetaObject::Connection>> FirebaseMessagingService::registerFirebaseNotification()
+{
+    co_return QList<QMetaObject::Connection>();
+}
+
 } // namespace ql

@@ -3,6 +3,8 @@
 #include "core/app_flavor.h"
 #include "kernel/providers/provider.h"
 
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,7 @@ public:
     static QString logTag() { return QStringLiteral("FirebaseMessagingService"); }
 
     FirebaseMessagingService(QStringList topics, Ref ref);
+    virtual ~FirebaseMessagingService() = default;
 
     /// Readies the push client for the flavour's project. Run once by the provider.
     QCoro::Task<void> init(AppFlavor flavor, Ref ref);
@@ -32,6 +35,11 @@ public:
     /// Logs "Unregistering from FCM notifications" (debug), then deletes this installation's push token
     /// at the push service; a failure reaches the caller.
     QCoro::Task<void> unregisterNotifications();
+
+    /// Registers this installation for push messages and listens to them; gives the subscriptions, which
+    /// the caller keeps and cancels (disconnects) when it is done. Listening arrives with the desktop
+    /// notifications; until then there is nothing to subscribe. A failure reaches the caller.
+    virtual QCoro::Task<QList<QMetaObject::Connection>> registerFirebaseNotification();
 
     const QStringList& topics() const { return m_topics; }
     /// The flavour `init` was given; none before.

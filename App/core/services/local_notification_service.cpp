@@ -26,4 +26,9 @@ QCoro::Task<void> LocalNotificationService::init()
     co_return;
 }
 
+QCoro::Task<void> LocalNotificationService::showNotificationForSafety(QString, QString)
+{
+    co_return;
+}
+
 } // namespace ql

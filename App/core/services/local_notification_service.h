@@ -2,6 +2,8 @@
 
 #include "kernel/providers/provider.h"
 
+#include <QString>
+
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -13,10 +15,15 @@ namespace ql {
 class LocalNotificationService {
 public:
     explicit LocalNotificationService(Ref ref);
+    virtual ~LocalNotificationService() = default;
 
     /// Readies the notification client and routes taps to the app. A failure reaches the caller.
     QCoro::Task<void> init();
     bool initialized() const { return m_initialized; }
+
+    /// Shows the journey check-in notification. Desktop notifications arrive with their feature; until
+    /// then it shows nothing.
+    virtual QCoro::Task<void> showNotificationForSafety(QString title, QString body);
 
 private:
     Ref m_ref;

@@ -62,6 +62,13 @@ QCoro::Task<void> QLInterceptor::initialize()
     co_await m_cache->init();
 }
 
+bool QLInterceptor::isSignInRequest(const RequestOptions& options)
+{
+    const QString& path = options.path;
+    return path.contains(u"/authorizations/oauth2/token"_s) || path.contains(u"/ssoAuthorize"_s)
+        || path.contains(u"/autoSignUp"_s);
+}
+
 void QLInterceptor::authToken(RequestOptions& options, const QString& token)
 {
     options.setHeader("Authorization", "token " + token.toUtf8());
@@ -115,8 +122,7 @@ QCoro::Task<Response> QLInterceptor::onResponse(Response response)
         setCurrentRegion(QLCompanyCodeDto::fromJson(objectBody(response)).region);
     if (path.contains(u"/contacts/me"_s))
         co_await m_cache->saveMe(QLMyContactDto::fromJson(objectBody(response)));
-    if (path.contains(u"/authorizations/oauth2/token"_s) || path.contains(u"/ssoAuthorize"_s)
-        || path.contains(u"/autoSignUp"_s)) {
+    if (isSignInRequest(response.request)) {
         const QLAuthorizationDto authorization = QLAuthorizationDto::fromJson(objectBody(response));
         co_await m_cache->saveAuthorization(authorization, currentRegion());
         co_await m_cache->setCurrentIndividualAccountId(authorization.individualAccountId);
@@ -135,8 +141,10 @@ QCoro::Task<Response> QLInterceptor::onError(HttpFailure failure)
     const bool unauthorized = (failure.response() && failure.response()->statusCode == 401)
         || (mapped->kind() == QLAppException::Kind::api && mapped->code() == 401);
     // A 401 of another host is that host's business: no refresh, and no token is sent there.
-    if (!unauthorized || failure.requestOptions().path == refreshPath() || !isMemberApiRequest(failure.requestOptions())
-        || isForOtherAccount(failure.requestOptions()))
+    // Re-sending a refused sign-in would only be refused again, after a refresh of another account's
+    // token (or, with none signed in, a refresh that fails and signs the member out).
+    if (!unauthorized || failure.requestOptions().path == refreshPath() || isSignInRequest(failure.requestOptions())
+        || !isMemberApiRequest(failure.requestOptions()) || isForOtherAccount(failure.requestOptions()))
         throw failure;
 
     std::exception_ptr refreshFailure;

@@ -27,6 +27,8 @@ class QLInterceptorCache;
 /// the refresh fails the request fails with its first failure and `loggedOutNotifier` turns true.
 /// A request bound to another stored account (`RequestOptions::accountId`) carries that account's
 /// tokens (none when it is not stored) and is never refreshed: the refresh is the current account's.
+/// A 401 of a sign-in request (password, single sign-on, registration link) is that sign-in's refusal:
+/// it is passed on as it is, without a refresh or a re-send.
 class QLInterceptor final : public QLHttpInterceptor {
 public:
     static QString tag() { return QStringLiteral("ql_rest_api.QLInterceptor"); }
@@ -51,6 +53,9 @@ public:
 
     QLLoggedOutNotifier& loggedOutNotifier() { return m_loggedOutNotifier; }
     const std::shared_ptr<QLInterceptorCache>& cache() const { return m_cache; }
+
+    /// A request that signs in: its reply is a new authorization, its refusal is not an expired token.
+    static bool isSignInRequest(const RequestOptions& options);
 
     /// Sets "Authorization" to "token <token>".
     static void authToken(RequestOptions& options, const QString& token);

@@ -19,7 +19,7 @@ QCoro::Task<QList<data::ServiceProviderModel>> ServiceProviders::getServiceProvi
     } catch (...) {
         Log::e(kTag, u"Failed to retrieve Service Providers data"_s, std::current_exception());
     }
-    const L10n& texts = Localization::currentTexts();
+    const L10n& texts = Localization::current();
     ui::Toast::instance().show(texts.genericAPIExceptionMessage(texts.serviceProviderRequestFailed()),
                                ui::ToastType::Error);
     co_return QList<data::ServiceProviderModel>{};

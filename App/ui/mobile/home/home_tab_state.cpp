@@ -3,7 +3,6 @@
 #include "core/location/location_services.h"
 #include "core/utils/date_util.h"
 #include "kernel/async/spawn.h"
-#include "kernel/providers/qml_container.h"
 #include "kernel/qml_setup.h"
 #include "ql_localization/l10n_date_texts.h"
 #include "ql_localization/localization.h"
@@ -57,7 +56,7 @@ QVariantList colorList(const QList<QColor>& colors)
 
 } // namespace
 
-HomeTabState::HomeTabState(QObject* parent) : QObject(parent), m_container(qmlContainer())
+HomeTabState::HomeTabState(QObject* parent) : QObject(parent), m_container(qmlProviderContainer())
 {
     follow();
 }
@@ -253,7 +252,7 @@ void HomeTabState::openMessage(const QString& messageId)
     }
 }
 
-LogoState::LogoState(QObject* parent) : QObject(parent), m_container(qmlContainer())
+LogoState::LogoState(QObject* parent) : QObject(parent), m_container(qmlProviderContainer())
 {
     if (!m_container)
         return;

@@ -1,0 +1,100 @@
+import QtQuick
+import Quillorane.Home
+import Quillorane.Localization
+import Quillorane.UiToolkit
+
+// The page of "/home": the selected tab's page and, under 600 wide with no inbox message selected, the
+// bottom navigation bar (from 600 the side navigation of the page frame takes its place). Its state
+// runs the first-build steps and the SOS and journey reactions while the page exists, and asks for the
+// two dialogs, which a tap outside leaves open.
+Rectangle {
+    id: root
+    objectName: "homePage"
+    color: QLTheme.theme.colors.background
+
+    readonly property real windowWidth: Window.window ? Window.window.width : width
+    readonly property bool barShown: HomeNavigation.showsBottomBar(windowWidth, HomeNavigation.messageSelected)
+    property bool firstFrameSeen: false
+    property string askedCountry: ""
+    property string tipOrganization: ""
+
+    HomePageState {
+        id: pageState
+        onEmergencyLocationConfirmationRequested: function (country) {
+            root.askedCountry = country
+            QLDialogs.showCustomSizeDialog(root, emergencyLocationDialog, { barrierDismissible: false })
+        }
+        onSafetyTipRequested: function (organizationName) {
+            root.tipOrganization = organizationName
+            QLDialogs.showCustomSizeDialog(root, safetyTipDialog, { barrierDismissible: false })
+        }
+    }
+
+    Connections {
+        target: root.Window.window
+        enabled: !root.firstFrameSeen
+        function onFrameSwapped() {
+            root.firstFrameSeen = true
+            pageState.afterFirstFrame()
+        }
+    }
+
+    Loader {
+        id: body
+        objectName: "homeBody"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: bar.visible ? bar.top : parent.bottom
+        sourceComponent: HomeNavigation.selectedTab === 1 ? commsTab
+                       : HomeNavigation.selectedTab === 2 ? settingsTab : homeTab
+    }
+
+    HomeNavigationBar {
+        id: bar
+        visible: root.barShown
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: implicitHeight
+    }
+
+    Component { id: homeTab; HomeTab {} }
+    // The inbox page and the settings list arrive with their features.
+    Component { id: commsTab; Item { objectName: "commsTab" } }
+    Component { id: settingsTab; Item { objectName: "settingsTab" } }
+
+    Component {
+        id: emergencyLocationDialog
+        QLCommonDialogContent {
+            id: locationDialog
+            objectName: "emergencyLocationDialog"
+            property string country
+            Component.onCompleted: country = root.askedCountry
+            titleText: Localization.l10n.emergencyLocation
+            message: pageState.emergencyLocationText(country)
+            secondaryLabel: Localization.l10n.noText
+            primaryLabel: Localization.l10n.yesText
+            primaryAction: function () {
+                pageState.confirmEmergencyCountry(locationDialog.country)
+                locationDialog.closeRequested()
+            }
+        }
+    }
+
+    Component {
+        id: safetyTipDialog
+        QLCommonDialogContent {
+            id: tipDialog
+            objectName: "safetyTipDialog"
+            property string organization
+            Component.onCompleted: organization = root.tipOrganization
+            titleText: Localization.l10n.safety
+            message: pageState.safetyTipText(organization)
+            primaryAction: function () {
+                pageState.openSafetySettings()
+                tipDialog.closeRequested()
+            }
+        }
+    }
+}

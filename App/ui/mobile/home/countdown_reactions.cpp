@@ -1,0 +1,171 @@
+#include "ui/mobile/home/countdown_reactions.h"
+
+#include "core/services/local_notification_service.h"
+#include "kernel/async/spawn.h"
+#include "kernel/clock_provider.h"
+#include "kernel/providers/screen_ref.h"
+#include "ql_analytics/analytics_string_extensions.h"
+#include "ql_local_storage/app_lifecycle_state.h"
+#include "ql_localization/localization.h"
+#include "ql_logging/log.h"
+#include "router/router_providers.h"
+#include "ui/mobile/safety/escortline_active.h"
+#include "ui/mobile/safety/safety_navigation.h"
+#include "ui/mobile/safety/sos_active.h"
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace ql::home {
+
+namespace {
+
+const QString kSosTag = u"sosListen"_s;
+const QString kJourneyTag = u"escortlineActiveNotifier"_s;
+const QString kSosRoute = u"/safety/sos"_s;
+const QString kJourneyRoute = u"/safety/escortline_active"_s;
+constexpr auto kDelay = 500ms;
+/// Pops after the first while the running-journey page is still on top.
+constexpr int kMorePops = 10;
+
+QCoro::Task<void> popIfShown(Ref ref, QString location)
+{
+    const auto router = ref.read(router::appRouterProvider);
+    if (router->location() == location)
+        co_await router->pop();
+}
+
+QCoro::Task<void> afterDelay(Ref ref)
+{
+    Clock* clock = ref.read(clockProvider);
+    co_await clock->sleep(kDelay);
+}
+
+QCoro::Task<void> sosAt119(Ref ref, std::shared_ptr<bool> alive)
+{
+    co_await popIfShown(ref, kSosRoute);
+    co_await afterDelay(ref);
+    if (!*alive)
+        co_return;
+    const std::optional<rest::QLCustomButton> button = ref.notifier(safety::sosActiveProvider)->button();
+    if (!button) {
+        Log::w(kSosTag, u"No custom button, SOS may have failed to start"_s);
+        co_return;
+    }
+    const std::optional<rest::QLAction> action = safety::getShowContentAction(*button);
+    if (!action)
+        co_return;
+    co_await AnalyticsStringExtensions::logEvent(u"ShowCustomSOSContent"_s);
+    co_await safety::openCustomContent(ref, button->name.value_or(QString()), action->text.value_or(QString()), false);
+}
+
+QCoro::Task<void> sosAtZero(Ref ref, std::shared_ptr<bool> alive)
+{
+    co_await popIfShown(ref, kSosRoute);
+    co_await afterDelay(ref);
+    if (*alive)
+        ref.notifier(safety::sosActiveProvider)->stopSOS();
+}
+
+QCoro::Task<void> endPanic(Ref ref)
+{
+    const auto sos = ref.notifier(safety::sosActiveProvider);
+    co_await ref.notifier(safety::changePanicStateProvider)
+        ->changePanic(sos->panicId(), u"STOP"_s, std::nullopt, sos->archiveId());
+}
+
+QCoro::Task<void> journeyAt45(Ref ref)
+{
+    // Desktops report no vibrator.
+    if (lastLifecycleState() == AppLifecycleState::paused) {
+        const L10n& texts = Localization::current();
+        const QString title = texts.escortlineCheckInNotificationTitle();
+        const QString body = texts.escortlineCheckInNotificationBody();
+        const auto notifications = co_await ref.future(localNotificationsServiceProvider);
+        co_await notifications->showNotificationForSafety(title, body);
+        co_return;
+    }
+    if (ref.read(router::appRouterProvider)->location() != kJourneyRoute)
+        co_await safety::gotoRunningEscortline(ref);
+}
+
+QCoro::Task<void> journeyRanOut(Ref ref)
+{
+    const auto journey = ref.notifier(safety::escortlineActiveProvider);
+    const std::optional<qint64> journeyId = journey->escortlineId();
+    const std::optional<rest::QLCustomButton> button = journey->button();
+    const bool silent = journey->silentSOS();
+
+    co_await AnalyticsStringExtensions::logEvent(u"EscortlineEnd"_s);
+    const auto router = ref.read(router::appRouterProvider);
+    if (router->location() == kJourneyRoute) {
+        co_await router->pop();
+        for (int i = 0; i < kMorePops && router->location() == kJourneyRoute; ++i)
+            co_await router->pop();
+    }
+    const std::optional<AppLifecycleState> state = lastLifecycleState();
+    if ((state && *state != AppLifecycleState::resumed) || silent)
+        co_await ref.notifier(safety::sosActiveProvider)->startSOS(journeyId, button);
+    else
+        co_await safety::clickSOS(ref, button, journeyId);
+    journey->stopEscortline(ref);
+}
+
+} // namespace
+
+SosCountdownReaction::SosCountdownReaction(ProviderContainer& container) : m_container(container)
+{
+    m_subscription = container.listen(safety::sosActiveProvider,
+                                      [this](const std::optional<int>& previous, const int& next) { onChange(previous, next); });
+}
+
+SosCountdownReaction::~SosCountdownReaction()
+{
+    *m_alive = false;
+}
+
+void SosCountdownReaction::onChange(std::optional<int> previous, int next)
+{
+    if (next % 30 == 0)
+        Log::d(kSosTag, u"prevCount="_s + (previous ? QString::number(*previous) : u"null"_s) + u", newCount="_s
+                            + QString::number(next));
+    const Ref ref = m_container.read(screenRefProvider);
+    if (next == 119) {
+        spawn(sosAt119(ref, m_alive));
+    } else if (next == 0) {
+        Log::d(kSosTag, u"new count = 0, stop SOS and end session"_s);
+        spawn(sosAtZero(ref, m_alive));
+    } else if (next == safety::SosActive::kVideoLoggedOut) {
+        Log::d(kSosTag, u"openTok Logged out, make api end panic call"_s);
+        spawn(endPanic(ref));
+    }
+}
+
+EscortlineCountdownReaction::EscortlineCountdownReaction(ProviderContainer& container) : m_container(container)
+{
+    m_subscription = container.listen(safety::escortlineActiveProvider,
+                                      [this](const std::optional<int>& previous, const int& next) { onChange(previous, next); });
+}
+
+EscortlineCountdownReaction::~EscortlineCountdownReaction()
+{
+    *m_alive = false;
+}
+
+void EscortlineCountdownReaction::onChange(std::optional<int> previous, int next)
+{
+    if (next % 30 == 0)
+        Log::d(kJourneyTag, u"listen oldCount "_s + QString::number(previous.value_or(0)) + u"   newCount  "_s
+                                + QString::number(next));
+    const Ref ref = m_container.read(screenRefProvider);
+    if (next == 45) {
+        Log::d(kJourneyTag, u"45 second mark, vibrate"_s);
+        spawn(journeyAt45(ref));
+    } else if (next == 0 && m_container.notifier(safety::escortlineActiveProvider)->escortlineId()) {
+        spawn(journeyRanOut(ref));
+    }
+}
+
+} // namespace ql::home

@@ -1,0 +1,47 @@
+import QtQuick
+import Quillorane.UiToolkit
+import Quillorane.Router
+import Quillorane.Login
+
+// The password sign-in page: the form over the background picture, always dark, under a transparent
+// app bar with the back button.
+Item {
+    id: page
+    objectName: "companyLoginPage"
+
+    property string organizationId: ""
+    readonly property alias form: loginForm
+
+    Image {
+        anchors.fill: parent
+        source: "qrc:/qt/qml/Quillorane/Login/assets/images/login_background.png"
+        fillMode: Image.Stretch
+    }
+
+    // A tap outside the fields takes the keyboard focus away.
+    TapHandler { onTapped: page.forceActiveFocus() }
+
+    Flickable {
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        contentHeight: Math.max(height, loginForm.implicitHeight + 48)
+        clip: true
+        LoginForm {
+            id: loginForm
+            organizationId: page.organizationId
+            width: Math.min(600, page.width - 48)
+            x: (page.width - width) / 2
+            y: Math.max(24, (parent.height - implicitHeight) / 2)
+        }
+    }
+
+    QLAppBar {
+        id: bar
+        width: parent.width
+        theme: QLTheme.darkTheme
+        backgroundColor: "transparent"
+        canGoBack: AppRouter.depth > 1
+        onBackRequested: AppRouter.popPage()
+    }
+}

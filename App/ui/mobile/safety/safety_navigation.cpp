@@ -1,0 +1,99 @@
+#include "ui/mobile/safety/safety_navigation.h"
+#include "ui/mobile/safety/safety_settings_state.h"
+
+#include "core/http_client/session_providers.h"
+#include "kernel/providers/provider_container.h"
+#include "router/router_providers.h"
+#include "ui/mobile/safety/escortline_active.h"
+#include "ui/mobile/safety/sos_active.h"
+
+#include <QVariantMap>
+
+using namespace Qt::StringLiterals;
+
+namespace ql::safety {
+
+namespace {
+
+const QString kSosRoute = u"/safety/sos"_s;
+
+QVariantMap sosExtra(const std::optional<rest::QLCustomButton>& button, std::optional<qint64> escortlineId)
+{
+    QVariantMap extra;
+    extra.insert(u"button"_s, button ? QVariant::fromValue(*button) : QVariant());
+    extra.insert(u"escortlineId"_s, escortlineId ? QVariant::fromValue(*escortlineId) : QVariant());
+    return extra;
+}
+
+} // namespace
+
+std::optional<rest::QLCustomButton> systemSosButton(const std::optional<rest::QLOrganizationSettingsDto>& settings)
+{
+    const auto* account = firstAccountSafetySettings(settings);
+    if (!account)
+        return std::nullopt;
+    for (const rest::QLCustomButton& button : account->customButtons)
+        if (button.classic && button.type == u"SOS"_s)
+            return button;
+    return std::nullopt;
+}
+
+QCoro::Task<void> clickSOS(Ref ref, std::optional<rest::QLCustomButton> button, std::optional<qint64> escortlineId)
+{
+    const auto router = ref.read(router::appRouterProvider);
+    const auto sos = ref.notifier(sosActiveProvider);
+    if (sos->running()) {
+        if (ref.notifier(escortlineActiveProvider)->silentSOS())
+            co_return;
+        button = sos->button();
+        escortlineId = sos->escortlineId();
+    }
+    if (router->location() == kSosRoute)
+        co_return;
+    co_await router->push(kSosRoute, sosExtra(button, escortlineId));
+}
+
+QCoro::Task<void> clickSystemSOS(Ref ref)
+{
+    const auto button = systemSosButton(ref.read(session::sessionManagerChangeNotifierProvider)->getOrgSettings());
+    if (!button)
+        co_return;
+    const auto journey = ref.notifier(escortlineActiveProvider);
+    if (journey->isRunning())
+        journey->stopEscortline(ref);
+    co_await clickSOS(ref, button);
+}
+
+std::optional<rest::QLAction> getShowContentAction(const rest::QLCustomButton& button)
+{
+    for (const rest::QLAction& action : button.actions)
+        if (action.name == u"showContent"_s)
+            return action;
+    return std::nullopt;
+}
+
+QCoro::Task<void> openCustomContent(Ref ref, QString title, QString text, bool isCountryReport)
+{
+    const auto router = ref.read(router::appRouterProvider);
+    QVariantMap extra;
+    extra.insert(u"title"_s, title);
+    extra.insert(u"rtfContent"_s, text);
+    extra.insert(u"isCountryReport"_s, isCountryReport);
+    co_await router->push(u"/safetyCustomContent"_s, extra);
+}
+
+QCoro::Task<void> gotoRunningEscortline(Ref ref)
+{
+    const auto journey = ref.notifier(escortlineActiveProvider);
+    if (!journey->isRunning() || !journey->button() || !journey->escortlineId())
+        co_return;
+    const auto router = ref.read(router::appRouterProvider);
+    QVariantMap extra;
+    extra.insert(u"pin"_s, journey->pin());
+    extra.insert(u"interval"_s, journey->interval());
+    extra.insert(u"button"_s, QVariant::fromValue(*journey->button()));
+    extra.insert(u"escortlineId"_s, *journey->escortlineId());
+    co_await router->push(u"/safety/escortline_active"_s, extra);
+}
+
+} // namespace ql::safety

@@ -1,0 +1,39 @@
+#pragma once
+
+// The SOS road and the safety pages the home page and its navigation open.
+
+#include "kernel/providers/provider.h"
+#include "ql_rest_api/models/responses/ql_organization_settings_dto.h"
+#include "ql_rest_api/models/responses/ql_safety_settings.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace ql::safety {
+
+/// The organisation's system SOS button: the first custom button of the first account safety setting
+/// that is classic and of type "SOS"; none without one.
+std::optional<rest::QLCustomButton> systemSosButton(const std::optional<rest::QLOrganizationSettingsDto>& settings);
+
+/// Opens the SOS page: while an SOS runs, that SOS's page (unless the journey's silent-SOS flag is set);
+/// otherwise the page for `button` and `escortlineId`. Nothing when "/safety/sos" is already shown.
+QCoro::Task<void> clickSOS(Ref ref, std::optional<rest::QLCustomButton> button,
+                           std::optional<qint64> escortlineId = std::nullopt);
+
+/// Raises the organisation's system SOS; without a system SOS button nothing happens. A running journey
+/// is stopped first.
+QCoro::Task<void> clickSystemSOS(Ref ref);
+
+/// The button's action named "showContent", or none.
+std::optional<rest::QLAction> getShowContentAction(const rest::QLCustomButton& button);
+
+/// Pushes "/safetyCustomContent" with {title, rtfContent, isCountryReport}.
+QCoro::Task<void> openCustomContent(Ref ref, QString title, QString text, bool isCountryReport);
+
+/// While a journey runs, pushes "/safety/escortline_active" with {pin, interval, button, escortlineId}.
+QCoro::Task<void> gotoRunningEscortline(Ref ref);
+
+} // namespace ql::safety

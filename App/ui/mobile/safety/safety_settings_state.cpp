@@ -1,0 +1,75 @@
+#include "ui/mobile/safety/safety_settings_state.h"
+
+#include "core/http_client/country_list.h"
+#include "core/http_client/session_providers.h"
+#include "kernel/providers/provider_container.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace ql::safety {
+
+namespace {
+
+QCoro::Task<bool> showCurrentCountry(Ref ref)
+{
+    const auto* account = firstAccountSafetySettings(ref.watch(session::sessionManagerChangeNotifierProvider)->getOrgSettings());
+    co_return account && (account->useEmergencyCall || hasCustomButtonOfType(*account, QStringList{u"phonecall"_s}));
+}
+
+QCoro::Task<bool> showDuressCode(Ref ref)
+{
+    const auto* account = firstAccountSafetySettings(ref.watch(session::sessionManagerChangeNotifierProvider)->getOrgSettings());
+    co_return account && (account->useEscortline || account->usePanicAndEscortline
+                          || hasCustomButtonOfType(*account, QStringList{u"chaperone"_s, u"sos"_s}));
+}
+
+} // namespace
+
+const rest::QLAccountSafetySettings* firstAccountSafetySettings(const std::optional<rest::QLOrganizationSettingsDto>& settings)
+{
+    if (!settings || !settings->organizationSafetySetting)
+        return nullptr;
+    const auto& accounts = settings->organizationSafetySetting->accountSafetySettings;
+    return accounts.isEmpty() ? nullptr : &accounts.first();
+}
+
+bool hasCustomButtonOfType(const rest::QLAccountSafetySettings& account, const QStringList& types)
+{
+    static const QRegularExpression blanks(u"\\s"_s);
+    for (const rest::QLCustomButton& button : account.customButtons) {
+        const QString key = button.type ? button.type->toLower().remove(blanks) : QString();
+        if (types.contains(key))
+            return true;
+    }
+    return false;
+}
+
+const FutureProvider<bool> showCurrentCountryProvider("showCurrentCountryProvider", &showCurrentCountry,
+                                                      Lifetime::AutoDispose);
+const FutureProvider<bool> showDuressCodeProvider("showDuressCodeProvider", &showDuressCode, Lifetime::AutoDispose);
+
+SelectCountryProvider::SelectCountryProvider(Ref ref)
+    : Notifier<std::optional<CountryModel>>(std::nullopt), m_ref(std::move(ref))
+{
+}
+
+QCoro::Task<void> SelectCountryProvider::selectCountry(QString name)
+{
+    const QList<CountryModel> countries = co_await m_ref.future(loadCountryModelListProvider);
+    for (const CountryModel& country : countries) {
+        if (country.name != name)
+            continue;
+        if (mounted())
+            setState(country);
+        const auto session = m_ref.read(session::sessionManagerChangeNotifierProvider);
+        co_await session->setEmergencyCountry(country);
+        co_return;
+    }
+}
+
+const NotifierProvider<SelectCountryProvider> selectEmergencyCountryProvider(
+    "selectEmergencyCountryProvider", [](Ref& ref) { return std::make_shared<SelectCountryProvider>(ref); });
+
+} // namespace ql::safety

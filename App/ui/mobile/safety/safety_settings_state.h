@@ -1,0 +1,46 @@
+#pragma once
+
+// The safety switches the home page reads and the choice of the emergency country.
+
+#include "core/http_client/country_model.h"
+#include "kernel/providers/provider.h"
+#include "ql_rest_api/models/responses/ql_organization_settings_dto.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace ql::safety {
+
+/// The first account safety setting of the settings, or null.
+const rest::QLAccountSafetySettings* firstAccountSafetySettings(const std::optional<rest::QLOrganizationSettingsDto>& settings);
+
+/// Whether a custom button's type, in lower case without blanks, is one of `types` (given so).
+bool hasCustomButtonOfType(const rest::QLAccountSafetySettings& account, const QStringList& types);
+
+/// Whether the member may pick an emergency country: the first account safety setting has
+/// useEmergencyCall, or a custom button of type "PhoneCall" (types compared in lower case without
+/// blanks). Auto-disposed.
+extern const FutureProvider<bool> showCurrentCountryProvider;
+
+/// Whether the member needs a duress code: the first account safety setting has useEscortline or
+/// usePanicAndEscortline, or a custom button of type "Chaperone" or "SOS". Auto-disposed.
+extern const FutureProvider<bool> showDuressCodeProvider;
+
+/// The chosen emergency country; `selectCountry` picks it by name from the country list, publishes it
+/// and stores it in the session.
+class SelectCountryProvider : public Notifier<std::optional<CountryModel>> {
+public:
+    explicit SelectCountryProvider(Ref ref);
+    virtual QCoro::Task<void> selectCountry(QString name);
+
+private:
+    Ref m_ref;
+};
+
+extern const NotifierProvider<SelectCountryProvider> selectEmergencyCountryProvider;
+
+} // namespace ql::safety

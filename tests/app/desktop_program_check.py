@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""The program Quillorane on a desktop with a window manager and a tray host (run by with_desktop.sh).
+
+Checks, with the program's own session bus and an unlocked keyring (its box key lives there):
+first start at 440 x 850; the window moved and resized by the member comes back so at the next start;
+closing hides it and the process lives on; a second start brings it back while the tray icon shows;
+the tray's Exit ends the program with exit code 0. Exit 77 (skipped) when a tool is missing.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+PASSWORD = "check-password"
+WAIT_S = 60
+
+LAUNCH = (
+    'printf "%s" "$QL_CHECK_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 3; '
+    'exec "$@"'
+)
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def run(*command):
+    return subprocess.run(command, capture_output=True, text=True, timeout=30).stdout
+
+
+def wait_for(what, condition, seconds=WAIT_S):
+    """Polls `condition` until it gives a true value, which is returned; fails after `seconds`."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    fail("waited in vain for " + what)
+
+
+def window_info(window):
+    info = {}
+    for line in run("xwininfo", "-id", window).splitlines():
+        key, _, value = line.strip().partition(":")
+        info[key] = value.strip()
+    return info
+
+
+def geometry(window):
+    """(x, y, width, height) of a window's area, from the root's corner."""
+    info = window_info(window)
+    try:
+        return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                int(info["Width"]), int(info["Height"]))
+    except (KeyError, ValueError):
+        return None
+
+
+def main_window(pid):
+    """The program's shown main window (none while it is hidden): the window of `pid` among those the
+    window manager manages that is shown and at least 350 x 300 (the tray icon is neither)."""
+    clients = run("xprop", "-root", "_NET_CLIENT_LIST").partition("#")[2]
+    for window in [w.strip() for w in clients.split(",") if w.strip()]:
+        if run("xprop", "-id", window, "_NET_WM_PID").split("=")[-1].strip() != str(pid):
+            continue
+        if window_info(window).get("Map State") != "IsViewable":
+            continue
+        found = geometry(window)
+        if found and found[2] >= 350 and found[3] >= 300:
+            return window
+    return None
+
+
+def program_pid(launcher):
+    """The program's process id below the launcher (bus, keyring and program run in its group)."""
+    def find():
+        out = run("pgrep", "-g", str(launcher.pid), "-x", "Quillorane")
+        return int(out.split()[0]) if out.split() else None
+    return wait_for("the program to start", find)
+
+
+class Desktop:
+    def __init__(self, program):
+        self.program = program
+        self.home = tempfile.mkdtemp(prefix="ql-desktop-home-")
+        self.runtime = tempfile.mkdtemp(prefix="ql-desktop-run-")
+        os.chmod(self.runtime, 0o700)
+        self.env = dict(os.environ)
+        self.env.update({
+            "HOME": self.home,
+            "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_RUNTIME_DIR": self.runtime,
+            "QUILLORANE_MANAGED_FILE": os.path.join(self.runtime, "managed.json"),
+            "QL_CHECK_KEYRING_PASSWORD": PASSWORD,
+        })
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.env.pop("QT_QPA_PLATFORM", None)
+
+    def start(self):
+        """Starts the program; its `frames` counts the window's showings (the host's, then the window
+        controller's once the start-up has run)."""
+        env = dict(self.env, QUILLORANE_REPORT_FIRST_FRAME="1")
+        process = subprocess.Popen(["dbus-run-session", "--", "sh", "-c", LAUNCH, "sh", self.program], env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                   start_new_session=True)
+        process.frames = 0
+
+        def read():
+            for line in process.stderr:
+                if line.startswith(b"QL_FIRST_FRAME "):
+                    process.frames += 1
+        threading.Thread(target=read, daemon=True).start()
+        return process
+
+    def second_start(self):
+        return subprocess.run([self.program], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              timeout=WAIT_S).returncode
+
+    def cleanup(self):
+        shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def stop(process):
+    for sig, wait in ((signal.SIGTERM, 10), (signal.SIGKILL, 5)):
+        try:
+            os.killpg(process.pid, sig)
+        except ProcessLookupError:
+            return
+        try:
+            process.wait(timeout=wait)
+            return
+        except subprocess.TimeoutExpired:
+            continue
+
+
+def settled_geometry(window):
+    """The window's geometry once it has stayed the same for half a second."""
+    last = None
+    def same():
+        nonlocal last
+        now = geometry(window)
+        if now is not None and now == last:
+            return now
+        last = now
+        time.sleep(0.5)
+        return None
+    return wait_for("the window to settle", same)
+
+
+def check(program):
+    desktop = Desktop(program)
+    first = desktop.start()
+    try:
+        pid = program_pid(first)
+        # The window the member sees once the start-up has run (shown a second time, by the window
+        # controller): 440 x 850, where the host placed it.
+        wait_for("the window shown after the start-up", lambda: first.frames >= 2)
+        window = wait_for("the main window", lambda: main_window(pid))
+        x, y, width, height = settled_geometry(window)
+        if (width, height) != (440, 850):
+            fail("first start: %d x %d, not 440 x 850" % (width, height))
+
+        # The member moves and resizes it.
+        run("xdotool", "windowsize", window, "600", "500")
+        run("xdotool", "windowmove", window, "200", "150")
+        wait_for("the new size", lambda: (geometry(window) or (0, 0, 0, 0))[2:] == (600, 500))
+        moved = settled_geometry(window)
+        time.sleep(1)  # the stored bounds follow each event; give the last one its turn
+        stop(first)
+
+        second = desktop.start()
+        try:
+            pid = program_pid(second)
+            wait_for("the window shown after the restart's start-up", lambda: second.frames >= 2)
+            window = wait_for("the main window after a restart", lambda: main_window(pid))
+            restored = settled_geometry(window)
+            if restored != moved:
+                fail("restart: %s, not the stored %s" % (restored, moved))
+
+            # Closing hides the window; the process lives on.
+            run("xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4")
+            wait_for("the window to hide", lambda: main_window(pid) is None)
+            time.sleep(1)
+            if second.poll() is not None:
+                fail("closing the window ended the program")
+
+            # A second start brings it back, though the tray icon shows.
+            code = desktop.second_start()
+            if code != 0:
+                fail("the second start exited with %d" % code)
+            window = wait_for("the window after a second start", lambda: main_window(pid))
+
+            # The tray's Exit (the last item of its menu) ends the program with 0.
+            tray = wait_for("the tray icon", lambda: run("xdotool", "search", "--class", "trayer").split())
+            tx, ty, tw, th = geometry(tray[0])
+            run("xdotool", "mousemove", str(tx + th // 2), str(ty + th // 2), "click", "1")
+            time.sleep(1)
+            run("xdotool", "key", "Up", "Return")
+            code = wait_for("the program to exit", lambda: second.poll() is not None and (second.returncode,))
+            if code[0] != 0:
+                fail("Exit ended the program with %d" % code[0])
+        finally:
+            stop(second)
+    finally:
+        stop(first)
+        desktop.cleanup()
+    print("PASS: first start 440 x 850, bounds restored, close hides, second start reopens, Exit gives 0")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: desktop_program_check.py <Quillorane>", file=sys.stderr)
+        return 2
+    for tool in ("dbus-run-session", "gnome-keyring-daemon", "xdotool", "xwininfo", "pgrep"):
+        if not shutil.which(tool):
+            print("skipped: %s is not installed" % tool, file=sys.stderr)
+            return 77
+    check(sys.argv[1])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

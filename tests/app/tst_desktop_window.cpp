@@ -1,0 +1,255 @@
+// The window controller on a real X display with a window manager and a tray host (run by
+// with_desktop.sh): the first size, bounds and maximised state restored at the next start, close hides,
+// the window manager's states for full screen, reset and bring-to-front, the tray icon with its menu, and
+// a reopen that still finds the hidden window while the tray icon shows.
+#undef QT_NO_CAST_FROM_ASCII
+
+#include "app_delegate.h"
+#include "core/device_management/device_management_providers.h"
+#include "core/device_management/live_device_management.h"
+#include "kernel/providers/provider_container.h"
+#include "kit/task_outcome.h"
+#include "platform/tray/tray_service.h"
+#include "platform/window_manager/window_manager.h"
+#include "ql_local_storage/box.h"
+#include "ql_local_storage/box_cipher.h"
+#include "ql_local_storage/box_store.h"
+#include "ql_local_storage/key_value_storage.h"
+#include "ui/desktop/desktop_manager.h"
+#include "ui/desktop/desktop_state_storage.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QProcess>
+#include <QRasterWindow>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using ql::desktop::DesktopManager;
+
+namespace {
+
+constexpr int kTimeout = 10000;
+
+class FixedDeviceManagement final : public ql::device_management::LiveDeviceManagement {
+public:
+    explicit FixedDeviceManagement(ql::Ref ref) : LiveDeviceManagement(std::move(ref))
+    {
+        m_values = nlohmann::ordered_json::object();
+    }
+};
+
+/// A plain window standing in for the app's main window.
+class MainWindow final : public QRasterWindow {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0x14, 0x37, 0xC1)); }
+};
+
+/// One run of the app: a new main window and window controller over the general box in `folder`.
+struct Run {
+    explicit Run(const QString& folder)
+    {
+        boxes.setFolder(folder);
+        box = boxes.open(ql::KeyValueStorage::boxName(), std::make_shared<const ql::BoxCipher>(QByteArray(32, 'k')));
+        storage = std::make_shared<ql::KeyValueStorage>(box);
+        window = std::make_unique<MainWindow>();
+        window->resize(640, 480); // what the program starts with before the controller sizes it
+        windowManager = std::make_shared<ql::platform::QWindowManager>(window.get());
+        tray = std::make_shared<ql::platform::QtTrayService>();
+        container = std::make_unique<ql::ProviderContainer>(std::vector<ql::Override>{
+            ql::platform::windowManagerProvider.overrideWithValue(windowManager),
+            ql::platform::trayServiceProvider.overrideWithValue(tray),
+            ql::desktop::desktopStateStorageProvider.overrideWithValue(
+                std::make_shared<ql::desktop::DesktopStateStorage>(storage)),
+            ql::device_management::deviceManagementProvider.overrideWith(
+                [](ql::Ref& ref) { return std::make_shared<FixedDeviceManagement>(ref); }),
+        });
+        // The host shows the window at start; the controller comes once the start-up has run.
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get(), kTimeout))
+            qWarning("The main window was not shown at start");
+        manager = container->read(ql::desktop::desktopManagerProvider);
+    }
+    ~Run()
+    {
+        manager.reset();
+        container.reset();
+        tray.reset();
+        windowManager.reset();
+        window.reset();
+        storage.reset();
+        box.reset();
+        boxes.closeAll();
+    }
+
+    QString storedBounds() const { return storage->getString("window_bounds"); }
+
+    ql::BoxStore boxes;
+    std::shared_ptr<ql::Box> box;
+    std::shared_ptr<ql::KeyValueStorage> storage;
+    std::unique_ptr<MainWindow> window;
+    std::shared_ptr<ql::platform::QWindowManager> windowManager;
+    std::shared_ptr<ql::platform::QtTrayService> tray;
+    std::unique_ptr<ql::ProviderContainer> container;
+    std::shared_ptr<DesktopManager> manager;
+};
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(kTimeout);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+/// The window manager's states of a window ("_NET_WM_STATE_FULLSCREEN", ...).
+QStringList netWmState(const QWindow& window)
+{
+    const QString line = run("xprop", {"-id", QString::number(window.winId()), "_NET_WM_STATE"});
+    QStringList states;
+    const qsizetype equals = line.indexOf(u'=');
+    if (equals < 0)
+        return states;
+    for (const QString& state : line.mid(equals + 1).split(u',', Qt::SkipEmptyParts))
+        states << state.trimmed();
+    return states;
+}
+
+/// Waits until the window manager has handled every earlier request for `window`: it renames the window
+/// and waits for the name to arrive (the X server keeps the order of one client's requests).
+void settle(QWindow& window)
+{
+    static int round = 0;
+    const QString title = QString("settled %1").arg(++round);
+    window.setTitle(title);
+    QTRY_VERIFY_WITH_TIMEOUT(run("xprop", {"-id", QString::number(window.winId()), "WM_NAME"}).contains(title), kTimeout);
+}
+
+} // namespace
+
+class TestDesktopWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private slots:
+    // First start: 440 × 850 and hidden; the member moves, resizes and maximises; each next start
+    // restores it. Closing hides.
+    void boundsAndMaximisedStateAcrossStarts()
+    {
+        QRect moved;
+        {
+            Run first(m_folder.path());
+            QVERIFY(first.manager->configured());
+            QVERIFY(!first.window->isVisible());
+            QCOMPARE(first.window->size(), QSize(440, 850));
+            QCOMPARE(first.window->minimumSize(), QSize(350, 300));
+            first.manager->show();
+            QVERIFY(QTest::qWaitForWindowExposed(first.window.get(), kTimeout));
+            QCOMPARE(first.window->size(), QSize(440, 850));
+
+            // As the member does it, through the window manager.
+            const QString id = QString::number(first.window->winId());
+            run("xdotool", {"windowsize", id, "600", "500"});
+            run("xdotool", {"windowmove", id, "300", "120"});
+            QTRY_COMPARE_WITH_TIMEOUT(first.window->size(), QSize(600, 500), kTimeout);
+            settle(*first.window);
+            moved = first.window->geometry();
+            QTRY_COMPARE_WITH_TIMEOUT(first.storedBounds(), ql::desktop::windowBoundsText(moved), kTimeout);
+
+            first.window->close();
+            QTRY_VERIFY_WITH_TIMEOUT(!first.window->isExposed(), kTimeout);
+            QVERIFY(!first.window->isVisible());
+            QVERIFY(first.window->handle()); // hidden, not destroyed
+        }
+        {
+            Run second(m_folder.path());
+            QVERIFY(!second.window->isVisible());
+            QCOMPARE(second.window->geometry(), moved);
+            second.manager->show();
+            QVERIFY(QTest::qWaitForWindowExposed(second.window.get(), kTimeout));
+            settle(*second.window);
+            QCOMPARE(second.window->geometry(), moved);
+            QVERIFY(!netWmState(*second.window).contains("_NET_WM_STATE_MAXIMIZED_VERT"));
+
+            second.window->showMaximized();
+            QTRY_VERIFY_WITH_TIMEOUT(second.storage->getBool("window_maximised"), kTimeout);
+        }
+        {
+            Run third(m_folder.path());
+            third.manager->show();
+            QVERIFY(QTest::qWaitForWindowExposed(third.window.get(), kTimeout));
+            QTRY_VERIFY_WITH_TIMEOUT(netWmState(*third.window).contains("_NET_WM_STATE_MAXIMIZED_VERT"), kTimeout);
+            QVERIFY(netWmState(*third.window).contains("_NET_WM_STATE_MAXIMIZED_HORZ"));
+            third.window->showNormal();
+            QTRY_VERIFY_WITH_TIMEOUT(!third.storage->getBool("window_maximised", true), kTimeout);
+        }
+    }
+
+    // What the window manager holds after each operation of the alerts.
+    void fullScreenResetAndBringToFront()
+    {
+        Run desktop(m_folder.path());
+        desktop.manager->show();
+        QVERIFY(QTest::qWaitForWindowExposed(desktop.window.get(), kTimeout));
+
+        ql::test::run(desktop.manager->setWindowFullScreen());
+        QTRY_VERIFY_WITH_TIMEOUT(netWmState(*desktop.window).contains("_NET_WM_STATE_FULLSCREEN"), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(netWmState(*desktop.window).contains("_NET_WM_STATE_ABOVE"), kTimeout);
+
+        ql::test::run(desktop.manager->resetWindowSize());
+        settle(*desktop.window);
+        QTRY_VERIFY_WITH_TIMEOUT(!netWmState(*desktop.window).contains("_NET_WM_STATE_FULLSCREEN"), kTimeout);
+        const QStringList afterReset = netWmState(*desktop.window);
+        QVERIFY2(!afterReset.contains("_NET_WM_STATE_ABOVE"), qPrintable(afterReset.join(u' ')));
+        QVERIFY2(!afterReset.contains("_NET_WM_STATE_MAXIMIZED_VERT"), qPrintable(afterReset.join(u' ')));
+
+        desktop.window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window->isVisible(), kTimeout);
+        ql::test::run(desktop.manager->bringToFront());
+        QVERIFY(QTest::qWaitForWindowExposed(desktop.window.get(), kTimeout));
+        settle(*desktop.window);
+        QVERIFY(!netWmState(*desktop.window).contains("_NET_WM_STATE_ABOVE"));
+    }
+
+    // The tray icon shows on the tray host; a left click opens the menu. With the window hidden, a
+    // second start's reopen still finds it: the tray icon is no program window.
+    void trayIconAndReopen()
+    {
+        Run desktop(m_folder.path());
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.tray->icon()->geometry().isValid(), kTimeout);
+        QCOMPARE(desktop.tray->icon()->toolTip(), "Quillorane");
+        QCOMPARE(desktop.tray->menu()->actions().size(), 5);
+
+        const QRect icon = desktop.tray->icon()->geometry();
+        run("xdotool", {"mousemove", QString::number(icon.center().x()), QString::number(icon.center().y()), "click", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.tray->menu()->isVisible(), kTimeout);
+        QVERIFY(QTest::qWaitForWindowExposed(desktop.tray->menu()->windowHandle(), kTimeout));
+        if (!qEnvironmentVariableIsEmpty("QL_SCREENSHOT"))
+            run("import", {"-window", "root", qEnvironmentVariable("QL_SCREENSHOT")});
+        desktop.tray->menu()->hide();
+
+        QVERIFY(!desktop.window->isVisible());
+        const QList<QWindow*> windows = ql::host::AppDelegate::applicationWindows();
+        QVERIFY(windows.contains(desktop.window.get()));
+        QVERIFY(!ql::host::AppDelegate::hasVisibleWindows(windows));
+        ql::host::AppDelegate().applicationShouldHandleReopen(windows, false);
+        QVERIFY(QTest::qWaitForWindowExposed(desktop.window.get(), kTimeout));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return 77;
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() != u"xcb")
+        return 77;
+    TestDesktopWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_desktop_window.moc"
