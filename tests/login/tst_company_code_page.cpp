@@ -215,9 +215,10 @@ private slots:
                                   << QStringList{"GET /api/v2/orgcode/BARE"} << "/companyCode";
         QTest::newRow("server stopped") << "DEMO" << Server::Stopped << false << true
                                         << QStringList{"Network unavailable"} << QStringList{} << "/companyCode";
+        // The network stack sends a request again once when its connection closes unanswered.
         QTest::newRow("connection closed unanswered")
             << "DEMO" << Server::Closed << false << true << QStringList{"Network unavailable"}
-            << QStringList{"GET " + kOrgCodeDemo} << "/companyCode";
+            << QStringList{"GET " + kOrgCodeDemo, "GET " + kOrgCodeDemo} << "/companyCode";
         QTest::newRow("password organisation")
             << "DEMO" << Server::Sample << false << true << QStringList{}
             << QStringList{"GET " + kOrgCodeDemo, "GET " + kOrgInfoDemo} << "/quilloraneLogin/fake-org-0001";
