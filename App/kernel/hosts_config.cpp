@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <memory>
@@ -106,6 +107,20 @@ HostsConfig HostsConfig::fromJson(const QByteArray& json)
             if (!key.is_string() || QString::fromStdString(key.get<std::string>()).size() != kServiceKeyLength)
                 throw FormatException("locationBatchKeys." + name + " is not a key of 32 characters");
         }
+    }
+    // The geocoding service: an origin and its key (which travels in the request's address).
+    if (const auto geocoding = root.find("geocoding"); geocoding != root.end()) {
+        if (!geocoding->is_object())
+            throw FormatException("geocoding is not an object");
+        const auto origin = geocoding->find("origin");
+        if (origin == geocoding->end() || !origin->is_string()
+            || !isAcceptableOrigin(QString::fromStdString(origin->get<std::string>())))
+            throw FormatException("geocoding.origin is not an acceptable origin");
+        const auto key = geocoding->find("key");
+        static const QRegularExpression keyPattern(QStringLiteral("\\A[A-Za-z0-9_-]{39}\\z"));
+        if (key == geocoding->end() || !key->is_string()
+            || !keyPattern.match(QString::fromStdString(key->get<std::string>())).hasMatch())
+            throw FormatException("geocoding.key is not a key of 39 letters, digits, '-' or '_'");
     }
     HostsConfig config;
     config.m_root = std::move(root);

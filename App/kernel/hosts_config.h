@@ -17,11 +17,14 @@ namespace ql {
 ///      "locationBatch": {"dev3": origin, "qa1": origin, "prod": origin, "eu": origin},
 ///      "portal": {"dev3": origin, "qa1": origin, "prod": origin, "eu": origin},
 ///      "locationBatchKeys": {"prod": key, "nonProd": key},
-///      "webMapSearch": address of the public map search (opened with "?q=<lat>,<lon>")}
+///      "webMapSearch": address of the public map search (opened with "?q=<lat>,<lon>")},
+///      "geocoding": {"origin": origin, "key": key of 39 letters, digits, '-' or '_'}}
 class HostsConfig {
 public:
     /// The length of every service key.
     static constexpr qsizetype kServiceKeyLength = 32;
+    /// The length of the geocoding service's key.
+    static constexpr qsizetype kMapsKeyLength = 39;
 
     /// The process-wide configuration, loaded at its first use.
     static const HostsConfig& instance();

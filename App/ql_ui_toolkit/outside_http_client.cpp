@@ -1,9 +1,8 @@
 #include "ql_ui_toolkit/outside_http_client.h"
 
 #include "kernel/errors.h"
+#include "kernel/net/no_cookie_jar.h"
 
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -15,21 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace ql::ui {
 
-namespace {
-
-/// Keeps no cookie and hands none out.
-class NoCookieJar final : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
-
-} // namespace
-
 OutsideHttpClient::OutsideHttpClient(QObject* parent) : QObject(parent)
 {
-    m_manager.setCookieJar(new NoCookieJar(&m_manager));
+    m_manager.setCookieJar(new net::NoCookieJar(&m_manager));
     m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_manager.setTransferTimeout(kTimeoutMs);
 }

@@ -8,6 +8,7 @@
 #include "data/repositories/files_repository_impl.h"
 #include "data/repositories/service_providers_repository_impl.h"
 #include "data_test_util.h"
+#include "kit/task_outcome.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 
 #include <QDir>
@@ -99,6 +100,29 @@ private slots:
 
         QCOMPARE(run(files()->downloadImageToFile(u"logo-1"_s, false)), expected);
         QCOMPARE(ql::test::readFile(expected), "second, longer"_ba);
+    }
+
+    // Two readers of a missing file at once (two logo views): one request, one write, both get the path.
+    // A later call downloads again.
+    void concurrentDownloadsOfOneFileShareOneRequest()
+    {
+        m_apis.us->on("GET", "/api/v2/resources/images/logo-1", {Reply {200, "first"}, Reply {200, "second"}});
+        m_apis.us->on("GET", "/api/v2/resources/images/logo-2", Reply {200, "other"});
+        const QString folder = m_apis.fixture->home.appDataPath();
+        const auto first = ql::test::observe(files()->downloadImageToFile(u"logo-1"_s));
+        const auto second = ql::test::observe(files()->downloadImageToFile(u"logo-1"_s));
+        const auto other = ql::test::observe(files()->downloadImageToFile(u"logo-2"_s));
+        QVERIFY(ql::test::spinUntil([&] { return first->done && second->done && other->done; }));
+        QVERIFY(!first->failure && !second->failure && !other->failure);
+        QCOMPARE(first->value, folder + u"/logo-1.png"_s);
+        QCOMPARE(second->value, folder + u"/logo-1.png"_s);
+        QCOMPARE(other->value, folder + u"/logo-2.png"_s);
+        QCOMPARE(m_apis.us->requests().size(), 2);
+        QCOMPARE(ql::test::readFile(folder + u"/logo-1.png"_s), "first"_ba);
+
+        QCOMPARE(run(files()->downloadImageToFile(u"logo-1"_s)), folder + u"/logo-1.png"_s);
+        QCOMPARE(ql::test::readFile(folder + u"/logo-1.png"_s), "second"_ba);
+        QCOMPARE(m_apis.us->requests().size(), 3);
     }
 
     void temporaryDownloadGoesToTheTemporaryFolder()

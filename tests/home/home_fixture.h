@@ -5,6 +5,7 @@
 // is a new process on the same home, box and server.
 
 #include "../secure_messaging/sm_fixture.h"
+#include "core/device_management/device_management_providers.h"
 #include "core/http_client/session_manager.h"
 #include "core/http_client/session_providers.h"
 #include "kit/task_outcome.h"
@@ -58,6 +59,7 @@ struct HomeFixture {
                 }),
         };
         sm->start();
+        run(container().read(device_management::deviceManagementProvider)->configureDeviceManagement());
         sm->initialize();
         run(container().future(session::sessionManagerProvider));
     }

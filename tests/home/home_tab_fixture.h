@@ -4,11 +4,13 @@
 // neighbours are set by the test (properties, session settings, inbox, switches). The tab is loaded as
 // `HomeTab.qml` in a window of the given width.
 
+#include "core/device_management/device_management_providers.h"
 #include "core/http_client/session_providers.h"
 #include "core/location/location_services.h"
 #include "data/models/mappers/message_mapper.h"
 #include "kernel/providers/provider_container.h"
 #include "kernel/qml_setup.h"
+#include "kit/task_outcome.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
 #include "ql_local_storage/box_cipher.h"
 #include "ql_local_storage/box_store.h"
@@ -113,6 +115,7 @@ struct HomeTabWorld {
         };
         overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
         container = std::make_unique<ProviderContainer>(std::move(overrides));
+        run(container->read(device_management::deviceManagementProvider)->configureDeviceManagement());
         setQmlProviderContainer(container.get());
     }
 

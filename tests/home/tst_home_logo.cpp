@@ -62,6 +62,20 @@ private slots:
         QVERIFY(m_fx->server.requests().isEmpty());
     }
 
+    // The logo rebuilt while its file is being fetched (two views, or the settings written again): the
+    // rebuild joins the download under way.
+    void aRebuildDuringTheDownloadJoinsIt()
+    {
+        test::run(m_fx->session()->setOrgSettings(withLogo(u"logo-1"_s)));
+        const auto first = test::observe(m_fx->container().future(organizationLogoFileProvider));
+        m_fx->container().invalidate(organizationLogoFileProvider);
+        const auto second = test::observe(m_fx->container().future(organizationLogoFileProvider));
+        QVERIFY(test::spinUntil([&] { return first->done && second->done; }));
+        QVERIFY(!second->failure);
+        QCOMPARE(second->value, std::optional(std::optional(m_fx->sm->home->appDataPath() + u"/logo-1.png"_s)));
+        QCOMPARE(m_fx->requestsTo("GET", u"/api/v2/resources/images/logo-1"_s).size(), 1);
+    }
+
     void noFile_data()
     {
         QTest::addColumn<std::optional<QString>>("id");

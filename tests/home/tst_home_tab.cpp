@@ -2,6 +2,7 @@
 // cards or carousel, the overlay and tiles around a refresh, and the automatic check-in tile.
 
 #include "home_tab_fixture.h"
+#include "../location/scripted_tracker.h"
 #include "kit/capture_sink.h"
 #include "kit/task_outcome.h"
 #include "ql_logging/ql_logger.h"
@@ -184,14 +185,17 @@ private slots:
         QTest::addColumn<bool>("after");
         QTest::addColumn<QString>("logged");
         QTest::addColumn<QString>("pushed");
+        QTest::addColumn<QStringList>("tracker");
         QTest::newRow("on with an error: location settings, still on")
             << true << true << true << u"device location is not always allowed, so redirect to app location settings"_s
-            << u"/location"_s;
-        QTest::newRow("on: switched off") << true << false << false << u"Switching auto check in to false"_s << QString();
-        QTest::newRow("off: switched on") << false << false << true << u"Switching auto check in to true"_s << QString();
+            << u"/location"_s << QStringList{};
+        QTest::newRow("on: switched off, tracking stops")
+            << true << false << false << u"Switching auto check in to false"_s << QString() << QStringList{u"stop"_s};
+        QTest::newRow("off: switched on, tracking starts")
+            << false << false << true << u"Switching auto check in to true"_s << QString() << QStringList{u"start"_s};
         QTest::newRow("off with an error: switched on")
             << false << true << true << u"Switching auto check in to true, but device location setting is not ALWAYS"_s
-            << QString();
+            << QString() << QStringList{};
     }
 
     void autoCheckInTap()
@@ -201,11 +205,15 @@ private slots:
         QFETCH(bool, after);
         QFETCH(QString, logged);
         QFETCH(QString, pushed);
+        QFETCH(QStringList, tracker);
         QLLogger::resetForTesting();
         auto sink = std::make_shared<test::CaptureSink>();
         QLLogger::initialize({sink});
         m_world->settingsError = error;
         m_world->autoCheckInByOrganization = true;
+        const auto scripted = std::make_shared<test::ScriptedTracker>();
+        m_world->extraOverrides = {location::locationTrackerProvider.overrideWithValue(
+            std::shared_ptr<location::ILocationTracker>(scripted))};
         m_world->start(demoProperties());
         test::run(m_world->container->notifier(location::autoCheckinEnabledProvider)->setEnabled(enabled));
         const auto router = m_world->container->read(router::appRouterProvider);
@@ -214,6 +222,7 @@ private slots:
         HomeTabState state(*m_world->container);
         const QList<HomeTile> tiles = state.tileList();
         QCOMPARE(tiles.last().kind, TileKind::AutoCheckIn);
+        scripted->calls.clear();
         test::run(home::autoCheckInTap(m_world->container.get()));
 
         QCOMPARE(m_world->container->read(location::autoCheckinEnabledProvider), after);
@@ -221,6 +230,7 @@ private slots:
         QCOMPARE(sink->lines().filter(u"HomePageAutoCheckIn"_s).size(), 1);
         QVERIFY2(sink->lines().filter(logged).size() == 1, qPrintable(sink->lines().join(u'\n')));
         QCOMPARE(router->location(), pushed.isEmpty() ? before : pushed);
+        QCOMPARE(scripted->calls, tracker);
     }
 
     void tapsRunTheirActions()

@@ -56,6 +56,8 @@ private slots:
         }
         for (const char* key : {"prod", "nonProd"})
             QCOMPARE(config.text({QStringLiteral("locationBatchKeys"), QLatin1String(key)}).size(), 32);
+        QVERIFY(config.text({QStringLiteral("geocoding"), QStringLiteral("origin")}).endsWith(QLatin1String(".invalid")));
+        QCOMPARE(config.text({QStringLiteral("geocoding"), QStringLiteral("key")}).size(), 39);
     }
 
     void environmentFileReplacesBundled()
@@ -90,6 +92,15 @@ private slots:
         QTest::newRow("key of 33 characters")
             << QByteArray("{\"locationBatchKeys\":{\"nonProd\":\"012345678901234567890123456789012\"}}");
         QTest::newRow("key not text") << QByteArray("{\"locationBatchKeys\":{\"prod\":12}}");
+        QTest::newRow("geocoding origin with a path")
+            << QByteArray("{\"geocoding\":{\"origin\":\"https://maps.example/x\",\"key\":\"" + QByteArray(39, 'k') + "\"}}");
+        QTest::newRow("geocoding over plain http")
+            << QByteArray("{\"geocoding\":{\"origin\":\"http://maps.example\",\"key\":\"" + QByteArray(39, 'k') + "\"}}");
+        QTest::newRow("geocoding key of 38 characters")
+            << QByteArray("{\"geocoding\":{\"origin\":\"https://maps.example\",\"key\":\"" + QByteArray(38, 'k') + "\"}}");
+        QTest::newRow("geocoding key with a character a query would change")
+            << QByteArray("{\"geocoding\":{\"origin\":\"https://maps.example\",\"key\":\"" + QByteArray(38, 'k') + "&\"}}");
+        QTest::newRow("geocoding without key") << QByteArray("{\"geocoding\":{\"origin\":\"https://maps.example\"}}");
         QTest::newRow("not an object") << QByteArray("[1,2]");
         QTest::newRow("not json") << QByteArray("{");
         QTest::newRow("nested 100,000 deep") << "{\"x\":" + ql::test::nestedJsonArrays(100'000) + "}";

@@ -85,7 +85,7 @@ QByteArray ScopedHostsFile::memberApiJson(const QString& usOrigin, const QString
 HostsOrigins HostsOrigins::of(const QString& usOrigin, const QString& euOrigin)
 {
     HostsOrigins origins;
-    origins.memberUs = origins.locationBatchUs = origins.portalUs = usOrigin;
+    origins.memberUs = origins.locationBatchUs = origins.portalUs = origins.geocoding = usOrigin;
     origins.memberEu = origins.locationBatchEu = origins.portalEu = euOrigin;
     return origins;
 }
@@ -102,6 +102,8 @@ QByteArray ScopedHostsFile::json(const HostsOrigins& origins)
     root["portal"] = byEnvironment(origins.portalUs, origins.portalEu);
     root["locationBatchKeys"] = {{"prod", origins.prodKey.toStdString()}, {"nonProd", origins.nonProdKey.toStdString()}};
     root["webMapSearch"] = (origins.portalUs + QStringLiteral("/maps/search")).toStdString();
+    if (!origins.geocoding.isEmpty())
+        root["geocoding"] = {{"origin", origins.geocoding.toStdString()}, {"key", origins.mapsKey.toStdString()}};
     return QByteArray::fromStdString(root.dump(2)) + '\n';
 }
 

@@ -18,6 +18,8 @@ struct HostsOrigins {
     QString portalEu;
     QString prodKey = QStringLiteral("test-prod-location-key-000000000");
     QString nonProdKey = QStringLiteral("test-nonprod-location-key-000000");
+    QString geocoding;
+    QString mapsKey = QStringLiteral("test-maps-key-0000000000000000000000000");
 
     /// Every member at `usOrigin`, the EU ones at `euOrigin`.
     static HostsOrigins of(const QString& usOrigin, const QString& euOrigin);
@@ -46,7 +48,8 @@ public:
     /// {"memberApi": {env: {"us": usOrigin, "eu": euOrigin}}} for every environment.
     static QByteArray memberApiJson(const QString& usOrigin, const QString& euOrigin);
     /// Every member of the hosts file: memberApi (each environment), memberApiEu, locationBatch and
-    /// portal (dev3, qa1 and prod at the US origin, eu at the EU one) and locationBatchKeys.
+    /// portal (dev3, qa1 and prod at the US origin, eu at the EU one), locationBatchKeys and geocoding (at the
+    /// US origin).
     static QByteArray json(const HostsOrigins& origins);
     /// Writes json(HostsOrigins::of(usOrigin, euOrigin)) to a file; false when it cannot be written.
     static bool write(const QString& path, const QString& usOrigin, const QString& euOrigin);

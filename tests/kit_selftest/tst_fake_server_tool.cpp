@@ -331,6 +331,8 @@ private slots:
         }
         for (const QString& key : {u"prod"_s, u"nonProd"_s})
             QCOMPARE(config.text({u"locationBatchKeys"_s, key}).size(), 32);
+        QCOMPARE(config.text({u"geocoding"_s, u"origin"_s}), origin);
+        QCOMPARE(config.text({u"geocoding"_s, u"key"_s}).size(), 39);
     }
 };
 

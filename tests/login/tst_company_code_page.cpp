@@ -17,6 +17,7 @@
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "kit/fake_clock.h"
 #include "ql_ui_toolkit/hidden_feature.h"
+#include "ql_ui_toolkit/theme_data_object.h"
 #include "ql_ui_toolkit/theme_mode_storage.h"
 #include "ql_ui_toolkit/theme_providers.h"
 #include "ql_ui_toolkit/toast.h"
@@ -47,7 +48,7 @@ namespace {
 const QString kOrgCodeDemo = "/api/v2/orgcode/DEMO";
 const QString kOrgInfoDemo = "/api/v2/organizations/information/fake-org-0001";
 
-enum class Server { Sample, Bare404, Stopped };
+enum class Server { Sample, Bare404, Stopped, Closed };
 
 /// An item by object name among the visual descendants (delegates are not QObject children).
 QQuickItem* findItem(QQuickItem* root, const QString& name)
@@ -214,6 +215,10 @@ private slots:
                                   << QStringList{"GET /api/v2/orgcode/BARE"} << "/companyCode";
         QTest::newRow("server stopped") << "DEMO" << Server::Stopped << false << true
                                         << QStringList{"Network unavailable"} << QStringList{} << "/companyCode";
+        // The network stack sends a request again once when its connection closes unanswered.
+        QTest::newRow("connection closed unanswered")
+            << "DEMO" << Server::Closed << false << true << QStringList{"Network unavailable"}
+            << QStringList{"GET " + kOrgCodeDemo, "GET " + kOrgCodeDemo} << "/companyCode";
         QTest::newRow("password organisation")
             << "DEMO" << Server::Sample << false << true << QStringList{}
             << QStringList{"GET " + kOrgCodeDemo, "GET " + kOrgInfoDemo} << "/quilloraneLogin/fake-org-0001";
@@ -240,6 +245,8 @@ private slots:
             world.world.us.on("GET", "/api/v2/orgcode/BARE", Reply{404, {}});
         if (server == Server::Stopped)
             world.world.us.stop();
+        if (server == Server::Closed)
+            world.world.us.on("GET", kOrgCodeDemo.toUtf8(), test::Action::close());
         QVERIFY(world.state->listening()); // the field started empty
 
         world.type("x");
@@ -418,6 +425,33 @@ private slots:
         QCOMPARE(config->region(), rest::QLRegion::us);
         // The field keeps its text.
         QCOMPARE(world.input()->property("text").toString(), QString("DEMO"));
+    }
+
+    // The page is dark whatever the app's theme: its background, texts, field, buttons and logo.
+    void darkWhateverTheAppTheme_data()
+    {
+        QTest::addColumn<bool>("appDark");
+        QTest::newRow("light app theme") << false;
+        QTest::newRow("dark app theme") << true;
+    }
+    void darkWhateverTheAppTheme()
+    {
+        QFETCH(bool, appDark);
+        m_colorScheme->setDark(appDark);
+        const auto restore = qScopeGuard([this] { m_colorScheme->setDark(true); });
+        QCOMPARE(m_theme->dark(), appDark);
+        PageWorld world;
+        world.firstFrame();
+        const ui::QLThemeDataObject* dark = m_theme->darkThemeObject();
+        const QVariantMap colors = dark->colors();
+        QCOMPARE(world.item("companyCodeBackground")->property("color").value<QColor>(),
+                 colors.value("background").value<QColor>());
+        QCOMPARE(world.item("findOrgTitle")->property("color").value<QColor>(), dark->textColor("headlineMedium"));
+        QCOMPARE(world.item("poweredBy")->property("color").value<QColor>(), dark->textColor("labelMedium"));
+        for (const char* name : {"companyCodeAppBar", "company-code-text", "submit-company-code-button",
+                                 "company-code-learn-more-button"})
+            QVERIFY2(world.item(name)->property("theme").value<QObject*>() == dark, name);
+        QVERIFY(world.item("poweredByLogo")->property("source").toUrl().toString().endsWith("logo-dark.svg"));
     }
 
     // The dialog from five quick taps on the title: fixed English rows in order; Cancel closes it.

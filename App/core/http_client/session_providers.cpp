@@ -27,6 +27,9 @@ const ChangeNotifierProvider<SessionManager> sessionManagerChangeNotifierProvide
     "sessionManagerChangeNotifierProvider",
     [](Ref& ref) { return ref.watch(sessionManagerProvider).value(); });
 
+const Provider<std::optional<rest::QLOrganizationSettingsDto>> sessionOrgSettingsProvider(
+    "sessionOrgSettingsProvider", [](Ref& ref) { return ref.watch(sessionManagerChangeNotifierProvider)->getOrgSettings(); });
+
 const Provider<std::shared_ptr<KeyValueStorage>> keyValueStorageProvider(
     "keyValueStorageProvider", [](Ref& ref) { return ref.watch(sessionManagerProvider).value()->keyValueStorageHandle(); });
 

@@ -33,6 +33,9 @@ extern const FutureProvider<std::shared_ptr<SessionManager>> sessionManagerProvi
 /// The session as a change notifier: reading it before the session is loaded fails; every
 /// notification rebuilds what watches it.
 extern const ChangeNotifierProvider<SessionManager> sessionManagerChangeNotifierProvider;
+/// The session's organisation settings (none when none are held or stored); recomputed at every
+/// notification of the session.
+extern const Provider<std::optional<rest::QLOrganizationSettingsDto>> sessionOrgSettingsProvider;
 /// The session's key-value storage; rebuilt with the session, fails before it exists.
 extern const Provider<std::shared_ptr<KeyValueStorage>> keyValueStorageProvider;
 /// The general box itself, from the session's key-value storage.

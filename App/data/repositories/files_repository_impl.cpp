@@ -31,6 +31,21 @@ QString imageFolder(bool temporary)
     return folder;
 }
 
+// The image's bytes as they came, whatever their format; the file replaces an earlier one at once.
+QCoro::Task<QString> writeImageFile(Ref ref, QString imageId, QString path)
+{
+    const auto api = ref.read(fileApiProvider);
+    const QByteArray bytes = co_await api->getImageBytes(std::move(imageId));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception("Cannot write the image file: " + file.errorString().toStdString());
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(bytes);
+    if (!file.commit())
+        throw Exception("Cannot write the image file: " + file.errorString().toStdString());
+    co_return path;
+}
+
 } // namespace
 
 const Provider<std::shared_ptr<FilesRepository>> fileRepositoryProvider(
@@ -64,17 +79,25 @@ QCoro::Task<ImageUploadModel> FilesRepositoryImpl::uploadImage(QString filePath)
 QCoro::Task<QString> FilesRepositoryImpl::downloadImageToFile(QString imageId, bool temporary)
 {
     checkPlainName(imageId);
-    const QByteArray bytes = co_await getImageBytes(imageId);
     const QString path = imageFolder(temporary) + u'/' + imageId + u".png"_s;
-    // The bytes go in as they came, whatever their format; the file replaces an earlier one at once.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception("Cannot write the image file: " + file.errorString().toStdString());
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    file.write(bytes);
-    if (!file.commit())
-        throw Exception("Cannot write the image file: " + file.errorString().toStdString());
-    co_return path;
+    // Concurrent requests for one file share its download: one request, one write.
+    std::shared_ptr<SingleFlight<QString>>& slot = m_downloads[path];
+    if (!slot)
+        slot = std::make_shared<SingleFlight<QString>>();
+    const std::shared_ptr<SingleFlight<QString>> flight = slot;
+    SingleFlight<QString>::Start start = [ref = m_ref, imageId, path] { return writeImageFile(ref, imageId, path); };
+    QString written;
+    std::exception_ptr failure;
+    try {
+        written = co_await flight->run(std::move(start));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (const auto it = m_downloads.find(path); it != m_downloads.end() && it->second == flight && !flight->isRunning())
+        m_downloads.erase(it);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return written;
 }
 
 } // namespace ql::data

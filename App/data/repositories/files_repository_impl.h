@@ -1,7 +1,13 @@
 #pragma once
 
 #include "domain/repositories/files_repository.h"
+#include "kernel/async/single_flight.h"
 #include "kernel/providers/provider.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
 
 namespace ql::data {
 
@@ -18,6 +24,8 @@ public:
 
 private:
     Ref m_ref;
+    // The downloads under way, by file path.
+    std::map<QString, std::shared_ptr<SingleFlight<QString>>> m_downloads;
 };
 
 /// The one files repository of the run.

@@ -21,7 +21,8 @@ public:
     virtual QCoro::Task<ImageUploadModel> uploadImage(QString filePath) = 0;
     /// Writes the image's bytes to "<id>.png" in the application-support folder (the temporary folder
     /// when `temporary`), replacing an earlier file, and returns its path once written. An id that is
-    /// not a plain file name fails with ql::ArgumentError before any request.
+    /// not a plain file name fails with ql::ArgumentError before any request. Calls for the same file while
+    /// its download is under way share that download.
     virtual QCoro::Task<QString> downloadImageToFile(QString imageId, bool temporary = false) = 0;
 };
 

@@ -18,4 +18,13 @@ QCoro::Task<void> FakePushClient::deleteToken()
     co_return;
 }
 
+QCoro::Task<QString> FakePushClient::getInstallationId()
+{
+    ++installationIdRequests;
+    if (installationIdFailure)
+        std::rethrow_exception(installationIdFailure);
+    const QString id = installationId;
+    co_return id;
+}
+
 } // namespace ql

@@ -13,6 +13,12 @@ public:
 
     QCoro::Task<QString> getToken() override;
     QCoro::Task<void> deleteToken() override;
+    /// `installationId`, or `installationIdFailure` thrown.
+    QCoro::Task<QString> getInstallationId() override;
+
+    QString installationId = QStringLiteral("fake-installation-id");
+    std::exception_ptr installationIdFailure;
+    int installationIdRequests = 0;
 
     /// Makes every later deletion throw `failure` (nullptr: deletions succeed again).
     void failDeletion(std::exception_ptr failure) { m_deleteFailure = std::move(failure); }

@@ -15,6 +15,8 @@ public:
     virtual QCoro::Task<QString> getToken() = 0;
     /// Deletes the token at the push service; the next request makes a new one.
     virtual QCoro::Task<void> deleteToken() = 0;
+    /// This installation's identifier: made once, kept across sign-outs and token deletions.
+    virtual QCoro::Task<QString> getInstallationId() = 0;
 };
 
 } // namespace ql

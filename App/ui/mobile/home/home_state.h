@@ -3,10 +3,8 @@
 // The selected home tab and the session's organisation settings, read by the home page, the tiles,
 // the settings list, the calendar page and the travel gate.
 
+#include "core/http_client/session_providers.h"
 #include "kernel/providers/provider.h"
-#include "ql_rest_api/models/responses/ql_organization_settings_dto.h"
-
-#include <optional>
 
 namespace ql::home {
 
@@ -14,8 +12,7 @@ namespace ql::home {
 /// run (sign-outs included).
 extern const StateProvider<int> homeTabProvider;
 
-/// The organisation settings the session holds, or none. Rebuilt on every notification of the session,
-/// so a watcher sees newly stored settings without an invalidation.
-extern const Provider<std::optional<rest::QLOrganizationSettingsDto>> sessionOrgSettingsProvider;
+/// The organisation settings the session holds, or none (the session's own provider).
+using session::sessionOrgSettingsProvider;
 
 } // namespace ql::home

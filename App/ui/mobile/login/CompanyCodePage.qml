@@ -6,6 +6,7 @@ import Quillorane.Login
 
 // Organisation-code entry: the member types the organisation's code; Continue (or Enter) resolves it
 // and opens the organisation's login screen. Five quick taps on the title open the environment switch.
+// The page is dark whatever the app's theme.
 Item {
     id: page
     objectName: "companyCodePage"
@@ -13,7 +14,7 @@ Item {
     // The code to submit at once (from the route).
     property string companycode: ""
     readonly property alias codeState: codeState
-    readonly property var theme: QLTheme.theme
+    readonly property var theme: QLTheme.darkTheme
     readonly property var l10n: Localization.l10n
     readonly property bool wide: width > 600
 
@@ -36,6 +37,7 @@ Item {
     Component.onCompleted: Qt.callLater(codeState.pageShown)
 
     Rectangle {
+        objectName: "companyCodeBackground"
         anchors.fill: parent
         color: page.theme.colors.background
     }
@@ -56,6 +58,7 @@ Item {
     QLCircularProgressIndicator {
         objectName: "givenCodeProgress"
         anchors.centerIn: parent
+        color: page.theme.colors.primary
         visible: codeState.givenCodePending
     }
 
@@ -63,6 +66,7 @@ Item {
         id: appBar
         objectName: "companyCodeAppBar"
         width: parent.width
+        theme: page.theme
         automaticallyImplyLeading: false
         backgroundColor: "transparent"
         visible: !codeState.givenCodePending
@@ -121,6 +125,7 @@ Item {
                 id: codeField
                 objectName: "company-code-text"
                 Layout.fillWidth: true
+                theme: page.theme
                 label: page.l10n.companyCodeTitle
                 errorText: page.l10n.companyCodeFormatErrMsg
                 showError: codeState.formatError
@@ -141,6 +146,7 @@ Item {
                 objectName: "submit-company-code-button"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 180
+                theme: page.theme
                 text: page.l10n.continueBtn
                 enabled: codeState.canContinue
                 loading: codeState.submitting
@@ -153,6 +159,7 @@ Item {
                 objectName: "company-code-learn-more-button"
                 Layout.alignment: Qt.AlignHCenter
                 kind: "text"
+                theme: page.theme
                 text: page.l10n.learnMoreBtn
                 onClicked: page.openLearnMore()
             }
@@ -172,7 +179,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 120
                 Layout.preferredHeight: 30
-                source: page.theme.dark ? "assets/svgs/logo-dark.svg" : "assets/svgs/logo-light.svg"
+                source: "assets/svgs/logo-dark.svg"
                 sourceSize.width: 120
                 fillMode: Image.PreserveAspectFit
             }
