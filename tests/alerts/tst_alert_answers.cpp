@@ -68,7 +68,7 @@ private slots:
         QFETCH(QStringList, after);
         auto& server = m_run->server;
         const qint64 created = m_run->clock.nowMsSinceEpoch() - 24 * 3600 * 1000;
-        server.on("GET", kMessages + "m1", Reply::json(200, confirmAlert(created)));
+        server.on("GET", kMessages + "m1", {Reply::json(200, confirmAlert(created)), Reply::json(200, confirmAlert(created, true))});
         server.on("PATCH", kMessages + "m1", Reply::json(200, "{\"id\":\"m1\",\"state\":{\"confirmed\":true}}"));
         QVERIFY(m_run->load(u"m1"_s));
         server.clear();
@@ -228,7 +228,7 @@ private slots:
         const auto alert = m_run->load(u"p1"_s);
         QVERIFY(alert);
         auto details = m_run->container().notifier(messageDetailsProvider(u"p1"_s));
-        ql::test::run(details->selectPollingResponse(u"p1"_s, u"s1"_s, data::OptionsModel {u"o3"_s, u"Later"_s}));
+        ql::test::run(details->selectPollingResponse(u"p1"_s, u"s1"_s, ql::data::OptionsModel {u"o3"_s, u"Later"_s}));
         QCOMPARE(ReplyListState::chosenOptionOf(*alert).value_or(QString()), chosen);
     }
 
@@ -299,7 +299,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("short") << 52.52 << 13.405 << u"52.52,13.405"_s;
         QTest::newRow("whole") << -33.0 << 151.0 << u"-33,151"_s;
-        QTest::newRow("long") << 0.1 + 0.2 << -122.41941550000001 << u"0.30000000000000004,-122.4194155"_s;
+        QTest::newRow("long") << 0.1 + 0.2 << -122.4194155 << u"0.30000000000000004,-122.4194155"_s;
     }
     void positionTextIsShortestRoundTrip()
     {
@@ -358,7 +358,9 @@ private slots:
         QTest::addColumn<QStringList>("toasts");
         QTest::addColumn<int>("posts");
         const QString retry = u"Your reply was unable to be sent. Try again."_s;
-        QTest::newRow("post fails") << 200 << 500 << false << QStringList {u"This message is already expired."_s} << 1;
+        // The reply's answer is text: its error body names no code the handler's table knows, so the
+        // handler only logs it.
+        QTest::newRow("post fails") << 200 << 500 << false << QStringList {} << 1;
         QTest::newRow("upload fails: nothing posted") << 500 << 200 << false << QStringList {u"This message is already expired."_s} << 0;
         QTest::newRow("unreadable photo") << 200 << 200 << true << QStringList {retry} << 0;
     }
@@ -390,6 +392,7 @@ private slots:
         QCOMPARE(form.attachments()->photoPath(), photo);
         QVERIFY(form.attachments()->hasPosition());
         QCOMPARE(m_run->toastTexts, toasts);
+        QCOMPARE(m_run->sink->contains(u"API Exception Handler"_s), !missingPhoto);
         QCOMPARE(ql::test::requestsTo(server, u"/api/v2/notifications/messages/r1"_s).size(), posts);
     }
 

@@ -14,7 +14,7 @@ IconLabelButton {
     objectName: "Auto_Button_attach-image"
     kind: "outlined"
     text: Localization.l10n.uploadPhoto
-    iconSource: "icons/camera.svg"
+    iconSource: "qrc:/qt/qml/Quillorane/AlertForms/icons/camera.svg"
     onClicked: picker.open()
 
     FileDialog {

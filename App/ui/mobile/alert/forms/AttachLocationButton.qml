@@ -12,6 +12,6 @@ IconLabelButton {
     objectName: "Auto_Button_attach-location"
     kind: "outlined"
     text: Localization.l10n.uploadLocation
-    iconSource: "icons/add_location.svg"
+    iconSource: "qrc:/qt/qml/Quillorane/AlertForms/icons/add_location.svg"
     onClicked: if (root.attachments) root.attachments.attachCurrentLocation()
 }

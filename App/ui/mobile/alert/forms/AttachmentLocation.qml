@@ -30,7 +30,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 18
                 height: 18
-                source: "icons/location_pin.svg"
+                source: "qrc:/qt/qml/Quillorane/AlertForms/icons/location_pin.svg"
                 color: QLTheme.theme.colors.primary
             }
             Text {

@@ -15,6 +15,7 @@ Column {
 
     signal selected(int index)
 
+
     spacing: 4
 
     ComboBox {
@@ -24,8 +25,9 @@ Column {
         height: 56
         model: root.categories
         textRole: "name"
-        currentIndex: root.chosenIndex
-        displayText: currentIndex >= 0 ? currentText : ""
+        // The box picks its first entry when the list arrives; what shows is the form's choice.
+        readonly property bool chosen: root.chosenIndex >= 0 && root.chosenIndex < root.categories.length
+        displayText: chosen ? root.categories[root.chosenIndex].name : ""
         onActivated: function (index) { root.selected(index) }
         font: QLTheme.theme.font("bodyLarge")
 
@@ -40,10 +42,10 @@ Column {
             Text {
                 objectName: "categoryLabel"
                 x: 20
-                y: combo.currentIndex >= 0 ? 6 : (parent.height - height) / 2
+                y: combo.chosen ? 6 : (parent.height - height) / 2
                 text: Localization.l10n.categoryLabel
                 font.family: QLTheme.theme.fontFamily
-                font.pixelSize: combo.currentIndex >= 0 ? 12 : 16
+                font.pixelSize: combo.chosen ? 12 : 16
                 color: root.categoryMissing ? root.errorColor : QLTheme.theme.colors.onSurfaceVariant
             }
             Text {
@@ -51,7 +53,7 @@ Column {
                 x: 20
                 y: 24
                 width: parent.width - 40
-                visible: combo.currentIndex >= 0
+                visible: combo.chosen
                 text: combo.displayText
                 font: QLTheme.theme.font("bodyLarge")
                 color: QLTheme.theme.colors.onSurface

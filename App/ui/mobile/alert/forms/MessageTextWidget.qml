@@ -31,7 +31,12 @@ Item {
         radius: 24
         color: QLTheme.theme.colors.background
         border.width: editor.activeFocus ? 2 : 1
-        border.color: editor.activeFocus ? QLTheme.theme.colors.primary : QLTheme.theme.colors.outline
+        border.color: {
+            if (editor.activeFocus)
+                return QLTheme.theme.colors.primary
+            const themed = QLTheme.theme.color("inputDecoration", "border", 0)
+            return themed.valid ? themed : QLTheme.theme.colors.onSurfaceVariant
+        }
 
         Text {
             objectName: "label"
