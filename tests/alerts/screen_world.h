@@ -4,6 +4,7 @@
 // light or dark theme, a window with the app's bar host, and the answers fixture's container.
 
 #include "answers_fixture.h"
+#include "ui/mobile/alert/forms/create_message_form_state.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
 #include "ql_localization/language.h"
 #include "ql_localization/language_store.h"

@@ -4,6 +4,7 @@
 // <build>/screenshots.
 
 #include "screen_world.h"
+#include "ui/mobile/alert/forms/message_form_requests.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -117,6 +118,40 @@ private slots:
         world.clock.advance(5s);
         QTest::qWait(20);
         QVERIFY(world.server.requests().isEmpty());
+    }
+
+    void theReportTileOpensTheFormInADialogThatClosesOnceSent()
+    {
+        ScreenWorld world;
+        world.server.on("GET", "/api/v2/providers", Reply::json(200, kProviders));
+        world.server.on("POST", "/api/v2/notifications/messages", Reply {200, "created"});
+        QVERIFY(world.show("CreateMessageFormHost { anchors.fill: parent }", 900, 800));
+        ql::alerts::DialogMessageFormOpener opener;
+        opener.showCreateMessageForm();
+        QQuickItem* dialog = nullptr;
+        QTRY_VERIFY((dialog = ScreenWorld::find(world.window->contentItem(), u"createMessageDialog"_s)));
+        QTRY_VERIFY(!ScreenWorld::find(dialog, u"loadingBarrier"_s)->isVisible());
+        QObject* form = ScreenWorld::find(dialog, u"form"_s);
+        QVERIFY(form);
+        auto* state = form->property("formState").value<ql::alerts::CreateMessageFormState*>();
+        QVERIFY(state);
+        state->chooseCategory(1);
+        state->setTitle(u"Leak"_s);
+        // The button sits below the dialog's fold: pressed without scrolling to it.
+        QVERIFY(QMetaObject::invokeMethod(ScreenWorld::find(dialog, u"Auto_Button_send-message"_s), "clicked"));
+        QTRY_VERIFY(!ScreenWorld::find(world.window->contentItem(), u"createMessageDialog"_s));
+        QCOMPARE(world.requestLines().last(), u"POST /api/v2/notifications/messages"_s);
+        QCOMPARE(world.server.requests().last().body,
+                 QByteArray(R"({"title":"Leak","body":null,"category":{"id":"c2","name":"Water leak"},"location":null,"images":null})"));
+        QCOMPARE(world.toastTexts, QStringList {u"Your message has been created."_s});
+        // Opened again, it starts empty.
+        opener.showCreateMessageForm();
+        QTRY_VERIFY((dialog = ScreenWorld::find(world.window->contentItem(), u"createMessageDialog"_s)));
+        form = ScreenWorld::find(dialog, u"form"_s);
+        QTRY_VERIFY(!ScreenWorld::find(dialog, u"loadingBarrier"_s)->isVisible());
+        state = form->property("formState").value<ql::alerts::CreateMessageFormState*>();
+        QCOMPARE(state->chosenIndex(), -1);
+        QVERIFY(state->title().isEmpty());
     }
 
     void screenshots()

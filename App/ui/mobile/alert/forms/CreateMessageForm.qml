@@ -9,13 +9,20 @@ import Quillorane.UiToolkit
 // the notice instead. `sent` fires once the message went out (the dialog or page then closes).
 Item {
     id: root
+    objectName: "form"
 
     readonly property alias formState: form
+    // Set by a responsive dialog that holds the form: a sent message closes it.
+    property var dialog: null
     signal sent()
 
     CreateMessageFormState {
         id: form
-        onSent: root.sent()
+        onSent: {
+            root.sent()
+            if (root.dialog)
+                root.dialog.closeRequested()
+        }
     }
 
     Text {
