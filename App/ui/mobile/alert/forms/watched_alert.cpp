@@ -1,5 +1,6 @@
 #include "ui/mobile/alert/forms/watched_alert.h"
 
+#include "kernel/async/spawn.h"
 #include "kernel/qml_setup.h"
 #include "ui/mobile/alert/components/message_details.h"
 
@@ -26,6 +27,12 @@ std::shared_ptr<MessageDetails> WatchedAlert::details() const
     if (!m_container || m_messageId.isEmpty())
         return nullptr;
     return m_container->notifier(messageDetailsProvider(m_messageId));
+}
+
+void WatchedAlert::reloadAlert()
+{
+    if (const auto member = details())
+        spawn(member->getMessageDetail(m_messageId));
 }
 
 void WatchedAlert::readAlert()

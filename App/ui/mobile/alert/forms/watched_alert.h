@@ -28,6 +28,8 @@ public:
     QString messageId() const { return m_messageId; }
     void setMessageId(const QString& messageId);
     bool hasAlert() const { return m_alert != nullptr; }
+    /// Fetches the alert again (after an answer was sent).
+    Q_INVOKABLE void reloadAlert();
 
 Q_SIGNALS:
     void messageIdChanged();
