@@ -279,7 +279,8 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(item("safetyTipDialog") && item("safetyTipDialog")->isVisible());
         QCOMPARE(m_home->router->location(), u"/home"_s);
-        QVERIFY(QMetaObject::invokeMethod(item("primaryButton"), "clicked"));
+        // The member's click on the button.
+        press(item("primaryButton"));
         QTRY_COMPARE(m_home->router->location(), u"/safetySetting"_s);
         QTRY_VERIFY(!item("safetyTipDialog"));
     }
