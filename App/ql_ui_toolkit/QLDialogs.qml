@@ -24,12 +24,14 @@ QtObject {
         const dismissible = !options || options.barrierDismissible !== false
         const root = windowRoot(context)
         return new Promise(function (resolve) {
-            const content = component.createObject(root)
+            // Made without a parent, so that the popup takes it in: an item that has one stays where it is,
+            // under the popup's dimmed layer and out of reach of the pointer.
+            const content = component.createObject(null)
             const popup = customSize.createObject(root, { dismissible: dismissible, content: content })
             if (content && content.closeRequested)
                 content.closeRequested.connect(function () { popup.close() })
             popup.closed.connect(function () {
-                // The content belongs to the window's root item, not to the popup: it goes with it.
+                // The popup does not own its content: it goes with it.
                 if (content)
                     content.destroy()
                 popup.destroy()

@@ -279,9 +279,22 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(item("safetyTipDialog") && item("safetyTipDialog")->isVisible());
         QCOMPARE(m_home->router->location(), u"/home"_s);
-        QVERIFY(QMetaObject::invokeMethod(item("primaryButton"), "clicked"));
+        // The member's click on the button.
+        press(item("primaryButton"));
         QTRY_COMPARE(m_home->router->location(), u"/safetySetting"_s);
         QTRY_VERIFY(!item("safetyTipDialog"));
+    }
+
+    // In a narrow window the dialog keeps inside it.
+    void safetyTipFitsANarrowWindow()
+    {
+        startRun(true, true, false);
+        m_home->showStack({u"/home"_s});
+        show(440);
+        QTRY_VERIFY(item("safetyTipDialog") && item("safetyTipDialog")->isVisible());
+        const QRectF shown = item("safetyTipDialog")->mapRectToScene(
+            QRectF(QPointF(0, 0), item("safetyTipDialog")->size()));
+        QVERIFY2(shown.left() >= 0 && shown.right() <= 440, qPrintable(QString::number(shown.width())));
     }
 
     void emergencyLocationDialogAsksAndStores()

@@ -15,10 +15,10 @@ namespace {
 
 QCoro::Task<std::shared_ptr<const BGServerProperties>> loadServerProperties(Ref ref)
 {
+    // The switches, addresses and account come from the session, which may still be loading.
+    co_await ref.future(session::sessionManagerProvider);
     const bool izOnly = ref.read(incidentZoneEnabledProvider) && !ref.read(autoCheckinEnabledProvider);
     const QString udId = co_await readUdId(ref);
-    // The addresses come from the session, which may still be loading.
-    co_await ref.future(session::sessionManagerProvider);
     const auto api = ref.read(apiManagerProvider);
     const QString locationsUrl =
         izOnly ? api->getMobileGeocodingApiUrl() + u"/locations/batch"_s : api->getMobileApiUrl() + u"/contacts/checkins"_s;

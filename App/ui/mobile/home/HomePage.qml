@@ -75,6 +75,7 @@ Rectangle {
         id: emergencyLocationDialog
         QLCommonDialogContent {
             id: locationDialog
+            maxMessageWidth: Math.min(400, root.width - 96)
             objectName: "emergencyLocationDialog"
             property string country
             Component.onCompleted: country = root.askedCountry
@@ -93,6 +94,7 @@ Rectangle {
         id: safetyTipDialog
         QLCommonDialogContent {
             id: tipDialog
+            maxMessageWidth: Math.min(400, root.width - 96)
             objectName: "safetyTipDialog"
             property string organization
             Component.onCompleted: organization = root.tipOrganization
