@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillorane.UiToolkit
+import Quillorane.Router
 
 // Stands for a screen that a later feature brings: shows the route and its arguments.
 Rectangle {
@@ -12,6 +13,14 @@ Rectangle {
     property var parameters: ({})
 
     color: QLTheme.theme.colors.scaffoldBackground
+
+    // Back to the page below, so a screen still to come is no dead end.
+    QLAppBar {
+        objectName: "placeholderBar"
+        width: parent.width
+        canGoBack: AppRouter.depth > 1
+        onBackRequested: AppRouter.popPage()
+    }
 
     ColumnLayout {
         anchors.centerIn: parent

@@ -138,6 +138,22 @@ private slots:
         QCOMPARE(loginEnabled(screen), enabled);
     }
 
+    // A screen still to come (here after the safety tip's OK) is no dead end: its bar goes back.
+    void aPlaceholderPageGoesBack()
+    {
+        LoginWorld world({}, {test::plainRouterOverride()});
+        ScreenHarness screen(world.container());
+        test::run(screen.router().go(u"/companyCode"_s));
+        test::run(screen.router().push(u"/safetySetting"_s));
+        QVERIFY(screen.show(u"qrc:/qt/qml/Quillorane/Router/RoutePlaceholder.qml"_s,
+                            {{u"pageName"_s, u"SafetySettingPage"_s}, {u"route"_s, u"/safetySetting"_s}}));
+        QQuickItem* bar = screen.find(u"placeholderBar"_s);
+        QVERIFY(bar);
+        QVERIFY(bar->property("canGoBack").toBool());
+        QVERIFY(QMetaObject::invokeMethod(bar, "backRequested"));
+        QTRY_COMPARE(screen.router().location(), u"/companyCode"_s);
+    }
+
     // The member's sign-in: one token request with the trimmed password, the home page on its first tab.
     void passwordSignInGoesHome()
     {
