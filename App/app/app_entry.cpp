@@ -6,6 +6,9 @@
 #include "platform/window_manager/window_manager.h"
 #include "platform_plugins/channel_calls.h"
 #include "startup/error_handlers.h"
+#include "core/audio/audio_player.h"
+#include "ui/desktop/pages/alert_pages_context.h"
+#include "ui/desktop/pages/audio_clip_player.h"
 #include "ui/mobile/alert/components/member_image_provider.h"
 
 #include <QLocale>
@@ -29,6 +32,9 @@ QQuickWindow* loadMainWindow(QQmlEngine& engine)
     auto* shell = new AppShell(std::move(options), &engine);
     AppShell::setInstance(shell);
     alerts::installMemberImageProvider(engine, shell, shell->container());
+    // The attachments' and the clips' players, each made at its first use.
+    const auto makePlayer = [] { return std::shared_ptr<audio::AudioPlayer>(std::make_shared<audio::QtAudioPlayer>()); };
+    pages::AlertPagesContext::set(new pages::AudioClipPlayer(makePlayer, shell), new pages::AudioClipPlayer(makePlayer, shell));
 
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Quillorane/Shell/Main.qml")));
     if (component.isError()) {

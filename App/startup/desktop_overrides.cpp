@@ -9,6 +9,7 @@
 #include "router/router_providers.h"
 #include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/message_polling.h"
+#include "ui/mobile/alert/open_message_handler.h"
 
 using namespace Qt::StringLiterals;
 

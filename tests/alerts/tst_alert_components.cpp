@@ -3,6 +3,7 @@
 // fake member API.
 
 #include "../rest_api/pipeline_fixture.h"
+#include "alert_test_support.h"
 #include "data/repositories/files_repository_impl.h"
 #include "kit/file_bytes.h"
 #include "kit/scoped_hosts_file.h"
@@ -26,18 +27,12 @@ using namespace Qt::StringLiterals;
 using namespace ql::alerts;
 using ql::test::FakeApiServer;
 using ql::test::Reply;
+using ql::test::kPrivateFile;
+using ql::test::kPrivateFolder;
+using ql::test::RecordingLauncher;
 using ql::test::run;
 
 namespace {
-
-struct RecordingLauncher final : ql::ui::UrlLauncher {
-    QList<QUrl> launched;
-    bool launch(const QUrl& url) override
-    {
-        launched.append(url);
-        return true;
-    }
-};
 
 QByteArray pngBytes(QSize size)
 {
@@ -49,9 +44,6 @@ QByteArray pngBytes(QSize size)
     image.save(&buffer, "PNG");
     return bytes;
 }
-
-constexpr auto kPrivateFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
-constexpr auto kPrivateFolder = kPrivateFile | QFile::ExeOwner | QFile::ExeUser;
 
 } // namespace
 

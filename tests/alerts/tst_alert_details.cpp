@@ -4,6 +4,7 @@
 
 #include "../rest_api/pipeline_fixture.h"
 #include "data/repositories/files_repository_impl.h"
+#include "alert_test_support.h"
 #include "data/models/mappers/message_mapper.h"
 #include "fake_clip_player.h"
 #include "kernel/json/json.h"
@@ -23,6 +24,8 @@ using namespace Qt::StringLiterals;
 using namespace ql::alerts;
 using ql::test::FakeApiServer;
 using ql::test::Reply;
+using ql::test::kPrivateFile;
+using ql::test::kPrivateFolder;
 using ql::test::run;
 
 namespace {
@@ -33,9 +36,6 @@ QByteArray richAlert(const QByteArray& id, const QByteArray& attachmentId)
            "\"metadata\":{\"contentType\":\"text/html\"}},{\"id\":\"" + attachmentId + "\",\"name\":\"RTFEmail.html\","
            "\"metadata\":{\"contentType\":\"text/html\"}}]}";
 }
-
-constexpr auto kPrivateFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
-constexpr auto kPrivateFolder = kPrivateFile | QFile::ExeOwner | QFile::ExeUser;
 
 struct RecordingOpener {
     QStringList opened;
@@ -224,14 +224,7 @@ private slots:
     void desktopEntryIsNeverOpened()
     {
         m_server->on("GET", "/api/v2/resources/attachments/desk", Reply {200, "[Desktop Entry]\nExec=sh\n"});
-        struct Launcher final : ql::ui::UrlLauncher {
-            QList<QUrl> launched;
-            bool launch(const QUrl& url) override
-            {
-                launched.append(url);
-                return true;
-            }
-        } launcher;
+        ql::test::RecordingLauncher launcher;
         PrivateFileOpener opener(&launcher);
         bool settled = false;
         AlertAttachments list(fetchAttachment(), nullptr, [&](const QString& path) {

@@ -205,7 +205,7 @@ private slots:
         QVERIFY2(routes, qPrintable(error));
         ql::test::addRoutes(*m_apis.us, *routes);
         const auto messages = run(repository()->getMessages(u"FIND_BY_DEFAULT"_s, 0));
-        QCOMPARE(messages.size(), 3);
+        QCOMPARE(messages.size(), 4);
         ql::test::FakeClock clock(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
         QVERIFY(messages[0]->shouldOpenMessageAutomatically(clock));
         QVERIFY(messages[1]->richTextAttachment());
@@ -226,6 +226,10 @@ private slots:
         QVERIFY(run(files->getAttachmentBytes(messages[1]->richTextAttachment()->id.value())).startsWith("<html>"));
         QVERIFY(run(files->getAttachmentBytes(u"att-demo-plan"_s)).startsWith("\x89PNG"));
         QVERIFY(run(files->getImageBytes(u"img-demo-1"_s)).startsWith("\x89PNG"));
+        QVERIFY(run(files->getImageBytes(messages[3]->images->first().id.value())).startsWith("\x89PNG"));
+        QVERIFY(run(files->getAudioBytes(messages[3]->audios->first().id.value())).startsWith("RIFF"));
+        for (const auto& attachment : messages[3]->otherAttachments())
+            QVERIFY(!run(files->getAttachmentBytes(attachment.id.value())).isEmpty());
         QVERIFY(QFile::exists(run(files->downloadImageToFile(u"logo-demo-1"_s))));
         const QString photo = m_apis.fixture->home.path() + u"/photo.png"_s;
         QVERIFY(ql::test::writeFile(photo, "png"));

@@ -105,7 +105,7 @@ struct HomeTabWorld {
             location::organizationEnabledAutoCheckInProvider.overrideWith([this](Ref&) { return autoCheckInByOrganization; }),
             location::locationSettingsHasErrorProvider.overrideWith([this](Ref&) { return settingsError; }),
             home::organizationLogoFileProvider.overrideWithValue(std::nullopt),
-            alerts::messageListProvider.overrideWith([this](Ref&) { return inbox; }),
+            alerts::messageListProvider.overrideWith([this](Ref& ref) { return std::make_shared<alerts::MessageList>(ref, inbox); }),
             home::homeNotifierProvider.overrideWith([properties, loading](Ref& ref) {
                 auto notifier = std::make_shared<home::HomeNotifier>(ref);
                 if (!loading)
@@ -181,7 +181,7 @@ struct HomeTabWorld {
     std::optional<rest::QLOrganizationSettingsDto> sessionSettings;
     bool autoCheckInByOrganization = false;
     bool settingsError = false;
-    AsyncValue<alerts::MessageListState> inbox = AsyncValue<alerts::MessageListState>::data({});
+    alerts::MessageListValue inbox = alerts::MessageListValue::data({});
     /// More neighbours of the test's choice.
     std::vector<Override> extraOverrides;
 

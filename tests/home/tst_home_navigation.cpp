@@ -147,7 +147,7 @@ private slots:
         ql::ProviderContainer& c = home.container();
         c.notifier(ql::home::homeTabProvider)->setState(tab);
         for (int index : chosen) {
-            c.notifier(ql::alerts::messageIdProvider)->setState(u"m-1"_s);
+            c.notifier(ql::alerts::messageIdProvider)->setState(ql::alerts::MessageId{u"m-1"_s, std::nullopt, false, std::nullopt});
             ql::test::run(ql::home::handleNavigation(home.ref(), index));
             QCOMPARE(c.read(ql::alerts::messageIdProvider), std::nullopt); // cleared first, SOS included
         }

@@ -13,6 +13,7 @@
 #include "ql_localization/lookup_l10n.h"
 #include "ql_logging/ql_logger.h"
 #include "ui/mobile/alert/inbox_state.h"
+#include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/home/home_page_state.h"
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/sos_active.h"
@@ -52,19 +53,6 @@ public:
     ql::test::Gate gate;
     bool fails = false;
     QObject source;
-
-private:
-    std::shared_ptr<Calls> m_calls;
-};
-
-class FakeInbox final : public ql::alerts::MessageList {
-public:
-    explicit FakeInbox(std::shared_ptr<Calls> calls) : m_calls(std::move(calls)) {}
-    QCoro::Task<void> refreshMessages() override
-    {
-        m_calls->log << u"refresh"_s;
-        co_return;
-    }
 
 private:
     std::shared_ptr<Calls> m_calls;
@@ -189,7 +177,6 @@ QCoro::Task<std::shared_ptr<ql::LocalNotificationService>> makeNotifications(ql:
 struct PageRun {
     explicit PageRun(nlohmann::ordered_json managed = nlohmann::ordered_json::object())
         : calls(std::make_shared<Calls>())
-        , inbox(std::make_shared<FakeInbox>(calls))
         , lookup(std::make_shared<FakeLookup>(calls))
         , links(std::make_shared<ql::platform::AppLinks>(QStringList{u"qlmobile"_s}, QString(), nullptr))
     {
@@ -198,7 +185,6 @@ struct PageRun {
         auto notificationsHolder = notifications;
         home = std::make_unique<HomeRun>(
             std::vector<ql::Override>{
-                ql::alerts::messageListNotifierProvider.overrideWithValue(inbox),
                 ql::home::currentCountryLookupProvider.overrideWithValue(lookup),
                 ql::platform::appLinksProvider.overrideWithValue(links),
                 ql::firebaseMessagingServiceProvider.overrideWith(
@@ -215,6 +201,11 @@ struct PageRun {
             std::move(managed));
         home->run->clock.setAutoAdvance(false);
         home->signIn();
+        // The inbox is real; each load it starts counts as a refresh.
+        inboxLoads = c().listen(ql::alerts::messageListProvider, [calls](const auto&, const ql::alerts::MessageListValue& now) {
+            if (now.isLoading())
+                calls->log << u"refresh"_s;
+        });
     }
 
     ql::ProviderContainer& c() { return home->container(); }
@@ -231,12 +222,12 @@ struct PageRun {
     QStringList stack() const { return home->stack(); }
 
     std::shared_ptr<Calls> calls;
-    std::shared_ptr<FakeInbox> inbox;
     std::shared_ptr<FakeLookup> lookup;
     std::shared_ptr<ql::platform::AppLinks> links;
     Holder<FakeMessaging> messaging = std::make_shared<std::shared_ptr<FakeMessaging>>();
     Holder<FakeNotifications> notifications = std::make_shared<std::shared_ptr<FakeNotifications>>();
     std::unique_ptr<HomeRun> home;
+    ql::Subscription inboxLoads;
 };
 
 } // namespace

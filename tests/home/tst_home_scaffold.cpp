@@ -181,7 +181,7 @@ private slots:
         m_home->showStack({u"/home"_s});
         show(599);
         QVERIFY(shown("homeNavigationBar"));
-        m_home->container().notifier(ql::alerts::messageIdProvider)->setState(u"m-1"_s);
+        m_home->container().notifier(ql::alerts::messageIdProvider)->setState(ql::alerts::MessageId{u"m-1"_s, std::nullopt, false, std::nullopt});
         QVERIFY(!shown("homeNavigationBar"));
         m_home->container().notifier(ql::alerts::messageIdProvider)->setState(std::nullopt);
         QVERIFY(shown("homeNavigationBar"));

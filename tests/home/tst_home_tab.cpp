@@ -103,7 +103,7 @@ private slots:
         QFETCH(int, pages);
         QFETCH(bool, dots);
         QFETCH(QString, heading);
-        m_world->inbox = AsyncValue<alerts::MessageListState>::data(inboxOf(unread, 2));
+        m_world->inbox = alerts::MessageListValue::data(inboxOf(unread, 2));
         m_world->start(demoProperties());
         QVERIFY(m_world->show(width));
         QTRY_COMPARE(m_world->items(u"recentCard"_s).size(), cards);
@@ -120,7 +120,7 @@ private slots:
 
     void noUnreadNoBlock()
     {
-        m_world->inbox = AsyncValue<alerts::MessageListState>::data(inboxOf(0, 3));
+        m_world->inbox = alerts::MessageListValue::data(inboxOf(0, 3));
         m_world->start(demoProperties());
         QVERIFY(m_world->show(850));
         QVERIFY(!m_world->item(u"recentMessages"_s)->isVisible());

@@ -81,7 +81,7 @@ private slots:
         inbox.messages = {alert(u"1"_s, false, true, false, now - 5 * 60'000), alert(u"2"_s, false, false, true, now - 3'600'000),
                           alert(u"3"_s, false, false, false, now - 86'400'000), alert(u"4"_s), alert(u"5"_s),
                           alert(u"6"_s, true)};
-        world.inbox = AsyncValue<alerts::MessageListState>::data(inbox);
+        world.inbox = alerts::MessageListValue::data(inbox);
         world.start(demoProperties());
         QVERIFY(world.show(width, 900));
         QVERIFY(QTest::qWaitForWindowExposed(world.window.get()));

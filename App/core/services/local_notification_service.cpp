@@ -1,6 +1,17 @@
 #include "core/services/local_notification_service.h"
 
+#include "core/services/notification_tap_stream.h"
+#include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
+#include "kernel/random_source.h"
+#include "ql_localization/localization.h"
+#include "ql_notification/local_notifications_client.h"
+#include "kernel/qml_setup.h"
+#include "router/navigator_key.h"
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
 
 namespace ql {
 
@@ -13,6 +24,16 @@ QCoro::Task<std::shared_ptr<LocalNotificationService>> createNotificationService
     co_return service;
 }
 
+/// The digest text: localised while a page is mounted, English otherwise.
+QString digestText()
+{
+    if (router::NavigationService::navigatorKey()->mounted()) {
+        if (Localization* localization = QmlSingletonInstance<Localization>::get())
+            return localization->l10n()->notificationConsolidationMessage();
+    }
+    return u"You have %s new messages"_s;
+}
+
 } // namespace
 
 const FutureProvider<std::shared_ptr<LocalNotificationService>> localNotificationsServiceProvider(
@@ -22,8 +43,45 @@ LocalNotificationService::LocalNotificationService(Ref ref) : m_ref(std::move(re
 
 QCoro::Task<void> LocalNotificationService::init()
 {
+    m_ref.read(notification::localNotificationsClientProvider)->initialize(&onDidReceiveNotificationResponse);
     m_initialized = true;
     co_return;
+}
+
+void LocalNotificationService::onDidReceiveNotificationResponse(const notification::NotificationResponse& response)
+{
+    if (!response.actionId.isEmpty())
+        return; // the app's notifications have no action buttons
+    if (!response.payload || response.payload->isEmpty())
+        return;
+    std::fprintf(stdout, "notification payload: %s\n", response.payload->toUtf8().constData());
+    std::fflush(stdout);
+    selectNotificationSubject().add(*response.payload);
+    selectNotificationStream().add(*response.payload);
+}
+
+int LocalNotificationService::randomNotificationId()
+{
+    return static_cast<int>(secureRandomUniform(10000));
+}
+
+void LocalNotificationService::showLocalNotification(int id, std::optional<QString> title, std::optional<QString> body,
+                                                     std::optional<json::Json> data)
+{
+    std::optional<QString> payload;
+    if (data)
+        payload = QString::fromUtf8(json::dump(*data));
+    const auto client = m_ref.read(notification::localNotificationsClientProvider);
+    spawn(client->show(id, std::move(title), std::move(body), std::move(payload)));
+}
+
+void LocalNotificationService::showNotificationDigest(int count)
+{
+    QString text = digestText();
+    text.replace(u"%s"_s, QString::number(count));
+    json::Json payload = json::Json::object();
+    payload["action"] = kDigestAction.toStdString();
+    showLocalNotification(randomNotificationId(), text, std::nullopt, std::move(payload));
 }
 
 QCoro::Task<void> LocalNotificationService::showNotificationForSafety(QString, QString)

@@ -1,25 +1,52 @@
 #pragma once
 
+#include "kernel/json/json.h"
 #include "kernel/providers/provider.h"
 
 #include <QString>
 
+#include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 namespace ql {
 
-/// The local-notification service: desktop notifications of alerts, digests and journeys. `init`
-/// prepares the notification client; this build has nothing to prepare yet, so it succeeds.
+namespace notification {
+struct NotificationResponse;
+}
+
+/// The app's desktop notifications: alert notifications, the digest of a burst, and the taps on them,
+/// which reach `selectNotificationSubject` and `selectNotificationStream` as payload texts.
 class LocalNotificationService {
 public:
+    static inline const QString kDigestAction = QStringLiteral("notificationDigest");
+
     explicit LocalNotificationService(Ref ref);
     virtual ~LocalNotificationService() = default;
 
-    /// Readies the notification client and routes taps to the app. A failure reaches the caller.
+    /// Routes the notification client's taps to the tap streams. A failure reaches the caller.
     QCoro::Task<void> init();
     bool initialized() const { return m_initialized; }
+
+    /// Runs the platform set-up once; on this desktop it only notes that it ran.
+    void setupLocalNotifications() { m_setUp = true; }
+    bool isSetUp() const { return m_setUp; }
+
+    /// Shows one notification; `data` becomes its payload as JSON text. Not waited for: a failure of the
+    /// notification client reaches the handler of unhandled errors.
+    virtual void showLocalNotification(int id, std::optional<QString> title, std::optional<QString> body,
+                                       std::optional<json::Json> data = std::nullopt);
+    /// "You have <count> new messages" (localised while a page is shown), a random id below 10000, the
+    /// payload {"action": "notificationDigest"}.
+    virtual void showNotificationDigest(int count);
+
+    /// A tap as the client reports it: only a tap on the notification itself with a payload counts; it
+    /// is written to standard output and added to both tap streams.
+    static void onDidReceiveNotificationResponse(const notification::NotificationResponse& response);
+    /// A random notification id from 0 to 9999.
+    static int randomNotificationId();
 
     /// Shows the journey check-in notification. Desktop notifications arrive with their feature; until
     /// then it shows nothing.
@@ -28,6 +55,7 @@ public:
 private:
     Ref m_ref;
     bool m_initialized = false;
+    bool m_setUp = false;
 };
 
 /// The local-notification service after its `init`. A failed initialisation is held until the start-up

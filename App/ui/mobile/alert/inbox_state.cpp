@@ -7,12 +7,4 @@ const StateProvider<std::optional<MessageId>> messageIdProvider("messageIdProvid
 
 const StateProvider<bool> scrollToTopProvider("scrollToTopProvider", [](Ref&) { return false; });
 
-QCoro::Task<void> MessageList::refreshMessages()
-{
-    co_return;
-}
-
-const Provider<std::shared_ptr<MessageList>> messageListNotifierProvider(
-    "messageListNotifierProvider", [](Ref&) { return std::make_shared<MessageList>(); });
-
 } // namespace ql::alerts

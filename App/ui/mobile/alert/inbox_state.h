@@ -1,39 +1,32 @@
 #pragma once
 
-// The inbox state the home page and its navigation use: the selected message, the scroll-to-top
-// request and the inbox's reload. The inbox itself arrives with the inbox page.
+// The inbox's selection: the alert the inbox shows and the scroll-to-top request.
 
+#include "data/models/value_number.h"
 #include "kernel/providers/provider.h"
 
 #include <QString>
 
-#include <qcoro/qcorotask.h>
-
-#include <memory>
 #include <optional>
 
 namespace ql::alerts {
 
-/// An inbox message's id.
-using MessageId = QString;
+/// The alert selected in the inbox. Compared by identity: every selection is a new value, so selecting
+/// the same alert again tells the watchers again.
+struct MessageId {
+    QString messageId;
+    /// The alert's incident, as the server gives it; none when the alert has none.
+    std::optional<data::ValueNumber> incidentId;
+    /// Show the incident page of `incidentId` instead of the alert.
+    bool showIncident = false;
+    /// The alert was opened as a high-priority alert (its page plays the priority tone).
+    std::optional<bool> highPriority;
+};
 
-/// The selected inbox message (the inbox shows its detail), or none. App-wide.
+/// The selected alert, or none. App-wide; every change notifies, even to an equal selection.
 extern const StateProvider<std::optional<MessageId>> messageIdProvider;
 
 /// App-wide; each change asks the inbox list to scroll back to its top.
 extern const StateProvider<bool> scrollToTopProvider;
-
-/// The inbox's operations. Loading the inbox arrives with the inbox page; until then they do nothing.
-class MessageList {
-public:
-    virtual ~MessageList() = default;
-    /// Reloads the inbox from the start; the result replaces the list.
-    virtual QCoro::Task<void> refreshMessages();
-    /// Discards the inbox state.
-    virtual void logout() {}
-};
-
-/// The inbox's notifier, whose operations change the inbox state.
-extern const Provider<std::shared_ptr<MessageList>> messageListNotifierProvider;
 
 } // namespace ql::alerts

@@ -1,47 +1,127 @@
 #include "ui/mobile/alert/message_polling.h"
 
+#include "core/device_management/device_management_providers.h"
+#include "core/http_client/session_manager.h"
+#include "core/http_client/session_providers.h"
+#include "core/services/local_notification_service.h"
+#include "kernel/async/debouncer.h"
+#include "kernel/async/spawn.h"
+#include "kernel/clock_provider.h"
+#include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
+#include "ui/mobile/alert/message_list.h"
+#include "utils/notification_digest.h"
 
 using namespace Qt::StringLiterals;
 
 namespace ql::alerts {
 
-PollingProviderBase::PollingProviderBase(QString name, std::chrono::milliseconds interval, QObject* parent)
-    : QObject(parent), m_name(std::move(name)), m_interval(interval)
+namespace {
+const QString kTag = u"Polling"_s;
+} // namespace
+
+QString formatInterval(std::chrono::milliseconds interval)
 {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        poll();
-        if (m_polling)
-            m_timer.start(m_interval);
-    });
+    const qint64 ms = interval.count();
+    const qint64 sign = ms < 0 ? -1 : 1;
+    const qint64 total = ms * sign;
+    const qint64 hours = total / 3'600'000;
+    const qint64 minutes = total / 60'000 % 60;
+    const qint64 seconds = total / 1000 % 60;
+    const qint64 micros = total % 1000 * 1000;
+    return (sign < 0 ? u"-"_s : QString()) + QString::number(hours) + u':' +
+           QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0')) + u':' +
+           QStringLiteral("%1").arg(seconds, 2, 10, QLatin1Char('0')) + u'.' +
+           QStringLiteral("%1").arg(micros, 6, 10, QLatin1Char('0'));
 }
+
+PollingProviderBase::PollingProviderBase(QString name, Ref ref) : m_ref(std::move(ref)), m_name(std::move(name)) {}
+
+PollingProviderBase::~PollingProviderBase() = default;
 
 void PollingProviderBase::startPolling(std::optional<std::chrono::milliseconds> interval)
 {
-    const std::chrono::milliseconds next = interval.value_or(m_interval);
-    if (m_polling && next == m_interval)
+    const std::chrono::milliseconds next = interval ? *interval : getInterval();
+    if (m_polling && m_interval == next)
         return;
     stopPolling();
     m_interval = next;
     m_polling = true;
-    Log::i(u"Polling"_s, u"["_s + m_name + u"] Stating Polling at interval "_s + QString::number(next.count()) + u" ms"_s);
-    m_timer.start(m_interval);
+    Log::i(kTag, u"["_s + m_name + u"] Stating Polling at interval "_s + formatInterval(next));
+    scheduleNextPoll();
 }
 
 void PollingProviderBase::stopPolling()
 {
     if (!m_polling)
         return;
-    Log::i(u"Polling"_s, u"["_s + m_name + u"] Stopping Polling"_s);
+    Log::i(kTag, u"["_s + m_name + u"] Stopping Polling"_s);
     m_polling = false;
-    m_timer.stop();
+    m_timer.reset();
+}
+
+void PollingProviderBase::scheduleNextPoll()
+{
+    if (!m_timer)
+        m_timer = std::make_unique<Debouncer>(*m_ref.read(clockProvider), *m_interval);
+    m_timer->run([this] { fire(); });
+}
+
+void PollingProviderBase::fire()
+{
+    try {
+        spawn(doScheduledAction());
+    } catch (...) {
+        Log::e(kTag, u"["_s + m_name + u"] Failed to do polling action"_s, std::current_exception());
+    }
+    scheduleNextPoll();
+}
+
+MessagePollingProvider::MessagePollingProvider(Ref ref) : PollingProviderBase(u"MessagePolling"_s, std::move(ref)) {}
+
+std::chrono::milliseconds MessagePollingProvider::getInterval()
+{
+    const auto session = m_ref.read(session::sessionManagerChangeNotifierProvider);
+    if (session->getAdvancedSettings().fastPollingEnabled)
+        return kFastInterval;
+    if (const auto minutes = m_ref.read(device_management::deviceManagementProvider)->getIntValue())
+        return std::chrono::minutes(*minutes);
+    return kDefaultInterval;
+}
+
+QCoro::Task<void> MessagePollingProvider::doScheduledAction()
+{
+    const Ref ref = m_ref;
+    const auto session = ref.read(session::sessionManagerChangeNotifierProvider);
+    if (!session->isLoggedIn())
+        co_return;
+    const auto inbox = ref.notifier(messageListProvider);
+    const QList<MessageDetailEntityPtr> fresh = co_await inbox->loadNewMessages();
+    if (!ref.mounted() || !isPolling())
+        co_return;
+
+    const Clock* clock = ref.read(clockProvider);
+    const auto digest = ref.read(desktopNotificationDigestProvider);
+    std::shared_ptr<LocalNotificationService> service;
+    for (const MessageDetailEntityPtr& message : fresh) {
+        if (!message->shouldDisplayNotification(*clock))
+            continue;
+        if (!service)
+            service = co_await ref.future(localNotificationsServiceProvider);
+        auto showOne = [ref, service, message] {
+            const auto current = ref.read(session::sessionManagerChangeNotifierProvider)->currentAccount();
+            json::Json payload = json::Json::object();
+            payload["accountId"] = (current ? current->id() : std::nullopt).value_or(QString()).toStdString();
+            payload["messageId"] = message->id.value_or(QString()).toStdString();
+            service->showLocalNotification(LocalNotificationService::randomNotificationId(), message->title,
+                                           message->body, std::move(payload));
+        };
+        auto showDigest = [service](int count) { service->showNotificationDigest(count); };
+        digest->tryConsolidateNotifications(std::move(showOne), std::move(showDigest));
+    }
 }
 
 const Provider<std::shared_ptr<MessagePollingProvider>> messagePollingProvider(
-    "messagePollingProvider", [](Ref&) { return std::make_shared<MessagePollingProvider>(); });
-
-const Provider<std::shared_ptr<OpenMessageHandler>> openMessageProvider(
-    "openMessageProvider", [](Ref&) { return std::make_shared<OpenMessageHandler>(); });
+    "messagePollingProvider", [](Ref& ref) { return std::make_shared<MessagePollingProvider>(ref); });
 
 } // namespace ql::alerts

@@ -2,74 +2,81 @@
 
 #include "kernel/providers/provider.h"
 
-#include <QObject>
 #include <QString>
-#include <QTimer>
+
+#include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+
+namespace ql {
+class Debouncer;
+}
 
 namespace ql::alerts {
 
-/// A named poller: runs `poll` at an interval until stopped. Starting and stopping are logged under
-/// "Polling".
-class PollingProviderBase : public QObject {
-public:
-    PollingProviderBase(QString name, std::chrono::milliseconds interval, QObject* parent = nullptr);
+/// "H:MM:SS.ffffff": ten minutes read "0:10:00.000000".
+QString formatInterval(std::chrono::milliseconds interval);
 
-    /// Without an interval takes the poller's own. Already polling at that interval: nothing;
-    /// otherwise stops, keeps the interval, logs "[<name>] Stating Polling at interval <interval>" and
-    /// schedules the next run.
+/// A named poller with a one-shot timer on the run's clock. Each time the timer fires, the next run is
+/// armed at once and the action is started without waiting for it, so runs start one interval apart
+/// and a slow run may overlap the next one; a failing run does not stop the poller.
+class PollingProviderBase {
+public:
+    PollingProviderBase(QString name, Ref ref);
+    virtual ~PollingProviderBase();
+    PollingProviderBase(const PollingProviderBase&) = delete;
+    PollingProviderBase& operator=(const PollingProviderBase&) = delete;
+
+    /// Without an interval takes `getInterval()`. Already polling at that interval: nothing. Otherwise
+    /// stops, keeps the interval, logs "[<name>] Stating Polling at interval <H:MM:SS.ffffff>" under
+    /// "Polling" and arms the next run.
     void startPolling(std::optional<std::chrono::milliseconds> interval = std::nullopt);
-    /// When polling: logs "[<name>] Stopping Polling", clears the flag and cancels the timer.
+    /// When polling: logs "[<name>] Stopping Polling", clears the flag and cancels the timer. The
+    /// interval is kept.
     void stopPolling();
 
     bool isPolling() const { return m_polling; }
-    std::chrono::milliseconds interval() const { return m_interval; }
+    /// None until the first start.
+    std::optional<std::chrono::milliseconds> interval() const { return m_interval; }
     const QString& name() const { return m_name; }
 
+    virtual std::chrono::milliseconds getInterval() = 0;
+    /// One run.
+    virtual QCoro::Task<void> doScheduledAction() = 0;
+
 protected:
-    /// One run of the poller.
-    virtual void poll() {}
+    Ref m_ref;
 
 private:
+    void scheduleNextPoll();
+    void fire();
+
     QString m_name;
-    std::chrono::milliseconds m_interval;
+    std::optional<std::chrono::milliseconds> m_interval;
     bool m_polling = false;
-    QTimer m_timer;
+    std::unique_ptr<Debouncer> m_timer;
 };
 
-/// The inbox poller. Fetching the inbox arrives with the inbox; until then a run does nothing.
+/// The inbox poller ("MessagePolling"): loads newer alerts and raises notifications for them through
+/// the notification digest; the load itself opens an alert that must open by itself.
 class MessagePollingProvider final : public PollingProviderBase {
 public:
-    static constexpr std::chrono::minutes kDefaultInterval{1};
-    MessagePollingProvider() : PollingProviderBase(QStringLiteral("MessagePolling"), kDefaultInterval) {}
+    static constexpr std::chrono::seconds kFastInterval {5};
+    static constexpr std::chrono::minutes kDefaultInterval {10};
+
+    explicit MessagePollingProvider(Ref ref);
+
+    /// 5 seconds with the member's fast polling, else the managed "pollingIntervalMinutes" (values below
+    /// 1 count as absent), else 10 minutes.
+    std::chrono::milliseconds getInterval() override;
+    /// Signed in: loads newer alerts and, while still polling, hands each one to be notified to the
+    /// digest.
+    QCoro::Task<void> doScheduledAction() override;
 };
 
+/// The inbox poller of the run; the app shell starts it when built and stops it when it goes.
 extern const Provider<std::shared_ptr<MessagePollingProvider>> messagePollingProvider;
-
-/// Opens an alert that a notification, a link or a card names. Opening arrives with the inbox; until
-/// then it does nothing.
-class OpenMessageHandler {
-public:
-    virtual ~OpenMessageHandler() = default;
-    virtual void open(const QString& messageId, bool highPriority = false, bool imminentThreat = false)
-    {
-        Q_UNUSED(messageId);
-        Q_UNUSED(highPriority);
-        Q_UNUSED(imminentThreat);
-    }
-};
-
-/// The desktop's message opener (the desktop start-up installs it).
-class DesktopOpenMessageHandler final : public OpenMessageHandler {
-public:
-    explicit DesktopOpenMessageHandler(Ref ref) : m_ref(std::move(ref)) {}
-
-private:
-    Ref m_ref;
-};
-
-extern const Provider<std::shared_ptr<OpenMessageHandler>> openMessageProvider;
 
 } // namespace ql::alerts

@@ -60,8 +60,15 @@ Rectangle {
     }
 
     Component { id: homeTab; HomeTab {} }
-    // The inbox page and the settings list arrive with their features.
-    Component { id: commsTab; Item { objectName: "commsTab" } }
+    // The inbox page lives in the desktop pages' module, loaded by address so the home page does not
+    // depend on it. The settings list arrives with its feature.
+    Component {
+        id: commsTab
+        Loader {
+            objectName: "commsTab"
+            source: "qrc:/qt/qml/Quillorane/DesktopPages/NotificationListPage.qml"
+        }
+    }
     Component { id: settingsTab; Item { objectName: "settingsTab" } }
 
     Component {

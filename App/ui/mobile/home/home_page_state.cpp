@@ -11,6 +11,7 @@
 #include "ql_logging/log.h"
 #include "router/router_providers.h"
 #include "ui/mobile/alert/inbox_state.h"
+#include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/home/countdown_reactions.h"
 #include "ui/mobile/home/home_state.h"
 #include "ui/mobile/login/login_provider.h"
@@ -116,8 +117,7 @@ QCoro::Task<void> HomePageState::registerForPush(std::optional<rest::QLOrganizat
     m_pushSubscriptions.append(subscriptions);
     spawn(checkEmergencyLocation());
     showSafetyTip(settings);
-    const auto inbox = container->read(alerts::messageListNotifierProvider);
-    co_await inbox->refreshMessages();
+    co_await container->notifier(alerts::messageListProvider)->refreshMessages();
 }
 
 QCoro::Task<void> HomePageState::checkEmergencyLocation()

@@ -10,7 +10,7 @@
 #include "router/app_router.h"
 #include "router/router_providers.h"
 #include "ui/mobile/alert/message_list.h"
-#include "ui/mobile/alert/message_polling.h"
+#include "ui/mobile/alert/open_message_handler.h"
 #include "ui/mobile/home/home_logo.h"
 #include "ui/mobile/home/home_parts.h"
 #include "ui/mobile/home/home_state.h"
@@ -112,12 +112,12 @@ void HomeTabState::recompute()
         m_autoCheckInOn = m_container->read(location::autoCheckinEnabledProvider);
         m_settingsError = m_container->read(location::locationSettingsHasErrorProvider);
 
-        const AsyncValue<alerts::MessageListState> inbox = m_container->read(alerts::messageListProvider);
-        const alerts::MessageListState* held = inbox.valueOrNull();
-        const bool inboxLoading = inbox.isLoading() || (held && held->loading);
+        const alerts::MessageListValue inbox = m_container->read(alerts::messageListProvider);
+        const alerts::MessageListState* held = inbox.latest() ? &*inbox.latest() : nullptr;
+        const bool inboxLoading = inbox.isLoading();
         if (held && !held->messages.isEmpty())
             m_lastMessages = held->messages;
-        else if (held && !held->loading)
+        else if (held && !inboxLoading)
             m_lastMessages.clear();
         m_placeholder = inboxLoading && m_lastMessages.isEmpty();
         m_unread = recentUnread(m_lastMessages);
@@ -245,8 +245,10 @@ void HomeTabState::openMessage(const QString& messageId)
         return;
     for (const data::MessageDetailEntityPtr& message : m_unread) {
         if (message->id == messageId) {
-            m_container->read(alerts::openMessageProvider)->open(messageId, message->priority.value_or(false),
-                                                                 message->ittl.value_or(false));
+            spawn(m_container->read(alerts::openMessageProvider)
+                      ->open(messageId, alerts::OpenOptions {.highPriority = message->priority.value_or(false),
+                                                             .imminentThreat = message->ittl.value_or(false),
+                                                             .incidentId = std::nullopt}));
             return;
         }
     }

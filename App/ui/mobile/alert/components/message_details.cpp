@@ -49,17 +49,19 @@ QString MessageDetails::richTextPage(const QByteArray& bytes)
 
 QCoro::Task<data::MessageDetailEntityPtr> MessageDetails::getMessageDetail(QString id)
 {
-    // The member may be disposed while a request runs; it is kept alive and then changes nothing.
+    // The member may be disposed while a request runs: it is kept alive, changes nothing then, and
+    // every service is taken before the first wait.
     const auto self = shared_from_this();
-    const Ref ref = m_ref;
+    const auto messages = m_ref.read(data::messagesRepositoryProvider);
+    const auto files = m_ref.read(data::fileRepositoryProvider);
+    const auto handler = m_ref.read(exceptionHandlerProvider);
     std::exception_ptr failure;
     try {
-        const auto alert = co_await ref.read(data::messagesRepositoryProvider)->getMessageDetail(id);
-        const auto rich = std::find_if(alert->attachments.cbegin(), alert->attachments.cend(), [](const auto& attachment) {
-            return attachment.name == kRichTextAttachmentName;
-        });
+        const auto alert = co_await messages->getMessageDetail(id);
+        const auto rich = std::find_if(alert->attachments.cbegin(), alert->attachments.cend(),
+                                       [](const auto& attachment) { return attachment.name == kRichTextAttachmentName; });
         if (rich != alert->attachments.cend()) {
-            const QByteArray bytes = co_await ref.read(data::fileRepositoryProvider)->getAttachmentBytes(rich->id.value_or(QString()));
+            const QByteArray bytes = co_await files->getAttachmentBytes(rich->id.value_or(QString()));
             const QString page = richTextPage(bytes);
             // Each alert's page in a folder of its own: two alerts' pages never share a file.
             alert->richTextFile = PrivateDownloads::write(alert->id.value_or(id), kRichTextAttachmentName, page.toUtf8());
@@ -72,7 +74,7 @@ QCoro::Task<data::MessageDetailEntityPtr> MessageDetails::getMessageDetail(QStri
     }
     if (mounted())
         setState({false, state().alert});
-    co_await ref.read(exceptionHandlerProvider)->handle(failure);
+    co_await handler->handle(failure);
     co_return data::MessageDetailEntityPtr();
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "kernel/providers/provider.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ql::platform {
+class NotificationServer;
+}
+
+namespace ql::notification {
+
+/// A click on a notification: the app's id for it, the action (empty for the notification itself) and
+/// the payload it was shown with.
+struct NotificationResponse {
+    int id = 0;
+    QString actionId;
+    std::optional<QString> payload;
+};
+
+/// The app's notification client: shows notifications under the app's own ids with a payload text,
+/// and hands clicks back with that payload. Showing an id again replaces the earlier notification.
+class LocalNotificationsClient : public QObject {
+    Q_OBJECT
+public:
+    using TapCallback = std::function<void(const NotificationResponse&)>;
+
+    LocalNotificationsClient(std::shared_ptr<platform::NotificationServer> server, QString appName,
+                             QObject* parent = nullptr);
+    ~LocalNotificationsClient() override;
+
+    /// Clicks go to `onTap` from now on (the latest call counts).
+    void initialize(TapCallback onTap);
+    bool initialized() const { return static_cast<bool>(m_onTap); }
+
+    /// Shows a notification; absent title and body show empty. A failure of the server reaches the caller.
+    QCoro::Task<void> show(int id, std::optional<QString> title, std::optional<QString> body,
+                           std::optional<QString> payload);
+
+private:
+    struct Shown {
+        int id;
+        std::optional<QString> payload;
+    };
+    void onAction(quint32 serverId, const QString& actionKey);
+    void onClosed(quint32 serverId);
+
+    std::shared_ptr<platform::NotificationServer> m_server;
+    QString m_appName;
+    TapCallback m_onTap;
+    QHash<quint32, Shown> m_shown;      ///< by server id
+    QHash<int, quint32> m_serverIds;    ///< by app id
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+/// The one notification client of the process, over `notificationServerProvider`.
+extern const Provider<std::shared_ptr<LocalNotificationsClient>> localNotificationsClientProvider;
+
+} // namespace ql::notification

@@ -1,0 +1,55 @@
+import QtQuick
+import Quillorane.DesktopPages
+import Quillorane.Localization
+import Quillorane.UiToolkit
+
+// The alert's body: its rich-text page on white when there is one and the member prefers it (a failed
+// view turns to the plain form), otherwise the text with its links and, for an alert with a place, the
+// location button.
+Column {
+    id: root
+
+    property AlertDetailState state
+
+    spacing: 8
+    topPadding: 8
+    bottomPadding: 8
+
+    Rectangle {
+        objectName: "richBody"
+        visible: root.state && root.state.richBody
+        width: parent.width
+        height: visible ? Math.max(120, rich.renderer.implicitHeight) : 0
+        color: "white"
+        QLWebView {
+            id: rich
+            anchors.fill: parent
+            anchors.margins: 20
+            url: root.state && root.state.richBody ? root.state.richTextFile : ""
+        }
+    }
+
+    Text {
+        objectName: "plainBody"
+        visible: root.state && !root.state.richBody
+        width: parent.width
+        text: root.state ? root.state.bodyHtml : ""
+        textFormat: Text.RichText
+        wrapMode: Text.Wrap
+        font: QLTheme.theme.font("titleMedium")
+        color: QLTheme.theme.textColor("titleMedium")
+        linkColor: "#5E90EF"
+        onLinkActivated: link => root.state.openLink(link)
+        HoverHandler {
+            cursorShape: parent.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+        }
+    }
+
+    QLButton {
+        objectName: "locationButton"
+        visible: root.state && !root.state.richBody && root.state.hasLocation
+        kind: "outlined"
+        text: "\u2316 " + Localization.l10n.locationPageTitle
+        onClicked: root.state.openLocation()
+    }
+}

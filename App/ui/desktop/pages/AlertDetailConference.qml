@@ -1,0 +1,32 @@
+import QtQuick
+import Quillorane.DesktopPages
+import Quillorane.Localization
+import Quillorane.UiToolkit
+
+// The conference bridge: a button that dials it, then its number and access code.
+Column {
+    id: root
+
+    property AlertDetailState state
+
+    visible: state && state.hasConference
+    spacing: 6
+    topPadding: visible ? 8 : 0
+    bottomPadding: visible ? 8 : 0
+
+    QLButton {
+        objectName: "conferenceButton"
+        text: "\u260e " + Localization.l10n.conferenceButtonTitle
+        onClicked: root.state.dialConference()
+    }
+    Text {
+        text: Localization.l10n.conferenceBridgeNo + " " + (root.state ? root.state.conferenceNumber : "")
+        font: QLTheme.theme.font("bodyMedium")
+        color: QLTheme.theme.textColor("bodyMedium")
+    }
+    Text {
+        text: Localization.l10n.conferenceBridgeCode + " " + (root.state ? root.state.conferenceCode : "")
+        font: QLTheme.theme.font("bodyMedium")
+        color: QLTheme.theme.textColor("bodyMedium")
+    }
+}

@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Controls
+import Quillorane.DesktopPages
+import Quillorane.Localization
+import Quillorane.UiToolkit
+
+// One alert in the inbox's right pane: a spinner until it is loaded (also after a failed first load),
+// then its blocks in one scrolling column (in a card when the list is beside it): incident header,
+// images, headline, confirmation, body, conference bridge, replies and poll, clips, attachments. The
+// reply button stands in the footer. Places for the confirm button, the reply list, the inline poll
+// and the reply button are kept for the confirmation and reply feature.
+Rectangle {
+    id: root
+    objectName: "AlertDetailPage"
+
+    property string messageId: ""
+    property bool highPriority: false
+    property bool listShown: false
+
+    // The confirmation and reply feature fills these.
+    property Component confirmButton: null
+    property Component replyList: null
+    property Component inlinePoll: null
+    property Component replyButton: null
+
+    color: QLTheme.theme.colors.surface
+
+    AlertDetailState {
+        id: alert
+        messageId: root.messageId
+        highPriority: root.highPriority
+    }
+
+    QlProgressIndicator {
+        objectName: "alertLoading"
+        anchors.centerIn: parent
+        width: 36
+        height: 36
+        visible: !alert.hasAlert
+    }
+
+    GradientCard {
+        id: frame
+        anchors.fill: parent
+        anchors.margins: root.listShown ? 10 : 0
+        anchors.bottomMargin: (root.listShown ? 10 : 0) + footer.height
+        visible: alert.hasAlert
+        margin: 0
+
+        Flickable {
+            id: scroll
+            anchors.fill: parent
+            clip: true
+            contentWidth: width
+            contentHeight: blocks.implicitHeight + 32
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            Column {
+                id: blocks
+                x: 16
+                y: 16
+                width: scroll.width - 32
+                spacing: 0
+
+                AlertDetailIncidentHeader {
+                    width: parent.width
+                    state: alert
+                }
+                AlertDetailBanner {
+                    width: parent.width
+                    state: alert
+                }
+                Item { width: 1; height: 10 }
+                AlertDetailHeadline {
+                    width: parent.width
+                    state: alert
+                }
+                Loader {
+                    objectName: "confirmButtonSlot"
+                    width: parent.width
+                    sourceComponent: root.confirmButton
+                }
+                Text {
+                    objectName: "confirmedNote"
+                    visible: alert.showConfirmed && !root.confirmButton
+                    text: Localization.l10n.alreadyConfirmed
+                    font: QLTheme.theme.font("titleMedium")
+                    color: QLTheme.theme.colors.primary
+                }
+                AlertDetailBody {
+                    width: parent.width
+                    state: alert
+                }
+                AlertDetailConference {
+                    width: parent.width
+                    state: alert
+                }
+                Loader {
+                    objectName: "replyListSlot"
+                    width: parent.width
+                    sourceComponent: root.replyList
+                }
+                Loader {
+                    objectName: "inlinePollSlot"
+                    width: parent.width
+                    active: alert.showPoll
+                    sourceComponent: root.inlinePoll
+                }
+                Flow {
+                    objectName: "audioBlock"
+                    width: parent.width
+                    spacing: 8
+                    topPadding: alert.audios.length > 0 ? 8 : 0
+                    Repeater {
+                        model: alert.audios
+                        AudioWidget {
+                            alertId: modelData.alertId
+                            audioId: modelData.id
+                        }
+                    }
+                }
+                AlertDetailAttachments {
+                    width: parent.width
+                    state: alert
+                }
+            }
+        }
+    }
+
+    Item {
+        id: footer
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: replySlot.item ? replySlot.item.implicitHeight + 16 : 0
+        Loader {
+            id: replySlot
+            objectName: "replyButtonSlot"
+            x: 16
+            y: 8
+            active: alert.showReply
+            sourceComponent: root.replyButton
+        }
+    }
+}

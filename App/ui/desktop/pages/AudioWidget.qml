@@ -1,0 +1,59 @@
+import QtQuick
+import Quillorane.DesktopPages
+import Quillorane.Localization
+import Quillorane.UiToolkit
+
+// One audio clip of an alert as a chip: loading, then play or stop on the alerts' shared clip player.
+// Nothing shows when the clip could not be loaded.
+Rectangle {
+    id: root
+
+    property string alertId: ""
+    property string audioId: ""
+
+    objectName: "audio-" + audioId
+    visible: clip.loading || clip.ready
+    implicitWidth: row.implicitWidth + 24
+    implicitHeight: 32
+    radius: 16
+    color: QLTheme.theme.colors.secondaryContainer
+
+    AudioClipState {
+        id: clip
+        alertId: root.alertId
+        audioId: root.audioId
+    }
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 6
+        QlProgressIndicator {
+            visible: clip.loading
+            width: 16
+            height: 16
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            visible: !clip.loading
+            text: clip.playing ? "\u25a0" : "\u25b6"
+            color: QLTheme.theme.colors.onSecondaryContainer
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            objectName: "audioLabel"
+            text: clip.loading ? Localization.l10n.loading
+                               : clip.playing ? Localization.l10n.playing : Localization.l10n.playAudio
+            font: QLTheme.theme.font("labelLarge")
+            color: QLTheme.theme.colors.onSecondaryContainer
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: clip.ready
+        cursorShape: Qt.PointingHandCursor
+        onClicked: clip.click()
+    }
+}

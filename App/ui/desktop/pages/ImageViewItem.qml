@@ -1,0 +1,85 @@
+import QtQuick
+import Quillorane.AlertComponents
+import Quillorane.UiToolkit
+
+// An image of the member API, fetched with the member's credentials: a spinner while it loads, a
+// broken-image mark when it fails. When tappable, a click shows it over the whole window.
+Item {
+    id: root
+
+    property string imageId: ""
+    property int fillMode: Image.PreserveAspectCrop
+    property bool tappable: false
+
+    implicitWidth: 50
+    implicitHeight: 50
+
+    Image {
+        id: image
+        objectName: "memberImage"
+        anchors.fill: parent
+        source: MemberImages.source(root.imageId)
+        fillMode: root.fillMode
+        asynchronous: true
+        clip: true
+    }
+
+    QlProgressIndicator {
+        anchors.centerIn: parent
+        width: 24
+        height: 24
+        visible: image.status === Image.Loading
+    }
+
+    Text {
+        objectName: "brokenImage"
+        anchors.centerIn: parent
+        visible: image.status === Image.Error || root.imageId.length === 0
+        text: "\u2612"
+        font.pixelSize: 24
+        color: QLTheme.theme.colors.outline
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: root.tappable && image.status === Image.Ready
+        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: overlay.createObject(root.Window.window ? root.Window.window.contentItem : root)
+    }
+
+    Component {
+        id: overlay
+        Rectangle {
+            id: layer
+            objectName: "image-overlay"
+            anchors.fill: parent
+            z: 1000
+            color: Qt.rgba(0, 0, 0, 200 / 255)
+            Image {
+                id: full
+                anchors.fill: parent
+                anchors.margins: 24
+                source: MemberImages.source(root.imageId)
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+            }
+            QlProgressIndicator {
+                anchors.centerIn: parent
+                width: 50
+                height: 50
+                visible: full.status === Image.Loading
+            }
+            Text {
+                anchors.centerIn: parent
+                visible: full.status === Image.Error
+                text: "\u26a0"
+                font.pixelSize: 32
+                color: "white"
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: layer.destroy()
+            }
+        }
+    }
+}

@@ -1,0 +1,111 @@
+import QtQuick
+import Quillorane.AlertComponents
+import Quillorane.DesktopPages
+import Quillorane.Localization
+import Quillorane.UiToolkit
+
+// One alert of the inbox: its first image, the unread mark, the time, the badge, title, incident,
+// body and first audio clip, on a gradient card that shows the selection. The whole card is tappable.
+GradientCard {
+    id: root
+
+    property var message: ({})
+    property bool selected: false
+    property int maxBodyLines: 3
+    property bool showAudio: true
+
+    signal tapped(string messageId)
+
+    objectName: "card-" + (message.id || "")
+    implicitHeight: column.implicitHeight + 24
+
+    Column {
+        id: column
+        x: 12
+        y: 12
+        width: root.width - 24
+        spacing: 6
+
+        ImageViewItem {
+            visible: (root.message.imageId || "").length > 0
+            width: parent.width
+            height: visible ? Math.min(300, width / 1.92) : 0
+            imageId: root.message.imageId || ""
+        }
+
+        Row {
+            spacing: 8
+            width: parent.width
+            Rectangle {
+                objectName: "unread-icon"
+                visible: !root.message.read
+                width: 8
+                height: 8
+                radius: 4
+                color: "#E53935"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                id: time
+                text: root.message.timeText || ""
+                font: QLTheme.theme.font("bodySmall")
+                color: QLTheme.theme.textColor("bodySmall")
+                anchors.verticalCenter: parent.verticalCenter
+                HoverHandler { id: timeHover }
+                ToolTipText {
+                    shown: timeHover.hovered
+                    text: root.message.fullTime || ""
+                }
+            }
+            PriorityBadge {
+                imminentThreat: !!root.message.imminentThreat
+                highPriority: !!root.message.highPriority
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+
+        Text {
+            objectName: "cardTitle"
+            width: parent.width
+            text: (root.message.title || "").length > 0 ? root.message.title : Localization.l10n.untitledMessage
+            font.family: QLTheme.theme.font("titleMedium").family
+            font.pixelSize: QLTheme.theme.font("titleMedium").pixelSize
+            font.weight: Font.Bold
+            color: QLTheme.theme.textColor("titleMedium")
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+
+        Text {
+            visible: (root.message.incidentName || "").length > 0
+            width: parent.width
+            text: Localization.l10n.incident + ": " + (root.message.incidentName || "")
+            font: QLTheme.theme.font("bodyMedium")
+            color: QLTheme.theme.textColor("bodyMedium")
+            elide: Text.ElideRight
+        }
+
+        Text {
+            objectName: "cardBody"
+            width: parent.width
+            text: root.message.body || ""
+            font: QLTheme.theme.font("bodyMedium")
+            color: QLTheme.theme.textColor("bodyMedium")
+            wrapMode: Text.Wrap
+            maximumLineCount: root.maxBodyLines
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+        }
+
+        AudioWidget {
+            visible: root.showAudio && (root.message.audioId || "").length > 0
+            alertId: root.message.id || ""
+            audioId: visible ? root.message.audioId : ""
+        }
+    }
+
+    TapHandler {
+        onTapped: root.tapped(root.message.id || "")
+    }
+}

@@ -1,0 +1,232 @@
+#include "ui/desktop/pages/alert_detail_state.h"
+
+#include "core/http_client/session_providers.h"
+#include "data/repositories/files_repository_impl.h"
+#include "kernel/async/spawn.h"
+#include "ql_ui_toolkit/open_uri_handler.h"
+#include "ui/desktop/pages/alert_card_data.h"
+#include "ui/desktop/pages/alert_pages_context.h"
+#include "ui/desktop/pages/priority_tone.h"
+#include "ui/mobile/alert/components/alert_attachments.h"
+#include "ui/mobile/alert/components/audio_clips.h"
+#include "ui/mobile/alert/components/clip_player.h"
+#include "ui/mobile/alert/components/linkify.h"
+#include "ui/mobile/alert/components/map_search.h"
+#include "ui/mobile/alert/components/message_details.h"
+#include "ui/mobile/alert/components/private_downloads.h"
+#include "ui/mobile/alert/inbox_state.h"
+#include "ui/mobile/alert/message_list.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ql::pages {
+
+AlertDetailState::AlertDetailState(QObject* parent) : QObject(parent), m_container(AlertPagesContext::container())
+{
+    if (!m_container)
+        return;
+    ProviderContainer* container = m_container;
+    m_attachments = std::make_unique<alerts::AlertAttachments>(
+        [container](QString id) { return container->read(data::fileRepositoryProvider)->getAttachmentBytes(std::move(id)); },
+        AlertPagesContext::attachmentsPlayer(), [](const QString& path) { return alerts::PrivateFileOpener().open(path); });
+    connect(m_attachments.get(), &alerts::AlertAttachments::changed, this, &AlertDetailState::attachmentsChanged);
+    try {
+        m_richPreference = m_container->listen(alerts::isRichTextViewProvider,
+                                               [this](const auto&, const auto&) { readRichPreference(); });
+        readRichPreference();
+    } catch (...) {
+        // No session yet: the preference reads its default.
+    }
+}
+
+AlertDetailState::~AlertDetailState() = default;
+
+void AlertDetailState::setMessageId(const QString& messageId)
+{
+    if (m_messageId == messageId)
+        return;
+    m_messageId = messageId;
+    emit messageIdChanged();
+    watch();
+}
+
+void AlertDetailState::setHighPriority(bool highPriority)
+{
+    if (m_highPriority == highPriority)
+        return;
+    m_highPriority = highPriority;
+    emit messageIdChanged();
+    playToneOnce();
+}
+
+void AlertDetailState::watch()
+{
+    m_details = {};
+    m_alert.reset();
+    m_richFailed = false;
+    if (m_container && !m_messageId.isEmpty()) {
+        m_details = m_container->listen(alerts::messageDetailsProvider(m_messageId),
+                                        [this](const auto&, const auto&) { readDetails(); });
+    }
+    readDetails();
+    playToneOnce();
+}
+
+void AlertDetailState::readDetails()
+{
+    m_alert = m_container && !m_messageId.isEmpty() ? m_container->read(alerts::messageDetailsProvider(m_messageId)).alert
+                                                    : nullptr;
+    if (m_attachments)
+        m_attachments->setAttachments(m_alert ? m_alert->otherAttachments() : QList<data::AttachmentModel>());
+    emit alertChanged();
+    markReadIfUnread();
+}
+
+void AlertDetailState::readRichPreference()
+{
+    m_preferRich = m_container->read(alerts::isRichTextViewProvider);
+    emit alertChanged();
+}
+
+void AlertDetailState::markReadIfUnread()
+{
+    // Once per loaded alert: the loaded alert keeps its read flag as it came.
+    if (!m_alert || m_markedRead == m_alert.get())
+        return;
+    if (m_alert->state && m_alert->state->read.value_or(false))
+        return;
+    m_markedRead = m_alert.get();
+    spawn(m_container->notifier(alerts::messageListProvider)->markMessageAsRead(m_alert->id.value_or(m_messageId)));
+}
+
+void AlertDetailState::playToneOnce()
+{
+    if (m_toneAsked || !m_highPriority || m_messageId.isEmpty() || !m_container)
+        return;
+    m_toneAsked = true;
+    playPriorityToneFor(*m_container, this);
+}
+
+QString AlertDetailState::title() const
+{
+    return m_alert ? m_alert->title.value_or(QString()) : QString();
+}
+
+QString AlertDetailState::timeAgo() const
+{
+    return m_alert ? alertTimeAgo(*m_alert) : QString();
+}
+
+QStringList AlertDetailState::imageIds() const
+{
+    QStringList ids;
+    if (m_alert && m_alert->images) {
+        for (const auto& image : *m_alert->images)
+            ids.append(image.id.value_or(QString()));
+    }
+    return ids;
+}
+
+QString AlertDetailState::bodyHtml() const
+{
+    return alerts::linkify(m_alert ? m_alert->body.value_or(QString()) : QString());
+}
+
+bool AlertDetailState::richBody() const
+{
+    return m_alert && m_alert->richTextFile && m_preferRich && !m_richFailed;
+}
+
+QString AlertDetailState::conferenceNumber() const
+{
+    return hasConference() ? m_alert->conferenceInfo->internationalPhoneNumber.value_or(QString()) : QString();
+}
+
+QString AlertDetailState::conferenceCode() const
+{
+    return hasConference() ? m_alert->conferenceInfo->accessCode.value_or(QString()) : QString();
+}
+
+bool AlertDetailState::showPoll() const
+{
+    return m_alert && m_alert->showPoll() && (!m_alert->surveyResults || m_alert->surveyResults->isEmpty());
+}
+
+QVariantList AlertDetailState::attachments() const
+{
+    QVariantList list;
+    if (!m_attachments)
+        return list;
+    const auto& all = m_attachments->attachments();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString name = all.at(i).name.value_or(QString());
+        list.append(QVariantMap {{u"id"_s, all.at(i).id.value_or(QString())},
+                                 {u"name"_s, name},
+                                 {u"audio"_s, alerts::isAudioFileName(name)},
+                                 {u"playing"_s, m_attachments->playingIndex() == i}});
+    }
+    return list;
+}
+
+QVariantList AlertDetailState::audios() const
+{
+    QVariantList list;
+    if (!m_alert || !m_alert->audios)
+        return list;
+    const QString alertId = m_alert->id.value_or(QString());
+    for (const auto& audio : *m_alert->audios) {
+        const QString id = audio.id.value_or(QString());
+        list.append(QVariantMap {{u"key"_s, alerts::AudioClips::clipKey(alertId, id)},
+                                 {u"alertId"_s, alertId},
+                                 {u"id"_s, id},
+                                 {u"name"_s, audio.name.value_or(QString())}});
+    }
+    return list;
+}
+
+void AlertDetailState::richViewFailed()
+{
+    m_richFailed = true;
+    emit alertChanged();
+}
+
+void AlertDetailState::openLink(const QString& url)
+{
+    ui::DesktopOpenUriHandler().open(QString(), url);
+}
+
+void AlertDetailState::openLocation()
+{
+    if (!hasLocation())
+        return;
+    const auto& location = *m_alert->location;
+    const QString address = alerts::mapSearchAddress(location.latitude.value_or(0), location.longitude.value_or(0));
+    if (!address.isEmpty())
+        ui::DesktopOpenUriHandler().open(QString(), address);
+}
+
+void AlertDetailState::dialConference()
+{
+    if (!hasConference())
+        return;
+    QString number = m_alert->conferenceInfo->accessPhoneNumber.value_or(QString());
+    if (!number.startsWith(u"tel:"_s))
+        number.prepend(u"tel:"_s);
+    ui::DesktopOpenUriHandler().open(QString(), number);
+}
+
+void AlertDetailState::viewIncident()
+{
+    if (!hasIncident())
+        return;
+    m_container->notifier(alerts::messageIdProvider)
+        ->setState(alerts::MessageId {m_alert->id.value_or(m_messageId), m_alert->incidentId, true, std::nullopt});
+}
+
+void AlertDetailState::clickAttachment(int index)
+{
+    if (m_attachments)
+        m_attachments->click(index);
+}
+
+} // namespace ql::pages

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "domain/entities/message_detail_entity.h"
+#include "kernel/providers/provider_container.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace ql::alerts {
+class AlertAttachments;
+}
+
+namespace ql::pages {
+
+/// One alert as its detail page shows it: the shared detail member of `messageId`, the blocks' values,
+/// the page's actions (links, location, conference, incident, attachments), marking it read once it
+/// shows unread, and the priority tone when opened as a high-priority alert.
+class AlertDetailState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString messageId READ messageId WRITE setMessageId NOTIFY messageIdChanged)
+    Q_PROPERTY(bool highPriority READ highPriority WRITE setHighPriority NOTIFY messageIdChanged)
+    Q_PROPERTY(bool hasAlert READ hasAlert NOTIFY alertChanged)
+    Q_PROPERTY(QString title READ title NOTIFY alertChanged)
+    Q_PROPERTY(QString timeAgo READ timeAgo NOTIFY alertChanged)
+    Q_PROPERTY(bool priority READ priority NOTIFY alertChanged)
+    Q_PROPERTY(bool imminentThreat READ imminentThreat NOTIFY alertChanged)
+    Q_PROPERTY(QStringList imageIds READ imageIds NOTIFY alertChanged)
+    Q_PROPERTY(QString bodyHtml READ bodyHtml NOTIFY alertChanged)
+    Q_PROPERTY(bool richBody READ richBody NOTIFY alertChanged)
+    Q_PROPERTY(QString richTextFile READ richTextFile NOTIFY alertChanged)
+    Q_PROPERTY(bool hasLocation READ hasLocation NOTIFY alertChanged)
+    Q_PROPERTY(bool hasIncident READ hasIncident NOTIFY alertChanged)
+    Q_PROPERTY(QString incidentName READ incidentName NOTIFY alertChanged)
+    Q_PROPERTY(bool hasConference READ hasConference NOTIFY alertChanged)
+    Q_PROPERTY(QString conferenceNumber READ conferenceNumber NOTIFY alertChanged)
+    Q_PROPERTY(QString conferenceCode READ conferenceCode NOTIFY alertChanged)
+    Q_PROPERTY(bool showConfirmed READ showConfirmed NOTIFY alertChanged)
+    Q_PROPERTY(bool showReply READ showReply NOTIFY alertChanged)
+    Q_PROPERTY(bool showPoll READ showPoll NOTIFY alertChanged)
+    Q_PROPERTY(QVariantList attachments READ attachments NOTIFY attachmentsChanged)
+    Q_PROPERTY(QVariantList audios READ audios NOTIFY alertChanged)
+
+public:
+    explicit AlertDetailState(QObject* parent = nullptr);
+    ~AlertDetailState() override;
+
+    QString messageId() const { return m_messageId; }
+    void setMessageId(const QString& messageId);
+    bool highPriority() const { return m_highPriority; }
+    void setHighPriority(bool highPriority);
+
+    bool hasAlert() const { return m_alert != nullptr; }
+    QString title() const;
+    QString timeAgo() const;
+    bool priority() const { return m_alert && m_alert->priority.value_or(false); }
+    bool imminentThreat() const { return m_alert && m_alert->ittl.value_or(false); }
+    QStringList imageIds() const;
+    /// The plain body with its links, as rich text.
+    QString bodyHtml() const;
+    /// The rich-text page shows: the alert has its page, the member prefers it and it has not failed.
+    bool richBody() const;
+    QString richTextFile() const { return m_alert ? m_alert->richTextFile.value_or(QString()) : QString(); }
+    bool hasLocation() const { return m_alert && m_alert->location.has_value(); }
+    bool hasIncident() const { return m_alert && m_alert->incidentId.has_value(); }
+    QString incidentName() const { return m_alert ? m_alert->incidentName.value_or(QString()) : QString(); }
+    bool hasConference() const { return m_alert && m_alert->conferenceInfo.has_value(); }
+    QString conferenceNumber() const;
+    QString conferenceCode() const;
+    bool showConfirmed() const { return m_alert && m_alert->showConfirmed(); }
+    bool showReply() const { return m_alert && m_alert->showReply(); }
+    /// The inline poll's place: a poll and no answer yet.
+    bool showPoll() const;
+    /// [{"id", "name", "audio", "playing"}] of the other attachments, in order.
+    QVariantList attachments() const;
+    /// [{"key", "id", "name"}] of the clips, in order.
+    QVariantList audios() const;
+
+    /// The rich view failed: plain body from now on.
+    Q_INVOKABLE void richViewFailed();
+    /// A link of the body: to the desktop's application for it.
+    Q_INVOKABLE void openLink(const QString& url);
+    /// The map search of the alert's location.
+    Q_INVOKABLE void openLocation();
+    /// Dials the conference bridge ("tel:" and the access number).
+    Q_INVOKABLE void dialConference();
+    /// Shows the alert's incident in the inbox.
+    Q_INVOKABLE void viewIncident();
+    Q_INVOKABLE void clickAttachment(int index);
+
+Q_SIGNALS:
+    void messageIdChanged();
+    void alertChanged();
+    void attachmentsChanged();
+
+private:
+    void watch();
+    void readDetails();
+    void readRichPreference();
+    void markReadIfUnread();
+    void playToneOnce();
+
+    ProviderContainer* m_container = nullptr;
+    QString m_messageId;
+    bool m_highPriority = false;
+    bool m_toneAsked = false;
+    bool m_richFailed = false;
+    bool m_preferRich = true;
+    data::MessageDetailEntityPtr m_alert;
+    data::MessageDetailEntity* m_markedRead = nullptr;
+    std::unique_ptr<alerts::AlertAttachments> m_attachments;
+    Subscription m_details;
+    Subscription m_richPreference;
+};
+
+} // namespace ql::pages

@@ -1,0 +1,155 @@
+#include "ui/desktop/pages/inbox_page_state.h"
+
+#include "core/http_client/session_providers.h"
+#include "ui/desktop/pages/alert_card_data.h"
+#include "ui/desktop/pages/alert_pages_context.h"
+#include "ui/desktop/pages/pending_action.h"
+#include "kernel/async/spawn.h"
+#include "ui/mobile/alert/components/message_details.h"
+#include "ui/mobile/alert/inbox_state.h"
+#include "ui/mobile/alert/message_list.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace ql::pages {
+
+InboxPageState::InboxPageState(QObject* parent) : QObject(parent), m_container(AlertPagesContext::container())
+{
+    if (!m_container)
+        return;
+    m_inbox = m_container->listen(alerts::messageListProvider, [this](const auto&, const auto&) { readInbox(); });
+    m_selected = m_container->listen(alerts::messageIdProvider, [this](const auto&, const auto&) { readSelection(); });
+    m_scroll = m_container->listen(alerts::scrollToTopProvider,
+                                   [this](const auto&, const auto&) { emit scrollToTopRequested(); });
+    try {
+        m_session = m_container->listen(session::sessionManagerChangeNotifierProvider,
+                                        [this](const auto&, const auto&) { readRichText(); });
+    } catch (...) {
+        // Before the session is loaded the preference reads its default.
+    }
+    readInbox();
+    readSelection();
+}
+
+InboxPageState::~InboxPageState() = default;
+
+qreal InboxPageState::listWidth(qreal pageWidth)
+{
+    if (!isWide(pageWidth))
+        return pageWidth;
+    return std::clamp(pageWidth / 3, qreal(300), qreal(400));
+}
+
+void InboxPageState::readInbox()
+{
+    const alerts::MessageListValue inbox = m_container->read(alerts::messageListProvider);
+    QVariantList cards;
+    for (const auto& alert : inbox.messages()) {
+        if (alert)
+            cards.append(alertCardData(*alert));
+    }
+    m_messages = cards;
+    // A poll's background load asks for no overlay.
+    m_showLoadingOverlay = inbox.isLoading() && inbox.latest() && inbox.latest()->showLoading;
+    m_showEmpty = cards.isEmpty() && !inbox.isLoading() && !inbox.hasError();
+    emit inboxChanged();
+}
+
+void InboxPageState::readSelection()
+{
+    const std::optional<alerts::MessageId> selected = m_container->read(alerts::messageIdProvider);
+    if (selected) {
+        m_selection = Selection {selected->messageId, selected->incidentId ? selected->incidentId->toString() : QString(),
+                                 selected->showIncident, selected->highPriority.value_or(false)};
+    } else {
+        m_selection.reset();
+    }
+    // The page watches the selected alert's detail, shared with the alert page; the same alert keeps
+    // its member (and its load).
+    const QString watched = m_selection && !showIncident() ? m_selection->id : QString();
+    if (watched != m_detailsId) {
+        m_detailsId = watched;
+        m_details = {};
+        if (!watched.isEmpty()) {
+            m_details = m_container->listen(alerts::messageDetailsProvider(watched),
+                                            [this](const auto&, const auto&) { readRichText(); });
+        }
+    }
+    emit selectionChanged();
+    readRichText();
+}
+
+void InboxPageState::readRichText()
+{
+    bool menu = false;
+    if (m_selection && !showIncident()) {
+        const auto details = m_container->read(alerts::messageDetailsProvider(m_selection->id));
+        menu = !details.loading && details.alert && details.alert->richTextAttachment().has_value();
+    }
+    bool prefer = true;
+    try {
+        prefer = m_container->read(session::sessionManagerChangeNotifierProvider)->getPreferRichTextVersion();
+    } catch (...) {
+    }
+    m_richTextMenuVisible = menu;
+    m_preferRichText = prefer;
+    emit richTextChanged();
+}
+
+QObject* InboxPageState::refresh()
+{
+    const auto inbox = m_container->notifier(alerts::messageListProvider);
+    return PendingAction::start([](std::shared_ptr<alerts::MessageList> list) -> QCoro::Task<void> {
+        co_await list->refreshMessages();
+    }(inbox));
+}
+
+QObject* InboxPageState::loadMore()
+{
+    const auto inbox = m_container->notifier(alerts::messageListProvider);
+    return PendingAction::start([](std::shared_ptr<alerts::MessageList> list) -> QCoro::Task<void> {
+        co_await list->loadMoreMessages();
+    }(inbox));
+}
+
+void InboxPageState::select(const QString& messageId)
+{
+    const alerts::MessageListValue inbox = m_container->read(alerts::messageListProvider);
+    std::optional<data::ValueNumber> incident;
+    for (const auto& alert : inbox.messages()) {
+        if (alert && alert->id == messageId) {
+            incident = alert->incidentId;
+            break;
+        }
+    }
+    m_container->notifier(alerts::messageIdProvider)->setState(alerts::MessageId {messageId, incident, false, std::nullopt});
+}
+
+void InboxPageState::back()
+{
+    const auto selection = m_container->notifier(alerts::messageIdProvider);
+    const std::optional<alerts::MessageId> current = selection->state();
+    if (current && current->showIncident && current->incidentId) {
+        selection->setState(alerts::MessageId {current->messageId, current->incidentId, false, std::nullopt});
+        return;
+    }
+    selection->setState(std::nullopt);
+}
+
+void InboxPageState::clearSelection()
+{
+    m_container->notifier(alerts::messageIdProvider)->setState(std::nullopt);
+}
+
+void InboxPageState::setPreferRichText(bool value)
+{
+    try {
+        const auto session = m_container->read(session::sessionManagerChangeNotifierProvider);
+        spawn(session->setPreferRichTextVersion(value));
+    } catch (...) {
+    }
+}
+
+} // namespace ql::pages

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/models/value_number.h"
+#include "kernel/providers/provider.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace ql::alerts {
+
+/// How an alert is to be opened.
+struct OpenOptions {
+    /// Opened as a high-priority alert: its page plays the priority tone.
+    bool highPriority = false;
+    /// An imminent threat: the desktop opens it in the full-screen emergency window.
+    bool imminentThreat = false;
+    std::optional<data::ValueNumber> incidentId;
+};
+
+/// Opens one alert by id in the inbox: "/home", the communications tab, the alert selected, the inbox
+/// refreshed (waited for). The imminent-threat flag is not used here.
+class OpenMessageHandler {
+public:
+    explicit OpenMessageHandler(Ref ref) : m_ref(std::move(ref)) {}
+    virtual ~OpenMessageHandler() = default;
+
+    virtual QCoro::Task<void> open(QString messageId, OpenOptions options = {});
+
+protected:
+    Ref m_ref;
+};
+
+/// The desktop's opener (the desktop start-up installs it): leaves an emergency window first, opens an
+/// imminent threat in the full-screen emergency window, and brings the window forward for any other
+/// alert before taking the inbox road.
+class DesktopOpenMessageHandler final : public OpenMessageHandler {
+public:
+    using OpenMessageHandler::OpenMessageHandler;
+
+    QCoro::Task<void> open(QString messageId, OpenOptions options = {}) override;
+};
+
+/// The alert opener of the run: the inbox road, replaced by the desktop's at start-up.
+extern const Provider<std::shared_ptr<OpenMessageHandler>> openMessageProvider;
+
+} // namespace ql::alerts

@@ -1,0 +1,359 @@
+// The inbox page, its cards and the alert and incident pages in a real QML engine against the fake
+// member API: the layout by page width, the loading overlay and the empty text, marking read, the
+// rich-text page and menu, the incident page. Run as "screenshots" under a display it also writes
+// the inbox and a rich alert at 1200, 900 and 649 wide in both themes to the build tree.
+
+#include "../rest_api/account_fixtures.h"
+#include "../session/session_fixture.h"
+#include "kit/fake_api_server.h"
+#include "kit/task_outcome.h"
+#include "kernel/qml_setup.h"
+#include "platform/color_scheme/fake_color_scheme_source.h"
+#include "ql_localization/language.h"
+#include "ql_localization/language_store.h"
+#include "ql_localization/localization.h"
+#include "ql_ui_toolkit/theme_mode_storage.h"
+#include "ql_ui_toolkit/theme_providers.h"
+#include "core/audio/audio_player.h"
+#include "kit/file_bytes.h"
+#include "ui/desktop/pages/alert_pages_context.h"
+#include "ui/desktop/pages/audio_clip_player.h"
+#include "ui/mobile/alert/components/member_image_provider.h"
+#include "ui/mobile/alert/components/private_downloads.h"
+#include "ui/mobile/alert/inbox_state.h"
+#include "ui/mobile/alert/message_list.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+void qml_register_types_Quillorane_UiToolkit();
+void qml_register_types_Quillorane_Localization();
+void qml_register_types_Quillorane_AlertComponents();
+void qml_register_types_Quillorane_DesktopPages();
+
+using namespace Qt::StringLiterals;
+using ql::test::FakeApiServer;
+using ql::test::Reply;
+using ql::test::run;
+
+namespace {
+
+QByteArray alertJson(const QByteArray& id, const QByteArray& title, bool read, const QByteArray& extra = {})
+{
+    return "{\"id\":\"" + id + "\",\"title\":\"" + title + "\",\"body\":\"Body of " + title
+        + ". See https://example.org/a.\",\"createdAt\":1765700000000,\"state\":{\"read\":" + (read ? "true" : "false")
+        + ",\"active\":true}" + extra + "}";
+}
+
+const QByteArray kRich = ",\"attachments\":[{\"id\":\"rtf-1\",\"name\":\"RTFEmail.html\",\"metadata\":{\"contentType\":\"text/html\"}}]";
+const QByteArray kIncident = ",\"incidentId\":1234.0,\"incidentName\":\"Flood\"";
+
+} // namespace
+
+class TestInboxScreens : public QObject {
+    Q_OBJECT
+
+    ql::MemoryLanguageStore m_languageStore;
+    std::unique_ptr<ql::Language> m_language;
+    std::unique_ptr<ql::Localization> m_localization;
+    ql::ui::MemoryThemeStore m_themeStore;
+    std::unique_ptr<ql::ui::ThemeModeStorage> m_themeStorage;
+    std::unique_ptr<ql::ui::ThemeModeProvider> m_modes;
+    std::unique_ptr<ql::platform::FakeColorSchemeSource> m_colorScheme;
+    std::unique_ptr<ql::ui::ThemeProvider> m_theme;
+
+    std::unique_ptr<FakeApiServer> m_server;
+    std::unique_ptr<ql::test::SessionHome> m_home;
+    std::unique_ptr<ql::test::SessionRun> m_fixture;
+    std::shared_ptr<ql::session::SessionManager> m_session;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem* m_page = nullptr;
+
+    void answerInbox(const QList<QByteArray>& alerts)
+    {
+        QByteArray list = "[";
+        for (const QByteArray& alert : alerts)
+            list += (list.size() > 1 ? "," : "") + alert;
+        m_server->on("GET", "/api/v2/notifications/messages", Reply::json(200, list + "]"));
+    }
+
+    void showPage(int width)
+    {
+        m_engine = std::make_unique<QQmlEngine>();
+        ql::configureQmlEngine(*m_engine);
+        ql::alerts::installMemberImageProvider(*m_engine, m_engine.get(), *m_fixture->container);
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(width, 800);
+        QQmlComponent component(m_engine.get(), QUrl(u"qrc:/qt/qml/Quillorane/DesktopPages/NotificationListPage.qml"_s));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        m_page = qobject_cast<QQuickItem*>(component.create());
+        QVERIFY(m_page);
+        m_page->setParentItem(m_window->contentItem());
+        m_page->setSize(QSizeF(width, 800));
+        m_window->show();
+    }
+
+    // Items of lists and repeaters are found by the item tree, not by object parents.
+    static QQuickItem* find(QQuickItem* root, const QString& name)
+    {
+        if (!root)
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem* child : root->childItems()) {
+            if (QQuickItem* found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem* item(const QString& name) const { return find(m_page, name); }
+    bool shown(const QString& name) const
+    {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
+    std::shared_ptr<ql::alerts::MessageList> inbox() const { return m_fixture->container->notifier(ql::alerts::messageListProvider); }
+    void select(const QString& id, bool showIncident = false)
+    {
+        std::optional<ql::data::ValueNumber> incident;
+        if (showIncident)
+            incident = ql::data::ValueNumber(ql::json::Number(1234.0));
+        m_fixture->container->notifier(ql::alerts::messageIdProvider)
+            ->setState(ql::alerts::MessageId {id, incident, showIncident, std::nullopt});
+    }
+    int requestsTo(const QByteArray& method, const QByteArray& target) const
+    {
+        int n = 0;
+        for (const auto& request : m_server->requests())
+            n += request.method == method && request.rawTarget == target ? 1 : 0;
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qml_register_types_Quillorane_UiToolkit();
+        qml_register_types_Quillorane_Localization();
+        qml_register_types_Quillorane_AlertComponents();
+        qml_register_types_Quillorane_DesktopPages();
+        m_language = std::make_unique<ql::Language>(m_languageStore);
+        m_localization = std::make_unique<ql::Localization>(*m_language, QStringList {u"en-US"_s});
+        ql::Localization::setInstance(m_localization.get());
+        m_themeStorage = std::make_unique<ql::ui::ThemeModeStorage>(m_themeStore);
+        m_modes = std::make_unique<ql::ui::ThemeModeProvider>(*m_themeStorage);
+        m_colorScheme = std::make_unique<ql::platform::FakeColorSchemeSource>(false);
+        m_theme = std::make_unique<ql::ui::ThemeProvider>(*m_themeStorage, *m_modes, *m_colorScheme);
+        ql::ui::ThemeProvider::setInstance(m_theme.get());
+    }
+
+    void init()
+    {
+        ql::alerts::PrivateDownloads::resetForTest();
+        m_server = std::make_unique<FakeApiServer>();
+        QVERIFY(m_server->start() != 0);
+        m_home = std::make_unique<ql::test::SessionHome>(m_server->origin(), m_server->origin());
+        m_fixture = m_home->newRun();
+        m_session = m_fixture->start();
+        ql::setQmlProviderContainer(m_fixture->container.get());
+        ql::pages::AlertPagesContext::set(nullptr, nullptr);
+        m_server->on("GET", "/api/v2/resources/attachments/rtf-1", Reply {200, "<p>Rich one</p>"});
+        m_server->on("GET", "/api/v2/resources/attachments/rtf-2", Reply {200, "<p>Rich two</p>"});
+        m_server->on("GET", "/api/v2/incidents/1234",
+                     Reply::json(200, "{\"id\":1234,\"incidentStatus\":\"Open\",\"incidentDuration\":93784,\"messages\":["
+                                          + alertJson("i1", "In the incident", true) + "]}"));
+    }
+
+    void cleanup()
+    {
+        delete m_page;
+        m_page = nullptr;
+        m_window.reset();
+        m_engine.reset();
+        ql::pages::AlertPagesContext::set(nullptr, nullptr);
+        ql::setQmlProviderContainer(nullptr);
+        m_session.reset();
+        m_fixture.reset();
+        m_home.reset();
+        m_server.reset();
+    }
+
+    void listWidthFollowsThePage_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("listWidth");
+        QTest::addColumn<bool>("detailBeside");
+        QTest::newRow("1200") << 1200 << 400 << true;
+        QTest::newRow("900") << 900 << 300 << true;
+        QTest::newRow("650") << 650 << 300 << true;
+        QTest::newRow("649") << 649 << 649 << false;
+        QTest::newRow("440") << 440 << 440 << false;
+    }
+
+    void listWidthFollowsThePage()
+    {
+        QFETCH(int, width);
+        QFETCH(int, listWidth);
+        QFETCH(bool, detailBeside);
+        answerInbox({alertJson("m1", "First", false), alertJson("m2", "Second", true)});
+        showPage(width);
+        run(inbox()->refreshMessages());
+        QCOMPARE(item(u"CommunicationsList"_s)->width(), qreal(listWidth));
+        QCOMPARE(shown(u"noSelection"_s), detailBeside);
+
+        select(u"m2"_s);
+        QTRY_VERIFY(shown(u"AlertDetailPage"_s));
+        // Narrow: the alert replaces the list and the title bar has a way back.
+        QCOMPARE(shown(u"CommunicationsList"_s), detailBeside);
+        if (!detailBeside) {
+            QCOMPARE(item(u"detailPane"_s)->width(), qreal(width));
+            m_fixture->container->notifier(ql::alerts::messageIdProvider)->setState(std::nullopt);
+            QTRY_VERIFY(shown(u"CommunicationsList"_s));
+        }
+    }
+
+    void cardsShowUnreadUntilOpened()
+    {
+        answerInbox({alertJson("m1", "Unread one", false)});
+        m_server->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, alertJson("m1", "Unread one", false)));
+        m_server->on("PATCH", "/api/v2/notifications/messages/m1", Reply::json(200, "{\"id\":\"m1\"}"));
+        showPage(1200);
+        run(inbox()->refreshMessages());
+        QTRY_VERIFY(shown(u"unread-icon"_s));
+        select(u"m1"_s);
+        QTRY_COMPARE(requestsTo("PATCH", "/api/v2/notifications/messages/m1?operation=MARK_AS_READ"), 1);
+        QTRY_VERIFY(!shown(u"unread-icon"_s));
+        const auto patch = std::find_if(m_server->requests().cbegin(), m_server->requests().cend(),
+                                        [](const auto& request) { return request.method == "PATCH"; });
+        QVERIFY(patch->body.isEmpty());
+        // Shown again: no second request.
+        QTest::qWait(0);
+        QCOMPARE(requestsTo("PATCH", "/api/v2/notifications/messages/m1?operation=MARK_AS_READ"), 1);
+    }
+
+    void emptyTextOnlyForAnEmptyInboxThatLoaded()
+    {
+        m_server->on("GET", "/api/v2/notifications/messages", {Reply {500, "{}"}, Reply::json(200, "[]")});
+        showPage(1200);
+        run(inbox()->refreshMessages()); // fails
+        QVERIFY(!shown(u"no-messages-display"_s));
+        run(inbox()->refreshMessages());
+        QTRY_VERIFY(shown(u"no-messages-display"_s));
+    }
+
+    void richAlertShowsItsOwnPageAndTheMenu()
+    {
+        answerInbox({alertJson("r1", "Rich one", true, kRich), alertJson("p1", "Plain", true)});
+        m_server->on("GET", "/api/v2/notifications/messages/r1", Reply::json(200, alertJson("r1", "Rich one", true, kRich)));
+        m_server->on("GET", "/api/v2/notifications/messages/p1", Reply::json(200, alertJson("p1", "Plain", true)));
+        showPage(1200);
+        run(inbox()->refreshMessages());
+        select(u"p1"_s);
+        QTRY_VERIFY(shown(u"plainBody"_s));
+        QVERIFY(!shown(u"richTextMenuButton"_s));
+        QVERIFY(item(u"plainBody"_s)->property("text").toString().contains(u"<a href=\"https://example.org/a\">example.org/a</a>."_s));
+
+        select(u"r1"_s);
+        QTRY_VERIFY(shown(u"richBody"_s));
+        QVERIFY(shown(u"richTextMenuButton"_s));
+        auto* renderer = item(u"htmlRenderer"_s);
+        QVERIFY(renderer);
+        QTRY_VERIFY(renderer->property("shownHtml").toString().contains(u"Rich one"_s));
+
+        // The incident page has no rich-text menu.
+        select(u"r1"_s, true);
+        QTRY_VERIFY(shown(u"IncidentDetailPage"_s));
+        QVERIFY(!shown(u"richTextMenuButton"_s));
+    }
+
+    void priorityToneOnlyForAHighPriorityOpening()
+    {
+        auto fake = std::make_shared<ql::audio::FakeAudioPlayer>();
+        auto* attachments = new ql::pages::AudioClipPlayer([fake] { return fake; }, this);
+        ql::pages::AlertPagesContext::set(attachments, nullptr);
+        m_server->on("GET", "/api/v2/contacts/preferences", Reply::json(200, "{\"prioritySound\":\"default\"}"));
+        // The sounds are the signed-in member's.
+        run(m_fixture->cache()->saveAuthorization(ql::test::signIn(u"acc-1"_s, "7", u"1"_s), ql::rest::QLRegion::us));
+        run(m_session->setActiveAccount(m_fixture->cache()->currentAccount()));
+        answerInbox({alertJson("m1", "First", true), alertJson("m2", "Second", true)});
+        m_server->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, alertJson("m1", "First", true)));
+        m_server->on("GET", "/api/v2/notifications/messages/m2", Reply::json(200, alertJson("m2", "Second", true)));
+        showPage(1200);
+        run(inbox()->refreshMessages());
+        select(u"m1"_s); // from the list: no tone
+        QTRY_VERIFY(shown(u"plainBody"_s));
+        m_fixture->container->notifier(ql::alerts::messageIdProvider)
+            ->setState(ql::alerts::MessageId {u"m2"_s, std::nullopt, false, true});
+        QTRY_COMPARE(fake->sources.size(), 1);
+        QVERIFY(fake->sources.first().startsWith("RIFF"));
+        QCOMPARE(fake->sources.first(), ql::test::readFile(u":/assets/sounds/Bulletin.wav"_s));
+        QTRY_COMPARE(fake->plays, 1);
+        QCOMPARE(requestsTo("GET", "/api/v2/contacts/preferences"), 1);
+        delete attachments;
+    }
+
+    void incidentPageShowsItsValues()
+    {
+        answerInbox({alertJson("m1", "First", true, kIncident)});
+        showPage(1200);
+        run(inbox()->refreshMessages());
+        select(u"m1"_s, true);
+        QTRY_VERIFY(shown(u"durationValue"_s));
+        QCOMPARE(requestsTo("GET", "/api/v2/incidents/1234"), 1);
+        QCOMPARE(item(u"durationValue"_s)->property("text").toString(), u" : 1d 2h 3m 4s"_s);
+        QCOMPARE(item(u"statusValue"_s)->property("text").toString(), u" : Open"_s);
+        QVERIFY(shown(u"incidentMessage-i1"_s));
+    }
+
+    void screenshots()
+    {
+        if (qEnvironmentVariable("QT_QPA_PLATFORM") == u"offscreen"_s)
+            QSKIP("screenshots are taken under a display");
+        const QString folder = QStringLiteral(QL_BINARY_DIR "/screenshots");
+        QVERIFY(QDir().mkpath(folder));
+        answerInbox({alertJson("r1", "Weekly safety bulletin", false, kRich + kIncident),
+                     alertJson("m2", "Building evacuation", false, ",\"priority\":true"),
+                     alertJson("m3", "Shelter in place", true, ",\"ittl\":true")});
+        m_server->on("GET", "/api/v2/notifications/messages/r1",
+                     Reply::json(200, alertJson("r1", "Weekly safety bulletin", false, kRich + kIncident)));
+        m_server->on("PATCH", "/api/v2/notifications/messages/r1", Reply::json(200, "{\"id\":\"r1\"}"));
+        for (const bool dark : {false, true}) {
+            m_colorScheme->setDark(dark);
+            for (const int width : {1200, 900, 649}) {
+                showPage(width);
+                run(inbox()->refreshMessages());
+                m_fixture->container->notifier(ql::alerts::messageIdProvider)->setState(std::nullopt);
+                QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+                QTest::qWait(200);
+                const QString theme = dark ? u"dark"_s : u"light"_s;
+                QVERIFY(m_window->grabWindow().save(folder + u"/inbox-%1-%2.png"_s.arg(width).arg(theme)));
+                select(u"r1"_s);
+                QTRY_VERIFY(shown(u"richBody"_s));
+                QTest::qWait(300);
+                QVERIFY(m_window->grabWindow().save(folder + u"/alert-%1-%2.png"_s.arg(width).arg(theme)));
+                delete m_page;
+                m_page = nullptr;
+                m_window.reset();
+            }
+        }
+        m_colorScheme->setDark(false);
+    }
+};
+
+// "screenshots" needs a display: without one the run is skipped (77).
+int main(int argc, char** argv)
+{
+    const bool screenshots = argc > 1 && qstrcmp(argv[argc - 1], "screenshots") == 0;
+    if (screenshots && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return 77;
+    QGuiApplication app(argc, argv);
+    TestInboxScreens test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_inbox_screens.moc"

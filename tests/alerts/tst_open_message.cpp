@@ -1,0 +1,133 @@
+// Opening one alert: the inbox road (home, communications tab, selection, refresh) and the desktop's
+// window steps around it (leaving an emergency window, full screen for an imminent threat, bringing the
+// window forward for any other alert).
+#undef QT_NO_CAST_FROM_ASCII
+
+#include "inbox_fixture.h"
+#include "kit/task_outcome.h"
+#include "platform/tray/fake_tray_service.h"
+#include "platform/window_manager/fake_window_manager.h"
+#include "ui/desktop/desktop_manager.h"
+#include "ui/mobile/alert/inbox_state.h"
+#include "ui/mobile/alert/open_message_handler.h"
+#include "ui/mobile/home/home_state.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using ql::alerts::DesktopOpenMessageHandler;
+using ql::alerts::OpenMessageHandler;
+using ql::alerts::OpenOptions;
+using ql::test::Reply;
+
+namespace {
+
+const QByteArray kList = "/api/v2/notifications/messages";
+
+/// An inbox run with the window and tray faked; the window's calls and the router's locations share
+/// one journal, so their order shows.
+struct OpenRun {
+    explicit OpenRun(bool desktopOpener)
+    {
+        tray->journal = &window->calls;
+        window->becomeReady();
+        run = std::make_unique<ql::test::InboxRun>(std::vector<ql::Override>{
+            ql::platform::windowManagerProvider.overrideWithValue(window),
+            ql::platform::trayServiceProvider.overrideWithValue(tray),
+            ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}),
+            ql::alerts::openMessageProvider.overrideWith([desktopOpener](ql::Ref& ref) -> std::shared_ptr<OpenMessageHandler> {
+                if (desktopOpener)
+                    return std::make_shared<DesktopOpenMessageHandler>(ref);
+                return std::make_shared<OpenMessageHandler>(ref);
+            }),
+        });
+        run->server->on("GET", kList, Reply::json(200, ql::test::alertsJson({ql::test::alertJson(u"m1"_s, 10)})));
+        run->signIn();
+        ql::test::run(run->container().read(ql::desktop::desktopManagerProvider)->configure());
+        QObject::connect(run->router.get(), &ql::router::AppRouter::locationChanged, run->router.get(),
+                         [this] { window->calls << u"at "_s + run->router->location(); });
+    }
+
+    int listLoads() const { return run->listTargets().size(); }
+
+    std::shared_ptr<ql::platform::FakeWindowManager> window = std::make_shared<ql::platform::FakeWindowManager>();
+    std::shared_ptr<ql::platform::FakeTrayService> tray = std::make_shared<ql::platform::FakeTrayService>();
+    std::unique_ptr<ql::test::InboxRun> run;
+};
+
+} // namespace
+
+class TestOpenMessage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void inboxRoad()
+    {
+        OpenRun open(false);
+        ql::ProviderContainer& c = open.run->container();
+        ql::test::run(open.run->router->go(u"/about"_s));
+        OpenOptions options;
+        options.highPriority = true;
+        options.imminentThreat = true; // not used by the inbox road
+        options.incidentId = ql::data::ValueNumber(7);
+        ql::test::run(c.read(ql::alerts::openMessageProvider)->open(u"m1"_s, options));
+        QCOMPARE(open.run->router->location(), u"/home"_s);
+        QCOMPARE(c.read(ql::home::homeTabProvider), 1);
+        const auto selected = c.read(ql::alerts::messageIdProvider);
+        QVERIFY(selected);
+        QCOMPARE(selected->messageId, u"m1"_s);
+        QCOMPARE(selected->incidentId, options.incidentId);
+        QVERIFY(!selected->showIncident);
+        QCOMPARE(selected->highPriority, std::optional<bool>(true));
+        QCOMPARE(open.listLoads(), 1); // refreshed and waited for
+        QVERIFY(open.run->sink->contains(u"open: m1"_s));
+    }
+
+    void desktopSteps_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("imminentThreat");
+        QTest::addColumn<QStringList>("journal");
+        QTest::addColumn<bool>("selected");
+        const QStringList front{u"show"_s, u"alwaysOnTop 1"_s, u"alwaysOnTop 0"_s};
+        const QStringList reset{u"alwaysOnTop 0"_s, u"fullScreen 0"_s, u"unmaximize"_s};
+        const QStringList fullScreen{u"maximize"_s, u"fullScreen 1"_s, u"show"_s, u"alwaysOnTop 1"_s};
+        QTest::newRow("alert while home: to the front, then the inbox") << u"/home"_s << false << front << true;
+        QTest::newRow("alert elsewhere: home first") << u"/about"_s << false << QStringList{u"at /home"_s} + front << true;
+        QTest::newRow("alert from an emergency window: restored first")
+            << u"/emergency/m0"_s << false << reset + QStringList{u"at /home"_s} + front << true;
+        QTest::newRow("imminent threat while home: emergency window, no inbox road")
+            << u"/home"_s << true << QStringList{u"at /emergency/m1"_s} + fullScreen << false;
+        QTest::newRow("imminent threat over another emergency window")
+            << u"/emergency/m0"_s << true << reset + QStringList{u"at /home"_s, u"at /emergency/m1"_s} + fullScreen << false;
+    }
+    void desktopSteps()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, imminentThreat);
+        QFETCH(QStringList, journal);
+        QFETCH(bool, selected);
+        OpenRun open(true);
+        ql::ProviderContainer& c = open.run->container();
+        ql::test::run(open.run->router->go(u"/home"_s));
+        if (from != u"/home"_s)
+            ql::test::run(open.run->router->push(from));
+        open.window->calls.clear();
+        OpenOptions options;
+        options.imminentThreat = imminentThreat;
+        ql::test::run(c.read(ql::alerts::openMessageProvider)->open(u"m1"_s, options));
+        QTRY_COMPARE(c.read(ql::alerts::messageIdProvider).has_value(), selected);
+        QCOMPARE(open.window->calls.mid(0, journal.size()), journal);
+        if (selected) {
+            QTRY_COMPARE(open.listLoads(), 1);
+            QCOMPARE(c.read(ql::home::homeTabProvider), 1);
+            QCOMPARE(open.run->router->location(), u"/home"_s);
+        } else {
+            QCOMPARE(open.run->router->location(), u"/emergency/m1"_s);
+            QCOMPARE(open.listLoads(), 0);
+        }
+    }
+};
+
+QTEST_MAIN(TestOpenMessage)
+#include "tst_open_message.moc"
