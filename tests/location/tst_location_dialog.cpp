@@ -5,12 +5,8 @@
 #include "kernel/providers/provider_container.h"
 #include "kernel/qml_setup.h"
 #include "kit/task_outcome.h"
-#include "platform/color_scheme/fake_color_scheme_source.h"
 #include "platform/geolocation/fake_geolocation.h"
-#include "ql_localization/language.h"
-#include "ql_localization/language_store.h"
-#include "ql_localization/localization.h"
-#include "ql_ui_toolkit/theme_mode_storage.h"
+#include "kit/qml_test_theme.h"
 #include "ql_ui_toolkit/theme_providers.h"
 #include "ui/location/location_dialog.h"
 
@@ -31,14 +27,7 @@ using ql::test::spinUntil;
 class TestLocationDialog : public QObject {
     Q_OBJECT
 
-    ql::MemoryLanguageStore m_languageStore;
-    std::unique_ptr<ql::Language> m_language;
-    std::unique_ptr<ql::Localization> m_localization;
-    ql::ui::MemoryThemeStore m_themeStore;
-    std::unique_ptr<ql::ui::ThemeModeStorage> m_themeStorage;
-    std::unique_ptr<ql::ui::ThemeModeProvider> m_modes;
-    std::unique_ptr<ql::platform::FakeColorSchemeSource> m_colorScheme;
-    std::unique_ptr<ql::ui::ThemeProvider> m_theme;
+    std::unique_ptr<ql::test::QmlTestTheme> m_texts;
 
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
@@ -67,14 +56,7 @@ private slots:
         qml_register_types_Quillorane_UiToolkit();
         qml_register_types_Quillorane_Localization();
         qml_register_types_Quillorane_Location();
-        m_language = std::make_unique<ql::Language>(m_languageStore);
-        m_localization = std::make_unique<ql::Localization>(*m_language, QStringList{u"en-US"_s});
-        ql::Localization::setInstance(m_localization.get());
-        m_themeStorage = std::make_unique<ql::ui::ThemeModeStorage>(m_themeStore);
-        m_modes = std::make_unique<ql::ui::ThemeModeProvider>(*m_themeStorage);
-        m_colorScheme = std::make_unique<ql::platform::FakeColorSchemeSource>(true);
-        m_theme = std::make_unique<ql::ui::ThemeProvider>(*m_themeStorage, *m_modes, *m_colorScheme);
-        ql::ui::ThemeProvider::setInstance(m_theme.get());
+        m_texts = std::make_unique<ql::test::QmlTestTheme>(true);
     }
 
     void init()

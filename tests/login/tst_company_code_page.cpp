@@ -7,18 +7,14 @@
 
 #include "kernel/qml_setup.h"
 #include "platform/app_links/app_links.h"
-#include "platform/color_scheme/fake_color_scheme_source.h"
 #include "platform/window_manager/fake_window_manager.h"
 #include "platform/window_manager/window_manager.h"
 #include "ql_local_storage/key_value_storage.h"
-#include "ql_localization/language.h"
-#include "ql_localization/language_store.h"
-#include "ql_localization/localization.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "kit/fake_clock.h"
 #include "ql_ui_toolkit/hidden_feature.h"
 #include "ql_ui_toolkit/theme_data_object.h"
-#include "ql_ui_toolkit/theme_mode_storage.h"
+#include "kit/qml_test_theme.h"
 #include "ql_ui_toolkit/theme_providers.h"
 #include "ql_ui_toolkit/toast.h"
 #include "router/app_router.h"
@@ -157,14 +153,7 @@ struct PageWorld {
 class TestCompanyCodePage : public QObject {
     Q_OBJECT
 
-    ql::MemoryLanguageStore m_languageStore;
-    std::unique_ptr<ql::Language> m_language;
-    std::unique_ptr<ql::Localization> m_localization;
-    ql::ui::MemoryThemeStore m_themeStore;
-    std::unique_ptr<ql::ui::ThemeModeStorage> m_themeStorage;
-    std::unique_ptr<ql::ui::ThemeModeProvider> m_modes;
-    std::unique_ptr<ql::platform::FakeColorSchemeSource> m_colorScheme;
-    std::unique_ptr<ql::ui::ThemeProvider> m_theme;
+    std::unique_ptr<ql::test::QmlTestTheme> m_texts;
 
 private slots:
     void initTestCase()
@@ -172,14 +161,7 @@ private slots:
         qml_register_types_Quillorane_UiToolkit();
         qml_register_types_Quillorane_Localization();
         qml_register_types_Quillorane_Login();
-        m_language = std::make_unique<ql::Language>(m_languageStore);
-        m_localization = std::make_unique<ql::Localization>(*m_language, QStringList{"en-US"});
-        ql::Localization::setInstance(m_localization.get());
-        m_themeStorage = std::make_unique<ql::ui::ThemeModeStorage>(m_themeStore);
-        m_modes = std::make_unique<ql::ui::ThemeModeProvider>(*m_themeStorage);
-        m_colorScheme = std::make_unique<ql::platform::FakeColorSchemeSource>(true);
-        m_theme = std::make_unique<ql::ui::ThemeProvider>(*m_themeStorage, *m_modes, *m_colorScheme);
-        ql::ui::ThemeProvider::setInstance(m_theme.get());
+        m_texts = std::make_unique<ql::test::QmlTestTheme>(true);
     }
 
     // What the member types, then Enter: the field's error, Continue, the toasts (normal, then the
@@ -437,12 +419,12 @@ private slots:
     void darkWhateverTheAppTheme()
     {
         QFETCH(bool, appDark);
-        m_colorScheme->setDark(appDark);
-        const auto restore = qScopeGuard([this] { m_colorScheme->setDark(true); });
-        QCOMPARE(m_theme->dark(), appDark);
+        m_texts->colorScheme.setDark(appDark);
+        const auto restore = qScopeGuard([this] { m_texts->colorScheme.setDark(true); });
+        QCOMPARE(m_texts->theme.dark(), appDark);
         PageWorld world;
         world.firstFrame();
-        const ui::QLThemeDataObject* dark = m_theme->darkThemeObject();
+        const ui::QLThemeDataObject* dark = m_texts->theme.darkThemeObject();
         const QVariantMap colors = dark->colors();
         QCOMPARE(world.item("companyCodeBackground")->property("color").value<QColor>(),
                  colors.value("background").value<QColor>());

@@ -9,14 +9,17 @@
 #include "core/http_client/api_manager.h"
 #include "data/models/device_models.h"
 #include "platform/app_links/app_links.h"
+#include "platform/window_manager/fake_window_manager.h"
 #include "ql_rest_api/models/responses/ql_authorization_dto.h"
 #include "ql_ui_toolkit/url_launcher.h"
 
 #include "kit/capture_sink.h"
+#include "ql_analytics/ql_analytics.h"
 #include "ql_logging/ql_logger.h"
 #include "router/route_table.h"
 #include "ui/mobile/home/home_state.h"
 #include "ui/mobile/login/login_provider.h"
+#include "ui/mobile/splash_page/splash_page_state.h"
 
 #include <QTest>
 
@@ -42,6 +45,18 @@ struct RecordingLauncher final : ui::UrlLauncher {
         launched.append(url.toString());
         return true;
     }
+};
+
+/// The analytics events logged.
+struct EventRecorder final : QLAnalyticsRecorder {
+    QStringList events;
+    QCoro::Task<void> logEvent(QString name, std::optional<QVariantMap>) override
+    {
+        events.append(name);
+        co_return;
+    }
+    QCoro::Task<void> setUserProperty(QString, QString) override { co_return; }
+    QCoro::Task<void> trackScreen(QString) override { co_return; }
 };
 
 QVariantMap ssoPageProperties()
@@ -219,6 +234,40 @@ private slots:
         QVERIFY(!dialog(screen).has_value());
         QVERIFY(LoginWorld::to(world.us, kTokenPath).size() > tokens.size());
         QCOMPARE(screen.router().depth(), 0);
+        verifyNoSecretLogged({u"Secr3t-pw"_s});
+    }
+
+    // Managed " DEMO " with a user name and password, from the start: the start decision opens code entry
+    // with the trimmed code, which is resolved at once, and the password page signs in by itself; one
+    // token request, then home. Each page is the one the router holds.
+    void managedStartSignsInByItself()
+    {
+        auto window = std::make_shared<platform::FakeWindowManager>();
+        window->becomeReady();
+        LoginWorld world(Json{{"orgCode", " DEMO "}, {"username", "demo.user"}, {"password", "Secr3t-pw"},
+                              {"forceDebugLogging", true}},
+                         {test::plainRouterOverride(),
+                          platform::appLinksProvider.overrideWithValue(std::make_shared<platform::AppLinks>(
+                              platform::appLinkSchemes(AppFlavor::prod), QString(), nullptr)),
+                          platform::windowManagerProvider.overrideWithValue(std::shared_ptr<platform::WindowManager>(window))});
+        auto recorder = std::make_shared<EventRecorder>();
+        QLAnalytics::initialize({recorder});
+        const auto noAnalytics = qScopeGuard([] { QLAnalytics::resetForTesting(); });
+        ScreenHarness screen(world.container());
+        test::run(splash::decideStart(world.container().read(splash::splashStepsProvider), true));
+        QTRY_VERIFY(recorder->events.contains(u"OrgCodeSplashScreen"_s));
+        QCOMPARE(screen.router().location(), u"/companyCode"_s);
+        QVERIFY(screen.show(screen.router().topPage(), screen.router().topProperties()));
+        QCOMPARE(screen.page()->property("companycode").toString(), u"DEMO"_s);
+        QTRY_COMPARE(screen.router().location(), u"/quilloraneLogin/fake-org-0001"_s);
+        QVERIFY(screen.show(screen.router().topPage(), screen.router().topProperties()));
+        QTRY_COMPARE(screen.router().location(), u"/home"_s);
+        const auto tokens = LoginWorld::to(world.us, kTokenPath);
+        QCOMPARE(tokens.size(), 1);
+        QCOMPARE(tokens[0].body, QByteArray("grant_type=password&username=demo.user&password=Secr3t-pw"
+                                            "&organizationId=fake-org-0001"));
+        QVERIFY(world.session->isLoggedIn());
+        QVERIFY(screen.toasts.isEmpty());
         verifyNoSecretLogged({u"Secr3t-pw"_s});
     }
 
