@@ -4,6 +4,7 @@
 // in through the user repository, the app's route table runs in a router of the test's own, and the
 // inbox's operations are recorded.
 
+#include "../rest_api/account_fixtures.h"
 #include "../session/session_fixture.h"
 #include "data/repositories/user_repository_impl.h"
 #include "kernel/providers/screen_ref.h"
@@ -40,6 +41,7 @@ struct SettingsWorld {
         server.on("POST", "/api/v2/organizations/settings",
                   Reply::json(200, R"({"organizationId":7,"organizationName":"Harbour Trust","enableScheduling":false})"));
         server.on("POST", "/api/v2/contacts/devices", Reply::json(200, R"({"id":"dev-1"})"));
+        server.on("GET", "/api/v2/providers", Reply::json(200, "[]"));
         server.on("PATCH", "/api/v2/contacts/devices/dev-1", Reply::json(200, R"({"id":"dev-1"})"));
         server.on("PUT", "/api/v2/secure-chats/devices/dev-1",
                   Reply::json(200, R"({"contactId":"c-1","authKey":"auth-key","deviceId":"dev-1","description":"d"})"));

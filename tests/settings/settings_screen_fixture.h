@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 void qml_register_types_Quillorane_UiToolkit();
@@ -76,7 +77,7 @@ struct SettingsScreens {
 
     QQuickItem* page() const
     {
-        auto* loader = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("pageLoader"));
+        QQuickItem* loader = item(QStringLiteral("pageLoader"));
         return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
     }
 
@@ -102,9 +103,18 @@ struct SettingsScreens {
         return found && found->isVisible() && found->height() > 0;
     }
 
+    /// Lets the window draw a frame, so positioners have placed items made since the last one.
+    void settle()
+    {
+        QSignalSpy drawn(window.get(), &QQuickWindow::frameSwapped);
+        window->update();
+        drawn.wait(2000);
+    }
+
     void tap(QQuickItem* target)
     {
         QVERIFY(target);
+        settle();
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
         QCoreApplication::processEvents();

@@ -35,6 +35,7 @@ private slots:
                                     u"System Default"_s, u"Notifications"_s, u"Safety Settings"_s, u"About"_s, u"Support"_s})
             QVERIFY2(shown.contains(text), qPrintable(text));
 
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows before the change
         screens.tap(screens.item(u"settingsAbout"_s));
         QTRY_COMPARE(screens.run.stack().last(), u"/about"_s);
     }

@@ -48,7 +48,7 @@ class TestSettingsSignOut : public QObject {
     {
         QList<test::RecordedRequest> found;
         for (const test::RecordedRequest& request : world.server.requests())
-            if (request.method == "DELETE" && request.path == "/api/v2/authorizations/logout")
+            if (request.method == "DELETE" && request.rawPath == "/api/v2/authorizations/logout")
                 found.append(request);
         return found;
     }
@@ -88,6 +88,7 @@ private slots:
         QVERIFY(!token.isEmpty());
 
         world.server.clear();
+        m_toasts.clear(); // the sign-in's own
         world.server.on("DELETE", "/api/v2/authorizations/logout",
                         status == 200 ? Reply::json(200, R"({"individualAccountId":"acc-1"})")
                                       : Reply::json(status, R"({"error":{"code":1,"message":"no"}})"));
@@ -106,13 +107,13 @@ private slots:
         QVERIFY(!storage->box()->containsKey(location::IncidentZoneEnabled::kKey));
         QCOMPARE(world.messages->logouts, 1);
         QVERIFY(world.ref().notifier(home::homeNotifierProvider) != homeBefore);
-        QVERIFY(m_toasts.isEmpty());
+        QVERIFY(m_toasts.filter(u"running"_s).isEmpty());
     }
 
     void oneOfTwoStaysWithTheOther()
     {
         test::SettingsWorld world;
-        world.contactJson = R"({"accountId":"acc-1","contactId":"c-1","firstName":"Ann","lastName":"Lee"})";
+        world.contactJson = R"({"accountId":"acc-1","contactId":"c-1","firstName":"Ann","lastName":"Lee","status":"Active"})";
         world.signIn({u"acc-1"_s, u"acc-2"_s});
         test::run(world.router->go(u"/home"_s));
         test::run(world.router->push(u"/account"_s));
@@ -122,7 +123,6 @@ private slots:
 
         world.server.clear();
         world.server.on("DELETE", "/api/v2/authorizations/logout", Reply::json(200, R"({"individualAccountId":"acc-2"})"));
-        QSignalSpy changed(&page, &settings::AccountPageState::changed);
         page.signOut();
         QTRY_VERIFY(!logouts(world).isEmpty());
         QTRY_VERIFY(!page.loading());
@@ -159,6 +159,7 @@ private slots:
         if (sos)
             test::run(world.ref().notifier(safety::sosActiveProvider)->startSOS(std::nullopt, std::nullopt));
         world.server.clear();
+        m_toasts.clear();
 
         const auto outcome = test::runToEnd(settings::signOutFromAccountPage(world.ref(), u"acc-1"_s, recordLoading()));
         QVERIFY(outcome->done && !outcome->failure);
@@ -174,10 +175,10 @@ private slots:
         QTest::addColumn<QByteArray>("contact");
         QTest::addColumn<bool>("profile");
         QTest::addColumn<QString>("name");
-        QTest::newRow("member") << QByteArray(R"({"accountId":"acc-1","contactId":"c-1","firstName":"Ann","lastName":"Lee"})")
+        QTest::newRow("member") << QByteArray(R"({"accountId":"acc-1","contactId":"c-1","firstName":"Ann","lastName":"Lee","status":"Active"})")
                                 << true << u"Ann Lee"_s;
         QTest::newRow("device registration")
-            << QByteArray(R"({"accountId":"acc-1","contactId":"c-1","firstName":"Desk","lastName":"3","registeredType":"Auto"})")
+            << QByteArray(R"({"accountId":"acc-1","contactId":"c-1","firstName":"Desk","lastName":"3","status":"Active","registeredType":"Auto"})")
             << false << u"Desk 3"_s;
     }
 

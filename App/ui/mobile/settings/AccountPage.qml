@@ -9,6 +9,9 @@ Rectangle {
     id: root
     objectName: "accountPage"
     color: QLTheme.theme.colors.scaffoldBackground
+    // Right-to-left languages mirror the rows.
+    LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
 
     property alias pageState: pageState
 

@@ -10,6 +10,9 @@ Rectangle {
     id: root
     objectName: "notificationSettingPage"
     color: QLTheme.theme.colors.scaffoldBackground
+    // Right-to-left languages mirror the rows.
+    LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
 
     property alias pageState: pageState
     // What the open dialog is for.

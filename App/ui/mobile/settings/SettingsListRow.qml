@@ -48,7 +48,7 @@ Item {
     Column {
         id: texts
         anchors.left: leading.right
-        anchors.leftMargin: 16
+        anchors.leftMargin: root.icon !== "" ? 16 : 0
         anchors.right: trailing.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
@@ -56,6 +56,7 @@ Item {
             width: parent.width
             text: root.title
             wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
             font: QLTheme.theme.font("bodyLarge")
             color: root.titleColor
         }
@@ -65,6 +66,7 @@ Item {
             visible: root.subtitle !== ""
             text: root.subtitle
             wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
             font: QLTheme.theme.font("bodyMedium")
             color: QLTheme.theme.colors.onSurfaceVariant
         }
@@ -90,6 +92,7 @@ Item {
         QLSvg {
             anchors.fill: parent
             visible: root.forwardArrow
+            rotation: root.LayoutMirroring.enabled ? 180 : 0
             source: Qt.resolvedUrl("assets/svgs/chevron_right.svg")
             color: QLTheme.theme.colors.onSurfaceVariant
         }

@@ -1,4 +1,5 @@
 import QtQuick
+import Quillorane.Localization
 import QtQuick.Controls
 import Quillorane.Router
 import Quillorane.UiToolkit
@@ -14,6 +15,9 @@ Rectangle {
     default property alias rows: column.data
 
     color: QLTheme.theme.colors.scaffoldBackground
+    // Right-to-left languages mirror the rows.
+    LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
 
     QLAppBar {
         id: bar

@@ -47,6 +47,7 @@ Item {
             width: parent.width
             text: root.title
             wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
             font: QLTheme.theme.font("bodyLarge")
             color: QLTheme.theme.textColor("bodyLarge")
         }
@@ -55,6 +56,7 @@ Item {
             visible: root.subtitle !== ""
             text: root.subtitle
             wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
             font: QLTheme.theme.font("bodyMedium")
             color: QLTheme.theme.colors.onSurfaceVariant
         }

@@ -3,7 +3,7 @@
 // The member's alert sounds: kept on the server as contact preferences, overridden by managed values.
 
 #include "domain/entities/notification_setting_entity.h"
-#include "kernel/providers/provider.h"
+#include "kernel/providers/provider_container.h"
 
 #include <QList>
 #include <QObject>
