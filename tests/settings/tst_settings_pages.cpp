@@ -4,12 +4,35 @@
 
 #include "settings_screen_fixture.h"
 
+#include "data/repositories/organization_repositories_impl.h"
+#include "kit/gate.h"
 #include "ui/mobile/safety/safety_settings_state.h"
+#include "ui/mobile/settings/notification_settings.h"
 
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 using namespace ql;
+
+namespace {
+
+/// Keeps the member's sounds in memory and records every change sent.
+class MemoryOrgSettings final : public data::OrgSettingsRepository {
+public:
+    QCoro::Task<data::NotificationSettingModel> getNotificationSettings() override { co_return model; }
+    QCoro::Task<data::NotificationSettingModel> patchNotificationSettings(json::Json changes) override
+    {
+        sent.append(QString::fromStdString(changes.dump()));
+        co_await saved.wait();
+        co_return model;
+    }
+
+    data::NotificationSettingModel model;
+    QStringList sent;
+    test::Gate saved;
+};
+
+} // namespace
 
 class TestSettingsPages : public QObject {
     Q_OBJECT
@@ -104,6 +127,55 @@ private slots:
             screens.clock.advance(std::chrono::milliseconds(gapMs));
         }
         QCOMPARE(requested.size(), opens ? 1 : 0);
+    }
+
+    void soundDialogOffersItsEntriesAndClosesAtOnce_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("priority: with None") << u"priorityTone"_s << 9 << u"{\"prioritySound\":\"Chord.wav\"}"_s;
+        QTest::newRow("critical: without None") << u"criticalTone"_s << 8 << u"{\"criticalSound\":\"Chord.wav\"}"_s;
+    }
+
+    void soundDialogOffersItsEntriesAndClosesAtOnce()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, entries);
+        QFETCH(QString, sent);
+        auto repository = std::make_shared<MemoryOrgSettings>();
+        repository->model.prioritySound = u"Memo.wav"_s;
+        test::SettingsScreens screens({data::orgSettingsRepositoryProvider.overrideWithValue(
+            std::shared_ptr<data::OrgSettingsRepository>(repository))});
+        screens.run.signIn();
+        QVERIFY(screens.show(u"NotificationSettingPage.qml"_s));
+        QTRY_VERIFY(screens.shown(row));
+        QVERIFY(test::SettingsScreens::texts(screens.item(u"priorityTone"_s)).contains(u"Memo"_s));
+        QVERIFY(test::SettingsScreens::texts(screens.item(u"criticalTone"_s)).contains(u"Default"_s));
+
+        screens.tap(screens.item(row));
+        QTRY_VERIFY(screens.shown(u"soundChoiceDialog"_s));
+        // Its opening transition has ended, so the rows stand where they will be tapped.
+        const auto opened = [&screens] {
+            for (QObject* object : screens.window->findChildren<QObject*>())
+                if (object->metaObject()->indexOfProperty("dismissible") >= 0 && object->property("opened").toBool())
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(opened());
+        int shown = 0;
+        for (const auto& sound : settings::soundTable())
+            shown += screens.shown(u"sound_"_s + sound.value) ? 1 : 0;
+        QCOMPARE(shown, entries);
+        QCOMPARE(screens.shown(u"sound_None"_s), entries == 9);
+
+        screens.tap(screens.item(u"sound_Chord.wav"_s));
+        QCOMPARE(repository->sent, QStringList{sent});
+        // Closed while the save is still running, which the overlay covers.
+        QTRY_VERIFY(!screens.shown(u"soundChoiceDialog"_s));
+        QVERIFY(screens.shown(u"loadingBarrier"_s));
+        repository->saved.open();
+        QTRY_VERIFY(!screens.shown(u"loadingBarrier"_s));
     }
 };
 

@@ -25,6 +25,7 @@ private slots:
                                         u"LanguagePage"_s, u"NotificationSettingPage"_s})
                 QTest::newRow(qPrintable(page + u'-' + theme)) << page << theme << u""_s;
             QTest::newRow(qPrintable(u"LanguagePage-ar-"_s + theme)) << u"LanguagePage"_s << theme << u"ar"_s;
+            QTest::newRow(qPrintable(u"SoundChoice-"_s + theme)) << u"NotificationSettingPage"_s << theme << u"dialog"_s;
         }
     }
 
@@ -49,8 +50,11 @@ private slots:
         settings.enablePrivateIncidentZone = true;
         screens.run.setOrgSettings(settings);
         screens.theme.theme.setThemeMode(theme);
-        screens.theme.localization.switchLocale(locale);
+        const bool dialog = locale == u"dialog"_s;
+        screens.theme.localization.switchLocale(dialog ? QString() : locale);
         QVERIFY(screens.show(page + u".qml"_s, 480, 760));
+        if (dialog)
+            QMetaObject::invokeMethod(screens.page(), "selectSound", Q_ARG(QVariant, u"priority"_s));
         QTest::qWait(300); // fonts and vector images settle; the picture is for a person to look at
         const QImage image = screens.window->grabWindow();
         QVERIFY(!image.isNull());

@@ -32,6 +32,7 @@ Rectangle {
                 title: pageState.fullName
                 subtitle: pageState.organizationName
                 subtitleObjectName: "organization-name-text"
+                tappable: false
             }
             SettingsDivider { width: parent.width }
             SettingsListRow {

@@ -22,7 +22,7 @@ Rectangle {
 
     function selectSound(kind) {
         root.dialogKind = kind
-        QLDialogs.showCustomSizeDialog(root, soundDialog)
+        soundPopup.open()
     }
 
     QLLoading {
@@ -65,16 +65,15 @@ Rectangle {
         }
     }
 
-    Component {
-        id: soundDialog
-        SoundChoiceDialog {
-            property string kind
-            Component.onCompleted: {
-                kind = root.dialogKind
-                choices = pageState.choices(kind)
-                current = kind === "priority" ? pageState.prioritySound : pageState.criticalSound
-            }
-            chooseAction: function (value) { pageState.choose(kind, value) }
+    // The sound choice, centred over the page.
+    QLDialogPopup {
+        id: soundPopup
+        objectName: "soundPopup"
+        contentItem: SoundChoiceDialog {
+            choices: root.dialogKind !== "" ? pageState.choices(root.dialogKind) : []
+            current: root.dialogKind === "priority" ? pageState.prioritySound : pageState.criticalSound
+            chooseAction: function (value) { pageState.choose(root.dialogKind, value) }
+            onCloseRequested: soundPopup.close()
         }
     }
 }
