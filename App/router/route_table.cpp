@@ -211,7 +211,7 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
         page("/account", kAccountPage),
         simple("/support", "SupportPage"),
         page("/language", kLanguagePage),
-        simple("/location", "LocationSettingsPage"),
+        page("/location", kLocationSettingsPage),
         page("/theme", kThemePage),
         {QStringLiteral("/safetyCustomContent"),
          [](const RouteState& state) {

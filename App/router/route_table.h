@@ -23,6 +23,7 @@ inline constexpr auto kAccountPage = "qrc:/qt/qml/Quillorane/Settings/AccountPag
 inline constexpr auto kAboutPage = "qrc:/qt/qml/Quillorane/Settings/AboutPage.qml";
 inline constexpr auto kLanguagePage = "qrc:/qt/qml/Quillorane/Settings/LanguagePage.qml";
 inline constexpr auto kThemePage = "qrc:/qt/qml/Quillorane/Settings/ThemePage.qml";
+inline constexpr auto kLocationSettingsPage = "qrc:/qt/qml/Quillorane/Settings/LocationSettingsPage.qml";
 inline constexpr auto kNotificationSettingPage = "qrc:/qt/qml/Quillorane/Settings/NotificationSettingPage.qml";
 
 /// Every route of the app, in matching order, followed by `extraRoutes` (the chat routes).

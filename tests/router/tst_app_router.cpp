@@ -104,11 +104,11 @@ private slots:
         QTest::newRow("reply map") << "/reply/map" << QVariant(QVariantMap{{"from", true}, {"location", "1,2"}})
                                    << "MessageLocationPage"
                                    << QVariantMap{{"useCallback", true}, {"initialLocation", "1,2"}};
-        for (const char* path : {"/support", "/location", "/safetySetting"})
+        for (const char* path : {"/support", "/safetySetting"})
             QTest::newRow(path) << path << none << QString() << QVariantMap{};
         const std::pair<const char*, const char*> settingsPages[] = {
             {"/notification", kNotificationSettingPage}, {"/about", kAboutPage}, {"/account", kAccountPage},
-            {"/language", kLanguagePage}, {"/theme", kThemePage}};
+            {"/language", kLanguagePage}, {"/location", kLocationSettingsPage}, {"/theme", kThemePage}};
         for (const auto& [path, url] : settingsPages)
             QTest::newRow(path) << path << none << QString::fromLatin1(url) << QVariantMap{};
         QTest::newRow("country report")

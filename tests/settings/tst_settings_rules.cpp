@@ -11,7 +11,7 @@ using ql::settings::SettingsRow;
 
 namespace {
 
-enum class Org { none, plain, safetyOff, safetyOn, incidentZone, safetyOnIncidentZone };
+enum class Org { none, plain, safetyOff, safetyOn };
 enum class Offer { loading, falseValue, trueValue, failed };
 
 std::optional<rest::QLOrganizationSettingsDto> organization(Org kind)
@@ -20,12 +20,11 @@ std::optional<rest::QLOrganizationSettingsDto> organization(Org kind)
         return std::nullopt;
     rest::QLOrganizationSettingsDto settings;
     settings.organizationName = u"Harbour Trust"_s;
-    if (kind == Org::safetyOff || kind == Org::safetyOn || kind == Org::safetyOnIncidentZone) {
+    if (kind == Org::safetyOff || kind == Org::safetyOn) {
         rest::QLOrganizationSafetySettings safety;
         safety.enableSafetyFeature = kind != Org::safetyOff;
         settings.organizationSafetySetting = safety;
     }
-    settings.enablePrivateIncidentZone = kind == Org::incidentZone || kind == Org::safetyOnIncidentZone;
     return settings;
 }
 
@@ -57,12 +56,12 @@ private slots:
     void rowsByOrganisationAndOffers_data()
     {
         QTest::addColumn<int>("org");
-        QTest::addColumn<bool>("autoCheckInButton");
+        QTest::addColumn<bool>("locationOffered");
         QTest::addColumn<int>("duressCode");
         QTest::addColumn<int>("country");
         QTest::addColumn<QString>("rows");
         const QString fixed = u"account language theme notifications about support"_s;
-        QTest::newRow("no organisation settings") << int(Org::none) << true << int(Offer::trueValue) << int(Offer::trueValue) << fixed;
+        QTest::newRow("no organisation settings") << int(Org::none) << false << int(Offer::trueValue) << int(Offer::trueValue) << fixed;
         QTest::newRow("no safety sub-tree") << int(Org::plain) << false << int(Offer::trueValue) << int(Offer::trueValue) << fixed;
         QTest::newRow("safety feature off") << int(Org::safetyOff) << false << int(Offer::trueValue) << int(Offer::trueValue) << fixed;
         QTest::newRow("safety on, offers loading") << int(Org::safetyOn) << false << int(Offer::loading) << int(Offer::loading) << fixed;
@@ -74,24 +73,22 @@ private slots:
         QTest::newRow("safety on, emergency country")
             << int(Org::safetyOn) << false << int(Offer::falseValue) << int(Offer::trueValue)
             << u"account language theme notifications safety about support"_s;
-        QTest::newRow("incident zone") << int(Org::incidentZone) << false << int(Offer::trueValue) << int(Offer::trueValue)
-                                       << u"account location language theme notifications about support"_s;
-        QTest::newRow("automatic check-in button") << int(Org::plain) << true << int(Offer::falseValue) << int(Offer::falseValue)
+        QTest::newRow("location features offered") << int(Org::plain) << true << int(Offer::trueValue) << int(Offer::trueValue)
                                                    << u"account location language theme notifications about support"_s;
-        QTest::newRow("everything") << int(Org::safetyOnIncidentZone) << true << int(Offer::trueValue) << int(Offer::trueValue)
+        QTest::newRow("everything") << int(Org::safetyOn) << true << int(Offer::trueValue) << int(Offer::trueValue)
                                     << u"account location language theme notifications safety about support"_s;
     }
 
     void rowsByOrganisationAndOffers()
     {
         QFETCH(int, org);
-        QFETCH(bool, autoCheckInButton);
+        QFETCH(bool, locationOffered);
         QFETCH(int, duressCode);
         QFETCH(int, country);
         QFETCH(QString, rows);
         const auto settings = organization(Org(org));
         settings::SettingsConditions conditions;
-        conditions.backgroundLocationOffered = settings::offersBackgroundLocation(settings, autoCheckInButton);
+        conditions.backgroundLocationOffered = locationOffered;
         conditions.safetySettingsShown = settings::showsSafetySettings(settings, offer(Offer(duressCode)), offer(Offer(country)));
         QCOMPARE(keys(settings::settingsRows(conditions)).join(u' '), rows);
     }

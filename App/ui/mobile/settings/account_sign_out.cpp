@@ -1,7 +1,8 @@
 #include "ui/mobile/settings/account_sign_out.h"
 
 #include "core/http_client/session_providers.h"
-#include "core/location/location_services.h"
+#include "core/location/background_location_manager.h"
+#include "core/location/location_switches.h"
 #include "core/providers/app_providers.h"
 #include "data/repositories/user_repository_impl.h"
 #include "kernel/providers/provider_container.h"

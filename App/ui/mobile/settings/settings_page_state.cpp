@@ -1,7 +1,7 @@
 #include "ui/mobile/settings/settings_page_state.h"
 
 #include "core/http_client/session_providers.h"
-#include "core/location/location_services.h"
+#include "core/location/location_switches.h"
 #include "kernel/async/spawn.h"
 #include "kernel/qml_setup.h"
 #include "ql_analytics/analytics_string_extensions.h"
@@ -47,7 +47,7 @@ void SettingsPageState::follow()
     try {
         m_subscriptions.push_back(m_container->listen(home::sessionOrgSettingsProvider, changed));
         m_subscriptions.push_back(m_container->listen(session::sessionManagerChangeNotifierProvider, changed));
-        m_subscriptions.push_back(m_container->listen(location::organizationEnabledAutoCheckInProvider, changed));
+        m_subscriptions.push_back(m_container->listen(location::organizationEnabledBackgroundLocationSettingsProvider, changed));
         m_subscriptions.push_back(m_container->listen(safety::showDuressCodeProvider, changed));
         m_subscriptions.push_back(m_container->listen(safety::showCurrentCountryProvider, changed));
     } catch (...) {
@@ -62,7 +62,7 @@ void SettingsPageState::recompute()
         const auto settings = m_container->read(home::sessionOrgSettingsProvider);
         SettingsConditions conditions;
         conditions.backgroundLocationOffered =
-            offersBackgroundLocation(settings, m_container->read(location::organizationEnabledAutoCheckInProvider));
+            m_container->read(location::organizationEnabledBackgroundLocationSettingsProvider);
         conditions.safetySettingsShown = showsSafetySettings(settings, m_container->read(safety::showDuressCodeProvider),
                                                              m_container->read(safety::showCurrentCountryProvider));
         m_rows = settingsRows(conditions);

@@ -24,11 +24,6 @@ QList<SettingsRow> settingsRows(const SettingsConditions& conditions)
     return rows;
 }
 
-bool offersBackgroundLocation(const std::optional<rest::QLOrganizationSettingsDto>& settings, bool autoCheckInByOrganization)
-{
-    return settings && (settings->enablePrivateIncidentZone || autoCheckInByOrganization);
-}
-
 bool showsSafetySettings(const std::optional<rest::QLOrganizationSettingsDto>& settings, const AsyncValue<bool>& duressCode,
                          const AsyncValue<bool>& currentCountry)
 {

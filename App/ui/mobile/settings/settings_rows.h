@@ -36,10 +36,6 @@ struct SettingsConditions {
 /// settings (when shown), about, support.
 QList<SettingsRow> settingsRows(const SettingsConditions& conditions);
 
-/// The organisation enables the private incident zone, or one of its account safety settings carries
-/// an automatic check-in button (`autoCheckInByOrganization`). False without settings.
-bool offersBackgroundLocation(const std::optional<rest::QLOrganizationSettingsDto>& settings, bool autoCheckInByOrganization);
-
 /// The safety sub-tree has enableSafetyFeature, and the duress-code or emergency-country offer holds
 /// true; an offer still loading or failed counts as false.
 bool showsSafetySettings(const std::optional<rest::QLOrganizationSettingsDto>& settings, const AsyncValue<bool>& duressCode,
