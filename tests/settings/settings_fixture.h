@@ -1,8 +1,7 @@
 #pragma once
 
 // The settings pages over a real session against the kit's fake member API on 127.0.0.1: members sign
-// in through the user repository, the app's route table runs in a router of the test's own, and the
-// inbox's operations are recorded.
+// in through the user repository, and the app's route table runs in a router of the test's own.
 
 #include "../rest_api/account_fixtures.h"
 #include "../session/session_fixture.h"
@@ -12,18 +11,10 @@
 #include "kit/task_outcome.h"
 #include "router/route_table.h"
 #include "router/router_providers.h"
-#include "ui/mobile/alert/inbox_state.h"
 
 #include <QCoreApplication>
 
 namespace ql::test {
-
-/// Counts the inbox's resets.
-class RecordingMessageList final : public alerts::MessageList {
-public:
-    void logout() override { ++logouts; }
-    int logouts = 0;
-};
 
 struct SettingsWorld {
     explicit SettingsWorld(std::vector<Override> extra = {}, nlohmann::ordered_json managed = nlohmann::ordered_json::object())
@@ -35,7 +26,6 @@ struct SettingsWorld {
         home = std::make_unique<SessionHome>(server.origin(), server.origin());
         router = std::make_shared<router::AppRouter>(router::appRoutes());
         extra.push_back(router::appRouterProvider.overrideWithValue(router));
-        extra.push_back(alerts::messageListNotifierProvider.overrideWithValue(messages));
         current = home->newRun(std::move(managed), std::move(extra));
         session = current->start();
         server.on("POST", "/api/v2/organizations/settings",
@@ -95,7 +85,6 @@ struct SettingsWorld {
     FakeApiServer server;
     std::unique_ptr<SessionHome> home;
     std::shared_ptr<router::AppRouter> router;
-    std::shared_ptr<RecordingMessageList> messages = std::make_shared<RecordingMessageList>();
     std::unique_ptr<SessionRun> current;
     std::shared_ptr<session::SessionManager> session;
 };

@@ -22,7 +22,7 @@ private slots:
         QTest::addColumn<QString>("locale");
         for (const QString& theme : {u"light"_s, u"dark"_s}) {
             for (const QString& page : {u"SettingsPage"_s, u"AccountPage"_s, u"AboutPage"_s, u"ThemePage"_s,
-                                        u"LanguagePage"_s, u"NotificationSettingPage"_s})
+                                        u"LanguagePage"_s, u"NotificationSettingPage"_s, u"LocationSettingsPage"_s})
                 QTest::newRow(qPrintable(page + u'-' + theme)) << page << theme << u""_s;
             QTest::newRow(qPrintable(u"LanguagePage-ar-"_s + theme)) << u"LanguagePage"_s << theme << u"ar"_s;
             QTest::newRow(qPrintable(u"SoundChoice-"_s + theme)) << u"NotificationSettingPage"_s << theme << u"dialog"_s;

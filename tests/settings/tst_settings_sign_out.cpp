@@ -5,7 +5,9 @@
 #include "settings_fixture.h"
 
 #include "core/http_client/session_providers.h"
-#include "core/location/location_services.h"
+#include "core/location/location_switches.h"
+#include "data/models/mappers/message_mapper.h"
+#include "ui/mobile/alert/message_list.h"
 #include "ql_localization/localization.h"
 #include "ql_ui_toolkit/toast.h"
 #include "ui/mobile/home/home_notifier.h"
@@ -28,6 +30,16 @@ class RunningJourney final : public safety::EscortlineActiveNotifier {
 public:
     RunningJourney() { m_running = true; }
 };
+
+/// An inbox holding one alert.
+Override inboxWithOneAlert()
+{
+    return alerts::messageListProvider.overrideWith([](Ref& ref) {
+        const auto alert = data::toEntity(data::MessageDetailModel::fromJson(
+            {{"id", "41"}, {"title", "Road closed"}, {"body", "Use the north entrance."}, {"priority", false}, {"ittl", false}}));
+        return std::make_shared<alerts::MessageList>(ref, alerts::MessageListValue::data({{alert}, false}));
+    });
+}
 
 } // namespace
 
@@ -77,13 +89,14 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(bool, fails);
-        test::SettingsWorld world;
+        test::SettingsWorld world({inboxWithOneAlert()});
         world.signIn({u"acc-1"_s});
         test::run(world.ref().notifier(location::autoCheckinEnabledProvider)->setEnabled(true));
         test::run(world.ref().notifier(location::incidentZoneEnabledProvider)->setEnabled(true));
         test::run(world.router->go(u"/home"_s));
         test::run(world.router->push(u"/account"_s));
         const auto homeBefore = world.ref().notifier(home::homeNotifierProvider);
+        QCOMPARE(world.ref().notifier(alerts::messageListProvider)->state().messages().size(), 1);
         const QByteArray token = world.tokenOf(u"acc-1"_s);
         QVERIFY(!token.isEmpty());
 
@@ -105,14 +118,14 @@ private slots:
         const auto storage = world.container().read(session::keyValueStorageProvider);
         QVERIFY(!storage->box()->containsKey(location::AutoCheckinEnabled::kKey));
         QVERIFY(!storage->box()->containsKey(location::IncidentZoneEnabled::kKey));
-        QCOMPARE(world.messages->logouts, 1);
+        QVERIFY(world.ref().notifier(alerts::messageListProvider)->state().messages().isEmpty());
         QVERIFY(world.ref().notifier(home::homeNotifierProvider) != homeBefore);
         QVERIFY(m_toasts.filter(u"running"_s).isEmpty());
     }
 
     void oneOfTwoStaysWithTheOther()
     {
-        test::SettingsWorld world;
+        test::SettingsWorld world({inboxWithOneAlert()});
         world.contactJson = R"({"accountId":"acc-1","contactId":"c-1","firstName":"Ann","lastName":"Lee","status":"Active"})";
         world.signIn({u"acc-1"_s, u"acc-2"_s});
         test::run(world.router->go(u"/home"_s));
@@ -131,7 +144,7 @@ private slots:
         QVERIFY(world.session->isLoggedIn());
         QCOMPARE(world.session->currentAccount()->id().value_or(QString()), u"acc-1"_s);
         QCOMPARE(world.stack(), (QStringList{u"/home"_s, u"/account"_s}));
-        QCOMPARE(world.messages->logouts, 0);
+        QCOMPARE(world.ref().notifier(alerts::messageListProvider)->state().messages().size(), 1);
         QCOMPARE(page.fullName(), u"Ann Lee"_s);
         QCOMPARE(page.organizationName(), u"Harbour Trust"_s);
     }

@@ -70,7 +70,8 @@ SettingsPageFrame {
                 Rectangle {
                     anchors.fill: parent
                     radius: 2
-                    color: QLTheme.theme.colors.surfaceVariant
+                    color: QLTheme.theme.colors.outline
+                    opacity: 0.4
                 }
                 Rectangle {
                     width: slider.visualPosition * parent.width

@@ -9,7 +9,7 @@
 #include "ql_localization/localization.h"
 #include "ql_ui_toolkit/toast.h"
 #include "router/router_providers.h"
-#include "ui/mobile/alert/inbox_state.h"
+#include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/home/home_notifier.h"
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/sos_active.h"
@@ -45,7 +45,7 @@ QCoro::Task<SignOutOutcome> signOutFromAccountPage(Ref ref, QString individualAc
         co_await ref.read(router::appRouterProvider)->go(u"/companyCode"_s);
         co_await ref.notifier(location::incidentZoneEnabledProvider)->logout();
         co_await ref.notifier(location::autoCheckinEnabledProvider)->logout();
-        ref.read(alerts::messageListNotifierProvider)->logout();
+        ref.notifier(alerts::messageListProvider)->logout();
         ref.notifier(home::homeNotifierProvider)->logout();
         co_await ref.read(location::backgroundLocationManagerProvider)->configure();
     }

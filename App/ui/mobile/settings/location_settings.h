@@ -85,7 +85,6 @@ Q_SIGNALS:
 private:
     void follow();
     void recompute();
-    static QCoro::Task<void> saveInOrder(Ref ref, std::shared_ptr<SaveQueue> saves);
 
     ProviderContainer* m_container = nullptr;
     bool m_autoCheckInShown = false;
@@ -101,6 +100,7 @@ private:
         bool running = false;
     };
     std::shared_ptr<SaveQueue> m_saves = std::make_shared<SaveQueue>();
+    static QCoro::Task<void> saveInOrder(Ref ref, std::shared_ptr<SaveQueue> saves);
     std::vector<Subscription> m_subscriptions;
 };
 
