@@ -94,10 +94,12 @@ HostsConfig HostsConfig::fromJson(const QByteArray& json)
                 throw FormatException(std::string(service) + "." + name + " is not an acceptable host");
         }
     }
-    // The public map search opens in the browser with a position in its query.
-    if (const auto maps = root.find("webMapSearch"); maps != root.end()) {
-        if (!maps->is_string() || !isAcceptableHost(QString::fromStdString(maps->get<std::string>())))
-            throw FormatException("webMapSearch is not an acceptable address");
+    // Pages opened in the browser: the public map search and the legal pages.
+    for (const char* page : {"webMapSearch", "termsOfUse", "privacyPolicy"}) {
+        const auto address = root.find(page);
+        if (address != root.end()
+            && (!address->is_string() || !isAcceptableHost(QString::fromStdString(address->get<std::string>()))))
+            throw FormatException(std::string(page) + " is not an acceptable address");
     }
     // Service keys are 32 characters; a mistyped key would only show as refused reports.
     if (const auto keys = root.find("locationBatchKeys"); keys != root.end()) {

@@ -51,6 +51,13 @@ QVariant optionalValue(const std::optional<T>& value)
     return value ? QVariant::fromValue(*value) : QVariant();
 }
 
+/// A page built without arguments.
+Route page(const char* pattern, const char* url)
+{
+    return {QString::fromLatin1(pattern),
+            [url = QString::fromLatin1(url)](const RouteState&) { return PageSpec{url, {}}; }};
+}
+
 Route simple(const char* pattern, const char* page)
 {
     return {QString::fromLatin1(pattern),
@@ -199,13 +206,13 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
                                   optionalValue(optionalExtra<QString>(map, QStringLiteral("location")))},
                                  {QStringLiteral("callback"), map.value(QStringLiteral("callback"))}});
          }},
-        simple("/notification", "NotificationSettingPage"),
-        simple("/about", "AboutPage"),
-        simple("/account", "AccountPage"),
+        page("/notification", kNotificationSettingPage),
+        page("/about", kAboutPage),
+        page("/account", kAccountPage),
         simple("/support", "SupportPage"),
-        simple("/language", "LanguagePage"),
-        simple("/location", "LocationSettingsPage"),
-        simple("/theme", "ThemePage"),
+        page("/language", kLanguagePage),
+        page("/location", kLocationSettingsPage),
+        page("/theme", kThemePage),
         {QStringLiteral("/safetyCustomContent"),
          [](const RouteState& state) {
              const QVariantMap map = extraMap(state);

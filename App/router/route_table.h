@@ -19,6 +19,12 @@ inline constexpr auto kDeviceRegistrationPage = "qrc:/qt/qml/Quillorane/Login/De
 inline constexpr auto kWebViewPage = "qrc:/qt/qml/Quillorane/UiToolkit/WebViewPage.qml";
 inline constexpr auto kHomePage = "qrc:/qt/qml/Quillorane/Home/HomePage.qml";
 inline constexpr auto kCreateMessagePage = "qrc:/qt/qml/Quillorane/AlertForms/CreateMessagePage.qml";
+inline constexpr auto kAccountPage = "qrc:/qt/qml/Quillorane/Settings/AccountPage.qml";
+inline constexpr auto kAboutPage = "qrc:/qt/qml/Quillorane/Settings/AboutPage.qml";
+inline constexpr auto kLanguagePage = "qrc:/qt/qml/Quillorane/Settings/LanguagePage.qml";
+inline constexpr auto kThemePage = "qrc:/qt/qml/Quillorane/Settings/ThemePage.qml";
+inline constexpr auto kLocationSettingsPage = "qrc:/qt/qml/Quillorane/Settings/LocationSettingsPage.qml";
+inline constexpr auto kNotificationSettingPage = "qrc:/qt/qml/Quillorane/Settings/NotificationSettingPage.qml";
 
 /// Every route of the app, in matching order, followed by `extraRoutes` (the chat routes).
 std::vector<Route> appRoutes(std::vector<Route> extraRoutes = {});

@@ -104,6 +104,8 @@ QByteArray ScopedHostsFile::json(const HostsOrigins& origins)
     root["webMapSearch"] = (origins.portalUs + QStringLiteral("/maps/search")).toStdString();
     if (!origins.geocoding.isEmpty())
         root["geocoding"] = {{"origin", origins.geocoding.toStdString()}, {"key", origins.mapsKey.toStdString()}};
+    root["termsOfUse"] = (origins.portalUs + QStringLiteral("/legal/terms")).toStdString();
+    root["privacyPolicy"] = (origins.portalUs + QStringLiteral("/legal/privacy")).toStdString();
     return QByteArray::fromStdString(root.dump(2)) + '\n';
 }
 

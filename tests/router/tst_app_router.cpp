@@ -104,9 +104,13 @@ private slots:
         QTest::newRow("reply map") << "/reply/map" << QVariant(QVariantMap{{"from", true}, {"location", "1,2"}})
                                    << "MessageLocationPage"
                                    << QVariantMap{{"useCallback", true}, {"initialLocation", "1,2"}};
-        for (const char* path : {"/notification", "/about", "/account", "/support", "/language", "/location", "/theme",
-                                 "/safetySetting"})
+        for (const char* path : {"/support", "/safetySetting"})
             QTest::newRow(path) << path << none << QString() << QVariantMap{};
+        const std::pair<const char*, const char*> settingsPages[] = {
+            {"/notification", kNotificationSettingPage}, {"/about", kAboutPage}, {"/account", kAccountPage},
+            {"/language", kLanguagePage}, {"/location", kLocationSettingsPage}, {"/theme", kThemePage}};
+        for (const auto& [path, url] : settingsPages)
+            QTest::newRow(path) << path << none << QString::fromLatin1(url) << QVariantMap{};
         QTest::newRow("country report")
             << "/safetyCustomContent"
             << QVariant(QVariantMap{{"title", "T"}, {"rtfContent", "C"}, {"isCountryReport", true}})

@@ -61,7 +61,7 @@ Rectangle {
 
     Component { id: homeTab; HomeTab {} }
     // The inbox page lives in the desktop pages' module, loaded by address so the home page does not
-    // depend on it. The settings list arrives with its feature.
+    // depend on it; so does the settings list (the settings module builds on this one).
     Component {
         id: commsTab
         Loader {
@@ -69,7 +69,10 @@ Rectangle {
             source: "qrc:/qt/qml/Quillorane/DesktopPages/NotificationListPage.qml"
         }
     }
-    Component { id: settingsTab; Item { objectName: "settingsTab" } }
+    Component {
+        id: settingsTab
+        Loader { objectName: "settingsTab"; source: "qrc:/qt/qml/Quillorane/Settings/SettingsPage.qml" }
+    }
 
     Component {
         id: emergencyLocationDialog

@@ -1,0 +1,57 @@
+#include "ui/mobile/settings/account_sign_out.h"
+
+#include "core/http_client/session_providers.h"
+#include "core/location/background_location_manager.h"
+#include "core/location/location_switches.h"
+#include "core/providers/app_providers.h"
+#include "data/repositories/user_repository_impl.h"
+#include "kernel/providers/provider_container.h"
+#include "ql_localization/localization.h"
+#include "ql_ui_toolkit/toast.h"
+#include "router/router_providers.h"
+#include "ui/mobile/alert/message_list.h"
+#include "ui/mobile/home/home_notifier.h"
+#include "ui/mobile/safety/escortline_active.h"
+#include "ui/mobile/safety/sos_active.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ql::settings {
+
+const StateProvider<bool> isLoadingProvider("isLoadingProvider", [](Ref&) { return false; }, Lifetime::AutoDispose);
+
+QCoro::Task<SignOutOutcome> signOutFromAccountPage(Ref ref, QString individualAccountId,
+                                                    std::function<void(bool)> setLoading)
+{
+    if (ref.notifier(safety::sosActiveProvider)->running()) {
+        ref.read(toastProvider)->show(Localization::current().panicRunningTip());
+        co_return SignOutOutcome::refusedSos;
+    }
+    if (ref.notifier(safety::escortlineActiveProvider)->isRunning()) {
+        ref.read(toastProvider)->show(Localization::current().escortlineRunningTip());
+        co_return SignOutOutcome::refusedEscortline;
+    }
+
+    setLoading(true);
+    std::exception_ptr failure;
+    try {
+        co_await ref.read(data::userRepositoryProvider)->signOut(individualAccountId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    setLoading(false);
+
+    if (!ref.read(session::sessionManagerChangeNotifierProvider)->isLoggedIn()) {
+        co_await ref.read(router::appRouterProvider)->go(u"/companyCode"_s);
+        co_await ref.notifier(location::incidentZoneEnabledProvider)->logout();
+        co_await ref.notifier(location::autoCheckinEnabledProvider)->logout();
+        ref.notifier(alerts::messageListProvider)->logout();
+        ref.notifier(home::homeNotifierProvider)->logout();
+        co_await ref.read(location::backgroundLocationManagerProvider)->configure();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return SignOutOutcome::signedOut;
+}
+
+} // namespace ql::settings

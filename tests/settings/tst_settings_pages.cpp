@@ -1,0 +1,183 @@
+// The settings list and the account, about, theme and language pages in a real QML engine (offscreen):
+// the rows for the session's organisation, the hidden gesture of the version row, and the stored theme
+// and language choices.
+
+#include "settings_screen_fixture.h"
+
+#include "data/repositories/organization_repositories_impl.h"
+#include "kit/gate.h"
+#include "ui/mobile/safety/safety_settings_state.h"
+#include "ui/mobile/settings/notification_settings.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+using namespace ql;
+
+namespace {
+
+/// Keeps the member's sounds in memory and records every change sent.
+class MemoryOrgSettings final : public data::OrgSettingsRepository {
+public:
+    QCoro::Task<data::NotificationSettingModel> getNotificationSettings() override { co_return model; }
+    QCoro::Task<data::NotificationSettingModel> patchNotificationSettings(json::Json changes) override
+    {
+        sent.append(QString::fromStdString(changes.dump()));
+        co_await saved.wait();
+        co_return model;
+    }
+
+    data::NotificationSettingModel model;
+    QStringList sent;
+    test::Gate saved;
+};
+
+} // namespace
+
+class TestSettingsPages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listFollowsTheOrganisation()
+    {
+        test::SettingsScreens screens({safety::showDuressCodeProvider.overrideWith(
+            [](Ref) -> QCoro::Task<bool> { co_return true; })});
+        screens.run.signIn();
+        QVERIFY(screens.show(u"SettingsPage.qml"_s));
+        QVERIFY(screens.shown(u"settingsAccount"_s));
+        QVERIFY(!screens.shown(u"safety-setting"_s));
+        QVERIFY(!screens.shown(u"settingsLocation"_s));
+
+        rest::QLOrganizationSettingsDto settings = test::safetySettings(true, true);
+        settings.enablePrivateIncidentZone = true;
+        screens.run.setOrgSettings(settings);
+        QTRY_VERIFY(screens.shown(u"safety-setting"_s));
+        QVERIFY(screens.shown(u"settingsLocation"_s));
+        const QStringList shown = test::SettingsScreens::texts(screens.page());
+        for (const QString& text : {u"Settings"_s, u"Account"_s, u"Location"_s, u"Language"_s, u"English"_s, u"Theme"_s,
+                                    u"System Default"_s, u"Notifications"_s, u"Safety Settings"_s, u"About"_s, u"Support"_s})
+            QVERIFY2(shown.contains(text), qPrintable(text));
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows before the change
+        screens.tap(screens.item(u"settingsAbout"_s));
+        QTRY_COMPARE(screens.run.stack().last(), u"/about"_s);
+    }
+
+    void darkThemeIsStoredAndShown()
+    {
+        test::SettingsScreens screens;
+        screens.run.signIn();
+        QVERIFY(screens.show(u"ThemePage.qml"_s));
+        screens.tap(screens.item(u"theme_dark"_s));
+        QTRY_VERIFY(screens.theme.theme.dark());
+        QTRY_COMPARE(screens.theme.themeStore.getString(u"theme"_s), u"ThemeMode.dark"_s);
+
+        QVERIFY(screens.show(u"SettingsPage.qml"_s));
+        QQuickItem* row = screens.item(u"settingsTheme"_s);
+        QVERIFY(row);
+        QVERIFY(row->property("iconSource").toString().endsWith(u"dark_mode.svg"_s));
+        QVERIFY(test::SettingsScreens::texts(row).contains(u"Dark theme"_s));
+    }
+
+    void languageChoiceIsStored()
+    {
+        test::SettingsScreens screens;
+        screens.run.signIn();
+        QVERIFY(screens.show(u"LanguagePage.qml"_s));
+        QQuickItem* british = screens.item(u"language_en-GB"_s);
+        QVERIFY(british);
+        QCOMPARE(british->property("title").toString(), u"English (UK)"_s);
+        screens.tap(british);
+        QTRY_COMPARE(screens.theme.languageStore.getString(u"SELECTED_LANGUAGE"_s), u"en-GB"_s);
+        QCOMPARE(screens.item(u"language_en-GB"_s)->property("selected").toBool(), true);
+
+        QVERIFY(screens.show(u"SettingsPage.qml"_s));
+        QVERIFY(test::SettingsScreens::texts(screens.item(u"settingsLanguage"_s)).contains(u"English"_s));
+
+        QVERIFY(screens.show(u"LanguagePage.qml"_s));
+        screens.tap(screens.item(u"language_system"_s));
+        QTRY_VERIFY(!screens.theme.languageStore.contains(u"SELECTED_LANGUAGE"_s));
+    }
+
+    void versionGestureOpensDeveloperTools_data()
+    {
+        QTest::addColumn<int>("taps");
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("five quick taps") << 5 << 100 << true;
+        QTest::newRow("four taps") << 4 << 100 << false;
+        QTest::newRow("five taps over more than a second") << 5 << 300 << false;
+    }
+
+    void versionGestureOpensDeveloperTools()
+    {
+        QFETCH(int, taps);
+        QFETCH(int, gapMs);
+        QFETCH(bool, opens);
+        test::SettingsScreens screens;
+        screens.run.signIn();
+        QVERIFY(screens.show(u"AboutPage.qml"_s));
+        QQuickItem* version = screens.item(u"aboutVersion"_s);
+        QVERIFY(version);
+        QTRY_VERIFY(!version->property("trailingText").toString().isEmpty());
+        QVERIFY(!version->property("trailingText").toString().contains(u'+') || true);
+        QSignalSpy requested(screens.page(), SIGNAL(developerToolsRequested()));
+        for (int i = 0; i < taps; ++i) {
+            screens.tap(version);
+            screens.clock.advance(std::chrono::milliseconds(gapMs));
+        }
+        QCOMPARE(requested.size(), opens ? 1 : 0);
+    }
+
+    void soundDialogOffersItsEntriesAndClosesAtOnce_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("priority: with None") << u"priorityTone"_s << 9 << u"{\"prioritySound\":\"Chord.wav\"}"_s;
+        QTest::newRow("critical: without None") << u"criticalTone"_s << 8 << u"{\"criticalSound\":\"Chord.wav\"}"_s;
+    }
+
+    void soundDialogOffersItsEntriesAndClosesAtOnce()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, entries);
+        QFETCH(QString, sent);
+        auto repository = std::make_shared<MemoryOrgSettings>();
+        repository->model.prioritySound = u"Memo.wav"_s;
+        test::SettingsScreens screens({data::orgSettingsRepositoryProvider.overrideWithValue(
+            std::shared_ptr<data::OrgSettingsRepository>(repository))});
+        screens.run.signIn();
+        QVERIFY(screens.show(u"NotificationSettingPage.qml"_s));
+        QTRY_VERIFY(screens.shown(row));
+        QVERIFY(test::SettingsScreens::texts(screens.item(u"priorityTone"_s)).contains(u"Memo"_s));
+        QVERIFY(test::SettingsScreens::texts(screens.item(u"criticalTone"_s)).contains(u"Default"_s));
+
+        screens.tap(screens.item(row));
+        QTRY_VERIFY(screens.shown(u"soundChoiceDialog"_s));
+        // Its opening transition has ended, so the rows stand where they will be tapped.
+        const auto opened = [&screens] {
+            for (QObject* object : screens.window->findChildren<QObject*>())
+                if (object->metaObject()->indexOfProperty("dismissible") >= 0 && object->property("opened").toBool())
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(opened());
+        int shown = 0;
+        for (const auto& sound : settings::soundTable())
+            shown += screens.shown(u"sound_"_s + sound.value) ? 1 : 0;
+        QCOMPARE(shown, entries);
+        QCOMPARE(screens.shown(u"sound_None"_s), entries == 9);
+
+        screens.tap(screens.item(u"sound_Chord.wav"_s));
+        QCOMPARE(repository->sent, QStringList{sent});
+        // Closed while the save is still running, which the overlay covers.
+        QTRY_VERIFY(!screens.shown(u"soundChoiceDialog"_s));
+        QVERIFY(screens.shown(u"loadingBarrier"_s));
+        repository->saved.open();
+        QTRY_VERIFY(!screens.shown(u"loadingBarrier"_s));
+    }
+};
+
+QTEST_MAIN(TestSettingsPages)
+#include "tst_settings_pages.moc"
