@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quillorane.AlertForms
 import Quillorane.Router
 import Quillorane.Home
 import Quillorane.Startup
@@ -51,6 +52,11 @@ Rectangle {
             objectName: "appStack"
             anchors.fill: parent
         }
+    }
+
+    // The new-message form's dialog, shown when asked for.
+    CreateMessageFormHost {
+        anchors.fill: parent
     }
 
     // Toasts and other message bars, over every page.

@@ -2,7 +2,8 @@ import QtQuick
 import Quillorane.UiToolkit
 
 // The overlay of the root window where message bars appear: it shows every Toast, and bars built with
-// showBar() or showUndoBar(). It does not block input to the page behind it.
+// showBar() or showUndoBar(), and the bars QLFlushbar builds (it registers itself as their host). It
+// does not block input to the page behind it.
 Item {
     id: host
 
@@ -33,6 +34,9 @@ Item {
         id: barComponent
         QLMessageBarView {}
     }
+
+    Component.onCompleted: QLFlushbar.host = host
+    Component.onDestruction: if (QLFlushbar.host === host) QLFlushbar.host = null
 
     Connections {
         target: Toast

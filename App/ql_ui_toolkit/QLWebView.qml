@@ -13,6 +13,9 @@ Item {
     readonly property alias renderer: renderer
     readonly property alias flickable: flick
 
+    /// The page or file could not be read.
+    signal loadFailed()
+
     Flickable {
         id: flick
         anchors.fill: parent
@@ -31,6 +34,7 @@ Item {
             textColor: QLTheme.theme.textColor("bodyLarge")
             linkColor: QLTheme.theme.colors.primary
             font: QLTheme.theme.font("bodyLarge")
+            onLoadFailed: root.loadFailed()
             onScrollRequested: y => flick.contentY = Math.max(0, Math.min(y, flick.contentHeight - flick.height))
 
             HoverHandler {

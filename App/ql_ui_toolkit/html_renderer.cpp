@@ -214,6 +214,8 @@ void QlHtmlRenderer::reload()
                 setLoading(false);
                 if (loaded)
                     show(loaded->html, loaded->base);
+                else
+                    emit loadFailed();
             }
             emit loadSettled();
         });
@@ -225,11 +227,13 @@ void QlHtmlRenderer::reload()
         if (!HtmlDocument::isAppFile(m_address)) {
             Log::e(kTag, u"Failed to load HTML to render"_s,
                    std::make_exception_ptr(Exception("Not a file of the app")));
+            emit loadFailed();
             return;
         }
         if (!file.open(QIODevice::ReadOnly)) {
             Log::e(kTag, u"Failed to load HTML to render"_s,
                    std::make_exception_ptr(Exception(file.errorString().toStdString())));
+            emit loadFailed();
             return;
         }
         show(QString::fromUtf8(file.readAll()), QUrl::fromLocalFile(m_address));

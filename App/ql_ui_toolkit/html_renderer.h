@@ -92,6 +92,8 @@ Q_SIGNALS:
     void scrollRequested(qreal y);
     /// A web page's fetch ended: its document is shown, or dropped when a newer one was asked for.
     void loadSettled();
+    /// The page or file asked for could not be read; the document shown before stays.
+    void loadFailed();
 
 protected:
     void componentComplete() override;

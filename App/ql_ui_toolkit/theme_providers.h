@@ -53,6 +53,8 @@ class ThemeProvider : public QObject {
     Q_PROPERTY(QString mode READ modeName NOTIFY modeChanged)
     /// The dark theme whatever the mode, for pages that are always dark (the sign-in pages).
     Q_PROPERTY(ql::ui::QLThemeDataObject* darkTheme READ darkThemeObject CONSTANT)
+    /// The light theme whatever the mode, for pages that are always light (the emergency window).
+    Q_PROPERTY(ql::ui::QLThemeDataObject* lightTheme READ lightThemeObject CONSTANT)
 
 public:
     /// Tells the chat screens' theme the mode (nothing = never chosen); it resolves system itself.

@@ -120,7 +120,8 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
                               {QStringLiteral("url"), decodedParameter(state, QStringLiteral("url"))}}};
          }},
         simple("/travel", "TravelItinerariesPage"),
-        simple("/message", "CreateMessagePage"),
+        {QStringLiteral("/message"),
+         [](const RouteState&) { return PageSpec{QString::fromLatin1(kCreateMessagePage), {}}; }},
         {QStringLiteral("/travel/details"),
          [](const RouteState& state) {
              const auto itinerary = requiredWholeExtra<Itinerary>(state);

@@ -265,6 +265,11 @@ private slots:
         QVERIFY(renderer);
         QTRY_VERIFY(renderer->property("shownHtml").toString().contains(u"Rich one"_s));
 
+        // A rich view that fails falls back to the plain body.
+        QVERIFY(QMetaObject::invokeMethod(renderer, "loadFailed"));
+        QTRY_VERIFY(shown(u"plainBody"_s));
+        QVERIFY(!shown(u"richBody"_s));
+
         // The incident page has no rich-text menu.
         select(u"r1"_s, true);
         QTRY_VERIFY(shown(u"IncidentDetailPage"_s));

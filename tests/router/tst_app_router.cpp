@@ -62,7 +62,7 @@ private slots:
         QTest::newRow("travel details apart")
             << "/travel/details" << QVariant::fromValue(ql::data::travel::Itinerary{}) << "ItineraryDetailsPage"
             << QVariantMap{};
-        QTest::newRow("message") << "/message" << none << "CreateMessagePage" << QVariantMap{};
+        QTest::newRow("message") << "/message" << none << QString::fromLatin1(kCreateMessagePage) << QVariantMap{};
         QTest::newRow("calendar") << "/calendar" << none << "CalendarPage" << QVariantMap{};
         QTest::newRow("make unavailability, no list") << "/makeUnavailability" << none << "MakeUnavailabilityPage"
                                                       << QVariantMap{{"substitutions", QVariant()}};

@@ -105,13 +105,16 @@ private Q_SLOTS:
         m_server.on("GET", "/gone", Action::close());
         QlHtmlRenderer renderer;
         QSignalSpy settled(&renderer, &QlHtmlRenderer::loadSettled);
+        QSignalSpy failed(&renderer, &QlHtmlRenderer::loadFailed);
         renderer.setAddress(m_server.origin() + u"/missing"_s);
         QTRY_COMPARE(settled.size(), 1);
         QVERIFY(renderer.shownHtml().contains(u"not here"_s));
+        QCOMPARE(failed.size(), 0);
         renderer.setAddress(m_server.origin() + u"/gone"_s);
         QTRY_COMPARE(settled.size(), 2);
         QVERIFY(renderer.shownHtml().contains(u"not here"_s));
         QVERIFY(!renderer.loading());
+        QCOMPARE(failed.size(), 1);
     }
 
     void aLateAnswerAfterTheRendererIsGoneIsDropped()
@@ -203,10 +206,15 @@ private Q_SLOTS:
         QVERIFY(!page.isEmpty() && !foreignPage.isEmpty() && !ownImage.isEmpty() && !foreignImage.isEmpty());
 
         QlHtmlRenderer renderer;
+        QSignalSpy failed(&renderer, &QlHtmlRenderer::loadFailed);
         renderer.setAddress(page);
         QVERIFY(renderer.shownHtml().contains(u"own page"_s));
+        QCOMPARE(failed.size(), 0);
         renderer.setAddress(foreignPage);
         QVERIFY(renderer.shownHtml().contains(u"own page"_s));
+        QCOMPARE(failed.size(), 1);
+        renderer.setAddress(appFolder + u"/pages/missing.html"_s);
+        QCOMPARE(failed.size(), 2);
         // A link out of the app's folder does not count as inside it.
         renderer.setAddress(appFolder + u"/pages/../../../../../"_s + foreignPage);
         QVERIFY(renderer.shownHtml().contains(u"own page"_s));

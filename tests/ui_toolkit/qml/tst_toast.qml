@@ -84,5 +84,27 @@ Item {
             bar.dismiss()
             tryCompare(host, "count", 0, 3000)
         }
+
+        function test_undoFlushbarIsBuiltThenShownAtTheBottom() {
+            let undone = 0
+            const flushbar = QLFlushbar.undoFlushbar("Sending response (Yes)", "#3355aa", function () { undone++ }, "#ffeeaa")
+            // Built, not shown.
+            compare(host.count, 0)
+            const bar = flushbar.show()
+            compare(host.count, 1)
+            verify(bar.undoBar)
+            compare(bar.color, "#3355aa")
+            compare(bar.undoTextColor, "#ffeeaa")
+            tryCompare(bar, "y", page.height - QLMessageBar.margin - bar.height, 2000)
+            // A second show() is the same bar.
+            compare(flushbar.show(), null)
+            compare(host.count, 1)
+            const undo = findChild(bar, "undoButton")
+            compare(undo.text, "Undo")
+            mouseClick(undo)
+            compare(undone, 1)
+            flushbar.dismiss()
+            tryCompare(host, "count", 0, 3000)
+        }
     }
 }

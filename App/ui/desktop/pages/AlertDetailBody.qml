@@ -26,6 +26,7 @@ Column {
             anchors.fill: parent
             anchors.margins: 20
             url: root.state && root.state.richBody ? root.state.richTextFile : ""
+            onLoadFailed: if (root.state) root.state.richViewFailed()
         }
     }
 

@@ -7,7 +7,11 @@
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
+#include "ql_localization/localization.h"
+#include "ql_logging/log.h"
+#include "ql_rest_api/http/ql_http_types.h"
 #include "ql_ui_toolkit/html_page.h"
+#include "ql_ui_toolkit/toast.h"
 #include "ui/mobile/alert/components/private_downloads.h"
 
 #include <QStringDecoder>
@@ -15,6 +19,20 @@
 using namespace Qt::StringLiterals;
 
 namespace ql::alerts {
+namespace {
+
+bool isHttpFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rest::HttpFailure&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
 
 const NotifierProviderFamily<MessageDetails, QString> messageDetailsProvider(
     "messageDetailsProvider",
@@ -76,6 +94,113 @@ QCoro::Task<data::MessageDetailEntityPtr> MessageDetails::getMessageDetail(QStri
         setState({false, state().alert});
     co_await handler->handle(failure);
     co_return data::MessageDetailEntityPtr();
+}
+
+QString MessageDetails::positionText(double latitude, double longitude)
+{
+    return QString::number(latitude, 'g', QLocale::FloatingPointShortest) + u',' +
+           QString::number(longitude, 'g', QLocale::FloatingPointShortest);
+}
+
+QCoro::Task<bool> MessageDetails::confirm()
+{
+    const auto self = shared_from_this();
+    const data::MessageDetailEntityPtr alert = state().alert;
+    if (!alert)
+        co_return false;
+    const auto messages = m_ref.read(data::messagesRepositoryProvider);
+    const auto handler = m_ref.read(exceptionHandlerProvider);
+    std::exception_ptr failure;
+    try {
+        const QString answered = co_await messages->markMessage(alert->id.value_or(QString()), u"MARK_AS_CONFIRMED"_s);
+        const data::MessageDetailEntityPtr held = state().alert;
+        if (held && held->state)
+            held->state = held->state->copyWith(std::nullopt, true);
+        co_return !answered.isEmpty();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await handler->handle(failure);
+    co_return false;
+}
+
+QCoro::Task<void> MessageDetails::selectPollingResponse(QString messageId, QString surveyId, data::OptionsModel option)
+{
+    const auto self = shared_from_this();
+    const auto messages = m_ref.read(data::messagesRepositoryProvider);
+    const auto handler = m_ref.read(exceptionHandlerProvider);
+    std::exception_ptr failure;
+    try {
+        const QString answer = co_await messages->selectPollingResponse(messageId, surveyId, option);
+        const data::MessageDetailEntityPtr held = state().alert;
+        if (!answer.isEmpty() && held) {
+            data::SurveyResultModel result;
+            result.selectedOption = data::SelectedOption {option.id};
+            held->surveyResults = QList<data::SurveyResultModel> {result};
+        }
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await handler->handle(failure);
+}
+
+QCoro::Task<std::optional<QString>> MessageDetails::sendReply(QString text, std::optional<QString> imagePath,
+                                                              std::optional<QString> position)
+{
+    const auto self = shared_from_this();
+    const data::MessageDetailEntityPtr alert = state().alert;
+    if (!alert)
+        co_return std::nullopt;
+    const auto messages = m_ref.read(data::messagesRepositoryProvider);
+    const auto files = m_ref.read(data::fileRepositoryProvider);
+    const auto handler = m_ref.read(exceptionHandlerProvider);
+    std::exception_ptr failure;
+    try {
+        QString imageId;
+        if (imagePath) {
+            const data::ImageUploadModel uploaded = co_await files->uploadImage(*imagePath);
+            imageId = uploaded.id.value_or(QString());
+        }
+        const QString answer = co_await messages->replyMessage(alert->id.value_or(QString()), text, imageId,
+                                                               position.value_or(QString()));
+        co_return answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (isHttpFailure(failure)) {
+        co_await handler->handle(failure);
+    } else {
+        Log::e(kMessageNotifierTag, u"Error sending a reply"_s, failure);
+        ui::Toast::instance().show(Localization::current().replySentFailed());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> MessageDetails::sendMessage(data::CategoryModel category, std::optional<QString> body,
+                                                                std::optional<QString> imagePath,
+                                                                std::optional<data::LocationModel> position,
+                                                                std::optional<QString> title)
+{
+    const auto self = shared_from_this();
+    const auto messages = m_ref.read(data::messagesRepositoryProvider);
+    const auto files = m_ref.read(data::fileRepositoryProvider);
+    try {
+        std::optional<QList<data::ImageModel>> images;
+        if (imagePath) {
+            const data::ImageUploadModel uploaded = co_await files->uploadImage(*imagePath);
+            images = QList<data::ImageModel> {data::ImageModel {uploaded.id, std::nullopt, std::nullopt}};
+        }
+        data::MemberMessageModel message {std::move(title), std::move(body), std::move(category), std::move(position),
+                                          std::move(images)};
+        const QString answer = co_await messages->sendMessage(std::move(message));
+        co_return answer;
+    } catch (...) {
+        Log::e(kMessageNotifierTag, u"Error sending unsolicited message"_s, std::current_exception());
+    }
+    const L10n& texts = Localization::current();
+    ui::Toast::instance().show(texts.genericAPIExceptionMessage(texts.messageRequestFailed()), ui::ToastType::Error);
+    co_return std::nullopt;
 }
 
 } // namespace ql::alerts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/message/message_detail_model.h"
 #include "domain/entities/message_detail_entity.h"
 #include "kernel/providers/provider.h"
 
@@ -35,6 +36,36 @@ public:
     /// Loads the alert `id` in full and makes it the state. A failure goes to the exception handler
     /// and answers null; the state then keeps the alert it held.
     QCoro::Task<data::MessageDetailEntityPtr> getMessageDetail(QString id);
+
+    /// Confirms receipt of the held alert (PATCH "MARK_AS_CONFIRMED", no body); true when the answer
+    /// names an id. The held alert's state is then marked confirmed in place. False without an alert
+    /// (nothing sent) and after a failure, which goes to the exception handler.
+    QCoro::Task<bool> confirm();
+
+    /// Answers poll `surveyId` of alert `messageId` with `option`; an accepted answer (non-empty text)
+    /// becomes the held alert's only survey result. A failure goes to the exception handler.
+    QCoro::Task<void> selectPollingResponse(QString messageId, QString surveyId, data::OptionsModel option);
+
+    /// Replies to the held alert: the photo at `imagePath` is uploaded first, then the comment (as typed),
+    /// the photo's id and `position` ("latitude,longitude") are posted. The server's answer text; none
+    /// without an alert (nothing sent) or after a failure. An HTTP failure goes to the exception
+    /// handler; any other failure (an unreadable photo) shows `replySentFailed`.
+    QCoro::Task<std::optional<QString>> sendReply(QString text, std::optional<QString> imagePath,
+                                                  std::optional<QString> position);
+
+    /// Sends the member's new message: the photo at `imagePath` is uploaded first, then the message is
+    /// posted. The server's answer text, or none after a failure (logged under "Message Notifier" with
+    /// an error toast); a failed upload posts nothing.
+    QCoro::Task<std::optional<QString>> sendMessage(data::CategoryModel category, std::optional<QString> body,
+                                                    std::optional<QString> imagePath,
+                                                    std::optional<data::LocationModel> position,
+                                                    std::optional<QString> title);
+
+    /// A position as one text: latitude, ",", longitude, each in its shortest form that reads back to
+    /// the same double (C locale).
+    static QString positionText(double latitude, double longitude);
+
+    static inline const QString kMessageNotifierTag = QStringLiteral("Message Notifier");
 
     /// The whole page of a rich-text attachment's bytes; strict UTF-8 (malformed bytes throw
     /// ql::FormatException).

@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Dialogs
+import Quillorane.Localization
+import Quillorane.UiToolkit
+
+// The outlined "Upload Photo" button: it opens the desktop's picker for image files; a chosen file
+// becomes the photo, a cancelled picker changes nothing.
+IconLabelButton {
+    id: root
+
+    property var attachments: null
+    readonly property alias picker: picker
+
+    objectName: "Auto_Button_attach-image"
+    kind: "outlined"
+    text: Localization.l10n.uploadPhoto
+    iconSource: "qrc:/qt/qml/Quillorane/AlertForms/icons/camera.svg"
+    onClicked: picker.open()
+
+    FileDialog {
+        id: picker
+        objectName: "photoPicker"
+        title: Localization.l10n.uploadPhoto
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.heic)"]
+        onAccepted: if (root.attachments) root.attachments.pickPhoto(selectedFile)
+    }
+}

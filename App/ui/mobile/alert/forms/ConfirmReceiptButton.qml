@@ -1,0 +1,70 @@
+import QtQuick
+import Quillorane.AlertForms
+import Quillorane.Localization
+import Quillorane.UiToolkit
+
+// The confirm-receipt button of one alert; with `showConfirmedNote` it turns into the confirmed note
+// once confirmed. It stays pressable while a request runs (a spinner follows the label).
+Item {
+    id: root
+
+    property string messageId: ""
+    property bool showConfirmedNote: true
+    readonly property alias confirmState: confirm
+
+    implicitWidth: confirm.showNote ? note.implicitWidth : button.implicitWidth
+    implicitHeight: confirm.showNote ? note.implicitHeight : confirm.showButton ? button.implicitHeight + 16 : 0
+
+    ConfirmButtonState {
+        id: confirm
+        messageId: root.messageId
+        showConfirmedNote: root.showConfirmedNote
+    }
+
+    Row {
+        id: note
+        objectName: "confirmedNote"
+        visible: confirm.showNote
+        spacing: 8
+        QLSvg {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            source: "qrc:/qt/qml/Quillorane/UiToolkit/icons/check.svg"
+            color: QLTheme.theme.colors.primary
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: Localization.l10n.alreadyConfirmed
+            font: QLTheme.theme.font("titleMedium")
+            color: QLTheme.theme.colors.primary
+        }
+    }
+
+    QLButton {
+        id: button
+        objectName: "confirmButton"
+        y: 8
+        visible: confirm.showButton
+        kind: "elevated"
+        text: Localization.l10n.msgConfirmBtnTitle
+        onClicked: confirm.press()
+        contentItem: Row {
+            spacing: 8
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.text
+                font: button.font
+                color: button.foregroundColor
+            }
+            QlCircleProgressIndicator {
+                objectName: "confirmSpinner"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: confirm.busy
+                width: 16
+                height: 16
+                color: button.foregroundColor
+            }
+        }
+    }
+}

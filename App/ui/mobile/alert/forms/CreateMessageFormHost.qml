@@ -1,0 +1,26 @@
+import QtQuick
+import Quillorane.AlertForms
+import Quillorane.Localization
+import Quillorane.UiToolkit
+
+// Shows the new-message form in a dialog whenever it is asked for (the home page's report tile): a
+// responsive dialog titled "Create Message" with a cancel button, closed by a click outside it and
+// once the message is sent.
+Item {
+    id: host
+
+    Component {
+        id: formDialog
+        QlResponsiveDialog {
+            objectName: "createMessageDialog"
+            title: Localization.l10n.createMessageTitle
+            cancelLabel: Localization.l10n.cancel
+            contentComponent: CreateMessageForm {}
+        }
+    }
+
+    Connections {
+        target: MessageFormRequests
+        function onCreateMessageFormRequested() { QLDialogs.showCustomSizeDialog(host, formDialog) }
+    }
+}

@@ -1,0 +1,64 @@
+import QtQuick
+import Quillorane.AlertForms
+import Quillorane.Localization
+import Quillorane.UiToolkit
+
+// The inline poll: "Please select a response" and one outlined button per option of the first poll.
+// A choice shows the undo bar for 3 s and disables the options; the answer goes out when the time is
+// up (then the alert is reloaded), unless Undo came first.
+Column {
+    id: root
+
+    property string messageId: ""
+    property real padding: 0
+    readonly property alias pollState: poll
+    property var undoBar: null
+
+    topPadding: padding
+    bottomPadding: padding
+    leftPadding: padding
+    rightPadding: padding
+    spacing: 8
+
+    InlinePollState {
+        id: poll
+        messageId: root.messageId
+    }
+
+    function choose(index) {
+        const text = poll.choose(index)
+        if (text.length === 0)
+            return
+        const bar = QLFlushbar.undoFlushbar(text, QLTheme.theme.colors.primary, function () {
+            poll.undo()
+            if (root.undoBar)
+                root.undoBar.dismiss()
+            root.undoBar = null
+        }, QLTheme.theme.colors.onPrimary)
+        root.undoBar = bar
+        bar.show()
+    }
+
+    Text {
+        width: root.width - root.leftPadding - root.rightPadding
+        text: Localization.l10n.pleaseSelectAResponse
+        font: QLTheme.theme.font("titleMedium")
+        color: QLTheme.theme.colors.onSurface
+    }
+    Flow {
+        objectName: "pollOptions"
+        width: root.width - root.leftPadding - root.rightPadding
+        spacing: 6
+        Repeater {
+            model: poll.options
+            QLButton {
+                objectName: "pollOption"
+                kind: "outlined"
+                enabled: !poll.sending
+                text: modelData.text
+                width: Math.min(implicitWidth, parent.width)
+                onClicked: root.choose(index)
+            }
+        }
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import Quillorane.AlertForms
+import Quillorane.UiToolkit
+
+// The reply sheet of one alert: a modal sheet from the bottom of the window, up to its full height,
+// holding the reply form. A send that ended with an answer closes it and runs `afterSend` (the pages
+// reload the alert); a failed send leaves it open with what was entered.
+Popup {
+    id: sheet
+
+    property string messageId: ""
+    property var afterSend: null
+
+    objectName: "replySheet"
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: Math.min(parent ? parent.width : 700, 700)
+    readonly property Item form: formLoader.item
+    height: Math.min(parent ? parent.height : 800, (form ? form.implicitHeight : 200) + 48)
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    padding: 24
+
+    background: Rectangle {
+        color: QLTheme.theme.colors.surface
+        radius: 16
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 16
+            color: parent.color
+        }
+    }
+
+    contentItem: Flickable {
+        clip: true
+        contentWidth: width
+        contentHeight: sheet.form ? sheet.form.implicitHeight : 0
+        boundsBehavior: Flickable.StopAtBounds
+        // Made afresh at every opening: what was entered goes with the sheet.
+        Loader {
+            id: formLoader
+            width: parent.width
+            active: sheet.visible
+            sourceComponent: ReplyWidget {
+                messageId: sheet.messageId
+                onDone: {
+                    sheet.close()
+                    if (typeof sheet.afterSend === "function")
+                        sheet.afterSend()
+                }
+            }
+        }
+    }
+}

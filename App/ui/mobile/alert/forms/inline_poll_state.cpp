@@ -1,0 +1,91 @@
+#include "ui/mobile/alert/forms/inline_poll_state.h"
+
+#include "kernel/async/spawn.h"
+#include "kernel/clock_provider.h"
+#include "ql_localization/localization.h"
+#include "ui/mobile/alert/components/message_details.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace ql::alerts {
+
+struct InlinePollState::Ticket {
+    bool cancelled = false;
+};
+
+namespace {
+
+QList<data::OptionsModel> firstPollOptions(const data::MessageDetailEntityPtr& alert)
+{
+    if (!alert || !alert->surveys || alert->surveys->isEmpty())
+        return {};
+    return alert->surveys->first().options.value_or(QList<data::OptionsModel>());
+}
+
+} // namespace
+
+InlinePollState::InlinePollState(QObject* parent) : WatchedAlert(parent) {}
+
+InlinePollState::~InlinePollState() = default;
+
+QVariantList InlinePollState::options() const
+{
+    QVariantList list;
+    for (const data::OptionsModel& option : firstPollOptions(alert()))
+        list.append(QVariantMap {{u"id"_s, option.id.value_or(QString())}, {u"text"_s, option.text.value_or(QString())}});
+    return list;
+}
+
+void InlinePollState::setSending(bool sending)
+{
+    if (m_sending == sending)
+        return;
+    m_sending = sending;
+    emit sendingChanged();
+}
+
+QString InlinePollState::choose(int index)
+{
+    const QList<data::OptionsModel> options = firstPollOptions(alert());
+    const auto member = details();
+    if (m_sending || index < 0 || index >= options.size() || !member || !container())
+        return {};
+    const data::OptionsModel option = options.at(index);
+    const QString surveyId = alert()->surveys->first().id.value_or(QString());
+    const QString messageId = this->messageId();
+    Clock* clock = container()->read(clockProvider);
+    // Held by the pending answer, not by the control: the member stays while the answer is due.
+    Subscription keepAlive = container()->listen(messageDetailsProvider(messageId), [](const auto&, const auto&) {});
+    auto ticket = std::make_shared<Ticket>();
+    m_pending = ticket;
+    setSending(true);
+    QPointer<InlinePollState> control(this);
+    auto answer = [](Clock* clock, std::shared_ptr<MessageDetails> member, Subscription keepAlive,
+                     std::shared_ptr<Ticket> ticket, QPointer<InlinePollState> control, QString messageId,
+                     QString surveyId, data::OptionsModel option) -> QCoro::Task<void> {
+        co_await clock->sleep(kUndoWindow);
+        if (ticket->cancelled)
+            co_return;
+        if (control && control->m_pending == ticket) {
+            control->m_pending.reset();
+            control->setSending(false);
+        }
+        co_await member->selectPollingResponse(messageId, surveyId, option);
+        co_await member->getMessageDetail(messageId);
+    };
+    spawn(answer(clock, member, std::move(keepAlive), ticket, control, messageId, surveyId, option));
+    return Localization::current().sendingResponse() + u" ("_s + option.text.value_or(QString()) + u')';
+}
+
+void InlinePollState::undo()
+{
+    if (!m_pending)
+        return;
+    m_pending->cancelled = true;
+    m_pending.reset();
+    setSending(false);
+}
+
+} // namespace ql::alerts

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/mobile/alert/forms/watched_alert.h"
+
+#include <QVariantList>
+
+#include <chrono>
+
+namespace ql::alerts {
+
+/// The inline poll of one alert: the first poll's options and the three-second undo window. Choosing
+/// an option disables the options; after 3 s (the run's clock) the answer is sent and the alert is
+/// reloaded, unless `undo` came first. The pending answer keeps the alert's detail member alive and
+/// goes out even when the control has gone meanwhile.
+class InlinePollState : public WatchedAlert {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList options READ options NOTIFY alertChanged)
+    Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
+
+public:
+    static constexpr std::chrono::milliseconds kUndoWindow {3000};
+
+    explicit InlinePollState(QObject* parent = nullptr);
+    ~InlinePollState() override;
+
+    /// [{"id", "text"}] of the first poll's options.
+    QVariantList options() const;
+    bool sending() const { return m_sending; }
+
+    /// Starts the undo window for option `index`; answers the undo bar's text ("Sending response (…)"),
+    /// or the empty text when nothing started (no such option, or one is already pending).
+    Q_INVOKABLE QString choose(int index);
+    /// Cancels the pending answer: nothing is sent.
+    Q_INVOKABLE void undo();
+
+Q_SIGNALS:
+    void sendingChanged();
+
+private:
+    struct Ticket;
+    void setSending(bool sending);
+
+    bool m_sending = false;
+    std::shared_ptr<Ticket> m_pending;
+};
+
+} // namespace ql::alerts

@@ -1,0 +1,46 @@
+#include "ui/mobile/alert/forms/watched_alert.h"
+
+#include "kernel/async/spawn.h"
+#include "kernel/qml_setup.h"
+#include "ui/mobile/alert/components/message_details.h"
+
+namespace ql::alerts {
+
+WatchedAlert::WatchedAlert(QObject* parent) : QObject(parent), m_container(qmlProviderContainer()) {}
+
+WatchedAlert::~WatchedAlert() = default;
+
+void WatchedAlert::setMessageId(const QString& messageId)
+{
+    if (m_messageId == messageId)
+        return;
+    m_messageId = messageId;
+    m_member = {};
+    if (m_container && !m_messageId.isEmpty())
+        m_member = m_container->listen(messageDetailsProvider(m_messageId), [this](const auto&, const auto&) { readAlert(); });
+    emit messageIdChanged();
+    readAlert();
+}
+
+std::shared_ptr<MessageDetails> WatchedAlert::details() const
+{
+    if (!m_container || m_messageId.isEmpty())
+        return nullptr;
+    return m_container->notifier(messageDetailsProvider(m_messageId));
+}
+
+void WatchedAlert::reloadAlert()
+{
+    if (const auto member = details())
+        spawn(member->getMessageDetail(m_messageId));
+}
+
+void WatchedAlert::readAlert()
+{
+    m_alert = m_container && !m_messageId.isEmpty() ? m_container->read(messageDetailsProvider(m_messageId)).alert
+                                                    : nullptr;
+    alertUpdated();
+    emit alertChanged();
+}
+
+} // namespace ql::alerts
