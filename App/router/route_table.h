@@ -18,6 +18,7 @@ inline constexpr auto kSsoLoginPage = "qrc:/qt/qml/Quillorane/Login/SsoLoginPage
 inline constexpr auto kDeviceRegistrationPage = "qrc:/qt/qml/Quillorane/Login/DeviceRegistrationPage.qml";
 inline constexpr auto kWebViewPage = "qrc:/qt/qml/Quillorane/UiToolkit/WebViewPage.qml";
 inline constexpr auto kHomePage = "qrc:/qt/qml/Quillorane/Home/HomePage.qml";
+inline constexpr auto kEmergencyDetailPage = "qrc:/qt/qml/Quillorane/DesktopPages/EmergencyDetailPage.qml";
 inline constexpr auto kCreateMessagePage = "qrc:/qt/qml/Quillorane/AlertForms/CreateMessagePage.qml";
 
 /// Every route of the app, in matching order, followed by `extraRoutes` (the chat routes).
