@@ -196,7 +196,11 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
              const auto address = requiredWholeExtra<QUrl>(asAddress);
              return PageSpec{QString::fromLatin1(kDeviceRegistrationPage), {{QStringLiteral("uri"), address}}};
          }},
-        simple("/emergency/:messageId", "EmergencyDetailPage"),
+        {QStringLiteral("/emergency/:messageId"),
+         [](const RouteState& state) {
+             return PageSpec{QString::fromLatin1(kEmergencyDetailPage),
+                             {{QStringLiteral("messageId"), decodedParameter(state, QStringLiteral("messageId"))}}};
+         }},
         {QStringLiteral("/reply/map"),
          [](const RouteState& state) {
              const QVariantMap map = extraMap(state);

@@ -18,6 +18,7 @@ inline constexpr auto kSsoLoginPage = "qrc:/qt/qml/Quillorane/Login/SsoLoginPage
 inline constexpr auto kDeviceRegistrationPage = "qrc:/qt/qml/Quillorane/Login/DeviceRegistrationPage.qml";
 inline constexpr auto kWebViewPage = "qrc:/qt/qml/Quillorane/UiToolkit/WebViewPage.qml";
 inline constexpr auto kHomePage = "qrc:/qt/qml/Quillorane/Home/HomePage.qml";
+inline constexpr auto kEmergencyDetailPage = "qrc:/qt/qml/Quillorane/DesktopPages/EmergencyDetailPage.qml";
 inline constexpr auto kCreateMessagePage = "qrc:/qt/qml/Quillorane/AlertForms/CreateMessagePage.qml";
 inline constexpr auto kAccountPage = "qrc:/qt/qml/Quillorane/Settings/AccountPage.qml";
 inline constexpr auto kAboutPage = "qrc:/qt/qml/Quillorane/Settings/AboutPage.qml";

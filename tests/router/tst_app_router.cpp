@@ -100,7 +100,8 @@ private slots:
         QTest::newRow("device registration") << "/device_registration" << QVariant("qlmobile://register?k=1")
                                              << QString::fromLatin1(kDeviceRegistrationPage)
                                              << QVariantMap{{"uri", QUrl("qlmobile://register?k=1")}};
-        QTest::newRow("emergency") << "/emergency/9" << none << "EmergencyDetailPage" << QVariantMap{};
+        QTest::newRow("emergency") << "/emergency/m%209" << none << QString::fromLatin1(kEmergencyDetailPage)
+                                   << QVariantMap{{"messageId", "m 9"}};
         QTest::newRow("reply map") << "/reply/map" << QVariant(QVariantMap{{"from", true}, {"location", "1,2"}})
                                    << "MessageLocationPage"
                                    << QVariantMap{{"useCallback", true}, {"initialLocation", "1,2"}};

@@ -9,6 +9,8 @@ Item {
 
     property AlertDetailState state
     readonly property var ids: state ? state.imageIds : []
+    // Cropped to fill on the alert page; the emergency window fits them inside.
+    property int fillMode: Image.PreserveAspectCrop
 
     objectName: "imageBanner"
     height: ids.length > 0 ? 240 : 8
@@ -18,7 +20,7 @@ Item {
         ImageViewItem {
             // The banner's loader knows the page's place.
             imageId: parent && root.ids.length > 0 ? root.ids[parent.index % root.ids.length] : ""
-            fillMode: Image.PreserveAspectCrop
+            fillMode: root.fillMode
             tappable: true
         }
     }
@@ -34,12 +36,13 @@ Item {
             anchors.fill: parent
             visible: root.ids.length === 1
             imageId: root.ids.length === 1 ? root.ids[0] : ""
+            fillMode: root.fillMode
             tappable: true
         }
         BannerWidget {
             anchors.fill: parent
             visible: root.ids.length > 1
-            bannerHeight: 240
+            bannerHeight: root.height
             pages: root.ids.length > 1 ? root.ids.map((id, index) => page) : []
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quillorane.AlertForms
 import Quillorane.DesktopPages
 import Quillorane.Localization
 import Quillorane.UiToolkit
@@ -7,8 +8,7 @@ import Quillorane.UiToolkit
 // One alert in the inbox's right pane: a spinner until it is loaded (also after a failed first load),
 // then its blocks in one scrolling column (in a card when the list is beside it): incident header,
 // images, headline, confirmation, body, conference bridge, replies and poll, clips, attachments. The
-// reply button stands in the footer. Places for the confirm button, the reply list, the inline poll
-// and the reply button are kept for the confirmation and reply feature.
+// reply button stands in the footer and opens the reply sheet.
 Rectangle {
     id: root
     objectName: "AlertDetailPage"
@@ -17,11 +17,25 @@ Rectangle {
     property bool highPriority: false
     property bool listShown: false
 
-    // The confirmation and reply feature fills these.
-    property Component confirmButton: null
-    property Component replyList: null
-    property Component inlinePoll: null
-    property Component replyButton: null
+    // The answer controls: confirmation (the note once confirmed), the answers given, the inline poll
+    // (its answer reloads the alert) and the reply button, which opens the reply sheet.
+    property Component confirmButton: ConfirmReceiptButton {
+        messageId: root.messageId
+        showConfirmedNote: true
+    }
+    property Component replyList: MessageReplyList {
+        messageId: root.messageId
+    }
+    property Component inlinePoll: InlinePollWidget {
+        messageId: root.messageId
+    }
+    property Component replyButton: IconLabelButton {
+        objectName: "Auto_Button_respond-message"
+        kind: "text"
+        text: Localization.l10n.replyMessageHint
+        iconSource: "qrc:/qt/qml/Quillorane/AlertForms/icons/reply.svg"
+        onClicked: replySheet.open()
+    }
 
     color: QLTheme.theme.colors.surface
 
@@ -141,5 +155,11 @@ Rectangle {
             active: alert.showReply
             sourceComponent: root.replyButton
         }
+    }
+
+    ReplySheet {
+        id: replySheet
+        messageId: root.messageId
+        afterSend: function () { alert.reload() }
     }
 }

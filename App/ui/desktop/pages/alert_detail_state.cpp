@@ -91,7 +91,7 @@ void AlertDetailState::readRichPreference()
 void AlertDetailState::markReadIfUnread()
 {
     // Once per loaded alert: the loaded alert keeps its read flag as it came.
-    if (!m_alert || m_markedRead == m_alert.get())
+    if (!m_marksRead || !m_alert || m_markedRead == m_alert.get())
         return;
     if (m_alert->state && m_alert->state->read.value_or(false))
         return;
@@ -105,6 +105,12 @@ void AlertDetailState::playToneOnce()
         return;
     m_toneAsked = true;
     playPriorityToneFor(*m_container, this);
+}
+
+void AlertDetailState::reload()
+{
+    if (m_container && !m_messageId.isEmpty())
+        spawn(m_container->notifier(alerts::messageDetailsProvider(m_messageId))->getMessageDetail(m_messageId));
 }
 
 QString AlertDetailState::title() const

@@ -24,6 +24,8 @@ class AlertDetailState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QString messageId READ messageId WRITE setMessageId NOTIFY messageIdChanged)
     Q_PROPERTY(bool highPriority READ highPriority WRITE setHighPriority NOTIFY messageIdChanged)
+    /// Marks an unread alert read once shown (true); the emergency window marks read by itself.
+    Q_PROPERTY(bool marksRead MEMBER m_marksRead)
     Q_PROPERTY(bool hasAlert READ hasAlert NOTIFY alertChanged)
     Q_PROPERTY(QString title READ title NOTIFY alertChanged)
     Q_PROPERTY(QString timeAgo READ timeAgo NOTIFY alertChanged)
@@ -91,6 +93,8 @@ public:
     /// Shows the alert's incident in the inbox.
     Q_INVOKABLE void viewIncident();
     Q_INVOKABLE void clickAttachment(int index);
+    /// Fetches the alert again (after a reply was sent).
+    Q_INVOKABLE void reload();
 
 Q_SIGNALS:
     void messageIdChanged();
@@ -107,6 +111,7 @@ private:
     ProviderContainer* m_container = nullptr;
     QString m_messageId;
     bool m_highPriority = false;
+    bool m_marksRead = true;
     bool m_toneAsked = false;
     bool m_richFailed = false;
     bool m_preferRich = true;
