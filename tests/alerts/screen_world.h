@@ -61,7 +61,7 @@ struct ScreenWorld : AnswersFixture {
         window = std::make_unique<QQuickWindow>();
         window->resize(width, height);
         QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport Quillorane.UiToolkit\nimport Quillorane.AlertForms\n"
+        component.setData("import QtQuick\nimport Quillorane.UiToolkit\nimport Quillorane.AlertForms\n" + imports +
                           "Rectangle { color: QLTheme.theme.colors.background\n" + qml +
                           "\nQLMessageBarHost { objectName: \"barHost\"; anchors.fill: parent; z: 10 } }",
                           QUrl());
@@ -130,6 +130,8 @@ struct ScreenWorld : AnswersFixture {
     std::unique_ptr<ui::ThemeModeStorage> themeStorage;
     std::unique_ptr<ui::ThemeModeProvider> modes;
     std::unique_ptr<ui::ThemeProvider> theme;
+    /// More import lines for the shown QML (each ending with a line break).
+    QByteArray imports;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
     QQuickItem* root = nullptr;
