@@ -28,7 +28,7 @@ using ql::test::ScreenWorld;
 namespace {
 
 const QByteArray kAlert = R"({"id":"e1","title":"Shelter in place now","body":"Stay inside, away from windows.",)"
-                          R"("ittl":true,"priority":true,"state":{"read":true,"active":true})";
+                          R"("ittl":true,"priority":true,"state":{"read":true,"active":true}})";
 
 QByteArray sound(const QString& name)
 {
@@ -57,11 +57,14 @@ struct EmergencyWorld {
             ql::platform::trayServiceProvider.overrideWithValue(std::make_shared<ql::platform::FakeTrayService>()),
             ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}),
             ql::router::appRouterProvider.overrideWithValue(router),
-            ql::audio::audioPlayerProvider.overrideWithValue(player),
+            // As the app's player: stopped when no page watches it any more.
+            ql::audio::audioPlayerProvider.overrideWith([player = player](ql::Ref& ref) -> std::shared_ptr<ql::audio::AudioPlayer> {
+                ref.onDispose([player] { player->stop(); });
+                return player;
+            }),
             ql::alerts::getNotificationSettingsProvider.overrideWithValue(sounds),
         });
         world->imports = "import Quillorane.DesktopPages\n";
-        ql::test::run(world->container().read(ql::desktop::desktopManagerProvider)->configure());
     }
 
     bool show(const QByteArray& alert, int width = 1200, int height = 800)
@@ -197,8 +200,7 @@ private slots:
         QByteArray alert = kAlert;
         alert.chop(1);
         alert += R"(,"conferenceInfo":{"phoneNumber":"+1 555 0100","accessCode":"42"},"setting":{"requestComment":true,)"
-                 R"("requireConfirm":true},"state":{"read":false,"confirmed":false,"active":true},"createdAt":)"
-                 + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "}";
+                 R"("requireConfirm":true},"createdAt":)" + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "}";
         for (const QString& theme : {u"light"_s, u"dark"_s}) {
             EmergencyWorld run(u"None"_s, theme);
             run.world->clock.setNow(QDateTime::currentDateTime());

@@ -35,6 +35,7 @@ void qml_register_types_Quillorane_UiToolkit();
 void qml_register_types_Quillorane_Localization();
 void qml_register_types_Quillorane_AlertComponents();
 void qml_register_types_Quillorane_DesktopPages();
+void qml_register_types_Quillorane_AlertForms();
 
 using namespace Qt::StringLiterals;
 using ql::test::FakeApiServer;
@@ -141,6 +142,7 @@ private slots:
         qml_register_types_Quillorane_UiToolkit();
         qml_register_types_Quillorane_Localization();
         qml_register_types_Quillorane_AlertComponents();
+        qml_register_types_Quillorane_AlertForms();
         qml_register_types_Quillorane_DesktopPages();
         m_language = std::make_unique<ql::Language>(m_languageStore);
         m_localization = std::make_unique<ql::Localization>(*m_language, QStringList {u"en-US"_s});

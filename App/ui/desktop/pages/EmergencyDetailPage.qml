@@ -215,16 +215,38 @@ Rectangle {
                     ConfirmReceiptButton {
                         messageId: root.messageId
                         showConfirmedNote: false
+                        theme: root.theme
                     }
-                    AlertDetailConference {
+                    // The conference bridge in the light theme.
+                    Column {
+                        objectName: "emergencyConference"
+                        visible: alert.hasConference
                         width: parent.width
-                        state: alert
+                        spacing: 6
+                        topPadding: 8
+                        bottomPadding: 8
+                        QLButton {
+                            theme: root.theme
+                            text: "\u260e " + Localization.l10n.conferenceButtonTitle
+                            onClicked: alert.dialConference()
+                        }
+                        Text {
+                            text: Localization.l10n.conferenceBridgeNo + " " + alert.conferenceNumber
+                            font: root.theme.font("bodyMedium")
+                            color: root.theme.textColor("bodyMedium")
+                        }
+                        Text {
+                            text: Localization.l10n.conferenceBridgeCode + " " + alert.conferenceCode
+                            font: root.theme.font("bodyMedium")
+                            color: root.theme.textColor("bodyMedium")
+                        }
                     }
                     Loader {
                         width: parent.width
                         active: page.showPoll
                         sourceComponent: InlinePollWidget {
                             messageId: root.messageId
+                            theme: root.theme
                         }
                     }
                     Rectangle {
@@ -237,6 +259,7 @@ Rectangle {
                         objectName: "Auto_Button_respond-message"
                         visible: page.showReply
                         kind: "text"
+                        theme: root.theme
                         text: Localization.l10n.replyMessageHint
                         iconSource: "qrc:/qt/qml/Quillorane/AlertForms/icons/reply.svg"
                         onClicked: replySheet.open()

@@ -10,6 +10,8 @@ Item {
 
     property string messageId: ""
     property bool showConfirmedNote: true
+    // The app's theme unless a page that always shows one theme sets it.
+    property var theme: QLTheme.theme
     readonly property alias confirmState: confirm
 
     implicitWidth: confirm.showNote ? note.implicitWidth : button.implicitWidth
@@ -31,13 +33,13 @@ Item {
             width: 20
             height: 20
             source: "qrc:/qt/qml/Quillorane/UiToolkit/icons/check.svg"
-            color: QLTheme.theme.colors.primary
+            color: root.theme.colors.primary
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: Localization.l10n.alreadyConfirmed
-            font: QLTheme.theme.font("titleMedium")
-            color: QLTheme.theme.colors.primary
+            font: root.theme.font("titleMedium")
+            color: root.theme.colors.primary
         }
     }
 
@@ -47,6 +49,7 @@ Item {
         y: 8
         visible: confirm.showButton
         kind: "elevated"
+        theme: root.theme
         text: Localization.l10n.msgConfirmBtnTitle
         onClicked: confirm.press()
         contentItem: Row {

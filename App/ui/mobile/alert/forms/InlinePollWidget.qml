@@ -13,6 +13,8 @@ Column {
     property real padding: 0
     readonly property alias pollState: poll
     property var undoBar: null
+    // The app's theme unless a page that always shows one theme sets it.
+    property var theme: QLTheme.theme
 
     topPadding: padding
     bottomPadding: padding
@@ -42,8 +44,8 @@ Column {
     Text {
         width: root.width - root.leftPadding - root.rightPadding
         text: Localization.l10n.pleaseSelectAResponse
-        font: QLTheme.theme.font("titleMedium")
-        color: QLTheme.theme.colors.onSurface
+        font: root.theme.font("titleMedium")
+        color: root.theme.colors.onSurface
     }
     Flow {
         objectName: "pollOptions"
@@ -54,6 +56,7 @@ Column {
             QLButton {
                 objectName: "pollOption"
                 kind: "outlined"
+                theme: root.theme
                 enabled: !poll.sending
                 text: modelData.text
                 width: Math.min(implicitWidth, parent.width)
