@@ -2,6 +2,8 @@
 // on the fake clock, the reply's validation, bodies and failures, and the list of answers given.
 
 #include "answers_fixture.h"
+#include "core/location/ql_location.h"
+#include "platform/geolocation/fake_geolocation.h"
 #include "kit/temp_home.h"
 #include "ui/mobile/alert/forms/confirm_button_state.h"
 #include "ui/mobile/alert/forms/inline_poll_state.h"
@@ -408,6 +410,49 @@ private slots:
         form.submit();
         QVERIFY(done.wait(10000));
         QVERIFY(m_run->toastTexts.isEmpty());
+    }
+
+    // --- the position ---
+
+    void attachingTheCurrentPosition_data()
+    {
+        QTest::addColumn<bool>("position");
+        QTest::addColumn<bool>("settingsOpened");
+        QTest::newRow("a position") << true << false;
+        QTest::newRow("none: the dialog, closed") << false << false;
+        QTest::newRow("none: the dialog, settings opened, still none") << false << true;
+    }
+    void attachingTheCurrentPosition()
+    {
+        QFETCH(bool, position);
+        QFETCH(bool, settingsOpened);
+        auto geolocation = std::make_shared<ql::platform::FakeGeolocation>();
+        if (position)
+            geolocation->setPosition(52.52, 13.405);
+        int dialogs = 0;
+        m_run.reset();
+        m_run = std::make_unique<ql::test::AnswersFixture>(std::vector<ql::Override> {
+            ql::platform::geolocationPlatformProvider.overrideWithValue(std::shared_ptr<ql::platform::Geolocation>(geolocation)),
+            ql::location::locationDialogPresenterProvider.overrideWithValue(
+                ql::location::LocationDialogPresenter([&dialogs, settingsOpened]() -> QCoro::Task<bool> {
+                    ++dialogs;
+                    co_return settingsOpened;
+                })),
+        });
+        FormAttachments attachments;
+        attachments.attachCurrentLocation();
+        QVERIFY(attachments.locating());
+        attachments.attachCurrentLocation(); // ignored while one runs
+        QVERIFY(QTest::qWaitFor([&] { return !attachments.locating(); }, 10000));
+        QCOMPARE(attachments.hasPosition(), position);
+        if (position) {
+            QCOMPARE(*attachments.position(), (AttachedPosition {52.52, 13.405}));
+            QCOMPARE(dialogs, 0);
+            QVERIFY(m_run->toastTexts.isEmpty());
+        } else {
+            QCOMPARE(dialogs, 1);
+            QCOMPARE(m_run->toastTexts, QStringList {u"Unable to fetch current location"_s});
+        }
     }
 
     // --- answers given ---

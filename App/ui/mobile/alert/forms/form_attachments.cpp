@@ -1,5 +1,6 @@
 #include "ui/mobile/alert/forms/form_attachments.h"
 
+#include "core/location/ql_location.h"
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "kernel/qml_setup.h"
@@ -25,9 +26,22 @@ QCoro::Task<std::optional<AttachedPosition>> askSafely(CurrentPositionRequest re
 
 } // namespace
 
+namespace {
+
+QCoro::Task<std::optional<AttachedPosition>> currentPosition(std::shared_ptr<location::QlLocation> location)
+{
+    const std::optional<maps::QLLatLng> position = co_await location->requestCurrentLatLongWithManualPermissionPrompt();
+    if (!position)
+        co_return std::nullopt;
+    co_return AttachedPosition {position->latitude(), position->longitude()};
+}
+
+} // namespace
+
 const Provider<CurrentPositionRequest> currentPositionRequestProvider(
-    "currentPositionRequestProvider", [](Ref&) -> CurrentPositionRequest {
-        return []() -> QCoro::Task<std::optional<AttachedPosition>> { co_return std::nullopt; };
+    "currentPositionRequestProvider", [](Ref& ref) -> CurrentPositionRequest {
+        auto location = ref.watch(location::qlLocationProvider);
+        return [location] { return currentPosition(location); };
     });
 
 void FormAttachments::setPhotoPath(const QString& path)

@@ -21,8 +21,8 @@ struct AttachedPosition {
     friend bool operator==(const AttachedPosition&, const AttachedPosition&) = default;
 };
 
-/// Asks the device for its current position (with the location dialog when there is none); none when
-/// still none.
+/// Asks the device for its current position (the location facade's one-shot position, with the
+/// location dialog and one more try when there is none); none when still none.
 using CurrentPositionRequest = std::function<QCoro::Task<std::optional<AttachedPosition>>()>;
 extern const Provider<CurrentPositionRequest> currentPositionRequestProvider;
 
