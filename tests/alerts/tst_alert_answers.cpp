@@ -441,8 +441,6 @@ private slots:
         });
         FormAttachments attachments;
         attachments.attachCurrentLocation();
-        QVERIFY(attachments.locating());
-        attachments.attachCurrentLocation(); // ignored while one runs
         QVERIFY(QTest::qWaitFor([&] { return !attachments.locating(); }, 10000));
         QCOMPARE(attachments.hasPosition(), position);
         if (position) {

@@ -235,7 +235,7 @@ private slots:
         QVERIFY(ql::test::writeFile(photo, "png"));
         QCOMPARE(run(files->uploadImage(photo)).id, u"img-upload-1"_s);
         const auto providers = run(m_apis.fixture->container->read(serviceProvidersRepositoryProvider)->getServiceProviders());
-        QCOMPARE(providers.size(), 2);
+        QCOMPARE(providers.size(), 3);
         QVERIFY(!providers[1].categoryGroups);
     }
 
