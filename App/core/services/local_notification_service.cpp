@@ -84,6 +84,11 @@ void LocalNotificationService::showNotificationDigest(int count)
     showLocalNotification(randomNotificationId(), text, std::nullopt, std::move(payload));
 }
 
+QCoro::Task<void> LocalNotificationService::processRemoteMessage(RemoteMessage)
+{
+    co_return;
+}
+
 QCoro::Task<void> LocalNotificationService::showNotificationForSafety(QString, QString)
 {
     co_return;

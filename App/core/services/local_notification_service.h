@@ -2,6 +2,7 @@
 
 #include "kernel/json/json.h"
 #include "kernel/providers/provider.h"
+#include "platform/push/remote_message.h"
 
 #include <QString>
 
@@ -47,6 +48,10 @@ public:
     static void onDidReceiveNotificationResponse(const notification::NotificationResponse& response);
     /// A random notification id from 0 to 9999.
     static int randomNotificationId();
+
+    /// The alert path of a foreground push. Desktop notifications arrive with their feature; until then
+    /// it does nothing.
+    virtual QCoro::Task<void> processRemoteMessage(RemoteMessage message);
 
     /// Shows the journey check-in notification. Desktop notifications arrive with their feature; until
     /// then it shows nothing.
