@@ -13,7 +13,7 @@
 #include "kit/fake_api_server.h"
 #include "ql_logging/ql_logger.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
-#include "ui/mobile/alert/message_polling.h"
+#include "ui/mobile/alert/open_message_handler.h"
 #include "ui/mobile/safety/running_journey.h"
 
 #include <QStringList>
@@ -52,8 +52,17 @@ private:
 
 class RecordingOpener final : public alerts::OpenMessageHandler {
 public:
-    explicit RecordingOpener(CallLog calls) : m_calls(std::move(calls)) {}
-    void open(const QString& messageId, bool, bool) override { *m_calls << QStringLiteral("open ") + messageId; }
+    RecordingOpener(Ref ref, CallLog calls) : OpenMessageHandler(std::move(ref)), m_calls(std::move(calls)) {}
+    QCoro::Task<void> open(QString messageId, alerts::OpenOptions options) override
+    {
+        QString line = QStringLiteral("open ") + messageId;
+        if (options.highPriority)
+            line += QStringLiteral(" highPriority");
+        if (options.imminentThreat)
+            line += QStringLiteral(" imminentThreat");
+        *m_calls << line;
+        co_return;
+    }
 
 private:
     CallLog m_calls;
@@ -140,7 +149,9 @@ struct PushWorld {
         const CallLog log = calls;
         std::vector<Override> overrides {
             localNotificationsServiceProvider.overrideWith([log](Ref ref) { return recordingNotifications(ref, log); }),
-            alerts::openMessageProvider.overrideWithValue(std::make_shared<RecordingOpener>(log)),
+            alerts::openMessageProvider.overrideWith([log](Ref& ref) -> std::shared_ptr<alerts::OpenMessageHandler> {
+                return std::make_shared<RecordingOpener>(ref, log);
+            }),
             sm::qlSecureMessagingPushNotificationHandler.overrideWithValue(std::make_shared<RecordingChatHandler>(log)),
             safety::openRunningEscortlineProvider.overrideWithValue([log](Ref) { return recordJourney(log); }),
             data::userRepositoryProvider.overrideWith([this](Ref& ref) -> std::shared_ptr<data::UserRepository> {

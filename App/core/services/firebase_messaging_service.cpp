@@ -11,7 +11,7 @@
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "startup/desktop_overrides.h"
-#include "ui/mobile/alert/message_polling.h"
+#include "ui/mobile/alert/open_message_handler.h"
 #include "ui/mobile/safety/running_journey.h"
 
 using namespace Qt::StringLiterals;
@@ -146,7 +146,7 @@ void FirebaseMessagingService::onMessageOpenedApp(const RemoteMessage& message)
     if (message.dataText("action") == u"escortlineCheckIn"_s) {
         spawn(safety::openRunningEscortline(m_ref, true));
     } else if (messageId && belongsToCurrentAccount(message, kOpenedAppTag)) {
-        m_ref.read(alerts::openMessageProvider)->open(*messageId);
+        spawn(m_ref.read(alerts::openMessageProvider)->open(*messageId));
     }
     toChatHandler(u"onMessageOpenedApp"_s, message);
 }
@@ -161,7 +161,7 @@ QCoro::Task<void> FirebaseMessagingService::handleInitialMessage()
         co_return;
     const std::optional<QString> messageId = message->dataText("messageId");
     if (message->dataText("accountId") && messageId && belongsToCurrentAccount(*message, kInitialTag))
-        m_ref.read(alerts::openMessageProvider)->open(*messageId);
+        spawn(m_ref.read(alerts::openMessageProvider)->open(*messageId));
     toChatHandler(u"getInitialMessage"_s, *message);
 }
 
