@@ -12,7 +12,6 @@
 #include "ui/mobile/home/home_navigation.h"
 #include "ui/mobile/home/home_notifier.h"
 #include "core/http_client/session_providers.h"
-#include "core/services/notification_tap_handler.h"
 #include "kernel/providers/screen_ref.h"
 #include "core/providers/app_providers.h"
 #include "core/services/firebase_messaging_service.h"
@@ -161,8 +160,6 @@ struct AppShell::Parts {
     std::shared_ptr<AppLifecycleObserver> handlerObserver;
     Subscription accountSubscription;
     std::shared_ptr<alerts::MessagePollingProvider> poller;
-    /// Taps on notifications (alerts open, the digest shows the inbox) while the shell runs.
-    NotificationTapStream::Subscription notificationTaps;
     Subscription languageSubscription;
     Subscription sessionSubscription;
     bool effectRun = false;
@@ -283,7 +280,6 @@ void AppShell::runOnceOnlyEffect()
         spawn(container.read(analyticsProvider)->initialize());
     m->poller = container.read(alerts::messagePollingProvider);
     m->poller->startPolling();
-    m->notificationTaps = listenToNotificationTaps(container.read(screenRefProvider));
     m->lifecycle = std::make_unique<AppLifecycleObservers>();
     m->handlerObserver = std::make_shared<HandlerLifecycleObserver>(container.read(lifecycleEventHandlerProvider));
     m->lifecycle->add(m->handlerObserver);
@@ -296,7 +292,6 @@ void AppShell::cleanUp()
     if (!m->effectRun)
         return;
     m->poller->stopPolling();
-    m->notificationTaps.cancel();
     m->lifecycle->remove(m->handlerObserver);
     m->lifecycle->remove(m->chatObserver);
     m->effectRun = false;

@@ -3,7 +3,9 @@
 #include "kernel/providers/provider_container.h"
 #include "platform/notifications/notification_server.h"
 
-#include <QCoreApplication>
+#include "kernel/qml_setup.h"
+#include "ql_localization/localization.h"
+#include "ql_logging/log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,8 +16,8 @@ const QString kDefaultAction = u"default"_s;
 } // namespace
 
 LocalNotificationsClient::LocalNotificationsClient(std::shared_ptr<platform::NotificationServer> server,
-                                                   QString appName, QObject* parent)
-    : QObject(parent), m_server(std::move(server)), m_appName(std::move(appName))
+                                                   std::function<QString()> defaultActionLabel, QObject* parent)
+    : QObject(parent), m_server(std::move(server)), m_defaultActionLabel(std::move(defaultActionLabel))
 {
     connect(m_server.get(), &platform::NotificationServer::actionInvoked, this, &LocalNotificationsClient::onAction);
     connect(m_server.get(), &platform::NotificationServer::notificationClosed, this,
@@ -36,14 +38,21 @@ QCoro::Task<void> LocalNotificationsClient::show(int id, std::optional<QString> 
                                                  std::optional<QString> payload)
 {
     platform::DesktopNotification notification;
-    notification.appName = m_appName;
+    notification.appName = appName();
     notification.replacesId = m_serverIds.value(id, 0);
     notification.summary = title.value_or(QString());
     notification.body = body.value_or(QString());
-    notification.actions = {kDefaultAction, QString()}; // the click on the notification itself
+    notification.actions = {kDefaultAction, m_defaultActionLabel ? m_defaultActionLabel() : QString()};
     const auto alive = m_alive;
     const auto server = m_server;
-    const quint32 serverId = co_await server->notify(std::move(notification));
+    quint32 serverId = 0;
+    try {
+        serverId = co_await server->notify(std::move(notification));
+    } catch (const platform::NoNotificationServer&) {
+        Log::w(logTag(), u"No notification server and no tray icon: a notification was not shown"_s,
+               std::current_exception());
+        co_return;
+    }
     if (!*alive)
         co_return;
     if (const quint32 earlier = m_serverIds.value(id, 0); earlier != 0 && earlier != serverId)
@@ -71,8 +80,11 @@ void LocalNotificationsClient::onClosed(quint32 serverId)
 
 const Provider<std::shared_ptr<LocalNotificationsClient>> localNotificationsClientProvider(
     "localNotificationsClientProvider", [](Ref& ref) {
-        return std::make_shared<LocalNotificationsClient>(ref.read(platform::notificationServerProvider),
-                                                          QCoreApplication::applicationName());
+        return std::make_shared<LocalNotificationsClient>(ref.read(platform::notificationServerProvider), [] {
+            if (Localization* localization = QmlSingletonInstance<Localization>::get())
+                return localization->l10n()->open();
+            return u"Open"_s;
+        });
     });
 
 } // namespace ql::notification

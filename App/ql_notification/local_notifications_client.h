@@ -27,21 +27,28 @@ struct NotificationResponse {
 };
 
 /// The app's notification client: shows notifications under the app's own ids with a payload text,
-/// and hands clicks back with that payload. Showing an id again replaces the earlier notification.
+/// and hands clicks back with that payload. Showing an id again replaces the earlier notification (the
+/// server's id last given for that id is the one replaced). Each notification offers the "default"
+/// action (the click on it), labelled with the current texts' "Open".
 class LocalNotificationsClient : public QObject {
     Q_OBJECT
 public:
     using TapCallback = std::function<void(const NotificationResponse&)>;
 
-    LocalNotificationsClient(std::shared_ptr<platform::NotificationServer> server, QString appName,
-                             QObject* parent = nullptr);
+    static QString appName() { return QStringLiteral("Quillorane"); }
+    static QString logTag() { return QStringLiteral("LocalNotificationsClient"); }
+
+    /// `defaultActionLabel` gives the label of the default action at each showing.
+    LocalNotificationsClient(std::shared_ptr<platform::NotificationServer> server,
+                             std::function<QString()> defaultActionLabel, QObject* parent = nullptr);
     ~LocalNotificationsClient() override;
 
     /// Clicks go to `onTap` from now on (the latest call counts).
     void initialize(TapCallback onTap);
     bool initialized() const { return static_cast<bool>(m_onTap); }
 
-    /// Shows a notification; absent title and body show empty. A failure of the server reaches the caller.
+    /// Shows a notification; absent title and body show empty. With no notification server and no tray
+    /// icon the notification is dropped with one warning; another failure of the server reaches the caller.
     QCoro::Task<void> show(int id, std::optional<QString> title, std::optional<QString> body,
                            std::optional<QString> payload);
 
@@ -54,7 +61,7 @@ private:
     void onClosed(quint32 serverId);
 
     std::shared_ptr<platform::NotificationServer> m_server;
-    QString m_appName;
+    std::function<QString()> m_defaultActionLabel;
     TapCallback m_onTap;
     QHash<quint32, Shown> m_shown;      ///< by server id
     QHash<int, quint32> m_serverIds;    ///< by app id

@@ -41,7 +41,9 @@ inline QByteArray alertsJson(const QList<json::Json>& alerts)
 }
 
 struct InboxRun {
-    explicit InboxRun(std::vector<Override> extra = {}, nlohmann::ordered_json managed = nlohmann::ordered_json::object())
+    /// `server` replaces the in-memory notification server (`notifications`) when given.
+    explicit InboxRun(std::vector<Override> extra = {}, nlohmann::ordered_json managed = nlohmann::ordered_json::object(),
+                      std::shared_ptr<platform::NotificationServer> notificationServer = {})
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Quillorane"));
         QCoreApplication::setApplicationName(QStringLiteral("Quillorane"));
@@ -53,7 +55,8 @@ struct InboxRun {
         home = std::make_unique<SessionHome>(server->origin(), server->origin());
         router = std::make_shared<router::AppRouter>(router::appRoutes());
         extra.push_back(router::appRouterProvider.overrideWithValue(router));
-        extra.push_back(platform::notificationServerProvider.overrideWithValue(notifications));
+        extra.push_back(platform::notificationServerProvider.overrideWithValue(
+            notificationServer ? notificationServer : std::shared_ptr<platform::NotificationServer>(notifications)));
         run = home->newRun(std::move(managed), std::move(extra));
         session = run->start();
         run->clock.setAutoAdvance(false);

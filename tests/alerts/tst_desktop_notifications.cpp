@@ -2,6 +2,7 @@
 // private bus started by the test, then the digest on the fake clock.
 
 #include "kit/fake_clock.h"
+#include "kit/fake_notification_daemon.h"
 #include "kit/task_outcome.h"
 #include "platform/notifications/notification_server.h"
 #include "ql_notification/local_notifications_client.h"
@@ -18,32 +19,6 @@ using namespace std::chrono_literals;
 using ql::platform::FreedesktopNotificationServer;
 
 namespace {
-
-/// The notification service as a desktop runs it, reduced to what the client uses.
-class FakeNotificationService : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Call {
-        QString appName;
-        uint replacesId;
-        QString summary;
-        QString body;
-        QStringList actions;
-    };
-
-    QList<Call> calls;
-    uint next = 41;
-
-public Q_SLOTS:
-    uint Notify(const QString& appName, uint replacesId, const QString&, const QString& summary, const QString& body,
-                const QStringList& actions, const QVariantMap&, int)
-    {
-        calls.append(Call {appName, replacesId, summary, body, actions});
-        return replacesId != 0 ? replacesId : next++;
-    }
-};
 
 QDBusMessage actionSignal(uint id, const QString& key)
 {
@@ -80,25 +55,19 @@ private slots:
 
     void init()
     {
-        m_service = std::make_unique<FakeNotificationService>();
-        QDBusConnection bus = QDBusConnection::connectToBus(m_address, u"service"_s);
-        QVERIFY(bus.isConnected());
-        QVERIFY(bus.registerObject(FreedesktopNotificationServer::kPath, m_service.get(), QDBusConnection::ExportAllSlots));
-        QVERIFY(bus.registerService(FreedesktopNotificationServer::kService));
+        m_service = std::make_unique<ql::test::FakeNotificationDaemon>(QDBusConnection::connectToBus(m_address, u"service"_s));
+        QVERIFY(m_service->registered());
     }
 
     void cleanup()
     {
-        QDBusConnection bus(u"service"_s);
-        bus.unregisterService(FreedesktopNotificationServer::kService);
-        bus.unregisterObject(FreedesktopNotificationServer::kPath);
         m_service.reset();
     }
 
     void showsAndReportsTapsWithThePayload()
     {
         auto server = std::make_shared<FreedesktopNotificationServer>(QDBusConnection::connectToBus(m_address, u"client"_s));
-        ql::notification::LocalNotificationsClient client(server, u"Quillorane"_s);
+        ql::notification::LocalNotificationsClient client(server, [] { return u"Open"_s; });
         QList<ql::notification::NotificationResponse> taps;
         client.initialize([&](const auto& response) { taps.append(response); });
 
@@ -108,7 +77,7 @@ private slots:
         QCOMPARE(m_service->calls[0].replacesId, 0u);
         QCOMPARE(m_service->calls[0].summary, u"Water main"_s);
         QCOMPARE(m_service->calls[0].body, QString());
-        QCOMPARE(m_service->calls[0].actions, QStringList({u"default"_s, QString()}));
+        QCOMPARE(m_service->calls[0].actions, QStringList({u"default"_s, u"Open"_s}));
 
         // The same app id again replaces the shown notification.
         ql::test::run(client.show(7, u"Water main, update"_s, u"Body"_s, uR"({"messageId":"m2"})"_s));
@@ -132,7 +101,7 @@ private slots:
 
     void aMissingServiceFailsTheCaller()
     {
-        QDBusConnection(u"service"_s).unregisterService(FreedesktopNotificationServer::kService);
+        m_service->unregister();
         FreedesktopNotificationServer server(QDBusConnection::connectToBus(m_address, u"client"_s));
         const auto outcome = ql::test::runToEnd(server.notify({}));
         QVERIFY(outcome->done);
@@ -174,7 +143,7 @@ private slots:
 private:
     QProcess m_daemon;
     QString m_address;
-    std::unique_ptr<FakeNotificationService> m_service;
+    std::unique_ptr<ql::test::FakeNotificationDaemon> m_service;
 };
 
 QTEST_GUILESS_MAIN(TestDesktopNotifications)

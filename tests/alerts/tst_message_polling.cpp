@@ -144,6 +144,7 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::newRow("one alert") << 1;
         QTest::newRow("two alerts") << 2;
+        QTest::newRow("three alerts") << 3;
     }
 
     void notificationsOfAPoll()
@@ -151,20 +152,15 @@ private slots:
         QFETCH(int, count);
         m_run = std::make_unique<ql::test::InboxRun>();
         m_run->signIn(u"acc-9"_s);
-        // The tap stream hands its most recent tap (of an earlier row) to a new subscriber: let it settle.
-        const bool replays = ql::selectNotificationSubject().latest().has_value();
-        auto handler = ql::listenToNotificationTaps(container().read(ql::screenRefProvider));
-        if (replays) {
-            QVERIFY(ql::test::spinUntil([&] { return server().requests().size() == 1; }));
-            QVERIFY(ql::test::spinUntil([&] { return !container().read(ql::alerts::messageListProvider).isLoading(); }));
-        }
+        const QMetaObject::Connection handler = ql::listenToNotificationTaps(container().read(ql::screenRefProvider));
+        const auto unsubscribe = qScopeGuard([&] { QObject::disconnect(handler); });
         server().clear();
         container().notifier(ql::alerts::messageIdProvider)->setState(std::nullopt);
         QList<json::Json> alerts {alertJson(u"m1"_s, 10, u"Water main"_s)};
-        if (count == 2)
-            alerts.append(alertJson(u"m2"_s, 9));
-        alerts.append(alertJson(u"read"_s, 8, {}, false, false, true)); // read: not notified
-        alerts.append(alertJson(u"urgent"_s, 7, {}, true, false, true)); // priority (and read: not opened)
+        for (int extra = 2; extra <= count; ++extra)
+            alerts.append(alertJson(u"m"_s + QString::number(extra), 11 - extra));
+        alerts.append(alertJson(u"read"_s, 6, {}, false, false, true)); // read: not notified
+        alerts.append(alertJson(u"urgent"_s, 5, {}, true, false, true)); // priority (and read: not opened)
         server().on("GET", kList, Reply::json(200, alertsJson(alerts)));
         poller()->startPolling(1min);
         m_run->clock().advance(1min);
@@ -181,14 +177,16 @@ private slots:
             QCOMPARE(shown.summary, u"Water main"_s);
             QCOMPARE(shown.body, u"Body of m1"_s);
         } else {
-            QCOMPARE(shown.summary, u"You have 2 new messages"_s);
+            QCOMPARE(shown.summary, u"You have %1 new messages"_s.arg(count));
             QCOMPARE(shown.body, QString());
         }
-        QCOMPARE(shown.actions, QStringList({u"default"_s, QString()}));
+        QCOMPARE(shown.actions, QStringList({u"default"_s, u"Open"_s}));
 
         // A click hands the payload to the tap streams; the tap handler opens the inbox.
         QStringList tapped;
-        auto stream = ql::selectNotificationStream().subscribe([&](const QString& payload) { tapped << payload; });
+        const QMetaObject::Connection stream =
+            ql::selectNotificationStream().subscribe([&](const QString& payload) { tapped << payload; });
+        const auto unsubscribeStream = qScopeGuard([&] { QObject::disconnect(stream); });
         server().clear();
         m_run->notifications->click(1);
         QCOMPARE(tapped.size(), 1);

@@ -1,6 +1,11 @@
 #include "core/services/local_notification_service.h"
 
 #include "core/services/notification_tap_stream.h"
+#include "data/repositories/message_repository_impl.h"
+#include "kernel/clock_provider.h"
+#include "ui/mobile/alert/message_list.h"
+#include "ui/mobile/alert/open_message_handler.h"
+#include "ui/mobile/safety/running_journey.h"
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "kernel/random_source.h"
@@ -62,7 +67,9 @@ void LocalNotificationService::onDidReceiveNotificationResponse(const notificati
 
 int LocalNotificationService::randomNotificationId()
 {
-    return static_cast<int>(secureRandomUniform(10000));
+    // 0 to 9999 without the journey's fixed id, which a random id would replace.
+    const int drawn = static_cast<int>(secureRandomUniform(9999));
+    return drawn >= kSafetyNotificationId ? drawn + 1 : drawn;
 }
 
 void LocalNotificationService::showLocalNotification(int id, std::optional<QString> title, std::optional<QString> body,
@@ -84,9 +91,58 @@ void LocalNotificationService::showNotificationDigest(int count)
     showLocalNotification(randomNotificationId(), text, std::nullopt, std::move(payload));
 }
 
-QCoro::Task<void> LocalNotificationService::showNotificationForSafety(QString, QString)
+QCoro::Task<void> LocalNotificationService::processRemoteMessage(RemoteMessage message)
 {
-    co_return;
+    const QString messageId = message.dataText("messageId").value_or(QString());
+    if (messageId.isEmpty())
+        co_return; // not an alert
+    const Ref ref = m_ref;
+    const data::MessageDetailEntityPtr detail =
+        co_await ref.read(data::messagesRepositoryProvider)->getMessageDetail(messageId);
+    const Clock& clock = *ref.read(clockProvider);
+    if (detail->shouldOpenMessageAutomatically(clock)) {
+        alerts::OpenOptions options;
+        options.highPriority = detail->priority.value_or(false);
+        options.imminentThreat = detail->ittl.value_or(false);
+        co_await ref.read(alerts::openMessageProvider)->open(detail->id.value_or(messageId), options);
+    } else if (message.notification && detail->shouldDisplayNotification(clock)) {
+        showLocalNotification(randomNotificationId(), message.notification->title, message.notification->body,
+                              message.data);
+    }
+    spawn(ref.notifier(alerts::messageListProvider)->addMessageToList(messageId));
+}
+
+namespace {
+
+/// The one journey listener of the run, opening the journey through the latest service's providers.
+struct JourneyListener {
+    std::optional<Ref> ref;
+    QMetaObject::Connection connection;
+};
+
+JourneyListener& journeyListener()
+{
+    static JourneyListener listener;
+    return listener;
+}
+
+} // namespace
+
+QCoro::Task<void> LocalNotificationService::showNotificationForSafety(QString title, QString body)
+{
+    const auto client = m_ref.read(notification::localNotificationsClientProvider);
+    JourneyListener& listener = journeyListener();
+    listener.ref = m_ref;
+    if (!listener.connection) {
+        listener.connection = selectNotificationStream().subscribe([](const QString& payload) {
+            if (payload != kSafetyPayload || !journeyListener().ref)
+                return;
+            std::fprintf(stdout, "%s\n", payload.toUtf8().constData());
+            std::fflush(stdout);
+            spawn(safety::openRunningEscortline(*journeyListener().ref, false));
+        });
+    }
+    co_await client->show(kSafetyNotificationId, std::move(title), std::move(body), kSafetyPayload);
 }
 
 } // namespace ql

@@ -2,6 +2,7 @@
 
 #include "kernel/json/json.h"
 #include "kernel/providers/provider.h"
+#include "platform/push/remote_message.h"
 
 #include <QString>
 
@@ -22,6 +23,9 @@ struct NotificationResponse;
 class LocalNotificationService {
 public:
     static inline const QString kDigestAction = QStringLiteral("notificationDigest");
+    /// The journey check-in notification's fixed id and payload.
+    static constexpr int kSafetyNotificationId = 100;
+    static inline const QString kSafetyPayload = QStringLiteral("escortlineCheckInLocalNotification");
 
     explicit LocalNotificationService(Ref ref);
     virtual ~LocalNotificationService() = default;
@@ -45,11 +49,18 @@ public:
     /// A tap as the client reports it: only a tap on the notification itself with a payload counts; it
     /// is written to standard output and added to both tap streams.
     static void onDidReceiveNotificationResponse(const notification::NotificationResponse& response);
-    /// A random notification id from 0 to 9999.
+    /// A random notification id from 0 to 9999, never the journey's 100.
     static int randomNotificationId();
 
-    /// Shows the journey check-in notification. Desktop notifications arrive with their feature; until
-    /// then it shows nothing.
+    /// The alert path of a foreground push: without a "messageId" nothing; else the alert's detail is
+    /// fetched, an alert that opens by itself is opened with its flags, another one that is to be notified
+    /// is shown when the push has a notification part (its title and body, the push's data as payload),
+    /// and in every case the alert is added to the inbox (not waited for). A failed detail reaches the
+    /// caller, and nothing is shown or added.
+    virtual QCoro::Task<void> processRemoteMessage(RemoteMessage message);
+
+    /// Shows the journey check-in notification (id 100, payload "escortlineCheckInLocalNotification") and
+    /// makes sure the one journey listener of the run hears taps on it: each opens the running journey.
     virtual QCoro::Task<void> showNotificationForSafety(QString title, QString body);
 
 private:

@@ -1,19 +1,25 @@
 #include "core/services/notification_tap_handler.h"
 
+#include "core/http_client/session_manager.h"
+#include "core/http_client/session_providers.h"
 #include "kernel/async/spawn.h"
 #include "kernel/json/json.h"
-
-#include <nlohmann/json.hpp>
 #include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
 #include "router/router_providers.h"
 #include "ui/mobile/alert/open_message_handler.h"
+#include "ui/mobile/home/home_state.h"
+#include "ui/mobile/safety/running_journey.h"
+
+#include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
 
 namespace ql {
 
 namespace {
+
+const QString kTag = u"selectNotificationSubject.listen"_s;
 
 std::optional<QString> textMember(const json::Json& object, const char* name)
 {
@@ -27,31 +33,33 @@ std::optional<QString> textMember(const json::Json& object, const char* name)
 
 QCoro::Task<void> handleNotificationTap(Ref ref, QString payload)
 {
-    Log::d(u"selectNotificationSubject.listen"_s, u"notification response triggered"_s);
-    json::Json object;
-    try {
-        object = json::parse(payload.toUtf8());
-    } catch (...) {
-        co_return; // the journey's plain text
-    }
-    if (!object.is_object() || (object.contains("data") && object.contains("_ts")))
-        co_return;
-    const auto accountId = textMember(object, "accountId");
-    const auto messageId = textMember(object, "messageId");
-    const auto action = textMember(object, "action");
-    if (action == u"escortlineCheckIn"_s)
-        co_return; // the running journey opens with its own feature
-    if (action == u"notificationDigest"_s) {
+    Log::d(kTag, u"notification response triggered"_s);
+    const std::optional<json::Json> object = json::tryParse(payload.toUtf8());
+    if (!object || !object->is_object() || (object->contains("data") && object->contains("_ts")))
+        co_return; // the journey's plain text, or a chat notification
+    const auto accountId = textMember(*object, "accountId");
+    const auto messageId = textMember(*object, "messageId");
+    const auto action = textMember(*object, "action");
+    if (action == u"escortlineCheckIn"_s) {
+        co_await safety::openRunningEscortline(ref, false);
+    } else if (action == u"notificationDigest"_s) {
+        ref.notifier(home::homeTabProvider)->setState(1);
         co_await ref.read(router::appRouterProvider)->go(u"/home"_s);
-        co_return;
-    }
-    if (accountId && messageId)
+    } else if (accountId && messageId) {
+        // An alert is opened only under the account it was raised for: never fetched with another's token.
+        const auto current = ref.read(session::sessionManagerChangeNotifierProvider)->currentAccount();
+        if (!current || current->id() != accountId) {
+            Log::w(kTag, u"The notification names another account than the current one, not opening it"_s);
+            co_return;
+        }
         co_await ref.read(alerts::openMessageProvider)->open(*messageId);
+    }
 }
 
-NotificationTapStream::Subscription listenToNotificationTaps(Ref ref)
+QMetaObject::Connection listenToNotificationTaps(Ref ref)
 {
-    return selectNotificationSubject().subscribe([ref](const QString& payload) { spawn(handleNotificationTap(ref, payload)); });
+    return selectNotificationSubject().subscribe(
+        [ref](const QString& payload) { spawn(handleNotificationTap(ref, payload)); });
 }
 
 } // namespace ql

@@ -1,49 +1,21 @@
 #include "core/services/notification_tap_stream.h"
 
-#include <vector>
+#include <QMetaMethod>
 
 namespace ql {
 
-NotificationTapStream::Subscription& NotificationTapStream::Subscription::operator=(Subscription&& other) noexcept
+QMetaObject::Connection NotificationTapStream::subscribe(Listener listener)
 {
-    if (this != &other) {
-        cancel();
-        m_listeners = std::move(other.m_listeners);
-        m_id = std::exchange(other.m_id, 0);
-    }
-    return *this;
-}
-
-void NotificationTapStream::Subscription::cancel()
-{
-    if (auto listeners = m_listeners.lock())
-        listeners->erase(m_id);
-    m_listeners.reset();
-}
-
-NotificationTapStream::Subscription NotificationTapStream::subscribe(Listener listener)
-{
-    const std::uint64_t id = m_nextId++;
-    m_listeners->emplace(id, listener);
-    if (m_replays && m_latest)
-        listener(*m_latest);
-    return Subscription(m_listeners, id);
+    if (std::optional<QString> unheard = std::exchange(m_pending, std::nullopt))
+        listener(*unheard);
+    return connect(this, &NotificationTapStream::payloadAdded, this, std::move(listener));
 }
 
 void NotificationTapStream::add(const QString& payload)
 {
-    if (m_replays)
-        m_latest = payload;
-    std::vector<std::uint64_t> ids;
-    for (const auto& entry : *m_listeners)
-        ids.push_back(entry.first);
-    for (std::uint64_t id : ids) {
-        const auto found = m_listeners->find(id);
-        if (found == m_listeners->end())
-            continue; // cancelled by an earlier listener
-        const Listener listener = found->second;
-        listener(payload);
-    }
+    if (m_keeps && !isSignalConnected(QMetaMethod::fromSignal(&NotificationTapStream::payloadAdded)))
+        m_pending = payload;
+    Q_EMIT payloadAdded(payload);
 }
 
 NotificationTapStream& selectNotificationSubject()

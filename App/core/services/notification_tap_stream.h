@@ -1,56 +1,41 @@
 #pragma once
 
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
 
-#include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 
 namespace ql {
 
-/// A process-wide stream of notification payload texts. A replaying stream hands its most recent
-/// payload to each new subscriber at once, then each later one; a broadcast stream only later ones.
-class NotificationTapStream {
+/// A process-wide stream of notification payload texts. A listener hears every later payload until its
+/// connection is disconnected. A keeping stream also holds a payload that came while nobody listened and
+/// hands it to the next listener that subscribes, once: a tap before the app listened is not lost, and a
+/// tap that was handled is never handled again by a later listener.
+class NotificationTapStream : public QObject {
+    Q_OBJECT
 public:
     using Listener = std::function<void(const QString&)>;
 
-    /// Ends the subscription when destroyed or reset.
-    class Subscription {
-    public:
-        Subscription() = default;
-        Subscription(std::weak_ptr<std::map<std::uint64_t, Listener>> listeners, std::uint64_t id)
-            : m_listeners(std::move(listeners)), m_id(id)
-        {
-        }
-        Subscription(Subscription&& other) noexcept { *this = std::move(other); }
-        Subscription& operator=(Subscription&& other) noexcept;
-        ~Subscription() { cancel(); }
-        void cancel();
+    explicit NotificationTapStream(bool keepsUnheard) : m_keeps(keepsUnheard) {}
 
-    private:
-        std::weak_ptr<std::map<std::uint64_t, Listener>> m_listeners;
-        std::uint64_t m_id = 0;
-    };
-
-    explicit NotificationTapStream(bool replaysLatest) : m_replays(replaysLatest) {}
-
-    [[nodiscard]] Subscription subscribe(Listener listener);
+    [[nodiscard]] QMetaObject::Connection subscribe(Listener listener);
     void add(const QString& payload);
-    std::optional<QString> latest() const { return m_latest; }
+    /// The payload waiting for a listener, if any.
+    const std::optional<QString>& pending() const { return m_pending; }
+
+Q_SIGNALS:
+    void payloadAdded(const QString& payload);
 
 private:
-    bool m_replays;
-    std::optional<QString> m_latest;
-    std::uint64_t m_nextId = 1;
-    std::shared_ptr<std::map<std::uint64_t, Listener>> m_listeners =
-        std::make_shared<std::map<std::uint64_t, Listener>>();
+    bool m_keeps;
+    std::optional<QString> m_pending;
 };
 
-/// Every tapped payload; keeps the most recent one for later subscribers.
+/// Every tapped payload; keeps one that nobody heard for the next listener.
 NotificationTapStream& selectNotificationSubject();
-/// Every tapped payload, without replay.
+/// Every tapped payload, without keeping any.
 NotificationTapStream& selectNotificationStream();
 
 } // namespace ql

@@ -1,6 +1,7 @@
 #include "platform/notifications/notification_server.h"
 
 #include "kernel/errors.h"
+#include "kernel/providers/provider_container.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -26,12 +27,18 @@ FreedesktopNotificationServer::FreedesktopNotificationServer(QDBusConnection bus
 QCoro::Task<quint32> FreedesktopNotificationServer::notify(DesktopNotification notification)
 {
     if (!m_bus.isConnected())
-        throw Exception("No D-Bus connection for desktop notifications");
+        throw NoNotificationServer("No D-Bus connection for desktop notifications");
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, u"Notify"_s);
+    call.setAutoStartService(false);
     call << notification.appName << notification.replacesId << QString() << notification.summary << notification.body
          << notification.actions << QVariantMap() << qint32(-1);
     QDBusPendingReply<quint32> reply = m_bus.asyncCall(call);
     co_await reply;
+    const QString errorName = reply.isError() ? reply.error().name() : QString();
+    if (errorName == u"org.freedesktop.DBus.Error.ServiceUnknown"_s
+        || errorName == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s
+        || errorName == u"org.freedesktop.DBus.Error.Disconnected"_s)
+        throw NoNotificationServer("No desktop notification server: " + reply.error().message().toStdString());
     if (reply.isError())
         throw Exception("The notification server refused the notification: " + reply.error().message().toStdString());
     co_return reply.value();
@@ -60,9 +67,49 @@ void FreedesktopNotificationServer::onNotificationClosed(const QDBusMessage& mes
     emit notificationClosed(args.at(0).toUInt());
 }
 
+DesktopNotificationServer::DesktopNotificationServer(std::shared_ptr<NotificationServer> service,
+                                                     std::shared_ptr<TrayService> tray, QObject* parent)
+    : NotificationServer(parent), m_service(std::move(service)), m_tray(std::move(tray))
+{
+    connect(m_service.get(), &NotificationServer::actionInvoked, this, &NotificationServer::actionInvoked);
+    connect(m_service.get(), &NotificationServer::notificationClosed, this, &NotificationServer::notificationClosed);
+    if (m_tray) {
+        m_tray->setMessageClickedHandler([this, alive = std::weak_ptr<bool>(m_alive)] {
+            if (alive.lock() && m_lastBalloon != 0)
+                emit actionInvoked(m_lastBalloon, u"default"_s);
+        });
+    }
+}
+
+DesktopNotificationServer::~DesktopNotificationServer()
+{
+    if (m_tray)
+        m_tray->setMessageClickedHandler({});
+}
+
+QCoro::Task<quint32> DesktopNotificationServer::notify(DesktopNotification notification)
+{
+    const auto alive = m_alive;
+    const auto service = m_service;
+    std::exception_ptr unserved;
+    try {
+        co_return co_await service->notify(notification);
+    } catch (const NoNotificationServer&) {
+        unserved = std::current_exception();
+    }
+    if (!*alive || !m_tray || !m_tray->showMessage(notification.summary, notification.body))
+        std::rethrow_exception(unserved);
+    if (m_lastBalloon != 0)
+        emit notificationClosed(m_lastBalloon); // a new balloon replaces the last one
+    m_lastBalloon = m_nextBalloon--;
+    co_return m_lastBalloon;
+}
+
 const Provider<std::shared_ptr<NotificationServer>> notificationServerProvider(
-    "notificationServerProvider", [](Ref&) -> std::shared_ptr<NotificationServer> {
-        return std::make_shared<FreedesktopNotificationServer>(QDBusConnection::sessionBus());
+    "notificationServerProvider", [](Ref& ref) -> std::shared_ptr<NotificationServer> {
+        return std::make_shared<DesktopNotificationServer>(
+            std::make_shared<FreedesktopNotificationServer>(QDBusConnection::sessionBus()),
+            ref.read(trayServiceProvider));
     });
 
 QCoro::Task<quint32> FakeNotificationServer::notify(DesktopNotification notification)

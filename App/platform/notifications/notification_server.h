@@ -1,6 +1,8 @@
 #pragma once
 
+#include "kernel/errors.h"
 #include "kernel/providers/provider.h"
+#include "platform/tray/tray_service.h"
 
 #include <QDBusConnection>
 #include <QList>
@@ -25,6 +27,12 @@ struct DesktopNotification {
     QStringList actions;
 };
 
+/// No notification server to show a notification: none on the bus (or no bus), and no tray icon.
+class NoNotificationServer : public Exception {
+public:
+    using Exception::Exception;
+};
+
 /// The desktop's notification server. `actionInvoked` reports a click: the server's id and the action's
 /// key ("default" for the notification itself).
 class NotificationServer : public QObject {
@@ -42,7 +50,9 @@ Q_SIGNALS:
 
 /// The freedesktop.org notification service ("org.freedesktop.Notifications") on a D-Bus connection:
 /// the session bus in the app, a private bus in tests. Signals are taken only from the service's
-/// current owner.
+/// current owner. Notifications never expire by themselves (-1) and carry no hints. The service is
+/// never started on demand: without an owner (or without a bus) `notify` fails with NoNotificationServer
+/// at once.
 class FreedesktopNotificationServer final : public NotificationServer {
     Q_OBJECT
 public:
@@ -52,7 +62,8 @@ public:
 
     explicit FreedesktopNotificationServer(QDBusConnection bus, QObject* parent = nullptr);
 
-    /// Fails with ql::Exception when the bus is not connected or the service does not answer.
+    /// Fails with NoNotificationServer when there is no bus or no owner of the service, with
+    /// ql::Exception when the service refuses.
     QCoro::Task<quint32> notify(DesktopNotification notification) override;
 
 private Q_SLOTS:
@@ -65,7 +76,28 @@ private:
     QDBusConnection m_bus;
 };
 
-/// The session bus's notification service; the app's default.
+/// The desktop's notification service, else the tray icon's balloon: a notification the service cannot
+/// take (NoNotificationServer) is shown as a balloon, and a click on the balloon is the "default" action
+/// of the last one shown. Without a tray icon either, `notify` fails with NoNotificationServer.
+class DesktopNotificationServer final : public NotificationServer {
+    Q_OBJECT
+public:
+    DesktopNotificationServer(std::shared_ptr<NotificationServer> service, std::shared_ptr<TrayService> tray,
+                              QObject* parent = nullptr);
+    ~DesktopNotificationServer() override;
+
+    QCoro::Task<quint32> notify(DesktopNotification notification) override;
+
+private:
+    std::shared_ptr<NotificationServer> m_service;
+    std::shared_ptr<TrayService> m_tray;
+    /// Balloon ids count down from the top, away from the service's.
+    quint32 m_nextBalloon = 0xFFFFFFFFu;
+    quint32 m_lastBalloon = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+/// The session bus's notification service with the tray's balloons behind it; the app's default.
 extern const Provider<std::shared_ptr<NotificationServer>> notificationServerProvider;
 
 /// A notification server in memory, for tests of the layers above: records what was shown and lets the

@@ -2,11 +2,19 @@
 
 namespace ql {
 
+QCoro::Task<void> FakePushClient::initializeApp()
+{
+    ++m_initializations;
+    co_return;
+}
+
 QCoro::Task<QString> FakePushClient::getToken()
 {
     ++m_tokenRequests;
+    if (m_tokenFailure)
+        std::rethrow_exception(m_tokenFailure);
     m_deleted = false;
-    co_return m_token;
+    co_return QString(m_token); // a copy: GCC 12 moves from a named member
 }
 
 QCoro::Task<void> FakePushClient::deleteToken()
@@ -25,6 +33,14 @@ QCoro::Task<QString> FakePushClient::getInstallationId()
         std::rethrow_exception(installationIdFailure);
     const QString id = installationId;
     co_return id;
+}
+
+QCoro::Task<PushAuthorizationStatus> FakePushClient::requestPermission(PushPermissionRequest request)
+{
+    m_permissionRequests.append(request);
+    if (m_permissionFailure)
+        std::rethrow_exception(m_permissionFailure);
+    co_return m_permission;
 }
 
 } // namespace ql

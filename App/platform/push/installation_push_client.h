@@ -12,8 +12,9 @@ class SecureStore;
 
 /// The push client of this build: the installation's token is a random text kept in a secure-store
 /// entry of its own ("ql_push_installation_token"), made on the first request and deleted when the
-/// member unregisters. Desktop alerts do not depend on it (they arrive by polling). The token is
-/// registered with the log redactor as soon as it is read or made.
+/// member unregisters. Desktop alerts do not depend on it (they arrive by polling); chat pushes arrive
+/// through `deliverPublishedPush`. Notifications need no permission here. The token is registered with
+/// the log redactor as soon as it is read or made.
 class InstallationPushClient final : public PushClient {
 public:
     static QString tokenKey();

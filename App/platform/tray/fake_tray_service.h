@@ -39,6 +39,27 @@ public:
         toolTip = text;
     }
     void popUpContextMenu() override { ++popUps; }
+    bool showMessage(const QString& title, const QString& body) override
+    {
+        if (!showsMessages)
+            return false;
+        record(QStringLiteral("message"));
+        messages << title + u'|' + body;
+        return true;
+    }
+    void setMessageClickedHandler(std::function<void()> handler) override { messageClicked = std::move(handler); }
+    /// The member clicks the last balloon.
+    void clickMessage()
+    {
+        if (messageClicked)
+            messageClicked();
+    }
+
+    /// Whether balloons can be shown (a tray icon is there).
+    bool showsMessages = true;
+    /// "title|body" of every balloon shown.
+    QStringList messages;
+    std::function<void()> messageClicked;
 
 private:
     void record(const QString& call)

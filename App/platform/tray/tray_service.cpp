@@ -23,6 +23,10 @@ QtTrayService::QtTrayService()
         else if (reason == QSystemTrayIcon::Context)
             m_listener->onTrayIconRightMouseDown();
     });
+    connect(m_icon.get(), &QSystemTrayIcon::messageClicked, this, [this] {
+        if (m_messageClicked)
+            m_messageClicked();
+    });
 }
 
 QtTrayService::~QtTrayService() = default;
@@ -65,6 +69,14 @@ void QtTrayService::popUpContextMenu()
 {
     if (m_menu && !m_menu->isVisible())
         m_menu->popup(QCursor::pos());
+}
+
+bool QtTrayService::showMessage(const QString& title, const QString& body)
+{
+    if (!m_icon || !m_icon->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    m_icon->showMessage(title, body, m_icon->icon());
+    return true;
 }
 
 const Provider<std::shared_ptr<TrayService>> trayServiceProvider(

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -42,6 +43,10 @@ public:
     virtual void setToolTip(const QString& toolTip) = 0;
     /// Opens the context menu at the pointer (nothing when it is open already).
     virtual void popUpContextMenu() = 0;
+    /// Shows a balloon message at the tray icon; false when there is no tray icon to show it at.
+    virtual bool showMessage(const QString& title, const QString& body) = 0;
+    /// Runs `handler` when the member clicks the last balloon (the latest handler counts).
+    virtual void setMessageClickedHandler(std::function<void()> handler) = 0;
 };
 
 /// The tray of a widgets application: `QSystemTrayIcon` and a `QMenu` whose actions carry the items'
@@ -56,6 +61,8 @@ public:
     void setContextMenu(const QList<TrayMenuItem>& items) override;
     void setToolTip(const QString& toolTip) override;
     void popUpContextMenu() override;
+    bool showMessage(const QString& title, const QString& body) override;
+    void setMessageClickedHandler(std::function<void()> handler) override { m_messageClicked = std::move(handler); }
 
     /// The menu (null without a widgets application).
     QMenu* menu() const { return m_menu.get(); }
@@ -65,6 +72,7 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     TrayListener* m_listener = nullptr;
+    std::function<void()> m_messageClicked;
 };
 
 /// The app's tray; built on first read.

@@ -17,6 +17,11 @@ const Provider<std::shared_ptr<router::NavigatorKey>> qlAppNavKeyProvider(
         throw UnsupportedError("The chat engine has no navigator key: the start-up installs the app's key");
     });
 
+QCoro::Task<void> QLSecureMessagingPushNotificationHandler::handleFirebaseMessage(QString, RemoteMessage)
+{
+    co_return;
+}
+
 QCoro::Task<void> QLSecureMessagingPushNotificationHandler::checkLocalNotificationAppLaunchDetails()
 {
     co_return;

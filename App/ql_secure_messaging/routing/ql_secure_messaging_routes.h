@@ -4,6 +4,7 @@
 // with (the app's own, installed at start-up).
 
 #include "kernel/providers/provider.h"
+#include "platform/push/remote_message.h"
 #include "router/app_router.h"
 #include "router/navigator_key.h"
 
@@ -23,9 +24,16 @@ extern const Provider<std::shared_ptr<router::AppRouter>> qlRouterProvider;
 /// Fails with `UnsupportedError` until the desktop start-up overrides it with the app's key.
 extern const Provider<std::shared_ptr<router::NavigatorKey>> qlAppNavKeyProvider;
 
-/// The chat push handler: what the app asks of it on every return to the foreground.
+/// The chat push handler: every push the push service delivers is offered to it with the kind of
+/// delivery ("onMessage", "onBackgroundMessage", "getInitialMessage", "onMessageOpenedApp"), and the app
+/// asks it on every return to the foreground whether a chat notification launched it.
 class QLSecureMessagingPushNotificationHandler {
 public:
+    virtual ~QLSecureMessagingPushNotificationHandler() = default;
+
+    /// Handles a push that concerns chat. Chat pushes arrive with the chat engine; until then it does
+    /// nothing. Never fails.
+    virtual QCoro::Task<void> handleFirebaseMessage(QString kind, RemoteMessage message);
     /// Returns at once on desktops (no notification launched the app there).
     QCoro::Task<void> checkLocalNotificationAppLaunchDetails();
 };

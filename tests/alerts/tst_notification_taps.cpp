@@ -1,0 +1,320 @@
+// Desktop notifications end to end, under a session bus of the test's own (dbus-run-session) with the
+// test kit's notification service: what the app sends, what a tap does (the inbox, an alert, the running
+// journey), the tray's balloon when no service runs, and the alert path of pushes against the fake
+// member API.
+
+#include "inbox_fixture.h"
+
+#include "core/services/firebase_messaging_service.h"
+#include "core/services/local_notification_service.h"
+#include "core/services/notification_tap_handler.h"
+#include "kernel/async/unhandled_error.h"
+#include "kernel/errors.h"
+#include "kernel/providers/screen_ref.h"
+#include "kit/fake_notification_daemon.h"
+#include "kit/task_outcome.h"
+#include "platform/notifications/notification_server.h"
+#include "platform/tray/fake_tray_service.h"
+#include "ql_notification/local_notifications_client.h"
+#include "ui/mobile/alert/message_list.h"
+#include "ui/mobile/alert/open_message_handler.h"
+#include "ui/mobile/home/home_state.h"
+#include "ui/mobile/safety/running_journey.h"
+
+#include <QDBusConnection>
+#include <QScopeGuard>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using ql::test::FakeNotificationDaemon;
+using ql::test::Reply;
+
+namespace {
+
+using Calls = std::shared_ptr<QStringList>;
+
+class RecordingOpener final : public ql::alerts::OpenMessageHandler {
+public:
+    RecordingOpener(ql::Ref ref, Calls calls) : OpenMessageHandler(std::move(ref)), m_calls(std::move(calls)) {}
+    QCoro::Task<void> open(QString messageId, ql::alerts::OpenOptions options) override
+    {
+        *m_calls << u"open "_s + messageId + (options.highPriority ? u" highPriority"_s : QString())
+                + (options.imminentThreat ? u" imminentThreat"_s : QString());
+        co_return;
+    }
+
+private:
+    Calls m_calls;
+};
+
+QCoro::Task<void> recordJourney(Calls calls)
+{
+    *calls << u"journey"_s;
+    co_return;
+}
+
+const QByteArray kDetailPath = "/api/v2/notifications/messages/m1";
+
+} // namespace
+
+class TestNotificationTaps : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_daemon = std::make_unique<FakeNotificationDaemon>();
+        if (!m_daemon->registered())
+            QSKIP("no session bus: run under dbus-run-session");
+        m_tray = std::make_shared<ql::platform::FakeTrayService>();
+        auto server = std::make_shared<ql::platform::DesktopNotificationServer>(
+            std::make_shared<ql::platform::FreedesktopNotificationServer>(QDBusConnection::sessionBus()), m_tray);
+        m_calls = std::make_shared<QStringList>();
+        const Calls calls = m_calls;
+        m_run = std::make_unique<ql::test::InboxRun>(
+            std::vector<ql::Override> {
+                ql::alerts::openMessageProvider.overrideWith([calls](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
+                    return std::make_shared<RecordingOpener>(ref, calls);
+                }),
+                ql::safety::openRunningEscortlineProvider.overrideWithValue([calls](ql::Ref) { return recordJourney(calls); }),
+            },
+            nlohmann::ordered_json::object(), server);
+        m_run->signIn();
+        m_taps = ql::listenToNotificationTaps(container().read(ql::screenRefProvider));
+    }
+
+    void cleanup()
+    {
+        QObject::disconnect(m_taps);
+        m_run.reset();
+        m_daemon.reset();
+    }
+
+    void theServiceGetsTheAppsNotification()
+    {
+        service()->showLocalNotification(7, u"Water main"_s, u"Body"_s, ql::json::parse(R"({"messageId":"m1"})"));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
+        const FakeNotificationDaemon::Call call = m_daemon->calls.at(0);
+        QCOMPARE(call.appName, u"Quillorane"_s);
+        QCOMPARE(call.replacesId, 0u);
+        QCOMPARE(call.summary, u"Water main"_s);
+        QCOMPARE(call.body, u"Body"_s);
+        QCOMPARE(call.actions, (QStringList {u"default"_s, u"Open"_s}));
+        QCOMPARE(call.expireTimeout, -1);
+        QVERIFY(call.hints.isEmpty());
+
+        // The journey's notification (id 100) replaces its own earlier one.
+        ql::test::run(service()->showNotificationForSafety(u"Escortline Check In"_s, u"Check in now"_s));
+        ql::test::run(service()->showNotificationForSafety(u"Escortline Check In"_s, u"Check in now"_s));
+        QCOMPARE(m_daemon->calls.size(), 3);
+        QCOMPARE(m_daemon->calls.at(1).replacesId, 0u);
+        QCOMPARE(m_daemon->calls.at(2).replacesId, m_daemon->calls.at(1).id);
+        QVERIFY(m_daemon->calls.at(2).id != call.id);
+    }
+
+    // A tap ("default") on a shown notification hands its payload to the tap handler.
+    void aTapActsOnItsPayload_data()
+    {
+        QTest::addColumn<QString>("payload"); // empty: the journey's notification
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("digest") << uR"({"action":"notificationDigest"})"_s << u"default"_s << QStringList {} << 1 << u"/home"_s;
+        QTest::newRow("alert") << uR"({"accountId":"acc-1","messageId":"m1"})"_s << u"default"_s << QStringList {u"open m1"_s} << 0 << QString();
+        QTest::newRow("alert of another account") << uR"({"accountId":"acc-2","messageId":"m1"})"_s << u"default"_s << QStringList {} << 0 << QString();
+        QTest::newRow("alert without account") << uR"({"messageId":"m1"})"_s << u"default"_s << QStringList {} << 0 << QString();
+        QTest::newRow("journey action") << uR"({"action":"escortlineCheckIn"})"_s << u"default"_s << QStringList {u"journey"_s} << 0 << QString();
+        QTest::newRow("journey notification") << QString() << u"default"_s << QStringList {u"journey"_s} << 0 << QString();
+        QTest::newRow("chat notification") << uR"({"data":{"accountId":"acc-1","messageId":"m1"},"_ts":1})"_s << u"default"_s << QStringList {} << 0 << QString();
+        QTest::newRow("another action") << uR"({"action":"notificationDigest"})"_s << u"later"_s << QStringList {} << 0 << QString();
+    }
+
+    void aTapActsOnItsPayload()
+    {
+        QFETCH(QString, payload);
+        QFETCH(QString, action);
+        QFETCH(QStringList, expected);
+        QFETCH(int, tab);
+        QFETCH(QString, location);
+        QStringList tapped;
+        const QMetaObject::Connection stream =
+            ql::selectNotificationStream().subscribe([&](const QString& text) { tapped << text; });
+        const auto unsubscribe = qScopeGuard([&] { QObject::disconnect(stream); });
+        if (payload.isEmpty())
+            ql::test::run(service()->showNotificationForSafety(u"Title"_s, u"Body"_s));
+        else
+            service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(payload.toUtf8()));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
+
+        m_daemon->invokeAction(m_daemon->calls.at(0).id, action);
+        if (action == u"default"_s)
+            QVERIFY(ql::test::spinUntil([&] { return tapped.size() == 1; }, 10s));
+        // A marker tap on a notification of another program comes after the one above.
+        m_daemon->invokeAction(999);
+        QTest::qWait(50);
+        if (!location.isEmpty())
+            QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == location; }, 10s));
+        QCOMPARE(*m_calls, expected);
+        QCOMPARE(container().read(ql::home::homeTabProvider), tab);
+        QCOMPARE(tapped.size(), action == u"default"_s ? 1 : 0);
+    }
+
+    // A tap that came while nobody listened reaches the next listener, once.
+    void aTapIsHandledOnce()
+    {
+        QObject::disconnect(m_taps);
+        service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(R"({"accountId":"acc-1","messageId":"m1"})"));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
+        m_daemon->invokeAction(m_daemon->calls.at(0).id);
+        QVERIFY(ql::test::spinUntil([&] { return ql::selectNotificationSubject().pending().has_value(); }, 10s));
+        QVERIFY(m_calls->isEmpty());
+
+        m_taps = ql::listenToNotificationTaps(container().read(ql::screenRefProvider));
+        QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }, 10s));
+        const QMetaObject::Connection second = ql::listenToNotificationTaps(container().read(ql::screenRefProvider));
+        QTest::qWait(50);
+        QObject::disconnect(second);
+        QCOMPARE(*m_calls, QStringList {u"open m1"_s});
+    }
+
+    // Without a notification service the tray icon's balloon shows it; its click is the tap.
+    void theTrayShowsWhatNoServiceTakes()
+    {
+        m_daemon->unregister();
+        service()->showLocalNotification(9, u"Digest"_s, std::nullopt, ql::json::parse(R"({"action":"notificationDigest"})"));
+        QVERIFY(ql::test::spinUntil([&] { return !m_tray->messages.isEmpty(); }, 10s));
+        QCOMPARE(m_tray->messages, QStringList {u"Digest|"_s});
+        m_tray->clickMessage();
+        QVERIFY(ql::test::spinUntil([&] { return container().read(ql::home::homeTabProvider) == 1; }, 10s));
+
+        // Neither a service nor a tray: one warning, and the notification is dropped.
+        m_tray->showsMessages = false;
+        m_run->sink->clear();
+        service()->showLocalNotification(10, u"Lost"_s, std::nullopt, std::nullopt);
+        QVERIFY(ql::test::spinUntil([&] { return m_run->sink->contains(u"[LocalNotificationsClient]"_s); }, 10s));
+        QCOMPARE(m_run->sink->count(u"WARN [LocalNotificationsClient]  No notification server and no tray icon"_s), 1);
+        QCOMPARE(m_tray->messages.size(), 1);
+
+        // No bus at all fails at once, as no service.
+        ql::platform::FreedesktopNotificationServer offline(QDBusConnection(u"nowhere"_s));
+        const auto outcome = ql::test::runToEnd(offline.notify({}));
+        QVERIFY(outcome->done);
+        QVERIFY(ql::test::failureAs<ql::platform::NoNotificationServer>(*outcome));
+    }
+
+    // The alert path of a foreground push, against the fake member API.
+    void pushedAlerts_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("withNotification");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("detail");
+        QTest::addColumn<QStringList>("expected"); // opener calls
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("added");
+        const QByteArray routine = ql::json::dump(ql::test::alertJson(u"m1"_s, 1700000000000, u"Routine"_s));
+        const QByteArray priority = ql::json::dump(ql::test::alertJson(u"m1"_s, 1700000000000, u"Urgent"_s, true));
+        const QByteArray imminent = ql::json::dump(ql::test::alertJson(u"m1"_s, 1700000000000, u"Threat"_s, false, true));
+        const QByteArray read = ql::json::dump(ql::test::alertJson(u"m1"_s, 1700000000000, u"Read"_s, false, false, true));
+        QTest::newRow("notifiable") << QByteArray(R"({"messageId":"m1","accountId":"acc-1"})") << true << 200 << routine << QStringList {} << true << true;
+        QTest::newRow("no notification part") << QByteArray(R"({"messageId":"m1"})") << false << 200 << routine << QStringList {} << false << true;
+        QTest::newRow("read") << QByteArray(R"({"messageId":"m1"})") << true << 200 << read << QStringList {} << false << true;
+        QTest::newRow("opens by itself") << QByteArray(R"({"messageId":"m1"})") << true << 200 << priority << QStringList {u"open m1 highPriority"_s} << false << true;
+        QTest::newRow("imminent threat") << QByteArray(R"({"messageId":"m1"})") << true << 200 << imminent << QStringList {u"open m1 imminentThreat"_s} << false << true;
+        QTest::newRow("no message id") << QByteArray(R"({"conversation":"ctx-1"})") << true << 200 << routine << QStringList {} << false << false;
+        QTest::newRow("detail fails") << QByteArray(R"({"messageId":"m1"})") << true << 500 << QByteArray("{}") << QStringList {} << false << false;
+    }
+
+    void pushedAlerts()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, withNotification);
+        QFETCH(int, status);
+        QFETCH(QByteArray, detail);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, shown);
+        QFETCH(bool, added);
+        QStringList unhandled;
+        const auto previous = ql::setUnhandledErrorHandler(
+            [&](std::exception_ptr failure) { unhandled << QString::fromStdString(ql::describe(failure)); });
+        const auto restore = qScopeGuard([&] { ql::setUnhandledErrorHandler(previous); });
+        m_run->clock().setNow(QDateTime::fromMSecsSinceEpoch(1700000100000));
+        m_run->server->on("GET", kDetailPath, Reply::json(status, detail));
+        m_run->server->on("GET", "/api/v2/notifications/messages", Reply::json(200, "[]"));
+        m_run->server->on("POST", "/api/v2/contacts/devices", Reply::json(200, R"({"id":"dev-1"})"));
+        ql::test::run(container().notifier(ql::alerts::messageListProvider)->refreshMessages());
+        m_run->server->clear();
+
+        const auto pushService = ql::test::run(container().future(ql::firebaseMessagingServiceProvider));
+        const auto subscriptions = ql::test::run(pushService->registerFirebaseNotification());
+        const auto unsubscribe = qScopeGuard([&] {
+            for (const QMetaObject::Connection& subscription : subscriptions)
+                QObject::disconnect(subscription);
+        });
+        ql::RemoteMessage push;
+        push.messageId = u"push-1"_s;
+        push.data = ql::json::parse(data);
+        if (withNotification)
+            push.notification = ql::RemoteNotification {u"Push title"_s, u"Push body"_s};
+        m_run->run->push->deliverForeground(push);
+
+        if (data.contains("messageId"))
+            QVERIFY(ql::test::spinUntil([&] { return alertRequests() > 0; }, 10s));
+        if (added) {
+            QVERIFY(ql::test::spinUntil([&] { return !inboxIds().isEmpty(); }, 10s));
+            QCOMPARE(inboxIds(), QStringList {u"m1"_s});
+        }
+        if (status != 200)
+            QVERIFY(ql::test::spinUntil([&] { return !unhandled.isEmpty(); }, 10s));
+        QTest::qWait(50);
+        QCOMPARE(*m_calls, expected);
+        QCOMPARE(m_daemon->calls.size(), shown ? 1 : 0);
+        if (shown) {
+            QCOMPARE(m_daemon->calls.at(0).summary, u"Push title"_s);
+            QCOMPARE(m_daemon->calls.at(0).body, u"Push body"_s);
+        }
+        QCOMPARE(alertRequests(), !data.contains("messageId") ? 0 : added ? 2 : 1); // the detail, then the inbox's
+        QCOMPARE(unhandled.size(), status != 200 ? 1 : 0);
+
+        // The same push again: dropped before any request.
+        m_run->server->clear();
+        m_run->sink->clear();
+        m_run->run->push->deliverForeground(push);
+        QTest::qWait(50);
+        QCOMPARE(alertRequests(), 0);
+        QCOMPARE(m_run->sink->count(u"Duplicate message found, not notifiying"_s), 1);
+    }
+
+private:
+    ql::ProviderContainer& container() { return m_run->container(); }
+    std::shared_ptr<ql::LocalNotificationService> service()
+    {
+        return ql::test::run(container().future(ql::localNotificationsServiceProvider));
+    }
+    /// Requests for alerts (lists and details) since the last clear.
+    int alertRequests() const
+    {
+        int count = 0;
+        for (const ql::test::RecordedRequest& request : m_run->server->requests())
+            count += request.path.startsWith(u"/api/v2/notifications/messages"_s) ? 1 : 0;
+        return count;
+    }
+    QStringList inboxIds()
+    {
+        QStringList ids;
+        for (const auto& message : container().read(ql::alerts::messageListProvider).messages())
+            ids << message->id.value_or(QString());
+        return ids;
+    }
+
+    std::unique_ptr<FakeNotificationDaemon> m_daemon;
+    std::shared_ptr<ql::platform::FakeTrayService> m_tray;
+    std::unique_ptr<ql::test::InboxRun> m_run;
+    QMetaObject::Connection m_taps;
+    Calls m_calls;
+};
+
+QTEST_GUILESS_MAIN(TestNotificationTaps)
+#include "tst_notification_taps.moc"
