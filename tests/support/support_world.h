@@ -10,6 +10,7 @@
 
 #include "core/providers/app_providers.h"
 #include "kit/fake_api_server.h"
+#include "platform/geolocation/fake_geolocation.h"
 #include "platform/window_manager/fake_window_manager.h"
 #include "ui/mobile/support/demo_alerts.h"
 #include "router/app_router.h"
@@ -64,6 +65,8 @@ struct SupportWorld {
                                 [](Ref&) { return std::make_shared<router::AppRouter>(router::appRoutes()); }),
                             platform::windowManagerProvider.overrideWithValue(
                                 std::static_pointer_cast<platform::WindowManager>(window)),
+                            platform::geolocationPlatformProvider.overrideWithValue(
+                                std::static_pointer_cast<platform::Geolocation>(geolocation)),
                             support::demoAlertActionsProvider.overrideWithValue(
                                 std::static_pointer_cast<support::DemoAlertActions>(demo))});
         session = run->start();
@@ -110,6 +113,7 @@ struct SupportWorld {
 
     FakeApiServer server;
     std::shared_ptr<platform::FakeWindowManager> window = std::make_shared<platform::FakeWindowManager>();
+    std::shared_ptr<platform::FakeGeolocation> geolocation = std::make_shared<platform::FakeGeolocation>();
     std::shared_ptr<RecordingDemoActions> demo = std::make_shared<RecordingDemoActions>(window);
     std::unique_ptr<SessionHome> home;
     std::unique_ptr<SessionRun> run;

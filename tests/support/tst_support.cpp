@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QSslSocket>
@@ -536,22 +537,69 @@ private slots:
     void fastPolling_storesThenRestartsThePoller_data()
     {
         QTest::addColumn<bool>("fast");
-        QTest::newRow("on") << true;
-        QTest::newRow("off") << false;
+        QTest::addColumn<qint64>("intervalMs");
+        QTest::newRow("on: 5 s") << true << qint64(5000);
+        QTest::newRow("off: 10 min") << false << qint64(600000);
     }
     void fastPolling_storesThenRestartsThePoller()
     {
         QFETCH(bool, fast);
+        QFETCH(qint64, intervalMs);
         ql::test::run(m_world->session->setAdvancedSettings({true, !fast}));
+        // The poller's timer waits on the run's clock: it must not run by itself here.
+        m_world->run->clock.setAutoAdvance(false);
+        auto restoreClock = qScopeGuard([&] { m_world->run->clock.setAutoAdvance(true); });
         auto poller = container()->read(ql::alerts::messagePollingProvider);
-        poller->stopPolling();
+        auto stopPoller = qScopeGuard([&] { poller->stopPolling(); });
+        poller->startPolling(std::chrono::hours(1));
         ql::support::AdvancedSettingsState state(container());
         QVERIFY(settle([&] { return state.enabled(); }));
         state.setFastPolling(fast);
         QCOMPARE(state.fastPolling(), fast);
-        QVERIFY(settle([&] { return poller->isPolling(); }));
+        QVERIFY(settle([&] { return poller->interval() == std::chrono::milliseconds(intervalMs); }));
+        QVERIFY(poller->isPolling());
         QCOMPARE(advanced(), (ql::session::AdvancedSettings{true, fast}));
+
+        // Hiding the advanced settings keeps the poller's fast interval at its next start.
+        SupportPageState page(container());
+        page.toggleAdvancedSettings();
+        QVERIFY(settle([&] { return !advanced().enabled; }));
         poller->stopPolling();
+        poller->startPolling();
+        QCOMPARE(poller->interval(), std::optional(std::chrono::milliseconds(intervalMs)));
+    }
+
+    void developerTools_deviceLocation_data()
+    {
+        QTest::addColumn<bool>("highFails");
+        QTest::addColumn<bool>("withLast");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("position and last")
+            << false << true
+            << u"LocationServiceEnabled: true, Permissions: whileInUse, Got location Latitude: 51.5, Longitude: -0.12, "
+               u"Got last location Latitude: 48.85, Longitude: 2.35"_s;
+        QTest::newRow("no last position")
+            << true << false
+            << u"LocationServiceEnabled: true, Permissions: whileInUse, Got location Latitude: 51.5, Longitude: -0.12, "
+               u"Failed to get last location"_s;
+    }
+    void developerTools_deviceLocation()
+    {
+        QFETCH(bool, highFails);
+        QFETCH(bool, withLast);
+        QFETCH(QString, toast);
+        auto& geolocation = *m_world->geolocation;
+        geolocation.setPosition(51.5, -0.12);
+        geolocation.highAccuracyTimesOut = highFails;
+        geolocation.lastKnown = withLast ? std::optional(ql::platform::GeoPosition{48.85, 2.35, {}}) : std::nullopt;
+        QStringList toasts;
+        const auto connection = connect(&ql::ui::Toast::instance(), &ql::ui::Toast::showRequested,
+                                        [&](const QString& text, const QColor&) { toasts << text; });
+        DeveloperTools tools(container());
+        tools.run(int(DeveloperTools::buttons().indexOf(u"Get device location"_s)));
+        QVERIFY(settle([&] { return !toasts.isEmpty(); }));
+        disconnect(connection);
+        QCOMPARE(toasts, QStringList{toast});
     }
 
     void demoRows_openTheInboxsFirstAlert_data()

@@ -1,12 +1,13 @@
 #include "ui/mobile/support/demo_alerts.h"
 
+#include "core/services/local_notification_service.h"
 #include "data/repositories/message_repository_impl.h"
 #include "kernel/clock.h"
 #include "kernel/clock_provider.h"
 #include "kernel/providers/provider_container.h"
 #include "kernel/random_source.h"
 #include "platform/window_manager/window_manager.h"
-#include "ui/mobile/alert/message_polling.h"
+#include "ui/mobile/alert/open_message_handler.h"
 
 #include <cmath>
 
@@ -22,17 +23,16 @@ public:
 
     QCoro::Task<void> notify(int id, QString title, QString body) override
     {
-        // Desktop notifications of alerts arrive with the notification service; until then nothing shows.
-        Q_UNUSED(id);
-        Q_UNUSED(title);
-        Q_UNUSED(body);
-        co_return;
+        const auto service = co_await m_ref.future(localNotificationsServiceProvider);
+        service->showLocalNotification(id, title, body);
     }
 
     QCoro::Task<void> open(QString messageId, bool highPriority, bool imminentThreat) override
     {
-        m_ref.read(alerts::openMessageProvider)->open(messageId, highPriority, imminentThreat);
-        co_return;
+        alerts::OpenOptions options;
+        options.highPriority = highPriority;
+        options.imminentThreat = imminentThreat;
+        co_await m_ref.read(alerts::openMessageProvider)->open(messageId, options);
     }
 
 private:

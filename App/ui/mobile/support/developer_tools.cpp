@@ -1,11 +1,13 @@
 #include "ui/mobile/support/developer_tools.h"
 
 #include "core/http_client/session_providers.h"
+#include "core/location/ql_location.h"
 #include "core/providers/app_providers.h"
 #include "core/services/firebase_messaging_service.h"
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "kernel/qml_setup.h"
+#include "platform/geolocation/geolocation.h"
 #include "platform/secure_store/secure_store.h"
 #include "ql_analytics/analytics_string_extensions.h"
 #include "ql_logging/crash_report_service.h"
@@ -60,6 +62,32 @@ QCoro::Task<void> unsubscribePushTask(ProviderContainer* container)
     co_await store->write(u"deviceToken"_s, std::nullopt);
     const auto service = co_await container->future(firebaseMessagingServiceProvider);
     co_await service->unregisterNotifications();
+}
+
+QString positionText(const platform::GeoPosition& position)
+{
+    return u"Latitude: %1, Longitude: %2"_s.arg(position.latitude).arg(position.longitude);
+}
+
+QCoro::Task<void> deviceLocationTask(ProviderContainer* container)
+{
+    const auto service = container->read(platform::geolocationPlatformProvider);
+    const bool enabled = co_await service->isLocationServiceEnabled();
+    const platform::LocationPermission permission = co_await service->checkPermission();
+    const auto geolocation = container->read(location::geolocationProvider);
+    std::optional<platform::GeoPosition> current;
+    try {
+        current = co_await geolocation->getCurrentPosition();
+    } catch (...) {
+        // One more attempt; its failure reaches the handler of unhandled errors.
+    }
+    if (!current)
+        current = co_await geolocation->getCurrentPosition();
+    const auto last = co_await geolocation->getLastPosition();
+    const QString permissionName = platform::locationPermissionName(permission).section(u'.', -1);
+    toast(container, u"LocationServiceEnabled: %1, Permissions: %2, Got location %3, %4"_s.arg(
+                         enabled ? u"true"_s : u"false"_s, permissionName, positionText(*current),
+                         last ? u"Got last location "_s + positionText(*last) : u"Failed to get last location"_s));
 }
 
 QCoro::Task<void> failing(std::exception_ptr failure)
@@ -152,7 +180,7 @@ void DeveloperTools::sendAnalyticsEvent()
 
 void DeveloperTools::getDeviceLocation()
 {
-    throw UnsupportedError("Get device location: the location service is not available in this build");
+    spawn(deviceLocationTask(m_container));
 }
 
 void DeveloperTools::enableVerboseLogging()

@@ -35,6 +35,8 @@ public:
     /// Records a test crash report through the crash-report service; the process goes on.
     void forceCrash();
     void sendAnalyticsEvent();
+    /// Toasts whether location services are on, the permission, the current position (a second try
+    /// after a failure) and the last known one.
     void getDeviceLocation();
     void enableVerboseLogging();
     void writeLogEntryLevels();
