@@ -101,6 +101,11 @@ HostsConfig HostsConfig::fromJson(const QByteArray& json)
             && (!address->is_string() || !isAcceptableHost(QString::fromStdString(address->get<std::string>()))))
             throw FormatException(std::string(page) + " is not an acceptable address");
     }
+    // The support page's connection test fetches this page.
+    if (const auto probe = root.find("connectionProbe"); probe != root.end()) {
+        if (!probe->is_string() || !isAcceptableHost(QString::fromStdString(probe->get<std::string>())))
+            throw FormatException("connectionProbe is not an acceptable address");
+    }
     // Service keys are 32 characters; a mistyped key would only show as refused reports.
     if (const auto keys = root.find("locationBatchKeys"); keys != root.end()) {
         if (!keys->is_object())

@@ -17,8 +17,9 @@ namespace ql {
 ///      "locationBatch": {"dev3": origin, "qa1": origin, "prod": origin, "eu": origin},
 ///      "portal": {"dev3": origin, "qa1": origin, "prod": origin, "eu": origin},
 ///      "locationBatchKeys": {"prod": key, "nonProd": key},
-///      "webMapSearch": address of the public map search (opened with "?q=<lat>,<lon>")},
-///      "geocoding": {"origin": origin, "key": key of 39 letters, digits, '-' or '_'}}
+///      "webMapSearch": address of the public map search (opened with "?q=<lat>,<lon>"),
+///      "geocoding": {"origin": origin, "key": key of 39 letters, digits, '-' or '_'},
+///      "connectionProbe": a public web page that answers 200 (the support page's connection test)}
 class HostsConfig {
 public:
     /// The length of every service key.

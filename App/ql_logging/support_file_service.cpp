@@ -22,7 +22,7 @@ namespace {
 
 QString withoutReservedCharacters(QString name)
 {
-    static const QString reserved = u"<>:\"/|?#*"_s;
+    static const QString reserved = u"<>:\"/\\|?#*"_s;
     name.removeIf([](QChar c) { return reserved.contains(c); });
     return name;
 }

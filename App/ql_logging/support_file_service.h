@@ -29,7 +29,7 @@ public:
     bool hasFiles() const;
 
     /// "<prefix>_<first name>_<last name>_<yyyy-MM-dd>.zip", or "<prefix>_<yyyy-MM-dd>.zip" without a
-    /// contact. The names lose every one of < > : " / | ? # *.
+    /// contact. The names lose every one of < > : " / \ | ? # *.
     QString archiveName(const std::optional<SupportContact>& contact, QDate today) const;
 
     /// Writes the archive of getFiles() into `destinationFolder` (replacing a file of that name) and

@@ -3,13 +3,15 @@ import QtQuick.Templates as T
 import Quillorane.UiToolkit
 import Quillorane.Localization
 
-// A settings row with a title and a switch; a tap anywhere on the row works the switch. With
+// A settings row with a title, an optional subtitle and a switch; a tap anywhere on the row works the switch. With
 // `enforced` the organisation has locked the setting: the row says so and does not react. Otherwise a
 // change logs an analytics event named after the title, then calls changeAction(newValue).
 Item {
     id: root
 
     property string title: ""
+    // A second line under the title (not shown while the setting is enforced).
+    property string subtitle: ""
     property bool value: false
     property bool enforced: false
     property var changeAction: null
@@ -41,6 +43,15 @@ Item {
             wrapMode: Text.Wrap
             font: QLTheme.theme.font("bodyLarge")
             color: QLTheme.theme.textColor("bodyLarge")
+        }
+        Text {
+            objectName: "subtitleText"
+            width: parent.width
+            visible: !root.enforced && root.subtitle.length > 0
+            text: root.subtitle
+            wrapMode: Text.Wrap
+            font: QLTheme.theme.font("bodyMedium")
+            color: QLTheme.theme.colors.onSurfaceVariant
         }
         Text {
             objectName: "enforcedText"

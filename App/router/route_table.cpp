@@ -213,7 +213,7 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
         page("/notification", kNotificationSettingPage),
         page("/about", kAboutPage),
         page("/account", kAccountPage),
-        simple("/support", "SupportPage"),
+        page("/support", kSupportPage),
         page("/language", kLanguagePage),
         page("/location", kLocationSettingsPage),
         page("/theme", kThemePage),

@@ -26,6 +26,7 @@ inline constexpr auto kLanguagePage = "qrc:/qt/qml/Quillorane/Settings/LanguageP
 inline constexpr auto kThemePage = "qrc:/qt/qml/Quillorane/Settings/ThemePage.qml";
 inline constexpr auto kLocationSettingsPage = "qrc:/qt/qml/Quillorane/Settings/LocationSettingsPage.qml";
 inline constexpr auto kNotificationSettingPage = "qrc:/qt/qml/Quillorane/Settings/NotificationSettingPage.qml";
+inline constexpr auto kSupportPage = "qrc:/qt/qml/Quillorane/Support/SupportPage.qml";
 
 /// Every route of the app, in matching order, followed by `extraRoutes` (the chat routes).
 std::vector<Route> appRoutes(std::vector<Route> extraRoutes = {});

@@ -71,6 +71,7 @@ private slots:
         QTest::newRow("member") << true << u"Jo"_s << u"O/Neil"_s << u"QuilloraneApp_logs_Jo_ONeil_2024-03-05.zip"_s;
         QTest::newRow("every reserved character")
             << true << u"<A>:\"b/|?#*c"_s << u"Ly..n"_s << u"QuilloraneApp_logs_Abc_Ly..n_2024-03-05.zip"_s;
+        QTest::newRow("backslash") << true << u"Jo\\"_s << u"O\\Neil"_s << u"QuilloraneApp_logs_Jo_ONeil_2024-03-05.zip"_s;
         QTest::newRow("no contact") << false << QString() << QString() << u"QuilloraneApp_logs_2024-03-05.zip"_s;
     }
 

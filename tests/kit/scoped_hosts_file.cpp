@@ -106,6 +106,7 @@ QByteArray ScopedHostsFile::json(const HostsOrigins& origins)
         root["geocoding"] = {{"origin", origins.geocoding.toStdString()}, {"key", origins.mapsKey.toStdString()}};
     root["termsOfUse"] = (origins.portalUs + QStringLiteral("/legal/terms")).toStdString();
     root["privacyPolicy"] = (origins.portalUs + QStringLiteral("/legal/privacy")).toStdString();
+    root["connectionProbe"] = (origins.portalUs + QStringLiteral("/connection-probe")).toStdString();
     return QByteArray::fromStdString(root.dump(2)) + '\n';
 }
 

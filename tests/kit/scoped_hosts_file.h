@@ -48,8 +48,8 @@ public:
     /// {"memberApi": {env: {"us": usOrigin, "eu": euOrigin}}} for every environment.
     static QByteArray memberApiJson(const QString& usOrigin, const QString& euOrigin);
     /// Every member of the hosts file: memberApi (each environment), memberApiEu, locationBatch and
-    /// portal (dev3, qa1 and prod at the US origin, eu at the EU one), locationBatchKeys and geocoding (at the
-    /// US origin).
+    /// portal (dev3, qa1 and prod at the US origin, eu at the EU one), locationBatchKeys, geocoding (at the
+    /// US origin), webMapSearch and connectionProbe ("<portal US>/connection-probe").
     static QByteArray json(const HostsOrigins& origins);
     /// Writes json(HostsOrigins::of(usOrigin, euOrigin)) to a file; false when it cannot be written.
     static bool write(const QString& path, const QString& usOrigin, const QString& euOrigin);

@@ -105,7 +105,8 @@ private slots:
         QTest::newRow("reply map") << "/reply/map" << QVariant(QVariantMap{{"from", true}, {"location", "1,2"}})
                                    << "MessageLocationPage"
                                    << QVariantMap{{"useCallback", true}, {"initialLocation", "1,2"}};
-        for (const char* path : {"/support", "/safetySetting"})
+        QTest::newRow("support") << "/support" << none << QString::fromLatin1(kSupportPage) << QVariantMap{};
+        for (const char* path : {"/safetySetting"})
             QTest::newRow(path) << path << none << QString() << QVariantMap{};
         const std::pair<const char*, const char*> settingsPages[] = {
             {"/notification", kNotificationSettingPage}, {"/about", kAboutPage}, {"/account", kAccountPage},

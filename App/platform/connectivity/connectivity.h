@@ -2,6 +2,8 @@
 
 #include "kernel/providers/provider.h"
 
+#include <QStringList>
+
 #include <memory>
 
 namespace ql::platform {
@@ -12,12 +14,16 @@ public:
     virtual ~Connectivity() = default;
     /// True unless the system reports no usable network (an unknown state counts as connected).
     virtual bool hasNetworkConnection() = 0;
+    /// The kinds of the current connections, by name: "wifi", "ethernet", "mobile", "bluetooth",
+    /// "vpn", "other"; ["none"] when the system reports no network.
+    virtual QStringList connectivityKinds() = 0;
 };
 
 /// The system's network state through QNetworkInformation.
 class NetworkInformationConnectivity final : public Connectivity {
 public:
     bool hasNetworkConnection() override;
+    QStringList connectivityKinds() override;
 };
 
 /// A connectivity state set by the test.
@@ -29,7 +35,15 @@ public:
         ++checks;
         return connected;
     }
+    QStringList connectivityKinds() override
+    {
+        if (!kinds.isEmpty())
+            return kinds;
+        return {connected ? QStringLiteral("wifi") : QStringLiteral("none")};
+    }
     bool connected;
+    /// The kinds reported; empty: "wifi" when connected, else "none".
+    QStringList kinds;
     int checks = 0;
 };
 
