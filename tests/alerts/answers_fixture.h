@@ -9,10 +9,22 @@
 #include "ql_ui_toolkit/toast.h"
 #include "ui/mobile/alert/components/message_details.h"
 
+#include <QDir>
+#include <QFile>
 #include <QObject>
 #include <QTest>
 
 namespace ql::test {
+
+/// A small file named "photo.png" (PNG signature, then junk) in `dir`; its path.
+inline QString writePhoto(const QDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("photo.png"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("\x89PNG\r\n\x1a\nfake");
+    return path;
+}
 
 struct AnswersFixture {
     explicit AnswersFixture(std::vector<Override> extra = {})

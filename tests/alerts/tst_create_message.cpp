@@ -220,14 +220,7 @@ private:
         return form;
     }
 
-    QString writePhoto()
-    {
-        const QString path = m_dir.filePath(u"photo.png"_s);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("\x89PNG\r\n\x1a\nfake");
-        return path;
-    }
+    QString writePhoto() { return ql::test::writePhoto(QDir(m_dir.path())); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<ql::test::AnswersFixture> m_run;
