@@ -9,11 +9,14 @@
 #include "core/audio/audio_player.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/desktop/pages/audio_clip_player.h"
+#include "ui/location/location_dialog.h"
 #include "ui/mobile/alert/components/member_image_provider.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 namespace ql::app {
@@ -28,6 +31,16 @@ QQuickWindow* loadMainWindow(QQmlEngine& engine)
     options.flavor = AppFlavor::prod;
     options.window = windowManager;
     options.systemLocales = QLocale::system().uiLanguages();
+    // The location dialog covers the main window, once there is one.
+    auto mainWindow = std::make_shared<QPointer<QQuickWindow>>();
+    options.overrides.push_back(location::locationDialogPresenterProvider.overrideWith(
+        [engine = &engine, mainWindow](Ref& ref) -> location::LocationDialogPresenter {
+            return [ref, engine, mainWindow]() -> QCoro::Task<bool> {
+                QPointer<QQuickItem> cover = *mainWindow ? (*mainWindow)->contentItem() : nullptr;
+                const location::LocationDialogPresenter present = location::qmlLocationDialogPresenter(ref, engine, cover);
+                co_return co_await present();
+            };
+        }));
     // The root: the start-up task starts now, behind the start-up screen.
     auto* shell = new AppShell(std::move(options), &engine);
     AppShell::setInstance(shell);
@@ -50,6 +63,7 @@ QQuickWindow* loadMainWindow(QQmlEngine& engine)
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     static_cast<QObject*>(window)->setParent(&engine);
     windowManager->setWindow(window);
+    *mainWindow = window;
     return window;
 }
 

@@ -360,9 +360,8 @@ private slots:
         QTest::addColumn<QStringList>("toasts");
         QTest::addColumn<int>("posts");
         const QString retry = u"Your reply was unable to be sent. Try again."_s;
-        // The reply's answer is text: its error body names no code the handler's table knows, so the
-        // handler only logs it.
-        QTest::newRow("post fails") << 200 << 500 << false << QStringList {} << 1;
+        // The reply's answer is read as text; its error body still reaches the handler as JSON.
+        QTest::newRow("post fails") << 200 << 500 << false << QStringList {u"This message is already expired."_s} << 1;
         QTest::newRow("upload fails: nothing posted") << 500 << 200 << false << QStringList {u"This message is already expired."_s} << 0;
         QTest::newRow("unreadable photo") << 200 << 200 << true << QStringList {retry} << 0;
     }

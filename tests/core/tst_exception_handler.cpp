@@ -66,9 +66,11 @@ private:
     QString m_base;
     std::unique_ptr<rest::QLHttpClient> m_client;
 
-    std::exception_ptr failureOf(const QByteArray& method, const QString& path)
+    std::exception_ptr failureOf(const QByteArray& method, const QString& path,
+                                 rest::ResponseType answer = rest::ResponseType::json)
     {
         rest::RequestOptions options = m_client->request(method, {}, path);
+        options.responseType = answer;
         const auto outcome = test::runToEnd(m_client->send(options));
         return outcome->failure;
     }
@@ -93,37 +95,45 @@ private slots:
         QTest::addColumn<QString>("toast");
         QTest::addColumn<bool>("signsOut");
         QTest::addColumn<QByteArray>("logged");
+        QTest::addColumn<bool>("textAnswer");
 
         const QString restart = u"The permission of current account was changed, Quillorane needs to be restarted."_s;
         const QString wrongPassword = u"The Username or Password you entered is not valid."_s;
         QTest::newRow("api 99999: restart text, sign-out")
             << 500 << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}") << QString() << true << u"/incidents"_s
-            << restart << true << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}");
+            << restart << true << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}") << false;
         QTest::newRow("bare errorCode 11022 is wrapped and coded")
             << 400 << QByteArray("{\"errorCode\":11022,\"message\":\"m\"}") << QString() << true << u"/incidents"_s
-            << wrongPassword << true << QByteArray("{\"error\":{\"errorCode\":11022,\"message\":\"m\",\"code\":11022}}");
+            << wrongPassword << true << QByteArray("{\"error\":{\"errorCode\":11022,\"message\":\"m\",\"code\":11022}}") << false;
         QTest::newRow("status 99999 becomes the code")
             << 400 << QByteArray("{\"error\":{\"status\":99999,\"message\":\"m\"}}") << QString() << true << u"/incidents"_s
-            << restart << true << QByteArray("{\"error\":{\"status\":99999,\"message\":\"m\",\"code\":99999}}");
+            << restart << true << QByteArray("{\"error\":{\"status\":99999,\"message\":\"m\",\"code\":99999}}") << false;
         QTest::newRow("caller's text: shown, no sign-out")
             << 500 << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}") << u"Could not send."_s << true
-            << u"/incidents"_s << u"Could not send."_s << false << QByteArray();
+            << u"/incidents"_s << u"Could not send."_s << false << QByteArray() << false;
         QTest::newRow("code outside the table: no toast")
             << 400 << QByteArray("{\"error\":{\"code\":12345,\"message\":\"m\"}}") << QString() << true << u"/incidents"_s
-            << QString() << false << QByteArray();
+            << QString() << false << QByteArray() << false;
         QTest::newRow("logoutIfRequired false: toast, no sign-out")
             << 500 << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}") << QString() << false
-            << u"/incidents"_s << restart << false << QByteArray();
+            << u"/incidents"_s << restart << false << QByteArray() << false;
         QTest::newRow("11022 on a failed sign-in: no sign-out")
             << 400 << QByteArray("{\"error\":{\"code\":11022,\"message\":\"m\"}}") << QString() << true
-            << u"/authorizations/oauth2/token"_s << wrongPassword << false << QByteArray();
+            << u"/authorizations/oauth2/token"_s << wrongPassword << false << QByteArray() << false;
         QTest::newRow("error member not an object: kept, status fallback")
             << 400 << QByteArray("{\"error\":\"broken\"}") << QString() << true << u"/incidents"_s << QString()
-            << false << QByteArray("{\"error\":\"broken\"}");
+            << false << QByteArray("{\"error\":\"broken\"}") << false;
         QTest::newRow("unauthorised 401: re-enter password text")
             << 401 << QByteArray("{\"message\":\"no\"}") << QString() << true << u"/incidents"_s
             << u"For security purposes, please re-enter your password to continue using this account."_s << false
-            << QByteArray("{\"error\":{\"message\":\"no\"}}");
+            << QByteArray("{\"error\":{\"message\":\"no\"}}") << false;
+        QTest::newRow("error body of a text answer: read as JSON")
+            << 500 << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}") << QString() << true
+            << u"/incidents"_s << restart << true << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}")
+            << true;
+        QTest::newRow("text answer that is no JSON: logged, no toast")
+            << 500 << QByteArray("oops") << QString() << true << u"/incidents"_s << QString() << false
+            << QByteArray("oops") << true;
     }
 
     void handle()
@@ -136,9 +146,11 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(bool, signsOut);
         QFETCH(QByteArray, logged);
+        QFETCH(bool, textAnswer);
 
         m_server.on("GET", "/api/v2" + path.toUtf8(), Reply::json(status, body));
-        const std::exception_ptr failure = failureOf("GET", path);
+        const std::exception_ptr failure
+            = failureOf("GET", path, textAnswer ? rest::ResponseType::plain : rest::ResponseType::json);
         QVERIFY(failure);
 
         QLLogger::resetForTesting();

@@ -49,6 +49,7 @@ public:
 
     /// The failure with its body normalised (the failure's reply is shared and read-only, so a copy):
     /// {"error": …} around a body without "error", "code" taken from "errorCode" or else "status".
+    /// A body kept as text (a request that reads its answer as text) is read as JSON first.
     /// A body whose "error" is not an object is left as it is.
     static rest::HttpFailure normalized(const rest::HttpFailure& failure);
     /// The application failure for an HTTP client failure, after normalising its body:
