@@ -18,7 +18,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickTextureFactory>
+#include <QThread>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -240,6 +243,27 @@ private slots:
         QSignalSpy brokenFinished(broken.get(), &QQuickImageResponse::finished);
         QVERIFY(brokenFinished.wait());
         QVERIFY(!broken->errorString().isEmpty());
+    }
+
+    // The engine asks on its image thread; the fetch (files repository, network access) must run on the
+    // main thread, and the image still arrives.
+    void engineImagesAreFetchedOnTheMainThread()
+    {
+        QQmlEngine engine;
+        QList<QThread*> fetchThreads;
+        engine.addImageProvider(u"member"_s, new MemberImageProvider([&fetchThreads](QString) -> QCoro::Task<QByteArray> {
+            fetchThreads << QThread::currentThread();
+            co_return pngBytes({6, 3});
+        }));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nImage { asynchronous: true; source: \"" + MemberImageProvider::source(u"img-1"_s).toUtf8()
+                              + "\" }",
+                          QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        QCOMPARE(image->property("sourceSize").toSize(), QSize(6, 3));
+        QCOMPARE(fetchThreads, QList<QThread*> {QCoreApplication::instance()->thread()});
     }
 
     void imageKeyThatIsNoImageFails()

@@ -5,7 +5,9 @@
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMutex>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickTextureFactory>
@@ -17,11 +19,30 @@ namespace {
 
 constexpr auto kKeyEncoding = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
+// What the loading task and the response share. The engine asks for images on its image thread and
+// may delete a response there at any time; the load runs on the main thread, where the files
+// repository and its network access live. The lock keeps the two apart.
+struct ResponseLink {
+    QMutex mutex;
+    class MemberImageResponse* response = nullptr;
+};
+
 class MemberImageResponse final : public QQuickImageResponse {
 public:
+    explicit MemberImageResponse(std::shared_ptr<ResponseLink> link) : m_link(std::move(link))
+    {
+        m_link->response = this;
+    }
+    ~MemberImageResponse() override
+    {
+        QMutexLocker lock(&m_link->mutex);
+        m_link->response = nullptr;
+    }
+
     QQuickTextureFactory* textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(m_image); }
     QString errorString() const override { return m_error; }
 
+    /// Called with the link's lock held.
     void finish(QImage image, QString error)
     {
         m_image = std::move(image);
@@ -30,12 +51,21 @@ public:
     }
 
 private:
+    std::shared_ptr<ResponseLink> m_link;
     QImage m_image;
     QString m_error;
 };
 
+void finish(const std::shared_ptr<ResponseLink>& link, QImage image, QString error)
+{
+    QMutexLocker lock(&link->mutex);
+    // The engine may have dropped a cancelled request meanwhile.
+    if (link->response)
+        link->response->finish(std::move(image), std::move(error));
+}
+
 QCoro::Task<void> load(MemberImageProvider::Fetch fetch, QString imageId, QSize requestedSize,
-                       QPointer<MemberImageResponse> response)
+                       std::shared_ptr<ResponseLink> link)
 {
     QImage image;
     QString error;
@@ -49,24 +79,28 @@ QCoro::Task<void> load(MemberImageProvider::Fetch fetch, QString imageId, QSize 
     } catch (const std::exception& failure) {
         error = QString::fromUtf8(failure.what());
     }
-    // The engine may have dropped a cancelled request meanwhile.
-    if (response)
-        response->finish(std::move(image), error.isEmpty() && image.isNull() ? u"No image"_s : error);
+    const bool noImage = error.isEmpty() && image.isNull();
+    finish(link, std::move(image), noImage ? u"No image"_s : error);
 }
 
 } // namespace
 
 QQuickImageResponse* MemberImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
 {
-    auto* response = new MemberImageResponse;
+    auto link = std::make_shared<ResponseLink>();
+    auto* response = new MemberImageResponse(link);
     const QString imageId = imageIdOf(id);
+    // Both run on the main thread: the fetch must, and the response's finished signal may come from any.
     if (imageId.isEmpty()) {
-        QMetaObject::invokeMethod(response, [response] { response->finish({}, u"Not a member image"_s); },
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [link] { finish(link, {}, u"Not a member image"_s); },
                                   Qt::QueuedConnection);
         return response;
     }
     // The task frees itself when it ends; it never throws.
-    spawn(load(m_fetch, imageId, requestedSize, QPointer(response)));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [fetch = m_fetch, imageId, requestedSize, link] { spawn(load(fetch, imageId, requestedSize, link)); },
+        Qt::QueuedConnection);
     return response;
 }
 
