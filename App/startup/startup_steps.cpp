@@ -144,8 +144,11 @@ QCoro::Task<void> saveAppStartupTime(QDateTime startTime)
 {
     const bool firstLaunch = recordAppStart(Preferences::shared(), startTime.toMSecsSinceEpoch());
     // Analytics is not initialised yet at start-up: these are dropped, as they always were.
-    co_await QLAnalytics::setUserProperty(u"FirstLaunch"_s, firstLaunch ? u"true"_s : u"false"_s);
-    co_await QLAnalytics::logEvent(firstLaunch ? u"first launch"_s : u"app launch (not first)"_s);
+    // Named first: GCC 12 destroys a conditional's temporary inside an awaited call twice.
+    const QString launched = firstLaunch ? u"true"_s : u"false"_s;
+    const QString event = firstLaunch ? u"first launch"_s : u"app launch (not first)"_s;
+    co_await QLAnalytics::setUserProperty(u"FirstLaunch"_s, launched);
+    co_await QLAnalytics::logEvent(event);
 }
 
 QCoro::Task<void> startupAttempt(Ref ref)

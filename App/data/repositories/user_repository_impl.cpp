@@ -177,7 +177,12 @@ QCoro::Task<std::optional<QString>> UserRepositoryImpl::registerPushToken(std::o
         co_return std::nullopt;
 
     const auto secureStore = m_ref.read(session::secureStorageProvider);
-    const std::optional<QString> previous = previousToken ? *previousToken : co_await secureStore->read(kDeviceToken);
+    // Not one conditional expression: GCC 12 destroys the awaited value of such a branch twice.
+    std::optional<QString> previous;
+    if (previousToken)
+        previous = *previousToken;
+    else
+        previous = co_await secureStore->read(kDeviceToken);
     const std::optional<QString> platform = co_await m_ref.future(getPlatformStringProvider);
     const DeviceModel device {token, platform, provider};
     co_await secureStore->write(kDeviceToken, token);

@@ -20,6 +20,33 @@ QCoro::Task<int> slowWork(FakeClock* clock, int run, bool fail)
     co_return run;
 }
 
+/// A value that counts its live copies and notices being destroyed twice.
+struct Tracked {
+    static inline int live = 0;
+    static inline int doubleDestroyed = 0;
+    static constexpr unsigned kAlive = 0xA11FE;
+    unsigned state = kAlive;
+    int value = 0;
+
+    explicit Tracked(int v) : value(v) { ++live; }
+    Tracked(const Tracked& other) : value(other.value) { ++live; }
+    Tracked(Tracked&& other) noexcept : value(other.value) { ++live; }
+    Tracked& operator=(const Tracked&) = default;
+    ~Tracked()
+    {
+        if (state != kAlive)
+            ++doubleDestroyed;
+        state = 0;
+        --live;
+    }
+};
+
+QCoro::Task<Tracked> slowTracked(FakeClock* clock, int run)
+{
+    co_await clock->sleep(100ms);
+    co_return Tracked(run);
+}
+
 } // namespace
 
 class TestSingleFlight : public QObject {
@@ -124,6 +151,37 @@ private slots:
         auto second = observe(flight.run(start));
         QCOMPARE(*second->value, u"ready");
         QCOMPARE(runs, 2);
+    }
+
+    // Each value is destroyed exactly once, whether the run completes at once or later.
+    void valuesAreDestroyedOnce_data()
+    {
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("later") << false;
+        QTest::newRow("at once") << true;
+    }
+    void valuesAreDestroyedOnce()
+    {
+        QFETCH(bool, atOnce);
+        Tracked::live = 0;
+        Tracked::doubleDestroyed = 0;
+        {
+            FakeClock clock;
+            ql::SingleFlight<Tracked> flight;
+            auto start = [&clock, atOnce]() -> QCoro::Task<Tracked> {
+                if (atOnce)
+                    co_return Tracked(7);
+                co_return co_await slowTracked(&clock, 7);
+            };
+            auto first = observe(flight.run(start));
+            auto second = observe(flight.run(start));
+            clock.advance(100ms);
+            QVERIFY(first->done && second->done);
+            QCOMPARE(first->value->value, 7);
+            QCOMPARE(second->value->value, 7);
+        }
+        QCOMPARE(Tracked::doubleDestroyed, 0);
+        QCOMPARE(Tracked::live, 0);
     }
 
     void voidWork()
