@@ -86,7 +86,9 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::loginWithAuthorization
 
 QCoro::Task<rest::QLMyContactDto> UserRepositoryImpl::getMe()
 {
-    co_return co_await retry<rest::QLMyContactDto>([this]() { return fetchMeOnce(); }, retryOptions(m_ref, 5));
+    // A named function moved in: GCC 12 destroys a lambda converted in the call twice.
+    std::function<QCoro::Task<rest::QLMyContactDto>()> attempt = [this]() { return fetchMeOnce(); };
+    co_return co_await retry<rest::QLMyContactDto>(std::move(attempt), retryOptions(m_ref, 5));
 }
 
 QCoro::Task<rest::QLMyContactDto> UserRepositoryImpl::fetchMeOnce()
@@ -193,8 +195,12 @@ QCoro::Task<std::optional<QString>> UserRepositoryImpl::registerPushToken(std::o
                u"Retrying device registration after receiving "_s + QString::fromStdString(describe(failure)));
     };
     const bool tokenChanged = previous != token;
-    const DeviceUpdateModel reply = co_await retry<DeviceUpdateModel>(
-        [this, device, tokenChanged]() { return registerOnce(device, tokenChanged); }, std::move(options));
+    // A named function moved in: GCC 12 destroyed a lambda converted in the call twice, and with it the
+    // captured device's push token (the log redactor then read freed memory).
+    std::function<QCoro::Task<DeviceUpdateModel>()> attempt = [this, device, tokenChanged]() {
+        return registerOnce(device, tokenChanged);
+    };
+    const DeviceUpdateModel reply = co_await retry<DeviceUpdateModel>(std::move(attempt), std::move(options));
 
     if (reply.id) {
         co_await cache->setDeviceId(*reply.id);

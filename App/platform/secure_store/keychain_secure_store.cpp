@@ -123,7 +123,9 @@ QCoro::Task<void> KeychainSecureStore::ensureIndex()
 {
     if (m_index)
         co_return;
-    co_await m_indexLoad.run([this]() { return loadIndex(); });
+    // A named function moved in: GCC 12 destroys a lambda converted in an awaited call twice.
+    SingleFlight<void>::Start load = [this]() { return loadIndex(); };
+    co_await m_indexLoad.run(std::move(load));
 }
 
 QCoro::Task<void> KeychainSecureStore::saveIndex()

@@ -89,7 +89,9 @@ QCoro::Task<void> QWindowManager::show()
     // Showing a window that is shown already would take it out of full screen.
     if (!m_window->isVisible())
         m_window->setVisible(true);
-    co_await settle([](const QWindow& window) { return window.isExposed(); });
+    // Named functions moved in: GCC 12 destroys a lambda converted in an awaited call twice.
+    std::function<bool(const QWindow&)> exposed = [](const QWindow& window) { return window.isExposed(); };
+    co_await settle(std::move(exposed));
 }
 
 void QWindowManager::hide()
@@ -170,11 +172,12 @@ QCoro::Task<void> QWindowManager::setState(Qt::WindowState state, bool on)
     const quint64 asked = m_stateReports;
     quint64 seen = asked;
     int quiet = 0;
-    co_await settle([&](const QWindow&) {
+    std::function<bool(const QWindow&)> settled = [&](const QWindow&) {
         quiet = m_stateReports == seen ? quiet + 1 : 0;
         seen = m_stateReports;
         return seen > asked && quiet >= kQuietTicks;
-    });
+    };
+    co_await settle(std::move(settled));
 }
 
 QCoro::Task<void> QWindowManager::settle(std::function<bool(const QWindow&)> done)

@@ -68,7 +68,9 @@ QCoro::Task<void> DesktopManager::configure()
 {
     if (m_configurationDone)
         co_return;
-    co_await m_configuration.run([this] { return runConfiguration(); });
+    // A named function moved in: GCC 12 destroys a lambda converted in an awaited call twice.
+    SingleFlight<void>::Start start = [this] { return runConfiguration(); };
+    co_await m_configuration.run(std::move(start));
 }
 
 QCoro::Task<void> DesktopManager::runConfiguration()
