@@ -1,14 +1,21 @@
 import QtQuick
 import Quillorane.UiToolkit
 
-// The popup of QLDialogs.showCustomSizeDialog: the content stands centred at its own size.
+// The popup of QLDialogs.showCustomSizeDialog: the content stands centred at its own size. It sits in
+// a holder, so the popup never sizes it: a content that narrows (a window made smaller while the
+// dialog is open) narrows the dialog too.
 QLDialogPopup {
     id: root
 
     property Item content: null
 
-    // The content keeps its own size, whether it gives one as implicit or as explicit size.
-    width: content ? Math.max(content.width, content.implicitWidth) : 0
-    height: content ? Math.max(content.height, content.implicitHeight) : 0
-    contentItem: content
+    width: content ? content.width : 0
+    height: content ? content.height : 0
+    contentItem: Item {
+        id: holder
+    }
+    onContentChanged: {
+        if (content)
+            content.parent = holder
+    }
 }

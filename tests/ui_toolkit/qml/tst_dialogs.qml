@@ -26,6 +26,15 @@ Item {
     }
 
     Component {
+        id: narrowing
+        QLCommonDialogContent {
+            objectName: "narrowingDialog"
+            message: "A message long enough to be wrapped once the window is narrowed to the width of a phone."
+            maxMessageWidth: Math.min(400, page.width - 96)
+        }
+    }
+
+    Component {
         id: box
         Rectangle {
             signal closeRequested()
@@ -97,7 +106,7 @@ Item {
             const popupContent = findContent("dialogMessage")
             verify(popupContent !== null)
             compare(popupContent.text, "Saved.")
-            const dialog = popupContent.parent.parent.parent
+            const dialog = popupContent.parent.parent.parent.parent
             verify(!findNamed(dialog, "secondaryButton").visible)
             const ok = findNamed(dialog, "primaryButton")
             compare(ok.text, "OK")
@@ -127,6 +136,20 @@ Item {
             tryVerify(function () { return second.visible })
             mouseClick(page, 10, 10)
             tryVerify(function () { return closedToo })
+        }
+
+        // A dialog opened in a wide window (full screen) follows the window when it is made narrow.
+        function test_openDialogNarrowsWithTheWindow() {
+            QLDialogs.showCustomSizeDialog(page, narrowing)
+            const content = findContent("narrowingDialog")
+            verify(content !== null)
+            tryVerify(function () { return content.visible && content.width > 400 })
+            const wide = content.width
+            page.width = 440
+            tryVerify(function () { return content.width < wide })
+            verify(content.width <= 440, "the dialog is " + content.width + " wide in a 440 window")
+            content.closeRequested()
+            page.width = 800
         }
 
         function test_monthPickerOffersOnlyMonthsInRange() {
