@@ -88,13 +88,28 @@ Item {
         }
     }
 
+    // The title's natural width comes from its metrics: an eliding text given width 0 before its first
+    // layout (the loader's width starts from it) keeps reporting 0 and never shows.
     Component {
         id: titleText
-        Text {
-            text: root.title
-            font: root.theme.font("titleLarge")
-            color: root.theme.color("appBar", "foreground", 0)
-            elide: Text.ElideRight
+        Item {
+            implicitWidth: Math.ceil(titleMetrics.advanceWidth)
+            implicitHeight: label.implicitHeight
+            TextMetrics {
+                id: titleMetrics
+                font: label.font
+                text: label.text
+            }
+            Text {
+                id: label
+                objectName: "appBarTitle"
+                anchors.fill: parent
+                text: root.title
+                font: root.theme.font("titleLarge")
+                color: root.theme.color("appBar", "foreground", 0)
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
         }
     }
 

@@ -1,7 +1,7 @@
 // The inbox page, its cards and the alert and incident pages in a real QML engine against the fake
 // member API: the layout by page width, the loading overlay and the empty text, marking read, the
 // rich-text page and menu, the incident page. Run as "screenshots" under a display it also writes
-// the inbox and a rich alert at 1200, 900 and 649 wide in both themes to the build tree.
+// the inbox and a rich alert at 1200, 900, 649 and 440 wide in both themes to the build tree.
 
 #include "../rest_api/account_fixtures.h"
 #include "../session/session_fixture.h"
@@ -331,7 +331,7 @@ private slots:
         m_server->on("PATCH", "/api/v2/notifications/messages/r1", Reply::json(200, "{\"id\":\"r1\"}"));
         for (const bool dark : {false, true}) {
             m_colorScheme->setDark(dark);
-            for (const int width : {1200, 900, 649}) {
+            for (const int width : {1200, 900, 649, 440}) {
                 showPage(width);
                 run(inbox()->refreshMessages());
                 m_fixture->container->notifier(ql::alerts::messageIdProvider)->setState(std::nullopt);
