@@ -12,7 +12,9 @@ Rectangle {
     default property alias contentData: contentHolder.data
     property real padding: 24
 
-    implicitWidth: Math.max(contentHolder.childrenRect.width, titleLoader.implicitWidth, actionRow.implicitWidth)
+    implicitWidth: Math.max(contentHolder.childrenRect.width,
+                            !root.titleComponent && root.title.length > 0 ? titleLabel.implicitWidth : 0,
+                            titleLoader.implicitWidth, actionRow.implicitWidth)
                    + 2 * padding
     implicitHeight: column.implicitHeight + 2 * padding
     radius: QLTheme.theme.value("dialog", "radius") ?? 28
@@ -37,12 +39,25 @@ Rectangle {
         width: root.width - 2 * root.padding
         spacing: 16
 
+        // The text title stands in the column itself: through a loader its height could stay at the
+        // line count of an earlier, narrower width.
+        Text {
+            id: titleLabel
+            objectName: "alertDialogTitle"
+            width: parent.width
+            visible: !root.titleComponent && root.title.length > 0
+            text: root.title
+            wrapMode: Text.Wrap
+            font: QLTheme.theme.font(QLTheme.theme.value("dialog", "titleStyle") ?? "headlineSmall")
+            color: QLTheme.theme.textColor(QLTheme.theme.value("dialog", "titleStyle") ?? "headlineSmall")
+        }
+
         Loader {
             id: titleLoader
             width: parent.width
-            active: root.titleComponent !== null || root.title.length > 0
+            active: root.titleComponent !== null
             visible: active
-            sourceComponent: root.titleComponent ? root.titleComponent : titleText
+            sourceComponent: root.titleComponent
         }
 
         Item {
@@ -60,13 +75,4 @@ Rectangle {
         }
     }
 
-    Component {
-        id: titleText
-        Text {
-            text: root.title
-            wrapMode: Text.Wrap
-            font: QLTheme.theme.font(QLTheme.theme.value("dialog", "titleStyle") ?? "headlineSmall")
-            color: QLTheme.theme.textColor(QLTheme.theme.value("dialog", "titleStyle") ?? "headlineSmall")
-        }
-    }
 }
