@@ -60,8 +60,11 @@ Item {
         width: parent.width
         height: root.toolbarHeight
 
+        // Anchored, so that a right-to-left layout (LayoutMirroring) puts back at the right and the
+        // actions at the left.
         Loader {
             id: leadingLoader
+            anchors.left: parent.left
             width: item ? root.leadingWidth : 0
             height: parent.height
             sourceComponent: root.leading ? root.leading
@@ -71,7 +74,9 @@ Item {
         Loader {
             id: titleLoader
             anchors.verticalCenter: parent.verticalCenter
-            x: root.centerTitle ? (parent.width - width) / 2 : leadingLoader.width + 16
+            anchors.horizontalCenter: root.centerTitle ? parent.horizontalCenter : undefined
+            anchors.left: root.centerTitle ? undefined : leadingLoader.right
+            anchors.leftMargin: 16
             width: Math.min(implicitWidth, parent.width - leadingLoader.width - actionRow.shownWidth - 32)
             sourceComponent: root.titleComponent ? root.titleComponent : titleText
         }
@@ -117,7 +122,7 @@ Item {
         id: backButton
         QLButton {
             kind: "text"
-            text: "\u2190"
+            text: root.LayoutMirroring.enabled ? "\u2192" : "\u2190"
             foregroundOverride: root.theme.color("appBar", "icon", 0)
             onClicked: root.backRequested()
         }

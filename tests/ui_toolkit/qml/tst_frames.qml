@@ -81,6 +81,31 @@ Item {
     }
 
     Component {
+        id: mirroredAppBar
+        Item {
+            property alias bar: mirroredBar
+            width: 600
+            height: 56
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            QLAppBar {
+                id: mirroredBar
+                width: 600
+                canGoBack: true
+                centerTitle: false
+                title: "Inbox"
+                actions: [
+                    Rectangle {
+                        objectName: "mirroredAction"
+                        width: 40
+                        height: 40
+                    }
+                ]
+            }
+        }
+    }
+
+    Component {
         id: cardComponent
         GradientCard {
             width: 300
@@ -133,6 +158,31 @@ Item {
             compare(plain.implicitHeight, 56)
             const withTabs = createTemporaryObject(appBarComponent, page, { bottomItem: createTemporaryObject(tabs, page) })
             compare(withTabs.implicitHeight, 104)
+        }
+
+        // Right to left: back at the right edge pointing right, the title beside it, actions at the left.
+        function test_appBarMirrorsRightToLeft() {
+            const holder = createTemporaryObject(mirroredAppBar, page)
+            const bar = holder.bar
+            waitForRendering(holder)
+            let back = null
+            let title = null
+            const find = function (item) {
+                if (item.text === "\u2192")
+                    back = item
+                if (item.text === "Inbox" && item.contentWidth !== undefined)
+                    title = item
+                for (let i = 0; i < item.children.length; ++i)
+                    find(item.children[i])
+            }
+            find(bar)
+            verify(back !== null, "no back arrow pointing right")
+            verify(back.mapToItem(bar, 0, 0).x >= 600 - 56)
+            verify(title !== null)
+            const titleRight = title.mapToItem(bar, title.width, 0).x
+            verify(titleRight <= 600 - 56 - 16 + 1 && titleRight > 400, "title ends at " + titleRight)
+            const action = findChild(bar, "mirroredAction")
+            verify(action.mapToItem(bar, 0, 0).x < 60)
         }
 
         function test_appBarActionIsPlacedInTheBarAndClicked() {
