@@ -10,6 +10,8 @@ Item {
 
     property string url: ""
     property string html: ""
+    // The app's theme unless the page stands on a sheet of one theme (QLTheme.lightTheme on white).
+    property var theme: QLTheme.theme
     readonly property alias renderer: renderer
     readonly property alias flickable: flick
 
@@ -31,9 +33,9 @@ Item {
             height: implicitHeight
             address: root.url
             html: root.html
-            textColor: QLTheme.theme.textColor("bodyLarge")
-            linkColor: QLTheme.theme.colors.primary
-            font: QLTheme.theme.font("bodyLarge")
+            textColor: root.theme.textColor("bodyLarge")
+            linkColor: root.theme.colors.primary
+            font: root.theme.font("bodyLarge")
             onLoadFailed: root.loadFailed()
             onScrollRequested: y => flick.contentY = Math.max(0, Math.min(y, flick.contentHeight - flick.height))
 

@@ -266,6 +266,14 @@ private slots:
         auto* renderer = item(u"htmlRenderer"_s);
         QVERIFY(renderer);
         QTRY_VERIFY(renderer->property("shownHtml").toString().contains(u"Rich one"_s));
+        // On its white sheet the rich page keeps dark text, also in the dark theme.
+        for (const bool dark : {false, true}) {
+            m_colorScheme->setDark(dark);
+            QTRY_COMPARE(item(u"plainBody"_s)->property("color").value<QColor>().lightnessF() > 0.5, dark);
+            QVERIFY2(renderer->property("textColor").value<QColor>().lightnessF() < 0.5,
+                     qPrintable(renderer->property("textColor").value<QColor>().name()));
+        }
+        m_colorScheme->setDark(false);
 
         // A rich view that fails falls back to the plain body.
         QVERIFY(QMetaObject::invokeMethod(renderer, "loadFailed"));

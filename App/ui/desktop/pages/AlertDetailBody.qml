@@ -23,6 +23,9 @@ Column {
         color: "white"
         QLWebView {
             id: rich
+            objectName: "richView"
+            // Dark text on the white sheet, whatever the app's theme.
+            theme: QLTheme.lightTheme
             anchors.fill: parent
             anchors.margins: 20
             url: root.state && root.state.richBody ? root.state.richTextFile : ""

@@ -155,6 +155,7 @@ Rectangle {
                         color: "white"
                         QLWebView {
                             id: rich
+                            theme: QLTheme.lightTheme
                             anchors.fill: parent
                             url: page.richTextFile
                         }
