@@ -31,10 +31,14 @@ QtObject {
             if (content && content.closeRequested)
                 content.closeRequested.connect(function () { popup.close() })
             popup.closed.connect(function () {
-                // The popup does not own its content: it goes with it.
-                if (content)
-                    content.destroy()
-                popup.destroy()
+                // The popup does not own its content: it goes with it. A popup that closes because its
+                // window is going is being destroyed already, and destroying it again fails.
+                try {
+                    if (content)
+                        content.destroy()
+                    popup.destroy()
+                } catch (alreadyGoing) {
+                }
                 resolve()
             })
             popup.open()
