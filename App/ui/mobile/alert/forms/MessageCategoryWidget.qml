@@ -61,11 +61,55 @@ Column {
             }
         }
         delegate: ItemDelegate {
+            id: entry
             objectName: "categoryEntry"
             width: combo.width
+            height: 48
             text: modelData.name
             font: QLTheme.theme.font("bodyLarge")
             highlighted: combo.highlightedIndex === index
+            contentItem: Text {
+                leftPadding: 8
+                text: entry.text
+                font: entry.font
+                color: QLTheme.theme.colors.onSurface
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                color: entry.highlighted || entry.hovered
+                       ? Qt.rgba(QLTheme.theme.colors.primary.r, QLTheme.theme.colors.primary.g,
+                                 QLTheme.theme.colors.primary.b, 0.12)
+                       : "transparent"
+            }
+        }
+        // The list in a raised menu surface of the theme.
+        popup: Popup {
+            y: combo.height + 4
+            width: combo.width
+            implicitHeight: Math.min(contentItem.implicitHeight + 16, 320)
+            padding: 0
+            topPadding: 8
+            bottomPadding: 8
+            contentItem: ListView {
+                clip: true
+                implicitHeight: contentHeight
+                model: combo.popup.visible ? combo.delegateModel : null
+                currentIndex: combo.highlightedIndex
+                ScrollIndicator.vertical: ScrollIndicator {}
+            }
+            background: Rectangle {
+                radius: 4
+                color: QLTheme.theme.colors.dialogBackground
+                QLRaisedSurface {
+                    z: -1
+                    anchors.fill: parent
+                    anchors.margins: -shadowMargin
+                    radius: 4
+                    elevation: 3
+                    shadowColor: QLTheme.theme.colors.shadowColor
+                }
+            }
         }
     }
     Text {
