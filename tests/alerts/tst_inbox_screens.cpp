@@ -164,7 +164,7 @@ private slots:
         m_session = m_fixture->start();
         ql::setQmlProviderContainer(m_fixture->container.get());
         ql::pages::AlertPagesContext::set(nullptr, nullptr);
-        m_server->on("GET", "/api/v2/resources/attachments/rtf-1", Reply {200, "<p>Rich one</p>"});
+        m_server->on("GET", "/api/v2/resources/attachments/rtf-1", Reply {200, "<h1>Rich one</h1><p>Fire drills take place on <b>Thursday</b>.</p><p>Meet at the car park.</p>"});
         m_server->on("GET", "/api/v2/resources/attachments/rtf-2", Reply {200, "<p>Rich two</p>"});
         m_server->on("GET", "/api/v2/incidents/1234",
                      Reply::json(200, "{\"id\":1234,\"incidentStatus\":\"Open\",\"incidentDuration\":93784,\"messages\":["
@@ -266,6 +266,9 @@ private slots:
         auto* renderer = item(u"htmlRenderer"_s);
         QVERIFY(renderer);
         QTRY_VERIFY(renderer->property("shownHtml").toString().contains(u"Rich one"_s));
+        // The sheet holds the whole page with the view's margins (20 on each side): nothing to scroll inside.
+        QTRY_VERIFY(renderer->property("implicitHeight").toReal() > 0);
+        QCOMPARE(item(u"richBody"_s)->height(), std::max(120.0, renderer->property("implicitHeight").toReal() + 40));
         // On its white sheet the rich page keeps dark text, also in the dark theme.
         for (const bool dark : {false, true}) {
             m_colorScheme->setDark(dark);

@@ -19,7 +19,8 @@ Column {
         objectName: "richBody"
         visible: root.state && root.state.richBody
         width: parent.width
-        height: visible ? Math.max(120, rich.renderer.implicitHeight) : 0
+        // The whole page and the view's margins: the page scrolls with the detail, not inside the sheet.
+        height: visible ? Math.max(120, rich.renderer.implicitHeight + 2 * rich.anchors.margins) : 0
         color: "white"
         QLWebView {
             id: rich
