@@ -19,7 +19,9 @@ SettingsPageFrame {
 
     QLSvg {
         objectName: "aboutLogo"
-        width: parent.width
+        // Clear of the window's edges.
+        x: 32
+        width: parent.width - 64
         height: 200
         source: QLTheme.dark ? "qrc:/qt/qml/Quillorane/Login/assets/svgs/logo-dark.svg"
                              : "qrc:/qt/qml/Quillorane/Login/assets/svgs/logo-light.svg"
