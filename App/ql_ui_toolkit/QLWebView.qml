@@ -55,8 +55,12 @@ Item {
 
         T.ScrollBar.vertical: T.ScrollBar {
             id: scrollBar
+            objectName: "webViewScrollBar"
             width: 8
             policy: T.ScrollBar.AsNeeded
+            // Shown only when the page is taller than the view (a page its holder is sized to can be a
+            // fraction of a pixel taller).
+            visible: flick.contentHeight > flick.height + 1
             contentItem: Rectangle {
                 implicitWidth: 6
                 radius: 3

@@ -269,6 +269,7 @@ private slots:
         // The sheet holds the whole page with the view's margins (20 on each side): nothing to scroll inside.
         QTRY_VERIFY(renderer->property("implicitHeight").toReal() > 0);
         QCOMPARE(item(u"richBody"_s)->height(), std::max(120.0, renderer->property("implicitHeight").toReal() + 40));
+        QVERIFY(!shown(u"webViewScrollBar"_s));
         // On its white sheet the rich page keeps dark text, also in the dark theme.
         for (const bool dark : {false, true}) {
             m_colorScheme->setDark(dark);
