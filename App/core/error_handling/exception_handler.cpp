@@ -36,14 +36,8 @@ rest::HttpFailure ExceptionHandler::normalized(const rest::HttpFailure& failure)
     const std::optional<rest::Response>& response = failure.response();
     if (!response || !response->data)
         return failure;
-    json::Json body = *response->data;
     // A request that reads its answer as text keeps an error body as text too: read it as JSON here.
-    if (body.is_string()) {
-        std::optional<json::Json> parsed = json::tryParse(response->body);
-        if (!parsed || !parsed->is_object())
-            return failure;
-        body = *std::move(parsed);
-    }
+    json::Json body = response->data->is_string() ? json::tryParse(response->body).value_or(json::Json()) : *response->data;
     if (!body.is_object())
         return failure;
     if (!body.contains("error"))
