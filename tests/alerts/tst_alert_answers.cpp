@@ -10,6 +10,7 @@
 #include "ui/mobile/alert/forms/reply_form_state.h"
 #include "ui/mobile/alert/forms/reply_list_state.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -450,6 +451,31 @@ private slots:
             QCOMPARE(dialogs, 1);
             QCOMPARE(m_run->toastTexts, QStringList {u"Unable to fetch current location"_s});
         }
+    }
+
+    // The picker opens where a member keeps photos.
+    void photoPickerFolder_data()
+    {
+        QTest::addColumn<bool>("picturesFolder");
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("pictures folder") << true << QString() << u"Pictures"_s;
+        QTest::newRow("no pictures folder: home") << false << QString() << QString();
+        QTest::newRow("a photo: its folder") << true << u"trip/photo.png"_s << u"trip"_s;
+    }
+    void photoPickerFolder()
+    {
+        QFETCH(bool, picturesFolder);
+        QFETCH(QString, photo);
+        QFETCH(QString, expected);
+        ql::test::TempHome home;
+        const QDir dir(home.path());
+        if (picturesFolder)
+            QVERIFY(dir.mkpath(u"Pictures"_s));
+        FormAttachments attachments;
+        if (!photo.isEmpty())
+            attachments.pickPhoto(QUrl::fromLocalFile(dir.filePath(photo)));
+        QCOMPARE(attachments.pickerFolder(), QUrl::fromLocalFile(expected.isEmpty() ? home.path() : dir.filePath(expected)));
     }
 
     // --- answers given ---

@@ -120,6 +120,22 @@ private slots:
         QVERIFY(world.server.requests().isEmpty());
     }
 
+    // The photo button opens the desktop's image picker (its dialog needs modules of its own), and a
+    // cancelled picker leaves no photo.
+    void photoButtonOpensThePicker()
+    {
+        ScreenWorld world;
+        QVERIFY(world.show("AttachImageButton { }"));
+        QQuickItem* button = world.item(u"Auto_Button_attach-image"_s);
+        QVERIFY(button);
+        auto* picker = button->property("picker").value<QObject*>();
+        QVERIFY(picker);
+        world.click(button);
+        QTRY_VERIFY(picker->property("visible").toBool());
+        QVERIFY(QMetaObject::invokeMethod(picker, "reject"));
+        QTRY_VERIFY(!picker->property("visible").toBool());
+    }
+
     void theReportTileOpensTheFormInADialogThatClosesOnceSent()
     {
         ScreenWorld world;

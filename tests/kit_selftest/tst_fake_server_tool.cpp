@@ -1,8 +1,11 @@
 #include "kernel/hosts_config.h"
 #include "kit/fake_api_server.h"
 #include "route_data.h"
+#include "sample_alerts.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -89,6 +92,14 @@ private:
         return QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000) ? reply : nullptr;
     }
 
+    QNetworkReply* send(const QByteArray& method, const QString& url, const QByteArray& body)
+    {
+        QNetworkRequest request{QUrl(url, QUrl::StrictMode)};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        QNetworkReply* reply = m_nam.sendCustomRequest(request, method, body);
+        return QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000) ? reply : nullptr;
+    }
+
 private slots:
     void initTestCase() { m_nam.setProxy(QNetworkProxy::NoProxy); }
 
@@ -153,6 +164,159 @@ private slots:
         QString error;
         QVERIFY(!parseRouteData(json, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // The sample's alerts stay recent: times move by whole days, only when the newest alert is a day old.
+    void alertTimesMoveToToday_data()
+    {
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<qint64>("shiftDays");
+        const qint64 created = 1765710000000; // the newest alert
+        const qint64 hour = 60 * 60 * 1000;
+        QTest::newRow("a year old") << created + 365 * 24 * hour + 17 * hour << qint64(365);
+        QTest::newRow("exactly a day old") << created + 24 * hour << qint64(1);
+        QTest::newRow("less than a day old") << created + 23 * hour << qint64(0);
+        QTest::newRow("newer than now") << created - 5 * 24 * hour << qint64(0);
+    }
+
+    void alertTimesMoveToToday()
+    {
+        QFETCH(qint64, now);
+        QFETCH(qint64, shiftDays);
+        QString error;
+        auto routes = parseRouteData(
+            R"([{"method":"GET","path":"/api/v2/notifications/messages","status":200,"body":[{"id":"a","createdAt":1765700000000,"state":{"readAt":null}},{"id":"b","createdAt":1765710000000,"expiredAt":1765720000000}]},
+                {"method":"PATCH","path":"/api/v2/notifications/messages/a","status":200,"body":{"state":{"readAt":1765700100000,"read":true}}},
+                {"method":"GET","path":"/api/v2/incidents/1","status":200,"body":{"createdAt":1765600000000,"incidentCreatedDate":1765600000000,"name":"x"}},
+                {"method":"GET","path":"/api/v2/scheduling/events","status":200,"body":[{"createdAt":1765600000000}]}])",
+            &error);
+        QVERIFY2(routes, qPrintable(error));
+        const QList<RouteEntry> before = *routes;
+        moveAlertsToToday(*routes, now);
+
+        const qint64 shift = shiftDays * 24 * 60 * 60 * 1000;
+        const auto at = [&](int route, const char* pointer) {
+            return parseJson(routes->at(route).body)[nlohmann::json::json_pointer(pointer)];
+        };
+        QVERIFY(at(0, "/0/createdAt") == 1765700000000 + shift);
+        QVERIFY(at(0, "/1/createdAt") == 1765710000000 + shift);
+        QVERIFY(at(0, "/1/expiredAt") == 1765720000000 + shift);
+        QVERIFY(at(0, "/0/state/readAt").is_null());
+        QVERIFY(at(1, "/state/readAt") == 1765700100000 + shift);
+        QVERIFY(at(1, "/state/read") == true);
+        QVERIFY(at(2, "/createdAt") == 1765600000000 + shift);
+        QVERIFY(at(2, "/incidentCreatedDate") == 1765600000000 + shift);
+        QVERIFY(at(2, "/name") == "x");
+        QCOMPARE(routes->at(3).body, before.at(3).body); // not an alert
+        if (shiftDays == 0) {
+            for (int i = 0; i < routes->size(); ++i)
+                QCOMPARE(routes->at(i).body, before.at(i).body);
+        }
+    }
+
+    // What the member does with an alert is in its next answer; a failed write changes nothing.
+    void alertsRememberAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<QByteArray>("pointer");
+        QTest::addColumn<QByteArray>("expected");
+
+        const QString m1 = u"/api/v2/notifications/messages/m1"_s;
+        QTest::newRow("read") << QByteArray("PATCH") << m1 + u"?operation=MARK_AS_READ"_s << QByteArray() << 200 << m1
+                              << QByteArray("/state") << QByteArray(R"({"read":true,"confirmed":false,"confirmedAt":null,"readAt":1000})");
+        QTest::newRow("read keeps the first time") << QByteArray("PATCH") << u"/api/v2/notifications/messages/m3?operation=MARK_AS_READ"_s
+                                                   << QByteArray() << 200 << u"/api/v2/notifications/messages/m3"_s
+                                                   << QByteArray("/state") << QByteArray(R"({"read":true,"readAt":5})");
+        QTest::newRow("confirm") << QByteArray("PATCH") << m1 + u"?operation=MARK_AS_CONFIRMED"_s << QByteArray() << 200 << m1
+                                 << QByteArray("/state") << QByteArray(R"({"read":false,"confirmed":true,"confirmedAt":1000,"readAt":null})");
+        QTest::newRow("other operation") << QByteArray("PATCH") << m1 + u"?operation=MARK_AS_SHARED"_s << QByteArray() << 200 << m1
+                                         << QByteArray("/state") << QByteArray(R"({"read":false,"confirmed":false,"confirmedAt":null,"readAt":null})");
+        QTest::newRow("reply") << QByteArray("POST") << m1 << QByteArray(R"({"body":"On my way","location":{"latitude":52.52,"longitude":13.405}})")
+                               << 200 << m1 << QByteArray("/replies")
+                               << QByteArray(R"([{"body":"On my way","location":{"latitude":52.52,"longitude":13.405},"images":[],"attachments":[],"audios":[]}])");
+        QTest::newRow("reply with a photo") << QByteArray("POST") << m1 << QByteArray(R"({"body":"","images":[{"id":"up-1"}]})")
+                                            << 200 << m1 << QByteArray("/replies")
+                                            << QByteArray(R"([{"body":"","location":null,"images":[{"id":"up-1"}],"attachments":[],"audios":[]}])");
+        QTest::newRow("reply that is no JSON") << QByteArray("POST") << m1 << QByteArray("text") << 200 << m1
+                                               << QByteArray("/replies") << QByteArray("[]");
+        QTest::newRow("poll answer") << QByteArray("POST") << m1 + u"/surveys"_s << QByteArray(R"({"surveyId":"s1","surveyOptionId":"o2"})")
+                                     << 200 << m1 << QByteArray("/surveyResults")
+                                     << QByteArray(R"([{"selectedOption":{"id":"o2"},"respondedTime":1000}])");
+        QTest::newRow("failed reply") << QByteArray("POST") << u"/api/v2/notifications/messages/m2"_s << QByteArray(R"({"body":"x"})")
+                                      << 500 << u"/api/v2/notifications/messages/m2"_s << QByteArray("/replies") << QByteArray("[]");
+    }
+
+    void alertsRememberAnswers()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, alert);
+        QFETCH(QByteArray, pointer);
+        QFETCH(QByteArray, expected);
+        QString error;
+        const auto routes = parseRouteData(
+            R"([{"method":"GET","path":"/api/v2/notifications/messages/m1","status":200,"body":{"id":"m1","state":{"read":false,"confirmed":false,"confirmedAt":null,"readAt":null},"replies":[],"surveyResults":[]}},
+                {"method":"PATCH","path":"/api/v2/notifications/messages/m1","status":200,"body":{"id":"m1"}},
+                {"method":"POST","path":"/api/v2/notifications/messages/m1","status":200,"body":{"id":"r1"}},
+                {"method":"POST","path":"/api/v2/notifications/messages/m1/surveys","status":200,"body":{"id":"a1"}},
+                {"method":"GET","path":"/api/v2/notifications/messages/m2","status":200,"body":{"id":"m2","replies":[]}},
+                {"method":"POST","path":"/api/v2/notifications/messages/m2","status":500},
+                {"method":"GET","path":"/api/v2/notifications/messages/m3","status":200,"body":{"id":"m3","state":{"read":false,"readAt":5}}},
+                {"method":"PATCH","path":"/api/v2/notifications/messages/m3","status":200}])",
+            &error);
+        QVERIFY2(routes, qPrintable(error));
+        FakeApiServer server;
+        QVERIFY(server.start() != 0);
+        addRoutes(server, *routes);
+        rememberAlertAnswers(server, *routes, [] { return qint64(1000); });
+
+        QNetworkReply* write = send(method, server.origin() + target, body);
+        QVERIFY(write);
+        QCOMPARE(write->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QNetworkReply* read = get(server.origin() + alert);
+        QVERIFY(read);
+        const auto json = parseJson(read->readAll());
+        QVERIFY2(json[nlohmann::json::json_pointer(pointer.toStdString())] == parseJson(expected),
+                 json.dump().c_str());
+    }
+
+    void uploadedPhotoServed()
+    {
+        QString error;
+        const auto routes = parseRouteData(
+            R"([{"method":"POST","path":"/api/v2/resources/images","status":200,"body":{"id":"img-upload-1","size":4}}])", &error);
+        QVERIFY2(routes, qPrintable(error));
+        FakeApiServer server;
+        QVERIFY(server.start() != 0);
+        addRoutes(server, *routes);
+        rememberAlertAnswers(server, *routes, [] { return qint64(0); });
+        QVERIFY(get(server.origin() + u"/api/v2/resources/images/img-upload-1"_s)->attribute(
+                    QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404);
+
+        auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("image/png"));
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArray("form-data; name=\"image\"; filename=\"photo.png\""));
+        const QByteArray bytes("\x89PNG\r\n--\r\n\x00\x01", 12);
+        part.setBody(bytes);
+        multiPart->append(part);
+        QNetworkReply* upload = m_nam.post(QNetworkRequest(QUrl(server.origin() + u"/api/v2/resources/images"_s)), multiPart);
+        multiPart->setParent(upload);
+        QVERIFY(QTest::qWaitFor([upload] { return upload->isFinished(); }, 5000));
+        QVERIFY(parseJson(upload->readAll())["id"] == "img-upload-1");
+
+        QNetworkReply* photo = get(server.origin() + u"/api/v2/resources/images/img-upload-1"_s);
+        QVERIFY(photo);
+        QCOMPARE(photo->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(photo->rawHeader("Content-Type"), QByteArray("image/png"));
+        QCOMPARE(photo->readAll(), bytes);
     }
 
     void bytesServedWithTheirContentType()
@@ -278,6 +442,15 @@ private slots:
         QCOMPARE(reply->rawHeader("Content-Type"), QByteArray("application/json"));
         QVERIFY(parseJson(reply->readAll())["firstName"].is_string());
         QVERIFY(server.waitForOutput("GET /api/v2/contacts/me\n"));
+
+        // The sample's alerts are recent.
+        QNetworkReply* inbox = get(origin + u"/api/v2/notifications/messages?operation=FIND_BY_DEFAULT&time=0"_s);
+        QVERIFY(inbox);
+        qint64 newest = 0;
+        for (const auto& alert : parseJson(inbox->readAll()))
+            newest = std::max(newest, alert["createdAt"].get<qint64>());
+        const qint64 age = QDateTime::currentMSecsSinceEpoch() - newest;
+        QVERIFY2(age >= 0 && age < 24 * 60 * 60 * 1000, QByteArray::number(age).constData());
     }
 
     void dataFileSequencesHostsFileAndMaskedLog()

@@ -3,9 +3,11 @@
 #include "kit/fake_api_server.h"
 #include "kit/scoped_hosts_file.h"
 #include "route_data.h"
+#include "sample_alerts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -37,7 +39,8 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("A fake member API server on 127.0.0.1 that answers from a JSON list of routes."));
+        QStringLiteral("A fake member API server on 127.0.0.1 that answers from a JSON list of routes. Its alerts "
+                       "remember read and confirm marks, replies and poll answers while it runs."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Port to listen on (0: any free port, printed)."),
@@ -69,9 +72,12 @@ int main(int argc, char* argv[])
     QString error;
     const QString baseDir = parser.isSet(dataOption) ? QFileInfo(dataFile.fileName()).absolutePath()
                                                      : QStringLiteral(":/fake_server");
-    const auto routes = parseRouteData(dataFile.readAll(), &error, baseDir);
+    auto routes = parseRouteData(dataFile.readAll(), &error, baseDir);
     if (!routes)
         return fail(QStringLiteral("%1: %2").arg(dataFile.fileName(), error));
+    // The built-in sample's alerts keep their times of day but stay recent; a data file is served as written.
+    if (!parser.isSet(dataOption))
+        moveAlertsToToday(*routes, QDateTime::currentMSecsSinceEpoch());
 
     // The journal holds whole requests, secrets too: only the owner may read it.
     QFile journal;
@@ -84,6 +90,7 @@ int main(int argc, char* argv[])
 
     FakeApiServer server;
     addRoutes(server, *routes);
+    rememberAlertAnswers(server, *routes, [] { return QDateTime::currentMSecsSinceEpoch(); });
     if (journal.isOpen()) {
         QObject::connect(&server, &FakeApiServer::requestReceived, &server, [&journal](const RecordedRequest& request) {
             journal.write(journalLine(request) + '\n');

@@ -120,6 +120,11 @@ std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString*
     return entries;
 }
 
+Reply replyOf(const RouteEntry& entry)
+{
+    return entry.body.isEmpty() ? Reply{entry.status} : Reply{entry.status, entry.body, {{"Content-Type", entry.contentType}}};
+}
+
 void addRoutes(FakeApiServer& server, const QList<RouteEntry>& entries)
 {
     struct Sequence {
@@ -128,8 +133,7 @@ void addRoutes(FakeApiServer& server, const QList<RouteEntry>& entries)
     };
     QList<Sequence> sequences;
     for (const auto& entry : entries) {
-        Reply reply = entry.body.isEmpty() ? Reply{entry.status}
-                                           : Reply{entry.status, entry.body, {{"Content-Type", entry.contentType}}};
+        Reply reply = replyOf(entry);
         const auto same = std::find_if(sequences.begin(), sequences.end(), [&](const Sequence& s) {
             return s.first->method == entry.method && s.first->path == entry.path && s.first->query == entry.query;
         });

@@ -10,6 +10,7 @@ namespace ql::test {
 
 class FakeApiServer;
 struct RecordedRequest;
+struct Reply;
 
 /// One scripted route of the standalone fake server's data file: {method, path, status, body} or, for
 /// raw bytes, {method, path, status, bodyBase64 or bodyFile, contentType}; "query" optionally asks for
@@ -30,6 +31,9 @@ struct RouteEntry {
 /// `error` when the file is not of that shape or a body file cannot be read.
 std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString* error,
                                                 const QString& baseDir = {});
+
+/// The scripted answer of one entry: its status, and its body with its content type when it has one.
+Reply replyOf(const RouteEntry& entry);
 
 /// Scripts the routes on a server. Entries for the same method, path and query values form one
 /// sequence, served in file order with the last one repeating.

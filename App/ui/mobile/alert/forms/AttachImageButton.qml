@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Dialogs
+import QtQuick.Window
 import Quillorane.Localization
 import Quillorane.UiToolkit
 
@@ -20,6 +21,9 @@ IconLabelButton {
     FileDialog {
         id: picker
         objectName: "photoPicker"
+        // The button can be made before it stands in a window: follow the window it is shown in.
+        parentWindow: root.Window.window
+        currentFolder: root.attachments ? root.attachments.pickerFolder : ""
         title: Localization.l10n.uploadPhoto
         fileMode: FileDialog.OpenFile
         nameFilters: ["Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.heic)"]

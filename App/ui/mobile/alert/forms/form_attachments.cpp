@@ -8,6 +8,10 @@
 #include "ql_logging/log.h"
 #include "ql_ui_toolkit/toast.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 using namespace Qt::StringLiterals;
 
 namespace ql::alerts {
@@ -68,6 +72,16 @@ void FormAttachments::setPosition(std::optional<AttachedPosition> position)
         return;
     m_position = position;
     emit positionChanged();
+}
+
+QUrl FormAttachments::pickerFolder() const
+{
+    if (!m_photoPath.isEmpty())
+        return QUrl::fromLocalFile(QFileInfo(m_photoPath).absolutePath());
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return QUrl::fromLocalFile(pictures);
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 void FormAttachments::pickPhoto(const QUrl& file)

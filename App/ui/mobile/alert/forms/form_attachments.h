@@ -37,6 +37,7 @@ class FormAttachments : public QObject {
     Q_PROPERTY(bool hasPhoto READ hasPhoto NOTIFY photoChanged)
     Q_PROPERTY(bool hasPosition READ hasPosition NOTIFY positionChanged)
     Q_PROPERTY(bool locating READ locating NOTIFY locatingChanged)
+    Q_PROPERTY(QUrl pickerFolder READ pickerFolder NOTIFY photoChanged)
 
 public:
     explicit FormAttachments(QObject* parent = nullptr) : QObject(parent) {}
@@ -53,6 +54,9 @@ public:
     void setPosition(std::optional<AttachedPosition> position);
     bool locating() const { return m_locating; }
 
+    /// Where the photo picker opens: the photo's folder when there is a photo, else the member's
+    /// pictures folder when it exists, else the home folder.
+    QUrl pickerFolder() const;
     /// The file the picker chose; only local files are taken, a cancelled pick (empty) changes nothing.
     Q_INVOKABLE void pickPhoto(const QUrl& file);
     Q_INVOKABLE void removePhoto() { setPhotoPath(QString()); }
