@@ -15,6 +15,9 @@ function(ql_add_library target)
     ql_target_defaults(${target})
     if(QL_UNITY_BUILD)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+        # In a batch every source is an included file, so GCC warns of anonymous-namespace types in
+        # coroutine frames as if they stood in a header.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
     set_property(GLOBAL APPEND PROPERTY QL_APP_LIBRARIES ${target})
 endfunction()
