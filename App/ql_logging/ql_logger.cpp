@@ -27,7 +27,7 @@ QLLogger::Sinks checkedSinks()
     return state().sinks;
 }
 
-std::optional<QString> errorText(const std::exception_ptr& error)
+std::optional<QString> thrownText(const std::exception_ptr& error)
 {
     if (!error)
         return std::nullopt;
@@ -85,7 +85,7 @@ void QLLogger::w(const QString& message, std::exception_ptr error)
 {
     const auto sinks = checkedSinks();
     const QString line = redacted(message);
-    const auto text = errorText(error);
+    const auto text = thrownText(error);
     for (const auto& sink : sinks)
         sink->warning(line, text);
 }
@@ -94,7 +94,7 @@ void QLLogger::e(const QString& message, std::exception_ptr error)
 {
     const auto sinks = checkedSinks();
     const QString line = redacted(message);
-    const auto text = errorText(error);
+    const auto text = thrownText(error);
     for (const auto& sink : sinks)
         sink->error(line, text);
 }
