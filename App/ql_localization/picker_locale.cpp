@@ -11,7 +11,7 @@ namespace ql {
 namespace {
 
 /// The Haitian Creole tables for an "ht" locale name, else nullptr.
-const StandardComponentTexts* haitianCreole(const QString& localeName)
+const StandardComponentTexts* haitianCreoleTexts(const QString& localeName)
 {
     const LocaleId locale = LocaleId::parse(localeName);
     if (locale.language != u"ht")
@@ -21,7 +21,7 @@ const StandardComponentTexts* haitianCreole(const QString& localeName)
 
 const DateSymbols* haitianCreoleSymbols(const QString& localeName)
 {
-    if (!haitianCreole(localeName))
+    if (!haitianCreoleTexts(localeName))
         return nullptr;
     const DateLocaleData* data = dateLocaleData(QStringLiteral("ht"));
     return data ? &data->symbols : nullptr;
@@ -57,7 +57,7 @@ QStringList PickerLocale::shortMonthNames(const QString& localeName) const
 
 QStringList PickerLocale::narrowWeekdays(const QString& localeName) const
 {
-    if (const StandardComponentTexts* texts = haitianCreole(localeName))
+    if (const StandardComponentTexts* texts = haitianCreoleTexts(localeName))
         return texts->narrowWeekdays();
     const QLocale locale = qtLocale(localeName);
     QStringList names{locale.standaloneDayName(Qt::Sunday, QLocale::NarrowFormat)};
@@ -68,14 +68,14 @@ QStringList PickerLocale::narrowWeekdays(const QString& localeName) const
 
 int PickerLocale::firstDayOfWeek(const QString& localeName) const
 {
-    if (const StandardComponentTexts* texts = haitianCreole(localeName))
+    if (const StandardComponentTexts* texts = haitianCreoleTexts(localeName))
         return texts->firstDayOfWeekIndex();
     return qtLocale(localeName).firstDayOfWeek() % 7;
 }
 
 QString PickerLocale::monthYear(const QString& localeName, int year, int month) const
 {
-    if (const StandardComponentTexts* texts = haitianCreole(localeName))
+    if (const StandardComponentTexts* texts = haitianCreoleTexts(localeName))
         return texts->formatMonthYear(QDate(year, month, 1));
     const QLocale locale = qtLocale(localeName);
     return locale.standaloneMonthName(month, QLocale::LongFormat) + u' ' + QString::number(year);
@@ -84,7 +84,7 @@ QString PickerLocale::monthYear(const QString& localeName, int year, int month) 
 bool PickerLocale::uses24HourClock(const QString& localeName) const
 {
     // The Haitian Creole tables write times as "h:mm a" unless the desktop asks for 24 hours.
-    if (haitianCreole(localeName))
+    if (haitianCreoleTexts(localeName))
         return false;
     const QString format = qtLocale(localeName).timeFormat(QLocale::ShortFormat);
     return !format.contains(u'a', Qt::CaseInsensitive);
@@ -92,7 +92,7 @@ bool PickerLocale::uses24HourClock(const QString& localeName) const
 
 QStringList PickerLocale::dayPeriods(const QString& localeName) const
 {
-    if (const StandardComponentTexts* texts = haitianCreole(localeName))
+    if (const StandardComponentTexts* texts = haitianCreoleTexts(localeName))
         return {texts->anteMeridiemAbbreviation(), texts->postMeridiemAbbreviation()};
     const QLocale locale = qtLocale(localeName);
     return {locale.amText(), locale.pmText()};

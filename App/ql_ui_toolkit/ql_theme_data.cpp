@@ -8,7 +8,7 @@ namespace ql::ui {
 
 namespace {
 
-QString str(const char* text) { return QString::fromLatin1(text); }
+QString latin1(const char* text) { return QString::fromLatin1(text); }
 
 // Material 3 puts the surface tint over the surface at 6.5 % for elevation 2.
 constexpr double kElevation2TintOpacity = 0.065;
@@ -20,8 +20,8 @@ ThemeData build(Brightness b)
     // Step 1 and 2: the scheme and the base theme's own values.
     t.colorScheme = dark ? QLColorScheme::dark() : QLColorScheme::light();
     t.textTheme = dark ? darkTextTheme() : lightTextTheme();
-    t.fontFamily = str("Inter");
-    t.visualDensity = str("comfortable");
+    t.fontFamily = latin1("Inter");
+    t.visualDensity = latin1("comfortable");
     t.primaryColor = t.colorScheme.primary;
     t.scaffoldBackground = dark ? 0xFF0A0D14 : 0xFFFFFFFF;
     t.canvasColor = t.scaffoldBackground;
@@ -29,21 +29,21 @@ ThemeData build(Brightness b)
     t.appBarBackground = t.dialogBackground;
 
     ComponentTheme baseAppBar;
-    baseAppBar.fixed(str("background"), t.appBarBackground)
-        .fixed(str("foreground"), dark ? 0xFFFFFFFF : 0xFF000000)
-        .fixed(str("icon"), dark ? 0xFFFFFFFF : 0xDD000000)
-        .value(str("iconSize"), 24)
-        .value(str("elevation"), 3)
-        .value(str("titleStyle"), str("titleLarge"));
+    baseAppBar.fixed(latin1("background"), t.appBarBackground)
+        .fixed(latin1("foreground"), dark ? 0xFFFFFFFF : 0xFF000000)
+        .fixed(latin1("icon"), dark ? 0xFFFFFFFF : 0xDD000000)
+        .value(latin1("iconSize"), 24)
+        .value(latin1("elevation"), 3)
+        .value(latin1("titleStyle"), latin1("titleLarge"));
     ComponentTheme popupMenu;
-    popupMenu.fixed(str("background"), dark ? QLColors::surfaceContainerDark() : 0xFFFFFFFF)
-        .value(str("position"), str("over"))
-        .value(str("elevation"), 3);
+    popupMenu.fixed(latin1("background"), dark ? QLColors::surfaceContainerDark() : 0xFFFFFFFF)
+        .value(latin1("position"), latin1("over"))
+        .value(latin1("elevation"), 3);
 
     // Step 3: the component themes of this brightness.
     t.components = componentThemes(b);
-    t.components[str("appBar")] = appBarTheme(baseAppBar);
-    t.components[str("popupMenu")] = popupMenu;
+    t.components[latin1("appBar")] = appBarTheme(baseAppBar);
+    t.components[latin1("popupMenu")] = popupMenu;
 
     // Step 4: theme-wide values.
     t.disabledColor = atPercent(t.colorScheme.onSurface, 38);
@@ -69,7 +69,7 @@ ThemeData QLThemeData::dark() { return build(Brightness::Dark); }
 ComponentTheme appBarTheme(const ComponentTheme& base)
 {
     ComponentTheme theme = base;
-    theme.value(str("elevation"), 0).value(str("scrolledUnderElevation"), 0).value(str("centerTitle"), true);
+    theme.value(latin1("elevation"), 0).value(latin1("scrolledUnderElevation"), 0).value(latin1("centerTitle"), true);
     return theme;
 }
 
@@ -77,16 +77,16 @@ ThemeData overrideTheme(ThemeData theme, bool desktop)
 {
     if (!desktop)
         return theme;
-    ComponentTheme& appBar = theme.components[str("appBar")];
-    if (appBar.values.contains(str("iconSize")))
-        appBar.value(str("iconSize"), 18);
-    theme.components[str("popupMenu")].value(str("position"), str("under"));
+    ComponentTheme& appBar = theme.components[latin1("appBar")];
+    if (appBar.values.contains(latin1("iconSize")))
+        appBar.value(latin1("iconSize"), 18);
+    theme.components[latin1("popupMenu")].value(latin1("position"), latin1("under"));
 
-    ComponentTheme& card = theme.components[str("card")];
+    ComponentTheme& card = theme.components[latin1("card")];
     const QRgb tint = withOpacity(theme.colorScheme.surfaceTint, kElevation2TintOpacity);
-    card.fixed(str("color"), blend(tint, theme.colorScheme.surface, qAlpha(tint)));
-    card.colors.erase(str("border"));
-    card.value(str("elevation"), 0).value(str("radius"), 12);
+    card.fixed(latin1("color"), blend(tint, theme.colorScheme.surface, qAlpha(tint)));
+    card.colors.erase(latin1("border"));
+    card.value(latin1("elevation"), 0).value(latin1("radius"), 12);
     return theme;
 }
 

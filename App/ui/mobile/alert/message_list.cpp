@@ -18,7 +18,7 @@ namespace ql::alerts {
 
 namespace {
 
-const QString kTag = u"Communications"_s;
+const QString kInboxTag = u"Communications"_s;
 
 QString idOf(const MessageDetailEntityPtr& message)
 {
@@ -145,10 +145,10 @@ QCoro::Task<QList<MessageDetailEntityPtr>> MessageList::loadMessagesByOperation(
     std::exception_ptr failure;
     try {
         publish(MessageListValue::loading(MessageListState {start, showLoading}));
-        Log::d(kTag, u"Loading messages by "_s + operation);
+        Log::d(kInboxTag, u"Loading messages by "_s + operation);
         const auto repository = m_ref.read(data::messagesRepositoryProvider);
         const QList<MessageDetailEntityPtr> fresh = co_await repository->getMessages(operation, time);
-        Log::d(kTag, u"Got "_s + QString::number(fresh.size()) + u" messages using operation "_s + operation);
+        Log::d(kInboxTag, u"Got "_s + QString::number(fresh.size()) + u" messages using operation "_s + operation);
         if (epoch != m_epoch || !mounted())
             co_return QList<MessageDetailEntityPtr>(); // signed out meanwhile
 

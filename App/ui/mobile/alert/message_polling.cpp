@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace ql::alerts {
 
 namespace {
-const QString kTag = u"Polling"_s;
+const QString kPollingTag = u"Polling"_s;
 } // namespace
 
 QString formatInterval(std::chrono::milliseconds interval)
@@ -47,7 +47,7 @@ void PollingProviderBase::startPolling(std::optional<std::chrono::milliseconds> 
     stopPolling();
     m_interval = next;
     m_polling = true;
-    Log::i(kTag, u"["_s + m_name + u"] Stating Polling at interval "_s + formatInterval(next));
+    Log::i(kPollingTag, u"["_s + m_name + u"] Stating Polling at interval "_s + formatInterval(next));
     scheduleNextPoll();
 }
 
@@ -55,7 +55,7 @@ void PollingProviderBase::stopPolling()
 {
     if (!m_polling)
         return;
-    Log::i(kTag, u"["_s + m_name + u"] Stopping Polling"_s);
+    Log::i(kPollingTag, u"["_s + m_name + u"] Stopping Polling"_s);
     m_polling = false;
     m_timer.reset();
 }
@@ -72,7 +72,7 @@ void PollingProviderBase::fire()
     try {
         spawn(doScheduledAction());
     } catch (...) {
-        Log::e(kTag, u"["_s + m_name + u"] Failed to do polling action"_s, std::current_exception());
+        Log::e(kPollingTag, u"["_s + m_name + u"] Failed to do polling action"_s, std::current_exception());
     }
     scheduleNextPoll();
 }

@@ -27,7 +27,7 @@ namespace ql::home {
 
 namespace {
 
-const QString kTag = u"HomePage"_s;
+const QString kHomeTag = u"HomePage"_s;
 
 /// A future provider's current value; a value still loading, or a failure, counts as false.
 bool currentlyTrue(ProviderContainer& container, const FutureProvider<bool>& provider)
@@ -89,14 +89,14 @@ void HomePageState::start()
     const auto links = container.read(platform::appLinksProvider);
     const Ref ref = container.read(screenRefProvider);
     m_linkConnections.append(connect(links.get(), &platform::AppLinks::linkReceived, this, [ref](const platform::AppLink& link) {
-        Log::d(kTag, u"_handleDeviceRegistration got uri: "_s + link.toString());
+        Log::d(kHomeTag, u"_handleDeviceRegistration got uri: "_s + link.toString());
         if (!login::LoginProvider::isValidDeviceRegistrationUri(link))
             return;
         const auto router = ref.read(router::appRouterProvider);
         spawn(router->push(u"/device_registration"_s, QVariant::fromValue(link)));
     }));
     m_linkConnections.append(connect(links.get(), &platform::AppLinks::linkError, this, [](const QString& error) {
-        Log::e(kTag, u"_handleDeviceRegistration got err: "_s + error);
+        Log::e(kHomeTag, u"_handleDeviceRegistration got err: "_s + error);
     }));
 
     const auto settings = container.read(sessionOrgSettingsProvider);

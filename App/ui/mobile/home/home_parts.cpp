@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace ql::home {
 
 namespace {
-const QString kTag = u"HomePageAutoCheckIn"_s;
+const QString kAutoCheckInTag = u"HomePageAutoCheckIn"_s;
 }
 
 AutoCheckInBadge autoCheckInBadge(bool enabled, bool settingsError)
@@ -31,17 +31,17 @@ QCoro::Task<void> autoCheckInTap(ProviderContainer* container)
     const bool enabled = autoCheckIn->state();
     const bool settingsError = container->read(location::locationSettingsHasErrorProvider);
     if (enabled && settingsError) {
-        Log::d(kTag, u"device location is not always allowed, so redirect to app location settings"_s);
+        Log::d(kAutoCheckInTag, u"device location is not always allowed, so redirect to app location settings"_s);
         const auto router = container->read(router::appRouterProvider);
         co_await router->push(u"/location"_s);
     } else if (!settingsError) {
         const bool next = !enabled;
-        Log::d(kTag, u"Switching auto check in to "_s + (next ? u"true"_s : u"false"_s));
+        Log::d(kAutoCheckInTag, u"Switching auto check in to "_s + (next ? u"true"_s : u"false"_s));
         co_await autoCheckIn->setEnabled(next);
         const auto manager = container->read(location::backgroundLocationManagerProvider);
         co_await manager->configure();
     } else {
-        Log::d(kTag, u"Switching auto check in to true, but device location setting is not ALWAYS"_s);
+        Log::d(kAutoCheckInTag, u"Switching auto check in to true, but device location setting is not ALWAYS"_s);
         co_await autoCheckIn->setEnabled(true);
     }
 }

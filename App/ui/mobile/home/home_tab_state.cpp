@@ -25,7 +25,7 @@ namespace ql::home {
 
 namespace {
 
-const QString kTag = u"HomeContainer"_s;
+const QString kHomeTabTag = u"HomeContainer"_s;
 
 QCoro::Task<void> runTap(QPointer<QObject> context, QCoro::Task<void> task, QJSValue done)
 {
@@ -72,14 +72,14 @@ void HomeTabState::listen(const P& provider)
     try {
         m_subscriptions.push_back(m_container->listen(provider, [this](const auto&, const auto&) { recompute(); }));
     } catch (...) {
-        Log::e(kTag, QString::fromStdString("Cannot follow " + provider.name()), std::current_exception());
+        Log::e(kHomeTabTag, QString::fromStdString("Cannot follow " + provider.name()), std::current_exception());
     }
 }
 
 void HomeTabState::follow()
 {
     if (!m_container) {
-        Log::w(kTag, u"No provider container: the home tab stays empty"_s);
+        Log::w(kHomeTabTag, u"No provider container: the home tab stays empty"_s);
         return;
     }
     listen(homeNotifierProvider);
@@ -95,7 +95,7 @@ void HomeTabState::follow()
     try {
         spawn(m_container->read(location::backgroundLocationManagerProvider)->configure());
     } catch (...) {
-        Log::e(kTag, u"Cannot configure background location"_s, std::current_exception());
+        Log::e(kHomeTabTag, u"Cannot configure background location"_s, std::current_exception());
     }
     recompute();
 }
@@ -123,7 +123,7 @@ void HomeTabState::recompute()
         m_unread = recentUnread(m_lastMessages);
         m_sliderIndex = m_container->read(currentSliderIndexProvider);
     } catch (...) {
-        Log::e(kTag, u"Cannot read the home tab's state"_s, std::current_exception());
+        Log::e(kHomeTabTag, u"Cannot read the home tab's state"_s, std::current_exception());
     }
     Q_EMIT changed();
 }

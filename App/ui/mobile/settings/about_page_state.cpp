@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace ql::settings {
 
 namespace {
-const QString kTag = u"AboutPage"_s;
+const QString kAboutTag = u"AboutPage"_s;
 }
 
 AboutPageState::AboutPageState(QObject* parent) : QObject(parent), m_container(qmlProviderContainer())
@@ -60,12 +60,12 @@ void AboutPageState::openLegalPage(const QString& title, const QString& member)
     try {
         const QString address = legalPageAddress(member);
         if (address.isEmpty()) {
-            Log::w(kTag, u"The hosts file names no address for "_s + member);
+            Log::w(kAboutTag, u"The hosts file names no address for "_s + member);
             return;
         }
         m_container->read(router::openUriProvider)->open(title, address);
     } catch (...) {
-        Log::e(kTag, u"Cannot open "_s + member, std::current_exception());
+        Log::e(kAboutTag, u"Cannot open "_s + member, std::current_exception());
     }
 }
 

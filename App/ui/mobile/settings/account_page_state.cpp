@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace ql::settings {
 
 namespace {
-const QString kTag = u"AccountPage"_s;
+const QString kAccountTag = u"AccountPage"_s;
 }
 
 AccountPageState::AccountPageState(QObject* parent) : QObject(parent), m_container(qmlProviderContainer())
@@ -34,7 +34,7 @@ AccountPageState::AccountPageState(ProviderContainer& container, QObject* parent
 void AccountPageState::follow()
 {
     if (!m_container) {
-        Log::w(kTag, u"No provider container: the account page stays empty"_s);
+        Log::w(kAccountTag, u"No provider container: the account page stays empty"_s);
         return;
     }
     const auto changed = [this](const auto&, const auto&) { recompute(); };
@@ -42,7 +42,7 @@ void AccountPageState::follow()
         m_subscriptions.push_back(m_container->listen(session::sessionManagerChangeNotifierProvider, changed));
         m_subscriptions.push_back(m_container->listen(isLoadingProvider, changed));
     } catch (...) {
-        Log::e(kTag, u"Cannot follow the session"_s, std::current_exception());
+        Log::e(kAccountTag, u"Cannot follow the session"_s, std::current_exception());
     }
     recompute();
 }
@@ -59,7 +59,7 @@ void AccountPageState::recompute()
         const auto settings = session->getOrgSettings();
         m_organizationName = settings ? settings->organizationName : QString();
     } catch (...) {
-        Log::e(kTag, u"Cannot read the account page's state"_s, std::current_exception());
+        Log::e(kAccountTag, u"Cannot read the account page's state"_s, std::current_exception());
     }
     Q_EMIT changed();
 }
@@ -73,7 +73,7 @@ void AccountPageState::openProfile()
             ->open(Localization::current().manageProfileTitle(), m_container->read(apiManagerProvider)->getHalvecortUri());
     } catch (...) {
         // The address is not part of the failure's text.
-        Log::e(kTag, u"Cannot open the profile page"_s, std::current_exception());
+        Log::e(kAccountTag, u"Cannot open the profile page"_s, std::current_exception());
     }
 }
 

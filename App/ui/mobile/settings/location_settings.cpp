@@ -16,7 +16,7 @@ namespace ql::settings {
 
 namespace {
 
-const QString kTag = u"LocationSettingsPage"_s;
+const QString kLocationTag = u"LocationSettingsPage"_s;
 
 location::MovementRequired atPosition(double value)
 {
@@ -72,7 +72,7 @@ LocationSettingsState::LocationSettingsState(ProviderContainer& container, QObje
 void LocationSettingsState::follow()
 {
     if (!m_container) {
-        Log::w(kTag, u"No provider container: the location settings stay empty"_s);
+        Log::w(kLocationTag, u"No provider container: the location settings stay empty"_s);
         return;
     }
     const auto changed = [this](const auto&, const auto&) { recompute(); };
@@ -84,7 +84,7 @@ void LocationSettingsState::follow()
         m_subscriptions.push_back(m_container->listen(location::isDeviceUsingBackgroundLocationFeatureProvider, changed));
         m_subscriptions.push_back(m_container->listen(location::locationSensitivityNotifierProvider, changed));
     } catch (...) {
-        Log::e(kTag, u"Cannot follow the location settings"_s, std::current_exception());
+        Log::e(kLocationTag, u"Cannot follow the location settings"_s, std::current_exception());
     }
     recompute();
 }
@@ -104,7 +104,7 @@ void LocationSettingsState::recompute()
             Q_EMIT sliderChanged();
         }
     } catch (...) {
-        Log::e(kTag, u"Cannot read the location settings"_s, std::current_exception());
+        Log::e(kLocationTag, u"Cannot read the location settings"_s, std::current_exception());
     }
     Q_EMIT changed();
 }

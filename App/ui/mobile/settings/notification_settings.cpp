@@ -16,7 +16,7 @@ namespace ql::settings {
 
 namespace {
 
-const QString kTag = u"NotificationSettingPage"_s;
+const QString kSoundsTag = u"NotificationSettingPage"_s;
 
 QCoro::Task<data::NotificationSettingEntity> loadNotificationSettings(Ref ref)
 {
@@ -114,14 +114,14 @@ NotificationSettingsState::~NotificationSettingsState() = default;
 void NotificationSettingsState::follow()
 {
     if (!m_container) {
-        Log::w(kTag, u"No provider container: the sounds are not loaded"_s);
+        Log::w(kSoundsTag, u"No provider container: the sounds are not loaded"_s);
         return;
     }
     try {
         m_subscriptions.push_back(
             m_container->listen(getNotificationSettingsProvider, [this](const auto&, const auto&) { recompute(); }));
     } catch (...) {
-        Log::e(kTag, u"Cannot follow the sounds"_s, std::current_exception());
+        Log::e(kSoundsTag, u"Cannot follow the sounds"_s, std::current_exception());
     }
     recompute();
 }

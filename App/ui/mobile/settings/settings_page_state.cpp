@@ -16,7 +16,7 @@ namespace ql::settings {
 
 namespace {
 
-const QString kTag = u"SettingsPage"_s;
+const QString kSettingsTag = u"SettingsPage"_s;
 
 QCoro::Task<void> openRoute(std::shared_ptr<router::AppRouter> router, QString route, bool logLocationTap)
 {
@@ -40,7 +40,7 @@ SettingsPageState::SettingsPageState(ProviderContainer& container, QObject* pare
 void SettingsPageState::follow()
 {
     if (!m_container) {
-        Log::w(kTag, u"No provider container: the settings list shows its fixed rows"_s);
+        Log::w(kSettingsTag, u"No provider container: the settings list shows its fixed rows"_s);
         return;
     }
     const auto changed = [this](const auto&, const auto&) { recompute(); };
@@ -51,7 +51,7 @@ void SettingsPageState::follow()
         m_subscriptions.push_back(m_container->listen(safety::showDuressCodeProvider, changed));
         m_subscriptions.push_back(m_container->listen(safety::showCurrentCountryProvider, changed));
     } catch (...) {
-        Log::e(kTag, u"Cannot follow the session"_s, std::current_exception());
+        Log::e(kSettingsTag, u"Cannot follow the session"_s, std::current_exception());
     }
     recompute();
 }
@@ -69,7 +69,7 @@ void SettingsPageState::recompute()
         const auto& account = m_container->read(session::sessionManagerChangeNotifierProvider)->currentAccount();
         m_accountName = account ? account->fullName() : QString();
     } catch (...) {
-        Log::e(kTag, u"Cannot read the settings list's state"_s, std::current_exception());
+        Log::e(kSettingsTag, u"Cannot read the settings list's state"_s, std::current_exception());
     }
     Q_EMIT changed();
 }
