@@ -44,24 +44,14 @@ bool isTime(const Json& value)
     return value.is_number_integer() || value.is_number_unsigned();
 }
 
-template <typename F>
-void forEachObject(Json& value, const F& visit)
+// Visits every object in a JSON value, the value itself first (JsonValue: Json or const Json).
+template <typename JsonValue, typename F>
+void forEachObject(JsonValue& value, const F& visit)
 {
     if (value.is_object())
         visit(value);
     if (value.is_structured()) {
         for (auto& item : value)
-            forEachObject(item, visit);
-    }
-}
-
-template <typename F>
-void forEachObject(const Json& value, const F& visit)
-{
-    if (value.is_object())
-        visit(value);
-    if (value.is_structured()) {
-        for (const auto& item : value)
             forEachObject(item, visit);
     }
 }
