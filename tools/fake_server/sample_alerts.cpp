@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -160,6 +161,20 @@ std::optional<std::pair<QByteArray, QByteArray>> imagePart(const RecordedRequest
     return std::nullopt;
 }
 
+// Serves scripted replies in order, the last one repeating; `onSuccess` sees each request answered
+// with a success before its reply goes out.
+Action::Handler inOrder(QList<Reply> replies, std::function<void(const RecordedRequest&, const Reply&)> onSuccess)
+{
+    auto served = std::make_shared<qsizetype>(0);
+    return [replies = std::move(replies), served, onSuccess = std::move(onSuccess)](const RecordedRequest& request) {
+        const Reply reply = replies.at(std::min(*served, replies.size() - 1));
+        ++*served;
+        if (reply.status >= 200 && reply.status < 300)
+            onSuccess(request, reply);
+        return reply;
+    };
+}
+
 } // namespace
 
 void moveAlertsToToday(QList<RouteEntry>& entries, qint64 nowMs)
@@ -228,20 +243,14 @@ void rememberAlertAnswers(FakeApiServer& server, const QList<RouteEntry>& entrie
         const auto match = alertPathPattern().match(QString::fromUtf8(path));
         const auto alert = alerts.value(match.captured(1));
         const bool poll = match.hasCaptured(2);
-        auto served = std::make_shared<qsizetype>(0);
-        server.on(method, path, [alert, poll, method, replies = it.value(), served, nowMs](const RecordedRequest& request) {
-            const Reply reply = replies.at(std::min(*served, replies.size() - 1));
-            ++*served;
-            if (reply.status >= 200 && reply.status < 300) {
-                if (method == "PATCH")
-                    markState(*alert, request, nowMs());
-                else if (poll)
-                    answerPoll(*alert, request, nowMs());
-                else
-                    addReply(*alert, request);
-            }
-            return reply;
-        });
+        server.on(method, path, inOrder(it.value(), [alert, poll, method, nowMs](const RecordedRequest& request, const Reply&) {
+            if (method == "PATCH")
+                markState(*alert, request, nowMs());
+            else if (poll)
+                answerPoll(*alert, request, nowMs());
+            else
+                addReply(*alert, request);
+        }));
     }
 
     // A photo uploaded with a reply is served under the id the upload answered.
@@ -252,20 +261,15 @@ void rememberAlertAnswers(FakeApiServer& server, const QList<RouteEntry>& entrie
     }
     if (uploads.isEmpty())
         return;
-    auto served = std::make_shared<qsizetype>(0);
     FakeApiServer* target = &server;
-    server.on("POST", "/api/v2/resources/images", [target, uploads, served](const RecordedRequest& request) {
-        const Reply reply = uploads.at(std::min(*served, uploads.size() - 1));
-        ++*served;
+    server.on("POST", "/api/v2/resources/images", inOrder(uploads, [target](const RecordedRequest& request, const Reply& reply) {
         const auto answer = Json::parse(reply.body.constBegin(), reply.body.constEnd(), nullptr, false);
         const auto image = imagePart(request);
-        if (reply.status >= 200 && reply.status < 300 && image && answer.is_object() && answer.contains("id")
-            && answer["id"].is_string()) {
+        if (image && answer.is_object() && answer.contains("id") && answer["id"].is_string()) {
             const QByteArray id = QByteArray::fromStdString(answer["id"].get<std::string>());
             target->on("GET", "/api/v2/resources/images/" + id, Reply{200, image->first, {{"Content-Type", image->second}}});
         }
-        return reply;
-    });
+    }));
 }
 
 } // namespace ql::test
