@@ -20,6 +20,7 @@ struct CustomEncodableValue {
     quint8 type = 128;
     std::shared_ptr<const EncodableValue> value;
     friend bool operator==(const CustomEncodableValue& a, const CustomEncodableValue& b);
+    friend bool operator<(const CustomEncodableValue& a, const CustomEncodableValue& b);
 };
 
 /// A list value of the standard message codec.
@@ -81,6 +82,15 @@ inline bool operator==(const CustomEncodableValue& a, const CustomEncodableValue
     if (!a.value || !b.value)
         return !a.value && !b.value;
     return *a.value == *b.value;
+}
+
+inline bool operator<(const CustomEncodableValue& a, const CustomEncodableValue& b)
+{
+    if (a.type != b.type)
+        return a.type < b.type;
+    if (!a.value || !b.value)
+        return !a.value && b.value;
+    return a.value->variant() < b.value->variant();
 }
 
 } // namespace ql::channels
