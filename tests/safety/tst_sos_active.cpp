@@ -57,7 +57,7 @@ class TestSosActive : public QObject {
     static void panicAnswers(SafetyRun& run, Reply reply = Reply::json(200, kPanicReply))
     {
         run.server.on("POST", "/api/v2/contacts/panics", reply);
-        run.server.on("POST", "/api/v2/contacts/checkins", Reply::json(200, "{\"id\":5}"));
+        run.server.on("POST", "/api/v2/contacts/checkins", Reply::json(200, "{\"id\":\"ci-5\"}"));
         run.server.on("PUT", "/api/v2/contacts/panics/42",
                       QList<ql::test::Action>{Reply::json(200, "{\"sessionId\":\"s1\",\"state\":\"STARTED\",\"archiveId\":\"a1\"}"),
                                               Reply::json(200, "{\"sessionId\":null,\"state\":\"STOPPED\",\"archiveId\":\"a1\"}")});
