@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Quillorane.AlertForms
 import Quillorane.Router
+import Quillorane.Safety
 import Quillorane.Home
 import Quillorane.Startup
 import Quillorane.UiToolkit
@@ -56,6 +57,11 @@ Rectangle {
 
     // The new-message form's dialog, shown when asked for.
     CreateMessageFormHost {
+        anchors.fill: parent
+    }
+
+    // The safety actions' dialogs.
+    SafetyDialogLayer {
         anchors.fill: parent
     }
 

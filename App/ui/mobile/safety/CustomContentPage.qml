@@ -1,6 +1,7 @@
 import QtQuick
 import Quillorane.UiToolkit
 import Quillorane.Safety
+import Quillorane.Router
 
 // The page of "/safetyCustomContent" for a button's content: the title in the app bar over the
 // content as a whole page.
@@ -23,7 +24,7 @@ Rectangle {
         width: parent.width
         title: root.title
         canGoBack: true
-        onBackRequested: root.backRequested()
+        onBackRequested: AppRouter.popPage()
     }
 
     QLWebView {

@@ -2,6 +2,7 @@ import QtQuick
 import Quillorane.UiToolkit
 import Quillorane.Localization
 import Quillorane.Safety
+import Quillorane.Router
 
 // The page of "/safety/sos": the ten-second pre-SOS countdown with "SOS Now" and "Cancel", or, while
 // the SOS runs (or for a journey), the activated body. The page never ends an SOS itself.
@@ -37,7 +38,7 @@ Rectangle {
         title: root.escortlineId === null || root.escortlineId === undefined ? Localization.l10n.sos
                                                                               : Localization.l10n.escortline
         canGoBack: true
-        onBackRequested: root.backRequested()
+        onBackRequested: AppRouter.popPage()
     }
 
     QLLoading {
