@@ -13,6 +13,8 @@
 #include "ql_logging/ql_logger.h"
 #include "ql_platform_channels/plugin_registry.h"
 #include "ql_video_bridge/plugin.h"
+#include "startup/desktop_overrides.h"
+#include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/home/countdown_reactions.h"
 
 #include <QTest>
@@ -416,6 +418,27 @@ private slots:
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), posts);
         QCOMPARE(count->state(), finalCount);
         QVERIFY(!sos->ready());
+    }
+
+    /// The program's own wiring: the tray's Exit asks the real SOS state.
+    void trayAsksTheSos()
+    {
+        ql::app::DesktopUrlSchemeRegistrar registrar;
+        std::vector<ql::Override> extra;
+        for (ql::Override& item : ql::app::configureDesktopPlatformOverrides(ql::AppFlavor::prod, registrar))
+            if (item.key().origin == ql::desktop::safetyActivityProvider.key().origin)
+                extra.push_back(item);
+        QCOMPARE(extra.size(), std::size_t(1));
+        SafetyRun run(std::move(extra));
+        panicAnswers(run);
+        run.listenToSos();
+        const ql::desktop::SafetyActivity activity = run.container().read(ql::desktop::safetyActivityProvider);
+        QVERIFY(!activity.sosRunning());
+        QVERIFY(!activity.escortlineRunning());
+        run.sos()->startSOSTimeRemaining(std::nullopt, sosButton());
+        QVERIFY(activity.sosRunning());
+        run.sos()->cancelSOS();
+        QVERIFY(!activity.sosRunning());
     }
 
     /// When nothing listens any more the SOS stops; the next reader starts idle.
