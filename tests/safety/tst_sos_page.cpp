@@ -11,6 +11,7 @@
 #include "kit/qml_test_theme.h"
 #include "ql_logging/ql_logger.h"
 #include "router/route_table.h"
+#include "ui/mobile/safety/safety_dialogs.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -224,6 +225,51 @@ private slots:
         QVERIFY(activated(second));
         m_run->seconds(12);
         QCOMPARE(posts(), 1);
+    }
+
+    /// The program's dialogs: the layer the routed app holds shows a requested dialog with its texts and
+    /// answers with the member's choice; without the layer a request is answered "no" at once.
+    void dialogLayer_data()
+    {
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("retry") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void dialogLayer()
+    {
+        QFETCH(bool, retry);
+        startRun();
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Quillorane.Safety\nItem { width: 720; height: 720\n"
+                          "SafetyDialogLayer { anchors.fill: parent } }",
+                          QUrl(u"qrc:/tst_sos_page/Layer.qml"_s));
+        auto* layer = qobject_cast<QQuickItem*>(component.create());
+        QVERIFY2(layer, qPrintable(component.errorString()));
+        layer->setParentItem(m_window->contentItem());
+        m_pages.append(layer);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(ql::safety::SafetyDialogHost::instance().attached());
+        const auto dialogs = m_run->container().read(ql::safety::safetyDialogsProvider);
+        auto answer = ql::test::observe(dialogs->askRetry(u"Unable to fetch current location. Try again."_s));
+        QQuickItem* shown = nullptr;
+        QTRY_VERIFY((shown = child(m_window->contentItem(), u"safetyDialog"_s)) != nullptr);
+        QCOMPARE(shown->property("message").toString(), u"Unable to fetch current location. Try again."_s);
+        QCOMPARE(shown->property("secondaryLabel").toString(), u"Cancel"_s);
+        QCOMPARE(shown->property("primaryLabel").toString(), u"Retry"_s);
+        if (retry) {
+            QJSValue action = shown->property("primaryAction").value<QJSValue>();
+            QVERIFY(action.isCallable());
+            action.call();
+        } else {
+            QVERIFY(QMetaObject::invokeMethod(shown, "closeRequested"));
+        }
+        QTRY_VERIFY(answer->done);
+        QCOMPARE(answer->value, std::optional<bool>(retry));
+        QTRY_VERIFY(!child(m_window->contentItem(), u"safetyDialog"_s));
+        qDeleteAll(m_pages);
+        m_pages.clear();
+        QVERIFY(!ql::safety::SafetyDialogHost::instance().attached());
     }
 
     void screenshots()

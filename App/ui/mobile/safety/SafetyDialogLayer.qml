@@ -21,10 +21,10 @@ Item {
                 answered = true
                 SafetyDialogHost.answer(id, accepted)
             }
-            const made = QLDialogs.showCustomSizeDialog(root, dialog, { barrierDismissible: false })
-            pending.push({ id: id, title: title, message: message, cancelText: cancelText, okText: okText,
-                           answer: answer })
-            made.then(function () { answer(false) })
+            // The dialog's content is made inside the call below and takes its request from the queue.
+            root.pending.push({ id: id, title: title, message: message, cancelText: cancelText, okText: okText,
+                                answer: answer })
+            QLDialogs.showCustomSizeDialog(root, dialog, { barrierDismissible: false }).then(function () { answer(false) })
         }
     }
 
