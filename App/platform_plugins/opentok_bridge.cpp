@@ -20,7 +20,7 @@ const QString OpenTokPlatformApi::kOnStateUpdateChannel = u"opentok_bridge.OpenT
 namespace {
 
 /// The members of a record value: its list when `value` is a record of the bridge's code.
-const EncodableList* recordMembers(const EncodableValue& value)
+const EncodableList* openTokRecordMembers(const EncodableValue& value)
 {
     const auto* custom = value.getIf<CustomEncodableValue>();
     if (!custom || custom->type != kOpenTokRecordType || !custom->value)
@@ -28,7 +28,7 @@ const EncodableList* recordMembers(const EncodableValue& value)
     return custom->value->getIf<EncodableList>();
 }
 
-EncodableValue record(EncodableList members)
+EncodableValue openTokRecord(EncodableList members)
 {
     return EncodableValue(CustomEncodableValue{kOpenTokRecordType, std::make_shared<const EncodableValue>(std::move(members))});
 }
@@ -81,18 +81,18 @@ channels::Decoded<EncodableValue> OpenTokCodec::decode(QByteArrayView bytes)
 
 EncodableValue OpenTokCodec::toValue(const OpenTokConfig& config)
 {
-    return record({EncodableValue(config.apiKey), EncodableValue(config.sessionId), EncodableValue(config.token)});
+    return openTokRecord({EncodableValue(config.apiKey), EncodableValue(config.sessionId), EncodableValue(config.token)});
 }
 
 EncodableValue OpenTokCodec::toValue(const ConnectionStateCallback& report)
 {
-    return record({EncodableValue(qint32(report.state)),
+    return openTokRecord({EncodableValue(qint32(report.state)),
                    report.errorDescription ? EncodableValue(*report.errorDescription) : EncodableValue()});
 }
 
 std::optional<OpenTokConfig> OpenTokCodec::configFrom(const EncodableValue& value)
 {
-    const EncodableList* members = recordMembers(value);
+    const EncodableList* members = openTokRecordMembers(value);
     if (!members || members->size() != 3)
         return std::nullopt;
     const auto* apiKey = (*members)[0].getIf<QString>();
@@ -105,7 +105,7 @@ std::optional<OpenTokConfig> OpenTokCodec::configFrom(const EncodableValue& valu
 
 std::optional<ConnectionStateCallback> OpenTokCodec::reportFrom(const EncodableValue& value)
 {
-    const EncodableList* members = recordMembers(value);
+    const EncodableList* members = openTokRecordMembers(value);
     if (!members || members->size() != 2)
         return std::nullopt;
     const std::optional<qint64> index = (*members)[0].integer();

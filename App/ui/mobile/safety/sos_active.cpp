@@ -34,7 +34,7 @@ const QString kSosLocationTag = u"BGL"_s;
 const QString kSosVideoErrorTag = u"sos-active-provider"_s;
 constexpr auto kSosTick = 1s;
 
-QString boolText(bool value)
+QString sosBoolText(bool value)
 {
     return value ? u"true"_s : u"false"_s;
 }
@@ -107,7 +107,7 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
         co_await panics->createSOSPanic(button, video, escortlineId);
     if (!*alive)
         co_return;
-    Log::d(kSosActiveTag, u"recordVideoAudio="_s + boolText(video) + u"; isIosBackground="_s + boolText(false));
+    Log::d(kSosActiveTag, u"recordVideoAudio="_s + sosBoolText(video) + u"; isIosBackground="_s + sosBoolText(false));
 
     if (!video) {
         startSOSTimer(kPlainCountdown);
@@ -259,7 +259,7 @@ QCoro::Task<void> SosActive::enableAutoCheckIn()
     const std::optional<AppLifecycleState> lifecycle = lastLifecycleState();
     const bool resumed = !lifecycle || *lifecycle == AppLifecycleState::resumed;
     Log::d(kSosLocationTag,
-           u"appResumed"_s + boolText(resumed) + u" ;org allows AutoCheckIn, enabling and trying to start"_s);
+           u"appResumed"_s + sosBoolText(resumed) + u" ;org allows AutoCheckIn, enabling and trying to start"_s);
     co_await AnalyticsStringExtensions::logEvent(u"SOSAutoCheckInEnabled"_s);
     co_await ref.future(location::isLocationPermissionAlwaysAllowProvider);
     co_await ref.notifier(location::autoCheckinEnabledProvider)->setEnabled(true);

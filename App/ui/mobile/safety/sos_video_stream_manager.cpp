@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace ql::safety {
 
 namespace {
-const QString kVideoTag = u"sos_otf"_s;
+const QString kSosVideoTag = u"sos_otf"_s;
 }
 
 SosVideoStreamManager::~SosVideoStreamManager()
@@ -44,7 +44,7 @@ QCoro::Task<void> SosVideoStreamManager::initSession(QString appKey, ErrorCallba
     try {
         co_await platform_plugins::OpenTokHostApi(messenger()).initSession(bridge->config);
     } catch (...) {
-        Log::e(kVideoTag, u"otf init session error"_s, std::current_exception());
+        Log::e(kSosVideoTag, u"otf init session error"_s, std::current_exception());
         throw;
     }
 }
@@ -53,11 +53,11 @@ void SosVideoStreamManager::onStateUpdate(const std::shared_ptr<Bridge>& bridge,
                                           const platform_plugins::ConnectionStateCallback& report)
 {
     using platform_plugins::ConnectionState;
-    Log::d(kVideoTag, u"Opentok State: "_s + platform_plugins::connectionStateName(report.state)
+    Log::d(kSosVideoTag, u"Opentok State: "_s + platform_plugins::connectionStateName(report.state)
                           + u"; errorDescription="_s + report.errorDescription.value_or(u"null"_s));
     switch (report.state) {
     case ConnectionState::loggedOut:
-        Log::d(kVideoTag, u"---Logged Out;callback for api call"_s);
+        Log::d(kSosVideoTag, u"---Logged Out;callback for api call"_s);
         m_loggedOut = true;
         if (bridge->onLoggedOut)
             bridge->onLoggedOut();
@@ -79,13 +79,13 @@ void SosVideoStreamManager::onStateUpdate(const std::shared_ptr<Bridge>& bridge,
 
 QCoro::Task<void> SosVideoStreamManager::endSession()
 {
-    Log::d(kVideoTag, u"end session"_s);
+    Log::d(kSosVideoTag, u"end session"_s);
     if (!m_current)
         throw StateError("cannot end a null session");
     try {
         co_await platform_plugins::OpenTokHostApi(messenger()).endSession();
     } catch (...) {
-        Log::e(kVideoTag, u"Error ending opentok session"_s, std::current_exception());
+        Log::e(kSosVideoTag, u"Error ending opentok session"_s, std::current_exception());
     }
 }
 
