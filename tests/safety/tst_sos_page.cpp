@@ -149,7 +149,7 @@ private slots:
         }
         QTRY_COMPARE(posts(), 1);
         QTRY_VERIFY(activated(page));
-        QCOMPARE(page->property("state").value<QObject*>()->property("activated").toBool(), true);
+        QCOMPARE(page->property("pageState").value<QObject*>()->property("activated").toBool(), true);
         m_run->seconds(3);
         QCOMPARE(posts(), 1);
     }

@@ -18,7 +18,7 @@ Rectangle {
 
     signal backRequested()
 
-    readonly property alias state: sos
+    readonly property alias pageState: sos
 
     color: QLTheme.theme.colors.scaffoldBackground
 
