@@ -318,6 +318,15 @@ private slots:
                      QByteArray("{\"archiveId\":null,\"sessionId\":null,\"operation\":\"STOP\"}"));
         }
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 2);
+
+        // An SOS without video afterwards ends no earlier session: no logout report, no second "STOP".
+        ql::spawn(sos->startSOS(std::nullopt, sosButton()));
+        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 3);
+        QTRY_COMPARE(sos->state(), 0);
+        run.run->clock.advance(500ms);
+        run.seconds(2);
+        QCOMPARE(sos->state(), 0);
+        QCOMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 2);
     }
 
     /// A panic that never reached the server is sent again; an answer is never sent again.

@@ -138,6 +138,7 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
         if (*alive)
             onStreamingLoggedOut();
     };
+    m_videoSessionOpen = true;
     spawn(m_video->initSession(*panic->appKey, std::move(onError), std::move(onLoggedIn), std::move(onLoggedOut),
                                sessionId, *panic->token));
     // A journey's platform service does not exist on this system.
@@ -233,8 +234,11 @@ void SosActive::cancelSOS()
 void SosActive::stopSOS()
 {
     Log::d(kSosActiveTag, u"STOP SOS, about to end session"_s);
-    if (m_video && m_video->hasSession())
+    // Only the session this SOS opened: ending an earlier SOS's session again would report its logout
+    // once more and send that panic's "STOP" a second time.
+    if (m_video && m_videoSessionOpen)
         spawn(m_video->endSession());
+    m_videoSessionOpen = false;
     Log::d(kSosActiveTag, u"STOP SOS, ended session, about to stop timer etc."_s);
     cancelTicket(m_sosTicket);
     m_running = false;

@@ -88,6 +88,8 @@ private:
     std::shared_ptr<bool> m_sosTicket;
     std::shared_ptr<bool> m_preSosTicket;
     std::shared_ptr<SosVideoStreamManager> m_video;
+    /// This SOS started a video session that `stopSOS` has not ended yet.
+    bool m_videoSessionOpen = false;
 };
 
 /// Auto-disposed: it lives while something listens (the home page for as long as it exists, the SOS
