@@ -28,7 +28,7 @@ Popup {
         open()
     }
 
-    SegmentActions { id: actions }
+    SegmentActions { id: segmentActions }
 
     background: Rectangle {
         color: QLTheme.theme.colors.surface
@@ -56,10 +56,10 @@ Popup {
 
     Component {
         id: hotelBody
-        SegmentHotelDetails { details: sheet.details; actions: actions }
+        SegmentHotelDetails { details: sheet.details; actions: segmentActions }
     }
     Component {
         id: segmentBody
-        SegmentDetails { details: sheet.details; actions: actions }
+        SegmentDetails { details: sheet.details; actions: segmentActions }
     }
 }

@@ -396,8 +396,9 @@ QString getRateInfo(const TravelSegmentUiModel& row)
 
 bool isValidPhoneNumber(const QString& number)
 {
-    // ASCII digits only: Unicode digits of other scripts make no dialable address.
-    static const QRegularExpression pattern(u"^\\+?1?[0-9]{10,15}$"_s);
+    // ASCII digits only: Unicode digits of other scripts make no dialable address. Anchored at the very
+    // end: "$" would also match before a trailing line break.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(u"\\+?1?[0-9]{10,15}"_s));
     return pattern.match(number).hasMatch();
 }
 
