@@ -33,6 +33,9 @@ Popup {
     background: Rectangle {
         color: QLTheme.theme.colors.surface
         radius: 16
+        // Set apart from a page of the same colour (the dark theme).
+        border.width: 1
+        border.color: QLTheme.theme.colors.outline
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
