@@ -119,6 +119,10 @@ private slots:
 
         tap(items(u"travelListItem"_s).value(0));
         QVERIFY(QTest::qWaitFor([&] { return m_world->router->location() == u"/travel/details"_s; }, 5000));
+        // The route builds the itinerary's page from the itinerary tapped.
+        QCOMPARE(m_world->router->topPage(), QString::fromLatin1(ql::router::kItineraryDetailsPage));
+        const QVariant handed = m_world->router->topProperties().value(u"itinerary"_s);
+        QCOMPARE(handed.value<ql::data::travel::Itinerary>().pnrLocator, u"OLD1"_s);
     }
 
     void emptyAndFailed_data()
