@@ -234,6 +234,26 @@ private slots:
         QCOMPARE(world.requestsTo(kList).size(), 1);
     }
 
+    // Closing the page while its lists load: the waiting banner ends quietly, the late answer finds
+    // nothing to fill.
+    void closeWhileLoading()
+    {
+        TravelWorld world;
+        world.signIn();
+        world.server.on("GET", kList.toUtf8(), ql::test::Action::hold());
+        auto page = std::make_unique<TravelPageState>(world.container());
+        QVERIFY(world.server.waitForRequests(1));
+        QCOMPARE(page->bannerStatus(), u"loading"_s);
+        page.reset();
+        QCOMPARE(world.server.heldReplies().size(), 1);
+        world.server.heldReplies()[0]->reply(Reply::json(200, ql::test::travelListJson(upcomingTrip())));
+        QVERIFY(waitFor([&] { return world.server.heldReplies().isEmpty(); }));
+        QCoreApplication::processEvents();
+        // Nothing more was asked for, and nothing failed.
+        QCOMPARE(world.server.requests().size(), 1);
+        QCOMPARE(m_logs->linesAt(ql::LogLevel::Error), QStringList());
+    }
+
     // Only the latest build's banner answer is shown, however the answers arrive.
     void latestBannerWins()
     {

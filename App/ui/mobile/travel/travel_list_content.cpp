@@ -33,6 +33,13 @@ TravelListContent::TravelListContent(ProviderContainer& container, QObject* pare
 {
 }
 
+TravelListContent::~TravelListContent()
+{
+    m_closing = true;
+    if (m_loadRunning)
+        Q_EMIT settled();
+}
+
 void TravelListContent::setValue(Status status, std::optional<TravelItineraries> value, std::exception_ptr error)
 {
     m_status = status;
@@ -113,7 +120,7 @@ QCoro::Task<ItinerarySegmentsResponseModel> TravelListContent::getItineraryRespo
     if (m_status != Status::Data) {
         if (m_loadRunning)
             co_await qCoro(this, &TravelListContent::settled);
-        if (!self)
+        if (!self || m_closing)
             co_return ItinerarySegmentsResponseModel{};
         if (m_status == Status::Error && m_error)
             std::rethrow_exception(m_error);

@@ -27,6 +27,8 @@ public:
     enum class Status { Loading, Data, Error };
 
     explicit TravelListContent(ProviderContainer& container, QObject* parent = nullptr);
+    /// Banners still waiting for the running load end with an empty answer.
+    ~TravelListContent() override;
 
     /// Fetches the upcoming, then the past itineraries with one query date (now in UTC) and shows the
     /// selected tab's list. A failure makes the value an error and leaves `isLoading` set.
@@ -71,6 +73,7 @@ private:
     ItinerarySegmentsResponseModel m_firstSegments;
     bool m_isLoading = false;
     bool m_loadRunning = false;
+    bool m_closing = false;
     QString m_selected = QString::fromLatin1(kUpcoming);
 };
 

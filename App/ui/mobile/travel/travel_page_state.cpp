@@ -34,6 +34,13 @@ TravelPageState::TravelPageState(ProviderContainer& container, QObject* parent)
     start();
 }
 
+TravelPageState::~TravelPageState()
+{
+    // Banners waiting for the lists end here, while every member still stands.
+    m_closing = true;
+    m_content.reset();
+}
+
 void TravelPageState::start()
 {
     if (!m_container)
@@ -127,7 +134,7 @@ QCoro::Task<void> TravelPageState::loadBanner(int sequence)
         failure = std::current_exception();
     }
     // Only the latest build's answer is shown.
-    if (!self || sequence != m_bannerSequence)
+    if (!self || m_closing || sequence != m_bannerSequence)
         co_return;
     m_bannerRow.clear();
     m_bannerDate.clear();

@@ -34,6 +34,7 @@ public:
     explicit TravelPageState(QObject* parent = nullptr);
     /// With a container of its own (tests).
     explicit TravelPageState(ProviderContainer& container, QObject* parent = nullptr);
+    ~TravelPageState() override;
 
     QString listStatus() const;
     QVariantList itineraries() const { return m_itineraries; }
@@ -66,6 +67,7 @@ private:
     QVariantList m_itineraries;
     bool m_errorLogged = false;
     int m_bannerSequence = 0;
+    bool m_closing = false;
     QString m_bannerStatus = QStringLiteral("loading");
     QString m_bannerDate;
     QVariantMap m_bannerRow;
