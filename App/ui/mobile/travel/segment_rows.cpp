@@ -11,7 +11,7 @@ namespace ql::travel {
 
 namespace {
 
-QString sheetIcon(const QString& type)
+QString travelSheetIcon(const QString& type)
 {
     if (type == u"Air"_s)
         return u"flight"_s;
@@ -22,7 +22,7 @@ QString sheetIcon(const QString& type)
     return u"warning"_s;
 }
 
-QVariantMap blockMap(const TravelSegmentUiModel& end, const data::travel::segment::Location& location)
+QVariantMap travelBlockMap(const TravelSegmentUiModel& end, const data::travel::segment::Location& location)
 {
     const QDateTime shown = getBlockDateTime(location);
     return {{u"date"_s, fullDate(shown)},
@@ -32,7 +32,7 @@ QVariantMap blockMap(const TravelSegmentUiModel& end, const data::travel::segmen
             {u"city"_s, getLocationString(end, false)}};
 }
 
-QVariantMap hotelDetails(const TravelSegmentUiModel& row)
+QVariantMap travelHotelDetails(const TravelSegmentUiModel& row)
 {
     const TravelSegment& segment = row.segment;
     const auto& extra = segment.carHotelExtraInfo;
@@ -56,7 +56,7 @@ QVariantMap hotelDetails(const TravelSegmentUiModel& row)
             {u"countryName"_s, segment.toLocation.countryName}};
 }
 
-QVariantMap segmentDetails(const TravelSegmentUiModel& row, const QString& pnrLocator)
+QVariantMap travelSegmentDetails(const TravelSegmentUiModel& row, const QString& pnrLocator)
 {
     const TravelSegment& segment = row.segment;
     const L10n& texts = Localization::current();
@@ -69,11 +69,11 @@ QVariantMap segmentDetails(const TravelSegmentUiModel& row, const QString& pnrLo
         title = getSupplier(row);
     return {{u"hotel"_s, false},
             {u"title"_s, title},
-            {u"icon"_s, sheetIcon(row.type)},
+            {u"icon"_s, travelSheetIcon(row.type)},
             {u"fromLabel"_s, car ? texts.travelCarFrom() : texts.travelDetailsAirFrom()},
             {u"toLabel"_s, car ? texts.travelCarTo() : texts.travelDetailsAirTo()},
-            {u"from"_s, blockMap(toUIFromLocation(segment), segment.fromLocation)},
-            {u"to"_s, blockMap(toUIToLocation(segment), segment.toLocation)},
+            {u"from"_s, travelBlockMap(toUIFromLocation(segment), segment.fromLocation)},
+            {u"to"_s, travelBlockMap(toUIToLocation(segment), segment.toLocation)},
             {u"confirmation"_s, getConfirmation(row, pnrLocator)},
             {u"travelTime"_s,
              airRail ? travelDuration(segment.fromLocation.dateTime, segment.toLocation.dateTime) : QString()},
@@ -119,7 +119,7 @@ QVariantMap segmentRowMap(const TravelSegmentUiModel& row, const QString& pnrLoc
     map.insert(u"place"_s, getLocationNameToDisplay(row));
     map.insert(u"second"_s, getSecondLineToDisplay(row));
     map.insert(u"third"_s, getThirdLineToDisplay(row));
-    map.insert(u"details"_s, hotel ? hotelDetails(row) : segmentDetails(row, pnrLocator));
+    map.insert(u"details"_s, hotel ? travelHotelDetails(row) : travelSegmentDetails(row, pnrLocator));
     return map;
 }
 

@@ -17,7 +17,7 @@ namespace ql::travel {
 
 namespace {
 
-QCoro::Task<ItinerarySegmentsResponseModel> loadSegments(Ref ref, QString pnrLocator)
+QCoro::Task<ItinerarySegmentsResponseModel> loadTravelSegments(Ref ref, QString pnrLocator)
 {
     const auto repository = ref.read(data::travel::travelItineraryRepositoryProvider);
     co_return co_await repository->getItineraryDetails(pnrLocator, QString::fromLatin1(kTravelSourceSystem));
@@ -26,7 +26,7 @@ QCoro::Task<ItinerarySegmentsResponseModel> loadSegments(Ref ref, QString pnrLoc
 } // namespace
 
 const FutureProviderFamily<ItinerarySegmentsResponseModel, QString> loadItinerarySegmentsProvider(
-    "loadItinerarySegmentsProvider", loadSegments, Lifetime::AutoDispose);
+    "loadItinerarySegmentsProvider", loadTravelSegments, Lifetime::AutoDispose);
 
 TravelListContent::TravelListContent(ProviderContainer& container, QObject* parent)
     : QObject(parent), m_container(&container)

@@ -24,7 +24,7 @@ constexpr qint64 kTravelMsPerMinute = 60 * 1000;
 constexpr qint64 kTravelMsPerHour = 60 * kTravelMsPerMinute;
 constexpr qint64 kTravelMsPerDay = 24 * kTravelMsPerHour;
 
-bool present(const std::optional<QString>& value)
+bool hasTravelText(const std::optional<QString>& value)
 {
     return value && !value->isEmpty();
 }
@@ -35,7 +35,7 @@ QString travelSkeleton(const QDateTime& time, const QString& skeleton)
     return icu_date::format(time, icu_date::patternForSkeleton(skeleton, locale), locale);
 }
 
-bool knownZone(const QString& zone)
+bool travelKnownZone(const QString& zone)
 {
     return QTimeZone(zone.toUtf8()).isValid();
 }
@@ -46,7 +46,7 @@ void logUnknownRowZone(const QString& zone)
            std::make_exception_ptr(Exception("Unknown time zone: " + zone.toStdString())));
 }
 
-TravelSegmentUiModel rowOf(const TravelSegment& segment, const data::travel::segment::Location& location,
+TravelSegmentUiModel travelRowOf(const TravelSegment& segment, const data::travel::segment::Location& location,
                            LocationType end)
 {
     TravelSegmentUiModel row;
@@ -80,7 +80,7 @@ TravelSegmentUiModel rowOf(const TravelSegment& segment, const data::travel::seg
     return row;
 }
 
-QString shortDay(const QDateTime& time)
+QString travelShortDay(const QDateTime& time)
 {
     return travelSkeleton(time, u"E"_s) + u' ' + travelSkeleton(time, u"MMMd"_s);
 }
@@ -103,9 +103,9 @@ QString travelQueryDate(const QDateTime& now)
 
 QString getLocationToDisplay(const data::travel::itinerary::Location& location)
 {
-    if (present(location.city))
-        return *location.city + u", "_s + (present(location.state) ? *location.state : location.country);
-    if (present(location.iataCode))
+    if (hasTravelText(location.city))
+        return *location.city + u", "_s + (hasTravelText(location.state) ? *location.state : location.country);
+    if (hasTravelText(location.iataCode))
         return *location.iataCode;
     return location.country;
 }
@@ -117,8 +117,8 @@ QString formatDateTimeRange(const QDateTime& start, const QString& startZone, co
     const QDateTime to = DateUtil::getDateInTimeZone(end, endZone);
     const QString toYear = travelSkeleton(to, u"y"_s);
     if (from.date().year() == to.date().year())
-        return shortDay(from) + u" - "_s + shortDay(to) + u", "_s + toYear;
-    return shortDay(from) + u", "_s + travelSkeleton(from, u"y"_s) + u" - "_s + shortDay(to) + u", "_s + toYear;
+        return travelShortDay(from) + u" - "_s + travelShortDay(to) + u", "_s + toYear;
+    return travelShortDay(from) + u", "_s + travelSkeleton(from, u"y"_s) + u" - "_s + travelShortDay(to) + u", "_s + toYear;
 }
 
 QString getTripStatus(const QDateTime& start, const QDateTime& end, const QDateTime& now)
@@ -149,12 +149,12 @@ bool checkIfTripIsPast(const QDateTime& start, const QDateTime& end, const QDate
 
 TravelSegmentUiModel toUIFromLocation(const TravelSegment& segment)
 {
-    return rowOf(segment, segment.fromLocation, LocationType::From);
+    return travelRowOf(segment, segment.fromLocation, LocationType::From);
 }
 
 TravelSegmentUiModel toUIToLocation(const TravelSegment& segment)
 {
-    return rowOf(segment, segment.toLocation, LocationType::To);
+    return travelRowOf(segment, segment.toLocation, LocationType::To);
 }
 
 QList<TravelSegmentUiModel> convertToTravelSegmentUiModels(const QList<TravelSegment>& segments)
@@ -228,18 +228,18 @@ QList<TimelineSection> buildTimeline(const QList<TravelSegment>& segments, bool 
 QString getLocationAndIataString(const TravelSegmentUiModel& row)
 {
     QString text = row.locationName.value_or(QString());
-    if (present(row.iataCode))
+    if (hasTravelText(row.iataCode))
         text = text.isEmpty() ? *row.iataCode : text + u" ("_s + *row.iataCode + u')';
     return text.isEmpty() ? row.type : text;
 }
 
 QString getSupplier(const TravelSegmentUiModel& row)
 {
-    if (present(row.supplierName))
+    if (hasTravelText(row.supplierName))
         return *row.supplierName;
-    if (present(row.supplierCode))
+    if (hasTravelText(row.supplierCode))
         return *row.supplierCode;
-    if (present(row.locationName))
+    if (hasTravelText(row.locationName))
         return *row.locationName;
     return row.type;
 }
@@ -248,7 +248,7 @@ QString getLocationString(const TravelSegmentUiModel& row, bool withPostcode)
 {
     QString text;
     const auto add = [&text](const std::optional<QString>& part) {
-        if (present(part))
+        if (hasTravelText(part))
             text = text.isEmpty() ? *part : text + u", "_s + *part;
     };
     add(row.city);
@@ -262,9 +262,9 @@ QString getLocationString(const TravelSegmentUiModel& row, bool withPostcode)
 QString getAirRailThirdLine(const TravelSegmentUiModel& row)
 {
     QString text = row.supplierCode.value_or(QString());
-    if (present(row.airRailNo))
+    if (hasTravelText(row.airRailNo))
         text = text.isEmpty() ? *row.airRailNo : text + u' ' + *row.airRailNo;
-    if (present(row.supplierName))
+    if (hasTravelText(row.supplierName))
         text = text.isEmpty() ? *row.supplierName : text + u" ("_s + *row.supplierName + u')';
     return text;
 }
@@ -335,9 +335,9 @@ QString getRowTimeZoneName(const TravelSegmentUiModel& row)
     const L10n& texts = Localization::current();
     if (row.dateTimeLocalFromAPI)
         return texts.timezoneLocal();
-    if (!present(row.timezone))
+    if (!hasTravelText(row.timezone))
         return texts.timezoneUtc();
-    if (knownZone(*row.timezone))
+    if (travelKnownZone(*row.timezone))
         return texts.timezoneLocal();
     logUnknownRowZone(*row.timezone);
     return texts.timezoneUtc();
@@ -354,10 +354,10 @@ QString getBlockTimeZoneName(const data::travel::segment::Location& location)
 {
     const L10n& texts = Localization::current();
     if (location.dateTimeLocal)
-        return present(location.timezone) ? *location.timezone : texts.timezoneLocal();
-    if (!present(location.timezone))
+        return hasTravelText(location.timezone) ? *location.timezone : texts.timezoneLocal();
+    if (!hasTravelText(location.timezone))
         return texts.timezoneUtc();
-    if (knownZone(*location.timezone))
+    if (travelKnownZone(*location.timezone))
         return *location.timezone;
     logUnknownRowZone(*location.timezone);
     return texts.timezoneUtc();
@@ -376,10 +376,10 @@ QString getHotelFullAddress(const TravelSegmentUiModel& row)
 {
     QString text;
     for (const auto* part : {&row.address, &row.city, &row.state, &row.postcode}) {
-        if (present(*part))
+        if (hasTravelText(*part))
             text = text.isEmpty() ? **part : text + u", "_s + **part;
     }
-    if (present(row.country))
+    if (hasTravelText(row.country))
         text = text.isEmpty() ? *row.country : text + u", "_s + *row.country;
     return text;
 }
@@ -387,9 +387,9 @@ QString getHotelFullAddress(const TravelSegmentUiModel& row)
 QString getRateInfo(const TravelSegmentUiModel& row)
 {
     const auto& extra = row.segment.carHotelExtraInfo;
-    if (!extra || !present(extra->rateInfo))
+    if (!extra || !hasTravelText(extra->rateInfo))
         return {};
-    if (present(extra->currencyCode))
+    if (hasTravelText(extra->currencyCode))
         return *extra->rateInfo + u' ' + *extra->currencyCode;
     return *extra->rateInfo;
 }
