@@ -29,6 +29,8 @@ inline constexpr auto kNotificationSettingPage = "qrc:/qt/qml/Quillorane/Setting
 inline constexpr auto kSupportPage = "qrc:/qt/qml/Quillorane/Support/SupportPage.qml";
 inline constexpr auto kSosPage = "qrc:/qt/qml/Quillorane/Safety/SOSPage.qml";
 inline constexpr auto kCustomContentPage = "qrc:/qt/qml/Quillorane/Safety/CustomContentPage.qml";
+inline constexpr auto kTravelItinerariesPage = "qrc:/qt/qml/Quillorane/Travel/TravelItinerariesPage.qml";
+inline constexpr auto kItineraryDetailsPage = "qrc:/qt/qml/Quillorane/Travel/ItineraryDetailsPage.qml";
 
 /// Every route of the app, in matching order, followed by `extraRoutes` (the chat routes).
 std::vector<Route> appRoutes(std::vector<Route> extraRoutes = {});
