@@ -590,6 +590,8 @@ QCoro::Task<void> MakeUnavailabilityState::runSave(bool formValid)
     if (failed)
         schedulingToast().show(texts.genericErrorText(), ui::ToastType::Error);
     if (saved) {
+        // The outcome lives in the value the reload replaces: shown now.
+        container->notifier(staffSubstitutionsControllerProvider)->displayMessages();
         container->invalidate(staffSubstitutionsControllerProvider);
         container->notifier(schedulingEventsProvider)->resetSchedulingEvents();
     }
