@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quillorane.Localization
+import Quillorane.Scheduling
 import Quillorane.UiToolkit
 
 // The calendar page's calendar button: how many calendars are shown; it opens the 700 high choice sheet

@@ -73,6 +73,12 @@ Rectangle {
             }
 
             GradientCard {
+
+                // Sized from outside: its content is laid out in it.
+
+                implicitWidth: 0
+
+                implicitHeight: 0
                 width: parent.width
                 height: 56
                 Text {
@@ -100,6 +106,12 @@ Rectangle {
             }
 
             GradientCard {
+
+                // Sized from outside: its content is laid out in it.
+
+                implicitWidth: 0
+
+                implicitHeight: 0
                 objectName: "timeDateCard"
                 width: parent.width
                 height: dates.implicitHeight + 24
@@ -178,6 +190,12 @@ Rectangle {
             }
 
             GradientCard {
+
+                // Sized from outside: its content is laid out in it.
+
+                implicitWidth: 0
+
+                implicitHeight: 0
                 objectName: "repeatCard"
                 width: parent.width
                 height: repeat.implicitHeight + 24

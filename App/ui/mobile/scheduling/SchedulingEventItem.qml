@@ -26,6 +26,10 @@ Item {
     objectName: "eventItem"
 
     GradientCard {
+
+        // Sized from outside: its content is laid out in it.
+
+        implicitWidth: 0
         id: card
         // 10 on the left, 2 on the other sides.
         anchors.fill: parent

@@ -22,8 +22,8 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     section.property: "title"
     section.labelPositioning: ViewSection.InlineLabels | ViewSection.CurrentLabelAtStart
+    // The label at the start is reused for every section: it reads the section the view gives it.
     section.delegate: Rectangle {
-        required property string section
         width: ListView.view.width
         height: 36
         color: QLTheme.theme.colors.scaffoldBackground
@@ -32,7 +32,7 @@ ListView {
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: parent.section
+            text: section
             font: QLTheme.theme.font("titleSmall")
             color: QLTheme.theme.colors.onSurface
         }

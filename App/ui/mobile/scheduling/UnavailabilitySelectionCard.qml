@@ -16,6 +16,12 @@ Item {
     implicitHeight: 64
 
     GradientCard {
+
+        // Sized from outside: its content is laid out in it.
+
+        implicitWidth: 0
+
+        implicitHeight: 0
         anchors.fill: parent
         anchors.margins: 4
         highlightBorder: hover.hovered && !root.disabled
