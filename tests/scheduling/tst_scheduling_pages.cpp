@@ -402,6 +402,32 @@ private slots:
         QVERIFY(!page.saving());
     }
 
+    // An entry made in another zone warns once per loaded entry; changing a replacement clears the flag.
+    void timeZoneWarningOnce()
+    {
+        MakeUnavailabilityState page(m_fixture->container());
+        auto editor = m_fixture->container().notifier(unavailabilityControllerProvider);
+        QVERIFY(spinUntil([&] { return editor->state().timeZone.has_value(); }));
+        StaffSubstitution entry;
+        entry.id = 60;
+        entry.calendarId = 12;
+        entry.organizationId = 7;
+        const QString here = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        entry.timeZoneString = here == u"Asia/Tokyo"_s ? u"Europe/Lisbon"_s : u"Asia/Tokyo"_s;
+        data::scheduling::Recurrence recurrence;
+        recurrence.event = QMap<QString, QString>{{u"start"_s, u"2025-03-10T09:00:00"_s}, {u"end"_s, u"2025-03-10T17:00:00"_s}};
+        entry.recurrence = recurrence;
+        m_fixture->toasts.clear();
+        editor->updateUnavailabilityFromStaffSubstitution(entry);
+        const QString warning = u"Your current time zone does not match the one used to create your unavailability. "
+                                "Edits will use your current time zone."_s;
+        QVERIFY(spinUntil([&] { return m_fixture->toastTexts().contains(warning); }));
+        QVERIFY(!editor->state().differentTimeZone);
+        page.setEndTime(18, 0);
+        QTest::qWait(50);
+        QCOMPARE(m_fixture->toastTexts().count(warning), 1);
+    }
+
     // ---- the list page
 
     void listLinesAndDelete()

@@ -229,6 +229,7 @@ private slots:
                           std::chrono::seconds(5)));
         QVERIFY(screens.item(u"timerBeside"_s)->isVisible());
         QVERIFY(!screens.item(u"timerBelow"_s)->isVisible());
+        screens.savePicture(u"calendar-today-"_s + theme);
         // Tap 10 March: the list animates to its section.
         auto* list = screens.item(u"schedulingEventList"_s);
         const qreal before = list->property("contentY").toReal();

@@ -339,7 +339,7 @@ void CalendarPageState::refresh()
 }
 
 namespace {
-QCoro::Task<void> pushRoute(std::shared_ptr<router::AppRouter> router, QString location, QVariant extra)
+QCoro::Task<void> pushCalendarRoute(std::shared_ptr<router::AppRouter> router, QString location, QVariant extra)
 {
     if (router)
         co_await router->push(std::move(location), std::move(extra));
@@ -349,7 +349,7 @@ QCoro::Task<void> pushRoute(std::shared_ptr<router::AppRouter> router, QString l
 void CalendarPageState::openManageUnavailability()
 {
     m_container->invalidate(staffSubstitutionsControllerProvider);
-    spawn(pushRoute(m_container->read(router::appRouterProvider), u"/manageUnavailability"_s, QVariant()));
+    spawn(pushCalendarRoute(m_container->read(router::appRouterProvider), u"/manageUnavailability"_s, QVariant()));
 }
 
 QList<SchedulingEvent> CalendarPageState::shownPiecesOf(int index) const
@@ -489,7 +489,7 @@ void CalendarPageState::editItem(int index, int pieceIndex)
     } catch (const std::exception&) {
         return;
     }
-    spawn(pushRoute(m_container->read(router::appRouterProvider), u"/makeUnavailability"_s, QVariant::fromValue(group)));
+    spawn(pushCalendarRoute(m_container->read(router::appRouterProvider), u"/makeUnavailability"_s, QVariant::fromValue(group)));
 }
 
 } // namespace ql::scheduling
