@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quillorane.Localization
 import Quillorane.UiToolkit
 
 // The month grid of the calendar page: narrow weekday names over the days, weeks from Sunday, no header
@@ -22,7 +23,7 @@ Item {
         locale: root.sundayFirst
         delegate: Text {
             required property int day
-            text: Qt.locale().dayName(day, Locale.NarrowFormat)
+            text: Qt.locale(Localization.localeName).dayName(day, Locale.NarrowFormat)
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font: QLTheme.theme.font("labelMedium")
