@@ -33,6 +33,8 @@ inline constexpr auto kMakeUnavailabilityPage = "qrc:/qt/qml/Quillorane/Scheduli
 inline constexpr auto kUnavailabilityCalendarPage = "qrc:/qt/qml/Quillorane/Scheduling/UnavailabilityCalendarPage.qml";
 inline constexpr auto kReplacementsPage = "qrc:/qt/qml/Quillorane/Scheduling/ReplacementsPage.qml";
 inline constexpr auto kReplacementsOrganizationPage = "qrc:/qt/qml/Quillorane/Scheduling/ReplacementsOrganizationPage.qml";
+inline constexpr auto kTravelItinerariesPage = "qrc:/qt/qml/Quillorane/Travel/TravelItinerariesPage.qml";
+inline constexpr auto kItineraryDetailsPage = "qrc:/qt/qml/Quillorane/Travel/ItineraryDetailsPage.qml";
 
 /// Every route of the app, in matching order, followed by `extraRoutes` (the chat routes).
 std::vector<Route> appRoutes(std::vector<Route> extraRoutes = {});
