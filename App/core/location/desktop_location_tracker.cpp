@@ -11,7 +11,7 @@
 #include "kernel/providers/provider_container.h"
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_logging/log.h"
-#include "ql_maps/ql_lat_lng_extensions.h"
+#include "core/location/auto_check_in_request.h"
 
 #include <cmath>
 #include <numbers>
@@ -158,7 +158,7 @@ QCoro::Task<void> DesktopLocationTracker::sendLocation(maps::QLLatLng position)
             co_return;
         }
         const auto repository = m_ref.read(data::safety::safetyRepositoryProvider);
-        co_await repository->checkIns(maps::toAutoCheckInRequest(position));
+        co_await repository->checkIns(toAutoCheckInRequest(position));
         if (m_ref.read(incidentZoneEnabledProvider) && m_ref.read(organizationEnabledIncidentZoneProvider)) {
             try {
                 co_await reportLocation(m_ref, position);
