@@ -1,22 +1,23 @@
 #pragma once
 
 #include "kernel/providers/provider_container.h"
+#include "ui/desktop/pages/inbox_list_model.h"
 
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 namespace ql::pages {
 
-/// The inbox page's view of the inbox, the selection and the rich-text preference: cards to show,
+/// The inbox page's view of the inbox, the selection and the rich-text preference: cards to show (a list
+/// model changed row by row as the inbox changes),
 /// when the loading overlay and the empty text show, what the right pane shows, the title bar's back
 /// button and rich-text menu, and the page's actions.
 class InboxPageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList messages READ messages NOTIFY inboxChanged)
+    Q_PROPERTY(ql::pages::InboxListModel* messages READ messages CONSTANT)
     Q_PROPERTY(bool showLoadingOverlay READ showLoadingOverlay NOTIFY inboxChanged)
     Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY inboxChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
@@ -31,7 +32,7 @@ public:
     explicit InboxPageState(QObject* parent = nullptr);
     ~InboxPageState() override;
 
-    QVariantList messages() const { return m_messages; }
+    InboxListModel* messages() const { return m_messages; }
     bool showLoadingOverlay() const { return m_showLoadingOverlay; }
     bool showEmpty() const { return m_showEmpty; }
     bool hasSelection() const { return m_selection.has_value(); }
@@ -79,7 +80,7 @@ private:
     void readRichText();
 
     ProviderContainer* m_container = nullptr;
-    QVariantList m_messages;
+    InboxListModel* m_messages = nullptr;
     bool m_showLoadingOverlay = false;
     bool m_showEmpty = false;
     std::optional<Selection> m_selection;
