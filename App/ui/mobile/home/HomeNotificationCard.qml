@@ -48,7 +48,7 @@ Item {
                         maximumLineCount: 1
                     }
                     OrangeOutlineText {
-                        visible: root.message.imminentThreat !== true && root.message.priority === true
+                        visible: root.message.imminentThreat !== true && root.message.highPriority === true
                         text: Localization.l10n.highPriorty
                     }
                     Item { Layout.fillWidth: true }
@@ -64,7 +64,7 @@ Item {
                 }
                 Item { Layout.fillHeight: true }
                 Text {
-                    text: root.message.time || ""
+                    text: root.message.timeText || ""
                     font: QLTheme.theme.font("labelSmall")
                     color: QLTheme.theme.textColor("labelSmall")
                 }
