@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernel/providers/provider_container.h"
+#include "ql_ui_toolkit/breakpoints.h"
 #include "ui/desktop/pages/inbox_list_model.h"
 
 #include <QObject>
@@ -44,8 +45,8 @@ public:
     bool richTextMenuVisible() const { return m_richTextMenuVisible; }
     bool preferRichText() const { return m_preferRichText; }
 
-    /// The page is wide from 650.
-    Q_INVOKABLE static bool isWide(qreal pageWidth) { return pageWidth >= 650; }
+    /// The page is wide from `ui::Breakpoints::kInboxTwoPane` (650).
+    Q_INVOKABLE static bool isWide(qreal pageWidth) { return pageWidth >= ui::Breakpoints::kInboxTwoPane; }
     /// The list's width: a third of a wide page within 300 to 400; a narrow page's whole width.
     Q_INVOKABLE static qreal listWidth(qreal pageWidth);
 

@@ -13,7 +13,7 @@ Item {
 
     property HomeTabState tabState
     readonly property var messages: tabState ? tabState.recentMessages : []
-    readonly property bool wide: width >= 600
+    readonly property bool wide: width >= Breakpoints.medium
 
     implicitHeight: tabState && tabState.messagesPlaceholder ? placeholder.height + 20
                     : messages.length === 0 ? 0 : block.implicitHeight
