@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Quillorane.UiToolkit
 import Quillorane.Localization
+import Quillorane.DesktopPages
 
 // One recent message in the carousel: a gradient card, tappable as a whole. Critical or high label,
 // title, up to three lines of body and the message's age; its first image as a thumbnail.
@@ -77,7 +78,12 @@ Item {
                 Layout.preferredHeight: 72
                 radius: 8
                 color: QLTheme.theme.colors.surfaceVariant
-                // The message's image arrives with the inbox's authenticated image view.
+                clip: true
+                ImageViewItem {
+                    objectName: "carouselImage"
+                    anchors.fill: parent
+                    imageId: root.message.imageId || ""
+                }
             }
         }
     }
