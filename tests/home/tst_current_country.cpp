@@ -38,7 +38,8 @@ private slots:
         QTest::newRow("a place without a country") << true << 200
             << QByteArray("{\"results\":[{\"address_components\":[{\"long_name\":\"Po\",\"types\":[\"natural_feature\"]}]}]}")
             << QString() << 1 << 0;
-        QTest::newRow("geocoding fails") << true << 500 << QByteArray("{}") << QString() << 1 << 1;
+        QTest::newRow("geocoding answers 500") << true << 500 << QByteArray("{}") << QString() << 1 << 0;
+        QTest::newRow("geocoding answers no JSON") << true << 200 << QByteArray("<html>") << QString() << 1 << 1;
     }
 
     void theLookupAsksThePositionFacade()
