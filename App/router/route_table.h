@@ -29,6 +29,12 @@ inline constexpr auto kNotificationSettingPage = "qrc:/qt/qml/Quillorane/Setting
 inline constexpr auto kSupportPage = "qrc:/qt/qml/Quillorane/Support/SupportPage.qml";
 inline constexpr auto kSosPage = "qrc:/qt/qml/Quillorane/Safety/SOSPage.qml";
 inline constexpr auto kCustomContentPage = "qrc:/qt/qml/Quillorane/Safety/CustomContentPage.qml";
+inline constexpr auto kCalendarPage = "qrc:/qt/qml/Quillorane/Scheduling/CalendarPage.qml";
+inline constexpr auto kManageUnavailabilityPage = "qrc:/qt/qml/Quillorane/Scheduling/ManageUnavailabilityPage.qml";
+inline constexpr auto kMakeUnavailabilityPage = "qrc:/qt/qml/Quillorane/Scheduling/MakeUnavailabilityPage.qml";
+inline constexpr auto kUnavailabilityCalendarPage = "qrc:/qt/qml/Quillorane/Scheduling/UnavailabilityCalendarPage.qml";
+inline constexpr auto kReplacementsPage = "qrc:/qt/qml/Quillorane/Scheduling/ReplacementsPage.qml";
+inline constexpr auto kReplacementsOrganizationPage = "qrc:/qt/qml/Quillorane/Scheduling/ReplacementsOrganizationPage.qml";
 inline constexpr auto kTravelItinerariesPage = "qrc:/qt/qml/Quillorane/Travel/TravelItinerariesPage.qml";
 inline constexpr auto kItineraryDetailsPage = "qrc:/qt/qml/Quillorane/Travel/ItineraryDetailsPage.qml";
 
