@@ -161,6 +161,31 @@ private slots:
         QCOMPARE(tapped.size(), action == u"default"_s ? 1 : 0);
     }
 
+    // Desktops report a click as the action followed at once by the closing (reason 2, dismissed by the
+    // member): the tap stands, and is handled once.
+    void aClickThatAlsoClosesIsOneTap_data()
+    {
+        QTest::addColumn<bool>("closedFirstInTheSameTurn");
+        QTest::newRow("action, then closed") << false;
+        QTest::newRow("action and closed in one turn") << true;
+    }
+    void aClickThatAlsoClosesIsOneTap()
+    {
+        QFETCH(bool, closedFirstInTheSameTurn);
+        service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(R"({"accountId":"acc-1","messageId":"m1"})"));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
+        const uint id = m_daemon->calls.at(0).id;
+        m_daemon->invokeAction(id);
+        if (!closedFirstInTheSameTurn)
+            QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }, 10s));
+        m_daemon->close(id, 2);
+        QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }, 10s));
+        // A marker tap on a notification of another program comes after both.
+        m_daemon->invokeAction(999);
+        QTest::qWait(50);
+        QCOMPARE(*m_calls, QStringList {u"open m1"_s});
+    }
+
     // A tap that came while nobody listened reaches the next listener, once.
     void aTapIsHandledOnce()
     {

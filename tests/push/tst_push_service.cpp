@@ -251,7 +251,7 @@ private slots:
         world.client().setInitialMessage(push(u"p0"_s, R"({"accountId":"acc-1","messageId":"m0"})"));
         const auto service = world.service();
         const auto subscriptions = world.mount();
-        QCOMPARE(subscriptions.size(), foreground ? 3 : 2);
+        QCOMPARE(subscriptions.size(), foreground ? 2 : 1);
         if (!logged.isEmpty())
             QVERIFY2(world.sink->lines().join(u'\n').contains(logged), qPrintable(world.sink->all()));
 

@@ -2,7 +2,6 @@
 
 #include "core/providers/app_providers.h"
 #include "core/services/local_notification_service.h"
-#include "core/services/notification_tap_handler.h"
 #include "data/repositories/user_repository_impl.h"
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
@@ -109,7 +108,6 @@ QCoro::Task<QList<QMetaObject::Connection>> FirebaseMessagingService::registerFi
                                               onMessageOpenedApp(message);
                                       });
     spawn(sendToken());
-    subscriptions << listenToNotificationTaps(m_ref);
     co_return subscriptions;
 }
 
