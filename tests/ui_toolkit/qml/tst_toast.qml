@@ -12,6 +12,21 @@ Item {
         anchors.fill: parent
     }
 
+    Component {
+        id: overlaidHostComponent
+        QLMessageBarHost { overlaid: true; anchors.fill: parent }
+    }
+
+    Component {
+        id: modalSheetComponent
+        QLDialogPopup {
+            dismissible: false
+            width: 700
+            height: 600
+            contentItem: Rectangle { color: "white" }
+        }
+    }
+
     TestCase {
         name: "Toast"
         when: windowShown
@@ -83,6 +98,27 @@ Item {
             compare(undone, 1)
             bar.dismiss()
             tryCompare(host, "count", 0, 3000)
+        }
+
+        // The window's host stands above an open modal dialog or sheet: the toast is the topmost thing
+        // where it is drawn, and it still takes a click (its undo button) through the dialog's dim layer.
+        function test_overlaidToastStandsAboveAnOpenDialog() {
+            const sheet = createTemporaryObject(modalSheetComponent, page)
+            sheet.open()
+            tryCompare(sheet, "opened", true)
+            const overlaid = createTemporaryObject(overlaidHostComponent, page)
+            let undone = 0
+            const bar = overlaid.showUndoBar("This message is already expired.", "#b3261e", "white", function () { undone++ })
+            tryCompare(bar, "y", page.height - QLMessageBar.margin - bar.height, 2000)
+            const layer = overlaid.parent
+            verify(layer !== page)
+            const centre = bar.mapToItem(layer, bar.width / 2, bar.height / 2)
+            compare(layer.childAt(centre.x, centre.y), overlaid)
+            mouseClick(findChild(bar, "undoButton"))
+            compare(undone, 1)
+            bar.dismiss()
+            sheet.close()
+            QLFlushbar.host = host
         }
 
         function test_undoFlushbarIsBuiltThenShownAtTheBottom() {
