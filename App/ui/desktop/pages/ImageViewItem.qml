@@ -10,6 +10,10 @@ Item {
     property string imageId: ""
     property int fillMode: Image.PreserveAspectCrop
     property bool tappable: false
+    // False on cards: an image smaller than the item stays at its own size, centred.
+    property bool enlarges: true
+    readonly property bool smallerThanItem: image.status === Image.Ready && image.sourceSize.width <= width
+                                            && image.sourceSize.height <= height
 
     implicitWidth: 50
     implicitHeight: 50
@@ -19,7 +23,10 @@ Item {
         objectName: "memberImage"
         anchors.fill: parent
         source: MemberImages.source(root.imageId)
-        fillMode: root.fillMode
+        fillMode: !root.enlarges && root.smallerThanItem ? Image.Pad : root.fillMode
+        // Scaled smoothly, down-scaled through mipmaps: never blocky.
+        smooth: true
+        mipmap: true
         asynchronous: true
         clip: true
     }
@@ -55,12 +62,18 @@ Item {
             anchors.fill: parent
             z: 1000
             color: Qt.rgba(0, 0, 0, 200 / 255)
+            // Escape closes it, as a click does.
+            focus: true
+            Keys.onEscapePressed: layer.destroy()
+            Component.onCompleted: forceActiveFocus()
             Image {
                 id: full
                 anchors.fill: parent
                 anchors.margins: 24
                 source: MemberImages.source(root.imageId)
                 fillMode: Image.PreserveAspectFit
+                smooth: true
+                mipmap: true
                 asynchronous: true
             }
             QlProgressIndicator {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Quillorane.UiToolkit
 import Quillorane.Router
 import Quillorane.Login
@@ -11,6 +12,10 @@ Item {
 
     property string organizationId: ""
     readonly property alias form: loginForm
+
+    // As soon as the page starts to come in, typing goes to the user name (the focus the form takes
+    // while it is built is dropped when it joins a window whose previous page holds the focus).
+    StackView.onActivating: loginForm.focusUsername()
 
     Image {
         anchors.fill: parent
