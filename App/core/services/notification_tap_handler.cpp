@@ -7,6 +7,7 @@
 #include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
 #include "router/router_providers.h"
+#include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/open_message_handler.h"
 #include "ui/mobile/home/home_state.h"
 #include "ui/mobile/safety/running_journey.h"
@@ -43,6 +44,8 @@ QCoro::Task<void> handleNotificationTap(Ref ref, QString payload)
     if (action == u"escortlineCheckIn"_s) {
         co_await safety::openRunningEscortline(ref, false);
     } else if (action == u"notificationDigest"_s) {
+        // The inbox list, not the alert that happens to be selected.
+        ref.notifier(alerts::messageIdProvider)->setState(std::nullopt);
         ref.notifier(home::homeTabProvider)->setState(1);
         co_await ref.read(router::appRouterProvider)->go(u"/home"_s);
     } else if (accountId && messageId) {
