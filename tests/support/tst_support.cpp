@@ -291,7 +291,7 @@ private slots:
         QFETCH(QString, registeredLater);
         m_world->signIn(u"acc-1"_s, u"Jo"_s, u"O\\Ne:il"_s);
         if (!registeredLater.isEmpty())
-            ql::test::run(container().read(ql::rest::qlInterceptorCacheProvider)->setDeviceId(registeredLater));
+            ql::test::run(container()->read(ql::rest::qlInterceptorCacheProvider)->setDeviceId(registeredLater));
         const qsizetype mark = m_world->dayFileText().size();
         setVerbose(true);
         SupportPageState state(container());

@@ -164,14 +164,13 @@ QCoro::Task<void> QWindowManager::waitUntilReadyToShow(WindowOptions options)
             m_window->setMinimumSize(options.minimumSize.toSize());
         if (options.size.isValid()) {
             // The size asked for, as far as the screen's available area (less the frame, where the
-            // desktop has reported it yet) takes it; placement stays the host's.
+            // desktop has reported it yet) takes it; a frame that stands out is moved in when shown.
             QSize size = options.size.toSize();
             if (const QScreen* screen = m_window->screen()) {
                 const QRect area = screen->availableGeometry();
                 const QMargins frame = m_window->frameMargins();
-                const int top = std::max(m_window->framePosition().y(), area.y());
                 size = size.boundedTo(QSize(area.width() - frame.left() - frame.right(),
-                                            area.y() + area.height() - top - frame.top() - frame.bottom()))
+                                            area.height() - frame.top() - frame.bottom()))
                            .expandedTo(m_window->minimumSize());
             }
             m_window->resize(size);

@@ -147,9 +147,9 @@ Item {
         }
         function test_escapeClosesWhatMayBeDismissed(data) {
             let closed = false
-            QLDialogs.showCustomSizeDialog(page, box, { barrierDismissible: data.dismissible }).then(function () { closed = true })
-            const content = findContent("plainBox")
-            tryVerify(function () { return content !== null && content.visible })
+            QLDialogs.showCustomSizeDialog(page, common, { barrierDismissible: data.dismissible }).then(function () { closed = true })
+            const message = findContent("dialogMessage")
+            tryVerify(function () { return message !== null && message.visible })
             keyClick(Qt.Key_Escape)
             if (data.closes) {
                 tryVerify(function () { return closed })
@@ -157,7 +157,7 @@ Item {
             }
             wait(0)
             verify(!closed)
-            content.closeRequested()
+            mouseClick(findNamed(message.parent.parent.parent.parent, "primaryButton"))
             tryVerify(function () { return closed })
         }
 
