@@ -12,8 +12,14 @@ Item {
     property bool tappable: false
     // False on cards: an image smaller than the item stays at its own size, centred.
     property bool enlarges: true
-    readonly property bool smallerThanItem: image.status === Image.Ready && image.sourceSize.width <= width
-                                            && image.sourceSize.height <= height
+    // Set, not bound: the image's natural size against the item's (a binding would loop through the
+    // image's own size).
+    property bool smallerThanItem: false
+    function measure() {
+        smallerThanItem = image.status === Image.Ready && image.implicitWidth <= width && image.implicitHeight <= height
+    }
+    onWidthChanged: measure()
+    onHeightChanged: measure()
 
     implicitWidth: 50
     implicitHeight: 50
@@ -24,6 +30,7 @@ Item {
         anchors.fill: parent
         source: MemberImages.source(root.imageId)
         fillMode: !root.enlarges && root.smallerThanItem ? Image.Pad : root.fillMode
+        onStatusChanged: root.measure()
         // Scaled smoothly, down-scaled through mipmaps: never blocky.
         smooth: true
         mipmap: true
