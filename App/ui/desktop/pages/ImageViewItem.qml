@@ -10,27 +10,18 @@ Item {
     property string imageId: ""
     property int fillMode: Image.PreserveAspectCrop
     property bool tappable: false
-    // False on cards: an image smaller than the item stays at its own size, centred.
+    // False on cards: an image smaller than the item stays at its own size, centred, never scaled up.
     property bool enlarges: true
-    // Set, not bound: the image's natural size against the item's (a binding would loop through the
-    // image's own size).
-    property bool smallerThanItem: false
-    function measure() {
-        smallerThanItem = image.status === Image.Ready && image.implicitWidth <= width && image.implicitHeight <= height
-    }
-    onWidthChanged: measure()
-    onHeightChanged: measure()
-
-    implicitWidth: 50
-    implicitHeight: 50
 
     Image {
         id: image
         objectName: "memberImage"
-        anchors.fill: parent
+        anchors.centerIn: parent
+        // On a card at most its own size (the natural size is the image's implicit size).
+        width: root.enlarges || implicitWidth <= 0 ? root.width : Math.min(root.width, implicitWidth)
+        height: root.enlarges || implicitHeight <= 0 ? root.height : Math.min(root.height, implicitHeight)
         source: MemberImages.source(root.imageId)
-        fillMode: !root.enlarges && root.smallerThanItem ? Image.Pad : root.fillMode
-        onStatusChanged: root.measure()
+        fillMode: root.fillMode
         // Scaled smoothly, down-scaled through mipmaps: never blocky.
         smooth: true
         mipmap: true
