@@ -1,5 +1,6 @@
 #include "ql_secure_messaging/ql_chat_session_parts.h"
 
+#include "kernel/providers/provider_container.h"
 #include "ql_secure_messaging/pubnub/ql_pubnub_providers.h"
 #include "ql_secure_messaging/pubnub/ql_pubnub_service.h"
 

@@ -267,8 +267,9 @@ bool FakePubSubService::handle(const std::shared_ptr<HeldReply>& pending)
             return pending->reply(*refused), true;
         const qint64 tt = numberOf(queryValue(request, QStringLiteral("tt"))).value_or(0);
         if (tt == 0) {
-            pending->reply(jsonReply(200, {{"t", {{"t", std::to_string(std::max(m_last, m_now()))}, {"r", m_region}}},
-                                           {"m", Json::array()}}));
+            // The present: whatever is published from now on comes after it.
+            m_last = std::max(m_last, m_now());
+            pending->reply(jsonReply(200, {{"t", {{"t", std::to_string(m_last)}, {"r", m_region}}}, {"m", Json::array()}}));
             return true;
         }
         const bool news = std::any_of(m_messages.cbegin(), m_messages.cend(), [&](const Message& m) {

@@ -201,13 +201,13 @@ private:
             }
             co_await qCoro(reply).waitForFinished();
             m_reply = nullptr;
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const QByteArray body = reply->readAll();
             reply->deleteLater();
             if (m_stopped)
                 co_return;
             if (m_restart)
                 continue;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
             std::exception_ptr failure;
             if (status >= 200 && status < 300) {
                 try {
@@ -221,7 +221,8 @@ private:
                 failure = std::make_exception_ptr(failureOf(reply, status, body));
             }
             ++failures;
-            rest::Log::d(pubNubClientTag(), u"Subscribe poll failed ("_s + QString::number(failures) + u"): "_s
+            rest::Log::d(pubNubClientTag(), u"GET "_s + QLPubNubClient::describeTarget(target) + u" failed ("_s
+                                                + QString::number(failures) + u"): "_s
                                                 + QString::fromStdString(describe(failure)));
             if (failures >= network->maxAttempts) {
                 m_running = false;
@@ -473,7 +474,7 @@ QCoro::Task<QLPubNubClient::Answer> QLPubNubClient::sendOnce(QByteArray method, 
         [](QNetworkReply* r) { r->deleteLater(); });
     co_await qCoro(reply.get()).waitForFinished();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    Answer answer {status, reply->readAll()};
+    Answer answer {status, reply->isOpen() ? reply->readAll() : QByteArray()};
     if (status < 200 || status >= 300)
         throw failureOf(reply.get(), status, answer.body);
     co_return answer;
