@@ -45,7 +45,7 @@ QCoro::Task<void> QLSecureMessaging::runInitialize()
 
 QCoro::Task<void> QLSecureMessaging::onAppResumed()
 {
-    if (!m_initialized || !m_cache->device())
+    if (!m_cache->isInitialized() || !m_cache->device())
         co_return;
     try {
         co_await m_ref.read(qlPubNubServiceProvider)->subscribeAll();
@@ -56,7 +56,7 @@ QCoro::Task<void> QLSecureMessaging::onAppResumed()
 
 QCoro::Task<void> QLSecureMessaging::onAppPaused()
 {
-    if (!m_initialized || !m_cache->device())
+    if (!m_cache->isInitialized() || !m_cache->device())
         co_return;
     co_await m_cache->setAppPausedTime();
     m_ref.read(qlPubNubServiceProvider)->unsubscribeAll();

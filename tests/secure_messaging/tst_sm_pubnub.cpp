@@ -476,6 +476,36 @@ private slots:
         QCOMPARE(fx.client()->pendingPolls(), 0);
     }
 
+    // The facade follows the application: a pause stores the time and ends every subscription; the next
+    // resume subscribes the organisation channel from that time and resubscribes the cached chats.
+    void facadeResumeAndPause()
+    {
+        auto& fx = *m_fx;
+        fx.addChat(u"C"_s);
+        auto facade = fx.fx.facade();
+        run(facade->onAppResumed());
+        QVERIFY(fx.waitFor([&] { return fx.service.heldPolls() == 2; }));
+        QCOMPARE(fx.pubNub()->subscribedChannels(), (QStringList {u"C"_s, PubNubIds::orgChannel()}));
+
+        fx.fx.clock.advance(std::chrono::minutes(5));
+        const qint64 pausedMs = fx.fx.clock.nowMsSinceEpoch();
+        run(facade->onAppPaused());
+        QVERIFY(fx.pubNub()->subscribedChannels().isEmpty());
+        QCOMPARE(fx.cache()->appPausedTime(), pausedMs * 10'000);
+        QVERIFY(fx.waitFor([&] { return fx.service.heldPolls() == 0; }));
+
+        fx.service.clear();
+        run(facade->onAppResumed());
+        QVERIFY(fx.waitFor([&] { return fx.service.heldPolls() == 2; }));
+        const auto polls = fx.service.requestsOf(Op::subscribe);
+        const auto org = std::find_if(polls.cbegin(), polls.cend(), [](const RecordedRequest& r) {
+            return r.rawPath.contains(PubNubIds::orgChannel().toUtf8()) && query(r, u"tt"_s) != u"0"_s;
+        });
+        QVERIFY(org != polls.cend());
+        QCOMPARE(query(*org, u"tt"_s), QString::number(pausedMs * 10'000));
+        QCOMPARE(fx.service.requestsOf(Op::history).size(), 1);
+    }
+
     // Without a chat device record the key sets fail with their texts, and unsubscribing logs and still
     // empties the map.
     void keySetErrors()
