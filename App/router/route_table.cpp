@@ -126,14 +126,14 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
                              {{QStringLiteral("title"), decodedParameter(state, QStringLiteral("title"))},
                               {QStringLiteral("url"), decodedParameter(state, QStringLiteral("url"))}}};
          }},
-        simple("/travel", "TravelItinerariesPage"),
+        page("/travel", kTravelItinerariesPage),
         {QStringLiteral("/message"),
          [](const RouteState&) { return PageSpec{QString::fromLatin1(kCreateMessagePage), {}}; }},
         {QStringLiteral("/travel/details"),
          [](const RouteState& state) {
              const auto itinerary = requiredWholeExtra<Itinerary>(state);
-             return placeholder(state, QStringLiteral("ItineraryDetailsPage"),
-                                {{QStringLiteral("itinerary"), QVariant::fromValue(itinerary)}});
+             return PageSpec{QString::fromLatin1(kItineraryDetailsPage),
+                             {{QStringLiteral("itinerary"), QVariant::fromValue(itinerary)}}};
          }},
         simple("/calendar", "CalendarPage"),
         simple("/manageUnavailability", "ManageUnavailabilityPage"),

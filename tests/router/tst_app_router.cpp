@@ -58,10 +58,10 @@ private slots:
         QTest::newRow("url decoded") << "/url/Terms%20of%20use/https%3A%2F%2Fexample.org%2Fa%3Fb%3D1" << none
                                      << QString::fromLatin1(kWebViewPage)
                                      << QVariantMap{{"title", "Terms of use"}, {"url", "https://example.org/a?b=1"}};
-        QTest::newRow("travel") << "/travel" << none << "TravelItinerariesPage" << QVariantMap{};
+        QTest::newRow("travel") << "/travel" << none << QString::fromLatin1(kTravelItinerariesPage) << QVariantMap{};
         QTest::newRow("travel details apart")
-            << "/travel/details" << QVariant::fromValue(ql::data::travel::Itinerary{}) << "ItineraryDetailsPage"
-            << QVariantMap{};
+            << "/travel/details" << QVariant::fromValue(ql::data::travel::Itinerary{})
+            << QString::fromLatin1(kItineraryDetailsPage) << QVariantMap{};
         QTest::newRow("message") << "/message" << none << QString::fromLatin1(kCreateMessagePage) << QVariantMap{};
         QTest::newRow("calendar") << "/calendar" << none << "CalendarPage" << QVariantMap{};
         QTest::newRow("make unavailability, no list") << "/makeUnavailability" << none << "MakeUnavailabilityPage"
