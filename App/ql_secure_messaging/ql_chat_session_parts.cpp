@@ -1,8 +1,8 @@
 #include "ql_secure_messaging/ql_chat_session_parts.h"
 
 #include "kernel/providers/provider_container.h"
-#include "ql_secure_messaging/pubnub/ql_pubnub_providers.h"
-#include "ql_secure_messaging/pubnub/ql_pubnub_service.h"
+#include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
+#include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 
 namespace ql::sm {
 
@@ -10,20 +10,20 @@ namespace {
 
 /// The publish/subscribe client's part; chat states are not built yet, so only the clients and key sets
 /// are dropped for the next account.
-class PubNubSessionParts final : public QLChatSessionParts {
+class PubSubSessionParts final : public QLChatSessionParts {
 public:
-    explicit PubNubSessionParts(Ref ref) : m_ref(std::move(ref)) {}
+    explicit PubSubSessionParts(Ref ref) : m_ref(std::move(ref)) {}
 
     QCoro::Task<void> unsubscribeAll() override
     {
         m_ref.read(qlPubNubServiceProvider)->unsubscribeAll();
         co_return;
     }
-    void refreshKeySets() override { refreshPubNubKeySets(m_ref); }
+    void refreshKeySets() override { refreshPubSubKeySets(m_ref); }
     void invalidateChatState() override
     {
-        refreshPubNubKeySets(m_ref);
-        m_ref.invalidate(qlPubNubChatStateProvider);
+        refreshPubSubKeySets(m_ref);
+        m_ref.invalidate(qlPubSubChatStateProvider);
     }
 
 private:
@@ -34,6 +34,6 @@ private:
 
 const Provider<std::shared_ptr<QLChatSessionParts>> qlChatSessionPartsProvider(
     "qlChatSessionPartsProvider",
-    [](Ref& ref) -> std::shared_ptr<QLChatSessionParts> { return std::make_shared<PubNubSessionParts>(ref); });
+    [](Ref& ref) -> std::shared_ptr<QLChatSessionParts> { return std::make_shared<PubSubSessionParts>(ref); });
 
 } // namespace ql::sm

@@ -3,7 +3,7 @@
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_rest_api/ql_log.h"
-#include "ql_secure_messaging/pubnub/ql_pubnub_service.h"
+#include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
 
 using namespace Qt::StringLiterals;

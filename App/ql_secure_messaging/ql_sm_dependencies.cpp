@@ -2,7 +2,7 @@
 
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
-#include "ql_secure_messaging/pubnub/ql_pubnub_service.h"
+#include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 
 namespace ql::sm {
 
@@ -17,9 +17,9 @@ public:
     }
 };
 
-class PubNubChannelUnsubscriber final : public QLChannelUnsubscriber {
+class PubSubChannelUnsubscriber final : public QLChannelUnsubscriber {
 public:
-    explicit PubNubChannelUnsubscriber(Ref ref) : m_ref(std::move(ref)) {}
+    explicit PubSubChannelUnsubscriber(Ref ref) : m_ref(std::move(ref)) {}
     QCoro::Task<void> unsubscribeChannel(QString channel) override
     {
         m_ref.read(qlPubNubServiceProvider)->unsubscribeChannel(channel);
@@ -37,6 +37,6 @@ const Provider<std::shared_ptr<QLChatJoiner>> qlChatJoinerProvider(
 
 const Provider<std::shared_ptr<QLChannelUnsubscriber>> qlChannelUnsubscriberProvider(
     "qlChannelUnsubscriberProvider",
-    [](Ref& ref) -> std::shared_ptr<QLChannelUnsubscriber> { return std::make_shared<PubNubChannelUnsubscriber>(ref); });
+    [](Ref& ref) -> std::shared_ptr<QLChannelUnsubscriber> { return std::make_shared<PubSubChannelUnsubscriber>(ref); });
 
 } // namespace ql::sm

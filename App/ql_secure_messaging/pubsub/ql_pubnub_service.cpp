@@ -1,4 +1,4 @@
-#include "ql_secure_messaging/pubnub/ql_pubnub_service.h"
+#include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
@@ -7,7 +7,7 @@
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_rest_api/ql_log.h"
 #include "ql_secure_messaging/models/ql_push_payload.h"
-#include "ql_secure_messaging/pubnub/ql_pubnub_providers.h"
+#include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
 
@@ -24,7 +24,7 @@ namespace ql::sm {
 namespace {
 
 /// The chat states' side before the chat state parts are there: last message times from the cache.
-class CacheOnlyChatState final : public QLPubNubChatState {
+class CacheOnlyChatState final : public QLPubSubChatState {
 public:
     explicit CacheOnlyChatState(Ref ref) : m_ref(std::move(ref)) {}
 
@@ -121,7 +121,7 @@ bool isNotConnected(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const QLPubNubException& failure) {
+    } catch (const QLPubSubException& failure) {
         return failure.isTransport();
     } catch (...) {
         return false;
@@ -130,9 +130,9 @@ bool isNotConnected(const std::exception_ptr& error)
 
 } // namespace
 
-const Provider<std::shared_ptr<QLPubNubChatState>> qlPubNubChatStateProvider(
-    "qlPubNubChatStateProvider",
-    [](Ref& ref) -> std::shared_ptr<QLPubNubChatState> { return std::make_shared<CacheOnlyChatState>(ref); });
+const Provider<std::shared_ptr<QLPubSubChatState>> qlPubSubChatStateProvider(
+    "qlPubSubChatStateProvider",
+    [](Ref& ref) -> std::shared_ptr<QLPubSubChatState> { return std::make_shared<CacheOnlyChatState>(ref); });
 
 const Provider<std::shared_ptr<QLPubNubService>> qlPubNubServiceProvider(
     "qlPubNubServiceProvider", [](Ref& ref) { return std::make_shared<QLPubNubService>(ref); });
@@ -171,7 +171,7 @@ void QLPubNubService::unsubscribeAll()
 QCoro::Task<std::optional<QString>> QLPubNubService::subscribeOrgChannel()
 {
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
-    const std::shared_ptr<QLPubNubClient> client = m_ref.read(qlPubNubProvider);
+    const std::shared_ptr<QLPubSubClient> client = m_ref.read(qlPubNubProvider);
     const auto& device = cache->device();
     const QString channel = device && device->pubNub ? device->pubNub->channel : QString();
     if (channel.isEmpty() || m_subscriptions.contains(channel))
@@ -181,8 +181,8 @@ QCoro::Task<std::optional<QString>> QLPubNubService::subscribeOrgChannel()
         logD(u"Subscibing to org channel "_s + channel);
         QStringList names;
         names.append(channel);
-        std::shared_ptr<QLPubNubSubscription> subscription = client->subscribe(names, start);
-        subscription->listen([this](const QLPubNubEnvelope& envelope) { onOrganizationEnvelope(envelope); });
+        std::shared_ptr<QLPubSubSubscription> subscription = client->subscribe(names, start);
+        subscription->listen([this](const QLPubSubEnvelope& envelope) { onOrganizationEnvelope(envelope); });
         m_subscriptions.insert(channel, subscription);
         co_return channel;
     } catch (...) {
@@ -191,12 +191,12 @@ QCoro::Task<std::optional<QString>> QLPubNubService::subscribeOrgChannel()
     co_return std::nullopt;
 }
 
-void QLPubNubService::onOrganizationEnvelope(const QLPubNubEnvelope& envelope)
+void QLPubNubService::onOrganizationEnvelope(const QLPubSubEnvelope& envelope)
 {
     spawn(handleOrganizationEnvelope(envelope));
 }
 
-QCoro::Task<void> QLPubNubService::handleOrganizationEnvelope(QLPubNubEnvelope envelope)
+QCoro::Task<void> QLPubNubService::handleOrganizationEnvelope(QLPubSubEnvelope envelope)
 {
     const std::shared_ptr<bool> alive = m_alive;
     std::optional<QLPubNubMessage> read;
@@ -209,7 +209,7 @@ QCoro::Task<void> QLPubNubService::handleOrganizationEnvelope(QLPubNubEnvelope e
         co_return;
     const QLPubNubMessage record = *std::move(read);
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
-    const auto state = m_ref.read(qlPubNubChatStateProvider);
+    const auto state = m_ref.read(qlPubSubChatStateProvider);
     if (record.type == QLPubNubMessageType::awayMessage) {
         if (!fromItsSender(wireValue(record.type), record.contactId, envelope))
             co_return;
@@ -263,17 +263,17 @@ QCoro::Task<void> QLPubNubService::subscribeChatChannel(QString channel, bool fr
     if (m_subscriptions.contains(channel))
         co_return;
     try {
-        const std::optional<QDateTime> last = m_ref.read(qlPubNubChatStateProvider)->lastMessageTimestamp(channel);
+        const std::optional<QDateTime> last = m_ref.read(qlPubSubChatStateProvider)->lastMessageTimestamp(channel);
         const qint64 lastMs = last ? last->toMSecsSinceEpoch() : 0;
         logD(u"Subscibing to message channel "_s + channel + u" from time: "_s + QString::number(lastMs) + u"ms, "_s
              + QDateTime::fromMSecsSinceEpoch(lastMs).toLocalTime().toString(Qt::ISODateWithMs));
         QStringList names;
         names.append(channel);
         names.append(channel + u"-utility"_s);
-        const std::shared_ptr<QLPubNubSubscription> subscription = m_ref.read(qlPubNubProvider)->subscribe(names);
+        const std::shared_ptr<QLPubSubSubscription> subscription = m_ref.read(qlPubNubProvider)->subscribe(names);
         m_subscriptions.insert(channel, subscription);
         subscription->listen(
-            [this, channel](const QLPubNubEnvelope& envelope) { onChatEnvelope(channel, envelope); },
+            [this, channel](const QLPubSubEnvelope& envelope) { onChatEnvelope(channel, envelope); },
             [channel](std::exception_ptr error) {
                 logE(u"Message stream exception on channel "_s + channel + u". "_s
                          + QString::fromStdString(describe(error)),
@@ -286,16 +286,16 @@ QCoro::Task<void> QLPubNubService::subscribeChatChannel(QString channel, bool fr
     }
 }
 
-QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPubNubSubscription> subscription,
+QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription,
                                            qint64 lastMs)
 {
     const std::shared_ptr<bool> alive = m_alive;
     co_await subscription->whenLive();
     if (!*alive)
         co_return;
-    const std::shared_ptr<QLPubNubClient> client = m_ref.read(qlPubNubProvider);
+    const std::shared_ptr<QLPubSubClient> client = m_ref.read(qlPubNubProvider);
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
-    QList<QLPubNubEnvelope> fetched; // oldest first
+    QList<QLPubSubEnvelope> fetched; // oldest first
     bool more = true;
     bool fetchedAny = false;
     while (more) {
@@ -303,20 +303,20 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
             break;
         const std::optional<qint64> start = fetched.isEmpty() ? std::nullopt
                                                               : std::optional<qint64>(fetched.first().message.timetoken);
-        const QLPubNubHistoryPage page = co_await client->fetchHistory(channel, kResumePageSize, start);
+        const QLPubSubHistoryPage page = co_await client->fetchHistory(channel, kResumePageSize, start);
         if (!*alive)
             co_return;
         fetchedAny = true;
         more = page.messages.size() >= kResumePageSize;
         fetched = page.messages + fetched;
         // Every message fetched so far that is newer than the chat's last one, all read together.
-        QList<QLPubNubEnvelope> newer;
-        for (const QLPubNubEnvelope& envelope : fetched) {
+        QList<QLPubSubEnvelope> newer;
+        for (const QLPubSubEnvelope& envelope : fetched) {
             if (Timetoken::toCreatedAt(envelope.message.timetoken) > lastMs)
                 newer.append(envelope);
         }
         std::vector<QCoro::Task<QLPubNubMessage>> reading;
-        for (const QLPubNubEnvelope& envelope : newer)
+        for (const QLPubSubEnvelope& envelope : newer)
             reading.push_back(cache->decryptEnvelope(envelope.message, channel));
         QList<QLMessage> messages;
         for (qsizetype i = 0; i < qsizetype(reading.size()); ++i) {
@@ -337,7 +337,7 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
     }
 }
 
-void QLPubNubService::onChatEnvelope(const QString& channel, const QLPubNubEnvelope& envelope)
+void QLPubNubService::onChatEnvelope(const QString& channel, const QLPubSubEnvelope& envelope)
 {
     if (envelope.error) {
         logE(u"Recieved message exception on channel "_s + channel + u". IsNotConnectedError: "_s
@@ -369,7 +369,7 @@ QCoro::Task<void> QLPubNubService::subscribe(QStringList channels)
             if (organization)
                 push.append(*organization);
             try {
-                const std::shared_ptr<QLPubNubClient> devClient = m_ref.read(qlDevPubNubProvider);
+                const std::shared_ptr<QLPubSubClient> devClient = m_ref.read(qlDevPubNubProvider);
                 co_await devClient->addPushChannels(*token, push);
                 m_pushRegistered = true;
                 listenToPushChannels(unmutedPushChannels());
@@ -393,7 +393,7 @@ QCoro::Task<std::optional<QLConversation>> QLPubNubService::joinFetchHistoryAndS
                                                                                                 QString contextString)
 {
     try {
-        const auto state = m_ref.read(qlPubNubChatStateProvider);
+        const auto state = m_ref.read(qlPubSubChatStateProvider);
         const QLConversation conversation = co_await state->joinChat(title, contextString);
         spawn(subscribeChatChannel(conversation.dto.channel));
         co_await getChannelHistory(conversation.dto.channel);
@@ -412,7 +412,7 @@ QCoro::Task<QList<QLMessage>> QLPubNubService::getChannelHistory(QString channel
         co_return {};
     try {
         const std::optional<QList<QLMessage>> page
-            = co_await m_ref.read(qlPubNubChatStateProvider)->firstHistoryPage(channel);
+            = co_await m_ref.read(qlPubSubChatStateProvider)->firstHistoryPage(channel);
         co_return page.value_or(QList<QLMessage>());
     } catch (...) {
         logE(u"history"_s, std::current_exception());
@@ -422,7 +422,7 @@ QCoro::Task<QList<QLMessage>> QLPubNubService::getChannelHistory(QString channel
 
 // Receiving
 
-bool QLPubNubService::fromItsSender(const QString& kind, const QString& contactId, const QLPubNubEnvelope& envelope) const
+bool QLPubNubService::fromItsSender(const QString& kind, const QString& contactId, const QLPubSubEnvelope& envelope) const
 {
     if (envelope.publisher && *envelope.publisher == contactId)
         return true;
@@ -431,7 +431,7 @@ bool QLPubNubService::fromItsSender(const QString& kind, const QString& contactI
     return false;
 }
 
-QCoro::Task<void> QLPubNubService::handleMessageEnvelopeChannel(QLPubNubEnvelope envelope)
+QCoro::Task<void> QLPubNubService::handleMessageEnvelopeChannel(QLPubSubEnvelope envelope)
 {
     if (!BaseMessageX::isEncrypted(envelope.message)) {
         logW(u"No payload for handling PubNub message, ignoring."_s);
@@ -456,7 +456,7 @@ QCoro::Task<void> QLPubNubService::handleMessageEnvelopeChannel(QLPubNubEnvelope
 QCoro::Task<void> QLPubNubService::handleMessageChannel(QString channel, QLMessage message)
 {
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
-    const auto state = m_ref.read(qlPubNubChatStateProvider);
+    const auto state = m_ref.read(qlPubSubChatStateProvider);
     co_await cache->saveMessage(message);
     bool updated = true;
     switch (message.payload.type) {
@@ -496,11 +496,11 @@ QCoro::Task<void> QLPubNubService::handleMessageChannel(QString channel, QLMessa
         state->updateLastTimestamp(channel, message);
 }
 
-QCoro::Task<void> QLPubNubService::handleUtilityEnvelopeChannel(QLPubNubEnvelope envelope)
+QCoro::Task<void> QLPubNubService::handleUtilityEnvelopeChannel(QLPubSubEnvelope envelope)
 {
     const QString& name = envelope.message.channel;
     const QString chat = name.endsWith(u"-utility"_s) ? name.chopped(int(QStringLiteral("-utility").size())) : name;
-    const auto state = m_ref.read(qlPubNubChatStateProvider);
+    const auto state = m_ref.read(qlPubSubChatStateProvider);
     const BaseMessage& message = envelope.message;
     const QString at = publishedAt(Timetoken::toCreatedAt(message.timetoken));
     if (message.payload.is_object() && message.payload.contains("typing") && !message.payload.at("typing").is_null()) {
@@ -524,7 +524,7 @@ QCoro::Task<void> QLPubNubService::handleUtilityEnvelopeChannel(QLPubNubEnvelope
         co_await state->onReceiveReceiptPayload(chat, id, forChat);
 }
 
-void QLPubNubService::onPushEnvelope(const QLPubNubEnvelope& envelope)
+void QLPubNubService::onPushEnvelope(const QLPubSubEnvelope& envelope)
 {
     QString own;
     try {
@@ -679,7 +679,7 @@ QCoro::Task<qint64> QLPubNubService::sendAwayPayload(bool awayEnabled, std::opti
         const QMap<QString, QString> sealed = co_await encryptMessage(channel, record);
         const QLAwayMetadata metadata
             = QLAwayMetadata::make(account.region, account.organizationId, contactId, awayText, awayEnabled);
-        const std::shared_ptr<QLPubNubClient> client = m_ref.read(qlPubNubProvider);
+        const std::shared_ptr<QLPubSubClient> client = m_ref.read(qlPubNubProvider);
         co_await client->setUuidMetadata(metadata.userId, metadata.custom.toJson());
         co_return co_await client->publish(channel, envelopeJson(sealed));
     } catch (...) {
@@ -725,7 +725,7 @@ void QLPubNubService::listenToPushChannels(QStringList channels)
     }
     try {
         m_pushSubscription = m_ref.read(qlPubNubProvider)->subscribe(channels);
-        m_pushSubscription->listen([this](const QLPubNubEnvelope& envelope) { onPushEnvelope(envelope); });
+        m_pushSubscription->listen([this](const QLPubSubEnvelope& envelope) { onPushEnvelope(envelope); });
     } catch (...) {
         logE(u"subscribe error"_s, std::current_exception());
     }

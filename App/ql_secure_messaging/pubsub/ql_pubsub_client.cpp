@@ -1,4 +1,4 @@
-#include "ql_secure_messaging/pubnub/ql_pubnub_client.h"
+#include "ql_secure_messaging/pubsub/ql_pubsub_client.h"
 
 #include "kernel/async/spawn.h"
 #include "kernel/clock.h"
@@ -25,9 +25,9 @@ namespace ql::sm {
 
 namespace {
 
-QString pubNubClientTag()
+QString pubSubClientTag()
 {
-    return u"QLPubNubClient"_s;
+    return u"QLPubSubClient"_s;
 }
 
 QByteArray encodedSegment(const QString& text)
@@ -95,16 +95,16 @@ QNetworkRequest requestFor(const QString& origin, const QByteArray& target, std:
 }
 
 /// The answer of a finished reply; a reply without an HTTP status is a transport failure (status 0).
-QLPubNubException failureOf(QNetworkReply* reply, int status, const QByteArray& body)
+QLPubSubException failureOf(QNetworkReply* reply, int status, const QByteArray& body)
 {
     if (status == 0)
-        return QLPubNubException(0, reply->errorString());
-    return QLPubNubException(status, errorTextOf(status, body));
+        return QLPubSubException(0, reply->errorString());
+    return QLPubSubException(status, errorTextOf(status, body));
 }
 
 } // namespace
 
-std::chrono::milliseconds QLPubNubNetwork::retryDelay(int failedAttempts, double u) const
+std::chrono::milliseconds QLPubSubNetwork::retryDelay(int failedAttempts, double u) const
 {
     const double seconds = std::pow(2.0, std::max(failedAttempts - 1, 0)) + std::clamp(u, 0.0, 0.999999);
     const double ms = std::min(seconds * 1000.0, double(maxRetryDelay.count()));
@@ -115,17 +115,17 @@ namespace detail {
 
 /// One long-poll loop: hand-shake with timetoken 0, then poll with the last answer's timetoken and
 /// region. A change of its channels aborts the poll in flight and polls again with the kept timetoken.
-class QLPubNubLoop : public std::enable_shared_from_this<QLPubNubLoop> {
+class QLPubSubLoop : public std::enable_shared_from_this<QLPubSubLoop> {
 public:
-    QLPubNubLoop(QLPubNubClient* client, std::optional<qint64> start) : m_client(client), m_start(start) {}
+    QLPubSubLoop(QLPubSubClient* client, std::optional<qint64> start) : m_client(client), m_start(start) {}
 
-    void add(QLPubNubSubscription* subscription)
+    void add(QLPubSubSubscription* subscription)
     {
         m_subscriptions.append(subscription);
         changed();
     }
 
-    void remove(QLPubNubSubscription* subscription)
+    void remove(QLPubSubSubscription* subscription)
     {
         m_subscriptions.removeAll(subscription);
         changed();
@@ -170,7 +170,7 @@ private:
         return names;
     }
 
-    static QCoro::Task<void> run(std::shared_ptr<QLPubNubLoop> self) { co_await self->loop(); }
+    static QCoro::Task<void> run(std::shared_ptr<QLPubSubLoop> self) { co_await self->loop(); }
 
     QCoro::Task<void> loop()
     {
@@ -179,22 +179,22 @@ private:
             const QStringList names = channels();
             if (names.isEmpty())
                 break;
-            const QLPubNubKeySet& keys = m_client->keySet();
+            const QLPubSubKeySet& keys = m_client->keySet();
             QByteArray target = "/v2/subscribe/" + encodedSegment(keys.subscribeKey) + '/' + encodedList(names)
                 + "/0?tt=" + QByteArray::number(m_tt);
             if (!m_tr.isEmpty())
                 target += "&tr=" + net::percentEncode(m_tr);
             target += '&' + m_client->identity();
-            const std::shared_ptr<QLPubNubNetwork> network = m_client->m_network;
+            const std::shared_ptr<QLPubSubNetwork> network = m_client->m_network;
             if (network->origin.isEmpty() || !network->manager) {
                 m_running = false;
-                failAll(std::make_exception_ptr(QLPubNubException(0, u"No publish/subscribe origin"_s)));
+                failAll(std::make_exception_ptr(QLPubSubException(0, u"No publish/subscribe origin"_s)));
                 co_return;
             }
             m_restart = false;
             QNetworkReply* reply = network->manager->get(requestFor(network->origin, target, network->pollTimeout));
             m_reply = reply;
-            for (const auto& subscription : QList<QPointer<QLPubNubSubscription>>(m_subscriptions)) {
+            for (const auto& subscription : QList<QPointer<QLPubSubSubscription>>(m_subscriptions)) {
                 if (subscription && !subscription->isPaused() && std::all_of(subscription->channels().cbegin(),
                         subscription->channels().cend(), [&](const QString& c) { return names.contains(c); }))
                     subscription->markLive();
@@ -221,7 +221,7 @@ private:
                 failure = std::make_exception_ptr(failureOf(reply, status, body));
             }
             ++failures;
-            rest::Log::d(pubNubClientTag(), u"GET "_s + QLPubNubClient::describeTarget(target) + u" failed ("_s
+            rest::Log::d(pubSubClientTag(), u"GET "_s + QLPubSubClient::describeTarget(target) + u" failed ("_s
                                                 + QString::number(failures) + u"): "_s
                                                 + QString::fromStdString(describe(failure)));
             if (failures >= network->maxAttempts) {
@@ -256,7 +256,7 @@ private:
         if (messages == answer.end() || !messages->is_array())
             return;
         for (const json::Json& item : *messages) {
-            QLPubNubEnvelope envelope;
+            QLPubSubEnvelope envelope;
             envelope.message.channel = textOf(item, "c").value_or(QString());
             envelope.publisher = textOf(item, "i");
             if (item.is_object() && item.contains("d"))
@@ -271,7 +271,7 @@ private:
                 envelope.error = std::make_exception_ptr(FormatException("A message without its publish timetoken"));
             if (!names.contains(envelope.message.channel))
                 continue;
-            for (const auto& subscription : QList<QPointer<QLPubNubSubscription>>(m_subscriptions)) {
+            for (const auto& subscription : QList<QPointer<QLPubSubSubscription>>(m_subscriptions)) {
                 if (m_stopped)
                     return;
                 if (subscription && !subscription->isPaused() && subscription->channels().contains(envelope.message.channel))
@@ -291,9 +291,9 @@ private:
         }
     }
 
-    QLPubNubClient* m_client;
+    QLPubSubClient* m_client;
     std::optional<qint64> m_start;
-    QList<QPointer<QLPubNubSubscription>> m_subscriptions;
+    QList<QPointer<QLPubSubSubscription>> m_subscriptions;
     qint64 m_tt = 0;
     QString m_tr;
     QNetworkReply* m_reply = nullptr;
@@ -304,13 +304,13 @@ private:
 
 } // namespace detail
 
-QLPubNubSubscription::~QLPubNubSubscription()
+QLPubSubSubscription::~QLPubSubSubscription()
 {
     if (const auto loop = m_loop.lock())
         loop->remove(this);
 }
 
-void QLPubNubSubscription::detach()
+void QLPubSubSubscription::detach()
 {
     m_onEnvelope = {};
     m_onError = {};
@@ -319,7 +319,7 @@ void QLPubNubSubscription::detach()
     m_loop.reset();
 }
 
-void QLPubNubSubscription::setChannels(QStringList channels)
+void QLPubSubSubscription::setChannels(QStringList channels)
 {
     m_channels = std::move(channels);
     m_live = false;
@@ -327,13 +327,13 @@ void QLPubNubSubscription::setChannels(QStringList channels)
         loop->changed();
 }
 
-void QLPubNubSubscription::listen(EnvelopeHandler onEnvelope, ErrorHandler onError)
+void QLPubSubSubscription::listen(EnvelopeHandler onEnvelope, ErrorHandler onError)
 {
     m_onEnvelope = std::move(onEnvelope);
     m_onError = std::move(onError);
 }
 
-void QLPubNubSubscription::pause()
+void QLPubSubSubscription::pause()
 {
     if (m_paused)
         return;
@@ -344,13 +344,13 @@ void QLPubNubSubscription::pause()
     Q_EMIT stateChanged();
 }
 
-QCoro::Task<void> QLPubNubSubscription::whenLive()
+QCoro::Task<void> QLPubSubSubscription::whenLive()
 {
     while (!m_live && !m_paused && !m_ended)
-        co_await qCoro(this, &QLPubNubSubscription::stateChanged);
+        co_await qCoro(this, &QLPubSubSubscription::stateChanged);
 }
 
-void QLPubNubSubscription::deliver(const QLPubNubEnvelope& envelope)
+void QLPubSubSubscription::deliver(const QLPubSubEnvelope& envelope)
 {
     if (m_paused || m_ended || !m_onEnvelope)
         return;
@@ -358,7 +358,7 @@ void QLPubNubSubscription::deliver(const QLPubNubEnvelope& envelope)
     handler(envelope);
 }
 
-void QLPubNubSubscription::fail(std::exception_ptr error)
+void QLPubSubSubscription::fail(std::exception_ptr error)
 {
     if (m_ended)
         return;
@@ -371,7 +371,7 @@ void QLPubNubSubscription::fail(std::exception_ptr error)
     Q_EMIT stateChanged();
 }
 
-void QLPubNubSubscription::markLive()
+void QLPubSubSubscription::markLive()
 {
     if (m_live)
         return;
@@ -380,31 +380,31 @@ void QLPubNubSubscription::markLive()
     Q_EMIT stateChanged();
 }
 
-QLPubNubClient::QLPubNubClient(QLPubNubKeySet keySet, std::shared_ptr<QLPubNubNetwork> network)
+QLPubSubClient::QLPubSubClient(QLPubSubKeySet keySet, std::shared_ptr<QLPubSubNetwork> network)
     : m_keySet(std::move(keySet)), m_network(std::move(network))
 {
 }
 
-QLPubNubClient::~QLPubNubClient()
+QLPubSubClient::~QLPubSubClient()
 {
     unsubscribeAll();
 }
 
-std::shared_ptr<QLPubNubSubscription> QLPubNubClient::subscribe(QStringList channels, std::optional<qint64> timetoken)
+std::shared_ptr<QLPubSubSubscription> QLPubSubClient::subscribe(QStringList channels, std::optional<qint64> timetoken)
 {
-    std::shared_ptr<QLPubNubSubscription> subscription(new QLPubNubSubscription(std::move(channels)),
-                                                       [](QLPubNubSubscription* s) {
+    std::shared_ptr<QLPubSubSubscription> subscription(new QLPubSubSubscription(std::move(channels)),
+                                                       [](QLPubSubSubscription* s) {
                                                            s->detach();
                                                            s->deleteLater();
                                                        });
-    std::shared_ptr<detail::QLPubNubLoop> loop;
+    std::shared_ptr<detail::QLPubSubLoop> loop;
     if (timetoken) {
-        loop = std::make_shared<detail::QLPubNubLoop>(this, timetoken);
+        loop = std::make_shared<detail::QLPubSubLoop>(this, timetoken);
         m_loops.removeIf([](const auto& held) { return held->isStopped(); });
         m_loops.append(loop);
     } else {
         if (!m_sharedLoop || m_sharedLoop->isStopped())
-            m_sharedLoop = std::make_shared<detail::QLPubNubLoop>(this, std::nullopt);
+            m_sharedLoop = std::make_shared<detail::QLPubSubLoop>(this, std::nullopt);
         loop = m_sharedLoop;
     }
     subscription->m_loop = loop;
@@ -412,7 +412,7 @@ std::shared_ptr<QLPubNubSubscription> QLPubNubClient::subscribe(QStringList chan
     return subscription;
 }
 
-void QLPubNubClient::unsubscribeAll()
+void QLPubSubClient::unsubscribeAll()
 {
     const auto loops = m_loops;
     m_loops.clear();
@@ -423,7 +423,7 @@ void QLPubNubClient::unsubscribeAll()
         shared->stop();
 }
 
-int QLPubNubClient::pendingPolls() const
+int QLPubSubClient::pendingPolls() const
 {
     int count = (m_sharedLoop && m_sharedLoop->polling()) ? 1 : 0;
     for (const auto& loop : m_loops)
@@ -431,38 +431,38 @@ int QLPubNubClient::pendingPolls() const
     return count;
 }
 
-QByteArray QLPubNubClient::identity() const
+QByteArray QLPubSubClient::identity() const
 {
     return "uuid=" + net::percentEncode(m_keySet.userId) + "&auth=" + net::percentEncode(m_keySet.authKey);
 }
 
-QString QLPubNubClient::describeTarget(const QByteArray& target)
+QString QLPubSubClient::describeTarget(const QByteArray& target)
 {
     return QString::fromUtf8(QByteArray::fromPercentEncoding(target));
 }
 
-QCoro::Task<QLPubNubClient::Answer> QLPubNubClient::send(QByteArray method, QByteArray target, QByteArray body)
+QCoro::Task<QLPubSubClient::Answer> QLPubSubClient::send(QByteArray method, QByteArray target, QByteArray body)
 {
     for (int failed = 0;;) {
         std::exception_ptr failure;
         try {
             co_return co_await sendOnce(method, target, body);
-        } catch (const QLPubNubException& error) {
+        } catch (const QLPubSubException& error) {
             if (!error.isTransport() || failed + 1 >= m_network->maxAttempts)
                 throw;
             failure = std::current_exception();
         }
         ++failed;
-        rest::Log::d(pubNubClientTag(), QString::fromLatin1(method) + u' ' + describeTarget(target) + u" failed ("_s
+        rest::Log::d(pubSubClientTag(), QString::fromLatin1(method) + u' ' + describeTarget(target) + u" failed ("_s
                                             + QString::number(failed) + u"): "_s + QString::fromStdString(describe(failure)));
-        const std::shared_ptr<QLPubNubNetwork> network = m_network;
+        const std::shared_ptr<QLPubSubNetwork> network = m_network;
         co_await network->clock->sleep(network->retryDelay(failed, network->random->nextDouble()));
     }
 }
 
-QCoro::Task<QLPubNubClient::Answer> QLPubNubClient::sendOnce(QByteArray method, QByteArray target, QByteArray body)
+QCoro::Task<QLPubSubClient::Answer> QLPubSubClient::sendOnce(QByteArray method, QByteArray target, QByteArray body)
 {
-    const std::shared_ptr<QLPubNubNetwork> network = m_network;
+    const std::shared_ptr<QLPubSubNetwork> network = m_network;
     if (network->origin.isEmpty() || !network->manager)
         throw StateError("No publish/subscribe origin is configured");
     QNetworkRequest request = requestFor(network->origin, target, network->requestTimeout);
@@ -480,21 +480,21 @@ QCoro::Task<QLPubNubClient::Answer> QLPubNubClient::sendOnce(QByteArray method, 
     co_return answer;
 }
 
-QCoro::Task<qint64> QLPubNubClient::publish(QString channel, json::Json payload)
+QCoro::Task<qint64> QLPubSubClient::publish(QString channel, json::Json payload)
 {
     const QByteArray target = "/publish/" + encodedSegment(m_keySet.publishKey) + '/'
         + encodedSegment(m_keySet.subscribeKey) + "/0/" + encodedSegment(channel) + "/0?" + identity();
     const Answer answer = co_await send("POST", target, json::dump(payload));
     const auto parsed = json::tryParse(answer.body);
     if (!parsed || !parsed->is_array() || parsed->size() < 3)
-        throw QLPubNubException(answer.status, u"Unreadable publish answer"_s);
+        throw QLPubSubException(answer.status, u"Unreadable publish answer"_s);
     const std::optional<qint64> timetoken = timetokenOf((*parsed)[2]);
     if (!timetoken)
-        throw QLPubNubException(answer.status, u"Unreadable publish answer"_s);
+        throw QLPubSubException(answer.status, u"Unreadable publish answer"_s);
     co_return *timetoken;
 }
 
-QCoro::Task<QLPubNubHistoryPage> QLPubNubClient::fetchHistory(QString channel, int max, std::optional<qint64> start)
+QCoro::Task<QLPubSubHistoryPage> QLPubSubClient::fetchHistory(QString channel, int max, std::optional<qint64> start)
 {
     QByteArray target = "/v3/history/sub-key/" + encodedSegment(m_keySet.subscribeKey) + "/channel/"
         + encodedSegment(channel) + "?max=" + QByteArray::number(max) + "&include_uuid=true";
@@ -503,7 +503,7 @@ QCoro::Task<QLPubNubHistoryPage> QLPubNubClient::fetchHistory(QString channel, i
     target += '&' + identity();
     const Answer answer = co_await send("GET", target, {});
     const json::Json parsed = json::parse(answer.body);
-    QLPubNubHistoryPage page;
+    QLPubSubHistoryPage page;
     const json::Json* channels = parsed.is_object() && parsed.contains("channels") ? &parsed.at("channels") : nullptr;
     if (!channels || !channels->is_object())
         co_return page;
@@ -511,7 +511,7 @@ QCoro::Task<QLPubNubHistoryPage> QLPubNubClient::fetchHistory(QString channel, i
     if (list == channels->end() || !list->is_array())
         co_return page;
     for (const json::Json& item : *list) {
-        QLPubNubEnvelope envelope;
+        QLPubSubEnvelope envelope;
         envelope.message.channel = channel;
         if (item.is_object() && item.contains("message"))
             envelope.message.payload = item.at("message");
@@ -528,7 +528,7 @@ QCoro::Task<QLPubNubHistoryPage> QLPubNubClient::fetchHistory(QString channel, i
     co_return page;
 }
 
-QCoro::Task<void> QLPubNubClient::setUuidMetadata(QString userId, json::Json custom)
+QCoro::Task<void> QLPubSubClient::setUuidMetadata(QString userId, json::Json custom)
 {
     const QByteArray target = "/v2/objects/" + encodedSegment(m_keySet.subscribeKey) + "/uuids/"
         + encodedSegment(userId) + "?include=custom&" + identity();
@@ -537,17 +537,17 @@ QCoro::Task<void> QLPubNubClient::setUuidMetadata(QString userId, json::Json cus
     co_await send("PATCH", target, json::dump(body));
 }
 
-QCoro::Task<void> QLPubNubClient::addPushChannels(QString token, QStringList channels)
+QCoro::Task<void> QLPubSubClient::addPushChannels(QString token, QStringList channels)
 {
     co_await changePushChannels(std::move(token), std::move(channels), true);
 }
 
-QCoro::Task<void> QLPubNubClient::removePushChannels(QString token, QStringList channels)
+QCoro::Task<void> QLPubSubClient::removePushChannels(QString token, QStringList channels)
 {
     co_await changePushChannels(std::move(token), std::move(channels), false);
 }
 
-QCoro::Task<void> QLPubNubClient::changePushChannels(QString token, QStringList channels, bool add)
+QCoro::Task<void> QLPubSubClient::changePushChannels(QString token, QStringList channels, bool add)
 {
     // The FCM gateway takes no topic and no environment (those belong to the APNs gateway).
     const QByteArray target = "/v1/push/sub-key/" + encodedSegment(m_keySet.subscribeKey) + "/devices/"

@@ -4,7 +4,7 @@
 #include "ql_rest_api/models/database/ql_contact.h"
 #include "ql_secure_messaging/models/ql_base_message.h"
 #include "ql_secure_messaging/models/ql_conversation.h"
-#include "ql_secure_messaging/pubnub/ql_pubnub_client.h"
+#include "ql_secure_messaging/pubsub/ql_pubsub_client.h"
 
 #include <QDateTime>
 #include <QList>
@@ -22,9 +22,9 @@ namespace ql::sm {
 /// What the publish/subscribe client hands on to the chat states and the facade: chat content,
 /// participants, last message times, receipts, typing, away indicators, the chat list, history paging,
 /// joining and contact details. The parts that keep that state implement it.
-class QLPubNubChatState {
+class QLPubSubChatState {
 public:
-    virtual ~QLPubNubChatState() = default;
+    virtual ~QLPubSubChatState() = default;
 
     /// The chat's last message time; none when it has none.
     virtual std::optional<QDateTime> lastMessageTimestamp(const QString& channel) = 0;
@@ -54,7 +54,7 @@ public:
 
 /// The chat states' side. Its default keeps nothing but reads last message times from the chat cache,
 /// and cannot join a chat; the chat state parts replace it.
-extern const Provider<std::shared_ptr<QLPubNubChatState>> qlPubNubChatStateProvider;
+extern const Provider<std::shared_ptr<QLPubSubChatState>> qlPubSubChatStateProvider;
 
 /// A text message as the conversation made it: its id (a version 4 UUID), text and creation time (ms).
 struct QLOutgoingText {
@@ -93,8 +93,8 @@ public:
     QCoro::Task<QList<QLMessage>> getChannelHistory(QString channel);
 
     QCoro::Task<void> handleMessageChannel(QString channel, QLMessage message);
-    QCoro::Task<void> handleMessageEnvelopeChannel(QLPubNubEnvelope envelope);
-    QCoro::Task<void> handleUtilityEnvelopeChannel(QLPubNubEnvelope envelope);
+    QCoro::Task<void> handleMessageEnvelopeChannel(QLPubSubEnvelope envelope);
+    QCoro::Task<void> handleUtilityEnvelopeChannel(QLPubSubEnvelope envelope);
 
     /// Seals, stores and publishes; then the sender's own download and read receipts. A failed publish
     /// leaves the message in state "error" and reaches the caller.
@@ -126,24 +126,24 @@ public:
     bool lastTypingSent() const { return m_lastTypingSent; }
 
 private:
-    void onOrganizationEnvelope(const QLPubNubEnvelope& envelope);
-    QCoro::Task<void> handleOrganizationEnvelope(QLPubNubEnvelope envelope);
-    void onChatEnvelope(const QString& channel, const QLPubNubEnvelope& envelope);
-    void onPushEnvelope(const QLPubNubEnvelope& envelope);
-    QCoro::Task<void> catchUp(QString channel, std::shared_ptr<QLPubNubSubscription> subscription, qint64 lastMs);
+    void onOrganizationEnvelope(const QLPubSubEnvelope& envelope);
+    QCoro::Task<void> handleOrganizationEnvelope(QLPubSubEnvelope envelope);
+    void onChatEnvelope(const QString& channel, const QLPubSubEnvelope& envelope);
+    void onPushEnvelope(const QLPubSubEnvelope& envelope);
+    QCoro::Task<void> catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription, qint64 lastMs);
     QCoro::Task<QList<qint64>> sendReceipts(QString channel, QLPubNubReceiptType type, QStringList messageIds,
                                             QString contactId);
     /// False, with a warning, when a record that names its sender does not come from that sender.
-    bool fromItsSender(const QString& kind, const QString& contactId, const QLPubNubEnvelope& envelope) const;
+    bool fromItsSender(const QString& kind, const QString& contactId, const QLPubSubEnvelope& envelope) const;
     /// Listens to the push channels of the unmuted cached chats (none: stops listening).
     void listenToPushChannels(QStringList channels);
     QStringList unmutedPushChannels() const;
 
     Ref m_ref;
-    QMap<QString, std::shared_ptr<QLPubNubSubscription>> m_subscriptions;
+    QMap<QString, std::shared_ptr<QLPubSubSubscription>> m_subscriptions;
     bool m_lastTypingSent = false;
     std::optional<bool> m_typingInFlight;
-    std::shared_ptr<QLPubNubSubscription> m_pushSubscription;
+    std::shared_ptr<QLPubSubSubscription> m_pushSubscription;
     QStringList m_pushChannels;
     bool m_pushRegistered = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -9,8 +9,8 @@
 #include "kit/fake_pubsub_service.h"
 #include "platform/push/fake_push_client.h"
 #include "platform/push/installation_push_client.h"
-#include "ql_secure_messaging/pubnub/ql_pubnub_providers.h"
-#include "ql_secure_messaging/pubnub/ql_pubnub_service.h"
+#include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
+#include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 #include "sm_fixture.h"
 
 #include <QNetworkAccessManager>
@@ -19,7 +19,7 @@
 namespace ql::test {
 
 /// Records what the client hands on; last message times and contacts come from its maps.
-class RecordingChatState final : public sm::QLPubNubChatState {
+class RecordingChatState final : public sm::QLPubSubChatState {
 public:
     std::optional<QDateTime> lastMessageTimestamp(const QString& channel) override
     {
@@ -105,7 +105,7 @@ public:
 };
 
 /// The keys, ids and channels of the fixture's chat device record.
-struct PubNubIds {
+struct PubSubIds {
     static QString publishKey() { return QStringLiteral("pk-main-0001"); }
     static QString subscribeKey() { return QStringLiteral("sk-main-0001"); }
     static QString devPublishKey() { return QStringLiteral("pk-dev-0001"); }
@@ -117,16 +117,16 @@ struct PubNubIds {
     static QString otherAuthKey() { return QStringLiteral("auth-key-0789"); }
 };
 
-class PubNubFixture {
+class PubSubFixture {
 public:
-    PubNubFixture()
+    PubSubFixture()
     {
         service.start();
-        service.addKeySet(PubNubIds::publishKey(), PubNubIds::subscribeKey());
-        service.addKeySet(PubNubIds::devPublishKey(), PubNubIds::devSubscribeKey());
-        service.grant(PubNubIds::authKey(), PubNubIds::contactId(), {QStringLiteral("*")});
-        service.grant(PubNubIds::otherAuthKey(), PubNubIds::otherMember(), {QStringLiteral("*")});
-        auto network = std::make_shared<sm::QLPubNubNetwork>();
+        service.addKeySet(PubSubIds::publishKey(), PubSubIds::subscribeKey());
+        service.addKeySet(PubSubIds::devPublishKey(), PubSubIds::devSubscribeKey());
+        service.grant(PubSubIds::authKey(), PubSubIds::contactId(), {QStringLiteral("*")});
+        service.grant(PubSubIds::otherAuthKey(), PubSubIds::otherMember(), {QStringLiteral("*")});
+        auto network = std::make_shared<sm::QLPubSubNetwork>();
         network->origin = service.origin();
         network->clock = &fx.clock;
         network->random = &random;
@@ -134,7 +134,7 @@ public:
         this->network = network;
         fx.extraOverrides = {
             sm::networkModule.overrideWithValue(network),
-            sm::qlPubNubChatStateProvider.overrideWithValue(state),
+            sm::qlPubSubChatStateProvider.overrideWithValue(state),
             pushClientProvider.overrideWithValue(std::static_pointer_cast<PushClient>(push)),
         };
         fx.start();
@@ -143,29 +143,29 @@ public:
         run(cache()->setDevice(deviceRecord()));
     }
 
-    ~PubNubFixture()
+    ~PubSubFixture()
     {
         if (fx.container)
-            pubNub()->unsubscribeAll();
+            pubSub()->unsubscribeAll();
         QCoreApplication::processEvents();
     }
 
     std::shared_ptr<sm::QLSecureMessagingCache> cache() { return fx.cache(); }
-    std::shared_ptr<sm::QLPubNubService> pubNub() { return fx.container->read(sm::qlPubNubServiceProvider); }
-    std::shared_ptr<sm::QLPubNubClient> client() { return fx.container->read(sm::qlPubNubProvider); }
+    std::shared_ptr<sm::QLPubNubService> pubSub() { return fx.container->read(sm::qlPubNubServiceProvider); }
+    std::shared_ptr<sm::QLPubSubClient> client() { return fx.container->read(sm::qlPubNubProvider); }
 
     rest::QLRegisterChatDeviceDto deviceRecord()
     {
         const sm::QLKeyPair pair = run(cache()->getAsymmetricKeyPair());
         rest::QLRegisterChatDeviceDto record;
-        record.contactId = PubNubIds::contactId();
+        record.contactId = PubSubIds::contactId();
         record.authKey = QStringLiteral("device-auth");
         record.deviceId = QStringLiteral("dev-1");
         record.description = QStringLiteral("macos-dev-1");
         record.cipher = server.box(orgKey.toBase64(), pair.publicKey);
-        record.pubNub = rest::QLPubNubInfoDto {PubNubIds::authKey(), PubNubIds::orgChannel(), PubNubIds::publishKey(),
-                                               PubNubIds::subscribeKey(),
-                                               {PubNubIds::devPublishKey(), PubNubIds::devSubscribeKey()}};
+        record.pubNub = rest::QLPubNubInfoDto {PubSubIds::authKey(), PubSubIds::orgChannel(), PubSubIds::publishKey(),
+                                               PubSubIds::subscribeKey(),
+                                               {PubSubIds::devPublishKey(), PubSubIds::devSubscribeKey()}};
         return record;
     }
 
@@ -218,7 +218,7 @@ public:
     ServerKeys server;
     QByteArray orgKey = newChatKey();
     FixedRandomSource random {{0.25}};
-    std::shared_ptr<sm::QLPubNubNetwork> network;
+    std::shared_ptr<sm::QLPubSubNetwork> network;
     std::shared_ptr<RecordingChatState> state = std::make_shared<RecordingChatState>();
     std::shared_ptr<FakePushClient> push = std::make_shared<FakePushClient>();
 };

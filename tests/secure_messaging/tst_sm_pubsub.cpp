@@ -3,7 +3,7 @@
 // receipts, typing, away, push payloads), push-channel registration and incoming chat pushes, what arrives
 // on the channels, and the catch-up after a resume.
 
-#include "pubnub_fixture.h"
+#include "pubsub_fixture.h"
 #include "ql_secure_messaging/models/ql_push_payload.h"
 
 #include <nlohmann/json.hpp>
@@ -15,8 +15,8 @@ using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
 using ql::test::FakePubSubService;
-using ql::test::PubNubFixture;
-using ql::test::PubNubIds;
+using ql::test::PubSubFixture;
+using ql::test::PubSubIds;
 using ql::test::RecordedRequest;
 using ql::test::run;
 using ql::test::runToEnd;
@@ -36,11 +36,11 @@ json::Json bodyOf(const RecordedRequest& request)
 
 } // namespace
 
-class TestPubNub : public QObject {
+class TestPubSub : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { m_fx = std::make_unique<PubNubFixture>(); }
+    void init() { m_fx = std::make_unique<PubSubFixture>(); }
     void cleanup() { m_fx.reset(); }
 
     // A chat's loop hand-shakes with timetoken 0 under the member's ids, then polls with the answer's
@@ -48,28 +48,28 @@ private slots:
     void handshakeThenPollsWithTheAnswersTimetoken()
     {
         auto& fx = *m_fx;
-        run(fx.pubNub()->subscribeChatChannel(u"C"_s));
+        run(fx.pubSub()->subscribeChatChannel(u"C"_s));
         QVERIFY(fx.waitFor([&] { return fx.service.heldPolls() == 1; }));
         const auto polls = fx.service.requestsOf(Op::subscribe);
         QCOMPARE(polls.size(), 2);
-        QCOMPARE(polls[0].rawPath, "/v2/subscribe/" + PubNubIds::subscribeKey().toUtf8() + "/C,C-utility/0");
+        QCOMPARE(polls[0].rawPath, "/v2/subscribe/" + PubSubIds::subscribeKey().toUtf8() + "/C,C-utility/0");
         QCOMPARE(query(polls[0], u"tt"_s), u"0"_s);
-        QCOMPARE(query(polls[0], u"uuid"_s), PubNubIds::contactId());
-        QCOMPARE(query(polls[0], u"auth"_s), PubNubIds::authKey());
+        QCOMPARE(query(polls[0], u"uuid"_s), PubSubIds::contactId());
+        QCOMPARE(query(polls[0], u"auth"_s), PubSubIds::authKey());
         QVERIFY(!polls[0].hasHeader("Authorization"));
         QCOMPARE(query(polls[1], u"tt"_s).size(), 17);
         QVERIFY(query(polls[1], u"tt"_s) != u"0"_s);
         QCOMPARE(query(polls[1], u"tr"_s), u"7"_s);
-        QVERIFY(fx.pubNub()->subscribedChannels().contains(u"C"_s));
+        QVERIFY(fx.pubSub()->subscribedChannels().contains(u"C"_s));
 
         // A failed poll is logged with its address: the keys are masked.
         fx.service.failNext(Op::subscribe, 500);
-        run(fx.pubNub()->subscribeChatChannel(u"D"_s));
+        run(fx.pubSub()->subscribeChatChannel(u"D"_s));
         QVERIFY(fx.waitFor([&] { return fx.fx.clock.pendingSleepers() > 0; }));
         fx.fx.clock.advance(std::chrono::seconds(2));
         QVERIFY(fx.waitFor([&] { return fx.service.heldPolls() == 1 && fx.service.requestsOf(Op::subscribe).size() >= 4; }));
         QVERIFY(fx.fx.log->contains(u"/v2/subscribe/"_s));
-        for (const QString& secret : {PubNubIds::subscribeKey(), PubNubIds::publishKey(), PubNubIds::authKey()})
+        for (const QString& secret : {PubSubIds::subscribeKey(), PubSubIds::publishKey(), PubSubIds::authKey()})
             QVERIFY2(!fx.fx.log->all().contains(secret), qPrintable(secret));
     }
 
@@ -81,29 +81,29 @@ private slots:
         const qint64 pausedMs = fx.fx.clock.nowMsSinceEpoch();
         run(fx.cache()->setAppPausedTime());
         ql::rest::QLContact colleague;
-        colleague.dto.id = PubNubIds::otherMember();
+        colleague.dto.id = PubSubIds::otherMember();
         colleague.organizationId = u"123"_s;
-        fx.state->contacts.insert(PubNubIds::otherMember(), colleague);
-        const QString org = PubNubIds::orgChannel();
-        fx.service.publish(org, fx.sealed(org, QLPubNubMessage::away(PubNubIds::otherMember(), u"Before"_s, true)),
-                           PubNubIds::otherMember(), pausedMs * 10'000 - 50'000);
-        fx.service.publish(org, fx.sealed(org, QLPubNubMessage::away(PubNubIds::otherMember(), u"After"_s, true)),
-                           PubNubIds::otherMember(), pausedMs * 10'000 + 50'000);
+        fx.state->contacts.insert(PubSubIds::otherMember(), colleague);
+        const QString org = PubSubIds::orgChannel();
+        fx.service.publish(org, fx.sealed(org, QLPubNubMessage::away(PubSubIds::otherMember(), u"Before"_s, true)),
+                           PubSubIds::otherMember(), pausedMs * 10'000 - 50'000);
+        fx.service.publish(org, fx.sealed(org, QLPubNubMessage::away(PubSubIds::otherMember(), u"After"_s, true)),
+                           PubSubIds::otherMember(), pausedMs * 10'000 + 50'000);
 
-        const std::optional<QString> subscribed = run(fx.pubNub()->subscribeOrgChannel());
+        const std::optional<QString> subscribed = run(fx.pubSub()->subscribeOrgChannel());
         QCOMPARE(subscribed, std::optional<QString>(org));
         QVERIFY(fx.waitFor([&] { return !fx.state->callsStartingWith(u"away:"_s).isEmpty(); }));
         const auto polls = fx.service.requestsOf(Op::subscribe);
-        QCOMPARE(polls[0].rawPath, "/v2/subscribe/" + PubNubIds::subscribeKey().toUtf8() + "/" + org.toUtf8() + "/0");
+        QCOMPARE(polls[0].rawPath, "/v2/subscribe/" + PubSubIds::subscribeKey().toUtf8() + "/" + org.toUtf8() + "/0");
         QCOMPARE(query(polls[0], u"tt"_s), u"0"_s);
         QCOMPARE(query(polls[1], u"tt"_s), QString::number(pausedMs * 10'000));
         QCOMPARE(fx.state->callsStartingWith(u"away:"_s), QStringList {u"away:789"_s});
-        const auto saved = fx.cache()->getContactById(PubNubIds::otherMember());
+        const auto saved = fx.cache()->getContactById(PubSubIds::otherMember());
         QVERIFY(saved);
         QCOMPARE(saved->awayMessage, std::optional<QString>(u"After"_s));
         QVERIFY(saved->awayEnabled);
         // Subscribed once: a second call does nothing.
-        QCOMPARE(run(fx.pubNub()->subscribeOrgChannel()), std::optional<QString>());
+        QCOMPARE(run(fx.pubSub()->subscribeOrgChannel()), std::optional<QString>());
     }
 
     // Thirty chats share one loop: with the organisation's, at most two polls are held, and a publish is
@@ -115,12 +115,12 @@ private slots:
         QStringList channels;
         for (int i = 1; i <= 30; ++i)
             channels.append(u"chat-"_s + QString::number(i));
-        run(fx.pubNub()->subscribe(channels));
+        run(fx.pubSub()->subscribe(channels));
         QVERIFY(fx.waitFor([&] { return fx.service.heldPolls() == 2; }));
         QVERIFY(fx.client()->pendingPolls() <= 2);
-        QCOMPARE(fx.pubNub()->subscribedChannels().size(), 31);
+        QCOMPARE(fx.pubSub()->subscribedChannels().size(), 31);
 
-        const auto sent = runToEnd(fx.pubNub()->sendTypingIndicator(true, u"chat-99"_s));
+        const auto sent = runToEnd(fx.pubSub()->sendTypingIndicator(true, u"chat-99"_s));
         QVERIFY(sent->done);
         QVERIFY(!sent->failure);
         QCOMPARE(fx.service.heldPolls(), 2);
@@ -128,9 +128,9 @@ private slots:
         const RecordedRequest held = fx.service.requestsOf(Op::subscribe).last();
         const QString keptTimetoken = query(held, u"tt"_s);
         fx.service.publish(u"chat-31-utility"_s, {{"contactId", 789}, {"typing", true}, {"messageIds", json::Json::array()}},
-                           PubNubIds::otherMember());
+                           PubSubIds::otherMember());
         fx.service.clear();
-        run(fx.pubNub()->subscribeChatChannel(u"chat-31"_s));
+        run(fx.pubSub()->subscribeChatChannel(u"chat-31"_s));
         QVERIFY(fx.waitFor([&] { return fx.state->callsStartingWith(u"typing:"_s).size() == 1; }));
         const auto renewed = fx.service.requestsOf(Op::subscribe);
         QVERIFY(!renewed.isEmpty());
@@ -147,7 +147,7 @@ private slots:
         auto& fx = *m_fx;
         const quint16 port = fx.service.port();
         fx.service.stop();
-        run(fx.pubNub()->subscribeChatChannel(u"C"_s));
+        run(fx.pubSub()->subscribeChatChannel(u"C"_s));
         for (int i = 0; i < 3; ++i) {
             QVERIFY(fx.waitFor([&] { return fx.fx.clock.pendingSleepers() == 1; }));
             if (i == 2)
@@ -167,7 +167,7 @@ private slots:
     {
         auto& fx = *m_fx;
         fx.service.stop();
-        run(fx.pubNub()->subscribeChatChannel(u"C"_s));
+        run(fx.pubSub()->subscribeChatChannel(u"C"_s));
         for (int attempt = 1; attempt < 200; ++attempt) {
             QVERIFY(fx.waitFor([&] { return fx.fx.clock.pendingSleepers() == 1; }));
             fx.fx.clock.advance(std::chrono::milliseconds(1500));
@@ -193,17 +193,17 @@ private slots:
         fx.addChat(u"C"_s);
         if (status != 200)
             fx.service.failNext(Op::publish, status);
-        const auto outcome = runToEnd(fx.pubNub()->sendTextMessage(u"C"_s, {u"m-1"_s, u"Hello"_s, 1'700'000'000'000}));
+        const auto outcome = runToEnd(fx.pubSub()->sendTextMessage(u"C"_s, {u"m-1"_s, u"Hello"_s, 1'700'000'000'000}));
         QVERIFY(outcome->done);
         const auto published = fx.service.requestsOf(Op::publish);
-        QCOMPARE(published[0].rawPath, "/publish/" + PubNubIds::publishKey().toUtf8() + '/'
-                                           + PubNubIds::subscribeKey().toUtf8() + "/0/C/0");
+        QCOMPARE(published[0].rawPath, "/publish/" + PubSubIds::publishKey().toUtf8() + '/'
+                                           + PubSubIds::subscribeKey().toUtf8() + "/0/C/0");
         const QLPubNubMessage record
             = run(fx.cache()->decryptEnvelope(BaseMessage {u"C"_s, bodyOf(published[0]), 1}, u"C"_s));
         QCOMPARE(record.type, QLPubNubMessageType::text);
         QCOMPARE(record.id, u"m-1"_s);
         QCOMPARE(record.content, std::optional<QString>(u"Hello"_s));
-        QCOMPARE(record.contactId, PubNubIds::contactId());
+        QCOMPARE(record.contactId, PubSubIds::contactId());
         if (status == 200) {
             QVERIFY(!outcome->failure);
             QCOMPARE(fx.storedState(u"m-1"_s), u"delivered"_s);
@@ -244,7 +244,7 @@ private slots:
         QStringList messageIds;
         for (int i = 0; i < ids; ++i)
             messageIds.append(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        const QList<qint64> results = run(fx.pubNub()->sendReadReceipt(u"C"_s, messageIds, PubNubIds::contactId()));
+        const QList<qint64> results = run(fx.pubSub()->sendReadReceipt(u"C"_s, messageIds, PubSubIds::contactId()));
         QCOMPARE(results.size(), slices.size());
         const auto stored = fx.service.messages(u"C-utility"_s);
         QList<int> sizes;
@@ -265,7 +265,7 @@ private slots:
     void typingPublishedOnChangeOnly()
     {
         auto& fx = *m_fx;
-        auto pub = fx.pubNub();
+        auto pub = fx.pubSub();
         QVERIFY(run(pub->sendTypingIndicator(true, u"C"_s)));
         QVERIFY(!run(pub->sendTypingIndicator(true, u"D"_s)));
         QCOMPARE(fx.service.requestsOf(Op::publish).size(), 1);
@@ -285,18 +285,18 @@ private slots:
     void awayStatusMetadataThenSealedPublish()
     {
         auto& fx = *m_fx;
-        run(fx.pubNub()->sendAwayPayload(true, u"Out"_s));
+        run(fx.pubSub()->sendAwayPayload(true, u"Out"_s));
         const auto requests = fx.service.requests();
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests[0].method, "PATCH");
-        QCOMPARE(requests[0].rawPath, "/v2/objects/" + PubNubIds::subscribeKey().toUtf8() + "/uuids/eu-123-456");
+        QCOMPARE(requests[0].rawPath, "/v2/objects/" + PubSubIds::subscribeKey().toUtf8() + "/uuids/eu-123-456");
         QVERIFY(requests[0].rawQuery.startsWith("include=custom&"));
         QCOMPARE(requests[0].body, QByteArray("{\"custom\":{\"organization_id\":\"123\",\"contact_id\":\"456\","
                                               "\"away_message\":\"Out\",\"away_enabled\":true}}"));
         QCOMPARE(FakePubSubService::operationOf(requests[1]), Op::publish);
-        QCOMPARE(requests[1].rawPath.split('/').value(5), PubNubIds::orgChannel().toUtf8());
+        QCOMPARE(requests[1].rawPath.split('/').value(5), PubSubIds::orgChannel().toUtf8());
         const QLPubNubMessage record = run(fx.cache()->decryptEnvelope(
-            BaseMessage {PubNubIds::orgChannel(), bodyOf(requests[1]), 1}, PubNubIds::orgChannel()));
+            BaseMessage {PubSubIds::orgChannel(), bodyOf(requests[1]), 1}, PubSubIds::orgChannel()));
         QCOMPARE(record.type, QLPubNubMessageType::awayMessage);
         QCOMPARE(record.awayMessage, std::optional<QString>(u"Out"_s));
         QCOMPARE(record.awayEnabled, std::optional<bool>(true));
@@ -321,19 +321,19 @@ private slots:
         fx.addChat(u"D"_s, true);
         QList<ql::RemoteMessage> pushes;
         connect(fx.push.get(), &ql::PushClient::message, this, [&pushes](const ql::RemoteMessage& m) { pushes.append(m); });
-        run(fx.pubNub()->subscribe({u"C"_s, u"D"_s}));
+        run(fx.pubSub()->subscribe({u"C"_s, u"D"_s}));
         QVERIFY(fx.waitFor([&] { return fx.service.heldPolls() == 2; }));
         const auto registrations = fx.service.requestsOf(Op::push);
         if (!token) {
             QVERIFY(registrations.isEmpty());
-            QVERIFY(fx.pubNub()->pushChannels().isEmpty());
+            QVERIFY(fx.pubSub()->pushChannels().isEmpty());
             return;
         }
         QCOMPARE(registrations.size(), 1);
-        QCOMPARE(registrations[0].rawPath, "/v1/push/sub-key/" + PubNubIds::devSubscribeKey().toUtf8() + "/devices/tok-1");
-        QCOMPARE(query(registrations[0], u"add"_s), u"C-push,"_s + PubNubIds::orgChannel());
+        QCOMPARE(registrations[0].rawPath, "/v1/push/sub-key/" + PubSubIds::devSubscribeKey().toUtf8() + "/devices/tok-1");
+        QCOMPARE(query(registrations[0], u"add"_s), u"C-push,"_s + PubSubIds::orgChannel());
         QCOMPARE(query(registrations[0], u"type"_s), u"fcm"_s);
-        QCOMPARE(fx.service.pushChannels(u"tok-1"_s), (QStringList {u"C-push"_s, PubNubIds::orgChannel()}));
+        QCOMPARE(fx.service.pushChannels(u"tok-1"_s), (QStringList {u"C-push"_s, PubSubIds::orgChannel()}));
         QVERIFY(!fx.fx.log->all().contains(u"tok-1"_s));
         QVERIFY(fx.waitFor([&] {
             const auto polls = fx.service.requestsOf(Op::subscribe);
@@ -342,8 +342,8 @@ private slots:
         }));
 
         const json::Json payload = ql::sm::QlNotificationPayload::make(u"ctx-C"_s, u"789"_s, u"New Secure Message"_s).toJson();
-        fx.service.publish(u"C-push"_s, payload, PubNubIds::otherMember());
-        fx.service.publish(u"C-push"_s, payload, PubNubIds::contactId());
+        fx.service.publish(u"C-push"_s, payload, PubSubIds::otherMember());
+        fx.service.publish(u"C-push"_s, payload, PubSubIds::contactId());
         QVERIFY(fx.waitFor([&] { return pushes.size() >= 1 && fx.service.heldPolls() == 2; }));
         QTest::qWait(50);
         QCOMPARE(pushes.size(), 1);
@@ -352,7 +352,7 @@ private slots:
         QCOMPARE(push.dataText("senderContactId"), std::optional<QString>(u"789"_s));
 
         fx.service.clear();
-        run(fx.pubNub()->removeChatPushChannel(*fx.cache()->getConversationByChannel(u"C"_s)));
+        run(fx.pubSub()->removeChatPushChannel(*fx.cache()->getConversationByChannel(u"C"_s)));
         QCOMPARE(query(fx.service.requestsOf(Op::push).value(0), u"remove"_s), u"C-push"_s);
         QVERIFY(fx.waitFor([&] { return !fx.service.requestsOf(Op::subscribe).isEmpty(); }));
         QVERIFY(!fx.service.requestsOf(Op::subscribe).last().rawPath.contains("C-push"));
@@ -383,21 +383,21 @@ private slots:
         auto& fx = *m_fx;
         const QString chat = u"chat-a-b"_s;
         fx.addChat(chat);
-        run(fx.pubNub()->subscribeChatChannel(chat));
+        run(fx.pubSub()->subscribeChatChannel(chat));
         QVERIFY(fx.waitFor([&] { return fx.service.heldPolls() == 1; }));
-        const QString other = PubNubIds::otherMember();
+        const QString other = PubSubIds::otherMember();
         if (kind == u"plain") {
             fx.service.publish(chat, QLPubNubMessage::text(other, u"clear"_s).toJson(), other);
         } else if (kind == u"text") {
-            fx.service.publish(chat, fx.sealed(chat, PubNubFixture::textFrom(other, u"t-1"_s)), other);
+            fx.service.publish(chat, fx.sealed(chat, PubSubFixture::textFrom(other, u"t-1"_s)), other);
         } else if (kind == u"forged") {
-            fx.service.publish(chat, fx.sealed(chat, PubNubFixture::textFrom(u"1"_s, u"t-1"_s)), other);
+            fx.service.publish(chat, fx.sealed(chat, PubSubFixture::textFrom(u"1"_s, u"t-1"_s)), other);
         } else if (kind == u"receipt" || kind == u"forgedReceipt") {
             const QString sender = kind == u"receipt" ? other : u"1"_s;
             fx.service.publish(chat + u"-utility"_s,
                                QLPubNubReceiptPayload {QLPubNubReceiptType::read, sender, {u"t-1"_s, u"t-2"_s}}.toJson(), other);
         } else {
-            QLPubNubMessage record = PubNubFixture::textFrom(other, u"t-1"_s);
+            QLPubNubMessage record = PubSubFixture::textFrom(other, u"t-1"_s);
             record.type = QLPubNubMessageType::nameChange;
             record.content.reset();
             record.fromOs.reset();
@@ -439,16 +439,16 @@ private slots:
         fx.addChat(u"C"_s);
         const qint64 base = 1'700'000'000'000; // ms
         for (int i = 1; i <= 25; ++i)
-            fx.service.publish(u"C"_s, fx.sealed(u"C"_s, PubNubFixture::textFrom(PubNubIds::otherMember(), u"h-"_s + QString::number(i))),
-                               PubNubIds::otherMember(), (base + i * 1000) * 10'000);
+            fx.service.publish(u"C"_s, fx.sealed(u"C"_s, PubSubFixture::textFrom(PubSubIds::otherMember(), u"h-"_s + QString::number(i))),
+                               PubSubIds::otherMember(), (base + i * 1000) * 10'000);
         fx.state->lastTimes.insert(u"C"_s, base + (25 - newer) * 1000);
 
-        run(fx.pubNub()->subscribeAll());
+        run(fx.pubSub()->subscribeAll());
         QVERIFY(fx.waitFor([&] { return fx.state->texts.size() >= handed && fx.service.heldPolls() == 2; }));
         QTest::qWait(100);
         const auto history = fx.service.requestsOf(Op::history);
         QCOMPARE(history.size(), pages);
-        QCOMPARE(history[0].rawPath, "/v3/history/sub-key/" + PubNubIds::subscribeKey().toUtf8() + "/channel/C");
+        QCOMPARE(history[0].rawPath, "/v3/history/sub-key/" + PubSubIds::subscribeKey().toUtf8() + "/channel/C");
         QVERIFY(history[0].rawQuery.startsWith("max=10&include_uuid=true&"));
         if (pages > 1) {
             const auto firstPage = fx.service.messages(u"C"_s).mid(15, 10);
@@ -466,10 +466,10 @@ private slots:
     {
         auto& fx = *m_fx;
         fx.service.setHoldTime(std::chrono::milliseconds(150));
-        run(fx.pubNub()->subscribe({u"C"_s}));
+        run(fx.pubSub()->subscribe({u"C"_s}));
         QVERIFY(fx.waitFor([&] { return fx.service.heldPolls() == 2; }));
-        fx.pubNub()->unsubscribeAll();
-        QVERIFY(fx.pubNub()->subscribedChannels().isEmpty());
+        fx.pubSub()->unsubscribeAll();
+        QVERIFY(fx.pubSub()->subscribedChannels().isEmpty());
         const qsizetype before = fx.service.requests().size();
         QTest::qWait(300);
         QCOMPARE(fx.service.requests().size(), before);
@@ -485,12 +485,12 @@ private slots:
         auto facade = fx.fx.facade();
         run(facade->onAppResumed());
         QVERIFY(fx.waitFor([&] { return fx.service.heldPolls() == 2; }));
-        QCOMPARE(fx.pubNub()->subscribedChannels(), (QStringList {u"C"_s, PubNubIds::orgChannel()}));
+        QCOMPARE(fx.pubSub()->subscribedChannels(), (QStringList {u"C"_s, PubSubIds::orgChannel()}));
 
         fx.fx.clock.advance(std::chrono::minutes(5));
         const qint64 pausedMs = fx.fx.clock.nowMsSinceEpoch();
         run(facade->onAppPaused());
-        QVERIFY(fx.pubNub()->subscribedChannels().isEmpty());
+        QVERIFY(fx.pubSub()->subscribedChannels().isEmpty());
         QCOMPARE(fx.cache()->appPausedTime(), pausedMs * 10'000);
         QVERIFY(fx.waitFor([&] { return fx.service.heldPolls() == 0; }));
 
@@ -499,7 +499,7 @@ private slots:
         QVERIFY(fx.waitFor([&] { return fx.service.heldPolls() == 2; }));
         const auto polls = fx.service.requestsOf(Op::subscribe);
         const auto org = std::find_if(polls.cbegin(), polls.cend(), [](const RecordedRequest& r) {
-            return r.rawPath.contains(PubNubIds::orgChannel().toUtf8()) && query(r, u"tt"_s) != u"0"_s;
+            return r.rawPath.contains(PubSubIds::orgChannel().toUtf8()) && query(r, u"tt"_s) != u"0"_s;
         });
         QVERIFY(org != polls.cend());
         QCOMPARE(query(*org, u"tt"_s), QString::number(pausedMs * 10'000));
@@ -511,7 +511,7 @@ private slots:
     void keySetErrors()
     {
         auto& fx = *m_fx;
-        run(fx.pubNub()->subscribeChatChannel(u"C"_s));
+        run(fx.pubSub()->subscribeChatChannel(u"C"_s));
         run(fx.cache()->logout());
         fx.fx.container->invalidate(keySetProvider);
         fx.fx.container->invalidate(devKeySetProvider);
@@ -528,14 +528,14 @@ private slots:
         } catch (const std::exception& error) {
             QCOMPARE(QString::fromUtf8(error.what()), u"Keyset error... contactId | pubNubInfo"_s);
         }
-        fx.pubNub()->unsubscribeAll();
+        fx.pubSub()->unsubscribeAll();
         QVERIFY(fx.fx.log->contains(u"unsubscribeAll"_s));
-        QVERIFY(fx.pubNub()->subscribedChannels().isEmpty());
+        QVERIFY(fx.pubSub()->subscribedChannels().isEmpty());
     }
 
 private:
-    std::unique_ptr<PubNubFixture> m_fx;
+    std::unique_ptr<PubSubFixture> m_fx;
 };
 
-QTEST_GUILESS_MAIN(TestPubNub)
-#include "tst_sm_pubnub.moc"
+QTEST_GUILESS_MAIN(TestPubSub)
+#include "tst_sm_pubsub.moc"

@@ -32,7 +32,7 @@ class RandomSource;
 namespace ql::sm {
 
 /// The keys a client speaks with, and the user id it announces ("uuid").
-struct QLPubNubKeySet {
+struct QLPubSubKeySet {
     QString subscribeKey;
     QString publishKey;
     QString authKey;
@@ -41,7 +41,7 @@ struct QLPubNubKeySet {
 
 /// What both clients share: the origin, the retry policy, the time-outs, the clock and randomness of the
 /// waits between attempts, and one network access manager (so both count against the same connections).
-struct QLPubNubNetwork {
+struct QLPubSubNetwork {
     /// "https://host[:port]" (http only on loopback); empty: every request fails.
     QString origin;
     int maxAttempts = 200;
@@ -58,9 +58,9 @@ struct QLPubNubNetwork {
 };
 
 /// A failed request: `status` is the HTTP status, 0 when no answer came (refused, reset, timed out).
-class QLPubNubException : public Exception {
+class QLPubSubException : public Exception {
 public:
-    QLPubNubException(int status, const QString& message)
+    QLPubSubException(int status, const QString& message)
         : Exception(message.toStdString()), m_status(status), m_message(message) {}
     int status() const { return m_status; }
     const QString& message() const { return m_message; }
@@ -73,30 +73,30 @@ private:
 
 /// One message a subscription delivers: channel, payload and timetoken, the publisher's user id ("i")
 /// and, when the message could not be read, the error.
-struct QLPubNubEnvelope {
+struct QLPubSubEnvelope {
     BaseMessage message;
     std::optional<QString> publisher;
     std::exception_ptr error;
 };
 
 /// One page of a channel's history, oldest first, with each message's publisher.
-struct QLPubNubHistoryPage {
-    QList<QLPubNubEnvelope> messages;
+struct QLPubSubHistoryPage {
+    QList<QLPubSubEnvelope> messages;
 };
 
 namespace detail {
-class QLPubNubLoop;
+class QLPubSubLoop;
 }
 
 /// A set of channels listened to by one of the client's subscribe loops. Live once a poll that names all
 /// of its channels has been sent; paused, it delivers nothing more and leaves its loop.
-class QLPubNubSubscription : public QObject {
+class QLPubSubSubscription : public QObject {
     Q_OBJECT
 public:
-    using EnvelopeHandler = std::function<void(const QLPubNubEnvelope&)>;
+    using EnvelopeHandler = std::function<void(const QLPubSubEnvelope&)>;
     using ErrorHandler = std::function<void(std::exception_ptr)>;
 
-    ~QLPubNubSubscription() override;
+    ~QLPubSubSubscription() override;
 
     QStringList channels() const { return m_channels; }
     /// Changes the channels; the loop polls anew with its kept timetoken.
@@ -115,10 +115,10 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    friend class QLPubNubClient;
-    friend class detail::QLPubNubLoop;
-    explicit QLPubNubSubscription(QStringList channels) : m_channels(std::move(channels)) {}
-    void deliver(const QLPubNubEnvelope& envelope);
+    friend class QLPubSubClient;
+    friend class detail::QLPubSubLoop;
+    explicit QLPubSubSubscription(QStringList channels) : m_channels(std::move(channels)) {}
+    void deliver(const QLPubSubEnvelope& envelope);
     void fail(std::exception_ptr error);
     void markLive();
     /// Leaves the loop and drops the handlers (the owner let go of it).
@@ -127,7 +127,7 @@ private:
     QStringList m_channels;
     EnvelopeHandler m_onEnvelope;
     ErrorHandler m_onError;
-    std::weak_ptr<detail::QLPubNubLoop> m_loop;
+    std::weak_ptr<detail::QLPubSubLoop> m_loop;
     bool m_paused = false;
     bool m_live = false;
     bool m_ended = false;
@@ -137,16 +137,16 @@ private:
 /// share one loop, so the client never holds more than a few polls however many channels it listens to.
 /// Requests other than polls retry transport failures (no answer) under the retry policy; a loop retries
 /// any failure and, after the last attempt, ends its subscriptions with the error.
-class QLPubNubClient : public QObject {
+class QLPubSubClient : public QObject {
     Q_OBJECT
 public:
-    QLPubNubClient(QLPubNubKeySet keySet, std::shared_ptr<QLPubNubNetwork> network);
-    ~QLPubNubClient() override;
+    QLPubSubClient(QLPubSubKeySet keySet, std::shared_ptr<QLPubSubNetwork> network);
+    ~QLPubSubClient() override;
 
-    const QLPubNubKeySet& keySet() const { return m_keySet; }
+    const QLPubSubKeySet& keySet() const { return m_keySet; }
 
     /// Subscribes `channels`; with `timetoken` (100 ns units; 0: now) a loop of its own starts there.
-    std::shared_ptr<QLPubNubSubscription> subscribe(QStringList channels, std::optional<qint64> timetoken = std::nullopt);
+    std::shared_ptr<QLPubSubSubscription> subscribe(QStringList channels, std::optional<qint64> timetoken = std::nullopt);
     /// Ends every subscription and loop.
     void unsubscribeAll();
     /// The polls currently waiting for an answer.
@@ -155,7 +155,7 @@ public:
     /// Publishes a JSON payload; the publish timetoken.
     QCoro::Task<qint64> publish(QString channel, json::Json payload);
     /// Up to `max` messages older than `start` (none: the newest), oldest first.
-    QCoro::Task<QLPubNubHistoryPage> fetchHistory(QString channel, int max, std::optional<qint64> start);
+    QCoro::Task<QLPubSubHistoryPage> fetchHistory(QString channel, int max, std::optional<qint64> start);
     /// Sets the custom members of a user's metadata.
     QCoro::Task<void> setUuidMetadata(QString userId, json::Json custom);
     /// Adds or removes push channels for a device token through the push gateway (FCM).
@@ -167,7 +167,7 @@ public:
     static QString describeTarget(const QByteArray& target);
 
 private:
-    friend class detail::QLPubNubLoop;
+    friend class detail::QLPubSubLoop;
     struct Answer {
         int status = 0;
         QByteArray body;
@@ -178,10 +178,10 @@ private:
     /// "uuid=…&auth=…" for the end of every query.
     QByteArray identity() const;
 
-    QLPubNubKeySet m_keySet;
-    std::shared_ptr<QLPubNubNetwork> m_network;
-    std::shared_ptr<detail::QLPubNubLoop> m_sharedLoop;
-    QList<std::shared_ptr<detail::QLPubNubLoop>> m_loops;
+    QLPubSubKeySet m_keySet;
+    std::shared_ptr<QLPubSubNetwork> m_network;
+    std::shared_ptr<detail::QLPubSubLoop> m_sharedLoop;
+    QList<std::shared_ptr<detail::QLPubSubLoop>> m_loops;
 };
 
 } // namespace ql::sm

@@ -1,4 +1,4 @@
-#include "ql_secure_messaging/pubnub/ql_pubnub_providers.h"
+#include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
 
 #include "kernel/clock_provider.h"
 #include "kernel/hosts_config.h"
@@ -17,7 +17,7 @@ namespace ql::sm {
 namespace {
 
 /// Keys travel in request addresses: every line that could show one masks it.
-void maskKeys(const QLPubNubKeySet& keys)
+void maskKeys(const QLPubSubKeySet& keys)
 {
     for (const QString& secret : {keys.subscribeKey, keys.publishKey, keys.authKey})
         Log::registerSecret(secret);
@@ -25,30 +25,30 @@ void maskKeys(const QLPubNubKeySet& keys)
 
 } // namespace
 
-const Provider<QLPubNubKeySet> keySetProvider("keySetProvider", [](Ref& ref) {
+const Provider<QLPubSubKeySet> keySetProvider("keySetProvider", [](Ref& ref) {
     const auto cache = ref.watch(qlSecureMessagingCacheProvider);
     const auto& device = cache->device();
     if (!device || device->contactId.isEmpty() || !device->pubNub)
         throw Exception("Keyset error... contactId | pubNubInfo");
-    QLPubNubKeySet keys {device->pubNub->subscribeKey, device->pubNub->publishKey, device->pubNub->authKey,
+    QLPubSubKeySet keys {device->pubNub->subscribeKey, device->pubNub->publishKey, device->pubNub->authKey,
                          device->contactId};
     maskKeys(keys);
     return keys;
 });
 
-const Provider<QLPubNubKeySet> devKeySetProvider("devKeySetProvider", [](Ref& ref) {
+const Provider<QLPubSubKeySet> devKeySetProvider("devKeySetProvider", [](Ref& ref) {
     const auto cache = ref.watch(qlSecureMessagingCacheProvider);
     const auto& device = cache->device();
     if (!device || device->contactId.isEmpty() || !device->pubNub || device->pubNub->devKeySet.subscribeKey.isEmpty())
         throw Exception("Keyset error... contactId | pubNubInfo | devKeySet null");
-    QLPubNubKeySet keys {device->pubNub->devKeySet.subscribeKey, device->pubNub->devKeySet.publishKey,
+    QLPubSubKeySet keys {device->pubNub->devKeySet.subscribeKey, device->pubNub->devKeySet.publishKey,
                          device->pubNub->authKey, device->contactId};
     maskKeys(keys);
     return keys;
 });
 
-const Provider<std::shared_ptr<QLPubNubNetwork>> networkModule("networkModule", [](Ref& ref) {
-    auto network = std::make_shared<QLPubNubNetwork>();
+const Provider<std::shared_ptr<QLPubSubNetwork>> networkModule("networkModule", [](Ref& ref) {
+    auto network = std::make_shared<QLPubSubNetwork>();
     network->origin = HostsConfig::instance().text({u"pubSub"_s});
     network->clock = ref.read(clockProvider);
     network->random = &RandomSource::system();
@@ -59,15 +59,15 @@ const Provider<std::shared_ptr<QLPubNubNetwork>> networkModule("networkModule", 
     return network;
 });
 
-const Provider<std::shared_ptr<QLPubNubClient>> qlPubNubProvider("qlPubNubProvider", [](Ref& ref) {
-    return std::make_shared<QLPubNubClient>(ref.watch(keySetProvider), ref.watch(networkModule));
+const Provider<std::shared_ptr<QLPubSubClient>> qlPubNubProvider("qlPubNubProvider", [](Ref& ref) {
+    return std::make_shared<QLPubSubClient>(ref.watch(keySetProvider), ref.watch(networkModule));
 });
 
-const Provider<std::shared_ptr<QLPubNubClient>> qlDevPubNubProvider("qlDevPubNubProvider", [](Ref& ref) {
-    return std::make_shared<QLPubNubClient>(ref.watch(devKeySetProvider), ref.watch(networkModule));
+const Provider<std::shared_ptr<QLPubSubClient>> qlDevPubNubProvider("qlDevPubNubProvider", [](Ref& ref) {
+    return std::make_shared<QLPubSubClient>(ref.watch(devKeySetProvider), ref.watch(networkModule));
 });
 
-void refreshPubNubKeySets(const Ref& ref)
+void refreshPubSubKeySets(const Ref& ref)
 {
     ref.invalidate(keySetProvider);
     ref.invalidate(devKeySetProvider);
