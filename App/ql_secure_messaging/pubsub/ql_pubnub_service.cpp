@@ -82,7 +82,7 @@ QString publishedAt(std::optional<qint64> createdAt)
     return QString::number(ms) + u"ms. "_s + QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(Qt::ISODateWithMs);
 }
 
-QString typeName(QLPubNubMessageType type)
+QString messageTypeName(QLPubNubMessageType type)
 {
     switch (type) {
     case QLPubNubMessageType::time: return u"time"_s;
@@ -487,7 +487,7 @@ QCoro::Task<void> QLPubNubService::handleMessageChannel(QString channel, QLMessa
     case QLPubNubMessageType::time:
     case QLPubNubMessageType::attachment:
     case QLPubNubMessageType::awayMessage:
-        logW(u"Unhandled QLPubNubMessageType."_s + typeName(message.payload.type)
+        logW(u"Unhandled QLPubNubMessageType."_s + messageTypeName(message.payload.type)
              + u" envelopes in pub nub service file."_s);
         updated = false;
         break;

@@ -95,7 +95,7 @@ QNetworkRequest requestFor(const QString& origin, const QByteArray& target, std:
 }
 
 /// The answer of a finished reply; a reply without an HTTP status is a transport failure (status 0).
-QLPubSubException failureOf(QNetworkReply* reply, int status, const QByteArray& body)
+QLPubSubException replyFailure(QNetworkReply* reply, int status, const QByteArray& body)
 {
     if (status == 0)
         return QLPubSubException(0, reply->errorString());
@@ -218,7 +218,7 @@ private:
                     failure = std::current_exception();
                 }
             } else {
-                failure = std::make_exception_ptr(failureOf(reply, status, body));
+                failure = std::make_exception_ptr(replyFailure(reply, status, body));
             }
             ++failures;
             rest::Log::d(pubSubClientTag(), u"GET "_s + QLPubSubClient::describeTarget(target) + u" failed ("_s
@@ -476,7 +476,7 @@ QCoro::Task<QLPubSubClient::Answer> QLPubSubClient::sendOnce(QByteArray method, 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     Answer answer {status, reply->isOpen() ? reply->readAll() : QByteArray()};
     if (status < 200 || status >= 300)
-        throw failureOf(reply.get(), status, answer.body);
+        throw replyFailure(reply.get(), status, answer.body);
     co_return answer;
 }
 
