@@ -63,17 +63,19 @@ private slots:
             << "/travel/details" << QVariant::fromValue(ql::data::travel::Itinerary{})
             << QString::fromLatin1(kItineraryDetailsPage) << QVariantMap{};
         QTest::newRow("message") << "/message" << none << QString::fromLatin1(kCreateMessagePage) << QVariantMap{};
-        QTest::newRow("calendar") << "/calendar" << none << "CalendarPage" << QVariantMap{};
-        QTest::newRow("make unavailability, no list") << "/makeUnavailability" << none << "MakeUnavailabilityPage"
+        QTest::newRow("calendar") << "/calendar" << none << QString::fromLatin1(kCalendarPage) << QVariantMap{};
+        QTest::newRow("make unavailability, no list") << "/makeUnavailability" << none << QString::fromLatin1(kMakeUnavailabilityPage)
                                                       << QVariantMap{{"substitutions", QVariant()}};
         QTest::newRow("replacements") << "/replacements" << QVariant(QVariantList{"Team A", true})
-                                      << "ReplacementsPage" << QVariantMap{{"text", "Team A"}, {"flag", true}};
-        QTest::newRow("calendars misspelt") << "/unavailbilityCalendars" << none << "UnavailabilityCalendarPage"
+                                      << QString::fromLatin1(kReplacementsPage) << QVariantMap{{"text", "Team A"}, {"flag", true}};
+        QTest::newRow("manage unavailability") << "/manageUnavailability" << none
+                                               << QString::fromLatin1(kManageUnavailabilityPage) << QVariantMap{};
+        QTest::newRow("calendars misspelt") << "/unavailbilityCalendars" << none << QString::fromLatin1(kUnavailabilityCalendarPage)
                                             << QVariantMap{};
         QTest::newRow("calendars spelt right is unknown")
             << "/unavailabilityCalendars" << none << QString::fromLatin1(kErrorPage) << QVariantMap{};
         QTest::newRow("replacements organisation")
-            << "/replacementsOrganization" << QVariant(QStringList{"a", "b"}) << "ReplacementsOrganizationPage"
+            << "/replacementsOrganization" << QVariant(QStringList{"a", "b"}) << QString::fromLatin1(kReplacementsOrganizationPage)
             << QVariantMap{{"organizations", QStringList{"a", "b"}}};
         const QString companyCodePage = QString::fromLatin1(kCompanyCodePage);
         QTest::newRow("company code from link")
