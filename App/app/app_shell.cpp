@@ -48,12 +48,18 @@ namespace ql::app {
 
 namespace {
 
-/// The chat facade as a lifecycle observer; its reaction to lifecycle changes arrives with the chat
-/// screens.
+/// The chat facade as a lifecycle observer: resubscribes on resume, unsubscribes on pause.
 class ChatLifecycleObserver final : public AppLifecycleObserver {
 public:
     explicit ChatLifecycleObserver(std::shared_ptr<sm::QLSecureMessaging> facade) : m_facade(std::move(facade)) {}
-    QCoro::Task<void> didChangeAppLifecycleState(AppLifecycleState) override { co_return; }
+    QCoro::Task<void> didChangeAppLifecycleState(AppLifecycleState state) override
+    {
+        const std::shared_ptr<sm::QLSecureMessaging> facade = m_facade;
+        if (state == AppLifecycleState::resumed)
+            co_await facade->onAppResumed();
+        else if (state == AppLifecycleState::paused)
+            co_await facade->onAppPaused();
+    }
 
 private:
     std::shared_ptr<sm::QLSecureMessaging> m_facade;

@@ -115,6 +115,11 @@ HostsConfig HostsConfig::fromJson(const QByteArray& json)
             && (!address->is_string() || !isAcceptableHost(QString::fromStdString(address->get<std::string>()))))
             throw FormatException(std::string(page) + " is not an acceptable address");
     }
+    // The publish/subscribe service of chat: keys and tokens travel in its request addresses.
+    if (const auto pubSub = root.find("pubSub"); pubSub != root.end()) {
+        if (!pubSub->is_string() || !isAcceptableOrigin(QString::fromStdString(pubSub->get<std::string>())))
+            throw FormatException("pubSub is not an acceptable origin");
+    }
     // The support page's connection test fetches this page.
     if (const auto probe = root.find("connectionProbe"); probe != root.end()) {
         if (!probe->is_string() || !isAcceptableHost(QString::fromStdString(probe->get<std::string>())))

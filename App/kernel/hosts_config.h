@@ -19,7 +19,8 @@ namespace ql {
 ///      "locationBatchKeys": {"prod": key, "nonProd": key},
 ///      "webMapSearch": address of the public map search (opened with "?q=<lat>,<lon>"),
 ///      "geocoding": {"origin": origin, "key": key of 39 letters, digits, '-' or '_'},
-///      "connectionProbe": a public web page that answers 200 (the support page's connection test)}
+///      "connectionProbe": a public web page that answers 200 (the support page's connection test),
+///      "pubSub": origin of the chat's publish/subscribe service}
 class HostsConfig {
 public:
     /// The length of every service key.

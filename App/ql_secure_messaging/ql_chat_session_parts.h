@@ -1,9 +1,8 @@
 #pragma once
 
-// What device registration and sign-out need of engine parts built later: the publish/subscribe
-// client (its subscriptions and key sets) and the chat state notifiers. The provider's default has
-// none of them: nothing is subscribed and no key set or chat state is built, so each call has nothing
-// to do. The parts replace it as they land; tests override it.
+// What device registration and sign-out need of other engine parts: the publish/subscribe client (its
+// subscriptions and key sets) and the chat state notifiers. The provider's default serves the
+// publish/subscribe client; the chat states join it as they land; tests override it.
 
 #include "kernel/providers/provider.h"
 

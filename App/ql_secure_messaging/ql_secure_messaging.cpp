@@ -2,7 +2,11 @@
 
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/http/ql_interceptor.h"
+#include "ql_rest_api/ql_log.h"
+#include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
+
+using namespace Qt::StringLiterals;
 
 namespace ql::sm {
 
@@ -37,6 +41,25 @@ QCoro::Task<void> QLSecureMessaging::runInitialize()
     }
     co_await m_cache->initialize();
     m_initialized = m_cache->isInitialized();
+}
+
+QCoro::Task<void> QLSecureMessaging::onAppResumed()
+{
+    if (!m_cache->isInitialized() || !m_cache->device())
+        co_return;
+    try {
+        co_await m_ref.read(qlPubNubServiceProvider)->subscribeAll();
+    } catch (...) {
+        rest::Log::e(logTag(), u"subscribeAll"_s, std::current_exception());
+    }
+}
+
+QCoro::Task<void> QLSecureMessaging::onAppPaused()
+{
+    if (!m_cache->isInitialized() || !m_cache->device())
+        co_return;
+    co_await m_cache->setAppPausedTime();
+    m_ref.read(qlPubNubServiceProvider)->unsubscribeAll();
 }
 
 } // namespace ql::sm

@@ -58,6 +58,13 @@ public:
     /// Drops every chat state and the member's chat user, so they are built anew for the next account.
     void invalidateChatStateProviders();
 
+    /// The application came to the foreground: with a chat device record held, resubscribes the
+    /// organisation channel (from the last pause) and every cached chat, catching each up.
+    QCoro::Task<void> onAppResumed();
+    /// The application went to the background: remembers the time (the organisation channel's next
+    /// start) and ends every subscription.
+    QCoro::Task<void> onAppPaused();
+
 private:
     QCoro::Task<void> runInitialize();
 

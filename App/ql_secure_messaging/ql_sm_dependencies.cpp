@@ -1,6 +1,8 @@
 #include "ql_secure_messaging/ql_sm_dependencies.h"
 
 #include "kernel/errors.h"
+#include "kernel/providers/provider_container.h"
+#include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 
 namespace ql::sm {
 
@@ -15,13 +17,17 @@ public:
     }
 };
 
-class NoChannelUnsubscriber final : public QLChannelUnsubscriber {
+class PubSubChannelUnsubscriber final : public QLChannelUnsubscriber {
 public:
-    QCoro::Task<void> unsubscribeChannel(QString) override
+    explicit PubSubChannelUnsubscriber(Ref ref) : m_ref(std::move(ref)) {}
+    QCoro::Task<void> unsubscribeChannel(QString channel) override
     {
-        throw UnsupportedError("Publish/subscribe is not available");
+        m_ref.read(qlPubNubServiceProvider)->unsubscribeChannel(channel);
         co_return;
     }
+
+private:
+    Ref m_ref;
 };
 
 } // namespace
@@ -31,6 +37,6 @@ const Provider<std::shared_ptr<QLChatJoiner>> qlChatJoinerProvider(
 
 const Provider<std::shared_ptr<QLChannelUnsubscriber>> qlChannelUnsubscriberProvider(
     "qlChannelUnsubscriberProvider",
-    [](Ref&) -> std::shared_ptr<QLChannelUnsubscriber> { return std::make_shared<NoChannelUnsubscriber>(); });
+    [](Ref& ref) -> std::shared_ptr<QLChannelUnsubscriber> { return std::make_shared<PubSubChannelUnsubscriber>(ref); });
 
 } // namespace ql::sm

@@ -304,7 +304,7 @@ QList<std::shared_ptr<HeldReply>> FakeApiServer::heldReplies() const
     return waiting;
 }
 
-Action FakeApiServer::nextAction(const RecordedRequest& request)
+std::optional<Action> FakeApiServer::nextAction(const RecordedRequest& request)
 {
     const QByteArray decoded = request.path.toUtf8();
     const QList<QPair<QString, QString>> values = request.queryValues();
@@ -319,7 +319,7 @@ Action FakeApiServer::nextAction(const RecordedRequest& request)
             best = &route;
     }
     if (!best)
-        return Reply{404};
+        return std::nullopt;
     Action action = best->actions.at(best->next);
     if (best->next < best->actions.size() - 1)
         ++best->next;
@@ -330,8 +330,15 @@ bool FakeApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
 {
     const RecordedRequest recorded = record(request, socket);
     m_requests.append(recorded);
-    const Action action = nextAction(recorded);
+    const std::optional<Action> routed = nextAction(recorded);
     emit requestReceived(recorded);
+    if (!routed) {
+        auto pending = std::make_shared<HeldReply>(recorded, socket);
+        if (!answerUnrouted(pending))
+            pending->reply(Reply{404});
+        return true;
+    }
+    const Action& action = *routed;
 
     switch (action.m_kind) {
     case Action::Kind::Reply:

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -153,6 +154,10 @@ signals:
     void requestReceived(const ql::test::RecordedRequest& request);
 
 protected:
+    /// A request no scripted route matched: answers it now or later through `pending` and returns true,
+    /// or returns false to let it have 404. Scripted routes always go first.
+    virtual bool answerUnrouted(const std::shared_ptr<HeldReply>& pending) { return false; }
+
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
@@ -166,7 +171,7 @@ private:
         qsizetype next = 0;
     };
 
-    Action nextAction(const RecordedRequest& request);
+    std::optional<Action> nextAction(const RecordedRequest& request);
 
     quint16 m_port = 0;
     QList<Route> m_routes;

@@ -107,15 +107,20 @@ QByteArray ScopedHostsFile::json(const HostsOrigins& origins)
     root["termsOfUse"] = (origins.portalUs + QStringLiteral("/legal/terms")).toStdString();
     root["privacyPolicy"] = (origins.portalUs + QStringLiteral("/legal/privacy")).toStdString();
     root["connectionProbe"] = (origins.portalUs + QStringLiteral("/connection-probe")).toStdString();
+    if (!origins.pubSub.isEmpty())
+        root["pubSub"] = origins.pubSub.toStdString();
     return QByteArray::fromStdString(root.dump(2)) + '\n';
 }
 
-bool ScopedHostsFile::write(const QString& path, const QString& usOrigin, const QString& euOrigin)
+bool ScopedHostsFile::write(const QString& path, const QString& usOrigin, const QString& euOrigin,
+                            const QString& pubSub)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray bytes = json(HostsOrigins::of(usOrigin, euOrigin));
+    HostsOrigins origins = HostsOrigins::of(usOrigin, euOrigin);
+    origins.pubSub = pubSub;
+    const QByteArray bytes = json(origins);
     return file.write(bytes) == bytes.size() && file.flush();
 }
 

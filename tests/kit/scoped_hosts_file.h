@@ -20,6 +20,8 @@ struct HostsOrigins {
     QString nonProdKey = QStringLiteral("test-nonprod-location-key-000000");
     QString geocoding;
     QString mapsKey = QStringLiteral("test-maps-key-0000000000000000000000000");
+    /// The publish/subscribe service's origin; left out of the file when empty.
+    QString pubSub;
 
     /// Every member at `usOrigin`, the EU ones at `euOrigin`.
     static HostsOrigins of(const QString& usOrigin, const QString& euOrigin);
@@ -51,8 +53,10 @@ public:
     /// portal (dev3, qa1 and prod at the US origin, eu at the EU one), locationBatchKeys, geocoding (at the
     /// US origin), webMapSearch and connectionProbe ("<portal US>/connection-probe").
     static QByteArray json(const HostsOrigins& origins);
-    /// Writes json(HostsOrigins::of(usOrigin, euOrigin)) to a file; false when it cannot be written.
-    static bool write(const QString& path, const QString& usOrigin, const QString& euOrigin);
+    /// Writes json(HostsOrigins::of(usOrigin, euOrigin)) (with `pubSub` when given) to a file; false when it
+    /// cannot be written.
+    static bool write(const QString& path, const QString& usOrigin, const QString& euOrigin,
+                      const QString& pubSub = {});
 
 private:
     void install(const QByteArray& json);

@@ -568,6 +568,22 @@ private slots:
             QCOMPARE(config.text({u"locationBatchKeys"_s, key}).size(), 32);
         QCOMPARE(config.text({u"geocoding"_s, u"origin"_s}), origin);
         QCOMPARE(config.text({u"geocoding"_s, u"key"_s}).size(), 39);
+
+        // The chat's publish/subscribe service runs beside it, named "pubSub", for the sample device's keys.
+        const QString pubSub = config.text({u"pubSub"_s});
+        QVERIFY(pubSub.startsWith(u"http://127.0.0.1:"_s));
+        QVERIFY(pubSub != origin);
+        QNetworkReply* handshake = get(pubSub + u"/v2/subscribe/fake-pubsub-subscribe-key/fake-org-channel-0001/0"
+                                                "?tt=0&uuid=fake-contact-0001&auth=fake-pubsub-auth-0001"_s);
+        QVERIFY(handshake);
+        QCOMPARE(handshake->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(QString::fromStdString(parseJson(handshake->readAll())["t"]["t"].get<std::string>()).size(), 17);
+        QNetworkReply* stranger = get(pubSub + u"/v2/subscribe/fake-pubsub-subscribe-key/fake-org-channel-0001/0"
+                                               "?tt=0&uuid=someone-else&auth=fake-pubsub-auth-0001"_s);
+        QVERIFY(stranger);
+        QCOMPARE(stranger->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);
+        QVERIFY(server.waitForOutput("pubSub GET /v2/subscribe/fake-pubsub-subscribe-key/fake-org-channel-0001/0?tt=***"));
+        QVERIFY(!server.output().contains("fake-pubsub-auth-0001"));
     }
 };
 

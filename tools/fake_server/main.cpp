@@ -1,6 +1,7 @@
 // ql-fake-server: the test kit's fake member API server as a program, for trying the client locally.
 
 #include "kit/fake_api_server.h"
+#include "kit/fake_pubsub_service.h"
 #include "kit/scoped_hosts_file.h"
 #include "route_data.h"
 #include "sample_alerts.h"
@@ -51,7 +52,8 @@ int main(int argc, char* argv[])
                                         QStringLiteral("file"));
     const QCommandLineOption hostsOption(QStringLiteral("hosts-out"),
                                          QStringLiteral("Write a hosts file that points every environment "
-                                                        "and region at this server."),
+                                                        "and region, and the chat's publish/subscribe "
+                                                        "service (\"pubSub\"), at this server."),
                                          QStringLiteral("file"));
     const QCommandLineOption journalOption(QStringLiteral("journal"),
                                            QStringLiteral("Write every request to this file (0600), one JSON "
@@ -102,12 +104,29 @@ int main(int argc, char* argv[])
     if (server.start(quint16(port)) == 0)
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port));
 
+    // The chat's publish/subscribe service, on a port of its own, for the sample's chat device record.
+    FakePubSubService pubSub;
+    pubSub.addKeySet(QStringLiteral("fake-pubsub-publish-key"), QStringLiteral("fake-pubsub-subscribe-key"));
+    pubSub.addKeySet(QStringLiteral("fake-pubsub-dev-publish-key"), QStringLiteral("fake-pubsub-dev-subscribe-key"));
+    pubSub.grant(QStringLiteral("fake-pubsub-auth-0001"), QStringLiteral("fake-contact-0001"), {QStringLiteral("*")});
+    if (journal.isOpen()) {
+        QObject::connect(&pubSub, &FakeApiServer::requestReceived, &pubSub, [&journal](const RecordedRequest& request) {
+            journal.write(journalLine(request) + '\n');
+            journal.flush();
+        });
+    }
+    QObject::connect(&pubSub, &FakeApiServer::requestReceived, &pubSub,
+                     [](const RecordedRequest& request) { printLine("pubSub " + logLine(request)); });
+    if (pubSub.start() == 0)
+        return fail(QStringLiteral("cannot listen for the publish/subscribe service"));
+
     if (parser.isSet(hostsOption)) {
         const QString hostsPath = parser.value(hostsOption);
-        if (!ScopedHostsFile::write(hostsPath, server.origin(), server.origin()))
+        if (!ScopedHostsFile::write(hostsPath, server.origin(), server.origin(), pubSub.origin()))
             return fail(QStringLiteral("cannot write %1").arg(hostsPath));
         printLine("Hosts file: " + hostsPath.toUtf8());
     }
     printLine("Listening on " + server.origin().toUtf8());
+    printLine("Publish/subscribe service on " + pubSub.origin().toUtf8());
     return app.exec();
 }

@@ -1,0 +1,768 @@
+#include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
+
+#include "kernel/async/spawn.h"
+#include "kernel/providers/provider_container.h"
+#include "platform/push/installation_push_client.h"
+#include "ql_logging/log.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
+#include "ql_rest_api/ql_log.h"
+#include "ql_secure_messaging/models/ql_push_payload.h"
+#include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
+#include "ql_secure_messaging/ql_chat_user_provider.h"
+#include "ql_secure_messaging/ql_secure_messaging_cache.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QNetworkReply>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace ql::sm {
+
+namespace {
+
+/// The chat states' side before the chat state parts are there: last message times from the cache.
+class CacheOnlyChatState final : public QLPubSubChatState {
+public:
+    explicit CacheOnlyChatState(Ref ref) : m_ref(std::move(ref)) {}
+
+    std::optional<QDateTime> lastMessageTimestamp(const QString& channel) override
+    {
+        return m_ref.read(qlSecureMessagingCacheProvider)->getLastMessageTimestamp(channel);
+    }
+    void updateLastTimestamp(const QString&, const QLMessage&) override {}
+    QCoro::Task<void> onReceiveJoinOrLeaveMessage(QString, QLMessage) override { co_return; }
+    QCoro::Task<void> onReceiveTextMessage(QString, QLMessage) override { co_return; }
+    QCoro::Task<void> onReceiveChatInvitation(QString, QLMessage) override { co_return; }
+    QCoro::Task<void> onReceiveNameChange(QString, QString) override { co_return; }
+    QCoro::Task<void> onReceiveJoinMessage(QString, QLMessage) override { co_return; }
+    QCoro::Task<void> onReceiveLeaveMessage(QString, QLMessage) override { co_return; }
+    QCoro::Task<void> onReceiveTypingPayload(QString, BaseMessage) override { co_return; }
+    QCoro::Task<void> onReceiveReceiptPayload(QString, QString, BaseMessage) override { co_return; }
+    void invalidateUserAwayState(const QString&) override {}
+    QCoro::Task<QLConversation> joinChat(QString, QString) override
+    {
+        throw UnsupportedError("Joining a chat is not available");
+        co_return {};
+    }
+    QCoro::Task<std::optional<rest::QLContact>> getChatContactDetail(QString) override { co_return std::nullopt; }
+    QCoro::Task<void> addChat(QLConversation) override { co_return; }
+    QCoro::Task<std::optional<QList<QLMessage>>> firstHistoryPage(QString) override { co_return std::nullopt; }
+
+private:
+    Ref m_ref;
+};
+
+void logD(const QString& text)
+{
+    rest::Log::d(QLPubNubService::logTag(), text);
+}
+
+void logI(const QString& text)
+{
+    rest::Log::i(QLPubNubService::logTag(), text);
+}
+
+void logW(const QString& text)
+{
+    rest::Log::w(QLPubNubService::logTag(), text);
+}
+
+void logE(const QString& text, std::exception_ptr error)
+{
+    rest::Log::e(QLPubNubService::logTag(), text, std::move(error));
+}
+
+/// "<ms>ms. <local date-time>" of a publish time.
+QString publishedAt(std::optional<qint64> createdAt)
+{
+    const qint64 ms = createdAt.value_or(0);
+    return QString::number(ms) + u"ms. "_s + QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(Qt::ISODateWithMs);
+}
+
+QString messageTypeName(QLPubNubMessageType type)
+{
+    switch (type) {
+    case QLPubNubMessageType::time: return u"time"_s;
+    case QLPubNubMessageType::join: return u"join"_s;
+    case QLPubNubMessageType::text: return u"text"_s;
+    case QLPubNubMessageType::leave: return u"leave"_s;
+    case QLPubNubMessageType::attachment: return u"attachment"_s;
+    case QLPubNubMessageType::chatInvitation: return u"chatInvitation"_s;
+    case QLPubNubMessageType::nameChange: return u"nameChange"_s;
+    case QLPubNubMessageType::awayMessage: return u"awayMessage"_s;
+    }
+    return {};
+}
+
+void logMissingInvitationPart(const std::optional<QString>& contextString, const std::optional<QString>& title)
+{
+    const QString none = u"null"_s;
+    logD(u"contextString: "_s + contextString.value_or(none) + u" titleOfChat: "_s + title.value_or(none));
+}
+
+QLMessage receivedMessage(QLPubNubMessage record, qint64 timetoken, QString channel)
+{
+    return QLMessage {std::move(record), Timetoken::toCreatedAt(timetoken), QLPubNubMessageState::delivered,
+                      std::move(channel)};
+}
+
+json::Json envelopeJson(const QMap<QString, QString>& sealed)
+{
+    json::Json out = json::Json::object();
+    out["ciphertext"] = sealed.value(u"ciphertext"_s).toStdString();
+    out["nonce"] = sealed.value(u"nonce"_s).toStdString();
+    return out;
+}
+
+bool isNotConnected(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const QLPubSubException& failure) {
+        return failure.isTransport();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+const Provider<std::shared_ptr<QLPubSubChatState>> qlPubSubChatStateProvider(
+    "qlPubSubChatStateProvider",
+    [](Ref& ref) -> std::shared_ptr<QLPubSubChatState> { return std::make_shared<CacheOnlyChatState>(ref); });
+
+const Provider<std::shared_ptr<QLPubNubService>> qlPubNubServiceProvider(
+    "qlPubNubServiceProvider", [](Ref& ref) { return std::make_shared<QLPubNubService>(ref); });
+
+QLPubNubService::QLPubNubService(Ref ref) : m_ref(std::move(ref)) {}
+
+QLPubNubService::~QLPubNubService()
+{
+    *m_alive = false;
+}
+
+// Subscribing
+
+QCoro::Task<void> QLPubNubService::subscribeAll()
+{
+    co_await subscribeOrgChannel();
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    for (const auto& conversation : cache->conversations())
+        spawn(subscribeChatChannel(conversation->dto.channel, true));
+    if (m_pushRegistered)
+        listenToPushChannels(unmutedPushChannels());
+}
+
+void QLPubNubService::unsubscribeAll()
+{
+    try {
+        m_ref.read(qlPubNubProvider)->unsubscribeAll();
+    } catch (...) {
+        logE(u"unsubscribeAll"_s, std::current_exception());
+    }
+    m_subscriptions.clear();
+    m_pushSubscription.reset();
+    m_pushChannels.clear();
+}
+
+QCoro::Task<std::optional<QString>> QLPubNubService::subscribeOrgChannel()
+{
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    const std::shared_ptr<QLPubSubClient> client = m_ref.read(qlPubNubProvider);
+    const auto& device = cache->device();
+    const QString channel = device && device->pubNub ? device->pubNub->channel : QString();
+    if (channel.isEmpty() || m_subscriptions.contains(channel))
+        co_return std::nullopt;
+    try {
+        const qint64 start = cache->appPausedTime();
+        logD(u"Subscibing to org channel "_s + channel);
+        QStringList names;
+        names.append(channel);
+        std::shared_ptr<QLPubSubSubscription> subscription = client->subscribe(names, start);
+        subscription->listen([this](const QLPubSubEnvelope& envelope) { onOrganizationEnvelope(envelope); });
+        m_subscriptions.insert(channel, subscription);
+        co_return channel;
+    } catch (...) {
+        logE(u"subscribeOrgChannel"_s, std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+void QLPubNubService::onOrganizationEnvelope(const QLPubSubEnvelope& envelope)
+{
+    spawn(handleOrganizationEnvelope(envelope));
+}
+
+QCoro::Task<void> QLPubNubService::handleOrganizationEnvelope(QLPubSubEnvelope envelope)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    std::optional<QLPubNubMessage> read;
+    try {
+        read = co_await decryptMessage(envelope.message, envelope.message.channel);
+    } catch (...) {
+        co_return;
+    }
+    if (!*alive)
+        co_return;
+    const QLPubNubMessage record = *std::move(read);
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    const auto state = m_ref.read(qlPubSubChatStateProvider);
+    if (record.type == QLPubNubMessageType::awayMessage) {
+        if (!fromItsSender(wireValue(record.type), record.contactId, envelope))
+            co_return;
+        logD(u"Recieved 'awayMessage' message"_s);
+        std::optional<rest::QLContact> contact = cache->getContactById(record.contactId);
+        if (!contact)
+            contact = co_await state->getChatContactDetail(record.contactId);
+        if (!contact || !*alive)
+            co_return;
+        contact->awayMessage = record.awayMessage;
+        contact->awayEnabled = record.awayEnabled.value_or(false);
+        QList<rest::QLContact> contacts;
+        contacts.append(*contact);
+        co_await cache->saveContacts(contacts);
+        state->invalidateUserAwayState(contact->dto.id);
+        co_return;
+    }
+    if (record.type != QLPubNubMessageType::chatInvitation)
+        co_return;
+    logD(u"Recieved 'chatInvitation' message"_s);
+    const std::optional<QString> contactId = BaseMessageX::contactId(envelope.message);
+    if (contactId && *contactId == m_ref.read(qlChatUserProvider).id)
+        co_return;
+    std::optional<QString> title = BaseMessageX::title(envelope.message);
+    const std::optional<QString> contextString = BaseMessageX::contextString(envelope.message);
+    std::optional<QString> opened;
+    bool openFailed = false;
+    try {
+        opened = co_await cache->decryptOrgValue(envelope.message, title);
+    } catch (...) {
+        openFailed = true;
+    }
+    if (openFailed) {
+        logW(u"error decrypting title of chat from pubnub chat invitation"_s);
+    } else if (!opened) {
+        title = BaseMessageX::callerDisplayName(envelope.message);
+        logI(u"found callerDisplayName which is also the value of the title"_s);
+    } else {
+        title = opened;
+    }
+    if (!title || !contextString) {
+        logMissingInvitationPart(contextString, title);
+    } else {
+        co_await joinFetchHistoryAndSetupSubscription(*title, *contextString);
+    }
+    logI(u"Chat Invitation Payload: "_s + QString::fromUtf8(json::dump(envelope.message.payload)));
+}
+
+QCoro::Task<void> QLPubNubService::subscribeChatChannel(QString channel, bool fromResume)
+{
+    if (m_subscriptions.contains(channel))
+        co_return;
+    try {
+        const std::optional<QDateTime> last = m_ref.read(qlPubSubChatStateProvider)->lastMessageTimestamp(channel);
+        const qint64 lastMs = last ? last->toMSecsSinceEpoch() : 0;
+        logD(u"Subscibing to message channel "_s + channel + u" from time: "_s + QString::number(lastMs) + u"ms, "_s
+             + QDateTime::fromMSecsSinceEpoch(lastMs).toLocalTime().toString(Qt::ISODateWithMs));
+        QStringList names;
+        names.append(channel);
+        names.append(channel + u"-utility"_s);
+        const std::shared_ptr<QLPubSubSubscription> subscription = m_ref.read(qlPubNubProvider)->subscribe(names);
+        m_subscriptions.insert(channel, subscription);
+        subscription->listen(
+            [this, channel](const QLPubSubEnvelope& envelope) { onChatEnvelope(channel, envelope); },
+            [channel](std::exception_ptr error) {
+                logE(u"Message stream exception on channel "_s + channel + u". "_s
+                         + QString::fromStdString(describe(error)),
+                     error);
+            });
+        if (fromResume)
+            co_await catchUp(channel, subscription, lastMs);
+    } catch (...) {
+        logE(u"subscribeChatChannel error"_s, std::current_exception());
+    }
+}
+
+QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription,
+                                           qint64 lastMs)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await subscription->whenLive();
+    if (!*alive)
+        co_return;
+    const std::shared_ptr<QLPubSubClient> client = m_ref.read(qlPubNubProvider);
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    QList<QLPubSubEnvelope> fetched; // oldest first
+    bool more = true;
+    bool fetchedAny = false;
+    while (more) {
+        if (fetchedAny && !fetched.isEmpty() && lastMs >= Timetoken::toCreatedAt(fetched.first().message.timetoken))
+            break;
+        const std::optional<qint64> start = fetched.isEmpty() ? std::nullopt
+                                                              : std::optional<qint64>(fetched.first().message.timetoken);
+        const QLPubSubHistoryPage page = co_await client->fetchHistory(channel, kResumePageSize, start);
+        if (!*alive)
+            co_return;
+        fetchedAny = true;
+        more = page.messages.size() >= kResumePageSize;
+        fetched = page.messages + fetched;
+        // Every message fetched so far that is newer than the chat's last one, all read together.
+        QList<QLPubSubEnvelope> newer;
+        for (const QLPubSubEnvelope& envelope : fetched) {
+            if (Timetoken::toCreatedAt(envelope.message.timetoken) > lastMs)
+                newer.append(envelope);
+        }
+        std::vector<QCoro::Task<QLPubNubMessage>> reading;
+        for (const QLPubSubEnvelope& envelope : newer)
+            reading.push_back(cache->decryptEnvelope(envelope.message, channel));
+        QList<QLMessage> messages;
+        for (qsizetype i = 0; i < qsizetype(reading.size()); ++i) {
+            QLPubNubMessage record = co_await std::move(reading[std::size_t(i)]);
+            if (record.type == QLPubNubMessageType::text || record.type == QLPubNubMessageType::awayMessage) {
+                if (!fromItsSender(wireValue(record.type), record.contactId, newer[i]))
+                    continue;
+            }
+            messages.append(receivedMessage(std::move(record), newer[i].message.timetoken, channel));
+        }
+        if (!*alive)
+            co_return;
+        std::vector<QCoro::Task<void>> handling;
+        for (const QLMessage& message : messages)
+            handling.push_back(handleMessageChannel(channel, message));
+        for (auto& task : handling)
+            co_await std::move(task);
+    }
+}
+
+void QLPubNubService::onChatEnvelope(const QString& channel, const QLPubSubEnvelope& envelope)
+{
+    if (envelope.error) {
+        logE(u"Recieved message exception on channel "_s + channel + u". IsNotConnectedError: "_s
+                 + (isNotConnected(envelope.error) ? u"true"_s : u"false"_s) + u" Message: "_s
+                 + QString::fromStdString(describe(envelope.error)),
+             envelope.error);
+    }
+    const QString& name = envelope.message.channel;
+    if (name == channel + u"-utility"_s)
+        spawn(handleUtilityEnvelopeChannel(envelope));
+    else if (name == channel)
+        spawn(handleMessageEnvelopeChannel(envelope));
+    else
+        logI(u"Handle new channel: "_s + name);
+}
+
+QCoro::Task<void> QLPubNubService::subscribe(QStringList channels)
+{
+    if (channels.isEmpty())
+        co_return;
+    try {
+        const std::optional<QString> token = m_ref.read(rest::qlInterceptorCacheProvider)->pushToken();
+        const std::optional<QString> organization = co_await subscribeOrgChannel();
+        for (const QString& channel : channels)
+            spawn(subscribeChatChannel(channel));
+        if (token && !token->isEmpty()) {
+            Log::registerSecret(*token);
+            QStringList push = unmutedPushChannels();
+            if (organization)
+                push.append(*organization);
+            try {
+                const std::shared_ptr<QLPubSubClient> devClient = m_ref.read(qlDevPubNubProvider);
+                co_await devClient->addPushChannels(*token, push);
+                m_pushRegistered = true;
+                listenToPushChannels(unmutedPushChannels());
+            } catch (...) {
+                logE(u"QLX Push Subscribe Error"_s, std::current_exception());
+            }
+        }
+    } catch (...) {
+        logE(u"subscribe error"_s, std::current_exception());
+    }
+}
+
+void QLPubNubService::unsubscribeChannel(const QString& channel)
+{
+    if (const auto subscription = m_subscriptions.value(channel))
+        subscription->pause();
+    m_subscriptions.remove(channel);
+}
+
+QCoro::Task<std::optional<QLConversation>> QLPubNubService::joinFetchHistoryAndSetupSubscription(QString title,
+                                                                                                QString contextString)
+{
+    try {
+        const auto state = m_ref.read(qlPubSubChatStateProvider);
+        const QLConversation conversation = co_await state->joinChat(title, contextString);
+        spawn(subscribeChatChannel(conversation.dto.channel));
+        co_await getChannelHistory(conversation.dto.channel);
+        co_await state->addChat(conversation);
+        co_return conversation;
+    } catch (...) {
+        logE(u"joinFetchHistoryAndSetupSubscription error"_s, std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<QLMessage>> QLPubNubService::getChannelHistory(QString channel)
+{
+    logD(u"getChannelHistory for "_s + channel);
+    if (m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount().organizationId.isEmpty())
+        co_return {};
+    try {
+        const std::optional<QList<QLMessage>> page
+            = co_await m_ref.read(qlPubSubChatStateProvider)->firstHistoryPage(channel);
+        co_return page.value_or(QList<QLMessage>());
+    } catch (...) {
+        logE(u"history"_s, std::current_exception());
+    }
+    co_return {};
+}
+
+// Receiving
+
+bool QLPubNubService::fromItsSender(const QString& kind, const QString& contactId, const QLPubSubEnvelope& envelope) const
+{
+    if (envelope.publisher && *envelope.publisher == contactId)
+        return true;
+    logW(u"Dropped a "_s + kind + u" record on channel "_s + envelope.message.channel
+         + u": its contactId is not its publisher"_s);
+    return false;
+}
+
+QCoro::Task<void> QLPubNubService::handleMessageEnvelopeChannel(QLPubSubEnvelope envelope)
+{
+    if (!BaseMessageX::isEncrypted(envelope.message)) {
+        logW(u"No payload for handling PubNub message, ignoring."_s);
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    std::optional<QLPubNubMessage> record;
+    try {
+        record = co_await decryptMessage(envelope.message, envelope.message.channel);
+    } catch (...) {
+        co_return;
+    }
+    if (!*alive)
+        co_return;
+    if ((record->type == QLPubNubMessageType::text || record->type == QLPubNubMessageType::awayMessage)
+        && !fromItsSender(wireValue(record->type), record->contactId, envelope))
+        co_return;
+    co_await handleMessageChannel(envelope.message.channel,
+                                  receivedMessage(*std::move(record), envelope.message.timetoken, envelope.message.channel));
+}
+
+QCoro::Task<void> QLPubNubService::handleMessageChannel(QString channel, QLMessage message)
+{
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    const auto state = m_ref.read(qlPubSubChatStateProvider);
+    co_await cache->saveMessage(message);
+    bool updated = true;
+    switch (message.payload.type) {
+    case QLPubNubMessageType::join:
+        logD(u"Recieved 'join' message. Published at: "_s + publishedAt(message.createdAt));
+        co_await state->onReceiveJoinOrLeaveMessage(channel, message);
+        co_await state->onReceiveJoinMessage(channel, message);
+        break;
+    case QLPubNubMessageType::text:
+        logD(u"Recieved 'text' message. Published at: "_s + publishedAt(message.createdAt));
+        co_await state->onReceiveTextMessage(channel, message);
+        break;
+    case QLPubNubMessageType::leave:
+        logD(u"Recieved 'leave' message. Published at: "_s + publishedAt(message.createdAt));
+        co_await state->onReceiveJoinOrLeaveMessage(channel, message);
+        co_await state->onReceiveLeaveMessage(channel, message);
+        break;
+    case QLPubNubMessageType::chatInvitation:
+        logD(u"Recieved 'chatInvitation' message. Published at: "_s + publishedAt(message.createdAt));
+        spawn(state->onReceiveChatInvitation(channel, message));
+        break;
+    case QLPubNubMessageType::nameChange:
+        logD(u"Recieved 'nameChange' message. Published at: "_s + publishedAt(message.createdAt));
+        if (message.payload.newName)
+            co_await state->onReceiveNameChange(channel, *message.payload.newName);
+        updated = false;
+        break;
+    case QLPubNubMessageType::time:
+    case QLPubNubMessageType::attachment:
+    case QLPubNubMessageType::awayMessage:
+        logW(u"Unhandled QLPubNubMessageType."_s + messageTypeName(message.payload.type)
+             + u" envelopes in pub nub service file."_s);
+        updated = false;
+        break;
+    }
+    if (updated)
+        state->updateLastTimestamp(channel, message);
+}
+
+QCoro::Task<void> QLPubNubService::handleUtilityEnvelopeChannel(QLPubSubEnvelope envelope)
+{
+    const QString& name = envelope.message.channel;
+    const QString chat = name.endsWith(u"-utility"_s) ? name.chopped(int(QStringLiteral("-utility").size())) : name;
+    const auto state = m_ref.read(qlPubSubChatStateProvider);
+    const BaseMessage& message = envelope.message;
+    const QString at = publishedAt(Timetoken::toCreatedAt(message.timetoken));
+    if (message.payload.is_object() && message.payload.contains("typing") && !message.payload.at("typing").is_null()) {
+        if (!fromItsSender(u"typing"_s, BaseMessageX::contactId(message).value_or(QString()), envelope))
+            co_return;
+        logD(u"Recieved 'typing' message. Published at: "_s + at);
+        co_await state->onReceiveTypingPayload(chat, message);
+        co_return;
+    }
+    if (!BaseMessageX::isReceiptType(message))
+        co_return;
+    if (!fromItsSender(BaseMessageX::type(message).value_or(QString()), BaseMessageX::contactId(message).value_or(QString()),
+                       envelope))
+        co_return;
+    logD(u"Recieved 'receipt' message. Published at: "_s + at);
+    const std::optional<QLPubNubReceiptPayload> receipt = BaseMessageX::receiptPayload(message);
+    if (!receipt)
+        co_return;
+    BaseMessage forChat = message;
+    for (const QString& id : receipt->messageIds)
+        co_await state->onReceiveReceiptPayload(chat, id, forChat);
+}
+
+void QLPubNubService::onPushEnvelope(const QLPubSubEnvelope& envelope)
+{
+    QString own;
+    try {
+        own = m_ref.read(keySetProvider).userId;
+    } catch (...) {
+        return;
+    }
+    if (!envelope.publisher || *envelope.publisher == own)
+        return;
+    m_ref.read(pushClientProvider)->deliverPublishedPush(envelope.message.payload,
+                                                         QString::number(envelope.message.timetoken));
+}
+
+// Publishing
+
+QCoro::Task<void> QLPubNubService::sendTextMessage(QString channel, QLOutgoingText text)
+{
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    const std::optional<QString> contactId = cache->contactId();
+    if (!contactId || contactId->isEmpty())
+        throw QLPublishException(u"Could not get the contactId from the active account."_s);
+    QLPubNubMessage record;
+    record.id = text.id;
+    record.contactId = *contactId;
+    record.type = QLPubNubMessageType::text;
+    record.fromOs = QLPubNubMessage::ownOs();
+    record.content = text.text;
+    const QLMessage message {record, text.createdAt, QLPubNubMessageState::sending, channel};
+    const QMap<QString, QString> sealed = co_await encryptMessage(channel, record);
+    co_await cache->saveMessage(message);
+
+    std::exception_ptr failure;
+    try {
+        co_await m_ref.read(qlPubNubProvider)->publish(channel, envelopeJson(sealed));
+        co_await cache->setMessageState(record.id, QLPubNubMessageState::delivered);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await cache->setMessageState(record.id, QLPubNubMessageState::error);
+        logE(u"sendTextMessage"_s, failure);
+        std::rethrow_exception(failure);
+    }
+    try {
+        QStringList ids;
+        ids.append(record.id);
+        QCoro::Task<QList<qint64>> downloaded = sendDownloadReceipt(channel, ids, *contactId);
+        QCoro::Task<QList<qint64>> read = sendReadReceipt(channel, ids, *contactId);
+        co_await std::move(downloaded);
+        co_await std::move(read);
+    } catch (...) {
+        logE(u"sendTextMessage:sendReceipts"_s, std::current_exception());
+    }
+}
+
+QCoro::Task<void> QLPubNubService::sendChannelNotification(QString newSecureMessage, QString channel)
+{
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    const auto conversation = cache->getConversationByChannel(channel);
+    if (!conversation)
+        co_return;
+    const QString sender = cache->contactId().value_or(QString());
+    if (sender.isEmpty())
+        logW(u"smCache.deviceInfo.contactId is null so senderContactId will be an empty string in push payload"_s);
+    const json::Json payload
+        = QlNotificationPayload::make(conversation->dto.contextString, sender, newSecureMessage).toJson();
+    logI(u"Notification JSON: "_s + QString::fromUtf8(json::dump(payload)));
+    try {
+        co_await m_ref.read(qlPubNubProvider)->publish(conversation->pushChannel(), payload);
+    } catch (...) {
+        logE(u"sendChannelNotification"_s, std::current_exception());
+    }
+}
+
+QCoro::Task<qint64> QLPubNubService::sendReceipt(QString channel, QLPubNubReceiptPayload receipt)
+{
+    co_return co_await m_ref.read(qlPubNubProvider)->publish(channel + u"-utility"_s, receipt.toJson());
+}
+
+QCoro::Task<QList<qint64>> QLPubNubService::sendDownloadReceipt(QString channel, QStringList messageIds, QString contactId)
+{
+    co_return co_await sendReceipts(channel, QLPubNubReceiptType::downloaded, messageIds, contactId);
+}
+
+QCoro::Task<QList<qint64>> QLPubNubService::sendReadReceipt(QString channel, QStringList messageIds, QString contactId)
+{
+    co_return co_await sendReceipts(channel, QLPubNubReceiptType::read, messageIds, contactId);
+}
+
+QCoro::Task<QList<qint64>> QLPubNubService::sendReceipts(QString channel, QLPubNubReceiptType type,
+                                                         QStringList messageIds, QString contactId)
+{
+    std::vector<QCoro::Task<qint64>> publishing;
+    for (const QLPubNubReceiptPayload& receipt : QLPubNubReceiptPayload::split(type, contactId, messageIds))
+        publishing.push_back(sendReceipt(channel, receipt));
+    QList<qint64> results;
+    std::exception_ptr failure;
+    for (auto& task : publishing) {
+        try {
+            results.append(co_await std::move(task));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        rest::Log::e(logTag(), type == QLPubNubReceiptType::downloaded ? u"sendDownloadReceipt"_s : u"sendReadReceipt"_s,
+                     failure);
+        std::rethrow_exception(failure);
+    }
+    co_return results;
+}
+
+QCoro::Task<std::optional<qint64>> QLPubNubService::sendTypingIndicator(bool typing, QString channel)
+{
+    if (typing == m_typingInFlight.value_or(m_lastTypingSent))
+        co_return std::nullopt;
+    const std::optional<QString> contactId = m_ref.read(qlSecureMessagingCacheProvider)->contactId();
+    if (!contactId || contactId->isEmpty())
+        throw QLPublishException(u"No contact id."_s);
+    const json::Json payload = QLTypingPayload {*contactId, typing, {}}.toJson();
+    m_typingInFlight = typing;
+    std::exception_ptr failure;
+    qint64 timetoken = 0;
+    try {
+        timetoken = co_await m_ref.read(qlPubNubProvider)->publish(channel + u"-utility"_s, payload);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_typingInFlight == typing)
+        m_typingInFlight.reset();
+    if (failure)
+        std::rethrow_exception(failure);
+    // Remembered only once published: a flag that failed is sent again on the next call.
+    m_lastTypingSent = typing;
+    co_return timetoken;
+}
+
+QCoro::Task<qint64> QLPubNubService::sendAwayPayload(bool awayEnabled, std::optional<QString> awayText)
+{
+    const rest::QLAccount account = m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount();
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    const auto& device = cache->device();
+    const QString contactId = device ? device->contactId : QString();
+    const QString channel = device && device->pubNub ? device->pubNub->channel : QString();
+    if (contactId.isEmpty())
+        throw QLPublishException(u"No contact id."_s);
+    if (channel.isEmpty())
+        throw QLPublishException(u"No channel id."_s);
+    const QLPubNubMessage record = QLPubNubMessage::away(contactId, awayText, awayEnabled);
+    try {
+        const QMap<QString, QString> sealed = co_await encryptMessage(channel, record);
+        const QLAwayMetadata metadata
+            = QLAwayMetadata::make(account.region, account.organizationId, contactId, awayText, awayEnabled);
+        const std::shared_ptr<QLPubSubClient> client = m_ref.read(qlPubNubProvider);
+        co_await client->setUuidMetadata(metadata.userId, metadata.custom.toJson());
+        co_return co_await client->publish(channel, envelopeJson(sealed));
+    } catch (...) {
+        rest::Log::e(logTag(), u"sendAwayPayload"_s, std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<QMap<QString, QString>> QLPubNubService::encryptMessage(QString channel, QLPubNubMessage message)
+{
+    co_return co_await m_ref.read(qlSecureMessagingCacheProvider)->encryptMessage(channel, message);
+}
+
+QCoro::Task<QLPubNubMessage> QLPubNubService::decryptMessage(BaseMessage envelope, QString channel)
+{
+    co_return co_await m_ref.read(qlSecureMessagingCacheProvider)->decryptEnvelope(envelope, channel);
+}
+
+// Push channels
+
+QStringList QLPubNubService::unmutedPushChannels() const
+{
+    QStringList channels;
+    for (const auto& conversation : m_ref.read(qlSecureMessagingCacheProvider)->conversations()) {
+        if (!conversation->mutedNotifications)
+            channels.append(conversation->pushChannel());
+    }
+    return channels;
+}
+
+void QLPubNubService::listenToPushChannels(QStringList channels)
+{
+    m_pushChannels = channels;
+    if (channels.isEmpty()) {
+        if (m_pushSubscription)
+            m_pushSubscription->pause();
+        m_pushSubscription.reset();
+        return;
+    }
+    if (m_pushSubscription && !m_pushSubscription->isPaused()) {
+        m_pushSubscription->setChannels(channels);
+        return;
+    }
+    try {
+        m_pushSubscription = m_ref.read(qlPubNubProvider)->subscribe(channels);
+        m_pushSubscription->listen([this](const QLPubSubEnvelope& envelope) { onPushEnvelope(envelope); });
+    } catch (...) {
+        logE(u"subscribe error"_s, std::current_exception());
+    }
+}
+
+QCoro::Task<void> QLPubNubService::addChatPushChannel(QLConversation conversation)
+{
+    const std::optional<QString> token = m_ref.read(rest::qlInterceptorCacheProvider)->pushToken();
+    if (!token || token->isEmpty()) {
+        logI(u"Push token null - cannot add push channel."_s);
+        co_return;
+    }
+    Log::registerSecret(*token);
+    QStringList added;
+    added.append(conversation.pushChannel());
+    co_await m_ref.read(qlDevPubNubProvider)->addPushChannels(*token, added);
+    m_pushRegistered = true;
+    QStringList channels = m_pushChannels;
+    if (!channels.contains(conversation.pushChannel()))
+        channels.append(conversation.pushChannel());
+    listenToPushChannels(channels);
+}
+
+QCoro::Task<void> QLPubNubService::removeChatPushChannel(QLConversation conversation)
+{
+    const std::optional<QString> token = m_ref.read(rest::qlInterceptorCacheProvider)->pushToken();
+    if (!token || token->isEmpty()) {
+        logI(u"Push token null - cannot remove push channel."_s);
+        co_return;
+    }
+    Log::registerSecret(*token);
+    QStringList removed;
+    removed.append(conversation.pushChannel());
+    co_await m_ref.read(qlDevPubNubProvider)->removePushChannels(*token, removed);
+    QStringList channels = m_pushChannels;
+    channels.removeAll(conversation.pushChannel());
+    listenToPushChannels(channels);
+}
+
+} // namespace ql::sm

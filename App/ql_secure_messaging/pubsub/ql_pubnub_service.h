@@ -1,0 +1,154 @@
+#pragma once
+
+#include "kernel/providers/provider.h"
+#include "ql_rest_api/models/database/ql_contact.h"
+#include "ql_secure_messaging/models/ql_base_message.h"
+#include "ql_secure_messaging/models/ql_conversation.h"
+#include "ql_secure_messaging/pubsub/ql_pubsub_client.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace ql::sm {
+
+/// What the publish/subscribe client hands on to the chat states and the facade: chat content,
+/// participants, last message times, receipts, typing, away indicators, the chat list, history paging,
+/// joining and contact details. The parts that keep that state implement it.
+class QLPubSubChatState {
+public:
+    virtual ~QLPubSubChatState() = default;
+
+    /// The chat's last message time; none when it has none.
+    virtual std::optional<QDateTime> lastMessageTimestamp(const QString& channel) = 0;
+    virtual void updateLastTimestamp(const QString& channel, const QLMessage& message) = 0;
+
+    virtual QCoro::Task<void> onReceiveJoinOrLeaveMessage(QString channel, QLMessage message) = 0;
+    virtual QCoro::Task<void> onReceiveTextMessage(QString channel, QLMessage message) = 0;
+    virtual QCoro::Task<void> onReceiveChatInvitation(QString channel, QLMessage message) = 0;
+    virtual QCoro::Task<void> onReceiveNameChange(QString channel, QString newName) = 0;
+    virtual QCoro::Task<void> onReceiveJoinMessage(QString channel, QLMessage message) = 0;
+    virtual QCoro::Task<void> onReceiveLeaveMessage(QString channel, QLMessage message) = 0;
+
+    virtual QCoro::Task<void> onReceiveTypingPayload(QString chatChannel, BaseMessage envelope) = 0;
+    virtual QCoro::Task<void> onReceiveReceiptPayload(QString chatChannel, QString messageId, BaseMessage envelope) = 0;
+    /// The away indicator of a contact is to be rebuilt.
+    virtual void invalidateUserAwayState(const QString& contactId) = 0;
+
+    /// Joins a chat (the facade's `joinChat`).
+    virtual QCoro::Task<QLConversation> joinChat(QString title, QString contextString) = 0;
+    /// A contact fetched from the server (the facade's `getChatContactDetail`); none when unknown.
+    virtual QCoro::Task<std::optional<rest::QLContact>> getChatContactDetail(QString contactId) = 0;
+    /// Adds a joined chat to the chat list.
+    virtual QCoro::Task<void> addChat(QLConversation conversation) = 0;
+    /// The history pager's first page of a channel; none when the pager has fetched before.
+    virtual QCoro::Task<std::optional<QList<QLMessage>>> firstHistoryPage(QString channel) = 0;
+};
+
+/// The chat states' side. Its default keeps nothing but reads last message times from the chat cache,
+/// and cannot join a chat; the chat state parts replace it.
+extern const Provider<std::shared_ptr<QLPubSubChatState>> qlPubSubChatStateProvider;
+
+/// A text message as the conversation made it: its id (a version 4 UUID), text and creation time (ms).
+struct QLOutgoingText {
+    QString id;
+    QString text;
+    qint64 createdAt = 0;
+};
+
+/// A publish that could not even be tried (no contact id, no channel).
+class QLPublishException : public Exception {
+public:
+    explicit QLPublishException(const QString& message) : Exception(message.toStdString()) {}
+};
+
+/// Secure messaging's client of the publish/subscribe service: subscribes the organisation channel and
+/// every chat (with its utility channel, and the push channels of unmuted chats while a push token is
+/// registered), hands what arrives to the chat states, catches a chat up after a resume, and publishes
+/// text messages, receipts, typing, away status and chat push payloads. One for the process.
+class QLPubNubService {
+public:
+    static QString logTag() { return QStringLiteral("QLPubNubService"); }
+    static constexpr int kResumePageSize = 10;
+
+    explicit QLPubNubService(Ref ref);
+    ~QLPubNubService();
+    QLPubNubService(const QLPubNubService&) = delete;
+    QLPubNubService& operator=(const QLPubNubService&) = delete;
+
+    QCoro::Task<void> subscribeAll();
+    void unsubscribeAll();
+    QCoro::Task<std::optional<QString>> subscribeOrgChannel();
+    QCoro::Task<void> subscribeChatChannel(QString channel, bool fromResume = false);
+    QCoro::Task<void> subscribe(QStringList channels);
+    void unsubscribeChannel(const QString& channel);
+    QCoro::Task<std::optional<QLConversation>> joinFetchHistoryAndSetupSubscription(QString title, QString contextString);
+    QCoro::Task<QList<QLMessage>> getChannelHistory(QString channel);
+
+    QCoro::Task<void> handleMessageChannel(QString channel, QLMessage message);
+    QCoro::Task<void> handleMessageEnvelopeChannel(QLPubSubEnvelope envelope);
+    QCoro::Task<void> handleUtilityEnvelopeChannel(QLPubSubEnvelope envelope);
+
+    /// Seals, stores and publishes; then the sender's own download and read receipts. A failed publish
+    /// leaves the message in state "error" and reaches the caller.
+    QCoro::Task<void> sendTextMessage(QString channel, QLOutgoingText message);
+    /// The chat push payload announced with `newSecureMessage` (the chat text of the member's language),
+    /// on the chat's push channel. Never fails.
+    QCoro::Task<void> sendChannelNotification(QString newSecureMessage, QString channel);
+    QCoro::Task<qint64> sendReceipt(QString channel, QLPubNubReceiptPayload receipt);
+    QCoro::Task<QList<qint64>> sendDownloadReceipt(QString channel, QStringList messageIds, QString contactId);
+    QCoro::Task<QList<qint64>> sendReadReceipt(QString channel, QStringList messageIds, QString contactId);
+    /// Publishes the typing flag when it differs from the last one published (one flag for all chats);
+    /// none when nothing was published. The flag counts as sent only once its publish succeeded.
+    QCoro::Task<std::optional<qint64>> sendTypingIndicator(bool typing, QString channel);
+    /// The away metadata, then the sealed away record on the organisation channel.
+    QCoro::Task<qint64> sendAwayPayload(bool awayEnabled, std::optional<QString> awayText);
+
+    QCoro::Task<QMap<QString, QString>> encryptMessage(QString channel, QLPubNubMessage message);
+    QCoro::Task<QLPubNubMessage> decryptMessage(BaseMessage envelope, QString channel);
+
+    /// Registers (unmute) or removes (mute, leave) the chat's push channel for the stored push token, and
+    /// listens to it, or no longer, for other members' chat pushes.
+    QCoro::Task<void> addChatPushChannel(QLConversation conversation);
+    QCoro::Task<void> removeChatPushChannel(QLConversation conversation);
+
+    /// The channels in the subscriptions map.
+    QStringList subscribedChannels() const { return m_subscriptions.keys(); }
+    /// The push channels listened to for incoming chat pushes.
+    QStringList pushChannels() const { return m_pushChannels; }
+    bool lastTypingSent() const { return m_lastTypingSent; }
+
+private:
+    void onOrganizationEnvelope(const QLPubSubEnvelope& envelope);
+    QCoro::Task<void> handleOrganizationEnvelope(QLPubSubEnvelope envelope);
+    void onChatEnvelope(const QString& channel, const QLPubSubEnvelope& envelope);
+    void onPushEnvelope(const QLPubSubEnvelope& envelope);
+    QCoro::Task<void> catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription, qint64 lastMs);
+    QCoro::Task<QList<qint64>> sendReceipts(QString channel, QLPubNubReceiptType type, QStringList messageIds,
+                                            QString contactId);
+    /// False, with a warning, when a record that names its sender does not come from that sender.
+    bool fromItsSender(const QString& kind, const QString& contactId, const QLPubSubEnvelope& envelope) const;
+    /// Listens to the push channels of the unmuted cached chats (none: stops listening).
+    void listenToPushChannels(QStringList channels);
+    QStringList unmutedPushChannels() const;
+
+    Ref m_ref;
+    QMap<QString, std::shared_ptr<QLPubSubSubscription>> m_subscriptions;
+    bool m_lastTypingSent = false;
+    std::optional<bool> m_typingInFlight;
+    std::shared_ptr<QLPubSubSubscription> m_pushSubscription;
+    QStringList m_pushChannels;
+    bool m_pushRegistered = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+extern const Provider<std::shared_ptr<QLPubNubService>> qlPubNubServiceProvider;
+
+} // namespace ql::sm

@@ -1,0 +1,187 @@
+#pragma once
+
+// A small client of the hosted publish/subscribe service's REST interface: subscribe loops (long polls),
+// publish, history, user metadata and push-channel registration. Names in paths and queries are
+// percent-encoded one by one; timetokens stay 64-bit integers from the wire text to the wire text.
+
+#include "kernel/errors.h"
+#include "kernel/json/json.h"
+#include "ql_secure_messaging/models/ql_base_message.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace ql {
+class Clock;
+class RandomSource;
+} // namespace ql
+
+namespace ql::sm {
+
+/// The keys a client speaks with, and the user id it announces ("uuid").
+struct QLPubSubKeySet {
+    QString subscribeKey;
+    QString publishKey;
+    QString authKey;
+    QString userId;
+};
+
+/// What both clients share: the origin, the retry policy, the time-outs, the clock and randomness of the
+/// waits between attempts, and one network access manager (so both count against the same connections).
+struct QLPubSubNetwork {
+    /// "https://host[:port]" (http only on loopback); empty: every request fails.
+    QString origin;
+    int maxAttempts = 200;
+    std::chrono::milliseconds maxRetryDelay {1500};
+    /// Longer than the service's own hold of an idle poll.
+    std::chrono::milliseconds pollTimeout {310'000};
+    std::chrono::milliseconds requestTimeout {30'000};
+    Clock* clock = nullptr;
+    RandomSource* random = nullptr;
+    std::shared_ptr<QNetworkAccessManager> manager;
+
+    /// The wait after the n-th failed attempt: 2^(n−1) s plus `u` (in [0, 1)) seconds, at most `maxRetryDelay`.
+    std::chrono::milliseconds retryDelay(int failedAttempts, double u) const;
+};
+
+/// A failed request: `status` is the HTTP status, 0 when no answer came (refused, reset, timed out).
+class QLPubSubException : public Exception {
+public:
+    QLPubSubException(int status, const QString& message)
+        : Exception(message.toStdString()), m_status(status), m_message(message) {}
+    int status() const { return m_status; }
+    const QString& message() const { return m_message; }
+    bool isTransport() const { return m_status == 0; }
+
+private:
+    int m_status;
+    QString m_message;
+};
+
+/// One message a subscription delivers: channel, payload and timetoken, the publisher's user id ("i")
+/// and, when the message could not be read, the error.
+struct QLPubSubEnvelope {
+    BaseMessage message;
+    std::optional<QString> publisher;
+    std::exception_ptr error;
+};
+
+/// One page of a channel's history, oldest first, with each message's publisher.
+struct QLPubSubHistoryPage {
+    QList<QLPubSubEnvelope> messages;
+};
+
+namespace detail {
+class QLPubSubLoop;
+}
+
+/// A set of channels listened to by one of the client's subscribe loops. Live once a poll that names all
+/// of its channels has been sent; paused, it delivers nothing more and leaves its loop.
+class QLPubSubSubscription : public QObject {
+    Q_OBJECT
+public:
+    using EnvelopeHandler = std::function<void(const QLPubSubEnvelope&)>;
+    using ErrorHandler = std::function<void(std::exception_ptr)>;
+
+    ~QLPubSubSubscription() override;
+
+    QStringList channels() const { return m_channels; }
+    /// Changes the channels; the loop polls anew with its kept timetoken.
+    void setChannels(QStringList channels);
+    void listen(EnvelopeHandler onEnvelope, ErrorHandler onError = {});
+    void pause();
+    bool isPaused() const { return m_paused; }
+    bool isLive() const { return m_live; }
+    /// Completes once live (at once when it is), or when it ends or is paused.
+    QCoro::Task<void> whenLive();
+
+Q_SIGNALS:
+    void becameLive();
+    void ended();
+    /// Live, paused or ended.
+    void stateChanged();
+
+private:
+    friend class QLPubSubClient;
+    friend class detail::QLPubSubLoop;
+    explicit QLPubSubSubscription(QStringList channels) : m_channels(std::move(channels)) {}
+    void deliver(const QLPubSubEnvelope& envelope);
+    void fail(std::exception_ptr error);
+    void markLive();
+    /// Leaves the loop and drops the handlers (the owner let go of it).
+    void detach();
+
+    QStringList m_channels;
+    EnvelopeHandler m_onEnvelope;
+    ErrorHandler m_onError;
+    std::weak_ptr<detail::QLPubSubLoop> m_loop;
+    bool m_paused = false;
+    bool m_live = false;
+    bool m_ended = false;
+};
+
+/// The client of one key set. Subscriptions with a start timetoken get a loop of their own; all others
+/// share one loop, so the client never holds more than a few polls however many channels it listens to.
+/// Requests other than polls retry transport failures (no answer) under the retry policy; a loop retries
+/// any failure and, after the last attempt, ends its subscriptions with the error.
+class QLPubSubClient : public QObject {
+    Q_OBJECT
+public:
+    QLPubSubClient(QLPubSubKeySet keySet, std::shared_ptr<QLPubSubNetwork> network);
+    ~QLPubSubClient() override;
+
+    const QLPubSubKeySet& keySet() const { return m_keySet; }
+
+    /// Subscribes `channels`; with `timetoken` (100 ns units; 0: now) a loop of its own starts there.
+    std::shared_ptr<QLPubSubSubscription> subscribe(QStringList channels, std::optional<qint64> timetoken = std::nullopt);
+    /// Ends every subscription and loop.
+    void unsubscribeAll();
+    /// The polls currently waiting for an answer.
+    int pendingPolls() const;
+
+    /// Publishes a JSON payload; the publish timetoken.
+    QCoro::Task<qint64> publish(QString channel, json::Json payload);
+    /// Up to `max` messages older than `start` (none: the newest), oldest first.
+    QCoro::Task<QLPubSubHistoryPage> fetchHistory(QString channel, int max, std::optional<qint64> start);
+    /// Sets the custom members of a user's metadata.
+    QCoro::Task<void> setUuidMetadata(QString userId, json::Json custom);
+    /// Adds or removes push channels for a device token through the push gateway (FCM).
+    QCoro::Task<void> addPushChannels(QString token, QStringList channels);
+    QCoro::Task<void> removePushChannels(QString token, QStringList channels);
+
+    /// The request address of a path and query as a log line may show it (keys and tokens masked by the
+    /// log redactor when the line is written).
+    static QString describeTarget(const QByteArray& target);
+
+private:
+    friend class detail::QLPubSubLoop;
+    struct Answer {
+        int status = 0;
+        QByteArray body;
+    };
+    QCoro::Task<Answer> send(QByteArray method, QByteArray target, QByteArray body);
+    QCoro::Task<Answer> sendOnce(QByteArray method, QByteArray target, QByteArray body);
+    QCoro::Task<void> changePushChannels(QString token, QStringList channels, bool add);
+    /// "uuid=…&auth=…" for the end of every query.
+    QByteArray identity() const;
+
+    QLPubSubKeySet m_keySet;
+    std::shared_ptr<QLPubSubNetwork> m_network;
+    std::shared_ptr<detail::QLPubSubLoop> m_sharedLoop;
+    QList<std::shared_ptr<detail::QLPubSubLoop>> m_loops;
+};
+
+} // namespace ql::sm
