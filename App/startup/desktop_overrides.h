@@ -28,8 +28,9 @@ public:
 };
 
 /// Registers the flavour's URL schemes in order and gives the overrides the root container is made
-/// with: the desktop message opener, the desktop URL opener, the desktop location tracker, the app's
-/// router and navigator key for the chat screens, and the safety state the tray's Exit asks.
+/// with: the desktop message opener, the desktop URL opener, the desktop location tracker, the exception
+/// handler's sign-out (session, user repository and router), the app's router and navigator key for the
+/// chat screens, and the safety state the tray's Exit asks.
 std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSchemeRegistrar& registrar);
 
 } // namespace ql::app

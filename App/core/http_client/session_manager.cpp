@@ -303,6 +303,9 @@ QCoro::Task<void> SessionManager::signout(QLAccount account)
     m_accounts = remaining;
 
     if (m_currentAccount && m_currentAccount->id() == signedOut) {
+        // The settings held belong to the account leaving: nothing (location reports above all) may go
+        // on by them; the next current account's are loaded by the home page.
+        m_orgSettings.reset();
         if (!m_accounts.isEmpty()) {
             m_currentAccount = m_accounts.first();
         } else {
@@ -311,6 +314,8 @@ QCoro::Task<void> SessionManager::signout(QLAccount account)
                 if (!keptAtSignOut().contains(it.key()))
                     spawn(removeQuietly(secureStore, it.key())); // started, not awaited
             }
+            // The chat device keys go with their entry: the next member gets keys of their own.
+            m_ref.read(sessionChatProvider)->forgetDeviceKeys();
             m_currentAccount.reset();
         }
     }
