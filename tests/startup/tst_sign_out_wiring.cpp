@@ -189,6 +189,15 @@ class TestSignOutWiring : public QObject {
         }
     }
 
+    /// The keyring lives on in the test's home: every entry an earlier run may have left goes, listed or not.
+    static void forgetKeychain()
+    {
+        ql::KeychainSecureStore store;
+        test::run(store.deleteAll());
+        for (const QString& key : kProgramEntries)
+            test::run(store.remove(key));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -200,6 +209,7 @@ private slots:
 
     void init()
     {
+        forgetKeychain();
         m_server.clear();
         m_server.on("GET", "/api/v2/contacts/me", Reply::json(200, kWiringContact));
         m_server.on("POST", "/api/v2/organizations/settings", Reply::json(200, kWiringSettings));
@@ -225,8 +235,7 @@ private slots:
         m_preferences.reset();
         m_hosts.reset();
         m_home.reset();
-        ql::KeychainSecureStore store;
-        test::run(store.deleteAll());
+        forgetKeychain();
     }
 
     void signOutRoads_data()
@@ -303,8 +312,7 @@ private slots:
         QCOMPARE(requestsSince(beforeResume, "POST", "/locations/batch").size(), 1);
     }
 
-    // Another account stays signed in: the one who left is no longer reported for; the tracker waits for
-    // the remaining account's settings.
+    // Another account stays signed in: the one who left is no longer reported for, the one who stays is.
     void signOutWithAnotherAccountLeft()
     {
         signIn(u"acc-2"_s);
@@ -322,9 +330,15 @@ private slots:
         QVERIFY(m_run->session->isLoggedIn());
         QCOMPARE(m_run->session->currentAccount()->id(), u"acc-2"_s);
 
+        // Reports go on for the account still signed in, and only for it.
         const qsizetype afterSignOut = m_server.requests().size();
         moveForTwoIntervals();
-        QCOMPARE(reportsSince(afterSignOut), 0);
+        const auto reports = requestsSince(afterSignOut, "POST", "/locations/batch");
+        QCOMPARE(reports.size(), 2);
+        for (const test::RecordedRequest& report : reports) {
+            const json::Json records = json::parse(report.body);
+            QCOMPARE(QString::fromStdString(records.at(0).at("deviceId").get<std::string>()), u"acc-2"_s);
+        }
         // The chat keys stay: a member is still signed in on this device.
         QVERIFY(keychainEntries().contains(u"ql_secure_messaging_asymmetric_key"_s));
     }

@@ -303,12 +303,12 @@ QCoro::Task<void> SessionManager::signout(QLAccount account)
     m_accounts = remaining;
 
     if (m_currentAccount && m_currentAccount->id() == signedOut) {
-        // The settings held belong to the account leaving: nothing (location reports above all) may go
-        // on by them; the next current account's are loaded by the home page.
-        m_orgSettings.reset();
         if (!m_accounts.isEmpty()) {
             m_currentAccount = m_accounts.first();
         } else {
+            // Nobody is left whose organisation they could be: no gate (location reports above all) may
+            // go on by them.
+            m_orgSettings.reset();
             const QMap<QString, QString> entries = co_await secureStore->readAll();
             for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
                 if (!keptAtSignOut().contains(it.key()))
