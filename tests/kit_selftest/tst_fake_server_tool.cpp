@@ -28,6 +28,36 @@ nlohmann::json parseJson(const QByteArray& text)
     return nlohmann::json::parse(text.constBegin(), text.constEnd(), nullptr, false);
 }
 
+constexpr qint64 dayMs = 24LL * 60 * 60 * 1000;
+
+// The program's built-in routes, as shipped.
+std::optional<QList<RouteEntry>> builtInSample()
+{
+    QFile file(QStringLiteral(QL_SOURCE_DIR "/tools/fake_server/sample_data.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QString error;
+    return parseRouteData(file.readAll(), &error);
+}
+
+// The newest "createdAt" of the alert lists, or only of the first list (the route that asks no query).
+qint64 newestCreated(const QList<RouteEntry>& routes, bool firstListOnly = false)
+{
+    qint64 newest = 0;
+    for (const auto& route : routes) {
+        if (route.path != "/api/v2/notifications/messages" || (firstListOnly && !route.query.isEmpty()))
+            continue;
+        const auto list = parseJson(route.body);
+        if (!list.is_array())
+            continue;
+        for (const auto& alert : list) {
+            if (alert.is_object() && alert.contains("createdAt") && alert["createdAt"].is_number_integer())
+                newest = std::max(newest, alert["createdAt"].get<qint64>());
+        }
+    }
+    return newest;
+}
+
 QByteArray base64UrlDecode(const QByteArray& text)
 {
     return QByteArray::fromBase64(text, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
@@ -443,14 +473,46 @@ private slots:
         QVERIFY(parseJson(reply->readAll())["firstName"].is_string());
         QVERIFY(server.waitForOutput("GET /api/v2/contacts/me\n"));
 
-        // The sample's alerts are recent.
+        // The sample's alerts are recent: the first list is at most a day plus the sample's own lead of
+        // the later polls' alerts old, and never in the future.
         QNetworkReply* inbox = get(origin + u"/api/v2/notifications/messages?operation=FIND_BY_DEFAULT&time=0"_s);
         QVERIFY(inbox);
         qint64 newest = 0;
         for (const auto& alert : parseJson(inbox->readAll()))
             newest = std::max(newest, alert["createdAt"].get<qint64>());
         const qint64 age = QDateTime::currentMSecsSinceEpoch() - newest;
-        QVERIFY2(age >= 0 && age < 24 * 60 * 60 * 1000, QByteArray::number(age).constData());
+        const auto sample = builtInSample();
+        QVERIFY(sample);
+        const qint64 lead = newestCreated(*sample) - newestCreated(*sample, true);
+        QVERIFY2(age >= 0 && age < dayMs + lead, QByteArray::number(age).constData());
+    }
+
+    // At any time of day the built-in sample's newest alert is under a day old, none lies in the future,
+    // and every time moves by whole days.
+    void builtInSampleIsRecentAllDay_data()
+    {
+        QTest::addColumn<qint64>("now");
+        const auto sample = builtInSample();
+        QVERIFY(sample);
+        const qint64 newest = newestCreated(*sample);
+        const qint64 hour = 60 * 60 * 1000;
+        for (int h = 0; h < 24; ++h)
+            QTest::addRow("a year later, +%02dh", h) << newest + 365 * dayMs + h * hour;
+        QTest::newRow("just under a day") << newest + dayMs - 1;
+        QTest::newRow("exactly a day") << newest + dayMs;
+    }
+
+    void builtInSampleIsRecentAllDay()
+    {
+        QFETCH(qint64, now);
+        auto routes = builtInSample();
+        QVERIFY(routes);
+        const qint64 before = newestCreated(*routes);
+        moveAlertsToToday(*routes, now);
+        const qint64 after = newestCreated(*routes);
+        QVERIFY2(after <= now && now - after < dayMs, QByteArray::number(now - after).constData());
+        QCOMPARE((after - before) % dayMs, 0);
+        QVERIFY(newestCreated(*routes, true) <= now);
     }
 
     void dataFileSequencesHostsFileAndMaskedLog()
