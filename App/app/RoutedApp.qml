@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import Quillorane.AlertForms
+import Quillorane.DesktopPages
 import Quillorane.Router
 import Quillorane.Home
+import Quillorane.Settings
 import Quillorane.Startup
 import Quillorane.UiToolkit
 
@@ -13,9 +15,16 @@ Rectangle {
 
     readonly property string errorPage: "qrc:/qt/qml/Quillorane/UiToolkit/ReleaseErrorWidget.qml"
     readonly property string placeholderPage: "qrc:/qt/qml/Quillorane/Router/RoutePlaceholder.qml"
+    readonly property string homePage: "qrc:/qt/qml/Quillorane/Home/HomePage.qml"
 
-    // The stand-in of a later page takes only what it shows.
+    // The home page's tab pages.
+    Component { id: commsPage; NotificationListPage {} }
+    Component { id: settingsPage; SettingsPage {} }
+
+    // The home page gets its tab pages; the stand-in of a later page takes only what it shows.
     function pageProperties(url, properties) {
+        if (url === homePage)
+            return Object.assign({}, properties, { commsPage: commsPage, settingsPage: settingsPage })
         if (url !== placeholderPage)
             return properties
         return { pageName: properties.pageName, route: properties.route, location: properties.location,

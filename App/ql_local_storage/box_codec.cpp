@@ -26,6 +26,12 @@ struct DepthGuard {
     ~DepthGuard() { --depth; }
 };
 
+// Whether a double holds the integer exactly.
+bool exactAsDouble(std::int64_t value)
+{
+    return value >= -box_type::kLargestDoubleExactInt && value <= box_type::kLargestDoubleExactInt;
+}
+
 // Integers are kept as doubles and read back truncated; out-of-range doubles (only in damaged or
 // foreign files) saturate instead of overflowing.
 std::int64_t truncateToInt(double value)
@@ -109,6 +115,14 @@ double BoxReader::readDouble()
     return value;
 }
 
+std::int64_t BoxReader::readInt64()
+{
+    require(8);
+    const qint64 value = qFromLittleEndian<qint64>(m_bytes.data() + m_position);
+    m_position += 8;
+    return value;
+}
+
 QByteArrayView BoxReader::readBytes(qsizetype count)
 {
     require(count);
@@ -139,6 +153,8 @@ BoxValue BoxReader::readValue()
         return {};
     case box_type::Int:
         return truncateToInt(readDouble());
+    case box_type::ExactInt:
+        return readInt64();
     case box_type::Double:
         return readDouble();
     case box_type::Bool:
@@ -153,6 +169,12 @@ BoxValue BoxReader::readValue()
         BoxValue::IntList list(readCount(8));
         for (auto& item : list)
             item = truncateToInt(readDouble());
+        return list;
+    }
+    case box_type::ExactIntList: {
+        BoxValue::IntList list(readCount(8));
+        for (auto& item : list)
+            item = readInt64();
         return list;
     }
     case box_type::DoubleList: {
@@ -230,6 +252,13 @@ void BoxWriter::writeDouble(double value)
     m_bytes.append(buffer, 8);
 }
 
+void BoxWriter::writeInt64(std::int64_t value)
+{
+    char buffer[8];
+    qToLittleEndian(qint64(value), buffer);
+    m_bytes.append(buffer, 8);
+}
+
 void BoxWriter::writeBytes(QByteArrayView bytes)
 {
     m_bytes.append(bytes);
@@ -248,8 +277,13 @@ void BoxWriter::writeValue(const BoxValue& value)
     if (value.isNull()) {
         writeByte(box_type::Null);
     } else if (const auto* i = std::get_if<std::int64_t>(&data)) {
-        writeByte(box_type::Int);
-        writeDouble(double(*i));
+        if (exactAsDouble(*i)) {
+            writeByte(box_type::Int);
+            writeDouble(double(*i));
+        } else {
+            writeByte(box_type::ExactInt);
+            writeInt64(*i);
+        }
     } else if (const auto* d = std::get_if<double>(&data)) {
         writeByte(box_type::Double);
         writeDouble(*d);
@@ -264,10 +298,17 @@ void BoxWriter::writeValue(const BoxValue& value)
         writeUint32(quint32(bytes->size()));
         writeBytes(*bytes);
     } else if (const auto* ints = std::get_if<BoxValue::IntList>(&data)) {
-        writeByte(box_type::IntList);
-        writeUint32(quint32(ints->size()));
-        for (std::int64_t item : *ints)
-            writeDouble(double(item));
+        if (std::all_of(ints->begin(), ints->end(), exactAsDouble)) {
+            writeByte(box_type::IntList);
+            writeUint32(quint32(ints->size()));
+            for (std::int64_t item : *ints)
+                writeDouble(double(item));
+        } else {
+            writeByte(box_type::ExactIntList);
+            writeUint32(quint32(ints->size()));
+            for (std::int64_t item : *ints)
+                writeInt64(item);
+        }
     } else if (const auto* doubles = std::get_if<BoxValue::DoubleList>(&data)) {
         writeByte(box_type::DoubleList);
         writeUint32(quint32(doubles->size()));

@@ -47,6 +47,7 @@ public:
     quint8 readByte();
     quint32 readUint32();
     double readDouble();
+    std::int64_t readInt64();
     QByteArrayView readBytes(qsizetype count);
     /// A 4-byte count, then that many UTF-8 bytes.
     QString readText();
@@ -73,6 +74,7 @@ public:
     void writeByte(quint8 value);
     void writeUint32(quint32 value);
     void writeDouble(double value);
+    void writeInt64(std::int64_t value);
     void writeBytes(QByteArrayView bytes);
     void writeText(const QString& text);
     void writeValue(const BoxValue& value);
@@ -90,7 +92,10 @@ private:
 namespace box_type {
 inline constexpr quint8 Null = 0, Int = 1, Double = 2, Bool = 3, Text = 4, Bytes = 5, IntList = 6,
                         DoubleList = 7, BoolList = 8, TextList = 9, List = 10, Map = 11,
-                        FirstRecord = 32;
+                        ExactInt = 12, ExactIntList = 13, FirstRecord = 32;
+/// Integers up to 2^53 in magnitude are written as doubles (types 1 and 6); beyond that a double would round
+/// them, so they, and integer lists holding one, are written as 8-byte signed integers (types 12 and 13).
+inline constexpr std::int64_t kLargestDoubleExactInt = std::int64_t(1) << 53;
 }
 
 /// How deeply lists and maps may nest in one value.

@@ -2,6 +2,7 @@
 // sealing and opening message records.
 
 #include "kernel/errors.h"
+#include "kernel/json/json.h"
 #include "kernel/providers/provider_container.h"
 #include "platform/secure_store/secure_store.h"
 #include "ql_rest_api/ql_log.h"
@@ -16,6 +17,7 @@
 #include <sodium.h>
 
 #include <exception>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -123,15 +125,12 @@ json::Json plainRecord(json::Json record)
 // Opened bytes as JSON; a failure names no part of them (the parser also refuses bytes that are not UTF-8).
 json::Json parseOpened(QByteArray& plain)
 {
-    json::Json record;
-    try {
-        record = nlohmann::ordered_json::parse(plain.constBegin(), plain.constEnd());
-    } catch (const std::exception&) {
-        wipe(plain);
-        throw FormatException("The opened message is not JSON text");
-    }
+    // Read with the bounded reader: another member's payload may nest without end.
+    std::optional<json::Json> record = json::tryParse(plain);
     wipe(plain);
-    return record;
+    if (!record)
+        throw FormatException("The opened message is not JSON text");
+    return std::move(*record);
 }
 
 // {"publicKey":"…","secretKey":"…"}, built in a buffer that is wiped once it has been written.

@@ -2,10 +2,11 @@ import QtQuick
 import Quillorane.UiToolkit
 import "AsyncAction.js" as AsyncAction
 
-// A list that asks for older entries when scrolled to its very end. One row per item (built by
-// `delegate` with `index` and `modelData`), then an extra last row that shows a spinner and
-// `loadingText` while a load runs and there are 10 or more items. One load at a time; a load that
-// fails ends the loading state too, so the next scroll to the end tries again.
+// A list that asks for older entries when scrolled to its very end. One row per item of `items`, an
+// array or a list model (built by `delegate` with `index` and `modelData`, or the model's roles), then
+// an extra last row that shows a spinner and `loadingText` while a load runs and there are 10 or more
+// items. One load at a time; a load that fails ends the loading state too, so the next scroll to the
+// end tries again.
 ListView {
     id: root
 

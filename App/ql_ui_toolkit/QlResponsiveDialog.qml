@@ -19,7 +19,7 @@ Item {
     property real availableHeight: Window.height
     property var selectedValue: undefined
 
-    readonly property bool wide: !(availableWidth < 600)
+    readonly property bool wide: !(availableWidth < Breakpoints.medium)
 
     signal closeRequested()
 

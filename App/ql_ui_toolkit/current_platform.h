@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ql_ui_toolkit/breakpoints.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,8 +18,8 @@ class CurrentPlatform : public QObject {
 public:
     using QObject::QObject;
 
-    static constexpr double kTabletMinWidth = 600;
-    static constexpr double kTabletMaxWidth = 1280;
+    static constexpr double kTabletMinWidth = Breakpoints::kMedium;
+    static constexpr double kTabletMaxWidth = Breakpoints::kExpanded;
 
     static bool desktop() { return true; }
     static bool mobile() { return false; }

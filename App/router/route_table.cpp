@@ -126,24 +126,24 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
                              {{QStringLiteral("title"), decodedParameter(state, QStringLiteral("title"))},
                               {QStringLiteral("url"), decodedParameter(state, QStringLiteral("url"))}}};
          }},
-        simple("/travel", "TravelItinerariesPage"),
+        page("/travel", kTravelItinerariesPage),
         {QStringLiteral("/message"),
          [](const RouteState&) { return PageSpec{QString::fromLatin1(kCreateMessagePage), {}}; }},
         {QStringLiteral("/travel/details"),
          [](const RouteState& state) {
              const auto itinerary = requiredWholeExtra<Itinerary>(state);
-             return placeholder(state, QStringLiteral("ItineraryDetailsPage"),
-                                {{QStringLiteral("itinerary"), QVariant::fromValue(itinerary)}});
+             return PageSpec{QString::fromLatin1(kItineraryDetailsPage),
+                             {{QStringLiteral("itinerary"), QVariant::fromValue(itinerary)}}};
          }},
-        simple("/calendar", "CalendarPage"),
-        simple("/manageUnavailability", "ManageUnavailabilityPage"),
+        page("/calendar", kCalendarPage),
+        page("/manageUnavailability", kManageUnavailabilityPage),
         {QStringLiteral("/makeUnavailability"),
          [](const RouteState& state) {
              const auto list = optionalWholeExtra<QList<StaffSubstitution>>(state);
-             return placeholder(state, QStringLiteral("MakeUnavailabilityPage"),
-                                {{QStringLiteral("substitutions"), optionalValue(list)},
-                                 // A fresh form key at every build.
-                                 {QStringLiteral("formKey"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});
+             return PageSpec{QString::fromLatin1(kMakeUnavailabilityPage),
+                             {{QStringLiteral("substitutions"), optionalValue(list)},
+                              // A fresh form key at every build.
+                              {QStringLiteral("formKey"), QUuid::createUuid().toString(QUuid::WithoutBraces)}}};
          }},
         {QStringLiteral("/replacements"),
          [](const RouteState& state) {
@@ -154,18 +154,17 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
              const QVariantMap map{{QStringLiteral("first"), pair[0]}, {QStringLiteral("second"), pair[1]}};
              const auto text = requiredExtra<QString>(map, QStringLiteral("first"));
              const auto flag = optionalExtra<bool>(map, QStringLiteral("second"));
-             return placeholder(state, QStringLiteral("ReplacementsPage"),
-                                {{QStringLiteral("text"), text},
-                                 {QStringLiteral("flag"), optionalValue(flag)},
-                                 // A new scroll controller at every build.
-                                 {QStringLiteral("scrollKey"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});
+             return PageSpec{QString::fromLatin1(kReplacementsPage),
+                             {{QStringLiteral("text"), text},
+                              {QStringLiteral("flag"), optionalValue(flag)},
+                              // A new scroll controller at every build.
+                              {QStringLiteral("scrollKey"), QUuid::createUuid().toString(QUuid::WithoutBraces)}}};
          }},
-        simple("/unavailbilityCalendars", "UnavailabilityCalendarPage"),
+        page("/unavailbilityCalendars", kUnavailabilityCalendarPage),
         {QStringLiteral("/replacementsOrganization"),
          [](const RouteState& state) {
              const auto list = requiredWholeExtra<QStringList>(state);
-             return placeholder(state, QStringLiteral("ReplacementsOrganizationPage"),
-                                {{QStringLiteral("organizations"), list}});
+             return PageSpec{QString::fromLatin1(kReplacementsOrganizationPage), {{QStringLiteral("organizations"), list}}};
          }},
         {QStringLiteral("/companyCode"),
          [](const RouteState& state) {

@@ -27,6 +27,14 @@ inline constexpr auto kThemePage = "qrc:/qt/qml/Quillorane/Settings/ThemePage.qm
 inline constexpr auto kLocationSettingsPage = "qrc:/qt/qml/Quillorane/Settings/LocationSettingsPage.qml";
 inline constexpr auto kNotificationSettingPage = "qrc:/qt/qml/Quillorane/Settings/NotificationSettingPage.qml";
 inline constexpr auto kSupportPage = "qrc:/qt/qml/Quillorane/Support/SupportPage.qml";
+inline constexpr auto kCalendarPage = "qrc:/qt/qml/Quillorane/Scheduling/CalendarPage.qml";
+inline constexpr auto kManageUnavailabilityPage = "qrc:/qt/qml/Quillorane/Scheduling/ManageUnavailabilityPage.qml";
+inline constexpr auto kMakeUnavailabilityPage = "qrc:/qt/qml/Quillorane/Scheduling/MakeUnavailabilityPage.qml";
+inline constexpr auto kUnavailabilityCalendarPage = "qrc:/qt/qml/Quillorane/Scheduling/UnavailabilityCalendarPage.qml";
+inline constexpr auto kReplacementsPage = "qrc:/qt/qml/Quillorane/Scheduling/ReplacementsPage.qml";
+inline constexpr auto kReplacementsOrganizationPage = "qrc:/qt/qml/Quillorane/Scheduling/ReplacementsOrganizationPage.qml";
+inline constexpr auto kTravelItinerariesPage = "qrc:/qt/qml/Quillorane/Travel/TravelItinerariesPage.qml";
+inline constexpr auto kItineraryDetailsPage = "qrc:/qt/qml/Quillorane/Travel/ItineraryDetailsPage.qml";
 
 /// Every route of the app, in matching order, followed by `extraRoutes` (the chat routes).
 std::vector<Route> appRoutes(std::vector<Route> extraRoutes = {});

@@ -11,9 +11,9 @@
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "router/navigator_key.h"
 #include "router/router_providers.h"
+#include "startup/service_wiring.h"
 #include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/forms/message_form_requests.h"
-#include "ui/mobile/alert/message_polling.h"
 #include "ui/mobile/alert/open_message_handler.h"
 
 using namespace Qt::StringLiterals;
@@ -47,7 +47,7 @@ std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSch
     for (const QString& scheme : urlSchemes(flavor))
         registrar.registerScheme(scheme);
     const auto uriHandler = std::make_shared<ui::DesktopOpenUriHandler>();
-    return {
+    std::vector<Override> overrides {
         alerts::openMessageProvider.overrideWith([](Ref& ref) -> std::shared_ptr<alerts::OpenMessageHandler> {
             return std::make_shared<alerts::DesktopOpenMessageHandler>(ref);
         }),
@@ -66,6 +66,9 @@ std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSch
         desktop::safetyActivityProvider.overrideWithValue(
             desktop::SafetyActivity{[] { return false; }, [] { return false; }}),
     };
+    for (Override& wiring : serviceWiringOverrides())
+        overrides.push_back(std::move(wiring));
+    return overrides;
 }
 
 } // namespace ql::app

@@ -12,6 +12,7 @@
 #include "ql_logging/ql_logger.h"
 #include "router/route_table.h"
 #include "router/router_providers.h"
+#include "startup/service_wiring.h"
 
 #include <QCoreApplication>
 
@@ -53,6 +54,7 @@ struct InboxRun {
         if (server->start() == 0)
             qFatal("the fake server cannot listen");
         home = std::make_unique<SessionHome>(server->origin(), server->origin());
+        home->wiring = app::serviceWiringOverrides();
         router = std::make_shared<router::AppRouter>(router::appRoutes());
         extra.push_back(router::appRouterProvider.overrideWithValue(router));
         extra.push_back(platform::notificationServerProvider.overrideWithValue(

@@ -10,6 +10,9 @@
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "../rest_api/sample_routes.h"
 
+#include "../rest_api/rest_test_support.h"
+#include "kit/hostile_input.h"
+
 #include <QFile>
 
 #include <QTest>
@@ -58,8 +61,8 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::newRow("an object") << "{}"_ba;
         QTest::newRow("no body") << QByteArray();
-        QTest::newRow("an element that is no object") << "[{'id':'1'},'2']"_ba;
-        QTest::newRow("a field of the wrong type") << "[{'id':1}]"_ba;
+        QTest::newRow("brackets that do not close") << "[{'id':'1'},"_ba;
+        QTest::newRow("text after the list") << "[{'id':'1'}] x"_ba;
     }
 
     void answersOfTheWrongShapeFail()
@@ -67,6 +70,41 @@ private slots:
         QFETCH(QByteArray, answer);
         m_apis.us->on("GET", "/api/v2/notifications/messages", Reply::json(200, answer.replace('\'', '"')));
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(repository()->getMessages(u"FIND_BY_DEFAULT"_s, 0)));
+    }
+
+    // One unreadable alert costs only itself: the others are listed, each skipped one gets a warning.
+    void unreadableAlertsAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("a field of the wrong type") << "[{'id':'1'},{'id':'x','createdAt':'soon'},{'id':'3'}]"_ba
+                                                   << QStringList {u"1"_s, u"3"_s} << u"at index 1 (id x): "_s;
+        QTest::newRow("an id that is no text") << "[{'id':1},{'id':'2'}]"_ba << QStringList {u"2"_s} << u"at index 0: "_s;
+        QTest::newRow("null") << "[{'id':'1'},null,{'id':'3'}]"_ba << QStringList {u"1"_s, u"3"_s} << u"at index 1: "_s;
+        QTest::newRow("a number") << "[42,{'id':'2'}]"_ba << QStringList {u"2"_s} << u"at index 0: "_s;
+        QTest::newRow("a text") << "[{'id':'1'},'2']"_ba << QStringList {u"1"_s} << u"at index 1: "_s;
+        QTest::newRow("nested too deeply") << "[{'id':'1'},{'id':'d','body':" + ql::test::nestedJsonArrays(200) + "},{'id':'3'}]"
+                                           << QStringList {u"1"_s, u"3"_s} << u"at index 1: "_s;
+        QTest::newRow("brackets and commas in texts") << "[{'id':'a]','title':'x,}'},{'id':'b\\\\'}]"_ba
+                                                      << QStringList {u"a]"_s, u"b\\"_s} << QString();
+    }
+
+    void unreadableAlertsAreSkipped()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, ids);
+        QFETCH(QString, warning);
+        auto sink = ql::test::captureLog();
+        m_apis.us->on("GET", "/api/v2/notifications/messages", Reply::json(200, answer.replace('\'', '"')));
+        const auto messages = run(repository()->getMessages(u"FIND_BY_DEFAULT"_s, 0));
+        QStringList listed;
+        for (const auto& message : messages)
+            listed << message->id.value_or(QString());
+        QCOMPARE(listed, ids);
+        QCOMPARE(sink->count(u"Skipped the unreadable alert"_s), warning.isEmpty() ? 0 : 1);
+        if (!warning.isEmpty())
+            QCOMPARE(sink->count(u"[MessageApi]  Skipped the unreadable alert "_s + warning), 1);
     }
 
     void incidentListsTheLastAlertFirst()

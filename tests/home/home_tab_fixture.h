@@ -33,7 +33,9 @@
 void qml_register_types_Quillorane_UiToolkit();
 void qml_register_types_Quillorane_Localization();
 void qml_register_types_Quillorane_Home();
-void qml_register_types_Quillorane_Alert();
+void qml_register_types_Quillorane_AlertComponents();
+void qml_register_types_Quillorane_AlertForms();
+void qml_register_types_Quillorane_DesktopPages();
 
 namespace ql::test {
 
@@ -89,7 +91,9 @@ struct HomeTabWorld {
         static const bool done = [] {
             qml_register_types_Quillorane_UiToolkit();
             qml_register_types_Quillorane_Localization();
-            qml_register_types_Quillorane_Alert();
+            qml_register_types_Quillorane_AlertComponents();
+            qml_register_types_Quillorane_AlertForms();
+            qml_register_types_Quillorane_DesktopPages();
             qml_register_types_Quillorane_Home();
             return true;
         }();

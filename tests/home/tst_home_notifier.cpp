@@ -192,6 +192,46 @@ private slots:
         QCOMPARE(m_fx->session()->getOrgSettings()->organizationName, u"Two"_s);
     }
 
+    // The travel flag is the travel gate's: the organisation's switch and the member's itinerary count.
+    void travelFlagFollowsTheGate_data()
+    {
+        QTest::addColumn<bool>("switchOn");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<int>("countRequests");
+        QTest::newRow("switch off") << false << 4 << false << 0;
+        QTest::newRow("no itineraries") << true << 0 << false << 1;
+        QTest::newRow("one itinerary") << true << 1 << true << 1;
+    }
+    void travelFlagFollowsTheGate()
+    {
+        QFETCH(bool, switchOn);
+        QFETCH(int, count);
+        QFETCH(bool, expected);
+        QFETCH(int, countRequests);
+        rest::QLOrganizationSettingsDto stored;
+        stored.organizationId = 1;
+        stored.organizationName = u"Demo"_s;
+        stored.enableWayfenda = switchOn;
+        test::run(m_fx->session()->setOrgSettings(stored));
+        const QString body = u"{\"organizationId\": 1, \"organizationName\": \"Demo\", \"enableWayfenda\": %1}"_s
+                                 .arg(switchOn ? u"true"_s : u"false"_s);
+        m_fx->server.on("POST", kSettingsPath.toUtf8(), Reply::json(200, body.toUtf8()));
+        m_fx->server.on("GET", kProvidersPath.toUtf8(), Reply::json(200, "[]"));
+        m_fx->server.on("GET", "/api/v2/travel/itineraries/count",
+                        Reply::json(200, u"{\"status\":200,\"message\":\"OK\",\"code\":0,\"data\":{\"count\":%1}}"_s
+                                             .arg(count)
+                                             .toUtf8()));
+        QCOMPARE(loaded().travelEnabled, expected);
+        const auto sent = m_fx->requestsTo("GET", u"/api/v2/travel/itineraries/count"_s);
+        QCOMPARE(sent.size(), countRequests);
+        for (const auto& request : sent) {
+            QCOMPARE(request.header("X-QL-Source-System-Id"), "QLX"_ba);
+            // This fixture's session holds no current account: the header is there, empty.
+            QVERIFY(request.hasHeader("IndividualAccountId"));
+        }
+    }
+
 private:
     std::shared_ptr<HomeNotifier> notifier() { return m_fx->container().notifier(homeNotifierProvider); }
 

@@ -21,6 +21,9 @@ void qml_register_types_Quillorane_UiToolkit();
 void qml_register_types_Quillorane_Localization();
 void qml_register_types_Quillorane_Safety();
 void qml_register_types_Quillorane_Home();
+void qml_register_types_Quillorane_AlertComponents();
+void qml_register_types_Quillorane_AlertForms();
+void qml_register_types_Quillorane_DesktopPages();
 
 /// The page frame and the home page offscreen: which navigation form stands where, by width, route and
 /// session, and what pressing its parts does. With QL_HOME_SCREENSHOTS naming a folder, the screenshots
@@ -125,6 +128,9 @@ private slots:
         qml_register_types_Quillorane_Localization();
         qml_register_types_Quillorane_Safety();
         qml_register_types_Quillorane_Home();
+        qml_register_types_Quillorane_AlertComponents();
+        qml_register_types_Quillorane_AlertForms();
+        qml_register_types_Quillorane_DesktopPages();
         m_texts = std::make_unique<ql::test::QmlTestTheme>(false);
     }
 

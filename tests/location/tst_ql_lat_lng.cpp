@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include "kernel/json/codec.h"
 #include "ql_maps/ql_lat_lng.h"
-#include "ql_maps/ql_lat_lng_extensions.h"
+#include "core/location/auto_check_in_request.h"
 
 #include <QTest>
 
@@ -88,7 +88,7 @@ private slots:
 
     void autoCheckInRequest()
     {
-        const auto body = ql::maps::toAutoCheckInRequest(QLLatLng(51.5, -0.1276)).toJson();
+        const auto body = ql::location::toAutoCheckInRequest(QLLatLng(51.5, -0.1276)).toJson();
         QCOMPARE(QString::fromStdString(body.dump()),
                  u"{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":-1,\"buttonName\":\"Auto check-in enabled\","
                  "\"fakeGis\":false,\"escortlineId\":null,\"phoneNumber\":null}"_s);

@@ -13,6 +13,7 @@
 #include "kit/fake_api_server.h"
 #include "ql_logging/ql_logger.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
+#include "startup/service_wiring.h"
 #include "ui/mobile/alert/open_message_handler.h"
 #include "ui/mobile/safety/running_journey.h"
 
@@ -146,6 +147,7 @@ struct PushWorld {
         server.on("PATCH", "/api/v2/contacts/devices/dev-1", Reply::json(200, R"({"id":"dev-1"})"));
         home = std::make_unique<SessionHome>(server.origin(), server.origin());
         home->pushToken = QStringLiteral("stand-in-token-0123456789");
+        home->wiring = app::serviceWiringOverrides();
         const CallLog log = calls;
         std::vector<Override> overrides {
             localNotificationsServiceProvider.overrideWith([log](Ref ref) { return recordingNotifications(ref, log); }),
@@ -160,11 +162,7 @@ struct PushWorld {
             }),
         };
         // The test's own overrides win over the recording ones.
-        std::erase_if(overrides, [&extra](const Override& mine) {
-            return std::any_of(extra.begin(), extra.end(),
-                               [&mine](const Override& theirs) { return theirs.key().origin == mine.key().origin; });
-        });
-        overrides.insert(overrides.end(), std::make_move_iterator(extra.begin()), std::make_move_iterator(extra.end()));
+        mergeOverrides(overrides, std::move(extra));
         run = home->newRun(nlohmann::ordered_json::object(), std::move(overrides));
         session = run->start();
         run->clock.setAutoAdvance(false);

@@ -383,11 +383,11 @@ private slots:
 
         auto background = std::make_shared<QStringList>();
         auto fake = std::make_shared<FakePushClient>();
-        std::vector<ql::Override> overrides = run(ql::backgroundPushOverrides());
+        std::vector<ql::Override> overrides = run(ql::app::backgroundPushOverrides());
         overrides.push_back(ql::pushClientProvider.overrideWithValue(fake));
         overrides.push_back(ql::sm::qlSecureMessagingPushNotificationHandler.overrideWithValue(
             std::make_shared<ql::test::RecordingChatHandler>(background)));
-        run(ql::handleBackgroundMessage(std::move(overrides), push(u"p1"_s, R"({"conversation":"ctx-1"})")));
+        run(ql::app::handleBackgroundMessage(std::move(overrides), push(u"p1"_s, R"({"conversation":"ctx-1"})")));
         QCOMPARE(*background, QStringList {uR"(chat onBackgroundMessage {"conversation":"ctx-1"})"_s});
         QCOMPARE(fake->initializations(), 1);
         QVERIFY(world.calls->isEmpty());

@@ -269,11 +269,15 @@ private slots:
         QVERIFY(file.open(QIODevice::Append));
         file.write("AAAAAAAAAAA=broken\r\n{\"key\":\"p\",\"store\":\"s\",\"value\":5}\r\n");
         file.close();
+        auto sink = ql::test::captureLog();
         auto database = QlDocumentDatabase::open(m_path, codecOf(kPassword));
         QVERIFY(*database->get(u"s"_s, u"a"_s) == account(1));
-        QVERIFY(*database->get(u"s"_s, u"p"_s) == Json(5)); // a plain line is read as it is
-        QCOMPARE(fileLines(m_path).size(), 3);
+        // A plain JSON line is not a record in the file's form: skipped like the broken one.
+        QVERIFY(!database->contains(u"s"_s, u"p"_s));
+        QCOMPARE(sink->count(u"Skipped 2 unreadable line(s)"_s), 1);
+        QCOMPARE(fileLines(m_path).size(), 2);
         QVERIFY(!ql::test::readFile(m_path).contains("broken"));
+        QVERIFY(!ql::test::readFile(m_path).contains("\"value\":5"));
     }
 
     // A line nested deeper than any record is unreadable: it is left out (logged once) and the rest of

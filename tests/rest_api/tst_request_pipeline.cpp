@@ -211,6 +211,34 @@ private slots:
         QVERIFY(fixture.interceptor->loggedOutNotifier().value());
     }
 
+    // A server that refuses the re-sent request too gets one refresh, not a loop: the request fails as
+    // an HTTP failure, the member stays signed in, and the next call may try again.
+    void refusedAgainAfterARefreshFails()
+    {
+        PipelineFixture fixture(*m_server);
+        scriptSignIn(*m_server);
+        signInAs(fixture);
+        m_server->on("GET", "/api/v2/contacts/me", Reply {401});
+        m_server->on("GET", "/api/v2/authorizations/token/refresh",
+                     Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", u"2"_s)));
+        auto api = fixture.container->read(qlUserApiProvider);
+        auto result = ql::test::observe(api->getMyContact());
+        QVERIFY(ql::test::spinUntil([&] { return result->done; }));
+        QVERIFY(result->failure);
+        QCOMPARE(failureOf(result->failure)->code(), 401);
+        QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).size(), 1);
+        const auto contacts = ql::test::requestsTo(*m_server, u"/api/v2/contacts/me"_s);
+        QCOMPARE(contacts.size(), 2);
+        QCOMPARE(contacts[1].header("Authorization"), "token " + accessOf(u"2"_s).toLatin1());
+        QVERIFY(!fixture.interceptor->loggedOutNotifier().value());
+
+        auto again = ql::test::observe(api->getMyContact());
+        QVERIFY(ql::test::spinUntil([&] { return again->done; }));
+        QVERIFY(again->failure);
+        QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).size(), 2);
+        QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/contacts/me"_s).size(), 4);
+    }
+
     // Without the path check the refresh's own 401 would wait for itself.
     void unauthorizedRefreshIsNotRefreshedAgain_data()
     {

@@ -58,22 +58,24 @@ private slots:
         QTest::newRow("url decoded") << "/url/Terms%20of%20use/https%3A%2F%2Fexample.org%2Fa%3Fb%3D1" << none
                                      << QString::fromLatin1(kWebViewPage)
                                      << QVariantMap{{"title", "Terms of use"}, {"url", "https://example.org/a?b=1"}};
-        QTest::newRow("travel") << "/travel" << none << "TravelItinerariesPage" << QVariantMap{};
+        QTest::newRow("travel") << "/travel" << none << QString::fromLatin1(kTravelItinerariesPage) << QVariantMap{};
         QTest::newRow("travel details apart")
-            << "/travel/details" << QVariant::fromValue(ql::data::travel::Itinerary{}) << "ItineraryDetailsPage"
-            << QVariantMap{};
+            << "/travel/details" << QVariant::fromValue(ql::data::travel::Itinerary{})
+            << QString::fromLatin1(kItineraryDetailsPage) << QVariantMap{};
         QTest::newRow("message") << "/message" << none << QString::fromLatin1(kCreateMessagePage) << QVariantMap{};
-        QTest::newRow("calendar") << "/calendar" << none << "CalendarPage" << QVariantMap{};
-        QTest::newRow("make unavailability, no list") << "/makeUnavailability" << none << "MakeUnavailabilityPage"
+        QTest::newRow("calendar") << "/calendar" << none << QString::fromLatin1(kCalendarPage) << QVariantMap{};
+        QTest::newRow("make unavailability, no list") << "/makeUnavailability" << none << QString::fromLatin1(kMakeUnavailabilityPage)
                                                       << QVariantMap{{"substitutions", QVariant()}};
         QTest::newRow("replacements") << "/replacements" << QVariant(QVariantList{"Team A", true})
-                                      << "ReplacementsPage" << QVariantMap{{"text", "Team A"}, {"flag", true}};
-        QTest::newRow("calendars misspelt") << "/unavailbilityCalendars" << none << "UnavailabilityCalendarPage"
+                                      << QString::fromLatin1(kReplacementsPage) << QVariantMap{{"text", "Team A"}, {"flag", true}};
+        QTest::newRow("manage unavailability") << "/manageUnavailability" << none
+                                               << QString::fromLatin1(kManageUnavailabilityPage) << QVariantMap{};
+        QTest::newRow("calendars misspelt") << "/unavailbilityCalendars" << none << QString::fromLatin1(kUnavailabilityCalendarPage)
                                             << QVariantMap{};
         QTest::newRow("calendars spelt right is unknown")
             << "/unavailabilityCalendars" << none << QString::fromLatin1(kErrorPage) << QVariantMap{};
         QTest::newRow("replacements organisation")
-            << "/replacementsOrganization" << QVariant(QStringList{"a", "b"}) << "ReplacementsOrganizationPage"
+            << "/replacementsOrganization" << QVariant(QStringList{"a", "b"}) << QString::fromLatin1(kReplacementsOrganizationPage)
             << QVariantMap{{"organizations", QStringList{"a", "b"}}};
         const QString companyCodePage = QString::fromLatin1(kCompanyCodePage);
         QTest::newRow("company code from link")

@@ -369,6 +369,11 @@ private slots:
         const auto notJsonOutcome = runToEnd(cache->decryptEnvelope(BaseMessage {u"ch-1"_s, notJson, 1}, u"ch-1"_s));
         QVERIFY(notJsonOutcome->failure);
         QVERIFY(!notJsonOutcome->failureText().contains(u"private"_s));
+        // A payload nested without end is refused as JSON, without exhausting the stack.
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        const auto deepOutcome = runToEnd(cache->decryptEnvelope(BaseMessage {u"ch-1"_s, sealWith(key, deep), 1}, u"ch-1"_s));
+        QVERIFY(deepOutcome->failure);
+        QVERIFY2(deepOutcome->failureText().contains(u"not JSON"_s), qPrintable(deepOutcome->failureText()));
         const auto notUtf8 = sealWith(key, "{\"id\":\"\xff\xfe\",\"contactId\":1,\"type\":\"TEXT\"}");
         QVERIFY(runToEnd(cache->decryptEnvelope(BaseMessage {u"ch-1"_s, notUtf8, 1}, u"ch-1"_s))->failure);
         QCOMPARE(m_fx->log->count(u"decryptError"_s), 2);

@@ -35,6 +35,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 
 namespace ql::test {
@@ -75,10 +76,20 @@ inline QByteArray sessionHostsJson()
     return json::dump(hosts);
 }
 
+/// Adds `winners` to `overrides`, dropping the overrides of `overrides` for the same providers.
+inline void mergeOverrides(std::vector<Override>& overrides, std::vector<Override> winners)
+{
+    std::erase_if(overrides, [&winners](const Override& mine) {
+        return std::any_of(winners.begin(), winners.end(),
+                           [&mine](const Override& theirs) { return theirs.key().origin == mine.key().origin; });
+    });
+    overrides.insert(overrides.end(), std::make_move_iterator(winners.begin()), std::make_move_iterator(winners.end()));
+}
+
 /// One run of the application: a container whose session is built over the files of `home`.
 struct SessionRun {
     SessionRun(std::shared_ptr<MemorySecureStore> store, nlohmann::ordered_json managed, std::vector<Override> extra,
-               AppFlavor flavor, QString pushToken = QStringLiteral("fake-push-token"))
+               AppFlavor flavor, QString pushToken = QStringLiteral("fake-push-token"), std::vector<Override> wiring = {})
         : secureStore(std::move(store)), push(std::make_shared<FakePushClient>(std::move(pushToken)))
     {
         clock.setAutoAdvance(true);
@@ -103,7 +114,8 @@ struct SessionRun {
                 return std::make_shared<device_management::LiveDeviceManagement>(ref, managedValues);
             }),
         };
-        overrides.insert(overrides.end(), std::make_move_iterator(extra.begin()), std::make_move_iterator(extra.end()));
+        mergeOverrides(overrides, std::move(wiring));
+        mergeOverrides(overrides, std::move(extra));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         run(container->read(device_management::deviceManagementProvider)->configureDeviceManagement());
     }
@@ -141,7 +153,7 @@ struct SessionHome {
     std::unique_ptr<SessionRun> newRun(nlohmann::ordered_json managed = nlohmann::ordered_json::object(),
                                        std::vector<Override> extra = {})
     {
-        return std::make_unique<SessionRun>(secureStore, std::move(managed), std::move(extra), flavor, pushToken);
+        return std::make_unique<SessionRun>(secureStore, std::move(managed), std::move(extra), flavor, pushToken, wiring);
     }
 
     /// Writes records into "accounts_box" and entries into "quillorane_box" with the box key of this
@@ -169,6 +181,9 @@ struct SessionHome {
     AppFlavor flavor = AppFlavor::prod;
     /// The push client's token in the next runs (empty: none).
     QString pushToken = QStringLiteral("fake-push-token");
+    /// The app's wiring of the next runs (`app::serviceWiringOverrides()` where the services reach the
+    /// features or the session its push service); `extra` overrides win over it.
+    std::vector<Override> wiring;
 };
 
 } // namespace ql::test

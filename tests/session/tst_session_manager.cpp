@@ -1,6 +1,7 @@
 #include "session_fixture.h"
 
 #include "../rest_api/account_fixtures.h"
+#include "startup/service_wiring.h"
 #include "kernel/json/json.h"
 #include "kit/gate.h"
 #include "core/http_client/api_manager.h"
@@ -304,6 +305,7 @@ private slots:
         QFETCH(bool, secretsCleared);
 
         ql::test::SessionHome home;
+        home.wiring = ql::app::serviceWiringOverrides(); // the session's push service
         auto run = home.newRun();
         auto session = run->start();
         QLAccount second;

@@ -66,6 +66,9 @@ class Reader:
     def double(self):
         return struct.unpack("<d", self.take(8))[0]
 
+    def i64(self):
+        return struct.unpack("<q", self.take(8))[0]
+
     def text(self):
         return self.take(self.u32()).decode("utf-8")
 
@@ -95,6 +98,10 @@ class Reader:
             return {"t": 10, "v": [self.value() for _ in range(self.u32())]}
         if t == 11:
             return {"t": 11, "v": [[self.value(), self.value()] for _ in range(self.u32())]}
+        if t == 12:
+            return {"t": 12, "v": self.i64()}
+        if t == 13:
+            return {"t": 13, "v": [self.i64() for _ in range(self.u32())]}
         if t >= 32:
             fields = {}
             for _ in range(self.byte()):

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <limits>
+
 #include <openssl/evp.h>
 #include <zlib.h>
 
@@ -71,6 +73,7 @@ private slots:
     void undecodableFrameFailsOpening_data();
     void undecodableFrameFailsOpening();
     void unwritableValues();
+    void largeIntegersSurviveReopening();
 };
 
 void TstBoxFormat::goldenTextFrame_data()
@@ -186,8 +189,12 @@ void TstBoxFormat::valueRoundTrip_data()
     };
     row("null", BoxValue(), 0);
     row("integer", BoxValue(std::int64_t(-123456789)), 1);
-    row("integer beyond 2^53 loses precision", BoxValue(std::int64_t(9007199254740993)), 1,
-        BoxValue(std::int64_t(9007199254740992)));
+    row("integer 2^53 as a double", BoxValue(std::int64_t(9007199254740992)), 1);
+    row("integer -2^53 as a double", BoxValue(std::int64_t(-9007199254740992)), 1);
+    row("integer 2^53 + 1 exact", BoxValue(std::int64_t(9007199254740993)), 12);
+    row("integer -2^53 - 1 exact", BoxValue(std::int64_t(-9007199254740993)), 12);
+    row("largest integer exact", BoxValue(std::numeric_limits<std::int64_t>::max()), 12);
+    row("time token exact", BoxValue(std::int64_t(17342058123456789)), 12);
     row("double", BoxValue(-0.125), 2);
     row("true", BoxValue(true), 3);
     row("false", BoxValue(false), 3);
@@ -195,6 +202,9 @@ void TstBoxFormat::valueRoundTrip_data()
     row("empty text", BoxValue(QString()), 4);
     row("bytes", BoxValue(QByteArray("\0\x7f", 2)), 5);
     row("integer list", BoxValue(BoxValue::IntList{3, -4}), 6);
+    row("integer list beyond 2^53 exact", BoxValue(BoxValue::IntList{1, 9007199254740993, -3}), 13);
+    row("list of large integers narrows exact", BoxValue(BoxValue::List{std::int64_t(9007199254740993)}), 13,
+        BoxValue(BoxValue::IntList{9007199254740993}));
     row("double list", BoxValue(BoxValue::DoubleList{1.5}), 7);
     row("Boolean list", BoxValue(BoxValue::BoolList{false, true}), 8);
     row("text list", BoxValue(QStringList{u"x"_s}), 9);
@@ -284,6 +294,30 @@ void TstBoxFormat::unwritableValues()
     box->put(QString(255, u'k'), true);
     QCOMPARE(box->length(), 1);
     QCOMPARE(QFileInfo(box->path()).size(), qint64(4 + 1 + 1 + 255 + 32 + 4));
+}
+
+void TstBoxFormat::largeIntegersSurviveReopening()
+{
+    QTemporaryDir dir;
+    const std::int64_t token = 9007199254740993;
+    {
+        ql::BoxStore store;
+        store.setFolder(dir.path());
+        auto box = store.open(u"numbers"_s, ql::test::fixedCipher(ql::BoxCipher::IvSource()));
+        box->put(u"n"_s, token);
+        box->put(u"list"_s, BoxValue::IntList{token, 2});
+        store.closeAll();
+    }
+    ql::BoxStore store;
+    store.setFolder(dir.path());
+    auto box = store.open(u"numbers"_s, ql::test::fixedCipher(ql::BoxCipher::IvSource()));
+    QVERIFY(box->get(u"n"_s) == BoxValue(token));
+    QVERIFY(box->get(u"list"_s) == BoxValue(BoxValue::IntList{token, 2}));
+
+    QString errors;
+    const QByteArray output = ql::test::runDecoder(
+        {u"decode"_s, u"--key-hex"_s, hex(ql::test::fixedKey()), dir.path() + u"/numbers.boxdb"_s}, &errors);
+    QVERIFY2(output.contains("9007199254740993"), output.constData());
 }
 
 QTEST_GUILESS_MAIN(TstBoxFormat)

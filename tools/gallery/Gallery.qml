@@ -322,6 +322,7 @@ Window {
                     QLSwitchListRow { width: 360; title: "Check-in reminders"; value: false }
                     QLSwitchListRow { width: 360; title: "Alert sounds"; value: true; enforced: true }
                     QLSwitchListRow { width: 360; title: "Motion detection"; value: false; enforced: true }
+                    QLSlider { width: 360; from: 0; to: 2; stepSize: 1; value: 1 }
                 }
                 Column {
                     spacing: 12

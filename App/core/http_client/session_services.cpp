@@ -1,7 +1,7 @@
 #include "core/http_client/session_services.h"
 
 #include "core/http_client/country_list.h"
-#include "core/services/firebase_messaging_service.h"
+#include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
@@ -34,17 +34,14 @@ private:
     Ref m_ref;
 };
 
-class MessagingServicePush final : public SessionPush {
+/// Until the app's wiring gives the push service: unregistering fails, and the sign-out logs it.
+class UnwiredSessionPush final : public SessionPush {
 public:
-    explicit MessagingServicePush(Ref ref) : m_ref(std::move(ref)) {}
     QCoro::Task<void> unregisterNotifications() override
     {
-        auto service = co_await m_ref.future(firebaseMessagingServiceProvider);
-        co_await service->unregisterNotifications();
+        throw StateError("sessionPushProvider was used but the app's wiring did not fill it");
+        co_return;
     }
-
-private:
-    Ref m_ref;
 };
 
 class AssetCountryList final : public SessionCountryList {
@@ -67,9 +64,9 @@ std::shared_ptr<SessionChat> buildSessionChat(Ref& ref)
     return std::make_shared<SecureMessagingChat>(ref);
 }
 
-std::shared_ptr<SessionPush> buildSessionPush(Ref& ref)
+std::shared_ptr<SessionPush> buildUnwiredSessionPush(Ref&)
 {
-    return std::make_shared<MessagingServicePush>(ref);
+    return std::make_shared<UnwiredSessionPush>();
 }
 
 std::shared_ptr<SessionCountryList> buildSessionCountryList(Ref& ref)

@@ -46,13 +46,14 @@ public:
 
 /// Secure messaging as the session reaches it.
 std::shared_ptr<SessionChat> buildSessionChat(Ref& ref);
-/// The push service as the session reaches it.
-std::shared_ptr<SessionPush> buildSessionPush(Ref& ref);
+/// The session's push service before the app's wiring (`app::serviceWiringOverrides`) gives the real one:
+/// its unregistering fails.
+std::shared_ptr<SessionPush> buildUnwiredSessionPush(Ref& ref);
 /// The app's country list as the session reaches it.
 std::shared_ptr<SessionCountryList> buildSessionCountryList(Ref& ref);
 
 inline const Provider<std::shared_ptr<SessionChat>> sessionChatProvider("sessionChatProvider", &buildSessionChat);
-inline const Provider<std::shared_ptr<SessionPush>> sessionPushProvider("sessionPushProvider", &buildSessionPush);
+inline const Provider<std::shared_ptr<SessionPush>> sessionPushProvider("sessionPushProvider", &buildUnwiredSessionPush);
 inline const Provider<std::shared_ptr<SessionCountryList>> sessionCountryListProvider("sessionCountryListProvider",
                                                                                      &buildSessionCountryList);
 

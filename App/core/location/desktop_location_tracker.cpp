@@ -4,14 +4,14 @@
 #include "core/http_client/session_providers.h"
 #include "core/location/ql_location.h"
 #include "core/location/report_location_provider.h"
-#include "data/repositories/safety_repository_impl.h"
+#include "domain/repositories/safety_repository.h"
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "kernel/clock_provider.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_logging/log.h"
-#include "ql_maps/ql_lat_lng_extensions.h"
+#include "core/location/auto_check_in_request.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
 
 #include <cmath>
@@ -170,7 +170,7 @@ QCoro::Task<void> DesktopLocationTracker::sendLocation(maps::QLLatLng position)
             co_return;
         }
         const auto repository = m_ref.read(data::safety::safetyRepositoryProvider);
-        co_await repository->checkIns(maps::toAutoCheckInRequest(position));
+        co_await repository->checkIns(toAutoCheckInRequest(position));
         if (m_ref.read(incidentZoneEnabledProvider) && m_ref.read(organizationEnabledIncidentZoneProvider)) {
             try {
                 co_await reportLocation(m_ref, position);

@@ -2,7 +2,7 @@
 
 #include "core/http_client/session_providers.h"
 #include "core/location/location_switches.h"
-#include "data/repositories/safety_repository_impl.h"
+#include "domain/repositories/safety_repository.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
 #include "ql_rest_api/ql_interceptor_cache.h"

@@ -3,7 +3,8 @@
 #include "core/providers/app_providers.h"
 #include "core/services/local_notification_service.h"
 #include "core/services/notification_tap_handler.h"
-#include "data/repositories/user_repository_impl.h"
+#include "core/services/service_hooks.h"
+#include "domain/repositories/user_repository.h"
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
@@ -11,9 +12,6 @@
 #include "ql_logging/log.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
-#include "startup/desktop_overrides.h"
-#include "ui/mobile/alert/open_message_handler.h"
-#include "ui/mobile/safety/running_journey.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +21,12 @@ namespace {
 const QString kForegroundTag = u"onMessage.listen"_s;
 const QString kOpenedAppTag = u"onMessageOpenedApp.listen"_s;
 const QString kInitialTag = u"registerNotification"_s;
+
+QCoro::Task<void> openAlertOfPush(Ref ref, QString messageId)
+{
+    const services::OpenAlert open = ref.read(services::openAlertProvider);
+    co_await open(ref, std::move(messageId), services::AlertOpening {});
+}
 
 QCoro::Task<std::shared_ptr<FirebaseMessagingService>> createMessagingService(Ref ref)
 {
@@ -56,7 +60,7 @@ QCoro::Task<void> FirebaseMessagingService::init(AppFlavor flavor, Ref ref)
     // Fails when the local notifications are not ready: the failure is ours.
     m_localNotifications = co_await ref.future(localNotificationsServiceProvider);
     m_localNotifications->setupLocalNotifications();
-    pushClient->onBackgroundMessage(&firebaseMessagingBackgroundHandler);
+    pushClient->onBackgroundMessage(ref.read(services::backgroundPushHandlerProvider));
 }
 
 QCoro::Task<QString> FirebaseMessagingService::getToken()
@@ -148,7 +152,7 @@ void FirebaseMessagingService::onMessageOpenedApp(const RemoteMessage& message)
     if (message.dataText("action") == u"escortlineCheckIn"_s) {
         spawn(safety::openRunningEscortline(m_ref, true));
     } else if (messageId && belongsToCurrentAccount(message, kOpenedAppTag)) {
-        spawn(m_ref.read(alerts::openMessageProvider)->open(*messageId));
+        spawn(openAlertOfPush(m_ref, *messageId));
     }
     toChatHandler(u"onMessageOpenedApp"_s, message);
 }
@@ -163,7 +167,7 @@ QCoro::Task<void> FirebaseMessagingService::handleInitialMessage()
         co_return;
     const std::optional<QString> messageId = message->dataText("messageId");
     if (message->dataText("accountId") && messageId && belongsToCurrentAccount(*message, kInitialTag))
-        spawn(m_ref.read(alerts::openMessageProvider)->open(*messageId));
+        spawn(openAlertOfPush(m_ref, *messageId));
     toChatHandler(u"getInitialMessage"_s, *message);
 }
 
@@ -182,28 +186,6 @@ void FirebaseMessagingService::toChatHandler(const QString& kind, const RemoteMe
 {
     const auto handler = m_ref.read(sm::qlSecureMessagingPushNotificationHandler);
     spawn(handler->handleFirebaseMessage(kind, message));
-}
-
-QCoro::Task<std::vector<Override>> backgroundPushOverrides()
-{
-    ProviderContainer packageScope;
-    const PackageInfo package = co_await packageScope.future(packageInfoProvider);
-    const AppFlavor flavor = package.packageName.contains(u"dev"_s) ? AppFlavor::dev : AppFlavor::prod;
-    app::DesktopUrlSchemeRegistrar registrar;
-    co_return app::configureDesktopPlatformOverrides(flavor, registrar);
-}
-
-QCoro::Task<void> handleBackgroundMessage(std::vector<Override> overrides, RemoteMessage message)
-{
-    auto container = std::make_unique<ProviderContainer>(std::move(overrides));
-    co_await container->read(pushClientProvider)->initializeApp();
-    const auto handler = container->read(sm::qlSecureMessagingPushNotificationHandler);
-    co_await handler->handleFirebaseMessage(u"onBackgroundMessage"_s, std::move(message));
-}
-
-QCoro::Task<void> firebaseMessagingBackgroundHandler(RemoteMessage message)
-{
-    co_await handleBackgroundMessage(co_await backgroundPushOverrides(), std::move(message));
 }
 
 } // namespace ql

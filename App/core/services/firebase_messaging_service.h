@@ -13,7 +13,6 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace ql {
 
@@ -34,7 +33,7 @@ public:
     virtual ~FirebaseMessagingService();
 
     /// Readies the push client and the local notifications (whose provider must have completed) and
-    /// installs the background handler. Run once by the provider; a failure reaches the caller.
+    /// installs the background handler of `services::backgroundPushHandlerProvider`. Run once by the provider; a failure reaches the caller.
     QCoro::Task<void> init(AppFlavor flavor, Ref ref);
 
     /// This installation's push token; failures of the push client reach the caller.
@@ -78,16 +77,5 @@ private:
 /// The push service after its `init` with the flavour of flavorProvider. A failed initialisation is held
 /// until the start-up task invalidates the provider.
 extern const FutureProvider<std::shared_ptr<FirebaseMessagingService>> firebaseMessagingServiceProvider;
-
-/// The push client's background handler: a push delivered while the program is in the background goes,
-/// in a provider container of its own with the desktop overrides (`backgroundPushOverrides`), to the
-/// chat push handler alone.
-QCoro::Task<void> firebaseMessagingBackgroundHandler(RemoteMessage message);
-
-/// The desktop overrides of the package's flavour ("dev" in the package name: the development flavour).
-QCoro::Task<std::vector<Override>> backgroundPushOverrides();
-/// Hands `message` to the chat push handler of a new provider container made with `overrides`, after
-/// readying that container's push client.
-QCoro::Task<void> handleBackgroundMessage(std::vector<Override> overrides, RemoteMessage message);
 
 } // namespace ql

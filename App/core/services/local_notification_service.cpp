@@ -1,11 +1,9 @@
 #include "core/services/local_notification_service.h"
 
 #include "core/services/notification_tap_stream.h"
-#include "data/repositories/message_repository_impl.h"
+#include "core/services/service_hooks.h"
+#include "domain/repositories/message_repository.h"
 #include "kernel/clock_provider.h"
-#include "ui/mobile/alert/message_list.h"
-#include "ui/mobile/alert/open_message_handler.h"
-#include "ui/mobile/safety/running_journey.h"
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "kernel/random_source.h"
@@ -101,15 +99,17 @@ QCoro::Task<void> LocalNotificationService::processRemoteMessage(RemoteMessage m
         co_await ref.read(data::messagesRepositoryProvider)->getMessageDetail(messageId);
     const Clock& clock = *ref.read(clockProvider);
     if (detail->shouldOpenMessageAutomatically(clock)) {
-        alerts::OpenOptions options;
-        options.highPriority = detail->priority.value_or(false);
-        options.imminentThreat = detail->ittl.value_or(false);
-        co_await ref.read(alerts::openMessageProvider)->open(detail->id.value_or(messageId), options);
+        services::AlertOpening opening;
+        opening.highPriority = detail->priority.value_or(false);
+        opening.imminentThreat = detail->ittl.value_or(false);
+        const services::OpenAlert openAlert = ref.read(services::openAlertProvider);
+        co_await openAlert(ref, detail->id.value_or(messageId), opening);
     } else if (message.notification && detail->shouldDisplayNotification(clock)) {
         showLocalNotification(randomNotificationId(), message.notification->title, message.notification->body,
                               message.data);
     }
-    spawn(ref.notifier(alerts::messageListProvider)->addMessageToList(messageId));
+    const services::AddAlertToInbox addToInbox = ref.read(services::addAlertToInboxProvider);
+    spawn(addToInbox(ref, messageId));
 }
 
 namespace {

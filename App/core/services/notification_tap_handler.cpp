@@ -2,14 +2,11 @@
 
 #include "core/http_client/session_manager.h"
 #include "core/http_client/session_providers.h"
+#include "core/services/service_hooks.h"
 #include "kernel/async/spawn.h"
 #include "kernel/json/json.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
-#include "router/router_providers.h"
-#include "ui/mobile/alert/open_message_handler.h"
-#include "ui/mobile/home/home_state.h"
-#include "ui/mobile/safety/running_journey.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,8 +40,8 @@ QCoro::Task<void> handleNotificationTap(Ref ref, QString payload)
     if (action == u"escortlineCheckIn"_s) {
         co_await safety::openRunningEscortline(ref, false);
     } else if (action == u"notificationDigest"_s) {
-        ref.notifier(home::homeTabProvider)->setState(1);
-        co_await ref.read(router::appRouterProvider)->go(u"/home"_s);
+        const services::ShowInboxTab showInbox = ref.read(services::showInboxTabProvider);
+        co_await showInbox(ref);
     } else if (accountId && messageId) {
         // An alert is opened only under the account it was raised for: never fetched with another's token.
         const auto current = ref.read(session::sessionManagerChangeNotifierProvider)->currentAccount();
@@ -52,7 +49,8 @@ QCoro::Task<void> handleNotificationTap(Ref ref, QString payload)
             Log::w(kTag, u"The notification names another account than the current one, not opening it"_s);
             co_return;
         }
-        co_await ref.read(alerts::openMessageProvider)->open(*messageId);
+        const services::OpenAlert openAlert = ref.read(services::openAlertProvider);
+        co_await openAlert(ref, *messageId, services::AlertOpening {});
     }
 }
 

@@ -29,7 +29,4 @@ private:
     Ref m_ref;
 };
 
-/// The one message repository of the run.
-extern const Provider<std::shared_ptr<MessageRepository>> messagesRepositoryProvider;
-
 } // namespace ql::data

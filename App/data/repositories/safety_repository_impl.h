@@ -39,7 +39,4 @@ private:
     Ref m_ref;
 };
 
-/// The one safety repository, made once for the container's life; watches nothing.
-extern const Provider<std::shared_ptr<SafetyRepository>> safetyRepositoryProvider;
-
 } // namespace ql::data::safety

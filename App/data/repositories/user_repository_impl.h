@@ -41,7 +41,4 @@ private:
     Ref m_ref;
 };
 
-/// The one user repository of the run.
-extern const Provider<std::shared_ptr<UserRepository>> userRepositoryProvider;
-
 } // namespace ql::data

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "domain/entities/message_detail_entity.h"
+#include "kernel/providers/provider.h"
 
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 namespace ql::data {
 
@@ -31,5 +34,8 @@ public:
     /// ql::FormatException before any request.
     virtual QCoro::Task<QString> replyMessage(QString messageId, QString body, QString imageId, QString location) = 0;
 };
+
+/// The one message repository of the run.
+extern const Provider<std::shared_ptr<MessageRepository>> messagesRepositoryProvider;
 
 } // namespace ql::data

@@ -3,10 +3,13 @@
 #include "core/http_client/report_location_models.h"
 #include "data/models/safety/safety_requests.h"
 #include "data/models/safety/safety_responses.h"
+#include "kernel/providers/provider.h"
+
+#include <QString>
 
 #include <qcoro/qcorotask.h>
 
-#include <QString>
+#include <memory>
 
 namespace ql::data::safety {
 
@@ -32,5 +35,8 @@ public:
     /// The server's answer as text.
     virtual QCoro::Task<QString> submitCustomForm(FormSubmitParam param) = 0;
 };
+
+/// The one safety repository, made once for the container's life; watches nothing.
+extern const Provider<std::shared_ptr<SafetyRepository>> safetyRepositoryProvider;
 
 } // namespace ql::data::safety

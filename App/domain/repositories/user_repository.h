@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/device_models.h"
+#include "kernel/providers/provider.h"
 #include "ql_rest_api/models/responses/ql_authorization_dto.h"
 #include "ql_rest_api/ql_environment.h"
 
@@ -8,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace ql::data {
@@ -36,5 +38,8 @@ public:
     /// Signs the account out of the session and of the server; an unauthorised reply is ignored.
     virtual QCoro::Task<void> signOut(QString individualAccountId) = 0;
 };
+
+/// The one user repository of the run.
+extern const Provider<std::shared_ptr<UserRepository>> userRepositoryProvider;
 
 } // namespace ql::data

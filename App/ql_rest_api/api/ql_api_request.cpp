@@ -1,5 +1,6 @@
 #include "ql_rest_api/api/ql_api_request.h"
 
+#include "kernel/json/array_entries.h"
 #include "kernel/net/percent_encoding.h"
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,19 @@ QCoro::Task<json::Json> QLApiRequest::object(RequestOptions options) const
 QCoro::Task<json::Json> QLApiRequest::list(RequestOptions options) const
 {
     co_return co_await body(std::move(options), "list");
+}
+
+QCoro::Task<ListEntries> QLApiRequest::entries(RequestOptions options) const
+{
+    const QString path = options.path;
+    options.responseType = ResponseType::plain;
+    ListEntries list;
+    list.body = (co_await m_client->send(std::move(options))).body;
+    auto entries = json::arrayEntries(list.body);
+    if (!entries)
+        throw TypeError("The reply of " + path.toStdString() + " is not a list");
+    list.entries = std::move(*entries);
+    co_return list;
 }
 
 QCoro::Task<qint64> QLApiRequest::integer(RequestOptions options) const

@@ -8,6 +8,12 @@ namespace ql::rest {
 
 /// The request steps every API object shares: options merged with the client's base options, sent,
 /// and the decoded JSON body checked for the kind the result needs.
+/// An answer's body and the texts of its list elements (views into the body).
+struct ListEntries {
+    QByteArray body;
+    QList<QByteArrayView> entries;
+};
+
 class QLApiRequest {
 public:
     QLApiRequest(std::shared_ptr<QLHttpClient> client, QString baseUrl)
@@ -27,6 +33,9 @@ public:
     QCoro::Task<json::Json> list(RequestOptions options) const;
     /// Sends and returns the body, which must be a JSON integer.
     QCoro::Task<qint64> integer(RequestOptions options) const;
+    /// Sends and returns the raw texts of the answer's list elements (see json::arrayEntries), so that a
+    /// caller can read each on its own; throws TypeError when the answer is not one list.
+    QCoro::Task<ListEntries> entries(RequestOptions options) const;
     /// Sends with the answer asked for as plain text; returns it (the empty text for an empty body).
     QCoro::Task<QString> text(RequestOptions options) const;
     /// Sends with the answer asked for as bytes; returns them as they came (zero bytes too).

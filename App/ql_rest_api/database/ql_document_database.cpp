@@ -105,11 +105,12 @@ void QlDocumentDatabase::readLine(QByteArrayView line, bool first)
     if (first)
         throw DatabaseException("Invalid database format");
 
+    // Records are only read in the file's encrypted form: a plain line (written by anything else) is unreadable.
     std::optional<json::Json> entry;
     try {
         entry = m_codec.codec->decode(line);
     } catch (const std::exception&) {
-        entry = plain; // a line written without the codec
+        entry.reset();
     }
     if (!entry || !entry->is_object() || !entry->contains("key") || !(*entry)["key"].is_string()) {
         skipLine();

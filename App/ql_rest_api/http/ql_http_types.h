@@ -79,6 +79,9 @@ struct RequestOptions {
     /// The stored account (individual account id) whose token the member-API interceptor sends; none:
     /// the current account's. Lets a sign-out carry the token of an account that is no longer current.
     std::optional<QString> accountId;
+    /// Set on the copy the member-API interceptor sends again after refreshing the token: a 401 to it is
+    /// the request's failure, never another refresh.
+    bool resentAfterRefresh = false;
 
     /// The first value of a header (name without case); none when absent.
     std::optional<QByteArray> header(QByteArrayView name) const;

@@ -143,8 +143,10 @@ QCoro::Task<Response> QLInterceptor::onError(HttpFailure failure)
     // A 401 of another host is that host's business: no refresh, and no token is sent there.
     // Re-sending a refused sign-in would only be refused again, after a refresh of another account's
     // token (or, with none signed in, a refresh that fails and signs the member out).
-    if (!unauthorized || failure.requestOptions().path == refreshPath() || isSignInRequest(failure.requestOptions())
-        || !isMemberApiRequest(failure.requestOptions()) || isForOtherAccount(failure.requestOptions()))
+    // One refresh per request: refused again with a fresh token, the request fails (no refresh loop).
+    if (!unauthorized || failure.requestOptions().resentAfterRefresh || failure.requestOptions().path == refreshPath()
+        || isSignInRequest(failure.requestOptions()) || !isMemberApiRequest(failure.requestOptions())
+        || isForOtherAccount(failure.requestOptions()))
         throw failure;
 
     std::exception_ptr refreshFailure;
@@ -163,6 +165,7 @@ QCoro::Task<Response> QLInterceptor::onError(HttpFailure failure)
     }
 
     RequestOptions options = failure.requestOptions();
+    options.resentAfterRefresh = true;
     if (authorization)
         authToken(options, authorization->accessToken.value);
     co_return co_await client->send(std::move(options));

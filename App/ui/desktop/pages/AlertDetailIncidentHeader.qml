@@ -16,7 +16,7 @@ Rectangle {
     radius: 8
     color: QLTheme.theme.colors.primaryContainer
 
-    readonly property bool roomy: width >= 600
+    readonly property bool roomy: width >= Breakpoints.medium
 
     Text {
         anchors.left: parent.left

@@ -37,7 +37,7 @@ QLLoading {
             spacing: 10
             topMargin: 10
             bottomMargin: 10
-            items: root.inbox ? root.inbox.messages : []
+            items: root.inbox ? root.inbox.messages : null
             loadingText: Localization.l10n.loading
             loadMoreAction: function () { return root.inbox.loadMore() }
             delegate: Item {
@@ -47,8 +47,8 @@ QLLoading {
                     id: card
                     x: 10
                     width: parent.width - 20
-                    message: modelData
-                    selected: root.inbox && root.inbox.selectedId === (modelData.id || "")
+                    message: model.card
+                    selected: root.inbox && root.inbox.selectedId === model.id
                     onTapped: id => root.inbox.select(id)
                 }
             }

@@ -15,7 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace ql::pages {
 
-InboxPageState::InboxPageState(QObject* parent) : QObject(parent), m_container(AlertPagesContext::container())
+InboxPageState::InboxPageState(QObject* parent)
+    : QObject(parent), m_container(AlertPagesContext::container()), m_messages(new InboxListModel(this))
 {
     if (!m_container)
         return;
@@ -45,12 +46,12 @@ qreal InboxPageState::listWidth(qreal pageWidth)
 void InboxPageState::readInbox()
 {
     const alerts::MessageListValue inbox = m_container->read(alerts::messageListProvider);
-    QVariantList cards;
+    QList<QVariantMap> cards;
     for (const auto& alert : inbox.messages()) {
         if (alert)
             cards.append(alertCardData(*alert));
     }
-    m_messages = cards;
+    m_messages->setCards(cards);
     // A poll's background load asks for no overlay.
     m_showLoadingOverlay = inbox.isLoading() && inbox.latest() && inbox.latest()->showLoading;
     m_showEmpty = cards.isEmpty() && !inbox.isLoading() && !inbox.hasError();

@@ -1,22 +1,24 @@
 #pragma once
 
 #include "kernel/providers/provider_container.h"
+#include "ql_ui_toolkit/breakpoints.h"
+#include "ui/desktop/pages/inbox_list_model.h"
 
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 namespace ql::pages {
 
-/// The inbox page's view of the inbox, the selection and the rich-text preference: cards to show,
+/// The inbox page's view of the inbox, the selection and the rich-text preference: cards to show (a list
+/// model changed row by row as the inbox changes),
 /// when the loading overlay and the empty text show, what the right pane shows, the title bar's back
 /// button and rich-text menu, and the page's actions.
 class InboxPageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList messages READ messages NOTIFY inboxChanged)
+    Q_PROPERTY(ql::pages::InboxListModel* messages READ messages CONSTANT)
     Q_PROPERTY(bool showLoadingOverlay READ showLoadingOverlay NOTIFY inboxChanged)
     Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY inboxChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
@@ -31,7 +33,7 @@ public:
     explicit InboxPageState(QObject* parent = nullptr);
     ~InboxPageState() override;
 
-    QVariantList messages() const { return m_messages; }
+    InboxListModel* messages() const { return m_messages; }
     bool showLoadingOverlay() const { return m_showLoadingOverlay; }
     bool showEmpty() const { return m_showEmpty; }
     bool hasSelection() const { return m_selection.has_value(); }
@@ -43,8 +45,8 @@ public:
     bool richTextMenuVisible() const { return m_richTextMenuVisible; }
     bool preferRichText() const { return m_preferRichText; }
 
-    /// The page is wide from 650.
-    Q_INVOKABLE static bool isWide(qreal pageWidth) { return pageWidth >= 650; }
+    /// The page is wide from `ui::Breakpoints::kInboxTwoPane` (650).
+    Q_INVOKABLE static bool isWide(qreal pageWidth) { return pageWidth >= ui::Breakpoints::kInboxTwoPane; }
     /// The list's width: a third of a wide page within 300 to 400; a narrow page's whole width.
     Q_INVOKABLE static qreal listWidth(qreal pageWidth);
 
@@ -79,7 +81,7 @@ private:
     void readRichText();
 
     ProviderContainer* m_container = nullptr;
-    QVariantList m_messages;
+    InboxListModel* m_messages = nullptr;
     bool m_showLoadingOverlay = false;
     bool m_showEmpty = false;
     std::optional<Selection> m_selection;

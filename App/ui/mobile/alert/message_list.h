@@ -123,7 +123,8 @@ private:
 /// The inbox of the run; its initial value is the empty inbox shown loading.
 extern const NotifierProvider<MessageList> messageListProvider;
 
-/// Opens the new-message form. The form arrives with its feature; until then nothing opens.
+/// Opens the new-message form. This one opens nothing; the desktop start-up installs the opener of the
+/// form's dialog (`DialogMessageFormOpener`).
 class MessageFormOpener {
 public:
     virtual ~MessageFormOpener() = default;

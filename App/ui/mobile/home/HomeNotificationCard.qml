@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Quillorane.UiToolkit
 import Quillorane.Localization
+import Quillorane.DesktopPages
 
 // One recent message in the carousel: a gradient card, tappable as a whole. Critical or high label,
 // title, up to three lines of body and the message's age; its first image as a thumbnail.
@@ -48,7 +49,7 @@ Item {
                         maximumLineCount: 1
                     }
                     OrangeOutlineText {
-                        visible: root.message.imminentThreat !== true && root.message.priority === true
+                        visible: root.message.imminentThreat !== true && root.message.highPriority === true
                         text: Localization.l10n.highPriorty
                     }
                     Item { Layout.fillWidth: true }
@@ -64,7 +65,7 @@ Item {
                 }
                 Item { Layout.fillHeight: true }
                 Text {
-                    text: root.message.time || ""
+                    text: root.message.timeText || ""
                     font: QLTheme.theme.font("labelSmall")
                     color: QLTheme.theme.textColor("labelSmall")
                 }
@@ -77,7 +78,12 @@ Item {
                 Layout.preferredHeight: 72
                 radius: 8
                 color: QLTheme.theme.colors.surfaceVariant
-                // The message's image arrives with the inbox's authenticated image view.
+                clip: true
+                ImageViewItem {
+                    objectName: "carouselImage"
+                    anchors.fill: parent
+                    imageId: root.message.imageId || ""
+                }
             }
         }
     }

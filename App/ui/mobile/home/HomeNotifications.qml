@@ -1,7 +1,7 @@
 import QtQuick
 import Quillorane.UiToolkit
 import Quillorane.Localization
-import Quillorane.Alert
+import Quillorane.DesktopPages
 import Quillorane.Home
 
 // The recent unread messages: from 600 wide the heading and ⌊W / 400⌋ inbox cards side by side; under
@@ -13,7 +13,7 @@ Item {
 
     property HomeTabState tabState
     readonly property var messages: tabState ? tabState.recentMessages : []
-    readonly property bool wide: width >= 600
+    readonly property bool wide: width >= Breakpoints.medium
 
     implicitHeight: tabState && tabState.messagesPlaceholder ? placeholder.height + 20
                     : messages.length === 0 ? 0 : block.implicitHeight
@@ -75,9 +75,9 @@ Item {
                             anchors.fill: parent
                             anchors.margins: 4
                             message: parent.modelData
-                            maxBodyLines: parent.modelData.hasImages ? 6 : 12
+                            maxBodyLines: (parent.modelData.imageId || "").length > 0 ? 6 : 12
                             showAudio: false
-                            onTapped: root.tabState.openMessage(parent.modelData.id)
+                            onTapped: id => root.tabState.openMessage(id)
                         }
                     }
                 }

@@ -17,6 +17,10 @@ Rectangle {
     property bool firstFrameSeen: false
     property string askedCountry: ""
     property string tipOrganization: ""
+    // The pages of the communications and settings tabs, handed over by the app shell: this module builds
+    // on neither the inbox's nor the settings' module.
+    property Component commsPage: null
+    property Component settingsPage: null
 
     HomePageState {
         id: pageState
@@ -60,18 +64,13 @@ Rectangle {
     }
 
     Component { id: homeTab; HomeTab {} }
-    // The inbox page lives in the desktop pages' module, loaded by address so the home page does not
-    // depend on it; so does the settings list (the settings module builds on this one).
     Component {
         id: commsTab
-        Loader {
-            objectName: "commsTab"
-            source: "qrc:/qt/qml/Quillorane/DesktopPages/NotificationListPage.qml"
-        }
+        Loader { objectName: "commsTab"; sourceComponent: root.commsPage }
     }
     Component {
         id: settingsTab
-        Loader { objectName: "settingsTab"; source: "qrc:/qt/qml/Quillorane/Settings/SettingsPage.qml" }
+        Loader { objectName: "settingsTab"; sourceComponent: root.settingsPage }
     }
 
     Component {

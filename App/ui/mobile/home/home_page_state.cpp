@@ -2,6 +2,7 @@
 
 #include "core/device_management/device_management_providers.h"
 #include "core/http_client/session_providers.h"
+#include "core/location/ql_location.h"
 #include "core/services/firebase_messaging_service.h"
 #include "kernel/async/spawn.h"
 #include "kernel/providers/screen_ref.h"
@@ -42,13 +43,24 @@ bool currentlyTrue(ProviderContainer& container, const FutureProvider<bool>& pro
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> CurrentCountryLookup::countryName()
+QCoro::Task<std::optional<QString>> PositionCountryLookup::countryName()
 {
-    co_return std::nullopt;
+    const auto facade = m_ref.read(location::qlLocationProvider);
+    std::optional<maps::QLLocation> place;
+    try {
+        place = co_await facade->getLocation();
+    } catch (...) {
+        Log::w(u"CurrentCountryLookup"_s, u"Could not find the country of the current position"_s, std::current_exception());
+        co_return std::nullopt;
+    }
+    if (!place)
+        co_return std::nullopt;
+    co_return place->country;
 }
 
 const Provider<std::shared_ptr<CurrentCountryLookup>> currentCountryLookupProvider(
-    "currentCountryLookupProvider", [](Ref&) { return std::make_shared<CurrentCountryLookup>(); });
+    "currentCountryLookupProvider",
+    [](Ref& ref) -> std::shared_ptr<CurrentCountryLookup> { return std::make_shared<PositionCountryLookup>(ref); });
 
 QString emergencyLocationMessage(const L10n& texts, const QString& country)
 {

@@ -24,11 +24,22 @@ class SosCountdownReaction;
 class EscortlineCountdownReaction;
 
 /// The country of the device's current position for the emergency-location check: the country name of
-/// the reverse-geocoded place, or none. None until the position facade lands.
+/// the reverse-geocoded place, or none.
 class CurrentCountryLookup {
 public:
     virtual ~CurrentCountryLookup() = default;
-    virtual QCoro::Task<std::optional<QString>> countryName();
+    virtual QCoro::Task<std::optional<QString>> countryName() = 0;
+};
+
+/// The lookup through the position facade (`location::qlLocationProvider`): none without a position; a
+/// failed reverse geocoding is logged and gives none.
+class PositionCountryLookup final : public CurrentCountryLookup {
+public:
+    explicit PositionCountryLookup(Ref ref) : m_ref(std::move(ref)) {}
+    QCoro::Task<std::optional<QString>> countryName() override;
+
+private:
+    Ref m_ref;
 };
 
 extern const Provider<std::shared_ptr<CurrentCountryLookup>> currentCountryLookupProvider;

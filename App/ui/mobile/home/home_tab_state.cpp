@@ -1,14 +1,12 @@
 #include "ui/mobile/home/home_tab_state.h"
 
 #include "core/location/location_services.h"
-#include "core/utils/date_util.h"
 #include "kernel/async/spawn.h"
 #include "kernel/qml_setup.h"
-#include "ql_localization/l10n_date_texts.h"
-#include "ql_localization/localization.h"
 #include "ql_logging/log.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
+#include "ui/desktop/pages/alert_card_data.h"
 #include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/alert/open_message_handler.h"
 #include "ui/mobile/home/home_logo.h"
@@ -168,21 +166,9 @@ QVariantMap HomeTabState::autoCheckInBadgeMap() const
 
 QVariantList HomeTabState::recentMessages() const
 {
-    const L10nDateTexts texts(QmlSingletonInstance<Localization>::get());
     QVariantList list;
-    for (const data::MessageDetailEntityPtr& message : m_unread) {
-        const QList<data::ImageModel> images = message->images.value_or(QList<data::ImageModel>{});
-        list.append(QVariantMap{
-            {u"id"_s, message->id.value_or(QString())},
-            {u"title"_s, message->title.value_or(QString())},
-            {u"body"_s, message->body.value_or(QString())},
-            {u"priority"_s, message->priority.value_or(false)},
-            {u"imminentThreat"_s, message->ittl.value_or(false)},
-            {u"time"_s, DateUtil::getFriendlyTime(texts, message->createdAt)},
-            {u"imageId"_s, images.isEmpty() ? QString() : images.first().id.value_or(QString())},
-            {u"hasImages"_s, message->images.has_value()},
-        });
-    }
+    for (const data::MessageDetailEntityPtr& message : m_unread)
+        list.append(pages::alertCardData(*message));
     return list;
 }
 

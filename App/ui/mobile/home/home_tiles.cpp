@@ -1,5 +1,7 @@
 #include "ui/mobile/home/home_tiles.h"
 
+#include "ui/mobile/safety/safety_settings_state.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -72,9 +74,8 @@ std::optional<HomeTile> buildButton(const rest::QLCustomButton& button)
 
 QList<rest::QLCustomButton> organizationButtons(const rest::QLOrganizationSettingsDto& settings)
 {
-    if (!settings.organizationSafetySetting || settings.organizationSafetySetting->accountSafetySettings.isEmpty())
-        return {};
-    return settings.organizationSafetySetting->accountSafetySettings.first().customButtons;
+    const rest::QLAccountSafetySettings* account = safety::firstAccountSafetySettings(settings);
+    return account ? account->customButtons : QList<rest::QLCustomButton> {};
 }
 
 QList<HomeTile> homeTiles(const HomeIconProperties& properties,

@@ -3,6 +3,7 @@
 // Where the home navigation is drawn, by route, session and window width, and whether it offers SOS.
 
 #include "ql_rest_api/models/responses/ql_organization_settings_dto.h"
+#include "ql_ui_toolkit/breakpoints.h"
 
 #include <QString>
 
@@ -14,8 +15,8 @@ namespace ql::home {
 /// from 1280.
 enum class SideNavigationForm { None = 0, Rail = 1, Drawer = 2 };
 
-inline constexpr qreal kRailMinWidth = 600;
-inline constexpr qreal kDrawerMinWidth = 1280;
+inline constexpr qreal kRailMinWidth = ui::Breakpoints::kMedium;
+inline constexpr qreal kDrawerMinWidth = ui::Breakpoints::kExpanded;
 
 /// The index of the SOS entry in every navigation form; it never becomes a tab.
 inline constexpr int kSosIndex = 3;

@@ -16,7 +16,7 @@ Item {
     readonly property alias codeState: codeState
     readonly property var theme: QLTheme.darkTheme
     readonly property var l10n: Localization.l10n
-    readonly property bool wide: width > 600
+    readonly property bool wide: width > Breakpoints.medium
 
     function openEnvSwitch() {
         envSwitchPopup.open()

@@ -29,9 +29,14 @@ QCoro::Task<bool> showDuressCode(Ref ref)
 
 const rest::QLAccountSafetySettings* firstAccountSafetySettings(const std::optional<rest::QLOrganizationSettingsDto>& settings)
 {
-    if (!settings || !settings->organizationSafetySetting)
+    return settings ? firstAccountSafetySettings(*settings) : nullptr;
+}
+
+const rest::QLAccountSafetySettings* firstAccountSafetySettings(const rest::QLOrganizationSettingsDto& settings)
+{
+    if (!settings.organizationSafetySetting)
         return nullptr;
-    const auto& accounts = settings->organizationSafetySetting->accountSafetySettings;
+    const auto& accounts = settings.organizationSafetySetting->accountSafetySettings;
     return accounts.isEmpty() ? nullptr : &accounts.first();
 }
 

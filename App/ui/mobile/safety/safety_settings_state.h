@@ -17,6 +17,7 @@ namespace ql::safety {
 
 /// The first account safety setting of the settings, or null.
 const rest::QLAccountSafetySettings* firstAccountSafetySettings(const std::optional<rest::QLOrganizationSettingsDto>& settings);
+const rest::QLAccountSafetySettings* firstAccountSafetySettings(const rest::QLOrganizationSettingsDto& settings);
 
 /// Whether a custom button's type, in lower case without blanks, is one of `types` (given so).
 bool hasCustomButtonOfType(const rest::QLAccountSafetySettings& account, const QStringList& types);

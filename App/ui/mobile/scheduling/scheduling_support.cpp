@@ -1,5 +1,7 @@
 #include "ui/mobile/scheduling/scheduling_support.h"
 
+#include "core/http_client/session_manager.h"
+#include "core/http_client/session_providers.h"
 #include "kernel/providers/provider_container.h"
 #include "kernel/qml_setup.h"
 #include "ql_localization/localization.h"
@@ -13,6 +15,18 @@ const L10n& schedulingTexts()
     if (Localization* localization = QmlSingletonInstance<Localization>::get(); localization && localization->l10n())
         return *localization->l10n();
     return english;
+}
+
+std::optional<QString> organizationNameOf(ProviderContainer& container, qint64 organizationId)
+{
+    const auto session = container.read(session::sessionManagerProvider);
+    const auto* manager = session.valueOrNull();
+    if (!manager || !*manager)
+        return std::nullopt;
+    const auto info = (*manager)->getOrgInfoByOrgId(QString::number(organizationId));
+    if (!info || !info->name || info->name->isEmpty())
+        return std::nullopt;
+    return info->name;
 }
 
 QString apiErrorText(const QString& operationText)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace ql {
 class L10n;
 namespace ui {
@@ -11,7 +13,14 @@ class Toast;
 }
 } // namespace ql
 
+namespace ql {
+class ProviderContainer;
+}
+
 namespace ql::scheduling {
+
+/// The stored organisation name of an organisation id; none when unknown or without a name.
+std::optional<QString> organizationNameOf(ProviderContainer& container, qint64 organizationId);
 
 /// The texts of the current locale; English while the app has installed no localisation.
 const L10n& schedulingTexts();

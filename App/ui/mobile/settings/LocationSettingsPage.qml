@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillorane.Localization
 import Quillorane.Settings
 import Quillorane.UiToolkit
@@ -49,7 +48,7 @@ SettingsPageFrame {
             title: Localization.l10n.locationMovementTitle
         }
 
-        T.Slider {
+        QLSlider {
             id: slider
             objectName: "movementSlider"
             x: 16
@@ -58,48 +57,8 @@ SettingsPageFrame {
             from: 0
             to: 2
             stepSize: 1
-            snapMode: T.Slider.SnapAlways
             value: pageState.sliderPosition
             onMoved: pageState.sliderMoved(value)
-
-            background: Item {
-                x: slider.leftPadding
-                y: slider.topPadding + slider.availableHeight / 2 - height / 2
-                width: slider.availableWidth
-                height: 4
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 2
-                    color: QLTheme.theme.colors.outline
-                    opacity: 0.4
-                }
-                Rectangle {
-                    width: slider.visualPosition * parent.width
-                    height: parent.height
-                    radius: 2
-                    color: QLTheme.theme.colors.primary
-                }
-                Repeater {
-                    model: 3
-                    Rectangle {
-                        required property int index
-                        x: index / 2 * (parent.width - width)
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 4
-                        height: 4
-                        radius: 2
-                        color: QLTheme.theme.colors.onSurfaceVariant
-                    }
-                }
-            }
-            handle: Rectangle {
-                x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
-                y: slider.topPadding + slider.availableHeight / 2 - height / 2
-                width: 20
-                height: 20
-                radius: 10
-                color: QLTheme.theme.colors.primary
-            }
         }
 
         Item {

@@ -1,6 +1,9 @@
 #include "data/datasources/remote/api/message_api.h"
 
+#include "kernel/errors.h"
 #include "kernel/json/codec.h"
+#include "kernel/json/json.h"
+#include "ql_logging/log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -8,6 +11,7 @@ namespace ql::data {
 namespace {
 
 const QString kMessages = u"/notifications/messages"_s;
+const QString kMessageApiTag = u"MessageApi"_s;
 
 } // namespace
 
@@ -17,7 +21,26 @@ QCoro::Task<QList<MessageDetailModel>> MessageApi::getMessages(QString operation
 {
     rest::RequestOptions call = options("GET", kMessages);
     call.query = {{u"operation"_s, operation}, {u"time"_s, QString::number(time)}, {u"attachmentType"_s, attachmentType}};
-    co_return json::read<QList<MessageDetailModel>>(co_await request().list(std::move(call)));
+    const rest::ListEntries list = co_await request().entries(std::move(call));
+    // One unreadable alert must not hide the others: it is skipped with a warning naming it.
+    QList<MessageDetailModel> models;
+    models.reserve(list.entries.size());
+    for (qsizetype index = 0; index < list.entries.size(); ++index) {
+        const std::optional<json::Json> value = json::tryParse(list.entries[index]);
+        try {
+            if (!value)
+                throw FormatException("The entry is not JSON text or nests too deeply");
+            models.append(json::read<MessageDetailModel>(*value));
+        } catch (const std::exception& error) {
+            QString name = u"Skipped the unreadable alert at index "_s + QString::number(index);
+            if (value && value->is_object()) {
+                if (const auto id = value->find("id"); id != value->end() && id->is_string())
+                    name += u" (id "_s + QString::fromStdString(id->get<std::string>()) + u')';
+            }
+            Log::w(kMessageApiTag, name + u": "_s + QString::fromUtf8(error.what()));
+        }
+    }
+    co_return models;
 }
 
 QCoro::Task<MessageDetailModel> MessageApi::getMessageDetail(QString id) const

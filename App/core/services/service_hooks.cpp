@@ -1,0 +1,76 @@
+#include "core/services/service_hooks.h"
+
+#include "kernel/clock_provider.h"
+#include "kernel/errors.h"
+#include "kernel/providers/provider_container.h"
+
+namespace ql {
+
+namespace {
+
+[[noreturn]] void unwiredServiceHook(const char* name)
+{
+    throw StateError(std::string(name) + " was called but the app's wiring did not fill it");
+}
+
+QCoro::Task<void> unwiredOpenAlert(Ref, QString, services::AlertOpening)
+{
+    unwiredServiceHook("openAlertProvider");
+    co_return;
+}
+
+QCoro::Task<void> unwiredShowInboxTab(Ref)
+{
+    unwiredServiceHook("showInboxTabProvider");
+    co_return;
+}
+
+QCoro::Task<void> unwiredAddAlertToInbox(Ref, QString)
+{
+    unwiredServiceHook("addAlertToInboxProvider");
+    co_return;
+}
+
+QCoro::Task<void> unwiredOpenRunningEscortline(Ref)
+{
+    unwiredServiceHook("openRunningEscortlineProvider");
+    co_return;
+}
+
+QCoro::Task<void> unwiredBackgroundPushHandler(RemoteMessage)
+{
+    unwiredServiceHook("backgroundPushHandlerProvider");
+    co_return;
+}
+
+} // namespace
+
+namespace services {
+
+const Provider<OpenAlert> openAlertProvider("openAlertProvider",
+                                            [](Ref&) -> OpenAlert { return &unwiredOpenAlert; });
+const Provider<ShowInboxTab> showInboxTabProvider("showInboxTabProvider",
+                                                  [](Ref&) -> ShowInboxTab { return &unwiredShowInboxTab; });
+const Provider<AddAlertToInbox> addAlertToInboxProvider(
+    "addAlertToInboxProvider", [](Ref&) -> AddAlertToInbox { return &unwiredAddAlertToInbox; });
+const Provider<PushClient::BackgroundHandler> backgroundPushHandlerProvider(
+    "backgroundPushHandlerProvider", [](Ref&) -> PushClient::BackgroundHandler { return &unwiredBackgroundPushHandler; });
+
+} // namespace services
+
+namespace safety {
+
+const Provider<OpenRunningEscortline> openRunningEscortlineProvider(
+    "openRunningEscortlineProvider", [](Ref&) -> OpenRunningEscortline { return &unwiredOpenRunningEscortline; });
+
+QCoro::Task<void> openRunningEscortline(Ref ref, bool delayed)
+{
+    if (delayed)
+        co_await ref.read(clockProvider)->sleep(kRunningEscortlineDelay);
+    const OpenRunningEscortline open = ref.read(openRunningEscortlineProvider);
+    co_await open(ref);
+}
+
+} // namespace safety
+
+} // namespace ql

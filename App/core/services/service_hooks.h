@@ -1,0 +1,54 @@
+#pragma once
+
+// What the device services ask of the features, as hooks the app's wiring fills (start-up and shell):
+// the services know no feature. A hook nobody filled fails with StateError when it is called.
+
+#include "kernel/providers/provider.h"
+#include "platform/push/push_client.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+
+namespace ql::services {
+
+/// How a notification or a push asks an alert to be opened.
+struct AlertOpening {
+    bool highPriority = false;
+    bool imminentThreat = false;
+};
+
+/// Opens one alert by id (the inbox's alert opener).
+using OpenAlert = std::function<QCoro::Task<void>(Ref, QString, AlertOpening)>;
+extern const Provider<OpenAlert> openAlertProvider;
+
+/// Shows the inbox: the home page's communications tab.
+using ShowInboxTab = std::function<QCoro::Task<void>(Ref)>;
+extern const Provider<ShowInboxTab> showInboxTabProvider;
+
+/// Adds one alert, by id, to the inbox's list.
+using AddAlertToInbox = std::function<QCoro::Task<void>(Ref, QString)>;
+extern const Provider<AddAlertToInbox> addAlertToInboxProvider;
+
+/// What the push client does with a push delivered while the program is in the background.
+extern const Provider<PushClient::BackgroundHandler> backgroundPushHandlerProvider;
+
+} // namespace ql::services
+
+namespace ql::safety {
+
+/// Shows the running journey's page (the safety feature's opener).
+using OpenRunningEscortline = std::function<QCoro::Task<void>(Ref)>;
+extern const Provider<OpenRunningEscortline> openRunningEscortlineProvider;
+
+/// The wait of a push that asks for the running journey.
+inline constexpr std::chrono::seconds kRunningEscortlineDelay {2};
+
+/// Waits `kRunningEscortlineDelay` of the app's clock when `delayed`, then runs the function of
+/// `openRunningEscortlineProvider`.
+QCoro::Task<void> openRunningEscortline(Ref ref, bool delayed);
+
+} // namespace ql::safety

@@ -1,0 +1,99 @@
+#include "startup/service_wiring.h"
+
+#include "core/http_client/session_services.h"
+#include "core/providers/app_providers.h"
+#include "core/services/firebase_messaging_service.h"
+#include "core/services/service_hooks.h"
+#include "kernel/providers/provider_container.h"
+#include "platform/push/installation_push_client.h"
+#include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
+#include "router/router_providers.h"
+#include "startup/desktop_overrides.h"
+#include "ui/mobile/alert/message_list.h"
+#include "ui/mobile/alert/open_message_handler.h"
+#include "ui/mobile/home/home_state.h"
+#include "ui/mobile/safety/running_journey.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ql::app {
+
+namespace {
+
+QCoro::Task<void> openAlertInInbox(Ref ref, QString messageId, services::AlertOpening opening)
+{
+    alerts::OpenOptions options;
+    options.highPriority = opening.highPriority;
+    options.imminentThreat = opening.imminentThreat;
+    const std::shared_ptr<alerts::OpenMessageHandler> opener = ref.read(alerts::openMessageProvider);
+    co_await opener->open(std::move(messageId), options);
+}
+
+QCoro::Task<void> showCommunicationsTab(Ref ref)
+{
+    ref.notifier(home::homeTabProvider)->setState(1);
+    co_await ref.read(router::appRouterProvider)->go(u"/home"_s);
+}
+
+QCoro::Task<void> addAlertToMessageList(Ref ref, QString messageId)
+{
+    const auto list = ref.notifier(alerts::messageListProvider);
+    co_await list->addMessageToList(std::move(messageId));
+}
+
+/// The session's push service: the app's push service, once it is ready.
+class MessagingServicePush final : public session::SessionPush {
+public:
+    explicit MessagingServicePush(Ref ref) : m_ref(std::move(ref)) {}
+    QCoro::Task<void> unregisterNotifications() override
+    {
+        auto service = co_await m_ref.future(firebaseMessagingServiceProvider);
+        co_await service->unregisterNotifications();
+    }
+
+private:
+    Ref m_ref;
+};
+
+std::shared_ptr<session::SessionPush> buildSessionPush(Ref& ref)
+{
+    return std::make_shared<MessagingServicePush>(ref);
+}
+
+} // namespace
+
+std::vector<Override> serviceWiringOverrides()
+{
+    return {
+        services::openAlertProvider.overrideWithValue(&openAlertInInbox),
+        services::showInboxTabProvider.overrideWithValue(&showCommunicationsTab),
+        services::addAlertToInboxProvider.overrideWithValue(&addAlertToMessageList),
+        services::backgroundPushHandlerProvider.overrideWithValue(&firebaseMessagingBackgroundHandler),
+        safety::openRunningEscortlineProvider.overrideWithValue(&safety::showRunningEscortline),
+        session::sessionPushProvider.overrideWith(&buildSessionPush),
+    };
+}
+
+QCoro::Task<std::vector<Override>> backgroundPushOverrides()
+{
+    ProviderContainer packageScope;
+    const PackageInfo package = co_await packageScope.future(packageInfoProvider);
+    const AppFlavor flavor = package.packageName.contains(u"dev"_s) ? AppFlavor::dev : AppFlavor::prod;
+    DesktopUrlSchemeRegistrar registrar;
+    co_return configureDesktopPlatformOverrides(flavor, registrar);
+}
+
+QCoro::Task<void> handleBackgroundMessage(std::vector<Override> overrides, RemoteMessage message)
+{
+    auto container = std::make_unique<ProviderContainer>(std::move(overrides));
+    co_await container->read(pushClientProvider)->initializeApp();
+    const auto handler = container->read(sm::qlSecureMessagingPushNotificationHandler);
+    co_await handler->handleFirebaseMessage(u"onBackgroundMessage"_s, std::move(message));
+}
+
+QCoro::Task<void> firebaseMessagingBackgroundHandler(RemoteMessage message)
+{
+    co_await handleBackgroundMessage(co_await backgroundPushOverrides(), std::move(message));
+}
+
+} // namespace ql::app

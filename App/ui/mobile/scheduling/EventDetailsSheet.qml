@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import Quillorane.Localization
+import Quillorane.UiToolkit
+
+// The details of an event piece: title, first line, calendar, organisation and the whole event's dates,
+// on a 350 high sheet with a Close button.
+SchedulingSheet {
+    id: root
+    objectName: "eventDetailsSheet"
+
+    property var details: ({})
+    sheetHeight: 350
+
+    Flickable {
+        anchors.fill: parent
+        anchors.margins: 20
+        contentHeight: column.implicitHeight
+        clip: true
+        Column {
+            id: column
+            width: parent.width
+            spacing: 10
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: root.details.title || ""
+                font: QLTheme.theme.font("titleLarge")
+                color: QLTheme.theme.colors.onSurface
+            }
+            Text {
+                objectName: "detailsFirstLine"
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: root.details.firstLine || ""
+                font: QLTheme.theme.font("bodyLarge")
+                color: QLTheme.theme.colors.onSurface
+            }
+            Text {
+                width: parent.width
+                text: root.details.calendarLine || ""
+                font: QLTheme.theme.font("bodyMedium")
+                color: QLTheme.theme.colors.onSurfaceVariant
+            }
+            Text {
+                width: parent.width
+                text: root.details.organization || ""
+                font: QLTheme.theme.font("bodyMedium")
+                color: QLTheme.theme.colors.onSurfaceVariant
+            }
+            Row {
+                spacing: 6
+                QLSvg {
+                    width: 16
+                    height: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: "qrc:/qt/qml/Quillorane/Scheduling/assets/svgs/clock.svg"
+                    color: QLTheme.theme.colors.onSurfaceVariant
+                }
+                Text {
+                    objectName: "detailsRange"
+                    text: root.details.range || ""
+                    font: QLTheme.theme.font("bodyMedium")
+                    color: QLTheme.theme.colors.onSurface
+                }
+            }
+            QLButton {
+                objectName: "detailsClose"
+                anchors.horizontalCenter: parent.horizontalCenter
+                kind: "text"
+                text: Localization.l10n.close
+                onClicked: root.close()
+            }
+        }
+    }
+}

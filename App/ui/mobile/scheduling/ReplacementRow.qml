@@ -1,0 +1,49 @@
+import QtQuick
+import Quillorane.UiToolkit
+
+// One row of the replacement list: the name and a check mark when it is the chosen one; a divider follows.
+Item {
+    id: root
+
+    property string title: ""
+    property bool checked: false
+    signal tapped()
+
+    implicitHeight: 52
+
+    Rectangle {
+        anchors.fill: parent
+        color: QLTheme.theme.colors.onSurface
+        opacity: hover.hovered ? 0.06 : 0
+    }
+    Text {
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.right: mark.left
+        anchors.verticalCenter: parent.verticalCenter
+        elide: Text.ElideRight
+        text: root.title
+        font: QLTheme.theme.font("bodyLarge")
+        color: QLTheme.theme.colors.onSurface
+    }
+    QLSvg {
+        id: mark
+        objectName: "checkMark"
+        visible: root.checked
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        width: 20
+        height: 20
+        source: "qrc:/qt/qml/Quillorane/Scheduling/assets/svgs/check.svg"
+        color: QLTheme.theme.colors.primary
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: QLTheme.theme.colors.divider
+    }
+    HoverHandler { id: hover }
+    TapHandler { onTapped: root.tapped() }
+}

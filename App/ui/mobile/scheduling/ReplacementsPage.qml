@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import Quillorane.Localization
+import Quillorane.Router
+import Quillorane.Scheduling
+import Quillorane.UiToolkit
+
+// "/replacements": the contact search for one organisation's replacement. "No Replacement" and the
+// contacts found, the chosen one checked; the list's end asks for the next page.
+Rectangle {
+    id: root
+    objectName: "replacementsPage"
+
+    // The route's pair: the organisation id and whether it is the only organisation.
+    property string text: ""
+    property var flag
+    property string scrollKey: ""
+    property alias pageState: pageState
+    readonly property alias contactList: list
+
+    color: QLTheme.theme.colors.scaffoldBackground
+
+    ReplacementsState { id: pageState; organizationId: root.text }
+
+    QLAppBar {
+        id: bar
+        width: parent.width
+        title: Localization.l10n.replacement
+        canGoBack: true
+        automaticallyImplyLeading: true
+        onBackRequested: AppRouter.popPage()
+    }
+
+    Column {
+        id: head
+        anchors.top: bar.bottom
+        width: parent.width
+        padding: 12
+        spacing: 8
+        QLSearchBar {
+            objectName: "replacementSearch"
+            width: head.width - 24
+            hintText: Localization.l10n.searchByName
+            changeAction: function (text) { pageState.search(text) }
+        }
+        Text {
+            objectName: "organizationName"
+            visible: root.flag !== true
+            text: pageState.organizationName
+            font: QLTheme.theme.font("titleSmall")
+            color: QLTheme.theme.colors.onSurface
+        }
+    }
+
+    Text {
+        objectName: "contactsState"
+        anchors.top: head.bottom
+        anchors.topMargin: 16
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: pageState.hasValue && pageState.contacts.length === 0
+        text: pageState.searching ? Localization.l10n.loading : Localization.l10n.noContactsFound
+        font: QLTheme.theme.font("bodyMedium")
+        color: QLTheme.theme.colors.onSurfaceVariant
+    }
+
+    ListView {
+        id: list
+        objectName: "replacementList"
+        anchors.top: head.bottom
+        anchors.bottom: progress.visible ? progress.top : parent.bottom
+        width: parent.width
+        clip: true
+        visible: pageState.hasValue && pageState.contacts.length > 0
+        model: pageState.contacts
+        header: ReplacementRow {
+            objectName: "noReplacementRow"
+            width: ListView.view.width
+            title: Localization.l10n.noReplacement
+            checked: pageState.noReplacementChecked
+            onTapped: pageState.pick(-1)
+        }
+        delegate: ReplacementRow {
+            required property var modelData
+            required property int index
+            objectName: "contactRow"
+            width: ListView.view.width
+            title: modelData.name
+            checked: modelData.checked
+            onTapped: pageState.pick(index)
+        }
+        // The member reached the end: the next page.
+        onAtYEndChanged: if (atYEnd) pageState.atEdge(contentY - originY)
+    }
+
+    QlCircleProgressIndicator {
+        id: progress
+        objectName: "searchProgress"
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 12
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 30
+        height: 30
+        visible: pageState.searching
+    }
+}

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import Quillorane.Localization
+import Quillorane.UiToolkit
+
+// One piece of an event in the day list: the first line (schedule name, or who replaces the member),
+// the calendar, the time range with a shift's timer label (beside it when the window is wider than 440,
+// else below), and for own unavailability with self-service the edit menu. A tap opens the details.
+Item {
+    id: root
+
+    required property var item
+    required property var pageState
+    required property int dayIndex
+    property real windowWidth: width
+
+    signal detailsRequested(int piece)
+
+    readonly property bool shift: item.kind === "shift"
+    readonly property bool beside: pageState.timerBeside(windowWidth)
+    readonly property color timerColor: item.timerKind === 1
+        ? (QLTheme.theme.dark ? "#56C903" : "#147201")
+        : (QLTheme.theme.dark ? "#FFD426" : "#8F6700")
+
+    implicitHeight: card.implicitHeight + 4
+    objectName: "eventItem"
+
+    GradientCard {
+
+        // Sized from outside: its content is laid out in it.
+
+        implicitWidth: 0
+        id: card
+        // 10 on the left, 2 on the other sides.
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 2
+        anchors.topMargin: 2
+        anchors.bottomMargin: 2
+        variantBackground: !root.shift
+        implicitHeight: lines.implicitHeight + 24
+
+        Column {
+            id: lines
+            anchors.left: parent.left
+            anchors.right: menuButton.visible ? menuButton.left : parent.right
+            anchors.top: parent.top
+            anchors.margins: 12
+            spacing: 4
+            Text {
+                objectName: "eventTitle"
+                width: parent.width
+                text: root.item.title
+                wrapMode: Text.Wrap
+                font: QLTheme.theme.font("titleSmall")
+                color: QLTheme.theme.colors.onSurface
+            }
+            Text {
+                objectName: "eventCalendar"
+                width: parent.width
+                text: root.item.calendarLine
+                wrapMode: Text.Wrap
+                font: QLTheme.theme.font("bodySmall")
+                color: QLTheme.theme.colors.onSurfaceVariant
+            }
+            Item {
+                width: parent.width
+                height: Math.max(timeRow.implicitHeight, besideLabel.visible ? besideLabel.implicitHeight : 0)
+                Row {
+                    id: timeRow
+                    spacing: 6
+                    QLSvg {
+                        width: 16
+                        height: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: "qrc:/qt/qml/Quillorane/Scheduling/assets/svgs/clock.svg"
+                        color: QLTheme.theme.colors.onSurfaceVariant
+                    }
+                    Text {
+                        objectName: "eventTime"
+                        text: root.item.timeText
+                        font: QLTheme.theme.font("bodySmall")
+                        color: QLTheme.theme.colors.onSurface
+                    }
+                }
+                Text {
+                    id: besideLabel
+                    objectName: "timerBeside"
+                    visible: root.shift && root.item.timerKind !== 0 && root.beside
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.item.timerText
+                    font: QLTheme.theme.font("labelMedium")
+                    color: root.timerColor
+                }
+            }
+            Text {
+                objectName: "timerBelow"
+                visible: root.shift && root.item.timerKind !== 0 && !root.beside
+                text: root.item.timerText
+                font: QLTheme.theme.font("labelMedium")
+                color: root.timerColor
+            }
+        }
+
+        SchedulingIconButton {
+            id: menuButton
+            objectName: "eventMenuButton"
+            visible: root.item.editable
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 4
+            icon: "more_vert"
+            onClicked: menu.open()
+            Menu {
+                id: menu
+                MenuItem {
+                    objectName: "editUnavailabilityItem"
+                    text: Localization.l10n.editUnavailability
+                    icon.source: "qrc:/qt/qml/Quillorane/Scheduling/assets/svgs/edit.svg"
+                    onTriggered: root.pageState.editItem(root.dayIndex, root.item.piece)
+                }
+            }
+        }
+    }
+    TapHandler {
+        onTapped: function (point) {
+            if (!menuButton.visible || !menuButton.contains(menuButton.mapFromItem(root, point.position)))
+                root.detailsRequested(root.item.piece)
+        }
+    }
+}

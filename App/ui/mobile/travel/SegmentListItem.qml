@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillorane.UiToolkit
+
+// One timeline row: time, zone and status | the badge | the place lines, in the widths 2 : 1 : 5. A
+// tap opens the row's details sheet (nothing for a layover).
+Rectangle {
+    id: root
+
+    // A row map of TravelPageState / ItineraryDetailsState.
+    property var row: ({})
+    readonly property bool transit: row.transit === true
+
+    signal detailsRequested(var row)
+
+    objectName: "segmentRow"
+    implicitWidth: 360
+    implicitHeight: Math.max(64, Math.max(left.implicitHeight, right.implicitHeight) + 16)
+    color: QLTheme.theme.colors.surface
+
+    HoverHandler { id: hover; enabled: !root.transit }
+    TapHandler {
+        enabled: !root.transit
+        onTapped: root.detailsRequested(root.row)
+    }
+    Rectangle {
+        anchors.fill: parent
+        color: QLTheme.theme.colors.onSurface
+        opacity: hover.hovered ? 0.05 : 0
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 12
+        spacing: 8
+
+        Column {
+            id: left
+            Layout.fillWidth: true
+            Layout.preferredWidth: 2
+            Layout.alignment: Qt.AlignVCenter
+            Text {
+                objectName: "segmentTime"
+                width: parent.width
+                horizontalAlignment: Text.AlignRight
+                visible: text !== ""
+                text: root.row.time || ""
+                font: QLTheme.theme.font("titleSmall")
+                color: QLTheme.theme.textColor("titleSmall")
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "segmentZone"
+                width: parent.width
+                horizontalAlignment: Text.AlignRight
+                visible: text !== ""
+                text: root.row.zoneLabel || ""
+                font: QLTheme.theme.font("bodySmall")
+                color: QLTheme.theme.colors.onSurfaceVariant
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "segmentStatus"
+                width: parent.width
+                horizontalAlignment: Text.AlignRight
+                visible: text !== ""
+                text: root.row.status || ""
+                font: QLTheme.theme.font("bodySmall")
+                color: QLTheme.theme.colors.onSurfaceVariant
+                elide: Text.ElideRight
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.fillHeight: true
+            RowBadge {
+                objectName: "segmentBadge"
+                anchors.centerIn: parent
+                icon: root.row.icon || "warning"
+                badgeRadius: root.transit ? 12 : 20
+                iconSize: root.transit ? 16 : 24
+                color: root.row.badgeColor || "#FF44516B"
+            }
+        }
+
+        Column {
+            id: right
+            Layout.fillWidth: true
+            Layout.preferredWidth: 5
+            Layout.alignment: Qt.AlignVCenter
+            Text {
+                objectName: "segmentPlace"
+                width: parent.width
+                text: root.row.place || ""
+                font: QLTheme.theme.font("titleSmall")
+                color: QLTheme.theme.textColor("titleSmall")
+                elide: Text.ElideRight
+            }
+            Text {
+                width: parent.width
+                visible: text !== ""
+                text: root.transit ? "" : (root.row.second || "")
+                font: QLTheme.theme.font("bodySmall")
+                color: QLTheme.theme.colors.onSurfaceVariant
+                elide: Text.ElideRight
+            }
+            Text {
+                width: parent.width
+                visible: text !== ""
+                text: root.transit ? "" : (root.row.third || "")
+                font: QLTheme.theme.font("bodySmall")
+                color: QLTheme.theme.colors.onSurfaceVariant
+                elide: Text.ElideRight
+            }
+        }
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import Quillorane.UiToolkit
+
+// A labelled value of a details sheet: the label in capitals over the value; `link` underlines the
+// value and makes it tappable.
+Column {
+    id: root
+
+    property string label: ""
+    property string value: ""
+    property bool link: false
+    property bool bold: false
+
+    signal activated()
+
+    spacing: 2
+    Text {
+        width: root.width
+        text: root.label.toUpperCase()
+        font: QLTheme.theme.font("labelMedium")
+        color: QLTheme.theme.colors.onSurfaceVariant
+    }
+    Text {
+        width: root.width
+        text: root.value
+        wrapMode: Text.Wrap
+        font: {
+            const f = QLTheme.theme.font("bodyLarge")
+            f.underline = root.link
+            f.bold = root.bold
+            return f
+        }
+        color: root.link ? QLTheme.theme.colors.primary : QLTheme.theme.textColor("bodyLarge")
+        TapHandler {
+            enabled: root.link
+            onTapped: root.activated()
+        }
+        HoverHandler {
+            enabled: root.link
+            cursorShape: Qt.PointingHandCursor
+        }
+    }
+}

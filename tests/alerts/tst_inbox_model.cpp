@@ -1,0 +1,198 @@
+// The inbox as a list model: row-wise changes for every kind of new list (checked by Qt's model tester
+// too), and the inbox page's model over the real inbox against the fake member API, where a poll that
+// brings one alert inserts one row and marking an alert read changes that row alone.
+
+#include "../session/session_fixture.h"
+#include "core/utils/date_util.h"
+#include "kernel/qml_setup.h"
+#include "kit/fake_api_server.h"
+#include "kit/fake_clock.h"
+#include "kit/task_outcome.h"
+#include "ui/desktop/pages/alert_pages_context.h"
+#include "ui/desktop/pages/inbox_list_model.h"
+#include "ui/desktop/pages/inbox_page_state.h"
+#include "ui/mobile/alert/message_list.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using ql::pages::InboxListModel;
+using ql::test::FakeApiServer;
+using ql::test::Reply;
+
+namespace {
+
+/// "a" or "a*" (read) per card, "a!" for a changed title.
+QList<QVariantMap> cardsOf(const QStringList& specs)
+{
+    QList<QVariantMap> cards;
+    for (const QString& spec : specs) {
+        QString id = spec;
+        id.remove(u'*').remove(u'!');
+        cards.append(QVariantMap {{u"id"_s, id},
+                                  {u"title"_s, spec.contains(u'!') ? u"Changed "_s + id : u"Alert "_s + id},
+                                  {u"read"_s, spec.contains(u'*')}});
+    }
+    return cards;
+}
+
+QStringList idsIn(const InboxListModel& model)
+{
+    QStringList ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids << model.data(model.index(row), InboxListModel::IdRole).toString();
+    return ids;
+}
+
+QByteArray inboxAlertJson(const QByteArray& id, qint64 createdAt, bool read)
+{
+    return "{\"id\":\"" + id + "\",\"title\":\"Alert " + id + "\",\"body\":\"Body\",\"createdAt\":"
+        + QByteArray::number(createdAt) + ",\"state\":{\"read\":" + (read ? "true" : "false") + ",\"active\":true}}";
+}
+
+constexpr qint64 kInboxModelNow = 1765700000000;
+
+} // namespace
+
+class TestInboxModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newListsChangeRowsOneByOne_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("insertSignals");
+        QTest::addColumn<int>("removeSignals");
+        QTest::addColumn<int>("moveSignals");
+        QTest::addColumn<QStringList>("changedIds");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("same list") << QStringList {u"c"_s, u"b"_s, u"a"_s} << QStringList {u"c"_s, u"b"_s, u"a"_s} << 0 << 0 << 0 << QStringList {} << false;
+        QTest::newRow("newer alerts in front") << QStringList {u"b"_s, u"a"_s} << QStringList {u"d"_s, u"c"_s, u"b"_s, u"a"_s} << 1 << 0 << 0 << QStringList {} << false;
+        QTest::newRow("older alerts at the back") << QStringList {u"b"_s} << QStringList {u"b"_s, u"a"_s, u"z"_s} << 1 << 0 << 0 << QStringList {} << false;
+        QTest::newRow("one added in its place") << QStringList {u"c"_s, u"a"_s} << QStringList {u"c"_s, u"b"_s, u"a"_s} << 1 << 0 << 0 << QStringList {} << false;
+        QTest::newRow("new in front and at the back") << QStringList {u"b"_s} << QStringList {u"c"_s, u"b"_s, u"a"_s} << 2 << 0 << 0 << QStringList {} << false;
+        QTest::newRow("one marked read") << QStringList {u"c"_s, u"b"_s, u"a"_s} << QStringList {u"c"_s, u"b*"_s, u"a"_s} << 0 << 0 << 0 << QStringList {u"b"_s} << false;
+        QTest::newRow("two left together") << QStringList {u"d"_s, u"c"_s, u"b"_s, u"a"_s} << QStringList {u"d"_s, u"a"_s} << 0 << 1 << 0 << QStringList {} << false;
+        QTest::newRow("two left apart") << QStringList {u"d"_s, u"c"_s, u"b"_s, u"a"_s} << QStringList {u"c"_s, u"a"_s} << 0 << 2 << 0 << QStringList {} << false;
+        QTest::newRow("a refresh replacing all") << QStringList {u"b"_s, u"a"_s} << QStringList {u"y"_s, u"x"_s} << 1 << 1 << 0 << QStringList {} << false;
+        QTest::newRow("emptied") << QStringList {u"b"_s, u"a"_s} << QStringList {} << 0 << 1 << 0 << QStringList {} << false;
+        QTest::newRow("filled") << QStringList {} << QStringList {u"b"_s, u"a"_s} << 1 << 0 << 0 << QStringList {} << false;
+        QTest::newRow("moved and changed") << QStringList {u"c"_s, u"b"_s, u"a"_s} << QStringList {u"a!"_s, u"c"_s, u"b"_s} << 0 << 0 << 1 << QStringList {u"a"_s} << false;
+        QTest::newRow("reversed") << QStringList {u"c"_s, u"b"_s, u"a"_s} << QStringList {u"a"_s, u"b"_s, u"c"_s} << 0 << 0 << 2 << QStringList {} << false;
+        QTest::newRow("everything at once") << QStringList {u"e"_s, u"d"_s, u"c"_s, u"b"_s, u"a"_s} << QStringList {u"f"_s, u"b*"_s, u"e"_s, u"a"_s, u"g"_s} << 2 << 1 << 1 << QStringList {u"b"_s} << false;
+        QTest::newRow("repeated ids reset") << QStringList {u"b"_s, u"a"_s} << QStringList {u"b"_s, u"b"_s} << 0 << 0 << 0 << QStringList {} << true;
+    }
+
+    void newListsChangeRowsOneByOne()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(int, insertSignals);
+        QFETCH(int, removeSignals);
+        QFETCH(int, moveSignals);
+        QFETCH(QStringList, changedIds);
+        QFETCH(bool, reset);
+
+        InboxListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setCards(cardsOf(before));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy counts(&model, &InboxListModel::countChanged);
+
+        model.setCards(cardsOf(after));
+
+        QCOMPARE(model.cards(), cardsOf(after));
+        QCOMPARE(resets.size(), reset ? 1 : 0);
+        QCOMPARE(inserted.size(), insertSignals);
+        QCOMPARE(removed.size(), removeSignals);
+        QCOMPARE(moved.size(), moveSignals);
+        QStringList changedRows;
+        for (const QList<QVariant>& signal : changed) {
+            const QModelIndex first = signal.at(0).toModelIndex();
+            QCOMPARE(signal.at(1).toModelIndex(), first); // one row at a time
+            changedRows << model.data(first, InboxListModel::IdRole).toString();
+        }
+        QCOMPARE(changedRows, changedIds);
+        QCOMPARE(counts.size(), before.size() == after.size() ? 0 : 1);
+    }
+
+    void rolesNameTheCardsFacts()
+    {
+        InboxListModel model;
+        model.setCards(cardsOf({u"b*"_s, u"a"_s}));
+        const QHash<int, QByteArray> names = model.roleNames();
+        QCOMPARE(names.value(InboxListModel::IdRole), "id"_ba);
+        QCOMPARE(names.value(InboxListModel::ReadRole), "read"_ba);
+        QCOMPARE(names.value(InboxListModel::CardRole), "card"_ba);
+        QCOMPARE(model.data(model.index(0), InboxListModel::TitleRole).toString(), u"Alert b"_s);
+        QCOMPARE(model.data(model.index(0), InboxListModel::ReadRole).toBool(), true);
+        QCOMPARE(model.data(model.index(1), InboxListModel::CardRole).toMap(), cardsOf({u"a"_s}).first());
+        QCOMPARE(model.get(1).value(u"id"_s).toString(), u"a"_s);
+        QVERIFY(model.get(2).isEmpty());
+        QVERIFY(!model.data(model.index(2), InboxListModel::IdRole).isValid());
+    }
+
+    // The inbox page's model over the program's own inbox.
+    void aPollInsertsOneRowAndMarkingReadChangesOne()
+    {
+        FakeApiServer server;
+        QVERIFY(server.start() != 0);
+        ql::test::FakeClock clock;
+        clock.setNow(QDateTime::fromMSecsSinceEpoch(kInboxModelNow + 60'000));
+        ql::DateUtil::setClock(&clock);
+        const auto restoreClock = qScopeGuard([] { ql::DateUtil::setClock(nullptr); });
+        ql::test::SessionHome home(server.origin(), server.origin());
+        auto run = home.newRun();
+        auto session = run->start();
+        ql::setQmlProviderContainer(run->container.get());
+        const auto forget = qScopeGuard([] { ql::setQmlProviderContainer(nullptr); });
+
+        const QByteArray list = "/api/v2/notifications/messages";
+        server.on("GET", list,
+                  Reply::json(200, "[" + inboxAlertJson("m2", kInboxModelNow - 1000, false) + ","
+                                       + inboxAlertJson("m1", kInboxModelNow - 2000, false) + "]"),
+                  FakeApiServer::PathMatch::Decoded, {{u"operation"_s, u"FIND_BY_DEFAULT"_s}});
+        server.on("GET", list, Reply::json(200, "[" + inboxAlertJson("m3", kInboxModelNow, false) + "]"),
+                  FakeApiServer::PathMatch::Decoded, {{u"operation"_s, u"FIND_NEWER_BY_TIME"_s}});
+        server.on("PATCH", list + "/m1", Reply::json(200, R"({"id":"m1"})"));
+
+        ql::pages::InboxPageState page;
+        InboxListModel* model = page.messages();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto inbox = run->container->notifier(ql::alerts::messageListProvider);
+        ql::test::run(inbox->refreshMessages());
+        QCOMPARE(idsIn(*model), (QStringList {u"m2"_s, u"m1"_s}));
+
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        ql::test::run(inbox->loadNewMessages());
+        QCOMPARE(idsIn(*model), (QStringList {u"m3"_s, u"m2"_s, u"m1"_s}));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 0);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(resets.size(), 0);
+
+        ql::test::run(inbox->markMessageAsRead(u"m1"_s));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 2);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 2);
+        QVERIFY(changed.at(0).at(2).value<QList<int>>().contains(InboxListModel::ReadRole));
+        QCOMPARE(model->data(model->index(2), InboxListModel::ReadRole).toBool(), true);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(resets.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestInboxModel)
+#include "tst_inbox_model.moc"

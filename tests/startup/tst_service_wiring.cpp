@@ -1,0 +1,121 @@
+// The services' hooks in the containers the app makes: without the app's wiring each fails with
+// StateError; with the desktop overrides (the root and the background containers) they reach the
+// features: the inbox tab, the running journey, the alert opener.
+
+#include "core/services/service_hooks.h"
+#include "kernel/errors.h"
+#include "kernel/providers/provider_container.h"
+#include "kernel/providers/screen_ref.h"
+#include "kit/task_outcome.h"
+#include "router/route_table.h"
+#include "router/router_providers.h"
+#include "startup/desktop_overrides.h"
+#include "startup/service_wiring.h"
+#include "ui/mobile/alert/open_message_handler.h"
+#include "ui/mobile/home/home_state.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class WiringMade { None, Wiring, DesktopOverrides };
+
+using Opened = std::shared_ptr<QStringList>;
+
+class RecordingWiredOpener final : public ql::alerts::OpenMessageHandler {
+public:
+    RecordingWiredOpener(ql::Ref ref, Opened opened) : OpenMessageHandler(std::move(ref)), m_opened(std::move(opened)) {}
+    QCoro::Task<void> open(QString messageId, ql::alerts::OpenOptions options) override
+    {
+        *m_opened << messageId + (options.highPriority ? u" high"_s : QString())
+                + (options.imminentThreat ? u" imminent"_s : QString());
+        co_return;
+    }
+
+private:
+    Opened m_opened;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(WiringMade)
+
+class TestServiceWiring : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ql::ProviderContainer> m_container;
+    std::shared_ptr<ql::router::AppRouter> m_router;
+    Opened m_opened;
+
+    void make(WiringMade made)
+    {
+        m_router = std::make_shared<ql::router::AppRouter>(ql::router::appRoutes());
+        m_opened = std::make_shared<QStringList>();
+        std::vector<ql::Override> overrides;
+        if (made == WiringMade::Wiring) {
+            overrides = ql::app::serviceWiringOverrides();
+        } else if (made == WiringMade::DesktopOverrides) {
+            ql::app::DesktopUrlSchemeRegistrar registrar;
+            overrides = ql::app::configureDesktopPlatformOverrides(ql::AppFlavor::prod, registrar);
+        }
+        // The test's opener in place of the desktop's (which would raise the window).
+        std::erase_if(overrides, [](const ql::Override& override) {
+            return override.key().origin == ql::alerts::openMessageProvider.key().origin;
+        });
+        const Opened opened = m_opened;
+        overrides.push_back(ql::alerts::openMessageProvider.overrideWith(
+            [opened](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
+                return std::make_shared<RecordingWiredOpener>(ref, opened);
+            }));
+        overrides.push_back(ql::router::appRouterProvider.overrideWithValue(m_router));
+        m_container = std::make_unique<ql::ProviderContainer>(std::move(overrides));
+    }
+
+    static bool failsUnwired(const std::function<void()>& call)
+    {
+        try {
+            call();
+        } catch (const ql::StateError&) {
+            return true;
+        }
+        return false;
+    }
+
+private slots:
+    void cleanup() { m_container.reset(); }
+
+    void hooksReachTheFeaturesOnlyWhenWired_data()
+    {
+        QTest::addColumn<WiringMade>("made");
+        QTest::newRow("no wiring") << WiringMade::None;
+        QTest::newRow("the wiring") << WiringMade::Wiring;
+        QTest::newRow("the desktop overrides") << WiringMade::DesktopOverrides;
+    }
+
+    void hooksReachTheFeaturesOnlyWhenWired()
+    {
+        QFETCH(WiringMade, made);
+        make(made);
+        const bool wired = made != WiringMade::None;
+        ql::Ref ref = m_container->read(ql::screenRefProvider);
+
+        const auto showInbox = m_container->read(ql::services::showInboxTabProvider);
+        QCOMPARE(failsUnwired([&] { ql::test::run(showInbox(ref)); }), !wired);
+        QCOMPARE(m_container->read(ql::home::homeTabProvider), wired ? 1 : 0);
+        QCOMPARE(m_router->location(), wired ? u"/home"_s : QString());
+
+        const auto openAlert = m_container->read(ql::services::openAlertProvider);
+        QCOMPARE(failsUnwired([&] { ql::test::run(openAlert(ref, u"m1"_s, ql::services::AlertOpening {true, true})); }),
+                 !wired);
+        QCOMPARE(*m_opened, wired ? QStringList {u"m1 high imminent"_s} : QStringList {});
+
+        // No journey runs: the wired opener does nothing.
+        QCOMPARE(failsUnwired([&] { ql::test::run(ql::safety::openRunningEscortline(ref, false)); }), !wired);
+        QCOMPARE(m_router->location(), wired ? u"/home"_s : QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceWiring)
+#include "tst_service_wiring.moc"

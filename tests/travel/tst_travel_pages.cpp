@@ -1,0 +1,276 @@
+// The travel pages in a real QML engine (offscreen) against the kit's fake member API: the list with
+// its banner and toggle, an itinerary's timeline with a layover, and the hotel sheet. With
+// QL_TRAVEL_SCREENSHOTS set and a display, writes the pages in both themes to that folder.
+
+#include "kernel/qml_setup.h"
+#include "kit/qml_test_theme.h"
+#include "ql_logging/ql_logger.h"
+#include "router/app_router.h"
+#include "travel_fixture.h"
+#include "travel_samples.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+void qml_register_types_Quillorane_UiToolkit();
+void qml_register_types_Quillorane_Localization();
+void qml_register_types_Quillorane_Router();
+void qml_register_types_Quillorane_Travel();
+
+using namespace Qt::StringLiterals;
+using ql::test::Reply;
+using ql::test::TravelWorld;
+
+namespace {
+
+void collect(QQuickItem* from, const QString& name, QList<QQuickItem*>& found)
+{
+    if (from->objectName() == name)
+        found.append(from);
+    for (QQuickItem* child : from->childItems())
+        collect(child, name, found);
+}
+
+QStringList texts(QQuickItem* root)
+{
+    QStringList found;
+    if (!root || !root->isVisible())
+        return found;
+    if (root->inherits("QQuickText"))
+        found.append(root->property("text").toString());
+    for (QQuickItem* child : root->childItems())
+        found.append(texts(child));
+    return found;
+}
+
+} // namespace
+
+class TestTravelPages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ql::QLLogger::initialize({m_logs});
+        qml_register_types_Quillorane_UiToolkit();
+        qml_register_types_Quillorane_Localization();
+        qml_register_types_Quillorane_Router();
+        qml_register_types_Quillorane_Travel();
+    }
+
+    void init()
+    {
+        m_world = std::make_unique<TravelWorld>();
+        m_world->signIn();
+        ql::router::AppRouter::setInstance(m_world->router.get());
+        ql::setQmlProviderContainer(&m_world->container());
+        m_world->server.on("GET", "/api/v2/travel/itineraries",
+                           Reply::json(200, ql::test::travelListJson(
+                                                ql::test::itineraryJson("PNR1", "2025-03-20T07:05:00Z", "2025-03-22T10:00:00Z") + ","
+                                                + ql::test::itineraryJson("PNR2", "2025-04-02T07:05:00Z", "2025-04-06T10:00:00Z"))));
+        m_world->server.on("GET", "/api/v2/travel/itineraries",
+                           Reply::json(200, ql::test::travelListJson(
+                                                ql::test::itineraryJson("OLD1", "2025-01-02T07:05:00Z", "2025-01-04T10:00:00Z"))),
+                           ql::test::FakeApiServer::PathMatch::Decoded,
+                           {{u"dateComparison"_s, u"lt"_s}, {u"orderBy"_s, u"desc"_s}});
+        m_world->server.on("GET", "/api/v2/travel/itineraries/PNR1/segments",
+                           Reply::json(200, ql::test::segmentsJson(ql::test::tripSegmentsJson())));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_engine.reset();
+        ql::setQmlProviderContainer(nullptr);
+        ql::router::AppRouter::setInstance(nullptr);
+        m_world.reset();
+    }
+
+    // The list: the banner with the next leg, the first row's status highlighted, the toggle.
+    void travelPage()
+    {
+        QVERIFY(show(u"TravelItinerariesPage.qml"_s));
+        QQuickItem* page = this->page();
+        QVERIFY(QTest::qWaitFor([&] { return page->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
+        const QStringList shown = texts(m_window->contentItem());
+        QVERIFY2(shown.contains(u"Trip to Paris, FR"_s), qPrintable(shown.join(u'|')));
+        QVERIFY(shown.contains(u"In 4 days"_s));
+        QVERIFY(shown.contains(u"NEXT"_s));
+        QVERIFY(shown.contains(u"Thursday, March 20, 2025"_s));
+        QVERIFY(shown.contains(u"Frankfurt Airport (FRA)"_s));
+        const auto statuses = items(u"tripStatusText"_s);
+        QCOMPARE(statuses.size(), 2);
+        QCOMPARE(statuses[0]->property("color").value<QColor>(), QColor(0x41, 0xA7, 0x16));
+        QVERIFY(statuses[1]->property("color").value<QColor>() != QColor(0x41, 0xA7, 0x16));
+
+        // The past tab: the first row's status would be highlighted too, but an ended trip has none.
+        tap(items(u"segmentPast"_s).value(0));
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 1; }, 5000));
+        QVERIFY(!items(u"tripStatus"_s)[0]->isVisible());
+
+        tap(items(u"travelListItem"_s).value(0));
+        QVERIFY(QTest::qWaitFor([&] { return m_world->router->location() == u"/travel/details"_s; }, 5000));
+        // The route builds the itinerary's page from the itinerary tapped.
+        QCOMPARE(m_world->router->topPage(), QString::fromLatin1(ql::router::kItineraryDetailsPage));
+        const QVariant handed = m_world->router->topProperties().value(u"itinerary"_s);
+        QCOMPARE(handed.value<ql::data::travel::Itinerary>().pnrLocator, u"OLD1"_s);
+    }
+
+    void emptyAndFailed_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no trips") << 200 << u"No trips"_s;
+        QTest::newRow("failed") << 500 << u"Something went wrong"_s;
+    }
+    void emptyAndFailed()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        m_world->server.on("GET", "/api/v2/travel/itineraries", Reply::json(status, ql::test::travelListJson()));
+        QVERIFY(show(u"TravelItinerariesPage.qml"_s));
+        QVERIFY(QTest::qWaitFor([&] { return texts(m_window->contentItem()).contains(message); }, 5000));
+        QVERIFY(items(u"travelListItem"_s).isEmpty());
+        // No upcoming trip: no banner at all; a failed list: the banner's own message.
+        QVERIFY(QTest::qWaitFor([&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus")
+                                             != u"loading"_s; }, 5000));
+        QCOMPARE(items(u"nextLegBar"_s)[0]->isVisible(), false);
+    }
+
+    // The timeline: two days' worth of rows with a layover, and the hotel sheet.
+    void timeline()
+    {
+        QVERIFY(showDetails());
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, 5000));
+        const QStringList shown = texts(m_window->contentItem());
+        QVERIFY2(shown.contains(u"Layover"_s), qPrintable(shown.join(u'|')));
+        QVERIFY(shown.contains(u"2 hr 35 min"_s));
+        QVERIFY(shown.contains(u"Your Trip PNR1"_s));
+        QVERIFY(shown.contains(u"From Boston, MA to Paris, FR"_s));
+        QCOMPARE(items(u"timelineSection"_s).size(), 2);
+
+        // The hotel's check-in row opens the hotel sheet; its address opens the map search.
+        ql::test::ScopedHostsFile hosts("{\"webMapSearch\": \"https://maps.example.org/search\"}"_ba);
+        QQuickItem* hotelRow = nullptr;
+        for (QQuickItem* row : items(u"segmentRow"_s))
+            if (row->property("row").toMap().value(u"kind"_s) == u"Hotel"_s)
+                hotelRow = row;
+        tap(hotelRow);
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, 5000));
+        QVERIFY(texts(items(u"segmentHotelDetails"_s)[0]).contains(u"+442071234567"_s));
+        tap(items(u"hotelAddress"_s)[0]->childItems().value(1));
+        QVERIFY(QTest::qWaitFor([&] { return !m_world->launcher.launched.isEmpty(); }, 5000));
+        QCOMPARE(m_world->launcher.launched[0].toString(QUrl::FullyEncoded),
+                 u"https://maps.example.org/search?q=12%20Riverside%20Walk%2C%20London%2C%20SE1%209PX%2C%20GB"_s);
+    }
+
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("QL_TRAVEL_SCREENSHOTS");
+        if (folder.isEmpty() || QGuiApplication::platformName() == u"offscreen"_s)
+            QSKIP("Set QL_TRAVEL_SCREENSHOTS to a folder and run under a display");
+        QDir().mkpath(folder);
+        for (const QString& theme : {u"light"_s, u"dark"_s}) {
+            m_theme.theme.setThemeMode(theme);
+            QVERIFY(show(u"TravelItinerariesPage.qml"_s));
+            QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
+            QTest::qWait(300);
+            m_window->grabWindow().save(u"%1/travel-%2.png"_s.arg(folder, theme));
+            QVERIFY(showDetails());
+            QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, 5000));
+            QTest::qWait(300);
+            m_window->grabWindow().save(u"%1/timeline-%2.png"_s.arg(folder, theme));
+            for (QQuickItem* row : items(u"segmentRow"_s))
+                if (row->property("row").toMap().value(u"kind"_s) == u"Hotel"_s) {
+                    tap(row);
+                    break;
+                }
+            QTest::qWait(500);
+            m_window->grabWindow().save(u"%1/hotel-%2.png"_s.arg(folder, theme));
+            for (QQuickItem* row : items(u"segmentRow"_s))
+                if (row->property("row").toMap().value(u"kind"_s) == u"Air"_s) {
+                    QMetaObject::invokeMethod(items(u"segmentSheet"_s).isEmpty() ? row : row, "detailsRequested",
+                                              Q_ARG(QVariant, row->property("row")));
+                    break;
+                }
+            QTest::qWait(500);
+            m_window->grabWindow().save(u"%1/flight-%2.png"_s.arg(folder, theme));
+        }
+    }
+
+private:
+    bool show(const QString& file, const QVariantMap& properties = {})
+    {
+        m_window.reset();
+        m_engine = std::make_unique<QQmlEngine>();
+        ql::configureQmlEngine(*m_engine);
+        QQmlComponent frame(m_engine.get());
+        frame.setData("import QtQuick\nimport QtQuick.Controls\nimport Quillorane.UiToolkit\nApplicationWindow { width: 900; "
+                      "height: 800; visible: true; color: QLTheme.theme.colors.background }",
+                      QUrl(u"qrc:/tst_travel/Harness.qml"_s));
+        m_window.reset(qobject_cast<QQuickWindow*>(frame.create()));
+        if (!m_window) {
+            qWarning() << frame.errorString();
+            return false;
+        }
+        QQmlComponent component(m_engine.get(), QUrl(u"qrc:/qt/qml/Quillorane/Travel/"_s + file));
+        QObject* made = component.createWithInitialProperties(properties);
+        if (!made) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        auto* item = qobject_cast<QQuickItem*>(made);
+        item->setParent(m_window.get());
+        item->setParentItem(m_window->contentItem());
+        item->setSize(m_window->size());
+        item->setObjectName(u"pageUnderTest"_s);
+        return QTest::qWaitForWindowExposed(m_window.get());
+    }
+
+    bool showDetails()
+    {
+        return show(u"ItineraryDetailsPage.qml"_s,
+                    {{u"itinerary"_s, QVariant::fromValue(ql::test::itinerary(u"PNR1"_s, ql::test::utc(2025, 3, 20, 7, 5),
+                                                                               ql::test::utc(2025, 3, 22, 10, 0)))}});
+    }
+
+    QQuickItem* page() const { return items(u"pageUnderTest"_s).value(0); }
+
+    QList<QQuickItem*> items(const QString& name) const
+    {
+        QList<QQuickItem*> found;
+        collect(m_window->contentItem(), name, found);
+        if (QQuickItem* overlay = m_window->property("overlay").value<QQuickItem*>())
+            collect(overlay, name, found);
+        return found;
+    }
+
+    void tap(QQuickItem* target)
+    {
+        QVERIFY(target);
+        QSignalSpy drawn(m_window.get(), &QQuickWindow::frameSwapped);
+        m_window->update();
+        drawn.wait(2000);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        QCoreApplication::processEvents();
+    }
+
+    std::shared_ptr<ql::test::CaptureSink> m_logs = std::make_shared<ql::test::CaptureSink>();
+    ql::test::QmlTestTheme m_theme;
+    std::unique_ptr<TravelWorld> m_world;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+QTEST_MAIN(TestTravelPages)
+#include "tst_travel_pages.moc"
