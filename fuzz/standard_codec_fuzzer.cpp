@@ -28,6 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     }
 
+    // With a record type of the codec's users (the video bridge's 128) as well.
+    if (const auto message = StandardMessageCodec::decode(bytes, {128})) {
+        const QByteArray encoded = StandardMessageCodec::encode(*message.value);
+        const auto again = StandardMessageCodec::decode(encoded, {128});
+        if (!again || StandardMessageCodec::encode(*again.value) != encoded)
+            __builtin_trap();
+    }
+
     if (const auto call = StandardMethodCodec::decodeMethodCall(bytes)) {
         const QByteArray encoded = StandardMethodCodec::encodeMethodCall(*call.value);
         const auto again = StandardMethodCodec::decodeMethodCall(encoded);

@@ -2,6 +2,7 @@
 
 #include "ql_macos_permission_handler/plugin.h"
 #include "ql_macos_userdefaults_standard/plugin.h"
+#include "ql_video_bridge/plugin.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +32,7 @@ QList<PluginRow> generatedPluginRows()
         {u"AudioPlaybackPlugin"_s},
         {u"ManagedConfigurationPlugin"_s},
         {u"MapsLauncherPlugin"_s},
-        {u"VideoBridgePlugin"_s},
+        {plugins::videoBridgePluginClassName(), &plugins::VideoBridgePlugin::registerWithRegistrar},
         {u"PackageInfoPlugin"_s},
         {u"StandardFoldersPlugin"_s},
         {u"AutomationDriverPlugin"_s},

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Quillorane.AlertForms
 import Quillorane.DesktopPages
 import Quillorane.Router
+import Quillorane.Safety
 import Quillorane.Home
 import Quillorane.Settings
 import Quillorane.Startup
@@ -65,6 +66,11 @@ Rectangle {
 
     // The new-message form's dialog, shown when asked for.
     CreateMessageFormHost {
+        anchors.fill: parent
+    }
+
+    // The safety actions' dialogs.
+    SafetyDialogLayer {
         anchors.fill: parent
     }
 

@@ -70,9 +70,9 @@ PageSpec sosPage(const RouteState& state)
     const QVariantMap map = extraMap(state);
     const auto button = requiredExtra<QLCustomButton>(map, QStringLiteral("button"));
     const auto journey = optionalExtra<qint64>(map, QStringLiteral("escortlineId"));
-    return placeholder(state, QStringLiteral("SOSPage"),
-                       {{QStringLiteral("button"), QVariant::fromValue(button)},
-                        {QStringLiteral("escortlineId"), optionalValue(journey)}});
+    return PageSpec{QString::fromLatin1(kSosPage),
+                    {{QStringLiteral("button"), QVariant::fromValue(button)},
+                     {QStringLiteral("escortlineId"), optionalValue(journey)}}};
 }
 
 PageSpec buttonPage(const RouteState& state, const QString& page)
@@ -222,7 +222,12 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
              const auto title = optionalExtra<QString>(map, QStringLiteral("title"));
              const auto content = optionalExtra<QString>(map, QStringLiteral("rtfContent"));
              const bool isCountryReport = optionalExtra<bool>(map, QStringLiteral("isCountryReport")).value_or(false);
-             return placeholder(state, isCountryReport ? QStringLiteral("CountryReportPage") : QStringLiteral("CustomContentPage"),
+             if (!isCountryReport)
+                 return PageSpec{QString::fromLatin1(kCustomContentPage),
+                                 {{QStringLiteral("title"), title.value_or(QString())},
+                                  {QStringLiteral("rtfContent"), content.value_or(QString())},
+                                  {QStringLiteral("pageName"), QStringLiteral("CustomContentPage")}}};
+             return placeholder(state, QStringLiteral("CountryReportPage"),
                                 {{QStringLiteral("title"), optionalValue(title)},
                                  {QStringLiteral("rtfContent"), optionalValue(content)}});
          }},

@@ -15,6 +15,8 @@
 #include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/forms/message_form_requests.h"
 #include "ui/mobile/alert/open_message_handler.h"
+#include "ui/mobile/safety/escortline_active.h"
+#include "ui/mobile/safety/sos_active.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,9 +64,11 @@ std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSch
         }),
         sm::qlRouterProvider.overrideWith([](Ref& ref) { return ref.watch(router::appRouterProvider); }),
         sm::qlAppNavKeyProvider.overrideWithValue(router::NavigationService::navigatorKey()),
-        // Stand-in until the safety feature gives its SOS and journey state: neither runs.
-        desktop::safetyActivityProvider.overrideWithValue(
-            desktop::SafetyActivity{[] { return false; }, [] { return false; }}),
+        // The tray's Exit asks the SOS and journey states.
+        desktop::safetyActivityProvider.overrideWith([](Ref& ref) {
+            return desktop::SafetyActivity{[ref] { return ref.notifier(safety::sosActiveProvider)->running(); },
+                                           [ref] { return ref.notifier(safety::escortlineActiveProvider)->isRunning(); }};
+        }),
     };
     for (Override& wiring : serviceWiringOverrides())
         overrides.push_back(std::move(wiring));

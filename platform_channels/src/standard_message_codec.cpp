@@ -127,6 +127,9 @@ void StandardWriter::writeValue(const EncodableValue& value)
         writeSize(static_cast<quint32>(list->size()));
         for (const EncodableValue& item : *list)
             writeValue(item);
+    } else if (const auto* custom = std::get_if<CustomEncodableValue>(&v)) {
+        writeByte(custom->type);
+        writeValue(custom->value ? *custom->value : EncodableValue());
     } else if (const auto* map = std::get_if<EncodableMap>(&v)) {
         writeByte(Map);
         writeSize(static_cast<quint32>(map->size()));
@@ -335,6 +338,17 @@ std::optional<EncodableValue> StandardReader::readValueAt(int depth)
         return EncodableValue(std::move(map));
     }
     default:
+        if (*type >= 128 && std::find(m_customTypes.begin(), m_customTypes.end(), *type) != m_customTypes.end()) {
+            if (depth >= kMaxDepth) {
+                fail(u"values nested deeper than %1 at byte %2"_s.arg(kMaxDepth).arg(start));
+                return std::nullopt;
+            }
+            auto inner = readValueAt(depth + 1);
+            if (!inner)
+                return std::nullopt;
+            return EncodableValue(
+                CustomEncodableValue{*type, std::make_shared<const EncodableValue>(std::move(*inner))});
+        }
         fail(u"unknown type byte %1 at byte %2"_s.arg(*type).arg(start));
         return std::nullopt;
     }
@@ -349,9 +363,15 @@ QByteArray StandardMessageCodec::encode(const EncodableValue& value)
 
 Decoded<EncodableValue> StandardMessageCodec::decode(QByteArrayView bytes)
 {
+    return decode(bytes, {});
+}
+
+Decoded<EncodableValue> StandardMessageCodec::decode(QByteArrayView bytes, std::vector<quint8> customTypes)
+{
     if (bytes.isEmpty())
         return {EncodableValue(), {}};
     StandardReader reader(bytes);
+    reader.setCustomTypes(std::move(customTypes));
     auto value = reader.readValue();
     if (value && !reader.atEnd())
         reader.fail(u"trailing bytes after the value"_s);

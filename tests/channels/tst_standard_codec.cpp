@@ -181,6 +181,40 @@ private slots:
         QVERIFY(!StandardMessageCodec::decode(StandardMessageCodec::encode(nested(StandardReader::kMaxDepth + 1))));
     }
 
+    /// Type codes of the codec's users (128 and up) are read only when the reader was told them; what
+    /// they hold is one standard value, nested as deep as the limit allows.
+    void customTypes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readWith128");
+        QTest::addColumn<bool>("readPlain");
+        QTest::newRow("a record in a list") << QByteArray("\x0c\x01\x80\x0c\x02\x03\x01\x00\x00\x00\x00", 11) << true << false;
+        QTest::newRow("a record as a map key") << QByteArray("\x0d\x01\x80\x00\x01", 5) << true << false;
+        QTest::newRow("another user code") << QByteArray("\x81\x00", 2) << false << false;
+        QTest::newRow("a record without its value") << QByteArray("\x80", 1) << false << false;
+        QTest::newRow("a code below 128 is never a user's") << QByteArray("\x7f\x00", 2) << false << false;
+    }
+    void customTypes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readWith128);
+        QFETCH(bool, readPlain);
+        const auto withUsers = StandardMessageCodec::decode(bytes, {128, 127});
+        QCOMPARE(bool(withUsers), readWith128);
+        QCOMPARE(bool(StandardMessageCodec::decode(bytes)), readPlain);
+        if (withUsers)
+            QCOMPARE(StandardMessageCodec::encode(*withUsers.value), bytes);
+    }
+
+    void customTypesCountTowardsTheNestingLimit()
+    {
+        EncodableValue value = EncodableValue(EncodableList{});
+        for (int level = 0; level < StandardReader::kMaxDepth + 1; ++level)
+            value = EncodableValue(CustomEncodableValue{128, std::make_shared<const EncodableValue>(value)});
+        const QByteArray bytes = StandardMessageCodec::encode(value);
+        QVERIFY(!StandardMessageCodec::decode(bytes, {128}));
+    }
+
     // Every level of a 16 MiB message claims as many entries as the bytes left could hold, and the
     // innermost entry is no value. Under the address space of a small machine the decoder must still
     // answer with a decode error.

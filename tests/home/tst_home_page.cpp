@@ -74,7 +74,7 @@ private:
 
 class FakeSos final : public ql::safety::SosActive {
 public:
-    explicit FakeSos(std::shared_ptr<Calls> calls) : m_calls(std::move(calls)) {}
+    FakeSos(std::shared_ptr<Calls> calls, ql::Ref ref) : SosActive(std::move(ref)), m_calls(std::move(calls)) {}
     void tick(int count) { setCount(count); }
     void hold(std::optional<ql::rest::QLCustomButton> button, qint64 panicId, QString archiveId)
     {
@@ -86,7 +86,10 @@ public:
     QCoro::Task<void> startSOS(std::optional<qint64> escortlineId, std::optional<ql::rest::QLCustomButton> button) override
     {
         m_calls->log << u"startSOS %1 %2"_s.arg(escortlineId.value_or(-1)).arg(button ? button->name.value_or(QString()) : u"none"_s);
-        co_await SosActive::startSOS(escortlineId, std::move(button));
+        m_running = true;
+        m_escortlineId = escortlineId;
+        m_button = std::move(button);
+        co_return;
     }
     void stopSOS() override
     {
@@ -192,10 +195,10 @@ struct PageRun {
                 ql::localNotificationsServiceProvider.overrideWith([calls, notificationsHolder](ql::Ref ref) {
                     return makeNotifications(std::move(ref), calls, notificationsHolder);
                 }),
-                ql::safety::sosActiveProvider.overrideWith([calls](ql::Ref&) { return std::make_shared<FakeSos>(calls); }),
+                ql::safety::sosActiveProvider.overrideWith([calls](ql::Ref& ref) { return std::make_shared<FakeSos>(calls, ref); }),
                 ql::safety::escortlineActiveProvider.overrideWith(
                     [calls](ql::Ref&) { return std::make_shared<FakeJourney>(calls); }),
-                ql::safety::changePanicStateProvider.overrideWith(
+                ql::safety::changePanicStateNotifierProvider.overrideWith(
                     [calls](ql::Ref& ref) { return std::make_shared<FakePanicState>(calls, ref); }),
             },
             std::move(managed));

@@ -52,8 +52,8 @@ private slots:
         QTest::newRow("splash") << "/" << none << QString::fromLatin1(kSplashPage) << QVariantMap{};
         QTest::newRow("home") << "/home" << none << QString::fromLatin1(kHomePage) << QVariantMap{};
         QTest::newRow("sos with journey") << "/sos" << QVariant(QVariantMap{{"button", button()}, {"escortlineId", 42}})
-                                          << "SOSPage" << QVariantMap{{"escortlineId", 42LL}};
-        QTest::newRow("sos without journey") << "/sos" << QVariant(QVariantMap{{"button", button()}}) << "SOSPage"
+                                          << QString::fromLatin1(kSosPage) << QVariantMap{{"escortlineId", 42LL}};
+        QTest::newRow("sos without journey") << "/sos" << QVariant(QVariantMap{{"button", button()}}) << QString::fromLatin1(kSosPage)
                                              << QVariantMap{{"escortlineId", QVariant()}};
         QTest::newRow("url decoded") << "/url/Terms%20of%20use/https%3A%2F%2Fexample.org%2Fa%3Fb%3D1" << none
                                      << QString::fromLatin1(kWebViewPage)
@@ -120,7 +120,8 @@ private slots:
             << QVariant(QVariantMap{{"title", "T"}, {"rtfContent", "C"}, {"isCountryReport", true}})
             << "CountryReportPage" << QVariantMap{{"title", "T"}, {"rtfContent", "C"}};
         QTest::newRow("custom content") << "/safetyCustomContent" << QVariant(QVariantMap{{"title", "T"}})
-                                        << "CustomContentPage" << QVariantMap{{"title", "T"}};
+                                        << QString::fromLatin1(kCustomContentPage)
+                                        << QVariantMap{{"title", "T"}, {"rtfContent", QString()}};
         QTest::newRow("duress code") << "/safetySetting/create_duress_code" << QVariant(QVariantMap{{"code", "12"}})
                                      << "SafetySettingDuressCodePage" << QVariantMap{{"code", "12"}};
         QTest::newRow("select country")
@@ -135,7 +136,7 @@ private slots:
         QTest::newRow("check-in time") << "/safety/escortline_checkin_time"
                                        << QVariant(QVariantMap{{"button", button()}, {"pin", "1234"}})
                                        << "EscortlineCheckInTimePage" << QVariantMap{{"pin", "1234"}};
-        QTest::newRow("safety sos") << "/safety/sos" << QVariant(QVariantMap{{"button", button()}}) << "SOSPage"
+        QTest::newRow("safety sos") << "/safety/sos" << QVariant(QVariantMap{{"button", button()}}) << QString::fromLatin1(kSosPage)
                                     << QVariantMap{{"escortlineId", QVariant()}};
         QTest::newRow("escortline active")
             << "/safety/escortline_active"

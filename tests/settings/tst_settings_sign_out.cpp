@@ -169,8 +169,14 @@ private slots:
             extra.push_back(safety::escortlineActiveProvider.overrideWith([](Ref&) { return std::make_shared<RunningJourney>(); }));
         test::SettingsWorld world(std::move(extra));
         world.signIn({u"acc-1"_s});
-        if (sos)
-            test::run(world.ref().notifier(safety::sosActiveProvider)->startSOS(std::nullopt, std::nullopt));
+        // The SOS state lives while something listens, as the home page does; its pre-SOS count already
+        // counts as a running SOS and sends nothing.
+        Subscription sosHeld;
+        if (sos) {
+            world.current->clock.setAutoAdvance(false);
+            sosHeld = world.container().listen(safety::sosActiveProvider, [](const auto&, const auto&) {});
+            world.ref().notifier(safety::sosActiveProvider)->startSOSTimeRemaining(std::nullopt, std::nullopt);
+        }
         world.server.clear();
         m_toasts.clear();
 

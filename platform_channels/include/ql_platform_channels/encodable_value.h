@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -13,6 +14,15 @@ namespace ql::channels {
 
 class EncodableValue;
 
+/// A value of a type code the standard codec leaves to its users (128 and above): the code and the
+/// standard value written after it. Only codecs that were told the code read one.
+struct CustomEncodableValue {
+    quint8 type = 128;
+    std::shared_ptr<const EncodableValue> value;
+    friend bool operator==(const CustomEncodableValue& a, const CustomEncodableValue& b);
+    friend bool operator<(const CustomEncodableValue& a, const CustomEncodableValue& b);
+};
+
 /// A list value of the standard message codec.
 using EncodableList = std::vector<EncodableValue>;
 /// A map value of the standard message codec: keys may be any value; the order of the pairs is kept.
@@ -20,7 +30,7 @@ using EncodableMap = std::vector<std::pair<EncodableValue, EncodableValue>>;
 
 using EncodableVariant = std::variant<std::monostate, bool, qint32, qint64, double, QString, QByteArray,
     std::vector<qint32>, std::vector<qint64>, std::vector<double>, EncodableList, EncodableMap,
-    std::vector<float>>;
+    std::vector<float>, CustomEncodableValue>;
 
 /// One value that the standard message codec carries: null, Boolean, 32/64-bit integer, float64, text,
 /// bytes, typed numeric arrays, list or map.
@@ -64,5 +74,23 @@ public:
         return a.variant() == b.variant();
     }
 };
+
+inline bool operator==(const CustomEncodableValue& a, const CustomEncodableValue& b)
+{
+    if (a.type != b.type)
+        return false;
+    if (!a.value || !b.value)
+        return !a.value && !b.value;
+    return *a.value == *b.value;
+}
+
+inline bool operator<(const CustomEncodableValue& a, const CustomEncodableValue& b)
+{
+    if (a.type != b.type)
+        return a.type < b.type;
+    if (!a.value || !b.value)
+        return !a.value && b.value;
+    return a.value->variant() < b.value->variant();
+}
 
 } // namespace ql::channels

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace ql::channels {
 
@@ -56,6 +57,9 @@ public:
     QString error() const { return m_error; }
     /// Records a failure of the caller's own (for example a wrong envelope byte).
     void fail(const QString& error);
+    /// Type codes (128 and above) read as a `CustomEncodableValue`: the code, then one standard value.
+    /// Any other unknown code is refused.
+    void setCustomTypes(std::vector<quint8> types) { m_customTypes = std::move(types); }
 
 private:
     std::optional<EncodableValue> readValueAt(int depth);
@@ -69,6 +73,7 @@ private:
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
     QString m_error;
+    std::vector<quint8> m_customTypes;
 };
 
 /// The standard message codec: one value per message.
@@ -78,6 +83,8 @@ public:
     /// Decodes one message. An empty message is the null value; a wrong type byte, a size past the end,
     /// invalid UTF-8 or bytes after the value are refused.
     static Decoded<EncodableValue> decode(QByteArrayView bytes);
+    /// As above, also reading the given custom type codes (see `StandardReader::setCustomTypes`).
+    static Decoded<EncodableValue> decode(QByteArrayView bytes, std::vector<quint8> customTypes);
 };
 
 } // namespace ql::channels

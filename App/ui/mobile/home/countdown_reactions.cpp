@@ -72,7 +72,7 @@ QCoro::Task<void> sosAtZero(Ref ref, std::shared_ptr<bool> alive)
 QCoro::Task<void> endPanic(Ref ref)
 {
     const auto sos = ref.notifier(safety::sosActiveProvider);
-    co_await ref.notifier(safety::changePanicStateProvider)
+    co_await ref.notifier(safety::changePanicStateNotifierProvider)
         ->changePanic(sos->panicId(), u"STOP"_s, std::nullopt, sos->archiveId());
 }
 
@@ -107,7 +107,7 @@ QCoro::Task<void> journeyRanOut(Ref ref)
     }
     const std::optional<AppLifecycleState> state = lastLifecycleState();
     if ((state && *state != AppLifecycleState::resumed) || silent)
-        co_await ref.notifier(safety::sosActiveProvider)->startSOS(journeyId, button);
+        spawn(ref.notifier(safety::sosActiveProvider)->startSOS(journeyId, button)); // raised, not awaited
     else
         co_await safety::clickSOS(ref, button, journeyId);
     journey->stopEscortline(ref);

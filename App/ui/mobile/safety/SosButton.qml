@@ -2,8 +2,9 @@ import QtQuick
 import Quillorane.UiToolkit
 import Quillorane.Localization
 
-// The round SOS button: a red-orange gradient disc of the given diameter with the white bold "SOS"
-// label. Pressing it emits `activated`; a button that is not `interactive` takes presses without acting.
+// The round SOS button: a disc of the given diameter with a diagonal gradient from 0xFFC56003 (bottom
+// left) to 0xFFFF1F00 (top right), slightly raised, holding the white extra-bold "SOS" label. Pressing
+// it emits `activated`; a button that is not `interactive` takes presses without acting.
 Item {
     id: root
     objectName: "sosButton"
@@ -11,6 +12,8 @@ Item {
     property real size: 60
     property string labelStyle: "titleMedium"
     property bool interactive: true
+    readonly property color startColor: "#C56003"
+    readonly property color endColor: "#FF1F00"
 
     signal activated()
 
@@ -19,15 +22,33 @@ Item {
     width: size
     height: size
 
+    // Elevation 2: a soft shadow just below the disc.
     Rectangle {
-        anchors.fill: parent
+        x: 0
+        y: 1.5
+        width: root.size
+        height: root.size
         radius: width / 2
-        gradient: Gradient {
-            GradientStop { position: 0; color: "#FF6A3D" }
-            GradientStop { position: 1; color: "#E0211B" }
+        color: "#40000000"
+    }
+
+    Canvas {
+        id: disc
+        objectName: "sosButtonDisc"
+        anchors.fill: parent
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            const gradient = ctx.createLinearGradient(0, height, width, 0)
+            gradient.addColorStop(0, root.startColor)
+            gradient.addColorStop(1, root.endColor)
+            ctx.fillStyle = gradient
+            ctx.beginPath()
+            ctx.arc(width / 2, height / 2, Math.min(width, height) / 2, 0, 2 * Math.PI)
+            ctx.fill()
         }
-        border.width: 2
-        border.color: "#FFB199"
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
     }
 
     Text {
@@ -36,7 +57,7 @@ Item {
         color: "white"
         font.family: QLTheme.theme.font(root.labelStyle).family
         font.pixelSize: Math.max(8, QLTheme.theme.font(root.labelStyle).pixelSize)
-        font.bold: true
+        font.weight: Font.ExtraBold
     }
 
     MouseArea {

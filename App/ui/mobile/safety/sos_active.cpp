@@ -1,29 +1,383 @@
 #include "ui/mobile/safety/sos_active.h"
 
+#include "core/error_handling/exception_handler.h"
+#include "core/location/background_location_manager.h"
+#include "core/location/location_switches.h"
+#include "core/location/ql_location.h"
+#include "core/location/report_location_provider.h"
 #include "data/repositories/safety_repository_impl.h"
+#include "kernel/async/retry.h"
+#include "kernel/async/spawn.h"
+#include "kernel/clock_provider.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
+#include "ql_analytics/analytics_string_extensions.h"
+#include "ql_local_storage/app_lifecycle_state.h"
+#include "ql_localization/localization.h"
+#include "ql_logging/log.h"
+#include "ql_rest_api/http/ql_http_types.h"
+#include "ui/mobile/safety/safety_utils.h"
+#include "ui/mobile/safety/sos_video_stream_manager.h"
+
+#include <chrono>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace ql::safety {
 
+namespace {
+
+const QString kSosActiveTag = u"sos"_s;
+const QString kSosLocationTag = u"BGL"_s;
+const QString kSosVideoErrorTag = u"sos-active-provider"_s;
+constexpr auto kSosTick = 1s;
+
+QString sosBoolText(bool value)
+{
+    return value ? u"true"_s : u"false"_s;
+}
+
+/// A request that never reached the server: no connection was made and no answer came.
+bool neverReachedServer(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rest::HttpFailure& http) {
+        return http.kind() == rest::HttpFailureKind::connectionError && !http.response();
+    } catch (...) {
+        return false;
+    }
+}
+
+/// The toast text a failed panic must show when the code table has none for it.
+std::optional<QString> panicFailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rest::HttpFailure& http) {
+        const auto app = ExceptionHandler::convertHttpClientErrorToAppException(http);
+        if (ExceptionHandler::getErrorMessage(Localization::current(), app->code()).isEmpty())
+            return Localization::current().genericErrorText();
+        return std::nullopt;
+    } catch (...) {
+        return Localization::current().genericErrorText();
+    }
+}
+
+} // namespace
+
+SosActive::SosActive(Ref ref) : Notifier<int>(kIdle), m_ref(std::move(ref)) {}
+
+SosActive::~SosActive()
+{
+    *m_alive = false;
+    cancelTicket(m_sosTicket);
+    cancelTicket(m_preSosTicket);
+}
+
+void SosActive::cancelTicket(std::shared_ptr<bool>& ticket)
+{
+    if (ticket)
+        *ticket = false;
+    ticket.reset();
+}
+
 QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button)
 {
+    if (m_started && m_running) {
+        Log::d(kSosActiveTag, u"SOS already started, ignoring another start"_s);
+        co_return;
+    }
+    const auto alive = m_alive;
+    const Ref ref = m_ref;
+    m_started = true;
+    m_autoCheckInDone = false;
     m_running = true;
     m_escortlineId = escortlineId;
+    m_button = button;
+
+    bool video = button && getRecordVideoAudioAction(*button).has_value();
+    if (button && button->id == 2)
+        video = getSystemSOSVideoAudioAction(ref);
+
+    const auto panics = ref.notifier(createPanicNotifierProvider);
+    const std::optional<data::safety::CreatePanicResponseModel> panic =
+        co_await panics->createSOSPanic(button, video, escortlineId);
+    if (!*alive)
+        co_return;
+    Log::d(kSosActiveTag, u"recordVideoAudio="_s + sosBoolText(video) + u"; isIosBackground="_s + sosBoolText(false));
+
+    if (!video) {
+        startSOSTimer(kPlainCountdown);
+        co_await enableAutoCheckIn();
+        if (*alive && mounted())
+            setCount(0);
+        co_return;
+    }
+
+    startSOSTimer(kVideoCountdown);
+    if (!panic || !panic->panicId || !panic->sessionId || !panic->appKey || !panic->token)
+        throw StateError("OpenTok cannot be created and started with null values from create panic api call");
+    const qint64 panicId = *panic->panicId;
+    const QString sessionId = *panic->sessionId;
+    m_panicId = panicId;
+    m_video = ref.read(sosVideoStreamManagerProvider);
+    SosVideoStreamManager::ErrorCallback onError = [this, alive](std::optional<QString> description) -> QCoro::Task<void> {
+        if (!*alive)
+            return [](std::optional<QString>) -> QCoro::Task<void> { co_return; }(std::nullopt);
+        return onVideoError(std::move(description));
+    };
+    SosVideoStreamManager::LoggedInCallback onLoggedIn = [this, alive, panicId, sessionId]() -> QCoro::Task<void> {
+        if (!*alive)
+            return []() -> QCoro::Task<void> { co_return; }();
+        return onVideoLoggedIn(panicId, sessionId);
+    };
+    SosVideoStreamManager::LoggedOutCallback onLoggedOut = [this, alive]() {
+        if (*alive)
+            onStreamingLoggedOut();
+    };
+    m_videoSessionOpen = true;
+    spawn(m_video->initSession(*panic->appKey, std::move(onError), std::move(onLoggedIn), std::move(onLoggedOut),
+                               sessionId, *panic->token));
+    // A journey's platform service does not exist on this system.
+}
+
+QCoro::Task<void> SosActive::onVideoLoggedIn(qint64 panicId, QString sessionId)
+{
+    const auto alive = m_alive;
+    co_await onStreamingLoggedIn(panicId, std::move(sessionId));
+    if (*alive)
+        co_await enableAutoCheckIn();
+}
+
+QCoro::Task<void> SosActive::onVideoError(std::optional<QString> description)
+{
+    co_await enableAutoCheckIn();
+    const QString text = description.value_or(u"Unknown OpenTok error"_s);
+    const auto failure = std::make_exception_ptr(Exception(text.toStdString()));
+    Log::e(kSosVideoErrorTag, u"Exception: "_s + text, failure);
+    std::rethrow_exception(failure);
+}
+
+void SosActive::startSOSTimer(int countDown)
+{
+    cancelTicket(m_sosTicket);
+    m_sosTicket = std::make_shared<bool>(true);
+    m_running = true;
+    setCount(countDown);
+    spawn(runSosTimer(m_sosTicket, m_alive));
+}
+
+QCoro::Task<void> SosActive::runSosTimer(std::shared_ptr<bool> ticket, std::shared_ptr<bool> alive)
+{
+    Clock* clock = m_ref.read(clockProvider);
+    while (true) {
+        co_await clock->sleep(kSosTick);
+        if (!*alive || !*ticket || !mounted())
+            co_return;
+        if (state() > 0)
+            setCount(state() - 1);
+        if (state() <= 0) {
+            m_running = false;
+            m_started = false;
+            cancelTicket(m_sosTicket);
+            co_return;
+        }
+    }
+}
+
+void SosActive::startSOSTimeRemaining(std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button)
+{
+    m_running = true;
+    m_ready = true;
+    m_escortlineId = escortlineId;
     m_button = std::move(button);
-    co_return;
+    m_ref.notifier(sosTimerProvider)->setState(0);
+    cancelTicket(m_preSosTicket);
+    m_preSosTicket = std::make_shared<bool>(true);
+    spawn(runPreSosTimer(m_preSosTicket, m_alive));
+}
+
+QCoro::Task<void> SosActive::runPreSosTimer(std::shared_ptr<bool> ticket, std::shared_ptr<bool> alive)
+{
+    Clock* clock = m_ref.read(clockProvider);
+    const auto count = m_ref.notifier(sosTimerProvider);
+    while (true) {
+        co_await clock->sleep(kSosTick);
+        if (!*alive || !*ticket)
+            co_return;
+        count->setState(count->state() + 1);
+        if (count->state() >= kPreSosSeconds) {
+            count->setState(0);
+            stopSOSTimeRemaining();
+            co_await startSOS(m_escortlineId, m_button);
+            co_return;
+        }
+    }
+}
+
+void SosActive::stopSOSTimeRemaining()
+{
+    m_ready = false;
+    cancelTicket(m_preSosTicket);
+}
+
+void SosActive::cancelSOS()
+{
+    cancelTicket(m_preSosTicket);
+    m_running = false;
+    m_ready = false;
 }
 
 void SosActive::stopSOS()
 {
+    Log::d(kSosActiveTag, u"STOP SOS, about to end session"_s);
+    // Only the session this SOS opened: ending an earlier SOS's session again would report its logout
+    // once more and send that panic's "STOP" a second time.
+    if (m_video && m_videoSessionOpen)
+        spawn(m_video->endSession());
+    m_videoSessionOpen = false;
+    Log::d(kSosActiveTag, u"STOP SOS, ended session, about to stop timer etc."_s);
+    cancelTicket(m_sosTicket);
     m_running = false;
+    m_started = false;
     m_escortlineId.reset();
     m_button.reset();
-    setCount(kIdle);
 }
 
-const NotifierProvider<SosActive> sosActiveProvider("sosActiveProvider",
-                                                    [](Ref&) { return std::make_shared<SosActive>(); });
+QCoro::Task<void> SosActive::enableAutoCheckIn()
+{
+    // Marked at once, so a second call while this one waits does nothing either.
+    if (m_autoCheckInDone)
+        co_return;
+    m_autoCheckInDone = true;
+    const Ref ref = m_ref;
+    if (ref.read(location::autoCheckinEnabledProvider)) {
+        Log::d(kSosLocationTag, u"auto-check in already turned on, exiting enableAutoCheckIn"_s);
+        co_return;
+    }
+    if (!ref.read(location::organizationEnabledAutoCheckInProvider))
+        co_return;
+    const std::optional<AppLifecycleState> lifecycle = lastLifecycleState();
+    const bool resumed = !lifecycle || *lifecycle == AppLifecycleState::resumed;
+    Log::d(kSosLocationTag,
+           u"appResumed"_s + sosBoolText(resumed) + u" ;org allows AutoCheckIn, enabling and trying to start"_s);
+    co_await AnalyticsStringExtensions::logEvent(u"SOSAutoCheckInEnabled"_s);
+    co_await ref.future(location::isLocationPermissionAlwaysAllowProvider);
+    co_await ref.notifier(location::autoCheckinEnabledProvider)->setEnabled(true);
+    Log::d(kSosLocationTag, u"LocationAlwaysAllowed"_s);
+    const auto manager = ref.read(location::backgroundLocationManagerProvider);
+    co_await manager->configure(true);
+}
+
+QCoro::Task<void> SosActive::onStreamingLoggedIn(qint64 panicId, QString sessionId)
+{
+    const auto alive = m_alive;
+    const Ref ref = m_ref;
+    const auto panicState = ref.notifier(changePanicStateNotifierProvider);
+    co_await panicState->changePanic(panicId, u"START"_s, sessionId, std::nullopt);
+    if (!*alive)
+        co_return;
+    const ChangePanicState& value = panicState->state();
+    const auto* reply = value ? value->valueOrNull() : nullptr;
+    const std::optional<QString> archiveId = reply ? reply->archiveId : std::nullopt;
+    Log::d(kSosActiveTag, u"panicValue state = "_s + (reply ? reply->toString() : u"null"_s) + u" archiveId="_s
+                              + archiveId.value_or(u"null"_s));
+    if (archiveId)
+        m_archiveId = archiveId;
+}
+
+void SosActive::onStreamingLoggedOut()
+{
+    Log::d(kSosActiveTag, u"OpenTok logged out"_s);
+    if (mounted())
+        setCount(kVideoLoggedOut);
+}
+
+const NotifierProvider<SosActive> sosActiveProvider(
+    "sosActiveProvider",
+    [](Ref& ref) {
+        auto made = std::make_shared<SosActive>(ref);
+        ref.onDispose([weak = std::weak_ptr<SosActive>(made)] {
+            if (const auto held = weak.lock())
+                held->stopSOS();
+        });
+        return made;
+    },
+    Lifetime::AutoDispose);
+
+const StateProvider<int> sosTimerProvider("sosTimerProvider", [](Ref&) { return 0; });
+
+QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>> CreatePanicNotifier::createSOSPanic(
+    std::optional<rest::QLCustomButton> button, bool recordVideo, std::optional<qint64> escortlineId)
+{
+    using data::safety::CreatePanicResponseModel;
+    const Ref ref = m_ref;
+    setState(AsyncValue<CreatePanicResponseModel>::loading());
+    const auto handler = ref.read(exceptionHandlerProvider);
+
+    std::optional<maps::QLLatLng> position;
+    data::safety::CreatePanicRequestModel request;
+    std::exception_ptr failure;
+    try {
+        position = co_await ref.read(location::qlLocationProvider)->requestCurrentLatLong();
+        if (!button || !button->id || !button->name)
+            throw ArgumentError("A panic needs a button with an id and a name", "button");
+        request.latitude = position ? position->latitude() : 0;
+        request.longitude = position ? position->longitude() : 0;
+        request.buttonId = *button->id;
+        request.buttonName = *button->name;
+        request.escortlineId = escortlineId;
+        request.archive = recordVideo;
+        // Without a position the server must not take 0, 0 for where the member is.
+        request.fakeGis = !position;
+        request.phoneNumber = SafetyUtils::requestPhoneNumber(ref, *button);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (mounted())
+            setState(AsyncValue<CreatePanicResponseModel>::error(failure));
+        co_await handler->handle(failure, std::nullopt, false);
+        co_return std::nullopt;
+    }
+
+    std::optional<CreatePanicResponseModel> created;
+    try {
+        const auto repository = ref.read(data::safety::safetyRepositoryProvider);
+        std::function<QCoro::Task<CreatePanicResponseModel>()> attempt = [repository, request]() {
+            return repository->createPanic(request);
+        };
+        RetryOptions options;
+        options.clock = *ref.read(clockProvider);
+        options.retryIf = neverReachedServer;
+        options.onRetry = [](const std::exception_ptr& error) {
+            Log::w(kSosActiveTag, u"Panic did not reach the server, trying again"_s, error);
+        };
+        created = co_await retry<CreatePanicResponseModel>(std::move(attempt), std::move(options));
+        if (created->token)
+            Log::registerSecret(*created->token);
+        if (created->appKey)
+            Log::registerSecret(*created->appKey);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (mounted())
+            setState(AsyncValue<CreatePanicResponseModel>::error(failure));
+        const std::optional<QString> text = panicFailureText(failure);
+        co_await handler->handle(failure, text, false);
+    } else if (mounted()) {
+        setState(AsyncValue<CreatePanicResponseModel>::data(*created));
+    }
+    co_await location::reportLocation(ref, position);
+    co_return created;
+}
+
+const NotifierProvider<CreatePanicNotifier> createPanicNotifierProvider(
+    "createPanicNotifierProvider", [](Ref& ref) { return std::make_shared<CreatePanicNotifier>(ref); });
 
 QCoro::Task<void> ChangePanicStateNotifier::changePanic(std::optional<qint64> panicId, QString operation,
                                                         std::optional<QString> sessionId,
@@ -33,10 +387,15 @@ QCoro::Task<void> ChangePanicStateNotifier::changePanic(std::optional<qint64> pa
     try {
         if (!panicId)
             throw StateError("No panic to change");
+        if (mounted())
+            setState(AsyncValue<ChangePanicStateResponseModel>::loading());
         data::safety::ChangePanicStateRequestModel request;
         request.archiveId = std::move(archiveId);
         request.sessionId = std::move(sessionId);
         request.operation = std::move(operation);
+        const QByteArray line = (request.toString() + u'\n').toUtf8();
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+        std::fflush(stdout);
         const auto repository = m_ref.read(data::safety::safetyRepositoryProvider);
         ChangePanicStateResponseModel reply = co_await repository->changePanicState(*panicId, std::move(request));
         if (mounted())
@@ -47,7 +406,7 @@ QCoro::Task<void> ChangePanicStateNotifier::changePanic(std::optional<qint64> pa
     }
 }
 
-const NotifierProvider<ChangePanicStateNotifier> changePanicStateProvider(
-    "changePanicStateProvider", [](Ref& ref) { return std::make_shared<ChangePanicStateNotifier>(ref); });
+const NotifierProvider<ChangePanicStateNotifier> changePanicStateNotifierProvider(
+    "changePanicStateNotifierProvider", [](Ref& ref) { return std::make_shared<ChangePanicStateNotifier>(ref); });
 
 } // namespace ql::safety

@@ -9,27 +9,55 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace ql::safety {
 
-/// The SOS state as one count: -2 idle, the remaining seconds while an SOS runs, -5 when the video
-/// stream logged out. The notifier also holds the running flag, the SOS's button, the journey it
-/// belongs to, and the panic and archive ids of the server's replies.
+class SosVideoStreamManager;
+
+/// The SOS state as one count: -2 idle, the remaining seconds while an SOS runs (125 with video, 4
+/// without), 0 when its countdown has ended, -5 when the video stream logged out. The notifier also holds
+/// the running and ready flags, the SOS's button, the journey it belongs to, and the panic and archive
+/// ids of the server's replies (kept after the SOS stops, for the "STOP" request). Its two countdowns
+/// (the SOS and the ten-second pre-SOS count) run on the app's clock. It never ends an SOS by itself:
+/// the home page does. Disposed when nothing listens any more, which stops the SOS.
 class SosActive : public Notifier<int> {
 public:
     static constexpr int kIdle = -2;
     static constexpr int kVideoLoggedOut = -5;
+    static constexpr int kVideoCountdown = 125;
+    static constexpr int kPlainCountdown = 4;
+    static constexpr int kPreSosSeconds = 10;
 
-    SosActive() : Notifier<int>(kIdle) {}
+    explicit SosActive(Ref ref);
+    ~SosActive() override;
 
-    /// Marks the SOS running with its journey and button. Creating the panic and the countdown arrive
-    /// with the SOS feature.
+    /// Raises the SOS at once: creates the panic, then runs the short countdown and switches automatic
+    /// check-in on (no video) or starts the 125-second countdown and the video session. A second call
+    /// while this SOS runs does nothing (one press, one panic). Fails when an SOS with video finds no
+    /// complete panic record.
     virtual QCoro::Task<void> startSOS(std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button);
-    /// Clears the running flag, the journey id and the button; the count goes back to idle.
+    /// Starts the pre-SOS count (`sosTimerProvider`, 0 up to 10); at 10 the SOS is raised.
+    void startSOSTimeRemaining(std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button);
+    /// Stops the pre-SOS count; clears the ready flag.
+    void stopSOSTimeRemaining();
+    /// Cancels a pending SOS: the pre-SOS count stops, the running and ready flags are cleared.
+    void cancelSOS();
+    /// Ends the SOS and its video session; the count stays, the panic and archive ids too.
     virtual void stopSOS();
+    /// Switches automatic check-in on when the organisation allows it; at most once per SOS.
+    QCoro::Task<void> enableAutoCheckIn();
+    /// The video stream is up: the panic moves to "START"; the answer's archive id is kept.
+    QCoro::Task<void> onStreamingLoggedIn(qint64 panicId, QString sessionId);
+    /// The video stream logged out: the count becomes -5.
+    void onStreamingLoggedOut();
+    /// Starts the SOS countdown from `countDown` (a running countdown is replaced).
+    void startSOSTimer(int countDown = kVideoCountdown);
 
     bool running() const { return m_running; }
+    bool ready() const { return m_ready; }
+    bool autoCheckInDone() const { return m_autoCheckInDone; }
     const std::optional<rest::QLCustomButton>& button() const { return m_button; }
     std::optional<qint64> escortlineId() const { return m_escortlineId; }
     std::optional<qint64> panicId() const { return m_panicId; }
@@ -39,13 +67,62 @@ protected:
     void setCount(int count) { setState(count); }
 
     bool m_running = false;
+    bool m_ready = false;
+    bool m_autoCheckInDone = false;
+    /// Set by `startSOS` until the SOS stops or its countdown ends: a second start in between is dropped.
+    bool m_started = false;
     std::optional<rest::QLCustomButton> m_button;
     std::optional<qint64> m_escortlineId;
     std::optional<qint64> m_panicId;
     std::optional<QString> m_archiveId;
+
+private:
+    QCoro::Task<void> runSosTimer(std::shared_ptr<bool> ticket, std::shared_ptr<bool> alive);
+    QCoro::Task<void> runPreSosTimer(std::shared_ptr<bool> ticket, std::shared_ptr<bool> alive);
+    QCoro::Task<void> onVideoLoggedIn(qint64 panicId, QString sessionId);
+    QCoro::Task<void> onVideoError(std::optional<QString> description);
+    static void cancelTicket(std::shared_ptr<bool>& ticket);
+
+    Ref m_ref;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::shared_ptr<bool> m_sosTicket;
+    std::shared_ptr<bool> m_preSosTicket;
+    std::shared_ptr<SosVideoStreamManager> m_video;
+    /// This SOS started a video session that `stopSOS` has not ended yet.
+    bool m_videoSessionOpen = false;
 };
 
+/// Auto-disposed: it lives while something listens (the home page for as long as it exists, the SOS
+/// page); when disposed, `stopSOS` runs and the next reader gets a new idle state.
 extern const NotifierProvider<SosActive> sosActiveProvider;
+
+/// The pre-SOS count: 0, counting up to 10 while the pre-SOS countdown runs. Kept for the run.
+extern const StateProvider<int> sosTimerProvider;
+
+/// The state of the last panic request: none before the first, then loading, the panic record or
+/// the failure.
+using CreatePanicState = std::optional<AsyncValue<data::safety::CreatePanicResponseModel>>;
+
+/// Creates the panic of an SOS on the server (POST "/contacts/panics").
+class CreatePanicNotifier : public Notifier<CreatePanicState> {
+public:
+    explicit CreatePanicNotifier(Ref ref) : Notifier<CreatePanicState>(std::nullopt), m_ref(std::move(ref)) {}
+
+    /// Sends the panic with the current position (0, 0 and "fakeGis" true without one), then reports
+    /// the position to the location-batch service. A request that never reached the server is tried
+    /// again with back-off (the state stays loading); an answer of the server or a time-out is not.
+    /// A final failure becomes the state, goes to the exception handler (without sign-out) and always
+    /// shows a toast. Gives this request's panic record, or none; never fails.
+    virtual QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>> createSOSPanic(
+        std::optional<rest::QLCustomButton> button, bool recordVideo, std::optional<qint64> escortlineId);
+
+    bool isLoading() const { return state() && state()->isLoading(); }
+
+private:
+    Ref m_ref;
+};
+
+extern const NotifierProvider<CreatePanicNotifier> createPanicNotifierProvider;
 
 /// The outcome of the last panic-state change: none before the first, then the server's reply or the
 /// failure.
@@ -56,8 +133,8 @@ class ChangePanicStateNotifier : public Notifier<ChangePanicState> {
 public:
     explicit ChangePanicStateNotifier(Ref ref) : Notifier<ChangePanicState>(std::nullopt), m_ref(std::move(ref)) {}
 
-    /// Sends {archiveId, sessionId, operation}; the reply or the failure becomes the state. Without a
-    /// panic id nothing can be sent: the state is the failure.
+    /// Sends {archiveId, sessionId, operation} (its text form also to standard output); the reply or the
+    /// failure becomes the state. Without a panic id nothing can be sent: the state is the failure.
     virtual QCoro::Task<void> changePanic(std::optional<qint64> panicId, QString operation,
                                           std::optional<QString> sessionId, std::optional<QString> archiveId);
 
@@ -65,6 +142,6 @@ private:
     Ref m_ref;
 };
 
-extern const NotifierProvider<ChangePanicStateNotifier> changePanicStateProvider;
+extern const NotifierProvider<ChangePanicStateNotifier> changePanicStateNotifierProvider;
 
 } // namespace ql::safety

@@ -1,0 +1,202 @@
+import QtQuick
+import Quillorane.UiToolkit
+import Quillorane.Localization
+import Quillorane.Safety
+import Quillorane.Router
+
+// The page of "/safety/sos": the ten-second pre-SOS countdown with "SOS Now" and "Cancel", or, while
+// the SOS runs (or for a journey), the activated body. The page never ends an SOS itself.
+Rectangle {
+    id: root
+    objectName: "SOSPage"
+
+    property var button
+    property var escortlineId: null
+    property string pageName: "SOSPage"
+    property string route: ""
+    property string location: ""
+
+    signal backRequested()
+
+    readonly property alias pageState: sos
+
+    color: QLTheme.theme.colors.scaffoldBackground
+
+    SosPageState {
+        id: sos
+        button: root.button
+        escortlineId: root.escortlineId
+    }
+
+    // Once per page, without waiting for a frame: a window in the tray or minimised draws none, and a
+    // journey's SOS must start all the same.
+    Component.onCompleted: Qt.callLater(sos.opened)
+
+    QLAppBar {
+        id: appBar
+        width: parent.width
+        title: root.escortlineId === null || root.escortlineId === undefined ? Localization.l10n.sos
+                                                                              : Localization.l10n.escortline
+        canGoBack: true
+        onBackRequested: AppRouter.popPage()
+    }
+
+    QLLoading {
+        anchors.top: appBar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        loading: sos.loading
+
+        Item {
+            anchors.fill: parent
+
+            // A tap anywhere on the body takes the keyboard focus away.
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.forceActiveFocus()
+            }
+
+            Column {
+                id: countdownBody
+                objectName: "sosCountdownBody"
+                visible: !sos.activated
+                anchors.top: parent.top
+                anchors.topMargin: 48
+                width: parent.width
+                spacing: 24
+
+                Item {
+                    width: 140
+                    height: 140
+                    anchors.horizontalCenter: parent.horizontalCenter
+
+                    QLCircularProgressIndicator {
+                        anchors.fill: parent
+                        value: sos.progress
+                        strokeWidth: 8
+                        color: "#FF1F00"
+                        backgroundColor: QLTheme.theme.colors.outlineVariant
+                    }
+                    Column {
+                        anchors.centerIn: parent
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: Localization.l10n.timeRemaining
+                            color: QLTheme.theme.colors.onSurface
+                            font: QLTheme.theme.font("labelSmall")
+                        }
+                        Text {
+                            objectName: "sosRemaining"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: sos.remaining
+                            color: QLTheme.theme.colors.onSurface
+                            font: QLTheme.theme.font("displayMedium")
+                        }
+                    }
+                }
+
+                Text {
+                    width: parent.width - 48
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: Localization.l10n.escortlineSOSRemaining2
+                    color: QLTheme.theme.colors.onSurface
+                    font: QLTheme.theme.font("titleMedium")
+                }
+            }
+
+            Row {
+                objectName: "sosCountdownButtons"
+                visible: !sos.activated && !Qt.inputMethod.visible
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 40
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 64
+
+                QLFloatingActionButton {
+                    objectName: "sosNowButton"
+                    heroTag: "sosNow"
+                    caption: Localization.l10n.sosNow
+                    backgroundColor: "transparent"
+                    icon: Component {
+                        SosButton {
+                            size: 60
+                            interactive: false
+                        }
+                    }
+                    pressAction: function() { sos.createPanic() }
+                }
+                QLFloatingActionButton {
+                    objectName: "sosCancelButton"
+                    heroTag: "sosCancel"
+                    caption: Localization.l10n.cancel
+                    icon: Component {
+                        Text {
+                            text: "\u2715"
+                            color: QLTheme.theme.colors.onSurface
+                            font.pixelSize: 24
+                        }
+                    }
+                    pressAction: function() { sos.cancel() }
+                }
+            }
+
+            Column {
+                id: activatedBody
+                objectName: "sosActivatedBody"
+                visible: sos.activated
+                anchors.top: parent.top
+                width: parent.width
+                spacing: 32
+
+                Rectangle {
+                    width: parent.width
+                    height: bannerColumn.implicitHeight + 24
+                    color: "#FFE3DD"
+                    Column {
+                        id: bannerColumn
+                        anchors.centerIn: parent
+                        width: parent.width - 32
+                        spacing: 4
+                        Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            text: Localization.l10n.escortlineSOSActive
+                            color: "#7A1600"
+                            font: QLTheme.theme.font("titleMedium")
+                        }
+                        Text {
+                            objectName: "sosAutoCheckInText"
+                            visible: sos.autoCheckIn
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            text: Localization.l10n.autoCheckInEnabled
+                            color: "#7A1600"
+                            font: QLTheme.theme.font("bodyMedium")
+                        }
+                    }
+                }
+
+                SosButton {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    size: 140
+                    labelStyle: "titleLarge"
+                    interactive: false
+                }
+
+                Text {
+                    width: parent.width - 48
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: Localization.l10n.escortlineSOSActivated
+                    color: QLTheme.theme.colors.onSurface
+                    font: QLTheme.theme.font("titleLarge")
+                }
+            }
+        }
+    }
+}

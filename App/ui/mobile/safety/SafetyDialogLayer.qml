@@ -1,0 +1,53 @@
+import QtQuick
+import Quillorane.UiToolkit
+import Quillorane.Safety
+
+// Shows the safety actions' dialogs (the check-in's retry dialog, the number to dial by hand) over the
+// window while it exists; a tap outside does not close them.
+Item {
+    id: root
+    objectName: "safetyDialogLayer"
+
+    Component.onCompleted: SafetyDialogHost.attached = true
+    Component.onDestruction: SafetyDialogHost.attached = false
+
+    Connections {
+        target: SafetyDialogHost
+        function onDialogRequested(id, title, message, cancelText, okText) {
+            let answered = false
+            const answer = function (accepted) {
+                if (answered)
+                    return
+                answered = true
+                SafetyDialogHost.answer(id, accepted)
+            }
+            // The dialog's content is made inside the call below and takes its request from the queue.
+            root.pending.push({ id: id, title: title, message: message, cancelText: cancelText, okText: okText,
+                                answer: answer })
+            QLDialogs.showCustomSizeDialog(root, dialog, { barrierDismissible: false }).then(function () { answer(false) })
+        }
+    }
+
+    // The request a newly made dialog takes, oldest first.
+    property var pending: []
+
+    Component {
+        id: dialog
+        QLCommonDialogContent {
+            id: content
+            objectName: "safetyDialog"
+            property var request: null
+            maxMessageWidth: Math.min(400, root.width - 96)
+            Component.onCompleted: request = root.pending.shift()
+            titleText: request ? request.title : ""
+            message: request ? request.message : ""
+            secondaryLabel: request ? request.cancelText : ""
+            primaryLabel: request ? request.okText : ""
+            primaryAction: function () {
+                if (content.request)
+                    content.request.answer(true)
+                content.closeRequested()
+            }
+        }
+    }
+}

@@ -1,0 +1,88 @@
+#include "ui/mobile/safety/safety_dialogs.h"
+
+#include "kernel/qml_setup.h"
+#include "ql_localization/localization.h"
+#include "platform_plugins/channel_calls.h"
+
+namespace ql::safety {
+
+namespace {
+
+class HostSafetyDialogs final : public SafetyDialogs {
+public:
+    QCoro::Task<bool> askRetry(QString message) override
+    {
+        const L10n& texts = Localization::current();
+        co_return co_await ask(QString(), std::move(message), texts.cancel(), texts.retry());
+    }
+
+    QCoro::Task<void> inform(QString title, QString message) override
+    {
+        co_await ask(std::move(title), std::move(message), QString(), Localization::current().ok());
+    }
+
+private:
+    static QCoro::Task<bool> ask(QString title, QString message, QString cancelText, QString okText)
+    {
+        co_return co_await platform_plugins::CallbackAwaiter<bool>([&](std::function<void(bool)> done) {
+            SafetyDialogHost::instance().request(title, message, cancelText, okText, std::move(done));
+        });
+    }
+};
+
+} // namespace
+
+const Provider<std::shared_ptr<SafetyDialogs>> safetyDialogsProvider(
+    "safetyDialogsProvider", [](Ref&) -> std::shared_ptr<SafetyDialogs> { return std::make_shared<HostSafetyDialogs>(); });
+
+SafetyDialogHost& SafetyDialogHost::instance()
+{
+    static SafetyDialogHost* host = new SafetyDialogHost();
+    return *host;
+}
+
+SafetyDialogHost* SafetyDialogHost::create(QQmlEngine*, QJSEngine*)
+{
+    SafetyDialogHost* host = &instance();
+    QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
+    return host;
+}
+
+void SafetyDialogHost::setAttached(bool attached)
+{
+    if (m_attached == attached)
+        return;
+    m_attached = attached;
+    if (!attached) {
+        auto waiting = std::move(m_waiting);
+        m_waiting.clear();
+        for (auto& [id, done] : waiting)
+            done(false);
+    }
+    emit attachedChanged();
+}
+
+void SafetyDialogHost::request(QString title, QString message, QString cancelText, QString okText,
+                               std::function<void(bool)> done)
+{
+    if (!m_attached) {
+        // Answered from the event loop, as an awaiting caller expects.
+        QMetaObject::invokeMethod(this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
+        return;
+    }
+    const int id = m_nextId++;
+    m_waiting.emplace(id, std::move(done));
+    emit dialogRequested(id, title, message, cancelText, okText);
+}
+
+void SafetyDialogHost::answer(int id, bool accepted)
+{
+    const auto found = m_waiting.find(id);
+    if (found == m_waiting.end())
+        return;
+    auto done = std::move(found->second);
+    m_waiting.erase(found);
+    done(accepted);
+}
+
+} // namespace ql::safety

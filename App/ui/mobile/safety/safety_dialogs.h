@@ -1,0 +1,66 @@
+#pragma once
+
+// The dialogs of the safety actions, shown through a seam the screens fill.
+
+#include "kernel/providers/provider.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace ql::safety {
+
+/// Dialogs that a tap outside does not close.
+class SafetyDialogs {
+public:
+    virtual ~SafetyDialogs() = default;
+    /// `message` with the buttons cancel and retry; true when the member chose retry.
+    virtual QCoro::Task<bool> askRetry(QString message) = 0;
+    /// `title` (may be empty) and `message` with one button, ok.
+    virtual QCoro::Task<void> inform(QString title, QString message) = 0;
+};
+
+/// The dialogs in use: by default those of `SafetyDialogHost` (none shown, false, while no page hosts
+/// them).
+extern const Provider<std::shared_ptr<SafetyDialogs>> safetyDialogsProvider;
+
+/// The QML side of the safety dialogs: the routed app shows each requested dialog and answers it.
+class SafetyDialogHost : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    /// True while a page shows the dialogs; without one a request is answered at once (false).
+    Q_PROPERTY(bool attached READ attached WRITE setAttached NOTIFY attachedChanged)
+
+public:
+    static SafetyDialogHost& instance();
+    static SafetyDialogHost* create(QQmlEngine*, QJSEngine*);
+
+    bool attached() const { return m_attached; }
+    void setAttached(bool attached);
+
+    /// Asks QML for a dialog; `done` gets the answer (true for the primary button).
+    void request(QString title, QString message, QString cancelText, QString okText, std::function<void(bool)> done);
+
+    /// QML's answer to dialog `id`.
+    Q_INVOKABLE void answer(int id, bool accepted);
+
+signals:
+    void attachedChanged();
+    void dialogRequested(int id, const QString& title, const QString& message, const QString& cancelText,
+                         const QString& okText);
+
+private:
+    SafetyDialogHost() = default;
+    bool m_attached = false;
+    int m_nextId = 1;
+    std::map<int, std::function<void(bool)>> m_waiting;
+};
+
+} // namespace ql::safety

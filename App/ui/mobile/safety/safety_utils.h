@@ -1,0 +1,44 @@
+#pragma once
+
+// The small lookups of a button's actions and the safety utilities the safety features share.
+
+#include "core/http_client/country_model.h"
+#include "kernel/providers/provider.h"
+#include "ql_rest_api/models/responses/ql_safety_settings.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ql::safety {
+
+/// The first action of `button` named `name` (compared exactly), or none.
+std::optional<rest::QLAction> findAction(const rest::QLCustomButton& button, const QString& name);
+bool hasAction(const rest::QLCustomButton& button, const QString& name);
+
+std::optional<rest::QLAction> getSendPhoneNumberAction(const rest::QLCustomButton& button);
+std::optional<rest::QLAction> getRecordVideoAudioAction(const rest::QLCustomButton& button);
+std::optional<rest::QLAction> getReportLocationAction(const rest::QLCustomButton& button);
+std::optional<rest::QLAction> getTriggerIncidentAction(const rest::QLCustomButton& button);
+std::optional<rest::QLAction> getAnonymousReportAction(const rest::QLCustomButton& button);
+
+/// True when the organisation has no system SOS button, otherwise whether that button has the
+/// "recordVideoAudio" action.
+bool getSystemSOSVideoAudioAction(Ref ref);
+
+/// The member's callback number from the number and the phone country: none without a number,
+/// otherwise "+", the country's telephone prefix ("1" without a country) and the number.
+std::optional<QString> callbackNumber(const QString& number, const std::optional<CountryModel>& country);
+
+/// The safety utilities over the session.
+struct SafetyUtils {
+    /// `callbackNumber` of the session's safety phone number and safety phone country.
+    static std::optional<QString> getCallbackNumber(Ref ref);
+    /// The session's duress code.
+    static QString getDuressCode(Ref ref);
+    /// The number a request of `button` carries: the callback number when the button has the
+    /// "sendPhoneNumber" action and a number is set, otherwise empty text.
+    static QString requestPhoneNumber(Ref ref, const rest::QLCustomButton& button);
+};
+
+} // namespace ql::safety

@@ -1,0 +1,162 @@
+#include "ui/mobile/safety/sos_page_state.h"
+
+#include "core/error_handling/exception_handler.h"
+#include "core/location/location_switches.h"
+#include "kernel/async/spawn.h"
+#include "kernel/providers/screen_ref.h"
+#include "kernel/qml_setup.h"
+#include "ql_analytics/analytics_string_extensions.h"
+#include "ql_ui_toolkit/html_page.h"
+#include "router/router_providers.h"
+#include "ui/mobile/safety/sos_active.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace ql::safety {
+
+namespace {
+
+QCoro::Task<void> raiseSos(Ref ref, std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button)
+{
+    std::exception_ptr failure;
+    try {
+        co_await AnalyticsStringExtensions::logEvent(u"CreatePanic"_s);
+        const auto sos = ref.notifier(sosActiveProvider);
+        sos->stopSOSTimeRemaining();
+        spawn(sos->startSOS(escortlineId, std::move(button)));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_await ref.read(exceptionHandlerProvider)->handle(failure);
+}
+
+QCoro::Task<void> cancelSos(Ref ref)
+{
+    co_await AnalyticsStringExtensions::logEvent(u"CancelSOS"_s);
+    ref.notifier(sosActiveProvider)->cancelSOS();
+    co_await ref.read(router::appRouterProvider)->go(u"/home"_s);
+}
+
+} // namespace
+
+SosPageState::SosPageState(QObject* parent) : SosPageState(qmlProviderContainer(), parent) {}
+
+SosPageState::SosPageState(ProviderContainer* container, QObject* parent) : QObject(parent), m_container(container)
+{
+    listen();
+}
+
+SosPageState::~SosPageState() = default;
+
+void SosPageState::listen()
+{
+    if (!m_container)
+        return;
+    m_subscriptions.push_back(m_container->listen(sosActiveProvider, [this](const std::optional<int>& previous, const int& next) {
+        emit sosCountChanged(previous.value_or(SosActive::kIdle), next);
+        emit changed();
+    }));
+    m_subscriptions.push_back(m_container->listen(sosTimerProvider, [this](const auto&, const auto&) { emit changed(); }));
+    m_subscriptions.push_back(m_container->listen(createPanicNotifierProvider, [this](const auto&, const auto&) { emit changed(); }));
+    m_subscriptions.push_back(
+        m_container->listen(location::autoCheckinEnabledProvider, [this](const auto&, const auto&) { emit changed(); }));
+}
+
+void SosPageState::setButton(const QVariant& button)
+{
+    m_buttonValue = button;
+    m_button = button.canConvert<rest::QLCustomButton>() ? std::optional(button.value<rest::QLCustomButton>()) : std::nullopt;
+    emit buttonChanged();
+    emit changed();
+}
+
+QVariant SosPageState::escortlineId() const
+{
+    return m_escortlineId ? QVariant::fromValue(*m_escortlineId) : QVariant();
+}
+
+void SosPageState::setEscortlineId(const QVariant& id)
+{
+    bool ok = false;
+    const qint64 value = id.toLongLong(&ok);
+    m_escortlineId = id.isValid() && !id.isNull() && ok ? std::optional(value) : std::nullopt;
+    emit buttonChanged();
+    emit changed();
+}
+
+int SosPageState::count() const
+{
+    return m_container ? std::min(m_container->read(sosTimerProvider), SosActive::kPreSosSeconds) : 0;
+}
+
+QString SosPageState::remaining() const
+{
+    return QString::number(SosActive::kPreSosSeconds - count()).rightJustified(2, u'0');
+}
+
+double SosPageState::progress() const
+{
+    return count() / double(SosActive::kPreSosSeconds);
+}
+
+bool SosPageState::activated() const
+{
+    if (!m_container)
+        return false;
+    const auto sos = m_container->notifier(sosActiveProvider);
+    return (sos->running() || m_escortlineId) && !sos->ready();
+}
+
+bool SosPageState::loading() const
+{
+    return m_container && m_container->notifier(createPanicNotifierProvider)->isLoading();
+}
+
+bool SosPageState::autoCheckIn() const
+{
+    return m_container && m_container->read(location::autoCheckinEnabledProvider);
+}
+
+int SosPageState::sosCount() const
+{
+    return m_container ? m_container->read(sosActiveProvider) : SosActive::kIdle;
+}
+
+void SosPageState::opened()
+{
+    if (m_opened || !m_container)
+        return;
+    m_opened = true;
+    const auto sos = m_container->notifier(sosActiveProvider);
+    if (sos->running())
+        return;
+    if (m_escortlineId)
+        createPanic();
+    else
+        sos->startSOSTimeRemaining(m_escortlineId, m_button);
+    emit changed();
+}
+
+void SosPageState::createPanic()
+{
+    if (!m_container)
+        return;
+    spawn(raiseSos(m_container->read(screenRefProvider), m_escortlineId, m_button));
+}
+
+void SosPageState::cancel()
+{
+    if (!m_container)
+        return;
+    spawn(cancelSos(m_container->read(screenRefProvider)));
+}
+
+QString SafetyContent::wrapInHtml(const QString& fragment) const
+{
+    return ui::wrapInHtml(fragment);
+}
+
+} // namespace ql::safety

@@ -1,0 +1,94 @@
+#pragma once
+
+// The SOS page's state: the pre-SOS count, whether the SOS is active, the panic request's overlay and
+// the page's three operations, over the container screen objects read (`qmlProviderContainer`).
+
+#include "kernel/providers/provider_container.h"
+#include "ql_rest_api/models/responses/ql_safety_settings.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace ql::safety {
+
+class SosPageState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    /// The route's button (a `QLCustomButton`) and journey id (an integer or null).
+    Q_PROPERTY(QVariant button READ button WRITE setButton NOTIFY buttonChanged)
+    Q_PROPERTY(QVariant escortlineId READ escortlineId WRITE setEscortlineId NOTIFY buttonChanged)
+    /// The pre-SOS count, at most 10.
+    Q_PROPERTY(int count READ count NOTIFY changed)
+    /// 10 minus the count, two digits.
+    Q_PROPERTY(QString remaining READ remaining NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY changed)
+    /// The SOS runs (or the page belongs to a journey) and the pre-SOS count does not.
+    Q_PROPERTY(bool activated READ activated NOTIFY changed)
+    /// The panic request is under way.
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    /// Automatic check-in is on.
+    Q_PROPERTY(bool autoCheckIn READ autoCheckIn NOTIFY changed)
+    /// The SOS state's count (-2 idle).
+    Q_PROPERTY(int sosCount READ sosCount NOTIFY changed)
+
+public:
+    explicit SosPageState(QObject* parent = nullptr);
+    /// Over `container` (tests).
+    SosPageState(ProviderContainer* container, QObject* parent);
+    ~SosPageState() override;
+
+    QVariant button() const { return m_buttonValue; }
+    void setButton(const QVariant& button);
+    QVariant escortlineId() const;
+    void setEscortlineId(const QVariant& id);
+
+    int count() const;
+    QString remaining() const;
+    double progress() const;
+    bool activated() const;
+    bool loading() const;
+    bool autoCheckIn() const;
+    int sosCount() const;
+
+    /// Once per page, after it was made: nothing while an SOS runs; with a journey the SOS at once,
+    /// otherwise the pre-SOS count.
+    Q_INVOKABLE void opened();
+    /// The SOS-now button: stops the pre-SOS count and raises the SOS at once.
+    Q_INVOKABLE void createPanic();
+    /// The cancel button: cancels the pending SOS and goes to "/home".
+    Q_INVOKABLE void cancel();
+
+signals:
+    void buttonChanged();
+    void changed();
+    /// Each change of the SOS count, with the count before it.
+    void sosCountChanged(int previous, int count);
+
+private:
+    void listen();
+
+    ProviderContainer* m_container;
+    QVariant m_buttonValue;
+    std::optional<rest::QLCustomButton> m_button;
+    std::optional<qint64> m_escortlineId;
+    bool m_opened = false;
+    std::vector<Subscription> m_subscriptions;
+};
+
+/// The content pages' helpers for QML.
+class SafetyContent : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit SafetyContent(QObject* parent = nullptr) : QObject(parent) {}
+    /// A content fragment as a whole page (bare web addresses become links).
+    Q_INVOKABLE QString wrapInHtml(const QString& fragment) const;
+};
+
+} // namespace ql::safety

@@ -1,0 +1,476 @@
+// The SOS state and its panic requests against the fake member API: the panic body, automatic
+// check-in, the video session over the bridge's channels (a scripted native side and the Linux one),
+// the home page's reactions driving a whole SOS, retries of a panic that never reached the server, and
+// one panic per press.
+
+#include "safety_fixture.h"
+#include "video_native_fake.h"
+
+#include "core/location/background_location_manager.h"
+#include "core/location/location_switches.h"
+#include "kit/capture_sink.h"
+#include "ql_localization/localization.h"
+#include "ql_logging/ql_logger.h"
+#include "ql_platform_channels/plugin_registry.h"
+#include "ql_video_bridge/plugin.h"
+#include "startup/desktop_overrides.h"
+#include "ui/desktop/desktop_manager.h"
+#include "ui/mobile/home/countdown_reactions.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using ql::platform_plugins::ConnectionState;
+using ql::test::FakeVideoNative;
+using ql::test::Reply;
+using ql::test::SafetyRun;
+
+namespace {
+
+const QByteArray kPanicReply = "{\"panicId\":42,\"sessionId\":\"s1\",\"token\":\"tok-secret-1\",\"appKey\":\"key-secret-1\"}";
+
+ql::rest::QLCustomButton sosButton(const QStringList& actions = {}, qint64 id = 7)
+{
+    return ql::test::safetyButton(id, u"SOS"_s, u"SOS"_s, actions);
+}
+
+ql::rest::QLCustomButton videoButton()
+{
+    return sosButton({u"recordVideoAudio"_s});
+}
+
+} // namespace
+
+class TestSosActive : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<ql::test::CaptureSink> m_sink = std::make_shared<ql::test::CaptureSink>();
+
+    QStringList linesWith(const QString& text) const
+    {
+        QStringList found;
+        for (const QString& line : m_sink->lines())
+            if (line.contains(text))
+                found << line;
+        return found;
+    }
+
+    static void panicAnswers(SafetyRun& run, Reply reply = Reply::json(200, kPanicReply))
+    {
+        run.server.on("POST", "/api/v2/contacts/panics", reply);
+        run.server.on("POST", "/api/v2/contacts/checkins", Reply::json(200, "{\"id\":\"ci-5\"}"));
+        run.server.on("PUT", "/api/v2/contacts/panics/42",
+                      QList<ql::test::Action>{Reply::json(200, "{\"sessionId\":\"s1\",\"state\":\"STARTED\",\"archiveId\":\"a1\"}"),
+                                              Reply::json(200, "{\"sessionId\":null,\"state\":\"STOPPED\",\"archiveId\":\"a1\"}")});
+    }
+
+private slots:
+    void initTestCase() { ql::QLLogger::initialize({m_sink}); }
+    void init() { m_sink->clear(); }
+
+    void panicBody_data()
+    {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QString>("phoneNumber");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<bool>("hasPosition");
+        QTest::addColumn<QVariant>("journey");
+        QTest::addColumn<QByteArray>("body");
+        const QVariant none;
+        QTest::newRow("plain") << QStringList{} << u"5550100"_s << u"44"_s << false << true << none
+                               << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"\"}");
+        QTest::newRow("callback number with prefix 44")
+            << QStringList{u"sendPhoneNumber"_s} << u"5550100"_s << u"44"_s << false << true << none
+            << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"+445550100\"}");
+        QTest::newRow("callback number without country")
+            << QStringList{u"sendPhoneNumber"_s} << u"5550100"_s << QString() << false << true << none
+            << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"+15550100\"}");
+        QTest::newRow("no callback number set")
+            << QStringList{u"sendPhoneNumber"_s} << QString() << u"44"_s << false << true << none
+            << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"\"}");
+        QTest::newRow("journey, video") << QStringList{} << QString() << QString() << true << true << QVariant(77)
+            << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":77,\"archive\":true,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"\"}");
+        // 0, 0 would place the member in the Gulf of Guinea: the server is told the position is not real.
+        QTest::newRow("no position") << QStringList{} << QString() << QString() << false << false << none
+            << QByteArray("{\"latitude\":0.0,\"longitude\":0.0,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":true,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"\"}");
+    }
+    void panicBody()
+    {
+        QFETCH(QStringList, actions);
+        QFETCH(QString, phoneNumber);
+        QFETCH(QString, prefix);
+        QFETCH(bool, video);
+        QFETCH(bool, hasPosition);
+        QFETCH(QVariant, journey);
+        QFETCH(QByteArray, body);
+        SafetyRun run;
+        panicAnswers(run);
+        if (!hasPosition)
+            run.geolocation->position.reset();
+        ql::test::run(run.session->setSafetyPhoneNumber(phoneNumber.isEmpty() ? std::nullopt : std::optional(phoneNumber)));
+        if (!prefix.isEmpty())
+            ql::test::run(run.session->setSafetyPhoneCountry(ql::CountryModel{u"United Kingdom"_s, u"UK"_s, u"GB"_s, prefix}));
+        const auto panics = run.container().notifier(ql::safety::createPanicNotifierProvider);
+        const std::optional<qint64> journeyId = journey.isValid() ? std::optional<qint64>(journey.toLongLong()) : std::nullopt;
+        const auto created = ql::test::run(panics->createSOSPanic(sosButton(actions), video, journeyId));
+        QVERIFY(created.has_value());
+        QCOMPARE(created->panicId, std::optional<qint64>(42));
+        const auto posts = run.requestsTo("POST", ql::test::kPanicPath);
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().body, body);
+        QVERIFY(posts.first().header("Authorization").startsWith("token "));
+        QVERIFY(panics->state()->hasValue());
+        // The secrets of the panic record are masked in its text form and in every log line.
+        QVERIFY(!panics->state()->value().toString().contains(u"tok-secret-1"_s));
+        QVERIFY(linesWith(u"tok-secret-1"_s).isEmpty());
+    }
+
+    void withoutVideo_data()
+    {
+        QTest::addColumn<bool>("orgAllows");
+        QTest::addColumn<bool>("alreadyOn");
+        QTest::addColumn<QStringList>("bglLines");
+        QTest::newRow("organisation allows") << true << false
+            << QStringList{u"DEBUG [BGL]  appResumedtrue ;org allows AutoCheckIn, enabling and trying to start"_s,
+                           u"DEBUG [BGL]  LocationAlwaysAllowed"_s};
+        QTest::newRow("already on") << true << true
+            << QStringList{u"DEBUG [BGL]  auto-check in already turned on, exiting enableAutoCheckIn"_s};
+        QTest::newRow("organisation does not allow") << false << false << QStringList{};
+    }
+    void withoutVideo()
+    {
+        QFETCH(bool, orgAllows);
+        QFETCH(bool, alreadyOn);
+        QFETCH(QStringList, bglLines);
+        SafetyRun run;
+        panicAnswers(run);
+        run.setOrgSettings(ql::test::safetyOrgSettings({sosButton()}, orgAllows));
+        if (alreadyOn)
+            ql::test::run(run.container().notifier(ql::location::autoCheckinEnabledProvider)->setEnabled(true));
+        run.listenToSos();
+        const auto sos = run.sos();
+        auto outcome = ql::test::observe(sos->startSOS(std::nullopt, sosButton()));
+        QTRY_VERIFY(outcome->done);
+        QVERIFY2(!outcome->failure, qPrintable(outcome->failureText()));
+        // 4, then 0 as soon as automatic check-in was handled, before the short countdown ran out.
+        QCOMPARE(run.counts, (QList<int>{4, 0}));
+        QCOMPARE(run.container().read(ql::location::autoCheckinEnabledProvider), orgAllows);
+        QStringList bgl;
+        for (const QString& line : linesWith(u"[BGL]"_s))
+            if (!line.contains(u"appstate"_s) && (line.contains(u"AutoCheckIn"_s) || line.contains(u"LocationAlways"_s)
+                                                   || line.contains(u"auto-check in"_s)))
+                bgl << line;
+        QCOMPARE(bgl, bglLines);
+        QCOMPARE(linesWith(u"DEBUG [sos]  recordVideoAudio=false; isIosBackground=false"_s).size(), 1);
+        // Once per SOS: a second call changes nothing and logs nothing.
+        ql::test::run(sos->enableAutoCheckIn());
+        QCOMPARE(linesWith(u"org allows AutoCheckIn"_s).size(), orgAllows && !alreadyOn ? 1 : 0);
+        if (orgAllows && !alreadyOn) {
+            // The tracker was started again in check-in mode: its first poll is an automatic check-in.
+            QVERIFY(run.container().read(ql::location::backgroundLocationManagerProvider)->isStarted());
+            QTRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 1);
+            QVERIFY(run.requestsTo("POST", ql::test::kCheckInPath).first().body.contains("\"buttonId\":-1"));
+        }
+        // The running flag goes at the next tick.
+        QVERIFY(sos->running());
+        run.seconds(1);
+        QVERIFY(!sos->running());
+        QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+    }
+
+    /// A whole SOS with video through the home page's reactions and a scripted native side.
+    void videoThroughHomeReactions()
+    {
+        SafetyRun run;
+        panicAnswers(run);
+        FakeVideoNative native(run.messenger);
+        run.setOrgSettings(ql::test::safetyOrgSettings({videoButton()}, true));
+        ql::test::run(run.router->go(u"/home"_s));
+        ql::test::run(run.router->push(u"/safety/sos"_s, QVariantMap{{u"button"_s, QVariant::fromValue(videoButton())}}));
+        ql::home::SosCountdownReaction reaction(run.container());
+        run.listenToSos();
+        const auto sos = run.sos();
+        ql::spawn(sos->startSOS(std::nullopt, videoButton()));
+        QTRY_COMPARE(sos->state(), 125);
+        QTRY_COMPARE(native.configs.size(), 1);
+        QCOMPARE(native.configs.first(), std::optional(ql::platform_plugins::OpenTokConfig{u"key-secret-1"_s, u"s1"_s, u"tok-secret-1"_s}));
+        QCOMPARE(sos->panicId(), std::optional<qint64>(42));
+
+        native.report({ConnectionState::loggedIn, std::nullopt});
+        QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
+        QCOMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).first().body,
+                 QByteArray("{\"archiveId\":null,\"sessionId\":\"s1\",\"operation\":\"START\"}"));
+        QTRY_COMPARE(sos->archiveId(), std::optional(u"a1"_s));
+        QTRY_VERIFY(run.container().read(ql::location::autoCheckinEnabledProvider));
+
+        run.seconds(6);
+        QCOMPARE(sos->state(), 119);
+        QTRY_COMPARE(run.stack(), QStringList{u"/home"_s});
+        run.seconds(119);
+        QCOMPARE(sos->state(), 0);
+        QVERIFY(!sos->running());
+        // Half a second after 0 the SOS stops: the session ends, the native side logs out, -5, "STOP".
+        run.run->clock.advance(500ms);
+        QTRY_COMPARE(native.ends, 1);
+        QTRY_COMPARE(sos->state(), ql::safety::SosActive::kVideoLoggedOut);
+        QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 2);
+        QCOMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).last().body,
+                 QByteArray("{\"archiveId\":\"a1\",\"sessionId\":null,\"operation\":\"STOP\"}"));
+        QCOMPARE(run.counts.first(), 125);
+        QVERIFY(run.counts.indexOf(119) < run.counts.indexOf(0));
+        QCOMPARE(run.counts.last(), ql::safety::SosActive::kVideoLoggedOut);
+        QCOMPARE(sos->panicId(), std::optional<qint64>(42)); // kept for "STOP"
+        QVERIFY(run.uncaught.isEmpty());
+        QVERIFY(linesWith(u"tok-secret-1"_s).isEmpty());
+        QVERIFY(linesWith(u"key-secret-1"_s).isEmpty());
+    }
+
+    /// A report may come before the start is answered; it reaches this session's callbacks.
+    void reportBeforeStartReply()
+    {
+        SafetyRun run;
+        panicAnswers(run);
+        FakeVideoNative native(run.messenger);
+        native.holdStart = true;
+        run.listenToSos();
+        const auto sos = run.sos();
+        ql::spawn(sos->startSOS(std::nullopt, videoButton()));
+        QTRY_COMPARE(native.configs.size(), 1);
+        native.report({ConnectionState::loggedIn, std::nullopt});
+        QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
+        native.heldStart(FakeVideoNative::success());
+        run.settle();
+        QVERIFY(run.uncaught.isEmpty());
+    }
+
+    void malformedReports_data()
+    {
+        using ql::channels::CustomEncodableValue;
+        using ql::channels::EncodableList;
+        using ql::channels::EncodableValue;
+        QTest::addColumn<QByteArray>("bytes");
+        auto record = [](EncodableList members, quint8 type = 128) {
+            return EncodableValue(CustomEncodableValue{type, std::make_shared<const EncodableValue>(std::move(members))});
+        };
+        auto message = [](EncodableList list) {
+            return ql::platform_plugins::OpenTokCodec::encode(EncodableValue(std::move(list)));
+        };
+        QTest::newRow("empty list") << message({});
+        QTest::newRow("plain list, not a record") << message({EncodableValue(EncodableList{EncodableValue(1), EncodableValue()})});
+        QTest::newRow("null record") << message({EncodableValue()});
+        QTest::newRow("one member") << message({record({EncodableValue(1)})});
+        QTest::newRow("three members") << message({record({EncodableValue(1), EncodableValue(), EncodableValue()})});
+        QTest::newRow("state missing") << message({record({EncodableValue(), EncodableValue()})});
+        QTest::newRow("state as text") << message({record({EncodableValue(u"1"_s), EncodableValue()})});
+        QTest::newRow("unknown state") << message({record({EncodableValue(9), EncodableValue()})});
+        QTest::newRow("description not text") << message({record({EncodableValue(1), EncodableValue(5)})});
+        QTest::newRow("record of another code") << message({record({EncodableValue(1), EncodableValue()}, 129)});
+        QTest::newRow("record holding a map")
+            << message({EncodableValue(CustomEncodableValue{128, std::make_shared<const EncodableValue>(ql::channels::EncodableMap{})})});
+        QTest::newRow("not a list") << ql::platform_plugins::OpenTokCodec::encode(EncodableValue(1));
+        QTest::newRow("cut short") << QByteArray("\x0c\x01\x80\x0c\x02\x03", 6);
+    }
+    void malformedReports()
+    {
+        QFETCH(QByteArray, bytes);
+        SafetyRun run;
+        panicAnswers(run);
+        FakeVideoNative native(run.messenger);
+        run.listenToSos();
+        ql::spawn(run.sos()->startSOS(std::nullopt, videoButton()));
+        QTRY_COMPARE(native.configs.size(), 1);
+        native.sendRaw(bytes);
+        QTRY_COMPARE(native.reportReplies.size(), 1);
+        QVERIFY(native.reportReplies.first().isEmpty()); // refused: no answer
+        // A good report after it is still taken.
+        native.report({ConnectionState::loggedIn, std::nullopt});
+        QTRY_COMPARE(native.reportReplies.size(), 2);
+        QVERIFY(!native.reportReplies.last().isEmpty());
+        QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
+    }
+
+    /// The Linux native side on the real messenger: every SOS with video reaches the error path (automatic
+    /// check-in, the "sos-active-provider" error, the uncaught handler) and ends with "STOP".
+    void linuxNativeSideTwice()
+    {
+        SafetyRun run;
+        panicAnswers(run);
+        run.server.on("PUT", "/api/v2/contacts/panics/42", Reply::json(200, "{\"sessionId\":null,\"state\":\"STOPPED\",\"archiveId\":null}"));
+        ql::channels::PluginRegistry registry(&run.messenger);
+        ql::plugins::VideoBridgePlugin::registerWithRegistrar(registry.registrarForPlugin(ql::plugins::videoBridgePluginClassName()));
+        run.setOrgSettings(ql::test::safetyOrgSettings({videoButton()}, true));
+        ql::home::SosCountdownReaction reaction(run.container());
+        run.listenToSos();
+        const auto sos = run.sos();
+        for (int round = 1; round <= 2; ++round) {
+            ql::spawn(sos->startSOS(std::nullopt, videoButton()));
+            QTRY_COMPARE(run.uncaught.size(), round);
+            QVERIFY2(run.uncaught.last().contains(u"video streaming is not available on this system"_s), qPrintable(run.uncaught.last()));
+            QCOMPARE(linesWith(u"ERROR [sos-active-provider]  Exception: video streaming is not available on this system"_s).size(), round);
+            QVERIFY(run.container().read(ql::location::autoCheckinEnabledProvider));
+            run.seconds(125);
+            run.run->clock.advance(500ms);
+            QTRY_COMPARE(sos->state(), ql::safety::SosActive::kVideoLoggedOut);
+            QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), round);
+            QCOMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).last().body,
+                     QByteArray("{\"archiveId\":null,\"sessionId\":null,\"operation\":\"STOP\"}"));
+        }
+        QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 2);
+
+        // An SOS without video afterwards ends no earlier session: no logout report, no second "STOP".
+        ql::spawn(sos->startSOS(std::nullopt, sosButton()));
+        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 3);
+        QTRY_COMPARE(sos->state(), 0);
+        run.run->clock.advance(500ms);
+        run.seconds(2);
+        QCOMPARE(sos->state(), 0);
+        QCOMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 2);
+    }
+
+    /// A panic that never reached the server is sent again; an answer is never sent again.
+    void panicFailures_data()
+    {
+        QTest::addColumn<int>("refusals");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<bool>("created");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("refused twice at connection, then accepted") << 2 << 200 << 1 << true << QStringList{};
+        QTest::newRow("500: one request and the toast") << 0 << 500 << 1 << false
+                                                        << QStringList{ql::Localization::current().genericErrorText()};
+        QTest::newRow("400 with a known code: its own toast")
+            << 0 << 400 << 1 << false << QStringList{u"Safety is disabled; check with your administrator."_s};
+    }
+    void panicFailures()
+    {
+        QFETCH(int, refusals);
+        QFETCH(int, status);
+        QFETCH(int, posts);
+        QFETCH(bool, created);
+        QFETCH(QStringList, toasts);
+        SafetyRun run;
+        if (status == 400)
+            panicAnswers(run, Reply::json(400, "{\"error\":{\"code\":11301,\"message\":\"Safety disabled\"}}"));
+        else if (status == 500)
+            panicAnswers(run, Reply::json(500, "{\"message\":\"boom\"}"));
+        else
+            panicAnswers(run);
+        run.listenToSos();
+        const quint16 port = run.server.port();
+        if (refusals > 0)
+            run.server.stop();
+        const auto panics = run.container().notifier(ql::safety::createPanicNotifierProvider);
+        auto outcome = ql::test::observe(panics->createSOSPanic(sosButton(), false, std::nullopt));
+        for (int refused = 0; refused < refusals; ++refused) {
+            QTRY_VERIFY(run.run->clock.pendingSleepers() > 0); // waiting to try again
+            QVERIFY(panics->isLoading());
+            if (refused + 1 == refusals)
+                QCOMPARE(run.server.start(port), port);
+            run.run->clock.advance(60s);
+        }
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->value->has_value(), created);
+        QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), posts);
+        QCOMPARE(panics->state()->hasValue(), created);
+        QCOMPARE(panics->state()->hasError(), !created);
+        QTRY_COMPARE(run.toasts, toasts);
+    }
+
+    /// One press, one panic: whatever is pressed while an SOS starts or runs, one POST.
+    void onePressOnePanic_data()
+    {
+        QTest::addColumn<QString>("presses");
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<int>("finalCount");
+        QTest::newRow("pre-SOS count reaches 10") << u"count"_s << 1 << 0;
+        QTest::newRow("SOS now at 3, then the count goes on") << u"now@3"_s << 1 << 3;
+        QTest::newRow("SOS now twice") << u"now@3,now@3"_s << 1 << 3;
+        QTest::newRow("cancelled at 4") << u"cancel@4"_s << 0 << 4;
+        QTest::newRow("started twice at once") << u"start@0,start@0"_s << 1 << 0;
+    }
+    void onePressOnePanic()
+    {
+        QFETCH(QString, presses);
+        QFETCH(int, posts);
+        QFETCH(int, finalCount);
+        SafetyRun run;
+        panicAnswers(run);
+        run.listenToSos();
+        const auto sos = run.sos();
+        const auto count = run.container().notifier(ql::safety::sosTimerProvider);
+        QStringList steps = presses.split(u',');
+        const bool preSos = !presses.startsWith(u"start"_s);
+        if (preSos)
+            sos->startSOSTimeRemaining(std::nullopt, sosButton());
+        for (int second = 0; second <= 12; ++second) {
+            for (const QString& step : std::as_const(steps)) {
+                const QStringList parts = step.split(u'@');
+                if (parts.size() != 2 || parts.at(1).toInt() != second)
+                    continue;
+                if (parts.at(0) == u"now"_s) {
+                    sos->stopSOSTimeRemaining();
+                    ql::spawn(sos->startSOS(std::nullopt, sosButton()));
+                } else if (parts.at(0) == u"cancel"_s) {
+                    sos->cancelSOS();
+                } else if (parts.at(0) == u"start"_s) {
+                    ql::spawn(sos->startSOS(std::nullopt, sosButton()));
+                }
+            }
+            if (preSos && second < 10 && sos->ready())
+                QCOMPARE(count->state(), second);
+            run.seconds(1);
+        }
+        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), posts);
+        run.seconds(5);
+        QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), posts);
+        QCOMPARE(count->state(), finalCount);
+        QVERIFY(!sos->ready());
+    }
+
+    /// The program's own wiring: the tray's Exit asks the real SOS state.
+    void trayAsksTheSos()
+    {
+        ql::app::DesktopUrlSchemeRegistrar registrar;
+        std::vector<ql::Override> extra;
+        for (ql::Override& item : ql::app::configureDesktopPlatformOverrides(ql::AppFlavor::prod, registrar))
+            if (item.key().origin == ql::desktop::safetyActivityProvider.key().origin)
+                extra.push_back(item);
+        QCOMPARE(extra.size(), std::size_t(1));
+        SafetyRun run(std::move(extra));
+        panicAnswers(run);
+        run.listenToSos();
+        const ql::desktop::SafetyActivity activity = run.container().read(ql::desktop::safetyActivityProvider);
+        QVERIFY(!activity.sosRunning());
+        QVERIFY(!activity.escortlineRunning());
+        run.sos()->startSOSTimeRemaining(std::nullopt, sosButton());
+        QVERIFY(activity.sosRunning());
+        run.sos()->cancelSOS();
+        QVERIFY(!activity.sosRunning());
+    }
+
+    /// When nothing listens any more the SOS stops; the next reader starts idle.
+    void disposedWhenUnheard()
+    {
+        SafetyRun run;
+        panicAnswers(run);
+        FakeVideoNative native(run.messenger);
+        run.listenToSos();
+        const auto first = run.sos();
+        ql::spawn(first->startSOS(std::nullopt, videoButton()));
+        QTRY_COMPARE(native.configs.size(), 1);
+        QVERIFY(first->running());
+        run.sosListener = ql::Subscription();
+        run.settle();
+        QCOMPARE(native.ends, 1); // the video session was ended
+        QVERIFY(!first->running());
+        const auto next = run.sos();
+        QVERIFY(next != first);
+        QCOMPARE(next->state(), ql::safety::SosActive::kIdle);
+        QVERIFY(!next->running());
+    }
+};
+
+QTEST_MAIN(TestSosActive)
+#include "tst_sos_active.moc"
