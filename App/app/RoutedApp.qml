@@ -74,9 +74,10 @@ Rectangle {
         anchors.fill: parent
     }
 
-    // Toasts and other message bars, over every page.
+    // Toasts and other message bars, over every page, dialog and sheet.
     QLMessageBarHost {
         objectName: "messageBarHost"
+        overlaid: true
         anchors.fill: parent
     }
 

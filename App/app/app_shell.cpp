@@ -16,6 +16,7 @@
 #include "core/providers/app_providers.h"
 #include "core/services/firebase_messaging_service.h"
 #include "core/services/local_notification_service.h"
+#include "core/services/notification_tap_handler.h"
 #include "kernel/async/spawn.h"
 #include "kernel/clock.h"
 #include "kernel/qml_setup.h"
@@ -160,6 +161,7 @@ struct AppShell::Parts {
     std::shared_ptr<AppLifecycleObserver> handlerObserver;
     Subscription accountSubscription;
     std::shared_ptr<alerts::MessagePollingProvider> poller;
+    QMetaObject::Connection notificationTaps;
     Subscription languageSubscription;
     Subscription sessionSubscription;
     bool effectRun = false;
@@ -280,6 +282,8 @@ void AppShell::runOnceOnlyEffect()
         spawn(container.read(analyticsProvider)->initialize());
     m->poller = container.read(alerts::messagePollingProvider);
     m->poller->startPolling();
+    // One tap handler for the whole run: pages that come and go never add or drop one.
+    m->notificationTaps = listenToNotificationTaps(container.read(screenRefProvider));
     m->lifecycle = std::make_unique<AppLifecycleObservers>();
     m->handlerObserver = std::make_shared<HandlerLifecycleObserver>(container.read(lifecycleEventHandlerProvider));
     m->lifecycle->add(m->handlerObserver);
@@ -292,6 +296,7 @@ void AppShell::cleanUp()
     if (!m->effectRun)
         return;
     m->poller->stopPolling();
+    QObject::disconnect(m->notificationTaps);
     m->lifecycle->remove(m->handlerObserver);
     m->lifecycle->remove(m->chatObserver);
     m->effectRun = false;

@@ -3,6 +3,7 @@
 #include "core/device_management/device_management_providers.h"
 #include "core/http_client/session_providers.h"
 #include "kernel/providers/provider_container.h"
+#include "platform/tray/tray_service.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
 
@@ -10,9 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace ql::app {
 
-bool showWindowAfterInitialUrl(bool hasCurrentAccount, bool forceStartInTray)
+bool showWindowAfterInitialUrl(bool hasCurrentAccount, bool forceStartInTray, bool trayAvailable)
 {
-    return !hasCurrentAccount && !forceStartInTray;
+    return !trayAvailable || (!hasCurrentAccount && !forceStartInTray);
 }
 
 namespace {
@@ -34,7 +35,8 @@ bool hasCurrentAccount(ProviderContainer& container)
 void afterInitialUrlSet(Ref ref)
 {
     const bool forceStartInTray = ref.read(device_management::deviceManagementProvider)->forceStartInTray();
-    if (showWindowAfterInitialUrl(currentAccountOf(ref), forceStartInTray))
+    const bool trayAvailable = ref.read(platform::trayServiceProvider)->isAvailable();
+    if (showWindowAfterInitialUrl(currentAccountOf(ref), forceStartInTray, trayAvailable))
         ref.read(desktop::desktopManagerProvider)->show();
 }
 

@@ -21,9 +21,9 @@ class AppRouter;
 
 namespace ql::app {
 
-/// Whether the window comes up once the first route is set: only without a current account and
-/// without the managed start in the tray.
-bool showWindowAfterInitialUrl(bool hasCurrentAccount, bool forceStartInTray);
+/// Whether the window comes up once the first route is set: without a current account and without the
+/// managed start in the tray, and always when the desktop has no tray to bring it back from.
+bool showWindowAfterInitialUrl(bool hasCurrentAccount, bool forceStartInTray, bool trayAvailable = true);
 
 /// Whether the session has a current account (authorised or not); false before the session exists.
 bool hasCurrentAccount(ProviderContainer& container);

@@ -19,13 +19,27 @@ std::unique_ptr<HostsConfig>& current()
     return config;
 }
 
-QByteArray readConfigBytes()
+QString configFileName()
 {
     const QString override = qEnvironmentVariable("QUILLORANE_HOSTS_FILE");
-    QFile file(override.isEmpty() ? QStringLiteral(":/config/hosts.json") : override);
+    return override.isEmpty() ? QStringLiteral(":/config/hosts.json") : override;
+}
+
+// The hosts file, read and checked; every failure names the file and what is wrong with it.
+HostsConfig loadConfigFile()
+{
+    const QString name = configFileName();
+    QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception("Cannot open the hosts file " + file.fileName().toStdString());
-    return file.readAll();
+        throw Exception("Cannot open the hosts file " + name.toStdString() + ": " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    if (bytes.trimmed().isEmpty())
+        throw FormatException("The hosts file " + name.toStdString() + " cannot be used: it is empty");
+    try {
+        return HostsConfig::fromJson(bytes);
+    } catch (const FormatException& error) {
+        throw FormatException("The hosts file " + name.toStdString() + " cannot be used: " + error.what());
+    }
 }
 
 // Every text that looks like an address must be acceptable.
@@ -47,13 +61,13 @@ const HostsConfig& HostsConfig::instance()
 {
     auto& config = current();
     if (!config)
-        config = std::make_unique<HostsConfig>(fromJson(readConfigBytes()));
+        config = std::make_unique<HostsConfig>(loadConfigFile());
     return *config;
 }
 
 void HostsConfig::reload()
 {
-    current() = std::make_unique<HostsConfig>(fromJson(readConfigBytes()));
+    current() = std::make_unique<HostsConfig>(loadConfigFile());
 }
 
 HostsConfig HostsConfig::fromJson(const QByteArray& json)

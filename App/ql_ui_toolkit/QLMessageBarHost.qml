@@ -1,11 +1,15 @@
 import QtQuick
+import QtQuick.Templates as T
 import Quillorane.UiToolkit
 
 // The overlay of the root window where message bars appear: it shows every Toast, and bars built with
 // showBar() or showUndoBar(), and the bars QLFlushbar builds (it registers itself as their host). It
-// does not block input to the page behind it.
+// does not block input to the page behind it. The window's own host is `overlaid`: it then stands in
+// the window's overlay, above dialogs, sheets and every page, so a toast is never hidden.
 Item {
     id: host
+
+    property bool overlaid: false
 
     // The bars on screen, oldest first.
     property var bars: []
@@ -35,7 +39,13 @@ Item {
         QLMessageBarView {}
     }
 
-    Component.onCompleted: QLFlushbar.host = host
+    Component.onCompleted: {
+        if (overlaid && T.Overlay.overlay) {
+            parent = T.Overlay.overlay
+            z = 1000000
+        }
+        QLFlushbar.host = host
+    }
     Component.onDestruction: if (QLFlushbar.host === host) QLFlushbar.host = null
 
     Connections {

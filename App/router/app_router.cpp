@@ -93,6 +93,16 @@ PageSpec AppRouter::resolve(const QString& location, const QVariant& extra, Rout
     return page;
 }
 
+namespace {
+
+bool sameDestination(const StackEntry& kept, const StackEntry& next)
+{
+    return kept.state.location == next.state.location && kept.page.page == next.page.page
+           && kept.state.extra == next.state.extra;
+}
+
+} // namespace
+
 StackEntry AppRouter::makeEntry(const QString& location, const QVariant& extra)
 {
     StackEntry entry;
@@ -137,6 +147,19 @@ QCoro::Task<void> AppRouter::go(QString location, QVariant extra)
             co_return;
         entry = makeEntry(location, extra);
         entry.page = errorPage(QString::fromStdString(describe(std::current_exception())));
+    }
+    // Going where the bottom page already is keeps that page (and what it started) and only takes the
+    // pages above it away: the same page is never built twice for one stay.
+    if (!m_stack.empty() && sameDestination(m_stack.front(), entry)) {
+        while (m_stack.size() > 1) {
+            StackEntry popped = std::move(m_stack.back());
+            m_stack.pop_back();
+            m_mayPop.erase(popped.id);
+            for (RouterObserver* observer : std::vector(m_observers))
+                observer->didPop(popped, &m_stack.back());
+            notify(Operation::Pop);
+        }
+        co_return;
     }
     replaceStack(std::move(entry));
 }

@@ -68,7 +68,8 @@ using Redirect = std::function<QCoro::Task<std::optional<QString>>(QString locat
 inline constexpr auto kErrorPage = "qrc:/qt/qml/Quillorane/UiToolkit/ReleaseErrorWidget.qml";
 
 /// One router for the whole run. Routes match top-level in table order; navigation is go (replace the
-/// stack), push, pop and refresh (redirect evaluated anew). At most `redirectLimit` redirects in a row:
+/// stack; going where the bottom page already is keeps that page and pops the ones above it), push, pop
+/// and refresh (redirect evaluated anew). At most `redirectLimit` redirects in a row:
 /// the next one shows the error page. A page may refuse a pop through its may-pop hook.
 class AppRouter : public QObject {
     Q_OBJECT

@@ -2,6 +2,11 @@
 
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
+#include "ql_logging/log.h"
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
 
 namespace ql::app {
 
@@ -12,7 +17,20 @@ QCoro::Task<void> runAttempt(std::shared_ptr<const StartupConfig> config, std::s
     // A discarded instance's pending attempt does nothing.
     if (*disposed)
         co_return;
-    co_await config->attempt(ref);
+    std::exception_ptr failure;
+    try {
+        co_await config->attempt(ref);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Said where the member's support finds it (the day file, once the loggers exist) and on standard
+    // error, which exists from the start: the start-up screen itself only says it has trouble.
+    const QString text = QString::fromStdString(describe(failure));
+    Log::w(u"Startup"_s, u"Start-up attempt failed: "_s + text, failure);
+    std::fprintf(stderr, "Start-up attempt failed: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> appStartup(Ref ref)

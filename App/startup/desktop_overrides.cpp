@@ -13,6 +13,7 @@
 #include "router/router_providers.h"
 #include "startup/service_wiring.h"
 #include "ui/desktop/desktop_manager.h"
+#include "ui/desktop/desktop_open_message_handler.h"
 #include "ui/mobile/alert/forms/message_form_requests.h"
 #include "ui/mobile/alert/open_message_handler.h"
 #include "ui/mobile/safety/escortline_active.h"
@@ -51,7 +52,7 @@ std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSch
     const auto uriHandler = std::make_shared<ui::DesktopOpenUriHandler>();
     std::vector<Override> overrides {
         alerts::openMessageProvider.overrideWith([](Ref& ref) -> std::shared_ptr<alerts::OpenMessageHandler> {
-            return std::make_shared<alerts::DesktopOpenMessageHandler>(ref);
+            return std::make_shared<desktop::DesktopOpenMessageHandler>(ref);
         }),
         alerts::messageFormOpenerProvider.overrideWithValue(std::make_shared<alerts::DialogMessageFormOpener>()),
         router::openUriProvider.overrideWithValue(uriHandler),

@@ -9,6 +9,7 @@
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "router/router_providers.h"
 #include "startup/desktop_overrides.h"
+#include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/alert/open_message_handler.h"
 #include "ui/mobile/home/home_state.h"
@@ -31,6 +32,8 @@ QCoro::Task<void> openAlertInInbox(Ref ref, QString messageId, services::AlertOp
 
 QCoro::Task<void> showCommunicationsTab(Ref ref)
 {
+    // The inbox list, not the alert that happens to be selected.
+    ref.notifier(alerts::messageIdProvider)->setState(std::nullopt);
     ref.notifier(home::homeTabProvider)->setState(1);
     co_await ref.read(router::appRouterProvider)->go(u"/home"_s);
 }

@@ -178,6 +178,64 @@ private slots:
             QSKIP(qPrintable(u"no audio output here: "_s + player->mediaPlayer()->errorString()));
     }
 
+    // Tones opened, opened again at once, or closed while the real player (without a usable audio
+    // device) is still taking them: every attempt ends, at most with its warning, and signals the
+    // player sends afterwards reach nothing that is gone.
+    void quickOpeningsOfATone_data()
+    {
+        QTest::addColumn<QString>("sound");
+        QTest::addColumn<QString>("road");
+        const QStringList sounds {u"default"_s, u"Chord.wav"_s};
+        for (const QString& sound : sounds) {
+            QTest::newRow(qPrintable(u"open, "_s + sound)) << sound << u"open"_s;
+            QTest::newRow(qPrintable(u"re-open at once, "_s + sound)) << sound << u"reopen"_s;
+            QTest::newRow(qPrintable(u"re-open on the next turn, "_s + sound)) << sound << u"reopen-later"_s;
+            QTest::newRow(qPrintable(u"page closed while loading, "_s + sound)) << sound << u"close"_s;
+            QTest::newRow(qPrintable(u"player destroyed while loading, "_s + sound)) << sound << u"destroy"_s;
+        }
+    }
+
+    void quickOpeningsOfATone()
+    {
+        QFETCH(QString, sound);
+        QFETCH(QString, road);
+        ql::ProviderContainer container;
+        const ql::Ref ref = container.read(ql::screenRefProvider);
+        const QString tone = criticalToneName(sound);
+        QList<std::shared_ptr<ql::test::Outcome<void>>> outcomes;
+        if (road == u"destroy"_s) {
+            auto player = std::make_unique<QtAudioPlayer>();
+            const QByteArray bytes = ref.read(rootBundleProvider)->load(toneAssetKey(tone));
+            outcomes.append(ql::test::observe(player->setAudioSource(std::make_shared<const BufferAudioSource>(bytes))));
+            player.reset();
+        } else {
+            // The page's player, as the emergency page holds it: released when the page goes.
+            auto page = std::make_unique<ql::Subscription>(
+                container.listen(audioPlayerProvider, [](const auto&, const auto&) {}));
+            const auto player = container.read(audioPlayerProvider);
+            outcomes.append(ql::test::observe(playPriorityTone(ref, player, tone)));
+            if (road == u"reopen"_s) {
+                outcomes.append(ql::test::observe(playPriorityTone(ref, player, tone)));
+            } else if (road == u"reopen-later"_s) {
+                QCoreApplication::processEvents();
+                outcomes.append(ql::test::observe(playPriorityTone(ref, player, tone)));
+            } else if (road == u"close"_s) {
+                page.reset();
+            }
+        }
+        for (const auto& outcome : std::as_const(outcomes))
+            QVERIFY(ql::test::spinUntil([&] { return outcome->done; }));
+        // Let the back end deliver what it still has queued, through one more full load.
+        {
+            QtAudioPlayer after;
+            const QByteArray bytes = ref.read(rootBundleProvider)->load(toneAssetKey(u"Memo.wav"_s));
+            QVERIFY(ql::test::runToEnd(after.setAudioSource(std::make_shared<const BufferAudioSource>(bytes)))->done);
+        }
+        QCoreApplication::sendPostedEvents();
+        for (const QString& warning : m_sink->linesAt(ql::LogLevel::Warning))
+            QVERIFY2(warning.contains(u"Error playing tone "_s), qPrintable(warning));
+    }
+
 private:
     std::shared_ptr<ql::test::CaptureSink> m_sink = std::make_shared<ql::test::CaptureSink>();
 };

@@ -16,6 +16,7 @@
 #include "platform/notifications/notification_server.h"
 #include "platform/tray/fake_tray_service.h"
 #include "ql_notification/local_notifications_client.h"
+#include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/alert/open_message_handler.h"
 #include "ui/mobile/home/home_state.h"
@@ -148,6 +149,8 @@ private slots:
             service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(payload.toUtf8()));
         QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
 
+        // An alert was opened before: the digest shows the list, not that alert.
+        container().notifier(ql::alerts::messageIdProvider)->setState(ql::alerts::MessageId {u"m0"_s, std::nullopt, false, std::nullopt});
         m_daemon->invokeAction(m_daemon->calls.at(0).id, action);
         if (action == u"default"_s)
             QVERIFY(ql::test::spinUntil([&] { return tapped.size() == 1; }, 10s));
@@ -159,6 +162,32 @@ private slots:
         QCOMPARE(*m_calls, expected);
         QCOMPARE(container().read(ql::home::homeTabProvider), tab);
         QCOMPARE(tapped.size(), action == u"default"_s ? 1 : 0);
+        QCOMPARE(container().read(ql::alerts::messageIdProvider).has_value(), tab != 1);
+    }
+
+    // Desktops report a click as the action followed at once by the closing (reason 2, dismissed by the
+    // member): the tap stands, and is handled once.
+    void aClickThatAlsoClosesIsOneTap_data()
+    {
+        QTest::addColumn<bool>("closedFirstInTheSameTurn");
+        QTest::newRow("action, then closed") << false;
+        QTest::newRow("action and closed in one turn") << true;
+    }
+    void aClickThatAlsoClosesIsOneTap()
+    {
+        QFETCH(bool, closedFirstInTheSameTurn);
+        service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(R"({"accountId":"acc-1","messageId":"m1"})"));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
+        const uint id = m_daemon->calls.at(0).id;
+        m_daemon->invokeAction(id);
+        if (!closedFirstInTheSameTurn)
+            QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }, 10s));
+        m_daemon->close(id, 2);
+        QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }, 10s));
+        // A marker tap on a notification of another program comes after both.
+        m_daemon->invokeAction(999);
+        QTest::qWait(50);
+        QCOMPARE(*m_calls, QStringList {u"open m1"_s});
     }
 
     // A tap that came while nobody listened reaches the next listener, once.

@@ -8,6 +8,7 @@
 #include "platform/tray/fake_tray_service.h"
 #include "platform/window_manager/fake_window_manager.h"
 #include "ui/desktop/desktop_manager.h"
+#include "ui/desktop/desktop_open_message_handler.h"
 #include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/open_message_handler.h"
 #include "ui/mobile/home/home_state.h"
@@ -15,7 +16,7 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-using ql::alerts::DesktopOpenMessageHandler;
+using ql::desktop::DesktopOpenMessageHandler;
 using ql::alerts::OpenMessageHandler;
 using ql::alerts::OpenOptions;
 using ql::test::Reply;
@@ -126,6 +127,39 @@ private slots:
             QCOMPARE(open.run->router->location(), u"/emergency/m1"_s);
             QCOMPARE(open.listLoads(), 0);
         }
+    }
+
+    // One opening: the home page already at the bottom of the stack stays (it is not built again), the
+    // pages above it go, and the inbox loads once; one tap never sets off a second opening.
+    void oneOpeningKeepsTheHomePage_data()
+    {
+        QTest::addColumn<QStringList>("above");
+        QTest::addColumn<int>("stackChanges");
+        QTest::newRow("on the settings tab") << QStringList{} << 0;
+        QTest::newRow("a settings page above home") << QStringList{u"/about"_s} << 1;
+        QTest::newRow("an emergency window above home") << QStringList{u"/emergency/m0"_s} << 1;
+    }
+    void oneOpeningKeepsTheHomePage()
+    {
+        QFETCH(QStringList, above);
+        QFETCH(int, stackChanges);
+        OpenRun open(true);
+        ql::ProviderContainer& c = open.run->container();
+        ql::test::run(open.run->router->go(u"/home"_s));
+        for (const QString& location : above)
+            ql::test::run(open.run->router->push(location));
+        c.notifier(ql::home::homeTabProvider)->setState(2);
+        const std::uint64_t homeEntry = open.run->router->stack().front().id;
+        QSignalSpy changes(open.run->router.get(), &ql::router::AppRouter::stackChanged);
+        ql::test::run(c.read(ql::alerts::openMessageProvider)->open(u"m1"_s, OpenOptions{}));
+        QTRY_COMPARE(open.listLoads(), 1);
+        QCOMPARE(changes.size(), stackChanges);
+        QCOMPARE(open.run->router->depth(), 1);
+        QCOMPARE(open.run->router->stack().front().id, homeEntry);
+        QCOMPARE(c.read(ql::home::homeTabProvider), 1);
+        QCOMPARE(c.read(ql::alerts::messageIdProvider)->messageId, u"m1"_s);
+        QTest::qWait(50);
+        QCOMPARE(open.listLoads(), 1);
     }
 };
 

@@ -53,18 +53,24 @@ private slots:
     {
         QTest::addColumn<bool>("account");
         QTest::addColumn<bool>("forceStartInTray");
+        QTest::addColumn<bool>("trayAvailable");
         QTest::addColumn<bool>("windowShown");
-        QTest::newRow("no account") << false << false << true;
-        QTest::newRow("no account, tray forced") << false << true << false;
-        QTest::newRow("account") << true << false << false;
-        QTest::newRow("account, tray forced") << true << true << false;
+        QTest::newRow("no account") << false << false << true << true;
+        QTest::newRow("no account, tray forced") << false << true << true << false;
+        QTest::newRow("account") << true << false << true << false;
+        QTest::newRow("account, tray forced") << true << true << true << false;
+        // Nothing to bring a hidden window back from: it shows.
+        QTest::newRow("account, no tray") << true << false << false << true;
+        QTest::newRow("account, tray forced, no tray") << true << true << false << true;
+        QTest::newRow("no account, no tray") << false << false << false << true;
     }
     void windowAtStart()
     {
         QFETCH(bool, account);
         QFETCH(bool, forceStartInTray);
+        QFETCH(bool, trayAvailable);
         QFETCH(bool, windowShown);
-        QCOMPARE(ql::app::showWindowAfterInitialUrl(account, forceStartInTray), windowShown);
+        QCOMPARE(ql::app::showWindowAfterInitialUrl(account, forceStartInTray, trayAvailable), windowShown);
     }
 
     void trayNavigation_data()

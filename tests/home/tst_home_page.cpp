@@ -474,6 +474,44 @@ private slots:
             QCOMPARE(tip.first().first().toString(), u"Harbour Trust"_s);
     }
 
+    // The tip stands only over its own page (never over an emergency window or a page pushed above),
+    // waits while that page is covered, and is never stacked with a second one: a home page built again
+    // while one waits brings none. Its button answers it and opens the safety settings.
+    void safetyTipOnlyOnTopAndOneAtATime()
+    {
+        PageRun run;
+        run.home->setOrgSettings(settings());
+        run.lookup->country = std::nullopt;
+        ql::router::AppRouter& router = *run.home->router;
+        ql::test::run(router.go(u"/home"_s));
+        ql::test::run(router.push(u"/emergency/m1"_s));
+        ql::home::HomePageState page(run.c());
+        QSignalSpy tip(&page, &ql::home::HomePageState::safetyTipRequested);
+        page.start();
+        run.push().gate.open();
+        QCOMPARE(tip.size(), 1);
+        QVERIFY(page.tipPending());
+        QVERIFY(!page.onTop());
+
+        {
+            ql::home::HomePageState again(run.c());
+            QSignalSpy secondTip(&again, &ql::home::HomePageState::safetyTipRequested);
+            again.start();
+            QTRY_VERIFY(run.calls->log.count(u"refresh"_s) >= 2);
+            QCOMPARE(secondTip.size(), 0);
+            QVERIFY(!again.tipPending());
+        }
+
+        QVERIFY(ql::test::run(router.pop()));
+        QVERIFY(page.onTop());
+        QVERIFY(page.tipPending());
+        page.openSafetySettings();
+        QVERIFY(!page.tipPending());
+        QTRY_COMPARE(router.location(), u"/safetySetting"_s);
+        QVERIFY(!page.onTop());
+        QCOMPARE(tip.size(), 1);
+    }
+
     void dialogTexts()
     {
         const auto english = ql::lookupL10n(ql::LocaleId::parse(u"en"_s));

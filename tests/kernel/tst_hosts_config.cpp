@@ -2,6 +2,7 @@
 #include "kernel/hosts_config.h"
 #include "kit/hostile_input.h"
 
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -139,6 +140,41 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(ql::FormatException, HostsConfig::fromJson(json));
     }
 
+    // A file that cannot be used is reported with its name and what is wrong, never silently.
+    void unusableFileNamesItselfAndTheFault_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "-": no file at all
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("missing") << QByteArray("-") << u"No such file or directory"_s;
+        QTest::newRow("empty") << QByteArray() << u"cannot be used: it is empty"_s;
+        QTest::newRow("only blanks") << QByteArray(" \n\t") << u"cannot be used: it is empty"_s;
+        QTest::newRow("not JSON") << QByteArray("memberApi=") << u"cannot be used: The hosts file is not readable JSON"_s;
+        QTest::newRow("not an object") << QByteArray("[1]") << u"cannot be used: The hosts file is not a JSON object"_s;
+    }
+    void unusableFileNamesItselfAndTheFault()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, fault);
+        QTemporaryDir folder;
+        const QString name = folder.filePath(u"hosts.json"_s);
+        if (content != "-") {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        qputenv("QUILLORANE_HOSTS_FILE", name.toUtf8());
+        QString message;
+        try {
+            HostsConfig::reload();
+        } catch (const ql::Exception& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        qunsetenv("QUILLORANE_HOSTS_FILE");
+        HostsConfig::reload();
+        QVERIFY2(message.contains(name), qPrintable(message));
+        QVERIFY2(message.contains(fault), qPrintable(message));
+    }
+
     // Start-up reads the file named in the environment: a hostile one is reported as invalid.
     void deeplyNestedFileIsReportedInvalid()
     {
@@ -153,7 +189,8 @@ private slots:
             QFAIL("loaded");
         } catch (const ql::FormatException& e) {
             QCOMPARE(QString::fromUtf8(e.what()),
-                     u"The hosts file is not readable JSON: nested deeper than 128 levels"_s);
+                     u"The hosts file "_s + file.fileName()
+                         + u" cannot be used: The hosts file is not readable JSON: nested deeper than 128 levels"_s);
         }
         qunsetenv("QUILLORANE_HOSTS_FILE");
         HostsConfig::reload();

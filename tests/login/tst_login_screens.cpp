@@ -21,6 +21,8 @@
 #include "ui/mobile/login/login_provider.h"
 #include "ui/mobile/splash_page/splash_page_state.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -189,6 +191,38 @@ private slots:
         QVERIFY(world.session->isLoggedIn());
         QVERIFY(screen.toasts.isEmpty());
         verifyNoSecretLogged({u"p+&=1"_s, u"p%2B%26%3D1"_s});
+    }
+
+    // Pushed over the organisation-code page, whose field holds the keyboard, the password page gives the
+    // user-name field the focus: typing right after Continue lands there.
+    void passwordPageTakesTheKeyboard()
+    {
+        LoginWorld world({}, {test::plainRouterOverride()});
+        ScreenHarness screen(world.container());
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"Stack.qml"_s);
+        {
+            QFile qml(file);
+            QVERIFY(qml.open(QIODevice::WriteOnly));
+            qml.write("import QtQuick\nimport QtQuick.Controls\n"
+                      "StackView {\n"
+                      "    function pushLogin() { push(\"qrc:/qt/qml/Quillorane/Login/CompanyLoginPage.qml\","
+                      " { organizationId: \"fake-org-0001\" }) }\n"
+                      "    initialItem: TextInput { objectName: \"codeInput\"; focus: true; text: \"DEMO\" }\n"
+                      "}\n");
+        }
+        QQuickItem* stack = screen.show(QUrl::fromLocalFile(file).toString(), {});
+        QVERIFY(stack);
+        stack->window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(stack->window()));
+        QQuickItem* code = screen.find(u"codeInput"_s);
+        code->forceActiveFocus();
+        QTRY_VERIFY(code->hasActiveFocus());
+        QVERIFY(QMetaObject::invokeMethod(stack, "pushLogin"));
+        QTRY_VERIFY(screen.input(u"usernameField"_s) != nullptr);
+        auto* username = qobject_cast<QQuickItem*>(screen.input(u"usernameField"_s));
+        QTRY_VERIFY(username->hasActiveFocus());
+        QVERIFY(!code->hasActiveFocus());
     }
 
     // Managed values sign in by themselves once; the first failure is the dialog, the next the toast.

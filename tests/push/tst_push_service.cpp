@@ -219,11 +219,12 @@ private slots:
         QVERIFY(!asked.announcement && !asked.carPlay && !asked.criticalAlert && !asked.provisional);
         QCOMPARE(world.sink->count(u"DEBUG [FCM device token======================]  Device token received"_s), 2);
         QVERIFY2(!world.sink->contains(u"stand-in-token-0123456789"_s), qPrintable(world.sink->all()));
-        QCOMPARE(second.size(), 3); // foreground and opened-app pushes, notification taps
+        // Foreground and opened-app pushes; notification taps are the app shell's, not the registration's.
+        QCOMPARE(second.size(), 2);
     }
 
-    // Only a full authorisation listens to foreground pushes; taps, the initial message and the token
-    // work whatever the answer.
+    // Only a full authorisation listens to foreground pushes; opened-app pushes, the initial message and
+    // the token work whatever the answer.
     void permissionDecidesForegroundPushesOnly_data()
     {
         QTest::addColumn<PushAuthorizationStatus>("status");
@@ -251,7 +252,7 @@ private slots:
         world.client().setInitialMessage(push(u"p0"_s, R"({"accountId":"acc-1","messageId":"m0"})"));
         const auto service = world.service();
         const auto subscriptions = world.mount();
-        QCOMPARE(subscriptions.size(), foreground ? 3 : 2);
+        QCOMPARE(subscriptions.size(), foreground ? 2 : 1);
         if (!logged.isEmpty())
             QVERIFY2(world.sink->lines().join(u'\n').contains(logged), qPrintable(world.sink->all()));
 

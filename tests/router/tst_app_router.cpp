@@ -233,6 +233,54 @@ private slots:
         router.removeObserver(&record);
     }
 
+    // Going where the bottom page already is keeps that page (its entry, so the screen is not built
+    // again) and takes away only the pages above it.
+    void goKeepsTheBottomPage_data()
+    {
+        QTest::addColumn<QStringList>("stack");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QVariant>("extra");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("home again") << QStringList{"/home"} << "/home" << QVariant() << true << QStringList{} << 0;
+        QTest::newRow("home from a page above it") << QStringList{"/home", "/about"} << "/home" << QVariant() << true
+                                                   << QStringList{"pop /about"} << 1;
+        QTest::newRow("home from an emergency window above it")
+            << QStringList{"/home", "/emergency/m1", "/about"} << "/home" << QVariant() << true
+            << QStringList{"pop /about", "pop /emergency/m1"} << 2;
+        QTest::newRow("another page replaces") << QStringList{"/home", "/about"} << "/support" << QVariant() << false
+                                               << QStringList{"replace /support"} << 1;
+        QTest::newRow("the page above is not the bottom one") << QStringList{"/about", "/home"} << "/home" << QVariant()
+                                                              << false << QStringList{"replace /home"} << 1;
+        QTest::newRow("same place, other extra") << QStringList{"/home"} << "/home" << QVariant(QString("x")) << false
+                                                 << QStringList{"replace /home"} << 1;
+    }
+    void goKeepsTheBottomPage()
+    {
+        QFETCH(QStringList, stack);
+        QFETCH(QString, to);
+        QFETCH(QVariant, extra);
+        QFETCH(bool, kept);
+        QFETCH(QStringList, calls);
+        QFETCH(int, changes);
+        AppRouter router(appRoutes());
+        QVERIFY(observe(router.go(stack.first()))->done);
+        for (const QString& location : stack.mid(1))
+            QVERIFY(observe(router.push(location))->done);
+        const std::uint64_t bottom = router.stack().front().id;
+        Record record;
+        router.addObserver(&record);
+        QSignalSpy changed(&router, &AppRouter::stackChanged);
+        QVERIFY(observe(router.go(to, extra))->done);
+        router.removeObserver(&record);
+        QCOMPARE(router.location(), to);
+        QCOMPARE(router.depth(), 1);
+        QCOMPARE(router.stack().front().id == bottom, kept);
+        QCOMPARE(record.calls, calls);
+        QCOMPARE(changed.size(), changes);
+    }
+
     void mayPopRefuses()
     {
         AppRouter router(appRoutes());

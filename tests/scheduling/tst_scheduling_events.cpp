@@ -34,6 +34,14 @@ SchedulingEvent makeEvent(const QString& id, const QString& start, const QString
     return made;
 }
 
+/// Where `day` begins in the zone the test runs in, as the pieces write it: "2025-03-30 00:00:00.000", or
+/// a later hour where the clocks go forward at midnight (Santiago, Havana and Beirut begin such a day at
+/// 01:00).
+QString dayStartText(const QDate& day)
+{
+    return day.startOfDay().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
+}
+
 /// "2025-03-03|2025-03-03 22:00:00.000|2025-03-04 00:00:00.000" per piece.
 QStringList describe(const QList<std::pair<QDate, SchedulingEvent>>& pieces)
 {
@@ -110,23 +118,27 @@ private slots:
             << u"2025-03-03T22:00:00.123456"_s << u"2025-03-04T01:00:00.250000"_s
             << QStringList{u"2025-03-03|2025-03-03 22:00:00.123456|2025-03-04 00:00:00.000"_s,
                            u"2025-03-04|2025-03-04 00:00:00.000|2025-03-04 01:00:00.250"_s};
-        // Nights in which the clocks change in one of the zones (Berlin, New York, Sydney and Santiago
-        // in autumn, Sydney in spring): every piece still ends at a day start.
+        // Nights in which the clocks change in one of the zones (Berlin and Beirut, New York and Havana,
+        // Sydney and Santiago in autumn, Sydney in spring): every piece still ends where the next local
+        // day begins, which is 01:00 where the clocks go forward at midnight.
         for (const QDate& night : {QDate(2025, 3, 30), QDate(2025, 3, 9), QDate(2025, 4, 6), QDate(2025, 10, 5)}) {
             const QString before = night.addDays(-1).toString(Qt::ISODate);
             const QString on = night.toString(Qt::ISODate);
             const QString after = night.addDays(1).toString(Qt::ISODate);
+            const QString onStart = dayStartText(night);
+            const QString afterStart = dayStartText(night.addDays(1));
             QTest::addRow("clock change night %s", qPrintable(on))
                 << before + u"T20:00:00"_s << after + u"T08:00:00"_s
-                << QStringList{before + u'|' + before + u" 20:00:00.000|"_s + on + u" 00:00:00.000"_s,
-                               on + u'|' + on + u" 00:00:00.000|"_s + after + u" 00:00:00.000"_s,
-                               after + u'|' + after + u" 00:00:00.000|"_s + after + u" 08:00:00.000"_s};
+                << QStringList{before + u'|' + before + u" 20:00:00.000|"_s + onStart,
+                               on + u'|' + onStart + u'|' + afterStart,
+                               after + u'|' + afterStart + u'|' + after + u" 08:00:00.000"_s};
         }
         // Santiago's 7 September 2025 begins at 01:00: its piece starts there.
-        const QString dayStart = zone() == u"America/Santiago"_s ? u"01:00:00.000"_s : u"00:00:00.000"_s;
+        const QString dayStart = dayStartText(QDate(2025, 9, 7));
+        QCOMPARE(dayStart.endsWith(u" 01:00:00.000"_s), zone() == u"America/Santiago"_s);
         QTest::newRow("6 to 7 September 2025") << u"2025-09-06T20:00:00"_s << u"2025-09-07T12:00:00"_s
-            << QStringList{u"2025-09-06|2025-09-06 20:00:00.000|2025-09-07 "_s + dayStart,
-                           u"2025-09-07|2025-09-07 "_s + dayStart + u"|2025-09-07 12:00:00.000"_s};
+            << QStringList{u"2025-09-06|2025-09-06 20:00:00.000|"_s + dayStart,
+                           u"2025-09-07|"_s + dayStart + u"|2025-09-07 12:00:00.000"_s};
         // Given in UTC: placed on the local date, which differs by zone.
         static const QMap<QString, QString> localDate{{u"Europe/Berlin"_s, u"2025-03-04"_s},
                                                       {u"America/New_York"_s, u"2025-03-03"_s},

@@ -7,6 +7,7 @@
 #include "kernel/errors.h"
 #include "kernel/random_source.h"
 #include "ql_logging/log_level.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_ui_toolkit/toast.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "router/app_router.h"
@@ -277,9 +278,20 @@ private slots:
         QVERIFY(!m_launcher.launched.first().toString().startsWith(u"file:////"_s));
     }
 
+    // The device id is read when the bundle is made: one the registration stored after the session
+    // took its copy of the account is the one written.
+    void logBundle_signedInMember_data()
+    {
+        QTest::addColumn<QString>("registeredLater");
+        QTest::newRow("registered before") << QString();
+        QTest::newRow("registered after the session's copy") << u"device-9"_s;
+    }
     void logBundle_signedInMember()
     {
+        QFETCH(QString, registeredLater);
         m_world->signIn(u"acc-1"_s, u"Jo"_s, u"O\\Ne:il"_s);
+        if (!registeredLater.isEmpty())
+            ql::test::run(container()->read(ql::rest::qlInterceptorCacheProvider)->setDeviceId(registeredLater));
         const qsizetype mark = m_world->dayFileText().size();
         setVerbose(true);
         SupportPageState state(container());
@@ -288,7 +300,8 @@ private slots:
         QVERIFY(settle([&] { return zipped.count() == 1; }));
 
         const QString written = m_world->dayFileTextSince(mark);
-        const QStringList expected{u"account.id:acc-1"_s, u"account.deviceId:device-7"_s,
+        const QString deviceId = registeredLater.isEmpty() ? u"device-7"_s : registeredLater;
+        const QStringList expected{u"account.id:acc-1"_s, u"account.deviceId:"_s + deviceId,
                                    u"account.contactId:contact-acc-1"_s, u"account.organizationId:7"_s,
                                    u"account.organizationName:"_s};
         qsizetype at = 0;

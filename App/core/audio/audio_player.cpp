@@ -4,10 +4,14 @@
 #include "kernel/providers/provider_container.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QMediaPlayer>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
-#include <qcoro/qcorosignal.h>
+#include <coroutine>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -26,11 +30,86 @@ QtAudioPlayer::~QtAudioPlayer()
     m_player->setSourceDevice(nullptr);
 }
 
+namespace {
+
+// One wait for the next status change or error of a media player, at most `limit` long. Everything the
+// wake-ups touch is shared state held weakly: a wake-up that comes after the wait ended, after the
+// waiting coroutine is gone or after the player is gone finds nothing and does nothing.
+struct PlayerWaitState {
+    std::coroutine_handle<> waiting;
+    bool signalled = false;
+    QList<QMetaObject::Connection> connections;
+
+    ~PlayerWaitState() { disconnectAll(); }
+    void disconnectAll()
+    {
+        for (const auto& connection : std::as_const(connections))
+            QObject::disconnect(connection);
+        connections.clear();
+    }
+};
+
+void wakePlayerWait(const std::weak_ptr<PlayerWaitState>& weak, bool signalled)
+{
+    const auto state = weak.lock();
+    if (!state || !state->waiting)
+        return;
+    state->signalled = signalled;
+    state->disconnectAll();
+    std::exchange(state->waiting, {}).resume();
+}
+
+class PlayerChangeAwaiter {
+public:
+    PlayerChangeAwaiter(QMediaPlayer* player, std::chrono::milliseconds limit) : m_player(player), m_limit(limit) {}
+    PlayerChangeAwaiter(PlayerChangeAwaiter&& other) noexcept = default;
+    PlayerChangeAwaiter& operator=(PlayerChangeAwaiter&&) = delete;
+    ~PlayerChangeAwaiter()
+    {
+        // The coroutine may be destroyed while it waits: later wake-ups must not resume it.
+        if (!m_state)
+            return;
+        m_state->waiting = {};
+        m_state->disconnectAll();
+    }
+
+    bool await_ready() const noexcept { return m_player == nullptr; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_state->waiting = waiting;
+        const std::weak_ptr<PlayerWaitState> weak = m_state;
+        // Wake-ups are delivered to the application object, never to the player or to this frame, so
+        // that whatever the resumed coroutine destroys, no object is deleted inside its own event.
+        QObject* receiver = QCoreApplication::instance();
+        const auto changed = [weak] { wakePlayerWait(weak, true); };
+        m_state->connections.append(
+            QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, receiver, changed, Qt::QueuedConnection));
+        m_state->connections.append(
+            QObject::connect(m_player, &QMediaPlayer::errorOccurred, receiver, changed, Qt::QueuedConnection));
+        m_state->connections.append(
+            QObject::connect(m_player, &QObject::destroyed, receiver, changed, Qt::QueuedConnection));
+        QTimer::singleShot(m_limit, receiver, [weak] { wakePlayerWait(weak, false); });
+    }
+    /// Whether the player changed (false: the limit passed first).
+    bool await_resume() const noexcept { return m_state->signalled; }
+
+private:
+    QPointer<QMediaPlayer> m_player;
+    std::chrono::milliseconds m_limit;
+    std::shared_ptr<PlayerWaitState> m_state = std::make_shared<PlayerWaitState>();
+};
+
+} // namespace
+
 QCoro::Task<void> QtAudioPlayer::setAudioSource(std::shared_ptr<const BufferAudioSource> source)
 {
     const auto alive = m_alive;
+    const std::uint64_t load = ++m_loads;
     m_player->stop();
     m_player->setSourceDevice(nullptr);
+    // The device the player read before may still have reads queued: it goes once they are done.
+    if (m_device)
+        m_device.release()->deleteLater();
     m_device = std::make_unique<BufferAudioDevice>(std::move(source));
     m_device->open(QIODevice::ReadOnly);
     m_player->setSourceDevice(m_device.get(), QUrl(u"buffer:sound"_s));
@@ -40,13 +119,18 @@ QCoro::Task<void> QtAudioPlayer::setAudioSource(std::shared_ptr<const BufferAudi
         return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
                status == QMediaPlayer::InvalidMedia || player->error() != QMediaPlayer::NoError;
     };
-    auto deadline = std::chrono::steady_clock::now() + kLoadLimit;
+    const auto deadline = std::chrono::steady_clock::now() + kLoadLimit;
     while (!settled()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !co_await qCoro(player, &QMediaPlayer::mediaStatusChanged, left))
+        if (left.count() <= 0)
             throw TimeoutException("The audio player did not take the sound in time");
+        const bool changed = co_await PlayerChangeAwaiter(player, left);
         if (!*alive)
-            co_return;
+            throw Exception("The audio player was closed while it took the sound");
+        if (load != m_loads)
+            throw Exception("The audio player was given another sound");
+        if (!changed)
+            throw TimeoutException("The audio player did not take the sound in time");
     }
     if (player->error() != QMediaPlayer::NoError)
         throw Exception("The audio player cannot play the sound: " + player->errorString().toStdString());

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 class QAudioOutput;
@@ -22,7 +23,8 @@ public:
     virtual ~AudioPlayer() = default;
 
     /// Takes `source` as the sound to play; completes once the player has taken it. A sound the player
-    /// cannot read, or no answer within the player's limit, fails.
+    /// cannot read, no answer within the player's limit, a newer source given meanwhile or the player
+    /// closed meanwhile, fails.
     virtual QCoro::Task<void> setAudioSource(std::shared_ptr<const BufferAudioSource> source) = 0;
     /// Starts playing the taken sound (not waited for).
     virtual void play() = 0;
@@ -50,6 +52,7 @@ private:
     std::unique_ptr<QMediaPlayer> m_player;
     std::unique_ptr<BufferAudioDevice> m_device;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::uint64_t m_loads = 0;
 };
 
 /// A player for tests: keeps the bytes of each source it was given and counts plays.

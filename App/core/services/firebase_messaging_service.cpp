@@ -2,7 +2,6 @@
 
 #include "core/providers/app_providers.h"
 #include "core/services/local_notification_service.h"
-#include "core/services/notification_tap_handler.h"
 #include "core/services/service_hooks.h"
 #include "domain/repositories/user_repository.h"
 #include "kernel/async/spawn.h"
@@ -113,7 +112,6 @@ QCoro::Task<QList<QMetaObject::Connection>> FirebaseMessagingService::registerFi
                                               onMessageOpenedApp(message);
                                       });
     spawn(sendToken());
-    subscriptions << listenToNotificationTaps(m_ref);
     co_return subscriptions;
 }
 

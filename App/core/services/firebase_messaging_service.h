@@ -44,9 +44,9 @@ public:
     QCoro::Task<void> unregisterNotifications();
 
     /// Asks for permission, handles the push that launched the program, listens to foreground pushes
-    /// (only when authorised) and to opened-app pushes, sends the token to the member API, and subscribes
-    /// the notification tap handler. Gives the subscriptions, which the caller keeps and cancels
-    /// (disconnects) when it is done. Failures of the token and of the initial message are not the
+    /// (only when authorised) and to opened-app pushes and sends the token to the member API. Gives the
+    /// subscriptions, which the caller keeps and cancels (disconnects) when it is done. The notification
+    /// tap handler is not among them: the app shell keeps it subscribed for the whole run. Failures of the token and of the initial message are not the
     /// caller's: they reach the handler of unhandled errors.
     virtual QCoro::Task<QList<QMetaObject::Connection>> registerFirebaseNotification();
 

@@ -11,7 +11,7 @@
 namespace ql {
 
 /// Turns one tapped payload into an action: "escortlineCheckIn" opens the running journey, a digest
-/// selects the communications tab and goes to "/home", an alert notification (both "accountId" and
+/// clears the inbox selection, selects the communications tab and goes to "/home" (the inbox list), an alert notification (both "accountId" and
 /// "messageId") opens the alert when "accountId" is the current account's. Payloads that are not JSON
 /// objects (the journey's) and chat payloads ({"data", "_ts"}) are left to their own listeners.
 QCoro::Task<void> handleNotificationTap(Ref ref, QString payload);

@@ -39,6 +39,8 @@ public:
         toolTip = text;
     }
     void popUpContextMenu() override { ++popUps; }
+    bool isAvailable() const override { return available; }
+    bool available = true;
     bool showMessage(const QString& title, const QString& body) override
     {
         if (!showsMessages)

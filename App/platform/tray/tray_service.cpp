@@ -79,6 +79,11 @@ bool QtTrayService::showMessage(const QString& title, const QString& body)
     return true;
 }
 
+bool QtTrayService::isAvailable() const
+{
+    return m_icon && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 const Provider<std::shared_ptr<TrayService>> trayServiceProvider(
     "trayServiceProvider", [](Ref&) -> std::shared_ptr<TrayService> { return std::make_shared<QtTrayService>(); });
 

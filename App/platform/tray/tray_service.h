@@ -47,6 +47,8 @@ public:
     virtual bool showMessage(const QString& title, const QString& body) = 0;
     /// Runs `handler` when the member clicks the last balloon (the latest handler counts).
     virtual void setMessageClickedHandler(std::function<void()> handler) = 0;
+    /// Whether the desktop has a tray to hold the icon (a window closed or kept hidden can come back).
+    virtual bool isAvailable() const = 0;
 };
 
 /// The tray of a widgets application: `QSystemTrayIcon` and a `QMenu` whose actions carry the items'
@@ -63,6 +65,7 @@ public:
     void popUpContextMenu() override;
     bool showMessage(const QString& title, const QString& body) override;
     void setMessageClickedHandler(std::function<void()> handler) override { m_messageClicked = std::move(handler); }
+    bool isAvailable() const override;
 
     /// The menu (null without a widgets application).
     QMenu* menu() const { return m_menu.get(); }

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace ql::platform {
 
 namespace {
@@ -16,6 +18,23 @@ constexpr std::chrono::milliseconds kSettleTick{20};
 constexpr int kSettleTicks = 50;
 constexpr int kQuietTicks = 5;
 } // namespace
+
+QRect fitWindowIntoArea(const QRect& geometry, const QMargins& frame, const QRect& area, const QSize& minimum)
+{
+    if (!area.isValid())
+        return geometry;
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    const int width = std::max(std::min(geometry.width(), area.width() - frameWidth), minimum.width());
+    const int height = std::max(std::min(geometry.height(), area.height() - frameHeight), minimum.height());
+    // The frame's left and top edges: pulled back where the frame stands out right or below, and never
+    // before the area's left and top.
+    int left = geometry.x() - frame.left();
+    int top = geometry.y() - frame.top();
+    left = std::max(std::min(left, area.x() + area.width() - (width + frameWidth)), area.x());
+    top = std::max(std::min(top, area.y() + area.height() - (height + frameHeight)), area.y());
+    return {left + frame.left(), top + frame.top(), width, height};
+}
 
 QWindowManager::QWindowManager(QWindow* window)
 {
@@ -89,9 +108,26 @@ QCoro::Task<void> QWindowManager::show()
     // Showing a window that is shown already would take it out of full screen.
     if (!m_window->isVisible())
         m_window->setVisible(true);
+    // A minimised window comes back (keeping its maximised or full-screen state).
+    if (m_window->windowStates().testFlag(Qt::WindowMinimized))
+        m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
     // Named functions moved in: GCC 12 destroys a lambda converted in an awaited call twice.
     std::function<bool(const QWindow&)> exposed = [](const QWindow& window) { return window.isExposed(); };
     co_await settle(std::move(exposed));
+    // Only now are the frame's margins known.
+    fitIntoScreen();
+}
+
+void QWindowManager::fitIntoScreen()
+{
+    if (!m_window || !m_window->isVisible() || m_window->screen() == nullptr)
+        return;
+    if (m_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QRect fitted = fitWindowIntoArea(m_window->geometry(), m_window->frameMargins(),
+                                           m_window->screen()->availableGeometry(), m_window->minimumSize());
+    if (fitted != m_window->geometry())
+        m_window->setGeometry(fitted);
 }
 
 void QWindowManager::hide()
@@ -124,10 +160,22 @@ QCoro::Task<void> QWindowManager::waitUntilReadyToShow(WindowOptions options)
         m_pending = Qt::WindowNoState;
         if (m_window->isVisible())
             m_window->setWindowStates(Qt::WindowNoState);
-        if (options.size.isValid())
-            m_window->resize(options.size.toSize());
         if (options.minimumSize.isValid())
             m_window->setMinimumSize(options.minimumSize.toSize());
+        if (options.size.isValid()) {
+            // The size asked for, as far as the screen's available area (less the frame, where the
+            // desktop has reported it yet) takes it; a frame that stands out is moved in when shown.
+            QSize size = options.size.toSize();
+            if (const QScreen* screen = m_window->screen()) {
+                const QRect area = screen->availableGeometry();
+                const QMargins frame = m_window->frameMargins();
+                size = size.boundedTo(QSize(area.width() - frame.left() - frame.right(),
+                                            area.height() - frame.top() - frame.bottom()))
+                           .expandedTo(m_window->minimumSize());
+            }
+            m_window->resize(size);
+        }
+        fitIntoScreen();
     }
     co_return;
 }

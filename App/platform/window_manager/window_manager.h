@@ -3,6 +3,8 @@
 #include "kernel/providers/provider.h"
 
 #include <QList>
+#include <QMargins>
+#include <QRect>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -23,6 +25,12 @@ struct ScreenInfo {
     QRectF frame;
     qreal scaleFactor = 1.0;
 };
+
+/// The geometry (without the frame) a window of `geometry` with `frame` margins takes so that its frame
+/// fits into `area`: at most the area's size less the frame (never under `minimum`), then moved inside
+/// the area where it stands out (a window larger than the area even at its minimum keeps its top left
+/// corner inside). An invalid area leaves the geometry as it is.
+QRect fitWindowIntoArea(const QRect& geometry, const QMargins& frame, const QRect& area, const QSize& minimum);
 
 /// What the window is asked to take once it is ready to show. A normal window keeps its place in the
 /// task switcher, and the page covers the whole window, so neither needs an option here.
@@ -105,6 +113,8 @@ protected:
 private:
     void connectWindow();
     QCoro::Task<void> setState(Qt::WindowState state, bool on);
+    /// Fits a normal window's frame into the available area of its screen.
+    void fitIntoScreen();
     /// Waits until `done` holds for the window, or a second has passed.
     QCoro::Task<void> settle(std::function<bool(const QWindow&)> done);
 

@@ -138,6 +138,29 @@ Item {
             tryVerify(function () { return closedToo })
         }
 
+        // Escape closes a dialog that a click outside may close, and no other.
+        function test_escapeClosesWhatMayBeDismissed_data() {
+            return [
+                { tag: "dismissible dialog", dismissible: true, closes: true },
+                { tag: "dialog that must be answered", dismissible: false, closes: false },
+            ]
+        }
+        function test_escapeClosesWhatMayBeDismissed(data) {
+            let closed = false
+            QLDialogs.showCustomSizeDialog(page, common, { barrierDismissible: data.dismissible }).then(function () { closed = true })
+            const message = findContent("dialogMessage")
+            tryVerify(function () { return message !== null && message.visible })
+            keyClick(Qt.Key_Escape)
+            if (data.closes) {
+                tryVerify(function () { return closed })
+                return
+            }
+            wait(0)
+            verify(!closed)
+            mouseClick(findNamed(message.parent.parent.parent.parent, "primaryButton"))
+            tryVerify(function () { return closed })
+        }
+
         // A dialog opened in a wide window (full screen) follows the window when it is made narrow.
         function test_openDialogNarrowsWithTheWindow() {
             QLDialogs.showCustomSizeDialog(page, narrowing)

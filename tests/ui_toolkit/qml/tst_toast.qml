@@ -12,6 +12,21 @@ Item {
         anchors.fill: parent
     }
 
+    Component {
+        id: overlaidHostComponent
+        QLMessageBarHost { overlaid: true; anchors.fill: parent }
+    }
+
+    Component {
+        id: modalSheetComponent
+        QLDialogPopup {
+            dismissible: false
+            width: 700
+            height: 600
+            contentItem: Rectangle { color: "white" }
+        }
+    }
+
     TestCase {
         name: "Toast"
         when: windowShown
@@ -83,6 +98,26 @@ Item {
             compare(undone, 1)
             bar.dismiss()
             tryCompare(host, "count", 0, 3000)
+        }
+
+        // The window's host stands above an open modal dialog or sheet: the toast is the topmost thing
+        // where it is drawn.
+        function test_overlaidToastStandsAboveAnOpenDialog() {
+            const sheet = createTemporaryObject(modalSheetComponent, page)
+            sheet.open()
+            tryCompare(sheet, "opened", true)
+            const overlaid = createTemporaryObject(overlaidHostComponent, page)
+            // The page's host stays the one flush bars go to.
+            QLFlushbar.host = host
+            const bar = overlaid.showBar("This message is already expired.")
+            tryCompare(bar, "y", page.height - QLMessageBar.margin - bar.height, 2000)
+            const layer = overlaid.parent
+            verify(layer !== page)
+            verify(overlaid.z > sheet.z)
+            const centre = bar.mapToItem(layer, bar.width / 2, bar.height / 2)
+            compare(layer.childAt(centre.x, centre.y), overlaid)
+            bar.dismiss()
+            sheet.close()
         }
 
         function test_undoFlushbarIsBuiltThenShownAtTheBottom() {

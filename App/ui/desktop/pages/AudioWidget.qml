@@ -16,7 +16,11 @@ Rectangle {
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 32
     radius: 16
-    color: QLTheme.theme.colors.secondaryContainer
+    // An outlined chip: readable in both themes (the dark theme's secondary container and its
+    // foreground are one colour).
+    color: "transparent"
+    border.width: 1
+    border.color: QLTheme.theme.colors.outline
 
     AudioClipState {
         id: clip
@@ -37,7 +41,7 @@ Rectangle {
         Text {
             visible: !clip.loading
             text: clip.playing ? "\u25a0" : "\u25b6"
-            color: QLTheme.theme.colors.onSecondaryContainer
+            color: QLTheme.theme.colors.onSurface
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
@@ -45,7 +49,7 @@ Rectangle {
             text: clip.loading ? Localization.l10n.loading
                                : clip.playing ? Localization.l10n.playing : Localization.l10n.playAudio
             font: QLTheme.theme.font("labelLarge")
-            color: QLTheme.theme.colors.onSecondaryContainer
+            color: QLTheme.theme.colors.onSurface
             anchors.verticalCenter: parent.verticalCenter
         }
     }

@@ -10,16 +10,21 @@ Item {
     property string imageId: ""
     property int fillMode: Image.PreserveAspectCrop
     property bool tappable: false
-
-    implicitWidth: 50
-    implicitHeight: 50
+    // False on cards: an image smaller than the item stays at its own size, centred, never scaled up.
+    property bool enlarges: true
 
     Image {
         id: image
         objectName: "memberImage"
-        anchors.fill: parent
+        anchors.centerIn: parent
+        // On a card at most its own size (the natural size is the image's implicit size).
+        width: root.enlarges || implicitWidth <= 0 ? root.width : Math.min(root.width, implicitWidth)
+        height: root.enlarges || implicitHeight <= 0 ? root.height : Math.min(root.height, implicitHeight)
         source: MemberImages.source(root.imageId)
         fillMode: root.fillMode
+        // Scaled smoothly, down-scaled through mipmaps: never blocky.
+        smooth: true
+        mipmap: true
         asynchronous: true
         clip: true
     }
@@ -55,12 +60,18 @@ Item {
             anchors.fill: parent
             z: 1000
             color: Qt.rgba(0, 0, 0, 200 / 255)
+            // Escape closes it, as a click does.
+            focus: true
+            Keys.onEscapePressed: layer.destroy()
+            Component.onCompleted: forceActiveFocus()
             Image {
                 id: full
                 anchors.fill: parent
                 anchors.margins: 24
                 source: MemberImages.source(root.imageId)
                 fillMode: Image.PreserveAspectFit
+                smooth: true
+                mipmap: true
                 asynchronous: true
             }
             QlProgressIndicator {

@@ -31,6 +31,7 @@ GradientCard {
             width: parent.width
             height: visible ? Math.min(300, width / 1.92) : 0
             imageId: root.message.imageId || ""
+            enlarges: false
         }
 
         Row {

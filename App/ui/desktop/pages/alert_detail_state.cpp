@@ -37,6 +37,12 @@ AlertDetailState::AlertDetailState(QObject* parent) : QObject(parent), m_contain
     } catch (...) {
         // No session yet: the preference reads its default.
     }
+    // The relative time follows the inbox's loads, as the inbox cards' does: one rule for both.
+    try {
+        m_inbox = m_container->listen(alerts::messageListProvider, [this](const auto&, const auto&) { emit timeAgoChanged(); });
+    } catch (...) {
+        // No inbox without a session: the time follows the alert alone.
+    }
 }
 
 AlertDetailState::~AlertDetailState() = default;
@@ -79,6 +85,7 @@ void AlertDetailState::readDetails()
     if (m_attachments)
         m_attachments->setAttachments(m_alert ? m_alert->otherAttachments() : QList<data::AttachmentModel>());
     emit alertChanged();
+    emit timeAgoChanged();
     markReadIfUnread();
 }
 
@@ -90,13 +97,17 @@ void AlertDetailState::readRichPreference()
 
 void AlertDetailState::markReadIfUnread()
 {
-    // Once per loaded alert: the loaded alert keeps its read flag as it came.
-    if (!m_marksRead || !m_alert || m_markedRead == m_alert.get())
+    // Once per alert shown: a reload of the same alert (which may still come back unread while the
+    // first mark is on its way) is not marked again.
+    if (!m_marksRead || !m_alert)
+        return;
+    const QString id = m_alert->id.value_or(m_messageId);
+    if (m_markedReadId == id)
         return;
     if (m_alert->state && m_alert->state->read.value_or(false))
         return;
-    m_markedRead = m_alert.get();
-    spawn(m_container->notifier(alerts::messageListProvider)->markMessageAsRead(m_alert->id.value_or(m_messageId)));
+    m_markedReadId = id;
+    spawn(m_container->notifier(alerts::messageListProvider)->markMessageAsRead(id));
 }
 
 void AlertDetailState::playToneOnce()

@@ -28,7 +28,7 @@ class AlertDetailState : public QObject {
     Q_PROPERTY(bool marksRead MEMBER m_marksRead)
     Q_PROPERTY(bool hasAlert READ hasAlert NOTIFY alertChanged)
     Q_PROPERTY(QString title READ title NOTIFY alertChanged)
-    Q_PROPERTY(QString timeAgo READ timeAgo NOTIFY alertChanged)
+    Q_PROPERTY(QString timeAgo READ timeAgo NOTIFY timeAgoChanged)
     Q_PROPERTY(bool priority READ priority NOTIFY alertChanged)
     Q_PROPERTY(bool imminentThreat READ imminentThreat NOTIFY alertChanged)
     Q_PROPERTY(QStringList imageIds READ imageIds NOTIFY alertChanged)
@@ -99,6 +99,8 @@ public:
 Q_SIGNALS:
     void messageIdChanged();
     void alertChanged();
+    /// With every alert change and every load of the inbox (when its cards' times are written anew).
+    void timeAgoChanged();
     void attachmentsChanged();
 
 private:
@@ -116,10 +118,11 @@ private:
     bool m_richFailed = false;
     bool m_preferRich = true;
     data::MessageDetailEntityPtr m_alert;
-    data::MessageDetailEntity* m_markedRead = nullptr;
+    QString m_markedReadId;
     std::unique_ptr<alerts::AlertAttachments> m_attachments;
     Subscription m_details;
     Subscription m_richPreference;
+    Subscription m_inbox;
 };
 
 } // namespace ql::pages

@@ -1,12 +1,10 @@
 #include "ui/mobile/alert/open_message_handler.h"
 
-#include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
 #include "ui/mobile/alert/inbox_state.h"
-#include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/home/home_state.h"
 
@@ -27,27 +25,6 @@ QCoro::Task<void> OpenMessageHandler::open(QString messageId, OpenOptions option
     ref.notifier(messageIdProvider)
         ->setState(MessageId {messageId, options.incidentId, false, options.highPriority});
     co_await ref.notifier(messageListProvider)->refreshMessages();
-}
-
-QCoro::Task<void> DesktopOpenMessageHandler::open(QString messageId, OpenOptions options)
-{
-    const Ref ref = m_ref;
-    const auto router = ref.read(router::appRouterProvider);
-    const auto window = ref.read(desktop::desktopManagerProvider);
-    const QString location = router->location();
-    if (location != kHome) {
-        if (location.startsWith(u"/emergency"_s))
-            co_await window->resetWindowSize();
-        co_await router->go(kHome);
-    }
-    if (options.imminentThreat) {
-        co_await router->push(u"/emergency/"_s + messageId);
-        co_await window->setWindowFullScreen();
-        co_return;
-    }
-    co_await window->bringToFront();
-    // The inbox road runs on its own; the opener's caller does not wait for the inbox.
-    spawn(OpenMessageHandler::open(std::move(messageId), std::move(options)));
 }
 
 const Provider<std::shared_ptr<OpenMessageHandler>> openMessageProvider(

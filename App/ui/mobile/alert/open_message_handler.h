@@ -21,8 +21,9 @@ struct OpenOptions {
     std::optional<data::ValueNumber> incidentId;
 };
 
-/// Opens one alert by id in the inbox: "/home", the communications tab, the alert selected, the inbox
-/// refreshed (waited for). The imminent-threat flag is not used here.
+/// Opens one alert by id in the inbox: "/home" (the home page already shown stays as it is), the
+/// communications tab, the alert selected, the inbox refreshed (waited for). The imminent-threat flag
+/// is not used here.
 class OpenMessageHandler {
 public:
     explicit OpenMessageHandler(Ref ref) : m_ref(std::move(ref)) {}
@@ -32,16 +33,6 @@ public:
 
 protected:
     Ref m_ref;
-};
-
-/// The desktop's opener (the desktop start-up installs it): leaves an emergency window first, opens an
-/// imminent threat in the full-screen emergency window, and brings the window forward for any other
-/// alert before taking the inbox road.
-class DesktopOpenMessageHandler final : public OpenMessageHandler {
-public:
-    using OpenMessageHandler::OpenMessageHandler;
-
-    QCoro::Task<void> open(QString messageId, OpenOptions options = {}) override;
 };
 
 /// The alert opener of the run: the inbox road, replaced by the desktop's at start-up.

@@ -6,7 +6,7 @@ import Quillorane.UiToolkit
 // The page of "/home": the selected tab's page and, under 600 wide with no inbox message selected, the
 // bottom navigation bar (from 600 the side navigation of the page frame takes its place). Its state
 // runs the first-build steps and the SOS and journey reactions while the page exists, and asks for the
-// two dialogs, which a tap outside leaves open.
+// two dialogs, which a tap outside leaves open; the safety tip shows only while the page is on top.
 Rectangle {
     id: root
     objectName: "homePage"
@@ -16,7 +16,6 @@ Rectangle {
     readonly property bool barShown: HomeNavigation.showsBottomBar(windowWidth, HomeNavigation.messageSelected)
     property bool firstFrameSeen: false
     property string askedCountry: ""
-    property string tipOrganization: ""
     // The pages of the communications and settings tabs, handed over by the app shell: this module builds
     // on neither the inbox's nor the settings' module.
     property Component commsPage: null
@@ -27,10 +26,6 @@ Rectangle {
         onEmergencyLocationConfirmationRequested: function (country) {
             root.askedCountry = country
             QLDialogs.showCustomSizeDialog(root, emergencyLocationDialog, { barrierDismissible: false })
-        }
-        onSafetyTipRequested: function (organizationName) {
-            root.tipOrganization = organizationName
-            QLDialogs.showCustomSizeDialog(root, safetyTipDialog, { barrierDismissible: false })
         }
     }
 
@@ -92,19 +87,22 @@ Rectangle {
         }
     }
 
-    Component {
-        id: safetyTipDialog
-        QLCommonDialogContent {
+    // The safety-settings tip: one at a time, shown only while this page is the top page (never over
+    // the emergency window or a page pushed above); it waits for the page to come back on top.
+    QLCustomSizeDialog {
+        id: safetyTip
+        objectName: "safetyTipPopup"
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        dismissible: false
+        visible: pageState.tipPending && pageState.onTop
+        content: QLCommonDialogContent {
             id: tipDialog
             maxMessageWidth: Math.min(400, root.width - 96)
             objectName: "safetyTipDialog"
-            property string organization
-            Component.onCompleted: organization = root.tipOrganization
             titleText: Localization.l10n.safety
-            message: pageState.safetyTipText(organization)
+            message: pageState.safetyTipText(pageState.tipOrganization)
             primaryAction: function () {
                 pageState.openSafetySettings()
-                tipDialog.closeRequested()
             }
         }
     }

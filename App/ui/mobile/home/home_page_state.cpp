@@ -10,6 +10,7 @@
 #include "platform/app_links/app_links.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/log.h"
+#include "router/app_router.h"
 #include "router/router_providers.h"
 #include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
@@ -80,8 +81,15 @@ HomePageState::HomePageState(ProviderContainer& container, QObject* parent) : QO
 {
 }
 
+namespace {
+// The page whose safety tip waits to be answered: one tip at a time in the whole run.
+HomePageState* gTipHolder = nullptr;
+} // namespace
+
 HomePageState::~HomePageState()
 {
+    if (gTipHolder == this)
+        gTipHolder = nullptr;
     for (const QMetaObject::Connection& connection : std::as_const(m_linkConnections))
         QObject::disconnect(connection);
     for (const QMetaObject::Connection& subscription : std::as_const(m_pushSubscriptions))
@@ -111,8 +119,23 @@ void HomePageState::start()
         Log::e(kHomeTag, u"_handleDeviceRegistration got err: "_s + error);
     }));
 
+    followTopPage();
     const auto settings = container.read(sessionOrgSettingsProvider);
     spawn(registerForPush(settings));
+}
+
+void HomePageState::followTopPage()
+{
+    const auto router = m_container->read(router::appRouterProvider);
+    const auto update = [this, router = router.get()] {
+        const bool onTop = router->location() == u"/home"_s;
+        if (onTop == m_onTop)
+            return;
+        m_onTop = onTop;
+        Q_EMIT onTopChanged();
+    };
+    m_linkConnections.append(connect(router.get(), &router::AppRouter::locationChanged, this, update));
+    update();
 }
 
 QCoro::Task<void> HomePageState::registerForPush(std::optional<rest::QLOrganizationSettingsDto> settings)
@@ -166,8 +189,26 @@ void HomePageState::showSafetyTip(const std::optional<rest::QLOrganizationSettin
                         && (session->getDuressCode().isEmpty() || !session->hasCompletedSafetyFeatureOnboarding());
     const bool country = currentlyTrue(container, safety::showCurrentCountryProvider)
                          && !session->getEmergencyCountry().has_value();
-    if (duress || country)
-        Q_EMIT safetyTipRequested(settings->organizationName);
+    if (!duress && !country)
+        return;
+    // One tip at a time: a tip another page holds is not stacked with a second one.
+    if (gTipHolder && gTipHolder != this)
+        return;
+    gTipHolder = this;
+    m_tipPending = true;
+    m_tipOrganization = settings->organizationName;
+    Q_EMIT tipChanged();
+    Q_EMIT safetyTipRequested(settings->organizationName);
+}
+
+void HomePageState::releaseTip()
+{
+    if (gTipHolder == this)
+        gTipHolder = nullptr;
+    if (!m_tipPending)
+        return;
+    m_tipPending = false;
+    Q_EMIT tipChanged();
 }
 
 void HomePageState::afterFirstFrame()
@@ -187,6 +228,7 @@ void HomePageState::confirmEmergencyCountry(const QString& country)
 
 void HomePageState::openSafetySettings()
 {
+    releaseTip();
     if (m_container)
         spawn(m_container->read(router::appRouterProvider)->push(u"/safetySetting"_s));
 }

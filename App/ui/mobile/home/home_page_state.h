@@ -59,6 +59,11 @@ class HomePageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
+    /// The safety-settings tip waits to be answered (at most one page of the run holds one at a time).
+    Q_PROPERTY(bool tipPending READ tipPending NOTIFY tipChanged)
+    Q_PROPERTY(QString tipOrganization READ tipOrganization NOTIFY tipChanged)
+    /// The home page is the top page ("/home" is the router's location): only then is its tip shown.
+    Q_PROPERTY(bool onTop READ onTop NOTIFY onTopChanged)
 
 public:
     /// Over the container screen objects read (`qmlProviderContainer`).
@@ -76,8 +81,12 @@ public:
 
     /// The member confirmed the country of the emergency-location dialog.
     Q_INVOKABLE void confirmEmergencyCountry(const QString& country);
-    /// The member pressed the tip's button: the safety settings open.
+    /// The member pressed the tip's button: the tip is answered and the safety settings open.
     Q_INVOKABLE void openSafetySettings();
+
+    bool tipPending() const { return m_tipPending; }
+    QString tipOrganization() const { return m_tipOrganization; }
+    bool onTop() const { return m_onTop; }
 
     /// The two dialogs' texts in the current language.
     Q_INVOKABLE QString emergencyLocationText(const QString& country) const;
@@ -89,17 +98,25 @@ public:
 Q_SIGNALS:
     /// Ask the member whether `country` is the emergency country (a dialog a tap outside leaves open).
     void emergencyLocationConfirmationRequested(const QString& country);
-    /// Show the safety-settings tip for the organisation (a dialog a tap outside leaves open).
+    /// Show the safety-settings tip for the organisation (a dialog a tap outside leaves open), while
+    /// the page is on top.
     void safetyTipRequested(const QString& organizationName);
+    void tipChanged();
+    void onTopChanged();
 
 private:
     QCoro::Task<void> registerForPush(std::optional<rest::QLOrganizationSettingsDto> settings);
     QCoro::Task<void> checkEmergencyLocation();
     void showSafetyTip(const std::optional<rest::QLOrganizationSettingsDto>& settings);
+    void followTopPage();
+    void releaseTip();
 
     ProviderContainer* m_container = nullptr;
     bool m_started = false;
     bool m_firstFrameSeen = false;
+    bool m_tipPending = false;
+    QString m_tipOrganization;
+    bool m_onTop = true;
     QList<QMetaObject::Connection> m_linkConnections;
     QList<QMetaObject::Connection> m_pushSubscriptions;
     std::unique_ptr<SosCountdownReaction> m_sosReaction;

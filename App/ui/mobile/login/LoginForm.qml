@@ -107,8 +107,12 @@ Column {
         source: "qrc:/qt/qml/Quillorane/Login/assets/svgs/logo-dark.svg"
     }
 
+    function focusUsername() {
+        username.field.forceActiveFocus()
+    }
+
     Component.onCompleted: {
         formState.attachFields(username.field, password.field)
-        username.field.forceActiveFocus()
+        focusUsername()
     }
 }

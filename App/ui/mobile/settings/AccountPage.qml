@@ -44,8 +44,8 @@ Rectangle {
                 onTapped: pageState.openProfile()
             }
             SettingsDivider { visible: pageState.showsProfile; width: parent.width }
-            Item { width: 1; height: 40 }
-            SettingsDivider { width: parent.width }
+            // A plain gap: no divider of its own, so it never reads as an empty row.
+            Item { objectName: "logoutGap"; width: 1; height: 40 }
             SettingsListRow {
                 objectName: "logout-button"
                 width: parent.width

@@ -10,6 +10,7 @@
 #include "ql_logging/desktop_log_filter.h"
 #include "ql_logging/log.h"
 #include "ql_logging/log_file_service.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -46,15 +47,18 @@ QString documentsFolder()
     return folder;
 }
 
-QStringList accountLines(const session::SessionManager& session)
+QStringList accountLines(const session::SessionManager& session, const rest::QLAccount* storedAccount)
 {
     const auto& account = session.currentAccount();
     if (!account)
         return {u"No active account."_s};
     const auto settings = session.getOrgSettings();
+    std::optional<QString> deviceId = account->deviceId;
+    if (storedAccount && storedAccount->id() == account->id() && storedAccount->deviceId)
+        deviceId = storedAccount->deviceId;
     return {
         u"account.id:"_s + account->id().value_or(QString()),
-        u"account.deviceId:"_s + account->deviceId.value_or(QString()),
+        u"account.deviceId:"_s + deviceId.value_or(QString()),
         u"account.contactId:"_s + (account->me ? account->me->contactId : QString()),
         u"account.organizationId:"_s + account->organizationId,
         u"account.organizationName:"_s + (settings ? settings->organizationName : QString()),
@@ -68,7 +72,8 @@ QCoro::Task<QString> writeLogBundle(ProviderContainer* container)
     const bool verbose = session->getVerboseLoggingEnabled();
     if (!verbose)
         co_await enableVerboseLogging(container, true);
-    for (const QString& line : accountLines(*session))
+    const auto store = container->read(rest::qlInterceptorCacheProvider);
+    for (const QString& line : accountLines(*session, &store->currentAccount()))
         Log::i(kDiagnosticsTag, line);
     if (!verbose)
         co_await enableVerboseLogging(container, false);

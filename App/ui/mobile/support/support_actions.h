@@ -13,6 +13,10 @@ namespace ql::session {
 class SessionManager;
 }
 
+namespace ql::rest {
+struct QLAccount;
+}
+
 namespace ql::support {
 
 /// The tag of the support tools' own log lines.
@@ -29,7 +33,9 @@ QCoro::Task<void> toggleAdvancedSettings(ProviderContainer* container);
 QString documentsFolder();
 
 /// What the log bundle records of the session: "No active account." or the five "account.…:" lines.
-QStringList accountLines(const session::SessionManager& session);
+/// `storedAccount` is the account store's current account as it is now: its device id (stored once the
+/// device is registered, after the session took its copy of the account) is the one written.
+QStringList accountLines(const session::SessionManager& session, const rest::QLAccount* storedAccount = nullptr);
 
 /// Writes the account lines at info level (verbose logging on for them alone when it is off), then the
 /// archive of the day files into the documents folder. Returns that folder.

@@ -38,6 +38,15 @@ Column {
             border.color: root.categoryMissing ? root.errorColor
                           : combo.activeFocus ? QLTheme.theme.colors.primary : QLTheme.theme.colors.outline
         }
+        // The arrow in the theme's own colour (the control's default arrow is dark on either theme).
+        indicator: Text {
+            objectName: "categoryArrow"
+            x: combo.width - width - 16
+            y: (combo.height - height) / 2
+            text: "\u25be"
+            font.pixelSize: 20
+            color: QLTheme.theme.colors.onSurfaceVariant
+        }
         contentItem: Item {
             Text {
                 objectName: "categoryLabel"
