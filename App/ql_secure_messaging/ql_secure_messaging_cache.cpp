@@ -35,7 +35,7 @@ QLSecureMessagingCache::Dependencies appDependencies(Ref& ref)
 {
     auto opener = ref.read(rest::databaseProvider);
     auto colorScheme = ref.read(platform::colorSchemeSourceProvider);
-    return {std::make_shared<KeychainSecureStore>(),
+    return {ref.read(secureStorageProvider),
             [opener](QString path) { return opener->openDatabase(std::move(path)); },
             [colorScheme] { return colorScheme->prefersDark(); },
             &Clock::system()};

@@ -159,6 +159,9 @@ public:
 
     /// The device key pair: held, else read from the secure store, else made and stored.
     QCoro::Task<QLKeyPair> getAsymmetricKeyPair();
+    /// Drops the held key pair (the session deleted its entry at the last sign-out): the next use reads
+    /// the store again, and makes and stores a new pair when there is none.
+    void forgetKeyPair();
     /// The chat key of a chat list entry (joining the chat when the entry has no cipher), as Base64.
     QCoro::Task<QString> getSymmetricKeyFromCipher(rest::QLChatInfoDto entry);
     /// A guarded copy of the key of a chat channel or of the organisation channel.

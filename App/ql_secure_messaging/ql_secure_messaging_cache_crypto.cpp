@@ -170,6 +170,11 @@ QCoro::Task<QLKeyPair> QLSecureMessagingCache::getAsymmetricKeyPair()
     co_return co_await m_keyPairLoad.run(std::move(start));
 }
 
+void QLSecureMessagingCache::forgetKeyPair()
+{
+    m_keyPair.reset();
+}
+
 QCoro::Task<QLKeyPair> QLSecureMessagingCache::loadOrMakeKeyPair()
 {
     std::optional<QString> stored = co_await m_deps.secureStore->read(keyPairEntry());

@@ -1,6 +1,10 @@
 #include "startup/desktop_overrides.h"
 
+#include "core/error_handling/exception_handler.h"
+#include "core/http_client/session_providers.h"
 #include "core/location/location_services.h"
+#include "data/repositories/exception_sign_out.h"
+#include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "platform/app_links/app_links.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
@@ -18,6 +22,23 @@
 using namespace Qt::StringLiterals;
 
 namespace ql::app {
+
+namespace {
+
+// Where the exception handler's sign-out ends: the route, and, when nobody is signed in any more, the
+// location switches reset and background location configured again (which stops the tracker), as every
+// sign-out road does.
+QCoro::Task<void> leaveAfterExceptionSignOut(Ref ref, QString route)
+{
+    co_await ref.read(router::appRouterProvider)->go(route);
+    if (ref.read(session::sessionManagerChangeNotifierProvider)->isLoggedIn())
+        co_return;
+    co_await ref.notifier(location::incidentZoneEnabledProvider)->logout();
+    co_await ref.notifier(location::autoCheckinEnabledProvider)->logout();
+    co_await ref.read(location::backgroundLocationManagerProvider)->configure();
+}
+
+} // namespace
 
 QStringList urlSchemes(AppFlavor flavor)
 {
@@ -37,6 +58,10 @@ std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSch
         router::openUriProvider.overrideWithValue(uriHandler),
         location::locationTrackerProvider.overrideWith([](Ref& ref) -> std::shared_ptr<location::ILocationTracker> {
             return std::make_shared<location::DesktopLocationTracker>(ref);
+        }),
+        exceptionSignOutProvider.overrideWith([](Ref& ref) -> std::shared_ptr<ExceptionSignOut> {
+            return std::make_shared<data::SessionExceptionSignOut>(
+                ref, [ref](QString route) { spawn(leaveAfterExceptionSignOut(ref, std::move(route))); });
         }),
         sm::qlRouterProvider.overrideWith([](Ref& ref) { return ref.watch(router::appRouterProvider); }),
         sm::qlAppNavKeyProvider.overrideWithValue(router::NavigationService::navigatorKey()),

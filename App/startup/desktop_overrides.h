@@ -28,9 +28,9 @@ public:
 };
 
 /// Registers the flavour's URL schemes in order and gives the overrides the root container is made
-/// with: the desktop message opener, the desktop URL opener, the desktop location tracker, the app's
-/// router and navigator key for the chat screens, the safety state the tray's Exit asks, and the
-/// services' wiring (`serviceWiringOverrides`).
+/// with: the desktop message opener, the desktop URL opener, the desktop location tracker, the exception
+/// handler's sign-out (session, user repository and router), the app's router and navigator key for the
+/// chat screens, the safety state the tray's Exit asks, and the services' wiring (`serviceWiringOverrides`).
 std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSchemeRegistrar& registrar);
 
 } // namespace ql::app

@@ -192,7 +192,7 @@ private slots:
         QTest::newRow("on: switched off, tracking stops")
             << true << false << false << u"Switching auto check in to false"_s << QString() << QStringList{u"stop"_s};
         QTest::newRow("off: switched on, tracking starts")
-            << false << false << true << u"Switching auto check in to true"_s << QString() << QStringList{u"start"_s};
+            << false << false << true << u"Switching auto check in to true"_s << QString() << QStringList{u"stop"_s, u"start"_s};
         QTest::newRow("off with an error: switched on")
             << false << true << true << u"Switching auto check in to true, but device location setting is not ALWAYS"_s
             << QString() << QStringList{};

@@ -307,6 +307,66 @@ private slots:
         QCOMPARE(text(world.session->currentAccount()->id()), u"acc-2"_s);
     }
 
+    // The sign-up is sent to the link's region, which holds the invitation; a refused one leaves the
+    // requests of the member already signed in where they were.
+    void autoSignupGoesToTheLinksRegion_data()
+    {
+        QTest::addColumn<bool>("euLink");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("eu link") << true << 200 << false;
+        QTest::newRow("us link") << false << 200 << false;
+        QTest::newRow("eu link while a us member is signed in") << true << 200 << true;
+        QTest::newRow("eu link refused while a us member is signed in") << true << 400 << true;
+    }
+
+    void autoSignupGoesToTheLinksRegion()
+    {
+        QFETCH(bool, euLink);
+        QFETCH(int, status);
+        QFETCH(bool, signedIn);
+        SignInWorld world(true);
+        world.start(u"t-1"_s);
+        if (signedIn) {
+            world.server.on("POST", "/api/v2/authorizations/oauth2/token",
+                            Reply::json(200, test::signInJson(u"acc-2"_s, "7", u"b"_s)));
+            QVERIFY(!test::runToEnd(world.users().login(u"bob"_s, u"pw"_s, u"7"_s))->failure);
+        }
+        FakeApiServer& linkServer = euLink ? world.eu : world.server;
+        FakeApiServer& otherServer = euLink ? world.server : world.eu;
+        const QByteArray reply = status == 200 ? test::signInJson(u"acc-1"_s, "7", u"a"_s)
+                                               : QByteArray(R"({"error":{"code":99994,"message":"invalid"}})");
+        world.server.clear();
+        world.eu.clear();
+        linkServer.on("GET", "/api/v2/autoSignUp", Reply::json(status, reply));
+        linkServer.on("GET", "/api/v2/contacts/me", Reply::json(200, kContact));
+        linkServer.on("POST", "/api/v2/organizations/settings", Reply::json(200, kSettings));
+        linkServer.on("POST", "/api/v2/contacts/devices", Reply::json(200, R"({"id":"dev-1"})"));
+        linkServer.on("PUT", "/api/v2/secure-chats/devices/dev-1", Reply::json(200, kChatDevice));
+
+        const auto outcome = test::runToEnd(world.users().autoSignup(
+            u"7"_s, u"c-1"_s, u"123"_s, u"k"_s, euLink ? rest::QLRegion::eu : rest::QLRegion::us));
+        QCOMPARE(linkServer.requests().first().method + ' ' + linkServer.requests().first().rawPath,
+                 QByteArray("GET /api/v2/autoSignUp"));
+        QCOMPARE(otherServer.requests().size(), 0);
+        if (status != 200) {
+            QVERIFY(outcome->failure);
+            // The member signed in before goes on with the server of their own region.
+            QCOMPARE(text(world.session->currentAccount()->id()), u"acc-2"_s);
+            world.server.on("GET", "/api/v2/contacts/me", Reply::json(200, kContact));
+            QVERIFY(!test::runToEnd(world.users().getMe())->failure);
+            QCOMPARE(world.server.requests().size(), 1);
+            QCOMPARE(world.eu.requests().size(), 1);
+            return;
+        }
+        QVERIFY2(!outcome->failure, describe(outcome->failure).c_str());
+        const rest::QLAccount account = world.cache()->currentAccount();
+        QCOMPARE(text(account.id()), u"acc-1"_s);
+        QVERIFY(account.region == (euLink ? rest::QLRegion::eu : rest::QLRegion::us));
+        // The whole sign-in went to the link's region.
+        QCOMPARE(otherServer.requests().size(), 0);
+    }
+
     void organisationLookups()
     {
         SignInWorld world;

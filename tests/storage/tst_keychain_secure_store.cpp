@@ -20,6 +20,8 @@ class TstKeychainSecureStore : public QObject {
 private slots:
     void initTestCase();
     void entriesAndIndex();
+    void twoStoreObjectsListEachOthersEntries_data();
+    void twoStoreObjectsListEachOthersEntries();
     void freshStart();
 
 private:
@@ -63,6 +65,58 @@ void TstKeychainSecureStore::entriesAndIndex()
     QCOMPARE(ql::test::run(store->read(u"one"_s)), std::nullopt);
 }
 
+void TstKeychainSecureStore::twoStoreObjectsListEachOthersEntries_data()
+{
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("one after the other") << false;
+    QTest::newRow("at the same time") << true;
+}
+
+// Two objects of one service (the session's and the chat cache's, say): neither drops the other's keys
+// from the list, so "read all" (and the sign-out that deletes through it) finds every entry.
+void TstKeychainSecureStore::twoStoreObjectsListEachOthersEntries()
+{
+    QFETCH(bool, atOnce);
+    const QString service = freshService();
+    ql::KeychainSecureStore first(service);
+    ql::KeychainSecureStore second(service);
+    // Each object has read the list before the other writes.
+    QCOMPARE(ql::test::run(first.readAll()), (QMap<QString, QString>{}));
+    QCOMPARE(ql::test::run(second.readAll()), (QMap<QString, QString>{}));
+    if (atOnce) {
+        auto a = ql::test::observe(first.write(u"QLX_BOX_ENCRYPT_KEY"_s, u"box"_s));
+        auto b = ql::test::observe(second.write(u"ql_secure_messaging_asymmetric_key"_s, u"pair"_s));
+        auto c = ql::test::observe(first.write(u"deviceToken"_s, u"token"_s));
+        auto d = ql::test::observe(second.write(u"ql_shared_db_password_key"_s, u"db"_s));
+        QVERIFY(ql::test::spinUntil([&] { return a->done && b->done && c->done && d->done; }));
+        QVERIFY(!a->failure && !b->failure && !c->failure && !d->failure);
+    } else {
+        ql::test::run(first.write(u"QLX_BOX_ENCRYPT_KEY"_s, u"box"_s));
+        ql::test::run(second.write(u"ql_secure_messaging_asymmetric_key"_s, u"pair"_s));
+        ql::test::run(first.write(u"deviceToken"_s, u"token"_s));
+        ql::test::run(second.write(u"ql_shared_db_password_key"_s, u"db"_s));
+    }
+    const QMap<QString, QString> all{{u"QLX_BOX_ENCRYPT_KEY"_s, u"box"_s},
+                                     {u"deviceToken"_s, u"token"_s},
+                                     {u"ql_secure_messaging_asymmetric_key"_s, u"pair"_s},
+                                     {u"ql_shared_db_password_key"_s, u"db"_s}};
+    QCOMPARE(ql::test::run(first.readAll()), all);
+    QCOMPARE(ql::test::run(second.readAll()), all);
+
+    // A deletion through one object is seen by the other, and keeps the rest listed.
+    ql::test::run(first.remove(u"deviceToken"_s));
+    QMap<QString, QString> rest = all;
+    rest.remove(u"deviceToken"_s);
+    QCOMPARE(ql::test::run(second.readAll()), rest);
+    ql::test::run(second.write(u"pushConfiguration"_s, u"config"_s));
+    rest.insert(u"pushConfiguration"_s, u"config"_s);
+    QCOMPARE(ql::test::run(first.readAll()), rest);
+
+    ql::test::run(second.deleteAll());
+    QCOMPARE(ql::test::run(first.readAll()), (QMap<QString, QString>{}));
+    QCOMPARE(ql::test::run(first.read(u"ql_secure_messaging_asymmetric_key"_s)), std::nullopt);
+}
+
 void TstKeychainSecureStore::freshStart()
 {
     QTemporaryDir dir;
@@ -89,6 +143,8 @@ void TstKeychainSecureStore::freshStart()
     QVERIFY(decoded);
     QCOMPARE(decoded.decoded.size(), 32);
     QCOMPARE(ql::test::run(store->readAll()).keys(), (QStringList{u"QLX_BOX_ENCRYPT_KEY"_s, u"dummyKey"_s}));
+    // The probe entry holds the fixed probe text, nothing secret.
+    QCOMPARE(ql::test::run(store->read(u"dummyKey"_s)), ql::QLLocalStorage::probeValue());
 
     // The next start reads the key back from the keychain and opens the box.
     ql::QLLocalStorage next;

@@ -306,11 +306,16 @@ QCoro::Task<void> SessionManager::signout(QLAccount account)
         if (!m_accounts.isEmpty()) {
             m_currentAccount = m_accounts.first();
         } else {
+            // Nobody is left whose organisation they could be: no gate (location reports above all) may
+            // go on by them.
+            m_orgSettings.reset();
             const QMap<QString, QString> entries = co_await secureStore->readAll();
             for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
                 if (!keptAtSignOut().contains(it.key()))
                     spawn(removeQuietly(secureStore, it.key())); // started, not awaited
             }
+            // The chat device keys go with their entry: the next member gets keys of their own.
+            m_ref.read(sessionChatProvider)->forgetDeviceKeys();
             m_currentAccount.reset();
         }
     }

@@ -14,9 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace ql::session {
 
-const Provider<std::shared_ptr<SecureStore>> secureStorageProvider(
-    "secureStorageProvider", [](Ref&) -> std::shared_ptr<SecureStore> { return std::make_shared<KeychainSecureStore>(); });
-
 const Provider<QLLocalStorage*> qlLocalStorageProvider("qlLocalStorageProvider",
                                                        [](Ref&) { return &QLLocalStorage::instance(); });
 

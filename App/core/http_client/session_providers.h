@@ -5,6 +5,7 @@
 #include "core/http_client/session_manager.h"
 #include "kernel/providers/change_notifier.h"
 #include "kernel/providers/provider.h"
+#include "platform/secure_store/keychain_secure_store.h"
 #include "ql_localization/language.h"
 #include "ql_localization/locale_id.h"
 
@@ -22,8 +23,9 @@ class SecureStore;
 
 namespace ql::session {
 
-/// The secure store: system keychain entries under the app's one service name, on this device only.
-extern const Provider<std::shared_ptr<SecureStore>> secureStorageProvider;
+/// The secure store: system keychain entries under the app's one service name, on this device only; the
+/// one store object of the whole program (the push client, the databases and the chat cache read it too).
+using ql::secureStorageProvider;
 /// The process's box-store owner (`QLLocalStorage::instance()`); tests give one of their own.
 extern const Provider<QLLocalStorage*> qlLocalStorageProvider;
 

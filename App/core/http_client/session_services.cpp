@@ -28,6 +28,7 @@ public:
         auto cache = m_ref.read(sm::qlSecureMessagingCacheProvider);
         co_await cache->saveOrganizationSettings(std::move(settings));
     }
+    void forgetDeviceKeys() override { m_ref.read(sm::qlSecureMessagingCacheProvider)->forgetKeyPair(); }
 
 private:
     Ref m_ref;

@@ -24,6 +24,9 @@ public:
     virtual QCoro::Task<void> saveTheme(ui::ThemeMode mode) = 0;
     /// Keeps the organisation's chat switches in the chat cache.
     virtual QCoro::Task<void> saveOrganizationSettings(rest::QLOrganizationSettingsDto settings) = 0;
+    /// Drops the device key pair held in memory (after its stored entry was deleted), so that the next
+    /// use makes and stores a new pair.
+    virtual void forgetDeviceKeys() {}
 };
 
 /// The session's call into the push service.

@@ -12,6 +12,7 @@
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_logging/log.h"
 #include "core/location/auto_check_in_request.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
 
 #include <cmath>
 #include <numbers>
@@ -106,6 +107,17 @@ QCoro::Task<void> DesktopLocationTracker::pollDone()
 
 QCoro::Task<void> DesktopLocationTracker::poll()
 {
+    // Nobody is reported for who has signed out: without a signed-in account the tracker stops, and
+    // properties loaded for an account that is no longer current are loaded again for the current one.
+    const rest::QLAccount account = m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount();
+    if (!account.authorization) {
+        log(u"No account is signed in: stopping background location"_s);
+        co_await stopTracking();
+        co_return;
+    }
+    const auto* batch = dynamic_cast<const BatchLocationServerProperties*>(m_properties.get());
+    if (batch && batch->deviceId != account.authorization->individualAccountId)
+        co_await updateConfig();
     const auto facade = m_ref.read(qlLocationProvider);
     const std::optional<maps::QLLatLng> position = co_await facade->requestCurrentLatLong();
     if (!position)

@@ -12,6 +12,7 @@
 #include "platform/secure_store/secure_store.h"
 #include "ql_logging/log.h"
 #include "ql_rest_api/ql_app_exception.h"
+#include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
@@ -58,6 +59,7 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::autoSignup(QString org
     const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
     const QList<rest::QLAccount> before = cache->getAllAccountAuthorizations();
     const std::optional<QString> previousCurrent = cache->currentIndividualAccountId();
+    const rest::QLRegion previousRegion = m_ref.notifier(rest::qLDovrennaApiConfigProvider)->region();
     const auto source = m_ref.read(loginRemoteDataSourceProvider);
     const rest::QLAuthorizationDto authorization = co_await source->autoSignup(organizationId, contactId, time, key, region);
 
@@ -71,6 +73,8 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::autoSignup(QString org
             session->currentAccount() ? session->currentAccount()->id() : previousCurrent;
         if (restore)
             co_await cache->setCurrentAccount(restore);
+        // The sign-up was sent to the link's region; requests go on in the region of the account restored.
+        m_ref.notifier(rest::qLDovrennaApiConfigProvider)->setRegion(previousRegion);
         throw rest::QLAppException(std::nullopt, 9000);
     }
     co_return co_await completeSignIn(authorization);

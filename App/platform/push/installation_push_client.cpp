@@ -2,6 +2,7 @@
 
 #include "kernel/errors.h"
 #include "kernel/private_files.h"
+#include "kernel/providers/provider_container.h"
 #include "kernel/random_source.h"
 #include "platform/secure_store/keychain_secure_store.h"
 #include "ql_logging/log.h"
@@ -16,9 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace ql {
 
-const Provider<std::shared_ptr<PushClient>> pushClientProvider("pushClientProvider", [](Ref&) {
+const Provider<std::shared_ptr<PushClient>> pushClientProvider("pushClientProvider", [](Ref& ref) {
     return std::shared_ptr<PushClient>(
-        std::make_shared<InstallationPushClient>(std::make_shared<KeychainSecureStore>()));
+        std::make_shared<InstallationPushClient>(ref.read(secureStorageProvider)));
 });
 
 QString InstallationPushClient::tokenKey()

@@ -1,5 +1,6 @@
 #include "platform/secure_store/keychain_secure_store.h"
 
+#include "kernel/providers/provider_container.h"
 #include "platform_plugins/platform_exception.h"
 
 #include <QJsonArray>
@@ -9,6 +10,9 @@
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
+#include <coroutine>
+#include <deque>
+#include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +57,48 @@ QCoro::Task<void> run(QKeychain::Job* job)
 {
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
+}
+
+// One lock per service name for the whole process: the list of keys is read, changed and written back
+// by one store object at a time. Waiters are resumed in the order they came.
+struct SecureStoreIndexLock {
+    bool held = false;
+    std::deque<std::coroutine_handle<>> waiters;
+
+    void release()
+    {
+        if (waiters.empty()) {
+            held = false;
+            return;
+        }
+        const std::coroutine_handle<> next = waiters.front();
+        waiters.pop_front();
+        next.resume(); // the lock passes on held
+    }
+};
+
+// A plain pointer (the caller keeps the lock alive): GCC 12 may destroy a co_await operand twice.
+struct SecureStoreIndexTurn {
+    SecureStoreIndexLock* lock;
+
+    bool await_ready() const noexcept
+    {
+        if (lock->held)
+            return false;
+        lock->held = true;
+        return true;
+    }
+    void await_suspend(std::coroutine_handle<> waiter) { lock->waiters.push_back(waiter); }
+    void await_resume() const noexcept {}
+};
+
+std::shared_ptr<SecureStoreIndexLock> indexLockFor(const QString& service)
+{
+    static std::map<QString, std::shared_ptr<SecureStoreIndexLock>> locks;
+    std::shared_ptr<SecureStoreIndexLock>& lock = locks[service];
+    if (!lock)
+        lock = std::make_shared<SecureStoreIndexLock>();
+    return lock;
 }
 
 } // namespace
@@ -100,7 +146,7 @@ QCoro::Task<void> KeychainSecureStore::deleteEntry(QString key)
         throwJobError(*job);
 }
 
-QCoro::Task<void> KeychainSecureStore::loadIndex()
+QCoro::Task<QStringList> KeychainSecureStore::loadIndex()
 {
     const std::optional<QString> text = co_await readEntry(indexKey());
     QStringList keys;
@@ -113,25 +159,13 @@ QCoro::Task<void> KeychainSecureStore::loadIndex()
     }
     keys.sort();
     keys.removeDuplicates();
-    if (!m_index)
-        m_index = keys;
+    co_return keys;
 }
 
-// Loaded once; concurrent first calls share one load. Later changes keep the list in memory and
-// write it back after each change (qtkeychain runs its jobs one at a time, in the order started).
-QCoro::Task<void> KeychainSecureStore::ensureIndex()
-{
-    if (m_index)
-        co_return;
-    // A named function moved in: GCC 12 destroys a lambda converted in an awaited call twice.
-    SingleFlight<void>::Start load = [this]() { return loadIndex(); };
-    co_await m_indexLoad.run(std::move(load));
-}
-
-QCoro::Task<void> KeychainSecureStore::saveIndex()
+QCoro::Task<void> KeychainSecureStore::saveIndex(QStringList keys)
 {
     QJsonArray array;
-    for (const QString& key : *m_index)
+    for (const QString& key : keys)
         array.append(key);
     co_await writeEntry(indexKey(), QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
 }
@@ -141,34 +175,67 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
     co_return co_await readEntry(key);
 }
 
+// The key goes into the list before its entry is written: a list naming a missing entry is harmless,
+// an entry the list does not name would never be found again.
+QCoro::Task<void> KeychainSecureStore::writeLocked(QString key, QString value)
+{
+    if (key != indexKey()) {
+        QStringList keys = co_await loadIndex();
+        if (!keys.contains(key)) {
+            keys.append(key);
+            keys.sort();
+            co_await saveIndex(keys);
+        }
+    }
+    co_await writeEntry(key, value);
+}
+
 QCoro::Task<void> KeychainSecureStore::write(QString key, std::optional<QString> value)
 {
     if (!value) {
         co_await remove(key);
         co_return;
     }
-    co_await ensureIndex();
-    co_await writeEntry(key, *value);
-    if (key != indexKey() && !m_index->contains(key)) {
-        m_index->append(key);
-        m_index->sort();
-        co_await saveIndex();
+    const std::shared_ptr<SecureStoreIndexLock> lock = indexLockFor(m_service);
+    co_await SecureStoreIndexTurn{lock.get()};
+    std::exception_ptr failure;
+    try {
+        co_await writeLocked(key, *value);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    lock->release();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> KeychainSecureStore::removeLocked(QString key)
+{
+    co_await deleteEntry(key);
+    QStringList keys = co_await loadIndex();
+    if (keys.removeAll(key) > 0)
+        co_await saveIndex(keys);
 }
 
 QCoro::Task<void> KeychainSecureStore::remove(QString key)
 {
-    co_await ensureIndex();
-    co_await deleteEntry(key);
-    if (m_index->removeAll(key) > 0)
-        co_await saveIndex();
+    const std::shared_ptr<SecureStoreIndexLock> lock = indexLockFor(m_service);
+    co_await SecureStoreIndexTurn{lock.get()};
+    std::exception_ptr failure;
+    try {
+        co_await removeLocked(key);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    lock->release();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<QMap<QString, QString>> KeychainSecureStore::readAll()
 {
-    co_await ensureIndex();
+    const QStringList keys = co_await loadIndex();
     QMap<QString, QString> entries;
-    const QStringList keys = *m_index;
     for (const QString& key : keys) {
         const std::optional<QString> value = co_await readEntry(key);
         if (value)
@@ -177,15 +244,30 @@ QCoro::Task<QMap<QString, QString>> KeychainSecureStore::readAll()
     co_return entries;
 }
 
-QCoro::Task<void> KeychainSecureStore::deleteAll()
+QCoro::Task<void> KeychainSecureStore::deleteAllLocked()
 {
-    co_await ensureIndex();
-    const QStringList keys = *m_index;
-    for (const QString& key : keys) {
+    const QStringList keys = co_await loadIndex();
+    for (const QString& key : keys)
         co_await deleteEntry(key);
-        m_index->removeAll(key);
-    }
     co_await deleteEntry(indexKey());
 }
+
+QCoro::Task<void> KeychainSecureStore::deleteAll()
+{
+    const std::shared_ptr<SecureStoreIndexLock> lock = indexLockFor(m_service);
+    co_await SecureStoreIndexTurn{lock.get()};
+    std::exception_ptr failure;
+    try {
+        co_await deleteAllLocked();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    lock->release();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+const Provider<std::shared_ptr<SecureStore>> secureStorageProvider(
+    "secureStorageProvider", [](Ref&) -> std::shared_ptr<SecureStore> { return std::make_shared<KeychainSecureStore>(); });
 
 } // namespace ql

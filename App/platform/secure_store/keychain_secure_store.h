@@ -1,16 +1,19 @@
 #pragma once
 
-#include "kernel/async/single_flight.h"
+#include "kernel/providers/provider.h"
 #include "platform/secure_store/secure_store.h"
 
 #include <QStringList>
+
+#include <memory>
 
 namespace ql {
 
 /// The secure store over qtkeychain (the Secret Service on Linux), all entries under one service name.
 /// The keychain cannot list entries, so the store keeps the list of its keys in an entry of its own,
-/// which "read all" and "delete all" use. There is never a plaintext fallback: without a keychain every
-/// call fails.
+/// which "read all" and "delete all" use. The list is read afresh and changed under one lock per
+/// service name for the whole process at every write and deletion, so store objects of the same service
+/// never drop each other's keys. There is never a plaintext fallback: without a keychain every call fails.
 class KeychainSecureStore final : public SecureStore {
 public:
     /// The service name every entry of the app is kept under.
@@ -30,13 +33,17 @@ private:
     QCoro::Task<std::optional<QString>> readEntry(QString key);
     QCoro::Task<void> writeEntry(QString key, QString value);
     QCoro::Task<void> deleteEntry(QString key);
-    QCoro::Task<void> ensureIndex();
-    QCoro::Task<void> loadIndex();
-    QCoro::Task<void> saveIndex();
+    QCoro::Task<QStringList> loadIndex();
+    QCoro::Task<void> saveIndex(QStringList keys);
+    QCoro::Task<void> writeLocked(QString key, QString value);
+    QCoro::Task<void> removeLocked(QString key);
+    QCoro::Task<void> deleteAllLocked();
 
     QString m_service;
-    std::optional<QStringList> m_index; // sorted, without the index entry itself
-    SingleFlight<void> m_indexLoad;
 };
+
+/// The app's one secure store: the keychain under the default service name. Every part of the program
+/// that keeps a secret reads it here.
+extern const Provider<std::shared_ptr<SecureStore>> secureStorageProvider;
 
 } // namespace ql

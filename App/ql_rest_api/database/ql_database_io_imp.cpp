@@ -1,6 +1,7 @@
 #include "ql_rest_api/database/ql_database_io_imp.h"
 
 #include "kernel/private_files.h"
+#include "kernel/providers/provider_container.h"
 #include "kernel/random_source.h"
 #include "platform/secure_store/keychain_secure_store.h"
 #include "ql_logging/log.h"
@@ -12,8 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace ql::rest {
 
-const Provider<std::shared_ptr<QlDatabaseIoImp>> databaseProvider("databaseProvider", [](Ref&) {
-    return std::make_shared<QlDatabaseIoImp>(std::make_shared<KeychainSecureStore>());
+const Provider<std::shared_ptr<QlDatabaseIoImp>> databaseProvider("databaseProvider", [](Ref& ref) {
+    return std::make_shared<QlDatabaseIoImp>(ref.read(secureStorageProvider));
 });
 
 QlDatabaseIoImp::QlDatabaseIoImp(std::shared_ptr<SecureStore> secureStore)

@@ -38,8 +38,9 @@ QCoro::Task<void> autoCheckInTap(ProviderContainer* container)
         const bool next = !enabled;
         Log::d(kAutoCheckInTag, u"Switching auto check in to "_s + (next ? u"true"_s : u"false"_s));
         co_await autoCheckIn->setEnabled(next);
+        // Restarted, as the settings page does: a polling tracker keeps the report mode it loaded.
         const auto manager = container->read(location::backgroundLocationManagerProvider);
-        co_await manager->configure();
+        co_await manager->configure(true);
     } else {
         Log::d(kAutoCheckInTag, u"Switching auto check in to true, but device location setting is not ALWAYS"_s);
         co_await autoCheckIn->setEnabled(true);

@@ -5,6 +5,7 @@
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/api/ql_user_api.h"
 #include "ql_rest_api/http/ql_http_types.h"
+#include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 
@@ -45,7 +46,19 @@ QCoro::Task<rest::QLAuthorizationDto> LoginRemoteDataSource::autoSignup(QString 
 {
     const auto session = co_await m_ref.future(session::sessionManagerProvider);
     co_await session->setDeviceRegion(region);
-    co_return co_await m_ref.read(rest::qlUserApiProvider)->autoSignUp(organizationId, contactId, time, key);
+    // The invitation is held by the link's region: the request goes there (the reply's account then
+    // belongs to it). A failed request leaves the region as it was, for the accounts already signed in.
+    const auto config = m_ref.notifier(rest::qLDovrennaApiConfigProvider);
+    const rest::QLRegion previous = config->region();
+    config->setRegion(region);
+    std::exception_ptr failure;
+    try {
+        co_return co_await m_ref.read(rest::qlUserApiProvider)->autoSignUp(organizationId, contactId, time, key);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    config->setRegion(previous);
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<rest::QLAuthorizationDto> LoginRemoteDataSource::refreshToken() const

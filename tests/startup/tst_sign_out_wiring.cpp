@@ -1,0 +1,348 @@
+// Sign-out through the program's own container wiring (the desktop overrides the app shell builds its
+// container with), against the fake member API on 127.0.0.1 and the real Secret Service: a private
+// session bus with a throwaway, unlocked gnome-keyring (see CMakeLists.txt). The session, the push client,
+// the account database and the chat cache all keep their secrets in the keychain, as in the program.
+//
+// Checked: a session-ending code of the inbox's first load signs the member out (one logout request with
+// that account's token, the organisation-code page) and a code that does not end the session leaves the
+// member signed in; the account page's sign-out too; after the last account's sign-out only the kept
+// keychain entries remain, no location report or check-in is sent while the position moves, and a
+// later sign-in makes a new chat key pair and reports again.
+
+#include "../location/location_fixture.h"
+
+#include "core/error_handling/exception_handler.h"
+#include "core/location/location_services.h"
+#include "data/repositories/user_repository_impl.h"
+#include "kernel/providers/screen_ref.h"
+#include "kit/fake_api_server.h"
+#include "kit/task_outcome.h"
+#include "platform/geolocation/fake_geolocation.h"
+#include "platform/secure_store/keychain_secure_store.h"
+#include "router/app_router.h"
+#include "router/router_providers.h"
+#include "startup/desktop_overrides.h"
+#include "ui/mobile/alert/message_list.h"
+#include "ui/mobile/settings/account_sign_out.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace ql;
+using ql::test::FakeApiServer;
+using ql::test::Reply;
+
+namespace {
+
+constexpr double kWiringLat = 51.5;
+constexpr double kWiringLon = -0.1276;
+
+const QByteArray kWiringContact =
+    R"({"accountId":"acc-1","contactId":"c-1","firstName":"Ann","lastName":"Lee","status":"Active","registeredType":null})";
+const QByteArray kWiringSettings = R"({"organizationId":7,"organizationName":"Harbour Trust","enableSecureChat":true,"enableIncidentChat":true,"enableDirectoryChat":true})";
+
+/// Every program entry the keychain can hold, kept or not.
+const QStringList kProgramEntries{u"QLX_BOX_ENCRYPT_KEY"_s,
+                                  u"BOX_ENCRYPT_KEY"_s,
+                                  u"ql_shared_db_password_key"_s,
+                                  u"deviceToken"_s,
+                                  u"pushConfiguration"_s,
+                                  u"ql_secure_messaging_asymmetric_key"_s,
+                                  u"ql_push_installation_token"_s,
+                                  u"dummyKey"_s};
+
+/// One start of the program: the container made with the program's desktop overrides; only what has no
+/// place on a test machine is replaced (clock, position, managed values, connectivity, country list).
+struct WiringRun {
+    WiringRun()
+    {
+        clock.setAutoAdvance(true);
+        app::DesktopUrlSchemeRegistrar registrar;
+        std::vector<Override> overrides = app::configureDesktopPlatformOverrides(AppFlavor::prod, registrar);
+        auto managed = std::make_shared<test::FixedManagedValues>(nlohmann::ordered_json::object());
+        geo->setPosition(kWiringLat, kWiringLon);
+        overrides.push_back(session::qlLocalStorageProvider.overrideWithValue(&localStorage));
+        overrides.push_back(clockProvider.overrideWithValue(&clock));
+        overrides.push_back(flavorProvider.overrideWithValue(AppFlavor::prod));
+        overrides.push_back(session::sessionCountryListProvider.overrideWithValue(countries));
+        overrides.push_back(platform::connectivityProvider.overrideWithValue(connectivity));
+        overrides.push_back(platform::geolocationPlatformProvider.overrideWithValue(geo));
+        overrides.push_back(device_management::deviceManagementProvider.overrideWith([managed](Ref& ref) {
+            return std::make_shared<device_management::LiveDeviceManagement>(ref, managed);
+        }));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        test::run(container->read(device_management::deviceManagementProvider)->configureDeviceManagement());
+        session = test::run(container->future(session::sessionManagerProvider));
+        // From here on time moves only when the test moves it: the tracker's timer runs on this clock.
+        clock.setAutoAdvance(false);
+    }
+
+    ~WiringRun()
+    {
+        if (container)
+            test::run(container->read(location::locationTrackerProvider)->stopTracking());
+        session.reset();
+        container.reset();
+        localStorage.boxStore().closeAll();
+    }
+
+    std::shared_ptr<location::DesktopLocationTracker> tracker() const
+    {
+        return std::dynamic_pointer_cast<location::DesktopLocationTracker>(
+            container->read(location::locationTrackerProvider));
+    }
+
+    QLLocalStorage localStorage;
+    test::FakeClock clock;
+    std::shared_ptr<platform::FakeGeolocation> geo = std::make_shared<platform::FakeGeolocation>();
+    std::shared_ptr<test::FixedCountryList> countries = std::make_shared<test::FixedCountryList>();
+    std::shared_ptr<platform::FakeConnectivity> connectivity = std::make_shared<platform::FakeConnectivity>(true);
+    std::unique_ptr<ProviderContainer> container;
+    std::shared_ptr<session::SessionManager> session;
+};
+
+} // namespace
+
+class TestSignOutWiring : public QObject {
+    Q_OBJECT
+
+    FakeApiServer m_server;
+    std::shared_ptr<test::CaptureSink> m_log = std::make_shared<test::CaptureSink>();
+    std::unique_ptr<test::TempHome> m_home;
+    std::unique_ptr<test::ScopedHostsFile> m_hosts;
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<WiringRun> m_run;
+
+    ProviderContainer& c() const { return *m_run->container; }
+
+    QList<test::RecordedRequest> requestsSince(qsizetype from, const QByteArray& method, const QByteArray& path) const
+    {
+        QList<test::RecordedRequest> found;
+        for (qsizetype i = from; i < m_server.requests().size(); ++i) {
+            const test::RecordedRequest& request = m_server.requests().at(i);
+            if (request.method == method && request.rawPath == path)
+                found.append(request);
+        }
+        return found;
+    }
+
+    qsizetype reportsSince(qsizetype from) const
+    {
+        return requestsSince(from, "POST", "/locations/batch").size()
+            + requestsSince(from, "POST", "/api/v2/contacts/checkins").size();
+    }
+
+    QByteArray tokenOf(const QString& account) const
+    {
+        for (const rest::QLAccount& stored : c().read(rest::qlInterceptorCacheProvider)->getAllAccountAuthorizations()) {
+            if (stored.id() == account)
+                return "token " + stored.authorization->accessToken.value.toUtf8();
+        }
+        return {};
+    }
+
+    /// Signs the account in through the user repository; yields the public key its chat device registered.
+    QString signIn(const QString& account)
+    {
+        m_server.on("POST", "/api/v2/authorizations/oauth2/token", Reply::json(200, test::signInJson(account, "7", account)));
+        const qsizetype from = m_server.requests().size();
+        const auto outcome = test::runToEnd(c().read(data::userRepositoryProvider)->login(account, u"pw"_s, u"7"_s));
+        if (!outcome->done || outcome->failure)
+            qFatal("sign-in failed: %s", qPrintable(outcome->failureText()));
+        const auto registered = requestsSince(from, "PUT", "/api/v2/secure-chats/devices/dev-1");
+        if (registered.isEmpty())
+            return {};
+        return QJsonDocument::fromJson(registered.last().body).object().value(u"publicKey"_s).toString();
+    }
+
+    /// Incident zone on for device and organisation, and the tracker started as the home page starts it.
+    void startReporting()
+    {
+        test::run(m_run->session->setOrgSettings(test::orgSettings(true, false, 7)));
+        test::run(c().read(location::backgroundLocationManagerProvider)->configure());
+    }
+
+    /// The program's entries the keychain holds now, read one by one (not through the store's own list),
+    /// once every deletion started before has run.
+    QStringList keychainEntries() const
+    {
+        ql::KeychainSecureStore probe;
+        test::run(probe.remove(u"ql-test-none"_s)); // queued behind every deletion started before
+        QStringList present;
+        for (const QString& key : kProgramEntries) {
+            if (test::run(probe.read(key)))
+                present.append(key);
+        }
+        return present;
+    }
+
+    /// Two report intervals while the position moves a kilometre each time.
+    void moveForTwoIntervals()
+    {
+        for (int step = 1; step <= 2; ++step) {
+            m_run->geo->setPosition(kWiringLat + 0.01 * step, kWiringLon);
+            m_run->clock.advance(300s);
+            test::run(m_run->tracker()->pollDone());
+        }
+    }
+
+    /// The keyring lives on in the test's home: every entry an earlier run may have left goes, listed or not.
+    static void forgetKeychain()
+    {
+        ql::KeychainSecureStore store;
+        test::run(store.deleteAll());
+        for (const QString& key : kProgramEntries)
+            test::run(store.remove(key));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariable("QL_TEST_PRIVATE_KEYRING") != u"1"_s)
+            QFAIL("Run this test through CTest: it needs its private session bus and keyring.");
+        test::initLocationTestCase(m_log);
+        QVERIFY(m_server.start() != 0);
+    }
+
+    void init()
+    {
+        forgetKeychain();
+        m_server.clear();
+        m_server.on("GET", "/api/v2/contacts/me", Reply::json(200, kWiringContact));
+        m_server.on("POST", "/api/v2/organizations/settings", Reply::json(200, kWiringSettings));
+        m_server.on("POST", "/api/v2/contacts/devices", Reply::json(200, R"({"id":"dev-1"})"));
+        m_server.on("PATCH", "/api/v2/contacts/devices/dev-1", Reply::json(200, R"({"id":"dev-1"})"));
+        m_server.on("PUT", "/api/v2/secure-chats/devices/dev-1",
+                    Reply::json(200, R"({"contactId":"c-1","authKey":"auth-key","deviceId":"dev-1","description":"d"})"));
+        m_server.on("GET", "/api/v2/providers", Reply::json(200, "[]"));
+        m_server.on("POST", "/locations/batch", Reply::json(200, "{}"));
+        m_server.on("POST", "/api/v2/contacts/checkins", Reply::json(200, R"({"id":"ci-1"})"));
+        m_server.on("DELETE", "/api/v2/authorizations/logout", Reply::json(200, R"({"individualAccountId":"acc-1"})"));
+        m_home = std::make_unique<test::TempHome>();
+        m_hosts = std::make_unique<test::ScopedHostsFile>(m_server.origin(), m_server.origin());
+        m_preferences = std::make_unique<Preferences>();
+        Preferences::setShared(m_preferences.get());
+        m_run = std::make_unique<WiringRun>();
+    }
+
+    void cleanup()
+    {
+        m_run.reset();
+        Preferences::setShared(nullptr);
+        m_preferences.reset();
+        m_hosts.reset();
+        m_home.reset();
+        forgetKeychain();
+    }
+
+    void signOutRoads_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("signsOut");
+        QTest::newRow("inbox 99999") << u"inbox"_s << 99999 << true;
+        QTest::newRow("inbox 11022") << u"inbox"_s << 11022 << true;
+        QTest::newRow("inbox 11102") << u"inbox"_s << 11102 << true;
+        QTest::newRow("inbox 99989") << u"inbox"_s << 99989 << true;
+        QTest::newRow("inbox 1001 keeps the member") << u"inbox"_s << 1001 << false;
+        QTest::newRow("account page") << u"account"_s << 0 << true;
+    }
+
+    void signOutRoads()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, code);
+        QFETCH(bool, signsOut);
+        const QString firstKey = signIn(u"acc-1"_s);
+        QVERIFY(!firstKey.isEmpty());
+        const auto router = c().read(router::appRouterProvider);
+        test::run(router->go(u"/home"_s));
+        QCOMPARE(router->location(), u"/home"_s);
+        startReporting();
+        QVERIFY(m_run->tracker()->isPolling());
+        QCOMPARE(reportsSince(0), 1);
+        const QByteArray token = tokenOf(u"acc-1"_s);
+        QVERIFY(!token.isEmpty());
+
+        const qsizetype from = m_server.requests().size();
+        if (road == u"inbox"_s) {
+            const QByteArray body = R"({"errorCode":)" + QByteArray::number(code) + R"(,"message":"m"})";
+            m_server.on("GET", "/api/v2/notifications/messages", Reply::json(400, body));
+            const auto loaded = test::runToEnd(c().notifier(alerts::messageListProvider)->refreshMessages());
+            QVERIFY(loaded->done);
+        } else {
+            const auto signedOut = test::runToEnd(
+                settings::signOutFromAccountPage(c().read(screenRefProvider), u"acc-1"_s, [](bool) {}));
+            QVERIFY2(!signedOut->failure, qPrintable(signedOut->failureText()));
+        }
+
+        if (!signsOut) {
+            QVERIFY(m_run->session->isLoggedIn());
+            QCOMPARE(requestsSince(from, "DELETE", "/api/v2/authorizations/logout").size(), 0);
+            QCOMPARE(router->location(), u"/home"_s);
+            QVERIFY(m_run->tracker()->isPolling());
+            return;
+        }
+        QVERIFY(test::spinUntil([&] { return router->location() == u"/companyCode"_s; }));
+        const auto logouts = requestsSince(from, "DELETE", "/api/v2/authorizations/logout");
+        QCOMPARE(logouts.size(), 1);
+        QCOMPARE(logouts.first().header("Authorization"), token);
+        QVERIFY(!m_run->session->isLoggedIn());
+
+        // No report goes out for the member who left, however far the device moves.
+        QVERIFY(test::spinUntil([&] { return !m_run->tracker()->isPolling(); }));
+        const qsizetype afterSignOut = m_server.requests().size();
+        moveForTwoIntervals();
+        QCOMPARE(reportsSince(afterSignOut), 0);
+
+        // Only the kept entries remain in the keychain.
+        QCOMPARE(keychainEntries(), (QStringList{u"QLX_BOX_ENCRYPT_KEY"_s, u"ql_shared_db_password_key"_s}));
+
+        // The next member gets a chat key pair of their own, and reporting resumes as the switches say.
+        const QString nextKey = signIn(u"acc-1"_s);
+        QVERIFY(!nextKey.isEmpty());
+        QVERIFY(nextKey != firstKey);
+        QVERIFY(keychainEntries().contains(u"ql_secure_messaging_asymmetric_key"_s));
+        const qsizetype beforeResume = m_server.requests().size();
+        startReporting();
+        QVERIFY(m_run->tracker()->isPolling());
+        QCOMPARE(requestsSince(beforeResume, "POST", "/locations/batch").size(), 1);
+    }
+
+    // Another account stays signed in: the one who left is no longer reported for, the one who stays is.
+    void signOutWithAnotherAccountLeft()
+    {
+        signIn(u"acc-2"_s);
+        signIn(u"acc-1"_s);
+        const auto router = c().read(router::appRouterProvider);
+        test::run(router->go(u"/home"_s));
+        startReporting();
+        QVERIFY(m_run->tracker()->isPolling());
+
+        const qsizetype from = m_server.requests().size();
+        m_server.on("GET", "/api/v2/notifications/messages",
+                    Reply::json(400, R"({"errorCode":99999,"message":"m"})"));
+        QVERIFY(test::runToEnd(c().notifier(alerts::messageListProvider)->refreshMessages())->done);
+        QVERIFY(test::spinUntil([&] { return requestsSince(from, "DELETE", "/api/v2/authorizations/logout").size() == 1; }));
+        QVERIFY(m_run->session->isLoggedIn());
+        QCOMPARE(m_run->session->currentAccount()->id(), u"acc-2"_s);
+
+        // Reports go on for the account still signed in, and only for it.
+        const qsizetype afterSignOut = m_server.requests().size();
+        moveForTwoIntervals();
+        const auto reports = requestsSince(afterSignOut, "POST", "/locations/batch");
+        QCOMPARE(reports.size(), 2);
+        for (const test::RecordedRequest& report : reports) {
+            const json::Json records = json::parse(report.body);
+            QCOMPARE(QString::fromStdString(records.at(0).at("deviceId").get<std::string>()), u"acc-2"_s);
+        }
+        // The chat keys stay: a member is still signed in on this device.
+        QVERIFY(keychainEntries().contains(u"ql_secure_messaging_asymmetric_key"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSignOutWiring)
+#include "tst_sign_out_wiring.moc"
