@@ -4,6 +4,7 @@
 #include "kernel/async/spawn.h"
 #include "kernel/qml_setup.h"
 #include "ql_logging/log.h"
+#include "ql_ui_toolkit/busy_action.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
 #include "ui/desktop/pages/alert_card_data.h"
@@ -24,20 +25,6 @@ namespace ql::home {
 namespace {
 
 const QString kHomeTabTag = u"HomeContainer"_s;
-
-QCoro::Task<void> runTap(QPointer<QObject> context, QCoro::Task<void> task, QJSValue done)
-{
-    std::exception_ptr failure;
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (context && done.isCallable())
-        done.call();
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 QCoro::Task<void> push(std::shared_ptr<router::AppRouter> router, QString location)
 {
@@ -196,7 +183,7 @@ void HomeTabState::tapTile(int index, const QJSValue& done)
             QJSValue(done).call();
         return;
     }
-    spawn(runTap(QPointer<QObject>(this), tileAction(m_tiles[index]), done));
+    spawn(ui::runThenCallDone(QPointer<QObject>(this), tileAction(m_tiles[index]), done));
 }
 
 QCoro::Task<void> HomeTabState::tileAction(HomeTile tile)

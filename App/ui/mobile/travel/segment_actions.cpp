@@ -4,6 +4,7 @@
 #include "kernel/async/spawn.h"
 #include "kernel/qml_setup.h"
 #include "ql_logging/log.h"
+#include "ql_ui_toolkit/busy_action.h"
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "router/router_providers.h"
@@ -20,21 +21,6 @@ namespace ql::travel {
 namespace {
 
 const QString kSegmentDetailsTag = u"SegmentDetails"_s;
-
-QCoro::Task<void> runBriefButton(QPointer<QObject> context, QCoro::Task<void> task, QJSValue done)
-{
-    std::exception_ptr failure;
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // The button leaves its busy state whatever happened.
-    if (context && done.isCallable())
-        done.call();
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 } // namespace
 
@@ -74,7 +60,7 @@ void SegmentActions::openSecurityBrief(const QString& countryCode, const QString
             QJSValue(done).call();
         return;
     }
-    spawn(runBriefButton(QPointer<QObject>(this), securityBrief(countryCode, countryName, hotel), done));
+    spawn(ui::runThenCallDone(QPointer<QObject>(this), securityBrief(countryCode, countryName, hotel), done));
 }
 
 void SegmentActions::openAddress(const QString& address)
