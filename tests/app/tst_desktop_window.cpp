@@ -224,8 +224,13 @@ private slots:
         QCOMPARE(desktop.tray->icon()->toolTip(), "Quillorane");
         QCOMPARE(desktop.tray->menu()->actions().size(), 5);
 
-        const QRect icon = desktop.tray->icon()->geometry();
-        run("xdotool", {"mousemove", QString::number(icon.center().x()), QString::number(icon.center().y()), "click", "1"});
+        // On a loaded machine the tray host can still be embedding the icon when its geometry is known, and
+        // a click then reaches nothing: click again (a few times at most) while no menu has opened.
+        for (int attempt = 0; attempt < 4 && !desktop.tray->menu()->isVisible(); ++attempt) {
+            const QRect icon = desktop.tray->icon()->geometry();
+            run("xdotool", {"mousemove", QString::number(icon.center().x()), QString::number(icon.center().y()), "click", "1"});
+            static_cast<void>(QTest::qWaitFor([&] { return desktop.tray->menu()->isVisible(); }, 5000));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(desktop.tray->menu()->isVisible(), kTimeout);
         QVERIFY(QTest::qWaitForWindowExposed(desktop.tray->menu()->windowHandle(), kTimeout));
         if (!qEnvironmentVariableIsEmpty("QL_SCREENSHOT"))
