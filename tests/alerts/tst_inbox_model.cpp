@@ -4,10 +4,13 @@
 
 #include "../session/session_fixture.h"
 #include "core/utils/date_util.h"
+#include "data/models/mappers/message_mapper.h"
+#include "kernel/json/json.h"
 #include "kernel/qml_setup.h"
 #include "kit/fake_api_server.h"
 #include "kit/fake_clock.h"
 #include "kit/task_outcome.h"
+#include "ui/desktop/pages/alert_card_data.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/desktop/pages/inbox_list_model.h"
 #include "ui/desktop/pages/inbox_page_state.h"
@@ -137,6 +140,29 @@ private slots:
         QCOMPARE(model.get(1).value(u"id"_s).toString(), u"a"_s);
         QVERIFY(model.get(2).isEmpty());
         QVERIFY(!model.data(model.index(2), InboxListModel::IdRole).isValid());
+    }
+
+    // A card is given no more of a body than its lines can show: a 10 MB body never reaches text layout.
+    void cardBodiesAreBounded_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("shown");
+        const QString limit(ql::pages::kCardBodyCharacters, u'a');
+        QTest::newRow("short") << u"Leave now"_s << u"Leave now"_s;
+        QTest::newRow("exactly the bound") << limit << limit;
+        QTest::newRow("one over") << limit + u'b' << limit + u'\u2026';
+        QTest::newRow("10 MB") << QString(10'000'000, u'x') << QString(ql::pages::kCardBodyCharacters, u'x') + u'\u2026';
+        QTest::newRow("surrogate pair across the bound")
+            << limit.left(limit.size() - 1) + u"\U0001F600tail"_s << limit.left(limit.size() - 1) + u'\u2026';
+    }
+
+    void cardBodiesAreBounded()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, shown);
+        const auto alert = ql::data::toEntity(ql::data::MessageDetailModel::fromJson(
+            ql::json::Json {{"id", "m"}, {"body", body.toStdString()}}));
+        QCOMPARE(ql::pages::alertCardData(*alert).value(u"body"_s).toString(), shown);
     }
 
     // The inbox page's model over the program's own inbox.

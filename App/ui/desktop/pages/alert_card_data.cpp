@@ -19,6 +19,16 @@ QString friendlyTime(const QDateTime& time)
 
 } // namespace
 
+QString cardBodyText(const QString& body)
+{
+    if (body.size() <= kCardBodyCharacters)
+        return body;
+    qsizetype end = kCardBodyCharacters;
+    if (body.at(end - 1).isHighSurrogate())
+        --end;
+    return body.left(end) + u'\u2026';
+}
+
 QString alertTimeAgo(const data::MessageDetailEntity& alert)
 {
     return friendlyTime(alert.createAtTime());
@@ -29,7 +39,7 @@ QVariantMap alertCardData(const data::MessageDetailEntity& alert)
     QVariantMap card;
     card[u"id"_s] = alert.id.value_or(QString());
     card[u"title"_s] = alert.title.value_or(QString());
-    card[u"body"_s] = alert.body.value_or(QString());
+    card[u"body"_s] = cardBodyText(alert.body.value_or(QString()));
     card[u"timeText"_s] = alertTimeAgo(alert);
     card[u"fullTime"_s] = DateUtil::getCustomTimeFormat(alert.createAtTime());
     QString imageId;
