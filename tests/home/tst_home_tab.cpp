@@ -4,6 +4,7 @@
 #include "home_tab_fixture.h"
 #include "../location/scripted_tracker.h"
 #include "kit/capture_sink.h"
+#include "kit/fake_api_server.h"
 #include "kit/task_outcome.h"
 #include "ql_logging/ql_logger.h"
 #include "router/app_router.h"
@@ -116,6 +117,38 @@ private slots:
         }
         QCOMPARE(m_world->item(u"carouselDots"_s)->isVisible(), dots);
         QCOMPARE(m_world->item(u"recentHeading"_s)->property("text").toString(), heading);
+    }
+
+    // A card shows an alert's body as text: tags are not rendered and nothing they name is fetched
+    // before the member opens the alert.
+    void cardBodiesAreText_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("bodyName");
+        QTest::newRow("card at 850") << 850 << u"cardBody"_s;
+        QTest::newRow("carousel at 599") << 599 << u"carouselCardBody"_s;
+    }
+
+    void cardBodiesAreText()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, bodyName);
+        ql::test::FakeApiServer images;
+        QVERIFY(images.start() != 0);
+        const QString html = u"<b>Bold</b><img src=\""_s + images.origin() + u"/pixel.png\">"_s;
+        nlohmann::ordered_json model = {{"id", "h"}, {"title", "Markup"}, {"body", html.toStdString()}};
+        alerts::MessageListState state;
+        state.messages.append(data::toEntity(data::MessageDetailModel::fromJson(model)));
+        m_world->inbox = alerts::MessageListValue::data(state);
+        m_world->start(demoProperties());
+        QVERIFY(m_world->show(width));
+        QTRY_VERIFY(m_world->item(bodyName));
+        QQuickItem* body = m_world->item(bodyName);
+        QVERIFY(body);
+        QCOMPARE(body->property("text").toString(), html);
+        QCOMPARE(body->property("textFormat").toInt(), int(Qt::PlainText));
+        QTest::qWait(300);
+        QVERIFY2(images.requests().isEmpty(), images.requests().isEmpty() ? "" : images.requests().first().rawPath.constData());
     }
 
     void noUnreadNoBlock()

@@ -41,6 +41,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.maximumWidth: implicitWidth
                         text: root.message.title || ""
+                        textFormat: Text.PlainText
                         font.family: QLTheme.theme.font("titleMedium").family
                         font.pixelSize: QLTheme.theme.font("titleMedium").pixelSize
                         font.bold: true
@@ -54,9 +55,12 @@ Item {
                     }
                     Item { Layout.fillWidth: true }
                 }
+                // Plain text: a body's markup is never rendered on a card, nor anything it names fetched.
                 Text {
+                    objectName: "carouselCardBody"
                     Layout.fillWidth: true
                     text: root.message.body || ""
+                    textFormat: Text.PlainText
                     font: QLTheme.theme.font("bodyMedium")
                     color: QLTheme.theme.textColor("bodyMedium")
                     wrapMode: Text.Wrap
