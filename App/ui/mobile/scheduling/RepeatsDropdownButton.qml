@@ -25,5 +25,18 @@ Column {
         model: root.choices
         currentIndex: Math.min(root.currentIndex, root.choices.length - 1)
         onActivated: function (index) { root.chosen(index) }
+        // The control draws itself from its palette: give it the theme's, light or dark.
+        palette.button: QLTheme.theme.colors.surface
+        palette.buttonText: QLTheme.theme.colors.onSurface
+        palette.text: QLTheme.theme.colors.onSurface
+        palette.windowText: QLTheme.theme.colors.onSurface
+        palette.window: QLTheme.theme.colors.dialogBackground
+        palette.base: QLTheme.theme.colors.dialogBackground
+        palette.light: QLTheme.theme.colors.surfaceVariant
+        palette.midlight: QLTheme.theme.colors.surfaceVariant
+        palette.mid: QLTheme.theme.colors.outline
+        palette.dark: QLTheme.theme.colors.onSurfaceVariant
+        palette.highlight: QLTheme.theme.colors.primary
+        palette.highlightedText: QLTheme.theme.colors.onPrimary
     }
 }
