@@ -7,6 +7,7 @@
 
 #include "kernel/qml_setup.h"
 #include "kit/qml_test_theme.h"
+#include "kit/quick_items.h"
 #include "router/route_table.h"
 #include "router/router_providers.h"
 #include "ui/mobile/scheduling/calendar_page_state.h"
@@ -27,6 +28,8 @@ void qml_register_types_Quillorane_Localization();
 void qml_register_types_Quillorane_Router();
 void qml_register_types_Quillorane_Scheduling();
 
+using ql::test::collectNamed;
+using ql::test::visibleTexts;
 using namespace Qt::StringLiterals;
 using namespace ql;
 using namespace ql::scheduling;
@@ -100,41 +103,23 @@ struct SchedulingScreens {
         return window && item(u"page"_s) && QTest::qWaitForWindowExposed(window.get());
     }
 
-    static void collect(QQuickItem* from, const QString& name, QList<QQuickItem*>& found)
-    {
-        if (from->objectName() == name)
-            found.append(from);
-        for (QQuickItem* child : from->childItems())
-            collect(child, name, found);
-    }
 
     QQuickItem* item(const QString& name) const
     {
         QList<QQuickItem*> found;
-        collect(window->contentItem(), name, found);
+        collectNamed(window->contentItem(), name, found);
         return found.isEmpty() ? nullptr : found.first();
     }
 
     QList<QQuickItem*> items(const QString& name) const
     {
         QList<QQuickItem*> found;
-        collect(window->contentItem(), name, found);
+        collectNamed(window->contentItem(), name, found);
         return found;
     }
 
-    static QStringList texts(QQuickItem* root)
-    {
-        QStringList found;
-        if (!root || !root->isVisible())
-            return found;
-        if (root->inherits("QQuickText"))
-            found.append(root->property("text").toString());
-        for (QQuickItem* child : root->childItems())
-            found.append(texts(child));
-        return found;
-    }
 
-    QStringList shownTexts() const { return texts(window->contentItem()); }
+    QStringList shownTexts() const { return visibleTexts(window->contentItem()); }
 
     void settle()
     {

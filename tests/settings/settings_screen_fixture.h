@@ -7,6 +7,7 @@
 #include "kernel/qml_setup.h"
 #include "kit/fake_clock.h"
 #include "kit/qml_test_theme.h"
+#include "kit/quick_items.h"
 #include "ql_ui_toolkit/hidden_feature.h"
 
 #include <QQmlComponent>
@@ -81,19 +82,12 @@ struct SettingsScreens {
         return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
     }
 
-    static void collect(QQuickItem* from, const QString& name, QList<QQuickItem*>& found)
-    {
-        if (from->objectName() == name)
-            found.append(from);
-        for (QQuickItem* child : from->childItems())
-            collect(child, name, found);
-    }
 
     /// The first item named `name` in the window's visual tree (delegates have no object parent).
     QQuickItem* item(const QString& name) const
     {
         QList<QQuickItem*> found;
-        collect(window->contentItem(), name, found);
+        collectNamed(window->contentItem(), name, found);
         return found.isEmpty() ? nullptr : found.first();
     }
 
@@ -121,17 +115,7 @@ struct SettingsScreens {
     }
 
     /// The texts of the visible Text items under `root`, in tree order.
-    static QStringList texts(QQuickItem* root)
-    {
-        QStringList found;
-        if (!root || !root->isVisible())
-            return found;
-        if (root->metaObject()->indexOfProperty("text") >= 0 && root->inherits("QQuickText"))
-            found.append(root->property("text").toString());
-        for (QQuickItem* child : root->childItems())
-            found.append(texts(child));
-        return found;
-    }
+    static QStringList texts(QQuickItem* root) { return visibleTexts(root); }
 
     QmlTestTheme theme;
     HomeRun run;

@@ -4,6 +4,7 @@
 
 #include "kernel/qml_setup.h"
 #include "kit/qml_test_theme.h"
+#include "kit/quick_items.h"
 #include "ql_logging/ql_logger.h"
 #include "router/app_router.h"
 #include "travel_fixture.h"
@@ -24,31 +25,15 @@ void qml_register_types_Quillorane_Localization();
 void qml_register_types_Quillorane_Router();
 void qml_register_types_Quillorane_Travel();
 
+using ql::test::collectNamed;
+using ql::test::visibleTexts;
 using namespace Qt::StringLiterals;
 using ql::test::Reply;
 using ql::test::TravelWorld;
 
 namespace {
 
-void collect(QQuickItem* from, const QString& name, QList<QQuickItem*>& found)
-{
-    if (from->objectName() == name)
-        found.append(from);
-    for (QQuickItem* child : from->childItems())
-        collect(child, name, found);
-}
 
-QStringList texts(QQuickItem* root)
-{
-    QStringList found;
-    if (!root || !root->isVisible())
-        return found;
-    if (root->inherits("QQuickText"))
-        found.append(root->property("text").toString());
-    for (QQuickItem* child : root->childItems())
-        found.append(texts(child));
-    return found;
-}
 
 } // namespace
 
@@ -101,7 +86,7 @@ private slots:
         QQuickItem* page = this->page();
         QVERIFY(QTest::qWaitFor([&] { return page->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; }, 5000));
         QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
-        const QStringList shown = texts(m_window->contentItem());
+        const QStringList shown = visibleTexts(m_window->contentItem());
         QVERIFY2(shown.contains(u"Trip to Paris, FR"_s), qPrintable(shown.join(u'|')));
         QVERIFY(shown.contains(u"In 4 days"_s));
         QVERIFY(shown.contains(u"NEXT"_s));
@@ -138,7 +123,7 @@ private slots:
         QFETCH(QString, message);
         m_world->server.on("GET", "/api/v2/travel/itineraries", Reply::json(status, ql::test::travelListJson()));
         QVERIFY(show(u"TravelItinerariesPage.qml"_s));
-        QVERIFY(QTest::qWaitFor([&] { return texts(m_window->contentItem()).contains(message); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return visibleTexts(m_window->contentItem()).contains(message); }, 5000));
         QVERIFY(items(u"travelListItem"_s).isEmpty());
         // No upcoming trip: no banner at all; a failed list: the banner's own message.
         QVERIFY(QTest::qWaitFor([&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus")
@@ -151,7 +136,7 @@ private slots:
     {
         QVERIFY(showDetails());
         QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, 5000));
-        const QStringList shown = texts(m_window->contentItem());
+        const QStringList shown = visibleTexts(m_window->contentItem());
         QVERIFY2(shown.contains(u"Layover"_s), qPrintable(shown.join(u'|')));
         QVERIFY(shown.contains(u"2 hr 35 min"_s));
         QVERIFY(shown.contains(u"Your Trip PNR1"_s));
@@ -166,7 +151,7 @@ private slots:
                 hotelRow = row;
         tap(hotelRow);
         QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, 5000));
-        QVERIFY(texts(items(u"segmentHotelDetails"_s)[0]).contains(u"+442071234567"_s));
+        QVERIFY(visibleTexts(items(u"segmentHotelDetails"_s)[0]).contains(u"+442071234567"_s));
         tap(items(u"hotelAddress"_s)[0]->childItems().value(1));
         QVERIFY(QTest::qWaitFor([&] { return !m_world->launcher.launched.isEmpty(); }, 5000));
         QCOMPARE(m_world->launcher.launched[0].toString(QUrl::FullyEncoded),
@@ -248,9 +233,9 @@ private:
     QList<QQuickItem*> items(const QString& name) const
     {
         QList<QQuickItem*> found;
-        collect(m_window->contentItem(), name, found);
+        collectNamed(m_window->contentItem(), name, found);
         if (QQuickItem* overlay = m_window->property("overlay").value<QQuickItem*>())
-            collect(overlay, name, found);
+            collectNamed(overlay, name, found);
         return found;
     }
 
