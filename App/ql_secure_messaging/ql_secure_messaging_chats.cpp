@@ -88,8 +88,9 @@ QCoro::Task<QLJoinResult> QLSecureMessaging::joinChat(QString channelName, QStri
     std::exception_ptr failure;
     try {
         const auto api = m_ref.read(rest::qlSecureMessagingApiProvider);
-        const rest::QLJoinChatDto reply = co_await api->joinChat(
-            rest::QLJoinChatBody {channelName, device->deviceId, KeyPairX::encodedPublicKey(pair)}, contextString);
+        // Named: GCC 12 destroys a braced temporary of an awaited call twice.
+        rest::QLJoinChatBody body {channelName, device->deviceId, KeyPairX::encodedPublicKey(pair)};
+        const rest::QLJoinChatDto reply = co_await api->joinChat(std::move(body), contextString);
         QLConversation conversation;
         conversation.dto.channel = reply.pubNub.channel;
         conversation.dto.channelName = reply.channelName;
@@ -129,8 +130,9 @@ QCoro::Task<rest::QLPaginatedDto<rest::QLChatInfoDto>> QLSecureMessaging::getCha
     std::exception_ptr failure;
     try {
         const auto api = m_ref.read(rest::qlSecureMessagingApiProvider);
+        const QString publicKey = KeyPairX::encodedPublicKey(pair);
         rest::QLPaginatedDto<rest::QLChatInfoDto> chats
-            = co_await api->getChats(deviceId, true, kChatPageSize, page, KeyPairX::encodedPublicKey(pair));
+            = co_await api->getChats(deviceId, true, kChatPageSize, page, publicKey);
         QList<QLConversation> conversations;
         for (const rest::QLChatInfoDto& entry : chats.content) {
             QLConversation conversation;
@@ -337,7 +339,8 @@ QCoro::Task<std::optional<QLConversation>> QLSecureMessaging::createDirectoryCha
         invite.chatType = rest::QLChatType::directory;
         const auto api = m_ref.read(rest::qlSecureMessagingApiProvider);
         const rest::QLCreateChatInvite reply = co_await api->createDirectoryChat(invite);
-        co_await m_ref.read(clockProvider)->sleep(std::chrono::seconds(5));
+        const std::chrono::milliseconds joinDelay(5000);
+        co_await m_ref.read(clockProvider)->sleep(joinDelay);
         if (!reply.contextString) {
             rest::Log::i(logTag(),
                          u"createDirectoryChat: response from create directory chat did not contain a contextString"_s);

@@ -413,7 +413,8 @@ QCoro::Task<QList<rest::QLUnreadMessageDto>> QLAllUnreadMessageState::getAllUnre
 {
     const auto self = shared_from_this();
     const auto api = m_ref.read(rest::qlSecureMessagingApiProvider);
-    const QList<rest::QLUnreadMessageDto> records = co_await api->getUnreadMessages(rest::QLUnreadMessagesBody {contextStrings});
+    rest::QLUnreadMessagesBody body {contextStrings};
+    const QList<rest::QLUnreadMessageDto> records = co_await api->getUnreadMessages(std::move(body));
     m_records = records;
     co_return records;
 }
