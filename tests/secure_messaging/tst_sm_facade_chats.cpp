@@ -321,9 +321,11 @@ private slots:
                                                        "'chatType': 'DIRECTORY', 'contextString': 'ctx-new'}")));
         const json::Json cipher = m_fx->chatEntry(u"x"_s).at("cipher");
         m_fx->service.on("PUT", "/api/v2/secure-chats/chats/ctx-new", Reply::json(200, joinReply(u"ctx-new"_s, u"new"_s, cipher)));
+        // The joined chat goes into the chat list, whose first build fetches the list.
+        m_fx->service.on("GET", "/api/v2/secure-chats/chats", Reply::json(200, m_fx->chatPage({}, 1)));
         const auto texts = std::shared_ptr<const ql::QLChatL10n>(ql::lookupQLChatL10n(ql::LocaleId::parse(u"en"_s)));
 
-        const auto outcome = runToEnd(m_fx->facade()->createDirectoryChat({5, 99, 7}, name, texts));
+        const auto outcome = ql::test::observe(m_fx->facade()->createDirectoryChat({5, 99, 7}, name, texts));
         QVERIFY(ChatFixture::waitFor([&] { return m_fx->apiRequests().size() == 1; }));
         const json::Json body = json::parse(m_fx->apiRequests().first().body);
         QCOMPARE(text(body.at("displayName")), expected);
