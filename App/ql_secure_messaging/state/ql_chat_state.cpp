@@ -327,18 +327,35 @@ void QLAllUnreadMessageState::publish(AsyncValue<QSet<QString>> next)
 
 QCoro::Task<QSet<QString>> QLAllUnreadMessageState::build()
 {
-    SingleFlight<QSet<QString>>::Start start = [self = shared_from_this()] { return self->runBuild(); };
+    SingleFlight<QSet<QString>>::Start start = [self = shared_from_this()] { return self->runAndKeep(); };
     co_return co_await m_building.run(std::move(start));
+}
+
+QCoro::Task<QSet<QString>> QLAllUnreadMessageState::runAndKeep()
+{
+    const auto self = shared_from_this();
+    std::exception_ptr failure;
+    try {
+        const QSet<QString> ids = co_await runBuild();
+        m_result = ids;
+        m_failure = nullptr;
+        co_return ids;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_result.reset();
+    m_failure = failure;
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<QSet<QString>> QLAllUnreadMessageState::future()
 {
     if (m_building.isRunning())
         co_return co_await build();
-    if (state().hasError())
-        std::rethrow_exception(state().error());
-    if (const QSet<QString>* ids = state().valueOrNull())
-        co_return QSet<QString>(*ids);
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+    if (m_result)
+        co_return QSet<QString>(*m_result);
     co_return co_await build();
 }
 

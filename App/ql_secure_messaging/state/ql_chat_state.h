@@ -111,11 +111,15 @@ public:
 
 private:
     QCoro::Task<QSet<QString>> runBuild();
+    QCoro::Task<QSet<QString>> runAndKeep();
     void publish(AsyncValue<QSet<QString>> next);
 
     Ref m_ref;
     QList<rest::QLUnreadMessageDto> m_records;
     QSet<QString> m_all;
+    // The last build's outcome: an offline start-up publishes an error yet completes with an empty set.
+    std::optional<QSet<QString>> m_result;
+    std::exception_ptr m_failure;
     SingleFlight<QSet<QString>> m_building;
 };
 
