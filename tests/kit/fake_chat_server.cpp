@@ -477,7 +477,7 @@ std::optional<FakeChatServer::Member> FakeChatServer::memberOfRequest(const Reco
         return std::nullopt;
     const QString token = QString::fromUtf8(header.mid(6));
     for (const Member& member : m_members) {
-        if (!member.accessToken.isEmpty() && member.accessToken == token)
+        if (!token.isEmpty() && member.accessTokens.contains(token))
             return member;
     }
     return std::nullopt;

@@ -67,7 +67,7 @@ public:
 
     struct Member {
         QString name;        ///< how tests and the control route name the member ("demo")
-        QString accessToken; ///< the access token its requests carry
+        QStringList accessTokens; ///< the access tokens its requests may carry (signed in, refreshed)
         QString contactId;   ///< a decimal id
         QString firstName;
         QString lastName;
