@@ -147,6 +147,14 @@ void FakeChatServer::addMember(const Member& member)
     m_contacts.last().smUser = true;
 }
 
+void FakeChatServer::addAccessToken(const QString& name, const QString& token)
+{
+    for (Member& member : m_members) {
+        if (member.name == name || member.contactId == name)
+            member.accessTokens.append(token);
+    }
+}
+
 void FakeChatServer::addContact(const QString& id, const QString& firstName, const QString& lastName,
                                 const QStringList& groups, bool active)
 {

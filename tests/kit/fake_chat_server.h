@@ -102,6 +102,8 @@ public:
 
     /// A member of the organisation; also a contact of the directory.
     void addMember(const Member& member);
+    /// Lets `member` also be known by `token` (a test's own sign-in).
+    void addAccessToken(const QString& member, const QString& token);
     /// A contact of the directory who is not a member here (no sign-in, no device).
     void addContact(const QString& id, const QString& firstName, const QString& lastName,
                     const QStringList& groups = {}, bool active = true);
