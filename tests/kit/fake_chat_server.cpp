@@ -539,6 +539,10 @@ Reply FakeChatServer::registerDevice(const Member& member, const QString& device
         return chatError(400, "A device id and a 32-byte public key are required");
     const QString description = textMember(body, "description").value_or(QString());
     QList<Device>& devices = m_devices[member.contactId];
+    for (const Device& device : std::as_const(devices)) {
+        if (device.deviceId == deviceId)
+            m_pubSub.grant(device.authKey, member.contactId, {}); // withdrawn
+    }
     devices.removeIf([&](const Device& device) { return device.deviceId == deviceId; });
     const QString authKey = QStringLiteral("fake-pubsub-auth-%1-%2").arg(member.contactId, newId());
     devices.append(Device {deviceId, *publicKey, authKey});
