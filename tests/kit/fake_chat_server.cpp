@@ -327,6 +327,18 @@ QString FakeChatServer::postText(const QString& contextString, const QString& na
     const QString id = newId();
     Json record = {{"id", text(id)}, {"contactId", idJson(from->contactId)}, {"type", "TEXT"}, {"content", text(body)}};
     m_pubSub.publish(chat->channel, sealRecord(record, chat->key), from->contactId);
+    // As the sender's device does after a text: the chat push payload on the push channel.
+    const std::string alert = "New Secure Message";
+    const std::string purpose = "Secure Collaboration";
+    const Json push = {
+        {"pn_fcm", {{"android", {{"data", {{"conversation", text(contextString)}, {"senderContactId", text(from->contactId)},
+                                           {"push_purpose", purpose}, {"alert", alert}}},
+                                 {"priority", "high"}}}}},
+        {"pn_apns", {{"aps", {{"alert", {{"loc-key", alert}, {"loc-args", {"none"}}}}, {"sound", "IncidentPushTone.wav"}}},
+                     {"conversation", text(contextString)}, {"senderContactId", text(from->contactId)},
+                     {"push_purpose", purpose}}},
+        {"isQlx", true}};
+    m_pubSub.publish(chat->channel + QStringLiteral("-push"), push, from->contactId);
     return id;
 }
 

@@ -35,7 +35,7 @@ namespace ql::test {
 ///   POST  /fake-control/incident-chats  {"incidentId", "title", "members": [names or contact ids],
 ///                                        "messages": [{"from": name or contact id, "text"}]}
 ///         opens the incident chat "ibc_<incidentId>" with the members joined, publishes the messages
-///         sealed as TEXT records and a plain invitation on each member's organisation channel;
+///         as `postText` does and a plain invitation (from contact 0) on each member's organisation channel;
 ///         answers {"contextString", "channel"}, 400 for a bad body or an unknown member, 409 when open.
 ///
 /// Members are told apart by the access token of "Authorization: token <access token>" (401 without a
@@ -121,7 +121,8 @@ public:
     /// is open already.
     QString openIncidentChat(const QString& incidentId, const QString& title, const QStringList& members,
                              const QList<QPair<QString, QString>>& messages = {});
-    /// Publishes a sealed TEXT record from `member` on the chat; returns its id (empty when unknown).
+    /// Publishes a sealed TEXT record from `member` on the chat, and the chat push payload on its "-push"
+    /// channel as the sender's device would; returns the record's id (empty when unknown).
     QString postText(const QString& contextString, const QString& member, const QString& text);
 
     std::optional<Chat> chat(const QString& contextString) const;

@@ -467,6 +467,11 @@ private slots:
         QCOMPARE(records[0].type, QLPubNubMessageType::text);
         QCOMPARE(records[0].contactId, u"1002"_s);
         QCOMPARE(records[0].content, std::optional(u"Assembly point B"_s));
+        const auto pushes = m_pubSub->messages(textOf(entry["channel"]) + u"-push"_s);
+        QCOMPARE(pushes.size(), 1);
+        QVERIFY(pushes[0].payload["pn_fcm"]["android"]["data"]["conversation"] == "ibc_42");
+        QVERIFY(pushes[0].payload["pn_fcm"]["android"]["data"]["senderContactId"] == "1002");
+        QCOMPARE(pushes[0].publisher, u"1002"_s);
         const auto invitations = m_pubSub->messages(m_chat->organizationChannel(u"demo"_s));
         QCOMPARE(invitations.size(), 1);
         QVERIFY(invitations[0].payload["contextString"] == "ibc_42");
