@@ -43,7 +43,10 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("A fake member API server on 127.0.0.1 that answers from a JSON list of routes. Its alerts "
-                       "remember read and confirm marks, replies and poll answers while it runs."));
+                       "remember read and confirm marks, replies and poll answers while it runs. A fake chat server "
+                       "answers the secure-chat paths the routes do not script, for the members \"demo\" and "
+                       "\"demo2\" (sign-in user name demo2); POST /fake-control/incident-chats with {incidentId, "
+                       "title, members, messages: [{from, text}]} opens an incident chat (tools/fake_server/README.md)."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Port to listen on (0: any free port, printed)."),
