@@ -342,6 +342,12 @@ QString FakeChatServer::postText(const QString& contextString, const QString& na
     return id;
 }
 
+bool FakeChatServer::removeFromChat(const QString& contextString, const QString& name)
+{
+    const auto found = member(name);
+    return found && leaveChat(*found, contextString).status == 200;
+}
+
 // ---- Crypto ------------------------------------------------------------------------------------------
 
 FakeChatServer::Json FakeChatServer::sealRecord(const Json& record, const QByteArray& key)

@@ -121,6 +121,9 @@ public:
     /// is open already.
     QString openIncidentChat(const QString& incidentId, const QString& title, const QStringList& members,
                              const QList<QPair<QString, QString>>& messages = {});
+    /// Takes `member` out of the chat as if they had left it (a LEAVE record when they had joined); false
+    /// when the chat or the member is unknown or not in it.
+    bool removeFromChat(const QString& contextString, const QString& member);
     /// Publishes a sealed TEXT record from `member` on the chat, and the chat push payload on its "-push"
     /// channel as the sender's device would; returns the record's id (empty when unknown).
     QString postText(const QString& contextString, const QString& member, const QString& text);

@@ -340,6 +340,12 @@ private slots:
         QCOMPARE(records[4].newName, std::optional(u"Day shift"_s));
         QCOMPARE(records[5].contactId, u"1001"_s);
         QVERIFY(listEntry(u"demo2"_s, contextString)["channelName"] == "Day shift");
+
+        // The server side of leaving, for tests of a chat that drops out of a member's list.
+        QVERIFY(m_chat->removeFromChat(contextString, u"demo2"_s));
+        QVERIFY(!m_chat->removeFromChat(contextString, u"demo2"_s));
+        QVERIFY(listEntry(u"demo2"_s, contextString).is_null());
+        QCOMPARE(m_pubSub->messages(channel).size(), 7);
     }
 
     // Contacts come in pages; "since" keeps only those changed after it; an unknown contact is a 400.
