@@ -357,6 +357,25 @@ private slots:
         QCOMPARE(m_fx->cache()->appPausedTime() != 0, paused);
     }
 
+    // Sign-out empties the chat list and drops the other states, so the next account starts afresh.
+    void signOutDropsTheChatStates()
+    {
+        const auto list = loadedChatList();
+        ProviderContainer& container = m_fx->container();
+        container.read(QLChatLastMessageTimestampStateFamily(u"d1"_s));
+        container.read(QLDirectoryChatSearchStateFamily(u"d1"_s));
+        m_fx->service.on("DELETE", "/api/v2/authorizations/logout", Reply::json(200, "{\"individualAccountId\": \"a-1\"}"));
+
+        run(m_fx->facade()->logout(std::nullopt));
+
+        QVERIFY(!list->mounted());
+        QVERIFY(list->unfiltered().isEmpty());
+        QVERIFY(!container.exists(qLAllUnreadMessageStateProvider));
+        QVERIFY(!container.exists(QLChatLastMessageTimestampStateFamily(u"d1"_s)));
+        QVERIFY(!container.exists(QLDirectoryChatSearchStateFamily(u"d1"_s)));
+        QVERIFY(m_fx->cache()->conversations().isEmpty());
+    }
+
 private:
     std::shared_ptr<QLChatListContentState> loadedChatList()
     {
