@@ -400,6 +400,7 @@ private slots:
         m_fx->service.on("DELETE", "/api/v2/authorizations/logout", Reply::json(200, "{\"individualAccountId\": \"a-1\"}"));
 
         run(m_fx->facade()->logout(std::nullopt));
+        QVERIFY(m_fx->fx->log->linesAt(ql::LogLevel::Error).isEmpty());
         QVERIFY(m_fx->pubSub()->pushChannels().isEmpty());
         QVERIFY(m_fx->pubSub()->subscribedChannels().isEmpty());
 

@@ -139,7 +139,14 @@ void QLPubNubService::unsubscribeAll()
 
 void QLPubNubService::endSession()
 {
-    unsubscribeAll();
+    // The sign-out unsubscribed through the client already; its key sets are gone with the device record.
+    for (const auto& subscription : std::as_const(m_subscriptions))
+        subscription->pause();
+    if (m_pushSubscription)
+        m_pushSubscription->pause();
+    m_subscriptions.clear();
+    m_pushSubscription.reset();
+    m_pushChannels.clear();
     m_pushRegistered = false;
     m_lastTypingSent = false;
     m_typingInFlight.reset();
