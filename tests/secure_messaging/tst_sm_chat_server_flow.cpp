@@ -72,13 +72,9 @@ private slots:
     {
         run(m_fx->fx->accounts()->setDeviceId(u"dev-demo"_s));
         run(m_fx->fx->accounts()->setPushToken(u"push-token-demo"_s));
-        rest::QLOrganizationSettingsDto settings;
-        settings.organizationId = 123;
-        settings.enableSecureChat = true;
-        run(m_fx->cache()->saveOrganizationSettings(settings));
         m_fx->service.on("POST", "/api/v2/organizations/settings", ql::test::Reply::json(200, "{\"organizationId\": 123, \"enableSecureChat\": true}"));
 
-        startChatForSignedInMember(m_fx->container());
+        startChatForSignedInMember(m_fx->container(), true);
         const auto unread = runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
 
         QVERIFY(!unread->failure);

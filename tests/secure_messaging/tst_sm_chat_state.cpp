@@ -298,15 +298,11 @@ private slots:
         QFETCH(bool, signedIn);
         QFETCH(bool, starts);
         m_fx = std::make_unique<ChatFixture>();
-        rest::QLOrganizationSettingsDto settings;
-        settings.organizationId = 123;
-        settings.enableSecureChat = secureChat;
-        run(m_fx->cache()->saveOrganizationSettings(settings));
         if (!signedIn)
             run(m_fx->fx->accounts()->deleteAuthorization());
         m_fx->service.on("GET", "/api/v2/secure-chats/contacts", Reply::json(200, emptyContacts()));
 
-        startChatForSignedInMember(m_fx->container());
+        startChatForSignedInMember(m_fx->container(), secureChat);
 
         QCOMPARE(m_fx->container().exists(qLAllUnreadMessageStateProvider), starts);
         if (starts)

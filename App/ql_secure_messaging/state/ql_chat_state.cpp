@@ -674,13 +674,11 @@ void invalidateChatStates(const Ref& ref)
         ref.invalidate(QLChatLastMessageTimestampStateFamily(key));
 }
 
-void startChatForSignedInMember(ProviderContainer& container)
+void startChatForSignedInMember(ProviderContainer& container, std::optional<bool> enableSecureChat)
 {
-    const rest::QLAccount& account = container.read(rest::qlInterceptorCacheProvider)->currentAccount();
-    if (!account.authorization)
+    if (!enableSecureChat.value_or(false))
         return;
-    const auto settings = container.read(qlSecureMessagingCacheProvider)->getCurrentOrganizationSettings();
-    if (!settings || !settings->enableSecureChat.value_or(false))
+    if (!container.read(rest::qlInterceptorCacheProvider)->currentAccount().authorization)
         return;
     container.read(qLAllUnreadMessageStateProvider);
 }

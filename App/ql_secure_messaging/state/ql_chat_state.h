@@ -199,8 +199,9 @@ extern const NotifierProviderFamily<QLDirectoryChatSearchState, QString> QLDirec
 /// Empties the chat list and invalidates the other chat states, in the sign-out's order.
 void invalidateChatStates(const Ref& ref);
 
-/// The chat start-up for the signed-in member with secure chat on: builds the all-unread state (once
-/// per sign-in; sign-out invalidates it). Nothing when nobody is signed in or chat is off.
-void startChatForSignedInMember(ProviderContainer& container);
+/// The chat start-up for the signed-in member when the organisation's settings have secure chat on:
+/// builds the all-unread state (once per sign-in; sign-out invalidates it). Nothing when nobody is
+/// signed in or chat is off.
+void startChatForSignedInMember(ProviderContainer& container, std::optional<bool> enableSecureChat);
 
 } // namespace ql::sm

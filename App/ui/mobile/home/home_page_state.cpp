@@ -153,7 +153,9 @@ QCoro::Task<void> HomePageState::registerForPush(std::optional<rest::QLOrganizat
     m_pushSubscriptions.append(subscriptions);
     // Chat pushes reach this desktop only on the chats' push channels, which the chat start-up
     // subscribes: it runs once the push registration (which may register the chat device) is done.
-    sm::startChatForSignedInMember(*container);
+    const auto current = container->read(sessionOrgSettingsProvider);
+    const bool secureChat = current && current->enableSecureChat;
+    sm::startChatForSignedInMember(*container, secureChat);
     spawn(checkEmergencyLocation());
     showSafetyTip(settings);
     co_await container->notifier(alerts::messageListProvider)->refreshMessages();
