@@ -211,8 +211,8 @@ Item {
                 objectName: "customFormDateField"
                 width: Math.min(parent.width, 320)
                 pattern: root.form.datePattern
-                firstDate: root.form.firstDate
-                lastDate: root.form.lastDate
+                firstDate: root.form.firstDate()
+                lastDate: root.form.lastDate()
                 initialDate: root.form.initialDate(root.row)
                 label: Localization.l10n.date
                 locale: Localization.localeName

@@ -21,7 +21,6 @@ Rectangle {
     readonly property alias form: form
     readonly property alias swipe: swipe
     property bool exitDialogOpen: false
-    property bool exitChosen: false
 
     color: QLTheme.theme.colors.scaffoldBackground
 
@@ -42,13 +41,7 @@ Rectangle {
         if (exitDialogOpen)
             return
         exitDialogOpen = true
-        exitChosen = false
-        QLDialogs.showCustomSizeDialog(root, exitDialog, { barrierDismissible: false }).then(function () {
-            root.exitDialogOpen = false
-            // "Yes, Exit" closes the dialog first, then the page.
-            if (root.exitChosen)
-                form.leave()
-        })
+        QLDialogs.showCustomSizeDialog(root, exitDialog, { barrierDismissible: false })
     }
 
     // Next: the following page in 300 ms with an ease.
@@ -83,9 +76,15 @@ Rectangle {
             message: Localization.l10n.customFormExitContent
             secondaryLabel: Localization.l10n.cancel
             primaryLabel: Localization.l10n.customFormExitYes
-            primaryAction: function () {
-                root.exitChosen = true
+            secondaryAction: function () {
+                root.exitDialogOpen = false
                 exitContent.closeRequested()
+            }
+            // "Yes, Exit" closes the dialog first, then the page.
+            primaryAction: function () {
+                root.exitDialogOpen = false
+                exitContent.closeRequested()
+                form.leave()
             }
         }
     }

@@ -43,8 +43,6 @@ class CustomFormModel : public QAbstractListModel {
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     /// The date fields' typed pattern: the app locale's numeric year-month-day pattern.
     Q_PROPERTY(QString datePattern READ datePattern CONSTANT)
-    Q_PROPERTY(QDate firstDate READ firstDate CONSTANT)
-    Q_PROPERTY(QDate lastDate READ lastDate CONSTANT)
 
 public:
     enum Role {
@@ -93,8 +91,6 @@ public:
     bool isLast() const;
     bool loading() const;
     QString datePattern() const;
-    QDate firstDate() const;
-    QDate lastDate() const;
 
     /// A text item's field now holds `text`: the text kept (cut to the item's limit), which becomes the
     /// answer ([] when empty).
@@ -107,6 +103,10 @@ public:
     Q_INVOKABLE void pickDate(int row, QDate day);
     /// Where a "Date" item's field starts: the answer's local day, or today.
     Q_INVOKABLE QDate initialDate(int row) const;
+    /// The date fields' range: today less and plus 3,000 days. (Handed to QML as calls: a date
+    /// property of a QML item would take a day as midnight UTC, the day before west of Greenwich.)
+    Q_INVOKABLE QDate firstDate() const;
+    Q_INVOKABLE QDate lastDate() const;
 
     /// Once the page is on screen: installs the may-pop hook on the route's page and, when the
     /// template's item list is empty, asks for the empty-form dialog (`emptyFormFound`).
