@@ -487,8 +487,8 @@ private slots:
         QVERIFY(m_window->grabWindow().save(folder + u"/custom-form-multiple"_s + suffix));
         press(actionButton(page));
         QTRY_COMPARE(pageIndex(page), 2);
-        QJSValue pick = onCurrentPage(page, u"customFormDateField"_s)->property("changeAction").value<QJSValue>();
-        pick.call({m_engine->toScriptValue(QDate(2024, 3, 14))});
+        QObject* typed = onCurrentPage(page, u"customFormDateField"_s)->property("state").value<QObject*>();
+        QVERIFY(QMetaObject::invokeMethod(typed, "pick", Q_ARG(QDate, QDate(2024, 3, 14))));
         QTest::qWait(400);
         QVERIFY(m_window->grabWindow().save(folder + u"/custom-form-date"_s + suffix));
         press(actionButton(page));
