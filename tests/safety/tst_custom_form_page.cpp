@@ -350,6 +350,12 @@ private slots:
         QCOMPARE(field->property("pattern").toString(), u"M/d/y"_s);
         QCOMPARE(field->property("label").toString(), u"Date"_s);
         QVERIFY(!actionButton(page)->isEnabled());
+        // The calendar opens on the field's day, also west of Greenwich.
+        QVERIFY(QMetaObject::invokeMethod(field, "openDatePicker"));
+        QQuickItem* chosenDay = nullptr;
+        QTRY_VERIFY((chosenDay = child(m_window->contentItem(), u"day15"_s)) != nullptr);
+        QVERIFY(chosenDay->property("chosen").toBool());
+        QVERIFY(!child(m_window->contentItem(), u"day14"_s)->property("chosen").toBool());
         // Picked in the calendar: the field hands the day to the form.
         QVERIFY(QMetaObject::invokeMethod(typed, "pick", Q_ARG(QDate, QDate(2024, 3, 20))));
         const auto input = m_run->container().notifier(ql::safety::inputCustomFormNotifierProvider);
@@ -441,6 +447,20 @@ private slots:
         QVERIFY(child(confirm, u"htmlRenderer"_s)->property("html").toString().contains(u"<b>5550100</b>"_s));
         press(child(confirm, u"customFormCloseButton"_s));
         QTRY_COMPARE(stack(), QStringList {u"/home"_s});
+    }
+
+    /// A button without an id cannot be submitted: nothing is sent, the toast says so, the page stays.
+    void buttonWithoutId()
+    {
+        startRun();
+        QLCustomButton button = pageButton(QList<QLFormItem> {pageItem(1, u"What happened"_s, u"Textbox"_s)});
+        button.id.reset();
+        QQuickItem* page = openForm(button);
+        QVERIFY(page);
+        press(actionButton(page));
+        QTRY_COMPARE(m_run->toasts, QStringList {u"Submission failed!"_s});
+        QCOMPARE(posts().size(), 0);
+        QCOMPARE(stack(), (QStringList {u"/home"_s, u"/safety/customForm"_s}));
     }
 
     /// Without a "showContent" action the confirmation page has no card.

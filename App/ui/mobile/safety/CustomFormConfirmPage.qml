@@ -60,6 +60,9 @@ Rectangle {
         visible: confirm.hasContent
         radius: 12
         color: "white"
+        // Seen against a light page too.
+        border.width: 1
+        border.color: QLTheme.theme.colors.outlineVariant
 
         QLWebView {
             objectName: "customFormContentView"
