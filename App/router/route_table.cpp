@@ -82,6 +82,13 @@ PageSpec buttonPage(const RouteState& state, const QString& page)
     return placeholder(state, page, {{QStringLiteral("button"), QVariant::fromValue(button)}});
 }
 
+/// A custom form's page from its required "button".
+PageSpec formButtonPage(const RouteState& state, const QString& url)
+{
+    const auto button = requiredExtra<QLCustomButton>(extraMap(state), QStringLiteral("button"));
+    return PageSpec{url, {{QStringLiteral("button"), QVariant::fromValue(button)}}};
+}
+
 QString decodedParameter(const RouteState& state, const QString& name)
 {
     try {
@@ -280,9 +287,9 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
                                  {QStringLiteral("interval"), interval}});
          }},
         {QStringLiteral("/safety/customForm"),
-         [](const RouteState& state) { return buttonPage(state, QStringLiteral("CustomFormPage")); }},
+         [](const RouteState& state) { return formButtonPage(state, QString::fromLatin1(kCustomFormPage)); }},
         {QStringLiteral("/safety/customFormConfirm"),
-         [](const RouteState& state) { return buttonPage(state, QStringLiteral("CustomFormConfirmPage")); }},
+         [](const RouteState& state) { return formButtonPage(state, QString::fromLatin1(kCustomFormConfirmPage)); }},
     };
     for (Route& route : extraRoutes)
         routes.push_back(std::move(route));

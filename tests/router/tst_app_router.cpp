@@ -143,10 +143,12 @@ private slots:
             << QVariant(QVariantMap{{"button", button()}, {"pin", "1"}, {"escortlineId", 5}, {"interval", 15.0}})
             << "EscortlineActivePage" << QVariantMap{{"escortlineId", 5LL}, {"interval", 15LL}};
         QTest::newRow("custom form") << "/safety/customForm" << QVariant(QVariantMap{{"button", button()}})
-                                     << "CustomFormPage" << QVariantMap{};
+                                     << QString::fromLatin1(kCustomFormPage) << QVariantMap{};
         QTest::newRow("custom form confirm") << "/safety/customFormConfirm"
-                                             << QVariant(QVariantMap{{"button", button()}}) << "CustomFormConfirmPage"
-                                             << QVariantMap{};
+                                             << QVariant(QVariantMap{{"button", button()}})
+                                             << QString::fromLatin1(kCustomFormConfirmPage) << QVariantMap{};
+        QTest::newRow("custom form without button") << "/safety/customForm" << QVariant(QVariantMap{})
+                                                    << QString::fromLatin1(kErrorPage) << QVariantMap{};
         QTest::newRow("unknown path") << "/nowhere" << none << QString::fromLatin1(kErrorPage) << QVariantMap{};
         QTest::newRow("query does not change the route") << "/home?tab=2" << none << QString::fromLatin1(kHomePage)
                                                          << QVariantMap{};
