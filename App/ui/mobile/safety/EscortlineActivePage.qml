@@ -91,7 +91,7 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         text: journey.tip
-                        color: journey.warning && !journey.exitMode ? "#B3261E" : QLTheme.theme.colors.onSurface
+                        color: journey.warning && !journey.exitMode ? QLTheme.theme.colors.error : QLTheme.theme.colors.onSurface
                         font: QLTheme.theme.font("titleMedium")
                     }
                 }
@@ -202,7 +202,9 @@ Rectangle {
         width: 56
         height: 56
         radius: 28
-        color: QLTheme.theme.colors.surfaceVariant
+        color: "transparent"
+        border.width: 1
+        border.color: QLTheme.theme.colors.onSurface
         Text {
             anchors.centerIn: parent
             text: "\u2715"
