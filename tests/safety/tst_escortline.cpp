@@ -17,6 +17,7 @@
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/escortline_page_states.h"
 #include "ui/mobile/safety/escortline_pin_rules.h"
+#include "ui/mobile/safety/running_journey.h"
 #include "ui/mobile/safety/safety_actions.h"
 #include "ui/mobile/safety/safety_navigation.h"
 #include "ui/mobile/safety/safety_utils.h"
@@ -628,6 +629,26 @@ private slots:
         auto again = openJourneyPage(run);
         QCOMPARE(journey(run)->state(), 880);
         QCOMPARE(journey(run)->remainingAttempts(), 2);
+    }
+
+    /// A tap on the journey's check-in notification opens the running page while a journey runs, once:
+    /// not again while it is shown, and not at all without a journey.
+    void notificationTapOpensTheRunningPageOnce()
+    {
+        SafetyRun run;
+        prepare(run);
+        ql::test::run(run.router->go(u"/home"_s));
+        ql::test::run(ql::safety::showRunningEscortline(run.ref()));
+        QCOMPARE(run.stack(), QStringList{u"/home"_s});
+        auto page = openJourneyPage(run);
+        page.reset();
+        ql::test::run(run.router->pop());
+        ql::test::run(ql::safety::showRunningEscortline(run.ref()));
+        ql::test::run(ql::safety::showRunningEscortline(run.ref()));
+        QCOMPARE(run.stack(), (QStringList{u"/home"_s, u"/safety/escortline_active"_s}));
+        const QVariantMap shown = run.router->topProperties();
+        QCOMPARE(shown.value(u"interval"_s).toLongLong(), 900);
+        QCOMPARE(shown.value(u"escortlineId"_s).toLongLong(), 77);
     }
 
     /// The system SOS while a journey runs: the end on the server, then the local stop with the toast,
