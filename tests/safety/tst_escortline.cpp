@@ -477,6 +477,26 @@ private slots:
         QVERIFY(!page.loading());
     }
 
+    /// Without a position the start and the end carry 0, 0 with "fakeGis" true, and are not held up.
+    void noPositionIsMarkedFake()
+    {
+        SafetyRun run;
+        prepare(run);
+        run.geolocation->position.reset();
+        const auto create = run.container().notifier(ql::safety::createEscortlineNotifierProvider);
+        ql::test::run(create->requestCurrentPosition());
+        ql::safety::CreateEscortlineNotifier::Callback nothing;
+        ql::test::run(create->createEscortline(walkButton(), 15, u"MINUTES"_s, nothing));
+        QCOMPARE(run.requestsTo("POST", kJourneyPath).first().body,
+                 QByteArray("{\"latitude\":0.0,\"longitude\":0.0,\"buttonId\":3,\"buttonName\":\"Walk\",\"fakeGis\":true,"
+                            "\"phoneNumber\":\"\",\"interval\":15,\"timeUnit\":\"MINUTES\",\"deviceId\":\"dev-1\",\"serverHandled\":false}"));
+        const auto stop = run.container().notifier(ql::safety::stopEscortlineNotifierProvider);
+        const auto answer = ql::test::run(stop->stopEscortline(77, walkButton()));
+        QCOMPARE(answer ? answer->id : std::nullopt, std::optional<qint64>(77));
+        QCOMPARE(run.requestsTo("PUT", kJourneyEndPath).first().body,
+                 QByteArray("{\"latitude\":0.0,\"longitude\":0.0,\"buttonId\":3,\"buttonName\":\"Walk\",\"fakeGis\":true}"));
+    }
+
     /// The check-in time page: 15 minutes → the request keeps 15 "MINUTES", the running page gets 900
     /// seconds, and the three set-up pages close.
     void startOpensTheRunningPage()

@@ -280,6 +280,7 @@ QCoro::Task<void> CreateEscortlineNotifier::createWith(std::optional<maps::QLLat
         if (mounted())
             setState(AsyncValue<SafetyResponseModel>::error(failure));
         co_await handler->handle(failure);
+        co_await location::reportLocation(ref, position); // after every attempt
         co_return;
     }
 

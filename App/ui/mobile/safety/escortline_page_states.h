@@ -21,6 +21,7 @@ namespace ql::safety {
 /// The route's button (a `QLCustomButton`) for the journey pages.
 class EscortlineButtonPageState : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QVariant button READ button WRITE setButton NOTIFY buttonChanged)
 
 public:
