@@ -12,7 +12,6 @@
 #include "ui/mobile/safety/escortline_pin_rules.h"
 #include "ui/mobile/safety/safety_utils.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 #include <algorithm>
