@@ -261,6 +261,11 @@ private slots:
         const ql::safety::JourneyPageValues values{kPin, 600, 77, walkButton()};
         const PinEntryOutcome outcome = ql::safety::applyJourneyPin(run.ref(), values, kDuress, u"1111"_s, false);
         QCOMPARE(outcome, attempts == 1 ? PinEntryOutcome::sos : PinEntryOutcome::wrong);
+        // The journey's SOS: the count at 0, the countdown dropped, still running until the home page ends it.
+        QCOMPARE(notifier->state(), attempts == 1 ? 0 : 595);
+        QVERIFY(notifier->isRunning());
+        run.seconds(2);
+        QCOMPARE(notifier->state(), attempts == 1 ? 0 : 593);
         QTRY_COMPARE(storage(run)->getString(u"escortlineInfoRemainingAttempts"_s), attempts == 1 ? u"3"_s : QString::number(attempts - 1));
     }
 
