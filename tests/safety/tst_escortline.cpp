@@ -23,7 +23,12 @@
 #include "ui/mobile/safety/safety_utils.h"
 #include "ui/mobile/safety/sos_page_state.h"
 
+#include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -838,6 +843,17 @@ private slots:
     /// page's state shows.
     void secretsStayOutOfLogsAndProperties()
     {
+        // Standard output goes to a file for the journey.
+        QTemporaryFile out;
+        QVERIFY(out.open());
+        std::fflush(stdout);
+        const int saved = ::dup(STDOUT_FILENO);
+        QVERIFY(::dup2(out.handle(), STDOUT_FILENO) >= 0);
+        auto restore = qScopeGuard([saved] {
+            std::fflush(stdout);
+            ::dup2(saved, STDOUT_FILENO);
+            ::close(saved);
+        });
         SafetyRun run;
         prepare(run);
         run.listenToSos();
@@ -857,6 +873,21 @@ private slots:
         }
         const QVariant handle = page->pin();
         QVERIFY(!handle.canConvert<QString>());
+        QVERIFY(!anywhere(kPin));
+        QVERIFY(!anywhere(kDuress));
+        // The duress code raises its silent SOS on a second journey; the panic's lines go to standard output.
+        auto second = openJourneyPage(run);
+        second->submit(kDuress);
+        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        SafetyRun::settle();
+        restore.dismiss();
+        std::fflush(stdout);
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        out.seek(0);
+        const QByteArray printed = out.readAll();
+        QVERIFY(!printed.contains(kPin.toUtf8()));
+        QVERIFY(!printed.contains(kDuress.toUtf8()));
         QVERIFY(!anywhere(kPin));
         QVERIFY(!anywhere(kDuress));
     }
