@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <deque>
 
 namespace ql::test {
 
@@ -66,8 +67,15 @@ inline rest::QLOrganizationSettingsDto safetyOrgSettings(QList<rest::QLCustomBut
     return settings;
 }
 
+inline std::deque<channels::BinaryMessenger>& processMessengers()
+{
+    static std::deque<channels::BinaryMessenger> messengers;
+    return messengers;
+}
+
 struct SafetyRun {
-    explicit SafetyRun(std::vector<Override> extra = {})
+    /// `positions` replaces the fake position service (a test that holds position fetches).
+    explicit SafetyRun(std::vector<Override> extra = {}, std::shared_ptr<platform::Geolocation> positions = nullptr)
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Quillorane"));
         QCoreApplication::setApplicationName(QStringLiteral("Quillorane"));
@@ -77,7 +85,8 @@ struct SafetyRun {
         geolocation->setPosition(51.5, -0.1276);
         auto* channel = &messenger;
         extra.push_back(router::appRouterProvider.overrideWithValue(router));
-        extra.push_back(platform::geolocationPlatformProvider.overrideWithValue(geolocation));
+        extra.push_back(platform::geolocationPlatformProvider.overrideWithValue(
+            positions ? positions : std::shared_ptr<platform::Geolocation>(geolocation)));
         extra.push_back(safety::sosVideoStreamManagerProvider.overrideWith(
             [channel](Ref&) { return std::make_shared<safety::SosVideoStreamManager>(channel); }));
         run = home->newRun(nlohmann::ordered_json::object(), std::move(extra));
@@ -154,7 +163,9 @@ struct SafetyRun {
     std::unique_ptr<SessionHome> home;
     std::shared_ptr<router::AppRouter> router;
     std::shared_ptr<platform::FakeGeolocation> geolocation = std::make_shared<platform::FakeGeolocation>();
-    channels::BinaryMessenger messenger;
+    // Lives to the end of the process: an SOS state still held by a coroutine when a test ends is released
+    // later and ends its video session on the messenger it was given.
+    channels::BinaryMessenger& messenger = processMessengers().emplace_back();
     std::unique_ptr<SessionRun> run;
     std::shared_ptr<session::SessionManager> session;
     std::unique_ptr<router::CurrentRouteObserver> routeObserver;
