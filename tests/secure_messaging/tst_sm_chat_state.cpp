@@ -3,7 +3,9 @@
 // the start-up for a signed-in member with chat on, and the facade's lifecycle reactions.
 
 #include "chat_fixture.h"
+#include "kernel/errors.h"
 #include "ql_rest_api/ql_app_exception.h"
+#include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 
 #include <QTest>
 
@@ -237,6 +239,15 @@ private slots:
         QCOMPARE(*all->state().valueOrNull(), (QSet<QString> {u"m2"_s, u"m3"_s}));
         all->removeUnreadFromChannel(u"ctx-unknown"_s, {u"m2"_s});
         QCOMPARE(m_fx->fx->log->lines().filter(u"Could not find chat by context string: ctx-unknown"_s).size(), 1);
+        // A message the member already downloaded: not counted by the all-unread state, counted by the badge.
+        run(m_fx->cache()->upsertReceipt(rest::QLMessageReceiptDto {u"m9"_s, u"456"_s, ql::json::Number(5), std::nullopt}));
+        run(all->setNewEnvelope(u"b"_s, u"m9"_s));
+        QVERIFY(!all->state().valueOrNull()->contains(u"m9"_s));
+        run(all->setNewEnvelope(u"b"_s, u"m10"_s));
+        QVERIFY(all->state().valueOrNull()->contains(u"m10"_s));
+        const auto chatBadge = m_fx->container().notifier(QLUnreadMessageStateFamily(u"ctx-b"_s));
+        run(chatBadge->addId(u"m9"_s));
+        QVERIFY(chatBadge->state().valueOrNull()->contains(u"m9"_s));
         // The chats' channels are subscribed.
         QVERIFY(ChatFixture::waitFor([&] { return m_fx->pubSub()->subscribedChannels().contains(u"a"_s); }));
     }
@@ -370,6 +381,14 @@ private slots:
         QVERIFY(!container.exists(QLChatLastMessageTimestampStateFamily(u"d1"_s)));
         QVERIFY(!container.exists(QLDirectoryChatSearchStateFamily(u"d1"_s)));
         QVERIFY(m_fx->cache()->conversations().isEmpty());
+    }
+
+    // The package's router and navigator key are the app's: without the start-up's overrides, not implemented.
+    void routerAndNavigatorKeyNeedOverrides()
+    {
+        ProviderContainer container;
+        QVERIFY_THROWS_EXCEPTION(ql::UnsupportedError, container.read(qlRouterProvider));
+        QVERIFY_THROWS_EXCEPTION(ql::UnsupportedError, container.read(qlAppNavKeyProvider));
     }
 
 private:
