@@ -12,6 +12,7 @@
 
 #include "../tests/session/session_fixture.h"
 #include "core/audio/audio_player.h"
+#include "kernel/json/json.h"
 #include "kernel/qml_setup.h"
 #include "kit/task_outcome.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
@@ -238,6 +239,14 @@ int main(int argc, char** argv)
 
         const auto inbox = fixture->container->notifier(ql::alerts::messageListProvider);
         std::printf("case: %s %d (%.1f MB answer)\n", qPrintable(kind), amount, listBytes.size() / 1048576.0);
+        {
+            // The floor: one plain parse of the same bytes, as the bounded reader does it.
+            QElapsedTimer parse;
+            parse.start();
+            const auto parsed = ql::json::tryParse(listBytes);
+            std::printf("  floor: one parse of the answer %8.1f ms (%s)\n", parse.nsecsElapsed() / 1e6,
+                        parsed ? "JSON" : "not JSON");
+        }
         UiThreadWatch watch;
         for (const char* label : {"first load", "poll"}) {
             QElapsedTimer elapsed;

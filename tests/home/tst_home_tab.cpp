@@ -94,6 +94,8 @@ private slots:
         QTest::newRow("five at 1200: three cards") << 1200 << 5 << 3 << 0 << false << u"Recent Comms"_s;
         QTest::newRow("five at 599: carousel of three") << 599 << 5 << 0 << 3 << true << u"Demo Organisation"_s;
         QTest::newRow("one at 599: no dots") << 599 << 1 << 0 << 1 << false << u"Demo Organisation"_s;
+        // Thousands of unread alerts give the block no more cards than a wide window shows.
+        QTest::newRow("2,000 at 7,000: sixteen cards") << 7000 << 2000 << 16 << 0 << false << u"Recent Comms"_s;
     }
 
     void recentMessages()

@@ -1,5 +1,7 @@
 #include "ui/mobile/home/home_tab_state.h"
 
+#include <algorithm>
+
 #include "core/location/location_services.h"
 #include "kernel/async/spawn.h"
 #include "kernel/qml_setup.h"
@@ -106,6 +108,9 @@ void HomeTabState::recompute()
             m_lastMessages.clear();
         m_placeholder = inboxLoading && m_lastMessages.isEmpty();
         m_unread = recentUnread(m_lastMessages);
+        m_recentCards.clear();
+        for (qsizetype i = 0; i < m_unread.size() && i < kMostRecentCards; ++i)
+            m_recentCards.append(pages::alertCardData(*m_unread.at(i)));
         m_sliderIndex = m_container->read(currentSliderIndexProvider);
     } catch (...) {
         Log::e(kHomeTabTag, u"Cannot read the home tab's state"_s, std::current_exception());
@@ -149,14 +154,6 @@ QVariantMap HomeTabState::autoCheckInBadgeMap() const
     const AutoCheckInBadge badge = autoCheckInBadge(m_autoCheckInOn, m_settingsError);
     return {{u"color"_s, badge.color}, {u"textKey"_s, badge.textKey}, {u"textColor"_s, badge.textColor},
             {u"icon"_s, badge.showsIcon()}};
-}
-
-QVariantList HomeTabState::recentMessages() const
-{
-    QVariantList list;
-    for (const data::MessageDetailEntityPtr& message : m_unread)
-        list.append(pages::alertCardData(*message));
-    return list;
 }
 
 void HomeTabState::setSliderIndex(int index)

@@ -41,9 +41,9 @@ public:
     QVariantList tiles() const;
     QList<HomeTile> tileList() const { return m_tiles; }
     QVariantMap autoCheckInBadgeMap() const;
-    /// One map per recent unread message: id, title, body, priority, imminentThreat, time, imageId,
-    /// hasImages.
-    QVariantList recentMessages() const;
+    /// One map per recent unread message, of the first `kMostRecentCards`: id, title, body, priority,
+    /// imminentThreat, time, imageId, hasImages. Made when the inbox changes, not at every read.
+    QVariantList recentMessages() const { return m_recentCards; }
     QList<data::MessageDetailEntityPtr> unreadMessages() const { return m_unread; }
     /// True while the inbox loads and has held no messages: the block shows its placeholder.
     bool messagesPlaceholder() const { return m_placeholder; }
@@ -75,6 +75,7 @@ private:
     bool m_settingsError = false;
     QList<data::MessageDetailEntityPtr> m_lastMessages;
     QList<data::MessageDetailEntityPtr> m_unread;
+    QVariantList m_recentCards;
     bool m_placeholder = false;
     int m_sliderIndex = 0;
     std::vector<Subscription> m_subscriptions; // last: unsubscribe first
