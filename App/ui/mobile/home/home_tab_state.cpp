@@ -89,6 +89,7 @@ void HomeTabState::follow()
 
 void HomeTabState::recompute()
 {
+    bool recentChanged = false;
     try {
         const HomeState home = m_container->read(homeNotifierProvider);
         m_properties = home.valueOrNull() ? *home.valueOrNull() : std::nullopt;
@@ -108,14 +109,20 @@ void HomeTabState::recompute()
             m_lastMessages.clear();
         m_placeholder = inboxLoading && m_lastMessages.isEmpty();
         m_unread = recentUnread(m_lastMessages);
-        m_recentCards.clear();
+        QVariantList cards;
         for (qsizetype i = 0; i < m_unread.size() && i < kMostRecentCards; ++i)
-            m_recentCards.append(pages::alertCardData(*m_unread.at(i)));
+            cards.append(pages::alertCardData(*m_unread.at(i)));
+        if (cards != m_recentCards) {
+            m_recentCards = cards;
+            recentChanged = true;
+        }
         m_sliderIndex = m_container->read(currentSliderIndexProvider);
     } catch (...) {
         Log::e(kHomeTabTag, u"Cannot read the home tab's state"_s, std::current_exception());
     }
     Q_EMIT changed();
+    if (recentChanged)
+        Q_EMIT recentMessagesChanged();
 }
 
 bool HomeTabState::loading() const
