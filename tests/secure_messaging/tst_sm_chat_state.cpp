@@ -312,14 +312,20 @@ private slots:
         if (!signedIn)
             run(m_fx->fx->accounts()->deleteAuthorization());
         m_fx->service.on("GET", "/api/v2/secure-chats/contacts", Reply::json(200, emptyContacts()));
+        m_fx->service.on("GET", "/api/v2/secure-chats/chats", Reply::json(200, m_fx->chatPage({u"a"_s}, 1)));
+        m_fx->service.on("POST", "/api/v2/secure-chats/chats/me", Reply::json(200, "[]"));
 
         startChatForSignedInMember(m_fx->container(), secureChat);
 
         QCOMPARE(m_fx->container().exists(qLAllUnreadMessageStateProvider), starts);
-        if (starts)
-            QVERIFY(m_fx->service.waitForRequests(1));
-        else
+        if (starts) {
+            // Run to its end: nothing of it outlives the fixture.
+            const auto outcome = runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
+            QVERIFY(!outcome->failure);
+            QCOMPARE(requestsTo(m_fx->apiRequests(), u"/api/v2/secure-chats/chats/me"_s), 1);
+        } else {
             QVERIFY(m_fx->apiRequests().isEmpty());
+        }
     }
 
     void lifecycle_data()
