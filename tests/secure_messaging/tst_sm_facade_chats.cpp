@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -223,7 +225,12 @@ private slots:
         QList<int> pages;
         for (const auto& request : requestsTo(m_fx->apiRequests(), u"/api/v2/secure-chats/contacts"_s))
             pages.append(queryValue(request, u"page"_s).toInt());
-        QCOMPARE(pages, (QList<int> {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+        // The pages of a slice go out together, in any order; slices one after the other.
+        QCOMPARE(pages.size(), 12);
+        QList<QList<int>> slices {pages.mid(0, 1), pages.mid(1, 5), pages.mid(6, 5), pages.mid(11, 1)};
+        for (QList<int>& slice : slices)
+            std::sort(slice.begin(), slice.end());
+        QCOMPARE(slices, (QList<QList<int>> {{1}, {2, 3, 4, 5, 6}, {7, 8, 9, 10, 11}, {12}}));
         QCOMPARE(m_fx->fx->log->lines().filter(u"Batching pages "_s),
                  (QStringList {u"[QLSecureMessaging]  Batching pages [2, 3, 4, 5, 6]"_s,
                                u"[QLSecureMessaging]  Batching pages [7, 8, 9, 10, 11]"_s,
