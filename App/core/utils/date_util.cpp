@@ -77,6 +77,11 @@ QString DateUtil::getFriendlyTimeFormat(const DateTexts& texts, const QDateTime&
     return texts.timeAgoSeconds(seconds);
 }
 
+bool DateUtil::isFriendlyTimeRelative(const QDateTime& time)
+{
+    return time.msecsTo(now()) / msPerDay <= 7;
+}
+
 QString DateUtil::getCustomTimeFormat(const QDateTime& time, const QString& specifiedFormat)
 {
     if (!specifiedFormat.isEmpty())

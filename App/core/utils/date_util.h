@@ -29,6 +29,9 @@ public:
     /// "just now", "n seconds/minutes/hours/days ago", or the date and hour once more than 7 whole days
     /// have passed.
     static QString getFriendlyTimeFormat(const DateTexts& texts, const QDateTime& time);
+    /// Whether `getFriendlyTimeFormat` gives `time` a relative text now (one that changes as time passes);
+    /// false once it gives the date and hour, which stay.
+    static bool isFriendlyTimeRelative(const QDateTime& time);
 
     /// With a non-empty LDML pattern: `time` formatted by it as it is (letters that are no pattern letter
     /// are literal). Otherwise `time` in local time as the locale's "yMMMd", a blank and its "Hm".
