@@ -109,12 +109,20 @@ private slots:
         const QDateTime time = m_clock.value.addMSecs(-agoMs);
         QCOMPARE(DateUtil::getFriendlyTimeFormat(m_texts, time), expected);
         QCOMPARE(DateUtil::getFriendlyTime(m_texts, time.toMSecsSinceEpoch()), expected);
+        // With "now" given (a list's shared now): the same text, and it is relative.
+        const qint64 nowMs = DateUtil::nowMSecsSinceEpoch();
+        QCOMPARE(nowMs, m_clock.value.toMSecsSinceEpoch());
+        QCOMPARE(DateUtil::getFriendlyTimeAt(m_texts, time.toMSecsSinceEpoch(), nowMs), expected);
+        QVERIFY(DateUtil::isFriendlyTimeRelative(time.toMSecsSinceEpoch(), nowMs));
     }
 
     void friendlyTimeOverSevenDaysIsTheDateAndHour()
     {
         const QDateTime eightDaysAgo = m_clock.value.addDays(-8).addSecs(-3 * 3600 - 60 * 7); // 7 Mar 08:53
         QCOMPARE(DateUtil::getFriendlyTimeFormat(m_texts, eightDaysAgo), u"Mar 7, 2024 08:53"_s);
+        const qint64 nowMs = m_clock.value.toMSecsSinceEpoch();
+        QCOMPARE(DateUtil::getFriendlyTimeAt(m_texts, eightDaysAgo.toMSecsSinceEpoch(), nowMs), u"Mar 7, 2024 08:53"_s);
+        QVERIFY(!DateUtil::isFriendlyTimeRelative(eightDaysAgo.toMSecsSinceEpoch(), nowMs));
         QCOMPARE(DateUtil::getFriendlyTime(m_texts, std::nullopt), u"unknown"_s);
     }
 

@@ -29,9 +29,10 @@ QString cardBodyText(const QString& body)
     return body.left(end) + u'\u2026';
 }
 
-QString alertTimeAgo(std::optional<qint64> createdAt)
+QString alertTimeAgo(std::optional<qint64> createdAt, qint64 nowMs)
 {
-    return friendlyTime(QDateTime::fromMSecsSinceEpoch(createdAt.value_or(0), Qt::LocalTime));
+    const L10nDateTexts texts(QmlSingletonInstance<Localization>::get());
+    return DateUtil::getFriendlyTimeAt(texts, createdAt.value_or(0), nowMs);
 }
 
 QString alertTimeAgo(const data::MessageDetailEntity& alert)
@@ -60,14 +61,14 @@ AlertCardFacts alertCardFacts(const data::MessageDetailEntity& alert)
     return facts;
 }
 
-QVariantMap alertCardData(const AlertCardFacts& facts)
+QVariantMap alertCardData(const AlertCardFacts& facts, qint64 nowMs)
 {
     const QDateTime created = QDateTime::fromMSecsSinceEpoch(facts.createdAt.value_or(0), Qt::LocalTime);
     QVariantMap card;
     card[u"id"_s] = facts.id;
     card[u"title"_s] = facts.title;
     card[u"body"_s] = cardBodyText(facts.body);
-    card[u"timeText"_s] = friendlyTime(created);
+    card[u"timeText"_s] = alertTimeAgo(facts.createdAt, nowMs);
     card[u"fullTime"_s] = DateUtil::getCustomTimeFormat(created);
     card[u"imageId"_s] = facts.imageId;
     card[u"audioId"_s] = facts.audioId;
@@ -82,7 +83,7 @@ QVariantMap alertCardData(const AlertCardFacts& facts)
 
 QVariantMap alertCardData(const data::MessageDetailEntity& alert)
 {
-    return alertCardData(alertCardFacts(alert));
+    return alertCardData(alertCardFacts(alert), DateUtil::nowMSecsSinceEpoch());
 }
 
 } // namespace ql::pages

@@ -40,12 +40,14 @@ AlertCardFacts alertCardFacts(const data::MessageDetailEntity& alert);
 /// (relative), "fullTime", "imageId" (the first image's, or empty), "audioId" and "audioName" (the
 /// first clip's, or empty), "imminentThreat", "highPriority", "read", "incidentName", "incidentId"
 /// (text, empty when absent).
-QVariantMap alertCardData(const AlertCardFacts& facts);
+/// `nowMs` is "now" in milliseconds since the epoch (`DateUtil::nowMSecsSinceEpoch`).
+QVariantMap alertCardData(const AlertCardFacts& facts, qint64 nowMs);
 QVariantMap alertCardData(const data::MessageDetailEntity& alert);
 
 /// The relative age of an alert in the current texts.
 QString alertTimeAgo(const data::MessageDetailEntity& alert);
-/// The relative age of an alert created at `createdAt` (the epoch when absent) in the current texts.
-QString alertTimeAgo(std::optional<qint64> createdAt);
+/// The relative age at `nowMs` of an alert created at `createdAt` (the epoch when absent) in the current
+/// texts.
+QString alertTimeAgo(std::optional<qint64> createdAt, qint64 nowMs);
 
 } // namespace ql::pages

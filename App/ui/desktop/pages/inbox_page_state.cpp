@@ -52,6 +52,7 @@ void InboxPageState::readInbox()
     cards.reserve(alerts.size());
     QHash<QString, BuiltCard> built;
     built.reserve(alerts.size());
+    const qint64 nowMs = DateUtil::nowMSecsSinceEpoch();
     for (const auto& alert : alerts) {
         if (!alert)
             continue;
@@ -61,11 +62,10 @@ void InboxPageState::readInbox()
         QVariantMap card;
         if (kept != m_builtCards.constEnd() && kept->facts == facts) {
             card = kept->card;
-            const QDateTime created = QDateTime::fromMSecsSinceEpoch(facts.createdAt.value_or(0), Qt::LocalTime);
-            if (DateUtil::isFriendlyTimeRelative(created))
-                card[u"timeText"_s] = alertTimeAgo(facts.createdAt);
+            if (DateUtil::isFriendlyTimeRelative(facts.createdAt.value_or(0), nowMs))
+                card[u"timeText"_s] = alertTimeAgo(facts.createdAt, nowMs);
         } else {
-            card = alertCardData(facts);
+            card = alertCardData(facts, nowMs);
             ++m_cardsBuilt;
         }
         cards.append(card);
