@@ -12,7 +12,8 @@ Times exec to the first frame of the page the member sees, and reads RSS and the
   signed-in  (with --signed-in-build) a first start signed in from managed values (organisation code "DEMO",
              user "demo"): the signed-in home page's first frame. Managed values come from a file the test
              build names (QUILLORANE_MANAGED_FILE), which only a build with tests that is not Release trusts:
-             give such a build's folder (the ci preset's, RelWithDebInfo); its time includes the sign-in
+             give such a build's folder (the ci preset's, RelWithDebInfo, whose QML is not compiled ahead of
+             time: its runs share a QML cache filled by one start first); its time includes the sign-in
              requests to the fake server (a few milliseconds of server time in all).
 
 The program reports "QL_FIRST_FRAME", "QL_PAGE_FRAME <ns> <pid> <route>" and the window-state journal
@@ -59,9 +60,10 @@ EXEC_STAMP = (
 class Run:
     """One start of a program: the frames and window states it reported, its memory after settling."""
 
-    def __init__(self, program, home, hosts_file, page=None, managed=None):
+    def __init__(self, program, home, hosts_file, page=None, managed=None, cache=None):
         self.program = program
         self.home = home
+        self.cache = cache or os.path.join(home, ".cache")
         self.hosts_file = hosts_file
         self.page = page  # the route whose first frame counts; None: the first frame
         self.managed = managed  # managed values (a JSON text) for a test build
@@ -101,7 +103,7 @@ class Run:
             "HOME": self.home,
             "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),
             "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
-            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_CACHE_HOME": self.cache,
             "XDG_RUNTIME_DIR": runtime,
             "QUILLORANE_HOSTS_FILE": self.hosts_file,
             "QUILLORANE_REPORT_FIRST_FRAME": "1",
@@ -232,6 +234,12 @@ def main():
         repeat_home = os.path.join(work, "repeat-home")
         os.makedirs(repeat_home)
         Run(program, repeat_home, hosts, "/companyCode").start()  # the start that makes the repeat home
+        # The signed-in build compiles no QML ahead of time: its starts share a QML cache that one start has
+        # filled (as the release build carries its QML compiled), each with a fresh home otherwise.
+        signed_in_cache = os.path.join(work, "signed-in-cache")
+        if signed_in_program:
+            Run(signed_in_program, tempfile.mkdtemp(prefix="home-", dir=work), hosts, "/home", SIGNED_IN_MANAGED,
+                signed_in_cache).start()
 
         results = {"baseline": [], "first": [], "repeat": [], "signed-in": []}
         kinds = ["baseline", "first", "repeat"] + (["signed-in"] if signed_in_program else [])
@@ -248,7 +256,7 @@ def main():
                     run = Run(program, repeat_home, hosts, "/companyCode")
                 else:
                     run = Run(signed_in_program, tempfile.mkdtemp(prefix="home-", dir=work), hosts, "/home",
-                              SIGNED_IN_MANAGED)
+                              SIGNED_IN_MANAGED, signed_in_cache)
                 run.start()
                 results[kind].append(run)
                 print("run %2d %-9s frame %7.1f ms  PSS %6.1f MB  RSS %6.1f MB  shown %d" % (
