@@ -22,10 +22,18 @@ QLTextInputFrame {
 
     function validate() { return fieldState.invalid() ? errorLabel : "" }
 
+    // A day handed over from C++ arrives as midnight UTC, which west of Greenwich is the evening before
+    // in local time; the picker reads local days.
+    function localDay(d) {
+        const utcMidnight = d.getUTCHours() === 0 && d.getUTCMinutes() === 0 && d.getUTCSeconds() === 0
+                            && d.getUTCMilliseconds() === 0
+        return utcMidnight ? new Date(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate()) : d
+    }
+
     function openDatePicker() {
         const picker = datePicker.createObject(root.Window.window ? root.Window.window.contentItem : root, {
-            firstDate: root.firstDate, lastDate: root.lastDate, selectedDate: fieldState.pickerStartDate(),
-            pickerLocale: root.locale
+            firstDate: localDay(root.firstDate), lastDate: localDay(root.lastDate),
+            selectedDate: localDay(fieldState.pickerStartDate()), pickerLocale: root.locale
         })
         picker.accepted.connect(function (d) { fieldState.pick(d) })
         picker.closed.connect(function () { picker.destroy() })

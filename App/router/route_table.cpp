@@ -6,6 +6,7 @@
 #include "ql_rest_api/models/responses/ql_authorization_dto.h"
 #include "ql_rest_api/models/responses/ql_safety_settings.h"
 #include "router/route_extras.h"
+#include "router/secret_text.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -80,6 +81,13 @@ PageSpec buttonPage(const RouteState& state, const QString& page)
     const QVariantMap map = extraMap(state);
     const auto button = requiredExtra<QLCustomButton>(map, QStringLiteral("button"));
     return placeholder(state, page, {{QStringLiteral("button"), QVariant::fromValue(button)}});
+}
+
+/// A custom form's page from its required "button".
+PageSpec formButtonPage(const RouteState& state, const QString& url)
+{
+    const auto button = requiredExtra<QLCustomButton>(extraMap(state), QStringLiteral("button"));
+    return PageSpec{url, {{QStringLiteral("button"), QVariant::fromValue(button)}}};
 }
 
 QString decodedParameter(const RouteState& state, const QString& name)
@@ -248,22 +256,29 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
                   {QStringLiteral("selectCountryType"), requiredPresent(map, QStringLiteral("selectCountryType"))}});
          }},
         {QStringLiteral("/safety/escortline_explanation"),
-         [](const RouteState& state) { return buttonPage(state, QStringLiteral("EscortlineExplanationPage")); }},
+         [](const RouteState& state) {
+             const auto button = requiredExtra<QLCustomButton>(extraMap(state), QStringLiteral("button"));
+             return PageSpec{QString::fromLatin1(kEscortlineExplanationPage),
+                             {{QStringLiteral("button"), QVariant::fromValue(button)}}};
+         }},
+        // The PIN reaches the journey pages as an opaque handle: QML cannot read it.
         {QStringLiteral("/safety/escortline_set_pin_code"),
          [](const RouteState& state) {
              const QVariantMap map = extraMap(state);
              const auto button = requiredExtra<QLCustomButton>(map, QStringLiteral("button"));
-             return placeholder(state, QStringLiteral("EscortlineSetPinCodePage"),
-                                {{QStringLiteral("pin"), optionalValue(optionalExtra<QString>(map, QStringLiteral("pin")))},
-                                 {QStringLiteral("button"), QVariant::fromValue(button)}});
+             const auto pin = optionalExtra<QString>(map, QStringLiteral("pin"));
+             return PageSpec{QString::fromLatin1(kEscortlineSetPinCodePage),
+                             {{QStringLiteral("pin"), pin ? QVariant::fromValue(SecretText(*pin)) : QVariant()},
+                              {QStringLiteral("button"), QVariant::fromValue(button)}}};
          }},
         {QStringLiteral("/safety/escortline_checkin_time"),
          [](const RouteState& state) {
              const QVariantMap map = extraMap(state);
              const auto pin = requiredExtra<QString>(map, QStringLiteral("pin"));
              const auto button = requiredExtra<QLCustomButton>(map, QStringLiteral("button"));
-             return placeholder(state, QStringLiteral("EscortlineCheckInTimePage"),
-                                {{QStringLiteral("pin"), pin}, {QStringLiteral("button"), QVariant::fromValue(button)}});
+             return PageSpec{QString::fromLatin1(kEscortlineCheckInTimePage),
+                             {{QStringLiteral("pin"), QVariant::fromValue(SecretText(pin))},
+                              {QStringLiteral("button"), QVariant::fromValue(button)}}};
          }},
         {QStringLiteral("/safety/sos"), sosPage},
         {QStringLiteral("/safety/escortline_active"),
@@ -273,16 +288,16 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
              const auto pin = requiredExtra<QString>(map, QStringLiteral("pin"));
              const auto journey = requiredExtra<qint64>(map, QStringLiteral("escortlineId"));
              const auto interval = requiredExtra<qint64>(map, QStringLiteral("interval"));
-             return placeholder(state, QStringLiteral("EscortlineActivePage"),
-                                {{QStringLiteral("button"), QVariant::fromValue(button)},
-                                 {QStringLiteral("pin"), pin},
-                                 {QStringLiteral("escortlineId"), journey},
-                                 {QStringLiteral("interval"), interval}});
+             return PageSpec{QString::fromLatin1(kEscortlineActivePage),
+                             {{QStringLiteral("button"), QVariant::fromValue(button)},
+                              {QStringLiteral("pin"), QVariant::fromValue(SecretText(pin))},
+                              {QStringLiteral("escortlineId"), journey},
+                              {QStringLiteral("interval"), interval}}};
          }},
         {QStringLiteral("/safety/customForm"),
-         [](const RouteState& state) { return buttonPage(state, QStringLiteral("CustomFormPage")); }},
+         [](const RouteState& state) { return formButtonPage(state, QString::fromLatin1(kCustomFormPage)); }},
         {QStringLiteral("/safety/customFormConfirm"),
-         [](const RouteState& state) { return buttonPage(state, QStringLiteral("CustomFormConfirmPage")); }},
+         [](const RouteState& state) { return formButtonPage(state, QString::fromLatin1(kCustomFormConfirmPage)); }},
     };
     for (Route& route : extraRoutes)
         routes.push_back(std::move(route));

@@ -15,6 +15,7 @@
 #include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/home/home_page_state.h"
+#include "platform/window_manager/fake_window_manager.h"
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/sos_active.h"
 
@@ -198,6 +199,8 @@ struct PageRun {
                 ql::safety::sosActiveProvider.overrideWith([calls](ql::Ref& ref) { return std::make_shared<FakeSos>(calls, ref); }),
                 ql::safety::escortlineActiveProvider.overrideWith(
                     [calls](ql::Ref&) { return std::make_shared<FakeJourney>(calls); }),
+                ql::platform::windowManagerProvider.overrideWithValue(
+                    std::static_pointer_cast<ql::platform::WindowManager>(window)),
                 ql::safety::changePanicStateNotifierProvider.overrideWith(
                     [calls](ql::Ref& ref) { return std::make_shared<FakePanicState>(calls, ref); }),
             },
@@ -229,6 +232,7 @@ struct PageRun {
     std::shared_ptr<ql::platform::AppLinks> links;
     Holder<FakeMessaging> messaging = std::make_shared<std::shared_ptr<FakeMessaging>>();
     Holder<FakeNotifications> notifications = std::make_shared<std::shared_ptr<FakeNotifications>>();
+    std::shared_ptr<ql::platform::FakeWindowManager> window = std::make_shared<ql::platform::FakeWindowManager>();
     std::unique_ptr<HomeRun> home;
     ql::Subscription inboxLoads;
 };
@@ -619,6 +623,9 @@ private slots:
                                                    << QStringList{u"/home"_s} << QStringList{notification};
         QTest::newRow("45 inactive: the journey page opens") << 45 << int(AppLifecycleState::inactive) << false << false
                                                              << journeyPage << QStringList{};
+        // A window hidden in the tray is only "inactive" on Linux: the warning still goes to a notification.
+        QTest::newRow("45 inactive, window in the tray: a notification")
+            << 45 << int(AppLifecycleState::inactive) + 100 << false << false << QStringList{u"/home"_s} << QStringList{notification};
         QTest::newRow("0 resumed: the SOS page") << 0 << int(AppLifecycleState::resumed) << false << true << sosPage
                                                  << QStringList{u"event EscortlineEnd"_s, u"stopEscortline"_s};
         QTest::newRow("0 none reported: the SOS page") << 0 << -1 << false << false << sosPage
@@ -652,6 +659,10 @@ private slots:
                 QVariantMap{{u"button"_s, QVariant::fromValue(button)}, {u"pin"_s, u"2468"_s}, {u"escortlineId"_s, 77}, {u"interval"_s, 15}}));
         ql::home::HomePageState page(run.c());
         page.start();
+        if (lifecycle >= 100) { // + 100: the main window is hidden in the tray
+            lifecycle -= 100;
+            run.window->visible = false;
+        }
         if (lifecycle >= 0)
             ql::setLastLifecycleState(AppLifecycleState(lifecycle));
         run.calls->log.clear();

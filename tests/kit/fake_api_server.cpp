@@ -311,11 +311,17 @@ std::optional<Action> FakeApiServer::nextAction(const RecordedRequest& request)
     Route* best = nullptr;
     for (Route& route : m_routes) {
         const QByteArray& path = route.match == PathMatch::Raw ? request.rawPath : decoded;
-        if (route.method != request.method || route.path != path)
+        const bool pathMatches = route.match == PathMatch::Prefix ? path.startsWith(route.path) : route.path == path;
+        if (route.method != request.method || !pathMatches)
             continue;
         const bool queryMatches = std::all_of(route.query.cbegin(), route.query.cend(),
                                               [&](const auto& wanted) { return values.contains(wanted); });
-        if (queryMatches && (!best || route.query.size() > best->query.size()))
+        if (!queryMatches)
+            continue;
+        const bool better = !best || route.query.size() > best->query.size()
+            || (route.query.size() == best->query.size() && best->match == PathMatch::Prefix
+                && route.match != PathMatch::Prefix);
+        if (better)
             best = &route;
     }
     if (!best)

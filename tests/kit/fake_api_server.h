@@ -120,8 +120,10 @@ class FakeApiServer : public QAbstractHttpServer {
     Q_OBJECT
 
 public:
-    /// Routes match the percent-decoded path by default, or the path exactly as sent.
-    enum class PathMatch { Decoded, Raw };
+    /// Routes match the percent-decoded path by default, or the path exactly as sent, or (Prefix) every
+    /// decoded path that starts with the route's path. A route of a whole path beats a prefix route that
+    /// asks for as many query values.
+    enum class PathMatch { Decoded, Raw, Prefix };
 
     explicit FakeApiServer(QObject* parent = nullptr);
     ~FakeApiServer() override;

@@ -125,6 +125,7 @@ qint64 FakePubSubService::publish(const QString& channel, const Json& payload, c
                                         [](qint64 t, const Message& m) { return t < m.timetoken; });
     m_messages.insert(place, message);
     answerHeld(channel);
+    emit published(channel, publisher, at);
     return at;
 }
 

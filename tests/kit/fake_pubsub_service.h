@@ -45,7 +45,8 @@ public:
 
     /// Accepts a key set; once one is added, requests with other keys are refused (400).
     void addKeySet(const QString& publishKey, const QString& subscribeKey);
-    /// Issues `authKey` to `userId` for `channels` ("*" grants every channel).
+    /// Issues `authKey` to `userId` for `channels` ("*" grants every channel); a later grant of the same
+    /// key replaces it.
     void grant(const QString& authKey, const QString& userId, const QStringList& channels);
     /// Publishes as `publisher`, as if that member's device had; the timetoken given or the next one.
     qint64 publish(const QString& channel, const Json& payload, const QString& publisher,
@@ -70,6 +71,10 @@ public:
     static Operation operationOf(const RecordedRequest& request);
     /// A query value of a request, decoded; none when absent.
     static std::optional<QString> queryValue(const RecordedRequest& request, const QString& name);
+
+signals:
+    /// A message was stored on `channel`, by a client's publish or by `publish`.
+    void published(const QString& channel, const QString& publisher, qint64 timetoken);
 
 protected:
     bool answerUnrouted(const std::shared_ptr<HeldReply>& pending) override;

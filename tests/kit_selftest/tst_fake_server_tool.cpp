@@ -58,6 +58,13 @@ qint64 newestCreated(const QList<RouteEntry>& routes, bool firstListOnly = false
     return newest;
 }
 
+// The access token of the sample's member "demo".
+QByteArray demoToken()
+{
+    return "eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0.eyJvcmdJZCI6ImZha2Utb3JnLTAwMDEiLCJzdWIiOiJmYWtlLWFjY291bnQtMDAwMSJ9"
+           ".fake-signature";
+}
+
 QByteArray base64UrlDecode(const QByteArray& text)
 {
     return QByteArray::fromBase64(text, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
@@ -186,6 +193,10 @@ private slots:
         QTest::newRow("body file missing") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyFile\":\"no-such-file.html\"}]");
         QTest::newRow("body file and a body") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyFile\":\"x\",\"body\":1}]");
         QTest::newRow("body file not a text") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyFile\":1}]");
+        QTest::newRow("form not an object") << QByteArray("[{\"method\":\"POST\",\"path\":\"/a\",\"status\":200,\"form\":\"a=1\"}]");
+        QTest::newRow("form value a number") << QByteArray("[{\"method\":\"POST\",\"path\":\"/a\",\"status\":200,\"form\":{\"a\":1}}]");
+        QTest::newRow("token a number") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"token\":1}]");
+        QTest::newRow("token empty") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"token\":\"\"}]");
         QTest::newRow("content type a number") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyBase64\":\"AA==\",\"contentType\":1}]");
     }
     void invalidDataRejected()
@@ -314,6 +325,49 @@ private slots:
         const auto json = parseJson(read->readAll());
         QVERIFY2(json[nlohmann::json::json_pointer(pointer.toStdString())] == parseJson(expected),
                  json.dump().c_str());
+    }
+
+    // Routes of one path told apart by the form body's values and by the access token; each keeps its
+    // own sequence, and the one asking for the most wins.
+    void routesByFormAndToken()
+    {
+        QString error;
+        const auto routes = parseRouteData(
+            R"([{"method":"POST","path":"/t","status":200,"body":"a"},
+                {"method":"POST","path":"/t","form":{"username":"demo2"},"status":200,"body":"b"},
+                {"method":"POST","path":"/t","form":{"username":"demo2"},"status":201,"body":"b2"},
+                {"method":"POST","path":"/t","form":{"username":"demo2","password":"p+"},"status":200,"body":"c"},
+                {"method":"GET","path":"/me","token":"t2","status":200,"body":"two"},
+                {"method":"GET","path":"/me","status":200,"body":"one"},
+                {"method":"GET","path":"/only","token":"t2","status":200,"body":"x"}])", &error);
+        QVERIFY2(routes, qPrintable(error));
+        FakeApiServer server;
+        QVERIFY(server.start() != 0);
+        addRoutes(server, *routes);
+        const auto call = [&](const QByteArray& method, const QString& path, const QByteArray& authorization,
+                              const QByteArray& form) {
+            QNetworkRequest request {QUrl(server.origin() + path)};
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+            if (!authorization.isEmpty())
+                request.setRawHeader("Authorization", authorization);
+            QNetworkReply* reply = m_nam.sendCustomRequest(request, method, form);
+            if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
+                return QByteArray("unanswered");
+            return QByteArray::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) + ' '
+                + reply->readAll();
+        };
+        QCOMPARE(call("POST", u"/t"_s, {}, "grant_type=password&username=demo.user&password=x"), "200 \"a\"");
+        QCOMPARE(call("POST", u"/t"_s, {}, "grant_type=password&username=demo2&password=x"), "200 \"b\"");
+        QCOMPARE(call("POST", u"/t"_s, {}, "username=demo2"), "201 \"b2\"");
+        QCOMPARE(call("POST", u"/t"_s, {}, "username=demo2"), "201 \"b2\"");
+        QCOMPARE(call("POST", u"/t"_s, {}, "username=demo2&password=p%2B"), "200 \"c\"");
+        QCOMPARE(call("POST", u"/t"_s, {}, "username=demo22"), "200 \"a\"");
+        QCOMPARE(call("POST", u"/t"_s, {}, "username=%ZZ"), "200 \"a\"");
+        QCOMPARE(call("GET", u"/me"_s, "token t2", {}), "200 \"two\"");
+        QCOMPARE(call("GET", u"/me"_s, "Bearer t2", {}), "200 \"one\"");
+        QCOMPARE(call("GET", u"/me"_s, {}, {}), "200 \"one\"");
+        QCOMPARE(call("GET", u"/only"_s, "token t2", {}), "200 \"x\"");
+        QCOMPARE(call("GET", u"/only"_s, "token t3", {}), "404 ");
     }
 
     void uploadedPhotoServed()
@@ -569,21 +623,35 @@ private slots:
         QCOMPARE(config.text({u"geocoding"_s, u"origin"_s}), origin);
         QCOMPARE(config.text({u"geocoding"_s, u"key"_s}).size(), 39);
 
-        // The chat's publish/subscribe service runs beside it, named "pubSub", for the sample device's keys.
+        // The chat's publish/subscribe service runs beside it, named "pubSub"; the chat server answers a
+        // data file's server too, and a registered device's keys open its organisation channel.
         const QString pubSub = config.text({u"pubSub"_s});
         QVERIFY(pubSub.startsWith(u"http://127.0.0.1:"_s));
         QVERIFY(pubSub != origin);
-        QNetworkReply* handshake = get(pubSub + u"/v2/subscribe/fake-pubsub-subscribe-key/fake-org-channel-0001/0"
-                                                "?tt=0&uuid=fake-contact-0001&auth=fake-pubsub-auth-0001"_s);
+        QNetworkRequest registration {QUrl(origin + u"/api/v2/secure-chats/devices/d1"_s)};
+        registration.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        registration.setRawHeader("Authorization", "token " + demoToken());
+        const QByteArray publicKey = QByteArray(32, 'k').toBase64();
+        QNetworkReply* registered = m_nam.put(
+            registration, "{\"deviceId\":\"d1\",\"description\":\"macos-d1\",\"publicKey\":\"" + publicKey + "\"}");
+        QVERIFY(QTest::qWaitFor([registered] { return registered->isFinished(); }, 5000));
+        QCOMPARE(registered->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        const auto device = parseJson(registered->readAll());
+        QVERIFY(device["contactId"] == 1001);
+        const QString channel = QString::fromStdString(device["pubNub"]["channel"].get<std::string>());
+        const QString auth = QString::fromStdString(device["pubNub"]["authKey"].get<std::string>());
+        QNetworkReply* handshake = get(pubSub + u"/v2/subscribe/fake-pubsub-subscribe-key/"_s + channel
+                                       + u"/0?tt=0&uuid=1001&auth="_s + auth);
         QVERIFY(handshake);
         QCOMPARE(handshake->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QCOMPARE(QString::fromStdString(parseJson(handshake->readAll())["t"]["t"].get<std::string>()).size(), 17);
-        QNetworkReply* stranger = get(pubSub + u"/v2/subscribe/fake-pubsub-subscribe-key/fake-org-channel-0001/0"
-                                               "?tt=0&uuid=someone-else&auth=fake-pubsub-auth-0001"_s);
+        QNetworkReply* stranger = get(pubSub + u"/v2/subscribe/fake-pubsub-subscribe-key/"_s + channel
+                                      + u"/0?tt=0&uuid=someone-else&auth="_s + auth);
         QVERIFY(stranger);
         QCOMPARE(stranger->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);
-        QVERIFY(server.waitForOutput("pubSub GET /v2/subscribe/fake-pubsub-subscribe-key/fake-org-channel-0001/0?tt=***"));
-        QVERIFY(!server.output().contains("fake-pubsub-auth-0001"));
+        QVERIFY(server.waitForOutput("pubSub GET /v2/subscribe/fake-pubsub-subscribe-key/" + channel.toUtf8() + "/0?tt=***"));
+        QVERIFY(server.waitForOutput("PUT /api/v2/secure-chats/devices/d1\n"));
+        QVERIFY(!server.output().contains(auth.toUtf8()));
     }
 };
 

@@ -241,19 +241,21 @@ private slots:
         QCOMPARE(runOrFail(__LINE__, container.read(qlOrgApiProvider)->getOrganizationSettings()).organizationName, u"Demo Organisation"_s);
         runOrFail(__LINE__, container.read(qlMessagesApiProvider)->getIncidentDetail(u"1"_s));
 
+        // The sample's chat server answers as the signed-in member "demo".
         const auto chat = container.read(qlSecureMessagingApiProvider);
-        QCOMPARE(runOrFail(__LINE__, chat->getChats(std::nullopt, true, 50, 1, u"pk"_s)).content.size(), 1);
-        runOrFail(__LINE__, chat->joinChat(QLJoinChatBody {u"Demo team"_s, u"fake-device-0001"_s, u"pk"_s}, u"ctx-demo-1"_s));
+        const QString publicKey = QString::fromLatin1(QByteArray(32, 'k').toBase64());
+        QCOMPARE(runOrFail(__LINE__, chat->registerDevice(QLRegisterChatDeviceBody {u"fake-device-0001"_s,
+                     u"macos-fake-device-0001"_s, publicKey}, u"fake-device-0001"_s)).contactId, u"1001"_s);
+        QCOMPARE(runOrFail(__LINE__, chat->getChats(u"fake-device-0001"_s, true, 50, 1, publicKey)).content.size(), 2);
+        runOrFail(__LINE__, chat->joinChat(QLJoinChatBody {u"Demo team"_s, u"fake-device-0001"_s, publicKey}, u"ctx-demo-1"_s));
         runOrFail(__LINE__, chat->patchChatName(QLPatchChatName {std::nullopt, u"Renamed team"_s}, u"ctx-demo-1"_s));
-        QCOMPARE(runOrFail(__LINE__, chat->leaveChat(u"ctx-demo-1"_s)), 1);
-        runOrFail(__LINE__, chat->createDirectoryChat(QLCreateChatInvite {{2}, u"Demo team"_s}));
-        runOrFail(__LINE__, chat->patchChatInvites(u"ctx-demo-1"_s, ql::json::parse("{\"chatType\":\"DIRECTORY\",\"contactsToAdd\":[3]}")));
+        runOrFail(__LINE__, chat->createDirectoryChat(QLCreateChatInvite {{1003}, u"Demo team"_s}));
+        runOrFail(__LINE__, chat->patchChatInvites(u"ctx-demo-1"_s, ql::json::parse("{\"chatType\":\"DIRECTORY\",\"contactsToAdd\":[1004]}")));
         QCOMPARE(runOrFail(__LINE__, chat->getUnreadMessages(QLUnreadMessagesBody {{u"ctx-demo-1"_s}})).size(), 1);
-        runOrFail(__LINE__, chat->registerDevice(QLRegisterChatDeviceBody {u"fake-device-0001"_s, u"macos-fake-device-0001"_s, u"pk"_s},
-                                 u"fake-device-0001"_s));
-        QCOMPARE(runOrFail(__LINE__, chat->getContacts(500)).active.size(), 1);
-        runOrFail(__LINE__, chat->getContactDetail(u"fake-contact-0002"_s));
-        QCOMPARE(runOrFail(__LINE__, chat->getMessageReceipts(u"msg-0001"_s)).size(), 1);
+        QCOMPARE(runOrFail(__LINE__, chat->leaveChat(u"ctx-demo-1"_s)), 1);
+        QCOMPARE(runOrFail(__LINE__, chat->getContacts(500)).active.size(), 4);
+        runOrFail(__LINE__, chat->getContactDetail(u"1003"_s));
+        QCOMPARE(runOrFail(__LINE__, chat->getMessageReceipts(u"msg-0001"_s)).size(), 0);
         runOrFail(__LINE__, user->logout());
     }
 

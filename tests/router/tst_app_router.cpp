@@ -7,6 +7,7 @@
 #include "ql_rest_api/models/responses/ql_safety_settings.h"
 #include "router/app_router.h"
 #include "router/route_table.h"
+#include "router/secret_text.h"
 #include "kit/task_outcome.h"
 
 #include <QtTest>
@@ -129,24 +130,33 @@ private slots:
             << "SafetySettingSelectCountryPage" << QVariantMap{};
         QTest::newRow("escortline explanation") << "/safety/escortline_explanation"
                                                 << QVariant(QVariantMap{{"button", button()}})
-                                                << "EscortlineExplanationPage" << QVariantMap{};
+                                                << QString::fromLatin1(kEscortlineExplanationPage) << QVariantMap{};
         QTest::newRow("pin code, no pin") << "/safety/escortline_set_pin_code"
-                                          << QVariant(QVariantMap{{"button", button()}}) << "EscortlineSetPinCodePage"
-                                          << QVariantMap{{"pin", QVariant()}};
+                                          << QVariant(QVariantMap{{"button", button()}})
+                                          << QString::fromLatin1(kEscortlineSetPinCodePage) << QVariantMap{{"pin", QVariant()}};
+        // The PIN reaches the page only as an opaque handle, never as text QML could read.
+        QTest::newRow("pin code, confirming") << "/safety/escortline_set_pin_code"
+                                              << QVariant(QVariantMap{{"button", button()}, {"pin", "1234"}})
+                                              << QString::fromLatin1(kEscortlineSetPinCodePage)
+                                              << QVariantMap{{"pin", QVariant::fromValue(SecretText("1234"))}};
         QTest::newRow("check-in time") << "/safety/escortline_checkin_time"
                                        << QVariant(QVariantMap{{"button", button()}, {"pin", "1234"}})
-                                       << "EscortlineCheckInTimePage" << QVariantMap{{"pin", "1234"}};
+                                       << QString::fromLatin1(kEscortlineCheckInTimePage)
+                                       << QVariantMap{{"pin", QVariant::fromValue(SecretText("1234"))}};
         QTest::newRow("safety sos") << "/safety/sos" << QVariant(QVariantMap{{"button", button()}}) << QString::fromLatin1(kSosPage)
                                     << QVariantMap{{"escortlineId", QVariant()}};
         QTest::newRow("escortline active")
             << "/safety/escortline_active"
             << QVariant(QVariantMap{{"button", button()}, {"pin", "1"}, {"escortlineId", 5}, {"interval", 15.0}})
-            << "EscortlineActivePage" << QVariantMap{{"escortlineId", 5LL}, {"interval", 15LL}};
+            << QString::fromLatin1(kEscortlineActivePage)
+            << QVariantMap{{"escortlineId", 5LL}, {"interval", 15LL}, {"pin", QVariant::fromValue(SecretText("1"))}};
         QTest::newRow("custom form") << "/safety/customForm" << QVariant(QVariantMap{{"button", button()}})
-                                     << "CustomFormPage" << QVariantMap{};
+                                     << QString::fromLatin1(kCustomFormPage) << QVariantMap{};
         QTest::newRow("custom form confirm") << "/safety/customFormConfirm"
-                                             << QVariant(QVariantMap{{"button", button()}}) << "CustomFormConfirmPage"
-                                             << QVariantMap{};
+                                             << QVariant(QVariantMap{{"button", button()}})
+                                             << QString::fromLatin1(kCustomFormConfirmPage) << QVariantMap{};
+        QTest::newRow("custom form without button") << "/safety/customForm" << QVariant(QVariantMap{})
+                                                    << QString::fromLatin1(kErrorPage) << QVariantMap{};
         QTest::newRow("unknown path") << "/nowhere" << none << QString::fromLatin1(kErrorPage) << QVariantMap{};
         QTest::newRow("query does not change the route") << "/home?tab=2" << none << QString::fromLatin1(kHomePage)
                                                          << QVariantMap{};
@@ -177,6 +187,14 @@ private slots:
         QTest::newRow("sso login without info") << "/ssoLogin"
                                                 << QVariant(QVariantMap{{"organizationModel", QVariantMap{}}})
                                                 << QString::fromLatin1(kErrorPage) << QVariantMap{};
+    }
+
+    void secretTextHasNoTextForm()
+    {
+        const QVariant pin = QVariant::fromValue(SecretText(QStringLiteral("2468")));
+        QVERIFY(!pin.canConvert<QString>());
+        QVERIFY(pin.toString().isEmpty());
+        QCOMPARE(pin.value<SecretText>().reveal(), QStringLiteral("2468"));
     }
 
     void table()

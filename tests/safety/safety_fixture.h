@@ -67,7 +67,8 @@ inline rest::QLOrganizationSettingsDto safetyOrgSettings(QList<rest::QLCustomBut
 }
 
 struct SafetyRun {
-    explicit SafetyRun(std::vector<Override> extra = {})
+    /// `positions` replaces the fake position service (a test that holds position fetches).
+    explicit SafetyRun(std::vector<Override> extra = {}, std::shared_ptr<platform::Geolocation> positions = nullptr)
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Quillorane"));
         QCoreApplication::setApplicationName(QStringLiteral("Quillorane"));
@@ -77,7 +78,8 @@ struct SafetyRun {
         geolocation->setPosition(51.5, -0.1276);
         auto* channel = &messenger;
         extra.push_back(router::appRouterProvider.overrideWithValue(router));
-        extra.push_back(platform::geolocationPlatformProvider.overrideWithValue(geolocation));
+        extra.push_back(platform::geolocationPlatformProvider.overrideWithValue(
+            positions ? positions : std::shared_ptr<platform::Geolocation>(geolocation)));
         extra.push_back(safety::sosVideoStreamManagerProvider.overrideWith(
             [channel](Ref&) { return std::make_shared<safety::SosVideoStreamManager>(channel); }));
         run = home->newRun(nlohmann::ordered_json::object(), std::move(extra));

@@ -306,11 +306,13 @@ private slots:
     void sampleDataServesTheAccountOperations()
     {
         QString error;
-        QVERIFY2(ql::test::addSampleRoutes(*m_server, &error), qPrintable(error));
+        ql::test::FakeChatServer* chat = nullptr;
+        QVERIFY2(ql::test::addSampleRoutes(*m_server, &error, &chat), qPrintable(error));
         signInAs(u"fake-account-0001"_s, "1");
+        chat->addAccessToken(u"demo"_s, ql::test::signIn(u"fake-account-0001"_s, "1", u"fake-account-0001"_s).accessToken.value);
 
         QCOMPARE(run(m_fx->facade()->getOrgSettings()).enableSecureChat, true);
-        QCOMPARE(run(m_fx->facade()->registerDevice(u"fake-device-0001"_s)).contactId, u"fake-contact-0001"_s);
+        QCOMPARE(run(m_fx->facade()->registerDevice(u"fake-device-0001"_s)).contactId, u"1001"_s);
         run(m_fx->facade()->logout(u"fake-account-0001"_s));
         QVERIFY(m_fx->accounts()->getAllAccountAuthorizations().isEmpty());
     }

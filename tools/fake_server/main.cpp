@@ -1,10 +1,12 @@
 // ql-fake-server: the test kit's fake member API server as a program, for trying the client locally.
 
 #include "kit/fake_api_server.h"
+#include "kit/fake_chat_server.h"
 #include "kit/fake_pubsub_service.h"
 #include "kit/scoped_hosts_file.h"
 #include "route_data.h"
 #include "sample_alerts.h"
+#include "sample_chat.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -41,7 +43,10 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("A fake member API server on 127.0.0.1 that answers from a JSON list of routes. Its alerts "
-                       "remember read and confirm marks, replies and poll answers while it runs."));
+                       "remember read and confirm marks, replies and poll answers while it runs. A fake chat server "
+                       "answers the secure-chat paths the routes do not script, for the members \"demo\" and "
+                       "\"demo2\" (sign-in user name demo2); POST /fake-control/incident-chats with {incidentId, "
+                       "title, members, messages: [{from, text}]} opens an incident chat (tools/fake_server/README.md)."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Port to listen on (0: any free port, printed)."),
@@ -104,11 +109,11 @@ int main(int argc, char* argv[])
     if (server.start(quint16(port)) == 0)
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port));
 
-    // The chat's publish/subscribe service, on a port of its own, for the sample's chat device record.
+    // The chat's publish/subscribe service, on a port of its own, and the chat server over both, which
+    // answers every secure-chat path (its control route included) of the routes file.
     FakePubSubService pubSub;
-    pubSub.addKeySet(QStringLiteral("fake-pubsub-publish-key"), QStringLiteral("fake-pubsub-subscribe-key"));
-    pubSub.addKeySet(QStringLiteral("fake-pubsub-dev-publish-key"), QStringLiteral("fake-pubsub-dev-subscribe-key"));
-    pubSub.grant(QStringLiteral("fake-pubsub-auth-0001"), QStringLiteral("fake-contact-0001"), {QStringLiteral("*")});
+    FakeChatServer chat(server, pubSub);
+    addSampleChat(chat);
     if (journal.isOpen()) {
         QObject::connect(&pubSub, &FakeApiServer::requestReceived, &pubSub, [&journal](const RecordedRequest& request) {
             journal.write(journalLine(request) + '\n');

@@ -1,10 +1,14 @@
 #include "route_data.h"
 
+#include "kernel/errors.h"
+#include "kernel/net/percent_encoding.h"
 #include "kit/fake_api_server.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -102,18 +106,30 @@ std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString*
             entry.body = bodyFile.readAll();
             entry.contentType = rawContentType();
         }
-        if (const auto query = item.find("query"); query != item.end()) {
-            if (!query->is_object()) {
-                *error = entryError(i, "\"query\" must be an object of texts");
+        for (const auto& [key, values] : {std::pair {"query", &entry.query}, std::pair {"form", &entry.form}}) {
+            const auto object = item.find(key);
+            if (object == item.end())
+                continue;
+            if (!object->is_object()) {
+                *error = entryError(i, key == std::string("query") ? "\"query\" must be an object of texts"
+                                                                  : "\"form\" must be an object of texts");
                 return std::nullopt;
             }
-            for (const auto& [name, value] : query->items()) {
+            for (const auto& [name, value] : object->items()) {
                 if (!value.is_string()) {
-                    *error = entryError(i, "\"query\" must be an object of texts");
+                    *error = entryError(i, key == std::string("query") ? "\"query\" must be an object of texts"
+                                                                      : "\"form\" must be an object of texts");
                     return std::nullopt;
                 }
-                entry.query.append({QString::fromStdString(name), QString::fromStdString(value.get<std::string>())});
+                values->append({QString::fromStdString(name), QString::fromStdString(value.get<std::string>())});
             }
+        }
+        if (const auto token = item.find("token"); token != item.end()) {
+            if (!token->is_string() || token->get<std::string>().empty()) {
+                *error = entryError(i, "\"token\" must be a text");
+                return std::nullopt;
+            }
+            entry.token = QString::fromStdString(token->get<std::string>());
         }
         entries.append(entry);
     }
@@ -125,26 +141,83 @@ Reply replyOf(const RouteEntry& entry)
     return entry.body.isEmpty() ? Reply{entry.status} : Reply{entry.status, entry.body, {{"Content-Type", entry.contentType}}};
 }
 
+namespace {
+
+// The entries of one method, path and query that differ by their form or token values.
+struct RouteVariant {
+    QList<QPair<QString, QString>> form;
+    std::optional<QString> token;
+    QList<Reply> replies;
+    qsizetype next = 0;
+
+    bool matches(const RecordedRequest& request) const
+    {
+        if (token && request.header("Authorization") != "token " + token->toUtf8())
+            return false;
+        if (form.isEmpty())
+            return true;
+        QList<std::pair<QString, QString>> values;
+        try {
+            values = net::decodeForm(request.body);
+        } catch (const Exception&) {
+            return false;
+        }
+        return std::all_of(form.cbegin(), form.cend(), [&](const auto& wanted) {
+            return values.contains(std::pair {wanted.first, wanted.second});
+        });
+    }
+    qsizetype weight() const { return form.size() + (token ? 1 : 0); }
+};
+
+} // namespace
+
 void addRoutes(FakeApiServer& server, const QList<RouteEntry>& entries)
 {
     struct Sequence {
         const RouteEntry* first;
-        QList<Action> actions;
+        std::shared_ptr<QList<RouteVariant>> variants;
     };
     QList<Sequence> sequences;
     for (const auto& entry : entries) {
-        Reply reply = replyOf(entry);
-        const auto same = std::find_if(sequences.begin(), sequences.end(), [&](const Sequence& s) {
+        auto same = std::find_if(sequences.begin(), sequences.end(), [&](const Sequence& s) {
             return s.first->method == entry.method && s.first->path == entry.path && s.first->query == entry.query;
         });
-        if (same == sequences.end())
-            sequences.append(Sequence{&entry, {Action(std::move(reply))}});
+        if (same == sequences.end()) {
+            sequences.append(Sequence{&entry, std::make_shared<QList<RouteVariant>>()});
+            same = sequences.end() - 1;
+        }
+        auto variant = std::find_if(same->variants->begin(), same->variants->end(), [&](const RouteVariant& v) {
+            return v.form == entry.form && v.token == entry.token;
+        });
+        if (variant == same->variants->end())
+            same->variants->append(RouteVariant{entry.form, entry.token, {replyOf(entry)}});
         else
-            same->actions.append(Action(std::move(reply)));
+            variant->replies.append(replyOf(entry));
     }
     for (const auto& sequence : sequences) {
-        server.on(sequence.first->method, sequence.first->path, sequence.actions, FakeApiServer::PathMatch::Decoded,
-                  sequence.first->query);
+        const auto variants = sequence.variants;
+        if (variants->size() == 1 && variants->first().weight() == 0) {
+            QList<Action> actions;
+            for (const Reply& reply : variants->first().replies)
+                actions.append(Action(reply));
+            server.on(sequence.first->method, sequence.first->path, actions, FakeApiServer::PathMatch::Decoded,
+                      sequence.first->query);
+            continue;
+        }
+        server.on(sequence.first->method, sequence.first->path, Action([variants](const RecordedRequest& request) {
+                      RouteVariant* best = nullptr;
+                      for (RouteVariant& variant : *variants) {
+                          if (variant.matches(request) && (!best || variant.weight() > best->weight()))
+                              best = &variant;
+                      }
+                      if (!best)
+                          return Reply{404};
+                      const Reply reply = best->replies.at(best->next);
+                      if (best->next < best->replies.size() - 1)
+                          ++best->next;
+                      return reply;
+                  }),
+                  FakeApiServer::PathMatch::Decoded, sequence.first->query);
     }
 }
 

@@ -14,11 +14,13 @@ struct Reply;
 
 /// One scripted route of the standalone fake server's data file: {method, path, status, body} or, for
 /// raw bytes, {method, path, status, bodyBase64 or bodyFile, contentType}; "query" optionally asks for
-/// query values.
+/// query values, "form" for values of a form body and "token" for the access token the request carries.
 struct RouteEntry {
     QByteArray method;
     QByteArray path;
     QList<QPair<QString, QString>> query; ///< the decoded query values the request must carry
+    QList<QPair<QString, QString>> form;  ///< the decoded values its form body must carry
+    std::optional<QString> token;         ///< the access token of its "Authorization: token …" header
     int status = 200;
     QByteArray body;        ///< the JSON text of "body", or the bytes of "bodyBase64"; empty when absent
     QByteArray contentType; ///< "application/json" for "body"; "contentType" (else application/octet-stream) for bytes
@@ -27,7 +29,9 @@ struct RouteEntry {
 /// Reads a data file: a JSON list of {"method", "path", "status", "body"} objects ("body" is any JSON
 /// value and may be left out; "bodyBase64", standard base64 text, or "bodyFile", a file named relative
 /// to `baseDir`, instead gives raw bytes, served with "contentType"). "query", an object of texts, makes
-/// the route answer only requests that carry those decoded query values. Returns nothing and sets
+/// the route answer only requests that carry those decoded query values; "form", an object of texts,
+/// only requests whose form body (application/x-www-form-urlencoded) carries those values; "token", a
+/// text, only requests whose "Authorization" header is "token " and that text. Returns nothing and sets
 /// `error` when the file is not of that shape or a body file cannot be read.
 std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString* error,
                                                 const QString& baseDir = {});
@@ -35,8 +39,10 @@ std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString*
 /// The scripted answer of one entry: its status, and its body with its content type when it has one.
 Reply replyOf(const RouteEntry& entry);
 
-/// Scripts the routes on a server. Entries for the same method, path and query values form one
-/// sequence, served in file order with the last one repeating.
+/// Scripts the routes on a server. Entries for the same method, path, query, form and token values form
+/// one sequence, served in file order with the last one repeating. Of the sequences of one method, path
+/// and query whose form and token values a request carries, the one asking for the most answers; none
+/// matching: 404.
 void addRoutes(FakeApiServer& server, const QList<RouteEntry>& entries);
 
 /// The request line for the log: method and target, with every query value masked ("?key=***"),

@@ -4,6 +4,7 @@
 #include "kernel/async/spawn.h"
 #include "kernel/clock_provider.h"
 #include "kernel/providers/screen_ref.h"
+#include "platform/window_manager/window_manager.h"
 #include "ql_analytics/analytics_string_extensions.h"
 #include "ql_local_storage/app_lifecycle_state.h"
 #include "ql_localization/localization.h"
@@ -76,10 +77,23 @@ QCoro::Task<void> endPanic(Ref ref)
         ->changePanic(sos->panicId(), u"STOP"_s, std::nullopt, sos->archiveId());
 }
 
+/// Whether the journey's warning goes to a notification: the app is paused, or its main window is
+/// hidden in the tray (Qt on Linux reports such a window only as "inactive", never as paused).
+bool journeyWarningInBackground(Ref ref)
+{
+    if (lastLifecycleState() == AppLifecycleState::paused)
+        return true;
+    try {
+        return !ref.read(platform::windowManagerProvider)->isVisible();
+    } catch (const std::exception&) {
+        return false; // no main window installed
+    }
+}
+
 QCoro::Task<void> journeyAt45(Ref ref)
 {
     // Desktops report no vibrator.
-    if (lastLifecycleState() == AppLifecycleState::paused) {
+    if (journeyWarningInBackground(ref)) {
         const L10n& texts = Localization::current();
         const QString title = texts.escortlineCheckInNotificationTitle();
         const QString body = texts.escortlineCheckInNotificationBody();

@@ -89,6 +89,8 @@ QCoro::Task<void> SafetyActionsImpl::performAction(rest::QLCustomButton button)
     } else if (type == u"PhoneCall"_s) {
         const auto session = ref.read(session::sessionManagerChangeNotifierProvider);
         co_await handlePhoneCall(ref, std::move(button), session->getOrgSettings(), session);
+    } else if (type == u"Chaperone"_s) {
+        co_await clickEscortline(ref, std::move(button));
     } else if (type == u"SOS"_s) {
         co_await clickSOS(ref, std::move(button));
     } else if (type == u"CustomForm"_s) {
@@ -96,8 +98,7 @@ QCoro::Task<void> SafetyActionsImpl::performAction(rest::QLCustomButton button)
     } else if (type == u"Content"_s) {
         co_await runContentButton(ref, std::move(button));
     }
-    // "Chaperone" starts a journey, which this build leaves to its own feature; "SelfReport" and
-    // unknown types do nothing.
+    // "SelfReport" and unknown types do nothing.
 }
 
 const Provider<std::shared_ptr<SafetyActions>> safetyActionsProvider(

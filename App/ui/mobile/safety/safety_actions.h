@@ -34,9 +34,9 @@ public:
 };
 
 /// The dispatch of `performAction` over the screens' providers: "Location" checks in (after the button's
-/// content), "PhoneCall" calls the emergency number, "SOS" opens the SOS page, "CustomForm" opens the
-/// button's form when it has one, "Content" opens the hyperlink or the content; anything else
-/// (journeys included, which arrive with their own feature) does nothing.
+/// content), "Chaperone" leads into a journey, "PhoneCall" calls the emergency number, "SOS" opens the
+/// SOS page, "CustomForm" opens the button's form when it has one, "Content" opens the hyperlink or the
+/// content; anything else does nothing.
 class SafetyActionsImpl final : public SafetyActions {
 public:
     explicit SafetyActionsImpl(Ref ref) : m_ref(std::move(ref)) {}

@@ -2,9 +2,15 @@
 #include "ui/mobile/safety/safety_settings_state.h"
 
 #include "core/http_client/session_providers.h"
+#include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
+#include "ql_local_storage/key_value_storage.h"
+#include "ql_localization/localization.h"
+#include "ql_ui_toolkit/toast.h"
 #include "router/router_providers.h"
 #include "ui/mobile/safety/escortline_active.h"
+#include "ui/mobile/safety/safety_dialogs.h"
+#include "ui/mobile/safety/safety_utils.h"
 #include "ui/mobile/safety/sos_active.h"
 
 #include <QVariantMap>
@@ -16,6 +22,23 @@ namespace ql::safety {
 namespace {
 
 const QString kSosRoute = u"/safety/sos"_s;
+const QString kShowedExplanationKey = u"showedEscortlineExplanation"_s;
+
+/// The journey's end on the server, then (whatever its outcome) the local stop and the toast.
+QCoro::Task<void> endJourneyForSystemSos(Ref ref, qint64 escortlineId, rest::QLCustomButton button)
+{
+    co_await stopEscortlinePlatformService(ref);
+    const auto stop = ref.notifier(stopEscortlineNotifierProvider);
+    co_await stop->stopEscortline(escortlineId, std::move(button));
+    ref.notifier(escortlineActiveProvider)->stopEscortline(ref);
+    ui::Toast::instance().show(Localization::current().escortlineNoLongerActive());
+}
+
+QCoro::Task<void> prefetchJourneyPosition(Ref ref)
+{
+    const auto create = ref.notifier(createEscortlineNotifierProvider);
+    co_await create->requestCurrentPosition();
+}
 
 QVariantMap sosExtra(const std::optional<rest::QLCustomButton>& button, std::optional<qint64> escortlineId)
 {
@@ -59,8 +82,12 @@ QCoro::Task<void> clickSystemSOS(Ref ref)
     if (!button)
         co_return;
     const auto journey = ref.notifier(escortlineActiveProvider);
-    if (journey->isRunning())
-        journey->stopEscortline(ref);
+    if (journey->isRunning()) {
+        if (journey->escortlineId() && journey->button())
+            spawn(endJourneyForSystemSos(ref, *journey->escortlineId(), *journey->button())); // not waited for
+        else
+            journey->stopEscortline(ref);
+    }
     co_await clickSOS(ref, button);
 }
 
@@ -94,6 +121,41 @@ QCoro::Task<void> gotoRunningEscortline(Ref ref)
     extra.insert(u"button"_s, QVariant::fromValue(*journey->button()));
     extra.insert(u"escortlineId"_s, *journey->escortlineId());
     co_await router->push(u"/safety/escortline_active"_s, extra);
+}
+
+QCoro::Task<void> clickEscortline(Ref ref, rest::QLCustomButton button)
+{
+    const auto router = ref.read(router::appRouterProvider);
+    if (SafetyUtils::getDuressCode(ref).isEmpty()) {
+        const L10n& texts = Localization::current();
+        const QString title = texts.safety();
+        const QString message = texts.setDuressCodePrompt();
+        const auto dialogs = ref.read(safetyDialogsProvider);
+        co_await dialogs->inform(title, message);
+        co_await router->push(u"/safetySetting"_s);
+        co_return;
+    }
+    const auto sos = ref.notifier(sosActiveProvider);
+    const auto journey = ref.notifier(escortlineActiveProvider);
+    if (sos->running()) {
+        if (!journey->silentSOS())
+            co_await router->push(kSosRoute, sosExtra(sos->button(), sos->escortlineId()));
+        co_return;
+    }
+    if (journey->isRunning()) {
+        co_await gotoRunningEscortline(ref);
+        co_return;
+    }
+    const auto storage = ref.read(session::keyValueStorageProvider);
+    QVariantMap extra;
+    extra.insert(u"button"_s, QVariant::fromValue(button));
+    if (storage->getBool(kShowedExplanationKey)) {
+        co_await router->push(u"/safety/escortline_set_pin_code"_s, extra);
+    } else {
+        co_await router->push(u"/safety/escortline_explanation"_s, extra);
+        co_await storage->putString(kShowedExplanationKey, true);
+    }
+    spawn(prefetchJourneyPosition(ref));
 }
 
 } // namespace ql::safety

@@ -24,7 +24,7 @@ QCoro::Task<void> clickSOS(Ref ref, std::optional<rest::QLCustomButton> button,
                            std::optional<qint64> escortlineId = std::nullopt);
 
 /// Raises the organisation's system SOS; without a system SOS button nothing happens. A running journey
-/// is stopped first.
+/// is ended on the server and then (whatever the answer) locally, with a toast; the SOS does not wait.
 QCoro::Task<void> clickSystemSOS(Ref ref);
 
 /// The button's action named "showContent", or none.
@@ -32,6 +32,11 @@ std::optional<rest::QLAction> getShowContentAction(const rest::QLCustomButton& b
 
 /// Pushes "/safetyCustomContent" with {title, rtfContent, isCountryReport}.
 QCoro::Task<void> openCustomContent(Ref ref, QString title, QString text, bool isCountryReport);
+
+/// A "Chaperone" button: the duress-code dialog when the member has none; the running SOS's page (none
+/// for a silent one); the running journey's page; otherwise the explanation (first time) or the PIN
+/// page, and the position is fetched for the coming journey.
+QCoro::Task<void> clickEscortline(Ref ref, rest::QLCustomButton button);
 
 /// While a journey runs, pushes "/safety/escortline_active" with {pin, interval, button, escortlineId}.
 QCoro::Task<void> gotoRunningEscortline(Ref ref);

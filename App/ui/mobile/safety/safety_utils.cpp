@@ -1,13 +1,24 @@
 #include "ui/mobile/safety/safety_utils.h"
 
+#include "core/error_handling/exception_handler.h"
 #include "core/http_client/session_manager.h"
 #include "core/http_client/session_providers.h"
 #include "kernel/providers/provider_container.h"
+#include "ql_local_storage/key_value_storage.h"
+#include "ql_localization/localization.h"
+#include "ql_rest_api/http/ql_http_types.h"
 #include "ui/mobile/safety/safety_navigation.h"
 
 using namespace Qt::StringLiterals;
 
 namespace ql::safety {
+
+namespace {
+
+const QString kEscortlineInfoKey = u"escortlineInfo"_s;
+const QString kEscortlineAttemptsKey = u"escortlineInfoRemainingAttempts"_s;
+
+} // namespace
 
 std::optional<rest::QLAction> findAction(const rest::QLCustomButton& button, const QString& name)
 {
@@ -77,6 +88,59 @@ QString SafetyUtils::requestPhoneNumber(Ref ref, const rest::QLCustomButton& but
     if (!getSendPhoneNumberAction(button))
         return QString();
     return getCallbackNumber(std::move(ref)).value_or(QString());
+}
+
+QCoro::Task<void> SafetyUtils::setLocalEscortline(Ref ref, QString pin, qint64 startTime, qint64 intervalSeconds,
+                                                  qint64 escortlineId, rest::QLCustomButton button)
+{
+    nlohmann::ordered_json record = nlohmann::ordered_json::object();
+    record["pinCode"] = pin.toStdString();
+    record["startTime"] = startTime;
+    record["intervalSeconds"] = intervalSeconds;
+    record["escortlineId"] = escortlineId;
+    record["button"] = button.toJson();
+    const auto storage = ref.read(session::keyValueStorageProvider);
+    co_await storage->putMap(kEscortlineInfoKey, std::move(record));
+}
+
+std::optional<nlohmann::ordered_json> SafetyUtils::getLocalEscortlineInfo(Ref ref)
+{
+    return ref.read(session::keyValueStorageProvider)->getMap(kEscortlineInfoKey);
+}
+
+QCoro::Task<void> SafetyUtils::clearLocalEscortline(Ref ref)
+{
+    const auto storage = ref.read(session::keyValueStorageProvider);
+    co_await storage->remove(kEscortlineInfoKey);
+}
+
+qint64 SafetyUtils::getRemainingAttempts(Ref ref)
+{
+    try {
+        return ref.read(session::keyValueStorageProvider)->getInt(kEscortlineAttemptsKey, 0);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+QCoro::Task<void> SafetyUtils::setRemainingAttempts(Ref ref, qint64 attempts)
+{
+    const auto storage = ref.read(session::keyValueStorageProvider);
+    co_await storage->putInt(kEscortlineAttemptsKey, attempts);
+}
+
+std::optional<QString> journeyFailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rest::HttpFailure& http) {
+        const auto app = ExceptionHandler::convertHttpClientErrorToAppException(http);
+        if (ExceptionHandler::getErrorMessage(Localization::current(), app->code()).isEmpty())
+            return Localization::current().genericErrorText();
+        return std::nullopt;
+    } catch (...) {
+        return Localization::current().genericErrorText();
+    }
 }
 
 } // namespace ql::safety

@@ -8,6 +8,10 @@
 
 #include <QString>
 
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
 #include <optional>
 
 namespace ql::safety {
@@ -39,6 +43,22 @@ struct SafetyUtils {
     /// The number a request of `button` carries: the callback number when the button has the
     /// "sendPhoneNumber" action and a number is set, otherwise empty text.
     static QString requestPhoneNumber(Ref ref, const rest::QLCustomButton& button);
+
+    /// Stores the running journey's record under "escortlineInfo": {"pinCode", "startTime" (ms),
+    /// "intervalSeconds", "escortlineId", "button" (the button's own JSON object)}.
+    static QCoro::Task<void> setLocalEscortline(Ref ref, QString pin, qint64 startTime, qint64 intervalSeconds,
+                                                qint64 escortlineId, rest::QLCustomButton button);
+    /// The stored journey record, or none when absent or not a JSON object.
+    static std::optional<nlohmann::ordered_json> getLocalEscortlineInfo(Ref ref);
+    static QCoro::Task<void> clearLocalEscortline(Ref ref);
+    /// The journey's remaining PIN attempts, stored as decimal text under
+    /// "escortlineInfoRemainingAttempts"; 0 when absent or unreadable.
+    static qint64 getRemainingAttempts(Ref ref);
+    static QCoro::Task<void> setRemainingAttempts(Ref ref, qint64 attempts);
 };
+
+/// The toast text of a failed journey call: none when the exception handler has a text of its own
+/// for the failure, otherwise `genericErrorText`.
+std::optional<QString> journeyFailureText(const std::exception_ptr& failure);
 
 } // namespace ql::safety
