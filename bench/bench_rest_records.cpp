@@ -21,9 +21,8 @@ using ql::json::Json;
 
 Json fixture(const char* name)
 {
-    // The fixtures of the tests, found next to this source.
-    const QString path = QString::fromUtf8(__FILE__).section(u'/', 0, -3) + QStringLiteral("/tests/data/rest_api/")
-        + QString::fromUtf8(name);
+    // The fixtures of the tests, in the source tree (whatever the working folder).
+    const QString path = QStringLiteral(QL_SOURCE_DIR "/tests/data/rest_api/") + QString::fromUtf8(name);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));

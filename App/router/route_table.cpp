@@ -76,13 +76,6 @@ PageSpec sosPage(const RouteState& state)
                      {QStringLiteral("escortlineId"), optionalValue(journey)}}};
 }
 
-PageSpec buttonPage(const RouteState& state, const QString& page)
-{
-    const QVariantMap map = extraMap(state);
-    const auto button = requiredExtra<QLCustomButton>(map, QStringLiteral("button"));
-    return placeholder(state, page, {{QStringLiteral("button"), QVariant::fromValue(button)}});
-}
-
 /// A custom form's page from its required "button".
 PageSpec formButtonPage(const RouteState& state, const QString& url)
 {
