@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <deque>
 
 namespace ql::test {
 
@@ -64,6 +65,12 @@ inline rest::QLOrganizationSettingsDto safetyOrgSettings(QList<rest::QLCustomBut
     safety.accountSafetySettings.append(account);
     settings.organizationSafetySetting = safety;
     return settings;
+}
+
+inline std::deque<channels::BinaryMessenger>& processMessengers()
+{
+    static std::deque<channels::BinaryMessenger> messengers;
+    return messengers;
 }
 
 struct SafetyRun {
@@ -156,7 +163,9 @@ struct SafetyRun {
     std::unique_ptr<SessionHome> home;
     std::shared_ptr<router::AppRouter> router;
     std::shared_ptr<platform::FakeGeolocation> geolocation = std::make_shared<platform::FakeGeolocation>();
-    channels::BinaryMessenger messenger;
+    // Lives to the end of the process: an SOS state still held by a coroutine when a test ends is released
+    // later and ends its video session on the messenger it was given.
+    channels::BinaryMessenger& messenger = processMessengers().emplace_back();
     std::unique_ptr<SessionRun> run;
     std::shared_ptr<session::SessionManager> session;
     std::unique_ptr<router::CurrentRouteObserver> routeObserver;

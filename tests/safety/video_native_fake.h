@@ -37,6 +37,16 @@ public:
                                     });
     }
 
+    ~FakeVideoNative()
+    {
+        // A video session of an earlier state may still end after the test: it finds no native side.
+        using platform_plugins::OpenTokHostApi;
+        m_messenger.setMessageHandler(OpenTokHostApi::kInitSessionChannel, {});
+        m_messenger.setMessageHandler(OpenTokHostApi::kEndSessionChannel, {});
+    }
+    FakeVideoNative(const FakeVideoNative&) = delete;
+    FakeVideoNative& operator=(const FakeVideoNative&) = delete;
+
     static QByteArray success()
     {
         return platform_plugins::OpenTokCodec::encode(channels::EncodableValue(channels::EncodableList{channels::EncodableValue()}));
