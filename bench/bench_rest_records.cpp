@@ -22,7 +22,7 @@ using ql::json::Json;
 Json fixture(const char* name)
 {
     // The fixtures of the tests, in the source tree (whatever the working folder).
-    const QString path = QStringLiteral(QL_SOURCE_DIR "/tests/data/rest_api/") + QString::fromUtf8(name);
+    const QString path = QStringLiteral(QL_SOURCE_DIR "/tests/fixtures/rest_api/") + QString::fromUtf8(name);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));

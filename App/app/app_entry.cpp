@@ -1,6 +1,8 @@
 #include "app/app_entry.h"
 
 #include "app/app_shell.h"
+#include "kernel/async/spawn.h"
+#include "kernel/providers/provider_container.h"
 #include "kernel/qml_setup.h"
 #include "platform/app_links/app_links.h"
 #include "platform/window_manager/window_manager.h"
@@ -9,6 +11,7 @@
 #include "router/router_providers.h"
 #include "startup/error_handlers.h"
 #include "core/audio/audio_player.h"
+#include "ui/desktop/desktop_manager.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/desktop/pages/audio_clip_player.h"
 #include "ui/location/location_dialog.h"
@@ -134,6 +137,10 @@ void setPlatformMessenger(channels::BinaryMessenger* messenger)
 void deliverAppLink(const QString& link)
 {
     platform::AppLinkInbox::instance().post(link);
+    // A link the member followed brings the window back, from minimised or from the tray too.
+    AppShell* shell = QmlSingletonInstance<AppShell>::get();
+    if (shell && shell->built())
+        spawn(shell->container().read(desktop::desktopManagerProvider)->bringToFront());
 }
 
 } // namespace ql::app
