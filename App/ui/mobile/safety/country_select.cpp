@@ -106,7 +106,8 @@ std::optional<CountryModel> SelectCountryProvider::country() const {
 }
 
 QCoro::Task<void> SelectCountryProvider::selectCountry(QString name) {
-    setState(AsyncValue<std::optional<CountryModel>>::loading());
+    if (mounted())
+        setState(AsyncValue<std::optional<CountryModel>>::loading());
     std::optional<CountryModel> chosen;
     std::exception_ptr failure;
     try {
