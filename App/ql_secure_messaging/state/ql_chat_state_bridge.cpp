@@ -4,6 +4,7 @@
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/state/ql_chat_state.h"
+#include "ql_secure_messaging/state/ql_fetch_messages_controller.h"
 
 namespace ql::sm {
 
@@ -46,7 +47,14 @@ public:
         m_ref.notifier(qLChatListContentStateProvider)->addChat(std::move(conversation));
         co_return;
     }
-    QCoro::Task<std::optional<QList<QLMessage>>> firstHistoryPage(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QList<QLMessage>>> firstHistoryPage(QString channel) override
+    {
+        const auto controller = m_ref.notifier(QLFetchMessagesControllerFamily(channel));
+        if (!controller->isEmpty())
+            co_return std::nullopt;
+        const QLHistoryPage page = co_await controller->getMorePage();
+        co_return page.stored;
+    }
 
 private:
     Ref m_ref;
