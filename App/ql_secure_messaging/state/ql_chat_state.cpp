@@ -94,6 +94,20 @@ QCoro::Task<void> logOrgSettings(std::shared_ptr<QLSecureMessaging> facade)
         rest::Log::i(QLAllUnreadMessageState::logTag(), u"getOrgSettings successful"_s);
 }
 
+QCoro::Task<void> logAwayHistory(std::shared_ptr<QLSecureMessaging> facade)
+{
+    std::exception_ptr failure;
+    try {
+        co_await facade->handleAwayMessageHistory();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        rest::Log::e(QLAllUnreadMessageState::logTag(), u"handleAwayMessageHistory"_s, failure);
+    else
+        rest::Log::i(QLAllUnreadMessageState::logTag(), u"handleAwayMessageHistory successful"_s);
+}
+
 QCoro::Task<void> upsertLater(std::shared_ptr<QLSecureMessagingCache> cache, QLConversation conversation)
 {
     co_await cache->upsertChat(std::move(conversation));
@@ -403,6 +417,7 @@ QCoro::Task<QSet<QString>> QLAllUnreadMessageState::runBuild()
         }
     }
 
+    spawn(logAwayHistory(facade));
     spawn(logOrgSettings(facade));
 
     QStringList contextStrings;
