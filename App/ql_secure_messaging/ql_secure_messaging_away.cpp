@@ -47,7 +47,7 @@ QCoro::Task<void> QLSecureMessaging::handleAwayMessageHistory()
             contact->awayMessage = record.awayMessage;
             contact->awayEnabled = record.awayEnabled.value_or(false);
             contacts.append(*contact);
-            if (sender == own) {
+            if (!own.isEmpty() && sender == own) {
                 co_await m_cache->setChatAwayMessage(record.awayMessage);
                 co_await m_cache->setChatAwayMessageEnabled(record.awayEnabled.value_or(false));
             }

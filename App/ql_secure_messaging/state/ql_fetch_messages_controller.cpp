@@ -38,9 +38,15 @@ QString historyDisplayName(const ChatUser& user, const QLChatL10n& texts)
     return name + u' ' + texts.deactivated();
 }
 
+// Nobody is the member while no member is known (an unknown sender has an empty id too).
+bool isMember(const QString& id, const ChatUser& member)
+{
+    return !member.id.isEmpty() && id == member.id;
+}
+
 QString historyNameOrYou(const rest::QLContact& contact, const ChatUser& member, const QLChatL10n& texts)
 {
-    return contact.dto.id == member.id ? texts.you() : historyDisplayName(userUiType(contact), texts);
+    return isMember(contact.dto.id, member) ? texts.you() : historyDisplayName(userUiType(contact), texts);
 }
 
 // The text of an invitation line: the invited names (the inviter left out, the member as "you", unknown
@@ -49,8 +55,8 @@ QString historyInvitedString(const QList<std::optional<rest::QLContact>>& invite
                              const rest::QLContact& inviter, const ChatUser& member)
 {
     QList<std::optional<rest::QLContact>> copy = invited;
-    if (inviter.dto.id == member.id)
-        copy.removeIf([&](const auto& contact) { return contact && contact->dto.id == member.id; });
+    if (isMember(inviter.dto.id, member))
+        copy.removeIf([&](const auto& contact) { return contact && isMember(contact->dto.id, member); });
     bool removedLast = false;
     std::optional<rest::QLContact> last;
     if (copy.size() >= 2) {
@@ -70,7 +76,7 @@ QString historyInvitedString(const QList<std::optional<rest::QLContact>>& invite
             names.append(texts.deactivatedUser());
         else if (entry->dto.id == inviter.dto.id)
             continue;
-        else if (entry->dto.id == member.id)
+        else if (isMember(entry->dto.id, member))
             names.append(texts.you().toLower());
         else if (entry->isActive)
             names.append(historyNameOrYou(*entry, member, texts));
@@ -193,7 +199,7 @@ QCoro::Task<std::optional<QLChatViewMessage>> QLFetchMessagesController::viewMes
         sender = co_await m_ref.read(qlPubSubChatStateProvider)->getChatContactDetail(record.contactId);
     if (!sender)
         throw StateError("Unknown sender " + record.contactId.toStdString());
-    const bool own = sender->dto.id == member.id;
+    const bool own = isMember(sender->dto.id, member);
     switch (record.type) {
     case QLPubNubMessageType::text:
         if (!record.content)
