@@ -34,7 +34,7 @@ public:
     virtual QCoro::Task<void> onReceiveJoinOrLeaveMessage(QString channel, QLMessage message) = 0;
     virtual QCoro::Task<void> onReceiveTextMessage(QString channel, QLMessage message) = 0;
     virtual QCoro::Task<void> onReceiveChatInvitation(QString channel, QLMessage message) = 0;
-    virtual QCoro::Task<void> onReceiveNameChange(QString channel, QString newName) = 0;
+    virtual QCoro::Task<void> onReceiveNameChange(QString channel, QLMessage message, QString newName) = 0;
     virtual QCoro::Task<void> onReceiveJoinMessage(QString channel, QLMessage message) = 0;
     virtual QCoro::Task<void> onReceiveLeaveMessage(QString channel, QLMessage message) = 0;
 

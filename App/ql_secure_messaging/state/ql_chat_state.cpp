@@ -15,6 +15,7 @@
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
+#include "ql_secure_messaging/state/ql_content_state.h"
 #include "ql_secure_messaging/state/ql_fetch_messages_controller.h"
 
 #include <algorithm>
@@ -684,6 +685,7 @@ void invalidateChatStates(const Ref& ref)
     ref.invalidate(qLAllUnreadMessageStateProvider);
     for (const QString& key : std::exchange(keys->unread, {}))
         ref.invalidate(QLUnreadMessageStateFamily(key));
+    invalidateContentStates(ref);
     invalidateFetchMessagesControllers(ref);
     for (const QString& key : std::exchange(keys->directory, {}))
         ref.invalidate(QLDirectoryChatSearchStateFamily(key));

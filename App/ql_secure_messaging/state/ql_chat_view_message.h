@@ -16,7 +16,8 @@ inline QString chatSystemUserId()
 }
 
 enum class QLChatViewMessageKind { text, system };
-enum class QLChatViewMessageStatus { sending, sent, delivered, seen, error };
+/// `none` for system lines.
+enum class QLChatViewMessageStatus { none, sending, sent, delivered, seen, error };
 
 /// One record of the chat view: kind, author, createdAt (ms), id, status, text and metadata.
 struct QLChatViewMessage {
@@ -28,6 +29,8 @@ struct QLChatViewMessage {
     QString text;
     QVariantMap metadata;
 
+    bool operator==(const QLChatViewMessage&) const = default;
+
     static QLChatViewMessage textMessage(ChatUser author, qint64 createdAt, QString id, QString text,
                                          QLChatViewMessageStatus status = QLChatViewMessageStatus::sent)
     {
@@ -36,7 +39,7 @@ struct QLChatViewMessage {
     static QLChatViewMessage systemMessage(qint64 createdAt, QString id, QString text)
     {
         return {QLChatViewMessageKind::system, ChatUser {chatSystemUserId(), {}, {}, {}}, createdAt, std::move(id),
-                QLChatViewMessageStatus::sent, std::move(text), {}};
+                QLChatViewMessageStatus::none, std::move(text), {}};
     }
 };
 
