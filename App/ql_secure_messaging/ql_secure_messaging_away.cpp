@@ -20,7 +20,8 @@ QCoro::Task<void> QLSecureMessaging::handleAwayMessageHistory()
         if (!device || !device->pubNub || device->pubNub->channel.isEmpty())
             co_return;
         const QString channel = device->pubNub->channel;
-        const QList<QLMessage> history = co_await m_ref.notifier(QLFetchMessagesControllerFamily(channel))->getAll();
+        const auto controller = m_ref.notifier(QLFetchMessagesControllerFamily(channel));
+        const QList<QLMessage> history = co_await controller->getAll();
         // The newest away record of each sender, senders in the order they first appear.
         QStringList senders;
         QHash<QString, QLMessage> newest;

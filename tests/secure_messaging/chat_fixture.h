@@ -28,7 +28,7 @@ public:
     static QString contactId() { return QStringLiteral("456"); }
     static QString authKey() { return QStringLiteral("auth-key-0001"); }
 
-    explicit ChatFixture(bool withDevice = true)
+    explicit ChatFixture(bool withDevice = true, std::vector<Override> overrides = {})
     {
         service.start();
         service.addKeySet(QStringLiteral("pk-1"), QStringLiteral("sk-1"));
@@ -46,6 +46,7 @@ public:
             platform::connectivityProvider.overrideWithValue(std::static_pointer_cast<platform::Connectivity>(connectivity)),
             clockProvider.overrideWithValue(&fx->clock),
         };
+        fx->extraOverrides.insert(fx->extraOverrides.end(), overrides.begin(), overrides.end());
         fx->programParts = true;
         fx->start();
         fx->signIn(QStringLiteral("a-1"), "123");

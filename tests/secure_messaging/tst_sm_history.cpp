@@ -4,10 +4,7 @@
 // organisation history, and the controllers dropped at sign-out.
 
 #include "chat_fixture.h"
-#include "ql_localization/language.h"
-#include "ql_localization/language_store.h"
-#include "ql_localization/localization.h"
-#include "ql_secure_messaging/l10n/chat_localization.h"
+#include "chat_texts_fixture.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/state/ql_fetch_messages_controller.h"
 
@@ -31,20 +28,6 @@ qint64 timetokenAt(int i)
 {
     return (kBaseMs + qint64(i) * 1000) * 10'000;
 }
-
-/// The app's localisation and the chat texts that follow it, as the app shell builds them.
-struct HistoryTexts {
-    HistoryTexts() : language(store), localization(language, {u"en-US"_s}), chat(localization)
-    {
-        ql::ChatLocalization::setInstance(&chat);
-    }
-    ~HistoryTexts() { ql::ChatLocalization::setInstance(nullptr); }
-
-    ql::MemoryLanguageStore store;
-    ql::Language language;
-    ql::Localization localization;
-    ql::ChatLocalization chat;
-};
 
 rest::QLContact contactOf(const QString& id, const QString& first, const QString& last, bool active = true)
 {
@@ -86,7 +69,7 @@ QStringList idsOf(const QList<QLChatViewMessage>& messages)
 class TestHistory : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<HistoryTexts> m_texts;
+    std::unique_ptr<ql::test::ChatTexts> m_texts;
     std::unique_ptr<ChatFixture> m_fx;
 
     json::Json sealed(const QString& channel, const QLPubNubMessage& record)
@@ -107,6 +90,12 @@ class TestHistory : public QObject {
     {
         return m_fx->cache()->database()->get(QLSecureMessagingCache::messagesStoreName(), id).has_value();
     }
+    /// Waits for the conversation's download receipts of the shown page messages, so that nothing
+    /// of a page is still on its way when the fixture goes.
+    bool receiptsSent(qsizetype count)
+    {
+        return ChatFixture::waitFor([&] { return m_fx->service.messages(u"C-utility"_s).size() >= count; });
+    }
     QStringList getMoreErrors() const
     {
         return m_fx->fx->log->linesAt(ql::LogLevel::Error).filter(u"getMore"_s);
@@ -115,7 +104,7 @@ class TestHistory : public QObject {
 private slots:
     void init()
     {
-        m_texts = std::make_unique<HistoryTexts>();
+        m_texts = std::make_unique<ql::test::ChatTexts>();
         m_fx = std::make_unique<ChatFixture>();
         run(m_fx->fx->accounts()->saveMe(
             rest::QLMyContactDto {u"a-1"_s, ChatFixture::contactId(), u"Me"_s, u"Member"_s, u"Active"_s, QString()}));
@@ -155,6 +144,7 @@ private slots:
         QVERIFY(idsOf(third).contains(u"m-1"_s));
         QVERIFY(stored(u"m-1"_s));
         QVERIFY(run(pager->getMore()).isEmpty());
+        QVERIFY(receiptsSent(40));
 
         const auto history = m_fx->service.requestsOf(Op::history);
         QCOMPARE(history.size(), 3);
@@ -202,6 +192,7 @@ private slots:
         QVERIFY(stored(u"m-7"_s));
         QVERIFY(!stored(u"m-8"_s));
         QCOMPARE(getMoreErrors().size(), errors);
+        QVERIFY(receiptsSent(14));
     }
 
     // The type table: texts (one without content is stored, not shown) and the system lines.
@@ -242,6 +233,7 @@ private slots:
         publish(u"C"_s, record, 1, record.contactId);
         const QList<QLChatViewMessage> page = run(controller(u"C"_s)->getMore());
         QVERIFY(stored(u"r"_s));
+        QVERIFY(receiptsSent(page.size()));
         if (text.isEmpty()) {
             QVERIFY(page.isEmpty());
             return;
@@ -262,6 +254,7 @@ private slots:
         const QList<QLChatViewMessage> page = run(controller(u"C"_s)->getMore());
         QCOMPARE(page.size(), 1);
         QCOMPARE(page[0].text, u"(Deactivated User) has joined the chat."_s);
+        QVERIFY(receiptsSent(1));
     }
 
     // The organisation channel read whole: 7 pages for 100 messages, all delivered, then nothing more.
@@ -293,6 +286,7 @@ private slots:
         QVERIFY(stored(u"m-2"_s));
         QVERIFY(run(m_fx->pubSub()->getChannelHistory(u"C"_s)).isEmpty());
         QCOMPARE(m_fx->service.requestsOf(Op::history).size(), 1);
+        QVERIFY(receiptsSent(3));
     }
 
     // Away statuses: the newest away record of each sender wins; the member's own also sets the cache.
@@ -319,6 +313,7 @@ private slots:
     {
         publish(u"C"_s, textOf(kOther, u"m-1"_s), 1);
         QCOMPARE(run(controller(u"C"_s)->getMore()).size(), 1);
+        QVERIFY(receiptsSent(1));
         QVERIFY(!controller(u"C"_s)->isEmpty());
         m_fx->facade()->invalidateChatStateProviders();
         QVERIFY(controller(u"C"_s)->isEmpty());

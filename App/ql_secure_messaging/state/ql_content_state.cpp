@@ -191,8 +191,8 @@ QCoro::Task<rest::QLContact> QLSecureMessagingContentState::senderOf(QString con
 {
     if (auto contact = m_ref.read(qlSecureMessagingCacheProvider)->getContactById(contactId))
         co_return *contact;
-    const std::optional<rest::QLContact> fetched
-        = co_await m_ref.read(qlPubSubChatStateProvider)->getChatContactDetail(contactId);
+    const auto chatState = m_ref.read(qlPubSubChatStateProvider);
+    const std::optional<rest::QLContact> fetched = co_await chatState->getChatContactDetail(contactId);
     if (!fetched)
         throw StateError("Unknown sender " + contactId.toStdString());
     co_return *fetched;
@@ -202,7 +202,8 @@ QCoro::Task<void> QLSecureMessagingContentState::sendDownloadReceipt(QString mes
 {
     QStringList ids;
     ids.append(messageId);
-    co_await m_ref.read(qlPubNubServiceProvider)->sendDownloadReceipt(m_channel, ids, contactId);
+    const auto pubSub = m_ref.read(qlPubNubServiceProvider);
+    co_await pubSub->sendDownloadReceipt(m_channel, ids, contactId);
 }
 
 void QLSecureMessagingContentState::removeFetchingBatchHistoryMessage()
@@ -309,9 +310,12 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveTextMessage(QLMessage 
         co_return;
     if (!receipt || !receipt->downloadedAt)
         co_await sendDownloadReceipt(record.id, *contactId);
-    if (const auto conversation = cache->getConversationByChannel(m_channel))
-        co_await m_ref.notifier(QLUnreadMessageStateFamily(conversation->dto.contextString))->addId(record.id);
-    co_await m_ref.notifier(qLAllUnreadMessageStateProvider)->setNewEnvelope(m_channel, record.id);
+    if (const auto conversation = cache->getConversationByChannel(m_channel)) {
+        const auto chatUnread = m_ref.notifier(QLUnreadMessageStateFamily(conversation->dto.contextString));
+        co_await chatUnread->addId(record.id);
+    }
+    const auto allUnread = m_ref.notifier(qLAllUnreadMessageStateProvider);
+    co_await allUnread->setNewEnvelope(m_channel, record.id);
 }
 
 void QLSecureMessagingContentState::prependSystemLine(const QString& id, qint64 createdAt, const QString& text)
@@ -387,9 +391,14 @@ QCoro::Task<void> QLSecureMessagingContentState::sendMessage(QString text)
     const auto pubSub = m_ref.read(qlPubNubServiceProvider);
     std::exception_ptr failure;
     try {
-        co_await pubSub->sendTextMessage(m_channel, QLOutgoingText {message.id, message.text, message.createdAt});
+        QLOutgoingText outgoing;
+        outgoing.id = message.id;
+        outgoing.text = message.text;
+        outgoing.createdAt = message.createdAt;
+        co_await pubSub->sendTextMessage(m_channel, outgoing);
         message.status = QLChatViewMessageStatus::sent;
-        co_await pubSub->sendChannelNotification(chatTexts->newSecureMessage(), m_channel);
+        const QString pushText = chatTexts->newSecureMessage();
+        co_await pubSub->sendChannelNotification(pushText, m_channel);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -414,7 +423,12 @@ QCoro::Task<void> QLSecureMessagingContentState::resendMessage(QLChatViewMessage
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
     std::exception_ptr failure;
     try {
-        co_await m_ref.read(qlPubNubServiceProvider)->sendTextMessage(m_channel, QLOutgoingText {copy.id, copy.text, now});
+        QLOutgoingText outgoing;
+        outgoing.id = copy.id;
+        outgoing.text = copy.text;
+        outgoing.createdAt = now;
+        const auto pubSub = m_ref.read(qlPubNubServiceProvider);
+        co_await pubSub->sendTextMessage(m_channel, outgoing);
         copy.status = QLChatViewMessageStatus::delivered;
         updateStateWith(copy);
         co_await cache->setMessageState(copy.id, QLPubNubMessageState::delivered);
@@ -446,7 +460,8 @@ QCoro::Task<void> QLSecureMessagingContentState::deleteMessage(QLChatViewMessage
         co_return;
     }
     list.removeAt(at);
-    co_await m_ref.read(qlSecureMessagingCacheProvider)->deleteMessage(message.id);
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    co_await cache->deleteMessage(message.id);
     m_failed.removeIf([&](const QLChatViewMessage& failed) { return failed.id == message.id; });
     setState(std::move(list));
 }
@@ -462,8 +477,11 @@ QCoro::Task<void> QLSecureMessagingContentState::showActionSheetForErrorMessage(
         co_return;
     }
     const auto chatTexts = texts();
-    const QLSheetAction action = co_await presenter->showFailedMessageSheet(
-        chatTexts->errorOccurredPleaseTryAgain(), chatTexts->resend(), chatTexts->delete_(), chatTexts->cancel());
+    const QString title = chatTexts->errorOccurredPleaseTryAgain();
+    const QString resendText = chatTexts->resend();
+    const QString deleteText = chatTexts->delete_();
+    const QString cancelText = chatTexts->cancel();
+    const QLSheetAction action = co_await presenter->showFailedMessageSheet(title, resendText, deleteText, cancelText);
     switch (action) {
     case QLSheetAction::delete_:
         co_await deleteMessage(message);

@@ -195,8 +195,10 @@ QCoro::Task<std::optional<QLChatViewMessage>> QLFetchMessagesController::viewMes
     }
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
     std::optional<rest::QLContact> sender = cache->getContactById(record.contactId);
-    if (!sender)
-        sender = co_await m_ref.read(qlPubSubChatStateProvider)->getChatContactDetail(record.contactId);
+    if (!sender) {
+        const auto chatState = m_ref.read(qlPubSubChatStateProvider);
+        sender = co_await chatState->getChatContactDetail(record.contactId);
+    }
     if (!sender)
         throw StateError("Unknown sender " + record.contactId.toStdString());
     const bool own = isMember(sender->dto.id, member);
