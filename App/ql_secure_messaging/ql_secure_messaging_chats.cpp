@@ -458,8 +458,10 @@ QCoro::Task<void> QLSecureMessaging::getIncidentDetailForConversation(QLConversa
         rest::Log::i(logTag(), u"Loaded getIncidentDetailForConversation in "_s
                                    + QString::number((clock->nowMsSinceEpoch() - started) / 1000) + u" seconds"_s);
         conversation.hasBeenClosed = detail.incidentClosedDate.has_value();
-        if (conversation.hasBeenClosed)
+        if (conversation.hasBeenClosed) {
             co_await m_cache->upsertChat(conversation);
+            m_ref.notifier(QlConversationHasBeenClosedStateFamily(conversation.dto.channel))->setHasBeenClosed();
+        }
     } catch (...) {
         failure = std::current_exception();
     }

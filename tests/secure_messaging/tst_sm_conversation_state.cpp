@@ -442,6 +442,21 @@ private slots:
         m_fx->facade()->invalidateChatStateProviders();
         QVERIFY(!m_fx->container().read(QlConversationHasBeenClosedStateFamily(u"c2"_s)));
     }
+
+    void closedIncidentFromTheServer()
+    {
+        startFixture();
+        QLConversation conversation;
+        conversation.dto = rest::QLChatInfoDto::fromJson(m_fx->chatEntry(u"c9"_s, u"INCIDENT"_s));
+        conversation.dto.contextString = u"ibc_42"_s;
+        conversation.organizationId = u"123"_s;
+        conversation.accountId = u"a-1"_s;
+        run(m_fx->cache()->upsertChat(conversation));
+        QVERIFY(!m_fx->container().read(QlConversationHasBeenClosedStateFamily(u"c9"_s)));
+        m_fx->service.on("GET", "/api/v2/incidents/42", Reply::json(200, ql::test::sq("{'incidentClosedDate': 1700000000000}")));
+        run(m_fx->facade()->getIncidentDetailForConversation(conversation));
+        QVERIFY(m_fx->container().read(QlConversationHasBeenClosedStateFamily(u"c9"_s)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConversationState)
