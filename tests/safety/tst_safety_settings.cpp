@@ -631,8 +631,9 @@ private slots:
         QDir().mkpath(folder);
         const QString theme = dark ? u"dark"_s : u"light"_s;
         m_texts->colorScheme.setDark(dark);
-        startRun(nlohmann::ordered_json{{"duressCode", "1234"}, {"safetyConnectionPhoneNumber", "5550100"}});
+        startRun(nlohmann::ordered_json{{"duressCode", "1234"}});
         m_run->setOrgSettings(rowsFor(true, true));
+        ql::test::run(m_run->session->setSafetyPhoneNumber(u"5550100"_s));
         ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel{u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
         QQuickItem* page = openSettings();
         QVERIFY(page);
