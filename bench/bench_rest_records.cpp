@@ -20,7 +20,7 @@ using ql::json::Json;
 Json fixture(const char* name)
 {
     // The fixtures of the tests, found next to this source.
-    const QString path = QString::fromUtf8(__FILE__).section(u'/', 0, -3) + QStringLiteral("/tests/data/rest_api/")
+    const QString path = QString::fromUtf8(__FILE__).section(u'/', 0, -3) + QStringLiteral("/tests/fixtures/rest_api/")
         + QString::fromUtf8(name);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

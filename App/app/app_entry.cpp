@@ -1,12 +1,15 @@
 #include "app/app_entry.h"
 
 #include "app/app_shell.h"
+#include "kernel/async/spawn.h"
+#include "kernel/providers/provider_container.h"
 #include "kernel/qml_setup.h"
 #include "platform/app_links/app_links.h"
 #include "platform/window_manager/window_manager.h"
 #include "platform_plugins/channel_calls.h"
 #include "startup/error_handlers.h"
 #include "core/audio/audio_player.h"
+#include "ui/desktop/desktop_manager.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/desktop/pages/audio_clip_player.h"
 #include "ui/location/location_dialog.h"
@@ -75,6 +78,10 @@ void setPlatformMessenger(channels::BinaryMessenger* messenger)
 void deliverAppLink(const QString& link)
 {
     platform::AppLinkInbox::instance().post(link);
+    // A link the member followed brings the window back, from minimised or from the tray too.
+    AppShell* shell = QmlSingletonInstance<AppShell>::get();
+    if (shell && shell->built())
+        spawn(shell->container().read(desktop::desktopManagerProvider)->bringToFront());
 }
 
 } // namespace ql::app

@@ -26,7 +26,8 @@ QL_APP_EXPORT QQuickWindow* loadMainWindow(QQmlEngine& engine);
 /// loadMainWindow. The messenger must outlive App's use of it.
 QL_APP_EXPORT void setPlatformMessenger(channels::BinaryMessenger* messenger);
 
-/// Hands App a link that a later start of the program forwarded; App checks it before use.
+/// Hands App a link that a later start of the program forwarded; App checks it before use. The window
+/// comes back (from minimised or the tray) once the app is built.
 QL_APP_EXPORT void deliverAppLink(const QString& link);
 
 } // namespace ql::app

@@ -166,7 +166,7 @@ struct AppShell::Parts {
     std::shared_ptr<AppLifecycleObserver> chatObserver;
     std::shared_ptr<AppLifecycleObserver> handlerObserver;
     Subscription accountSubscription;
-    std::shared_ptr<alerts::MessagePollingProvider> poller;
+    std::unique_ptr<alerts::InboxPollingWhileSignedIn> polling;
     QMetaObject::Connection notificationTaps;
     Subscription languageSubscription;
     Subscription sessionSubscription;
@@ -286,8 +286,7 @@ void AppShell::runOnceOnlyEffect()
     ProviderContainer& container = *m_container;
     if (!isWidgetTest())
         spawn(container.read(analyticsProvider)->initialize());
-    m->poller = container.read(alerts::messagePollingProvider);
-    m->poller->startPolling();
+    m->polling = std::make_unique<alerts::InboxPollingWhileSignedIn>(container);
     // One tap handler for the whole run: pages that come and go never add or drop one.
     m->notificationTaps = listenToNotificationTaps(container.read(screenRefProvider));
     m->lifecycle = std::make_unique<AppLifecycleObservers>();
@@ -301,7 +300,7 @@ void AppShell::cleanUp()
 {
     if (!m->effectRun)
         return;
-    m->poller->stopPolling();
+    m->polling.reset();
     QObject::disconnect(m->notificationTaps);
     m->lifecycle->remove(m->handlerObserver);
     m->lifecycle->remove(m->chatObserver);

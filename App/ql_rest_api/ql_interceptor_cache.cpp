@@ -157,6 +157,7 @@ QCoro::Task<void> QLInterceptorCache::saveAuthorization(QLAuthorizationDto autho
 {
     requireInit();
     registerTokens(authorization);
+    ++m_authorizationsSaved;
     const QString organizationId = organizationIdClaim(authorization.accessToken.value);
     const QString key = authorization.individualAccountId;
     QLAccount account;

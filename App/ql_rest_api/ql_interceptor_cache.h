@@ -75,6 +75,9 @@ public:
     std::optional<QString> pushToken() const;
 
     const QLAccount& currentAccount() const { return m_currentAccount; }
+    /// How many authorizations were saved in this run (sign-ins and refreshes): tells a new sign-in
+    /// apart from an account that stayed.
+    quint64 authorizationsSaved() const { return m_authorizationsSaved; }
     const std::optional<QString>& currentIndividualAccountId() const { return m_currentIndividualAccountId; }
     QLEnvironment environment() const { return m_environment; }
     /// The opened database (after init), for the tests and the chat cache's neighbours.
@@ -95,6 +98,7 @@ private:
     QLAccount m_currentAccount;
     std::optional<QString> m_currentIndividualAccountId;
     QLEnvironment m_environment = QLEnvironment::qa1;
+    quint64 m_authorizationsSaved = 0;
 };
 
 /// The process-wide account store: created empty, filled by `init`, never disposed.

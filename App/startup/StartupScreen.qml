@@ -25,11 +25,19 @@ AppLoadingWidget {
         color: QLTheme.theme.textColor("titleMedium")
     }
     Item { Layout.preferredHeight: 20 }
-    QLCircularProgressIndicator {
-        objectName: "startupProgress"
-        visible: root.startup && !root.startup.failed
-        Layout.alignment: Qt.AlignHCenter
-        strokeWidth: 4
+    // The ring is centred by anchors in a row that the layout places from the first frame: an item
+    // that turns visible inside a layout is drawn where it was until the next layout pass.
+    Item {
+        Layout.fillWidth: true
+        Layout.preferredHeight: progress.implicitHeight
+        visible: !(root.startup && root.startup.failed)
+        QLCircularProgressIndicator {
+            id: progress
+            objectName: "startupProgress"
+            visible: root.startup && !root.startup.failed
+            anchors.horizontalCenter: parent.horizontalCenter
+            strokeWidth: 4
+        }
     }
     Item { Layout.preferredHeight: 20; visible: root.startup && !root.startup.failed }
     RowLayout {

@@ -23,8 +23,10 @@
 #include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -52,6 +54,20 @@ QByteArray alertJson(const QByteArray& id, const QByteArray& title, bool read, c
 }
 
 const QByteArray kRich = ",\"attachments\":[{\"id\":\"rtf-1\",\"name\":\"RTFEmail.html\",\"metadata\":{\"contentType\":\"text/html\"}}]";
+// Offers a reply and shows one image.
+const QByteArray kReplyAndImage = ",\"setting\":{\"requestComment\":true},\"images\":[{\"id\":\"img-1\",\"name\":\"site.png\"}]";
+
+QByteArray sitePng()
+{
+    QImage image(QSize(40, 30), QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 const QByteArray kIncident = ",\"incidentId\":1234.0,\"incidentName\":\"Flood\"";
 
 } // namespace
@@ -314,6 +330,40 @@ private slots:
         QTRY_COMPARE(fake->plays, 1);
         QCOMPARE(requestsTo("GET", "/api/v2/contacts/preferences"), 1);
         delete attachments;
+    }
+
+    // Escape closes the reply sheet and the image shown over the window, as a click outside does.
+    void escapeClosesTheReplySheetAndTheImageOverlay()
+    {
+        const QByteArray alert = alertJson("m1", "Reply wanted", true, kReplyAndImage);
+        answerInbox({alert});
+        m_server->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, alert));
+        m_server->on("GET", "/api/v2/resources/images/img-1", Reply {200, sitePng(), {{"Content-Type", "image/png"}}});
+        showPage(1200);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        run(inbox()->refreshMessages());
+        select(u"m1"_s);
+        QTRY_VERIFY(shown(u"replyButtonSlot"_s));
+
+        QObject* sheet = m_page->findChild<QObject*>(u"replySheet"_s);
+        QVERIFY(sheet);
+        QTRY_VERIFY(item(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>());
+        auto* replyButton = item(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>();
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                          replyButton->mapToScene(QPointF(replyButton->width() / 2, replyButton->height() / 2)).toPoint());
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+
+        QQuickItem* image = find(item(u"imageBanner"_s), u"memberImage"_s); // the detail's, not the card's
+        QVERIFY(image);
+        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready: only a shown image opens
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                          image->mapToScene(QPointF(image->width() / 2, image->height() / 2)).toPoint());
+        QTRY_VERIFY(find(m_window->contentItem(), u"image-overlay"_s));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!find(m_window->contentItem(), u"image-overlay"_s));
     }
 
     void incidentPageShowsItsValues()

@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers of the data layer tests: the REST record tests' JSON helpers and fixtures of tests/data/data_layer.
+// Helpers of the data layer tests: the REST record tests' JSON helpers and fixtures of tests/fixtures/data_layer.
 
 #include "../rest_api/record_test_util.h"
 
@@ -8,10 +8,10 @@
 
 namespace ql::test {
 
-/// A fixture file of tests/data/data_layer, its bytes without the final line break.
+/// A fixture file of tests/fixtures/data_layer, its bytes without the final line break.
 inline QByteArray dataFixture(const char* name)
 {
-    QFile file(QStringLiteral(QL_SOURCE_DIR "/tests/data/data_layer/") + QString::fromUtf8(name));
+    QFile file(QStringLiteral(QL_SOURCE_DIR "/tests/fixtures/data_layer/") + QString::fromUtf8(name));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
     return file.readAll().trimmed();

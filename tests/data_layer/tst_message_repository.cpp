@@ -72,22 +72,32 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(repository()->getMessages(u"FIND_BY_DEFAULT"_s, 0)));
     }
 
-    // One unreadable alert costs only itself: the others are listed, each skipped one gets a warning.
+    // One unreadable alert costs only itself: the others are listed, each skipped one gets a warning. Each
+    // row also as a large answer (a last alert of 300 KB), which is read off the UI thread: the same
+    // alerts, the same warning.
     void unreadableAlertsAreSkipped_data()
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("a field of the wrong type") << "[{'id':'1'},{'id':'x','createdAt':'soon'},{'id':'3'}]"_ba
-                                                   << QStringList {u"1"_s, u"3"_s} << u"at index 1 (id x): "_s;
-        QTest::newRow("an id that is no text") << "[{'id':1},{'id':'2'}]"_ba << QStringList {u"2"_s} << u"at index 0: "_s;
-        QTest::newRow("null") << "[{'id':'1'},null,{'id':'3'}]"_ba << QStringList {u"1"_s, u"3"_s} << u"at index 1: "_s;
-        QTest::newRow("a number") << "[42,{'id':'2'}]"_ba << QStringList {u"2"_s} << u"at index 0: "_s;
-        QTest::newRow("a text") << "[{'id':'1'},'2']"_ba << QStringList {u"1"_s} << u"at index 1: "_s;
-        QTest::newRow("nested too deeply") << "[{'id':'1'},{'id':'d','body':" + ql::test::nestedJsonArrays(200) + "},{'id':'3'}]"
-                                           << QStringList {u"1"_s, u"3"_s} << u"at index 1: "_s;
-        QTest::newRow("brackets and commas in texts") << "[{'id':'a]','title':'x,}'},{'id':'b\\\\'}]"_ba
-                                                      << QStringList {u"a]"_s, u"b\\"_s} << QString();
+        const auto newRow = [](const char* name, const QByteArray& answer, const QStringList& ids,
+                               const QString& warning) {
+            QTest::newRow(name) << answer << ids << warning;
+            const QByteArray large =
+                answer.left(answer.size() - 1) + ",{'id':'large','title':'" + QByteArray(300 * 1024, 'x') + "'}]";
+            QTest::addRow("%s, large answer", name) << large << (QStringList(ids) << u"large"_s) << warning;
+        };
+        newRow("a field of the wrong type", "[{'id':'1'},{'id':'x','createdAt':'soon'},{'id':'3'}]"_ba,
+               QStringList {u"1"_s, u"3"_s}, u"at index 1 (id x): "_s);
+        newRow("an id that is no text", "[{'id':1},{'id':'2'}]"_ba, QStringList {u"2"_s}, u"at index 0: "_s);
+        newRow("null", "[{'id':'1'},null,{'id':'3'}]"_ba, QStringList {u"1"_s, u"3"_s}, u"at index 1: "_s);
+        newRow("a number", "[42,{'id':'2'}]"_ba, QStringList {u"2"_s}, u"at index 0: "_s);
+        newRow("a text", "[{'id':'1'},'2']"_ba, QStringList {u"1"_s}, u"at index 1: "_s);
+        newRow("nested too deeply",
+               "[{'id':'1'},{'id':'d','body':" + ql::test::nestedJsonArrays(200) + "},{'id':'3'}]",
+               QStringList {u"1"_s, u"3"_s}, u"at index 1: "_s);
+        newRow("brackets and commas in texts", "[{'id':'a]','title':'x,}'},{'id':'b\\\\'}]"_ba,
+               QStringList {u"a]"_s, u"b\\"_s}, QString());
     }
 
     void unreadableAlertsAreSkipped()

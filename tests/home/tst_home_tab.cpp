@@ -13,6 +13,7 @@
 #include "ui/mobile/home/home_tab_state.h"
 #include "ui/mobile/safety/safety_actions.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -94,6 +95,8 @@ private slots:
         QTest::newRow("five at 1200: three cards") << 1200 << 5 << 3 << 0 << false << u"Recent Comms"_s;
         QTest::newRow("five at 599: carousel of three") << 599 << 5 << 0 << 3 << true << u"Demo Organisation"_s;
         QTest::newRow("one at 599: no dots") << 599 << 1 << 0 << 1 << false << u"Demo Organisation"_s;
+        // Thousands of unread alerts give the block no more cards than a wide window shows.
+        QTest::newRow("2,000 at 7,000: sixteen cards") << 7000 << 2000 << 16 << 0 << false << u"Recent Comms"_s;
     }
 
     void recentMessages()
@@ -264,6 +267,24 @@ private slots:
         QVERIFY2(sink->lines().filter(logged).size() == 1, qPrintable(sink->lines().join(u'\n')));
         QCOMPARE(router->location(), pushed.isEmpty() ? before : pushed);
         QCOMPARE(scripted->calls, tracker);
+    }
+
+    // The block hears of its cards only when one differs: the carousel's page changing, or any other
+    // change of the tab, does not hand it a new list (which made the carousel start anew).
+    void recentCardsAnnouncedOnlyWhenTheyDiffer()
+    {
+        m_world->inbox = alerts::MessageListValue::data(inboxOf(3, 1));
+        m_world->start(demoProperties());
+        HomeTabState state(*m_world->container);
+        QCOMPARE(state.recentMessages().size(), 3);
+        QSignalSpy recent(&state, &HomeTabState::recentMessagesChanged);
+        QSignalSpy changed(&state, &HomeTabState::changed);
+        state.setSliderIndex(1);
+        QTRY_VERIFY(changed.size() > 0);
+        QCOMPARE(recent.size(), 0);
+        m_world->container->notifier(alerts::messageListProvider)->logout(); // the inbox empties
+        QTRY_COMPARE(recent.size(), 1);
+        QVERIFY(state.recentMessages().isEmpty());
     }
 
     void tapsRunTheirActions()

@@ -113,8 +113,9 @@ private slots:
             << false << true << none << "" << StartLink::None << QStringList{"restart tracking", "go /home"};
         QTest::newRow("background, signed out: stays") << false << false << none << "" << StartLink::None
                                                          << QStringList{};
-        QTest::newRow("signed in: home, whatever the link")
-            << true << true << none << "CODE" << StartLink::Registration << QStringList{"go /home"};
+        // The window rule shows a restored session's window when there is no tray to return to.
+        QTest::newRow("signed in: home, whatever the link, then the window rule")
+            << true << true << none << "CODE" << StartLink::Registration << QStringList{"go /home", "window rule"};
         QTest::newRow("signed out, nothing: code entry, then the window rule")
             << true << false << none << "" << StartLink::None << QStringList{"go /companyCode", "window rule"};
         QTest::newRow("managed code trimmed, the registration link unused")
@@ -219,7 +220,7 @@ private slots:
         QCOMPARE(page.decisions(), 1);
         setLastLifecycleState(AppLifecycleState::paused);
         QCOMPARE(page.decisions(), 2);
-        QCOMPARE(recorder.calls, (QStringList{"go /home", "restart tracking", "go /home"}));
+        QCOMPARE(recorder.calls, (QStringList{"go /home", "window rule", "restart tracking", "go /home"}));
     }
 };
 

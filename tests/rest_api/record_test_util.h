@@ -36,10 +36,10 @@ QByteArray roundTrip(const json::Json& json)
     return text(T::fromJson(json).toJson());
 }
 
-/// A fixture file of tests/data/rest_api.
+/// A fixture file of tests/fixtures/rest_api.
 inline QByteArray fixture(const char* name)
 {
-    QFile file(QStringLiteral(QL_SOURCE_DIR "/tests/data/rest_api/") + QString::fromUtf8(name));
+    QFile file(QStringLiteral(QL_SOURCE_DIR "/tests/fixtures/rest_api/") + QString::fromUtf8(name));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
     return file.readAll();

@@ -154,6 +154,10 @@ private slots:
         QVERIFY(spinUntil([&] { return controller->state().hasValue(); }));
         ReplacementsState page(m_fixture->container());
         page.setOrganizationId(u"7"_s);
+        QCOMPARE(page.contactCount(), 1);
+        // The list grows in place: the next page is inserted, nothing is reset.
+        QSignalSpy inserted(page.contactRows(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(page.contactRows(), &QAbstractItemModel::modelReset);
         page.atEdge(0); // at the top: not the list's end
         m_fixture->clock.advance(std::chrono::milliseconds(750));
         page.atEdge(340);
@@ -168,6 +172,12 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(m_fixture->requestsTo("GET", u"/api/v2/contacts"_s).size(), 2);
         QCOMPARE(page.contacts().size(), 2);
+        QCOMPARE(page.contactCount(), 2);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 1);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(page.contactRows()->data(page.contactRows()->index(1, 0), ReplacementContactsModel::NameRole).toString(),
+                 u"Page 2"_s);
     }
 
     // The typed term reaches the server exactly, through the strict encoder.

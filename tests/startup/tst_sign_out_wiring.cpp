@@ -7,7 +7,9 @@
 // that account's token, the organisation-code page) and a code that does not end the session leaves the
 // member signed in; the account page's sign-out too; after the last account's sign-out only the kept
 // keychain entries remain, no location report or check-in is sent while the position moves, and a
-// later sign-in makes a new chat key pair and reports again.
+// later sign-in makes a new chat key pair and reports again. The inbox poller, kept to the sign-in as the
+// app shell keeps it, stops at every sign-out (a failed token refresh too, whose account stays stored)
+// and starts at the next sign-in.
 
 #include "../location/location_fixture.h"
 
@@ -23,6 +25,7 @@
 #include "router/router_providers.h"
 #include "startup/desktop_overrides.h"
 #include "ui/mobile/alert/message_list.h"
+#include "ui/mobile/alert/message_polling.h"
 #include "ui/mobile/settings/account_sign_out.h"
 
 #include <QJsonDocument>
@@ -127,6 +130,11 @@ class TestSignOutWiring : public QObject {
                 found.append(request);
         }
         return found;
+    }
+
+    qsizetype inboxLoadsSince(qsizetype from) const
+    {
+        return requestsSince(from, "GET", "/api/v2/notifications/messages").size();
     }
 
     qsizetype reportsSince(qsizetype from) const
@@ -256,8 +264,11 @@ private slots:
         QFETCH(QString, road);
         QFETCH(int, code);
         QFETCH(bool, signsOut);
+        alerts::InboxPollingWhileSignedIn polling(c());
+        QVERIFY(!polling.poller()->isPolling());
         const QString firstKey = signIn(u"acc-1"_s);
         QVERIFY(!firstKey.isEmpty());
+        QVERIFY(polling.poller()->isPolling());
         const auto router = c().read(router::appRouterProvider);
         test::run(router->go(u"/home"_s));
         QCOMPARE(router->location(), u"/home"_s);
@@ -284,6 +295,7 @@ private slots:
             QCOMPARE(requestsSince(from, "DELETE", "/api/v2/authorizations/logout").size(), 0);
             QCOMPARE(router->location(), u"/home"_s);
             QVERIFY(m_run->tracker()->isPolling());
+            QVERIFY(polling.poller()->isPolling());
             return;
         }
         QVERIFY(test::spinUntil([&] { return router->location() == u"/companyCode"_s; }));
@@ -292,11 +304,13 @@ private slots:
         QCOMPARE(logouts.first().header("Authorization"), token);
         QVERIFY(!m_run->session->isLoggedIn());
 
-        // No report goes out for the member who left, however far the device moves.
+        // No report and no inbox load goes out for the member who left, however far the device moves.
         QVERIFY(test::spinUntil([&] { return !m_run->tracker()->isPolling(); }));
+        QVERIFY(!polling.poller()->isPolling());
         const qsizetype afterSignOut = m_server.requests().size();
         moveForTwoIntervals();
         QCOMPARE(reportsSince(afterSignOut), 0);
+        QCOMPARE(inboxLoadsSince(afterSignOut), 0);
 
         // Only the kept entries remain in the keychain.
         QCOMPARE(keychainEntries(), (QStringList{u"QLX_BOX_ENCRYPT_KEY"_s, u"ql_shared_db_password_key"_s}));
@@ -305,11 +319,52 @@ private slots:
         const QString nextKey = signIn(u"acc-1"_s);
         QVERIFY(!nextKey.isEmpty());
         QVERIFY(nextKey != firstKey);
+        QVERIFY(polling.poller()->isPolling());
         QVERIFY(keychainEntries().contains(u"ql_secure_messaging_asymmetric_key"_s));
         const qsizetype beforeResume = m_server.requests().size();
         startReporting();
         QVERIFY(m_run->tracker()->isPolling());
         QCOMPARE(requestsSince(beforeResume, "POST", "/locations/batch").size(), 1);
+    }
+
+    // A refused refresh signs the member out although the account stays stored (the session alone still
+    // reads as signed in): the poller stops, later session changes do not wake it, the next sign-in does.
+    void failedRefreshStopsPolling()
+    {
+        alerts::InboxPollingWhileSignedIn polling(c());
+        signIn(u"acc-1"_s);
+        const auto router = c().read(router::appRouterProvider);
+        test::run(router->go(u"/home"_s));
+        QVERIFY(polling.poller()->isPolling());
+
+        m_server.on("GET", "/api/v2/notifications/messages", Reply::json(401, R"({"errorCode":401,"message":"m"})"));
+        m_server.on("GET", "/api/v2/authorizations/token/refresh", Reply::json(401, R"({"errorCode":401,"message":"m"})"));
+        const qsizetype from = m_server.requests().size();
+        m_run->clock.advance(10min); // the poll is due
+        m_run->clock.setAutoAdvance(true); // the refresh's retries wait on the clock
+        QVERIFY(test::spinUntil([&] { return !polling.poller()->isPolling(); }));
+        m_run->clock.setAutoAdvance(false);
+        QCOMPARE(inboxLoadsSince(from), 1);
+        QVERIFY(requestsSince(from, "GET", "/api/v2/authorizations/token/refresh").size() >= 1);
+        QVERIFY(test::spinUntil([&] { return router->location() == u"/companyCode"_s; }));
+        QVERIFY(m_run->session->isLoggedIn());
+
+        // A session change while signed out (a safety switch written) does not start it again.
+        test::run(m_run->session->setAutoCheckInEnabled(false));
+        QVERIFY(!polling.poller()->isPolling());
+        const qsizetype afterSignOut = m_server.requests().size();
+        m_run->clock.advance(10min);
+        m_run->clock.advance(10min);
+        QTest::qWait(50);
+        QCOMPARE(inboxLoadsSince(afterSignOut), 0);
+        QCOMPARE(requestsSince(afterSignOut, "GET", "/api/v2/authorizations/token/refresh").size(), 0);
+
+        signIn(u"acc-1"_s);
+        QVERIFY(polling.poller()->isPolling());
+        m_server.on("GET", "/api/v2/notifications/messages", Reply::json(200, "[]"));
+        const qsizetype afterSignIn = m_server.requests().size();
+        m_run->clock.advance(10min);
+        QVERIFY(test::spinUntil([&] { return inboxLoadsSince(afterSignIn) == 1; }));
     }
 
     // Another account stays signed in: the one who left is no longer reported for, the one who stays is.

@@ -253,6 +253,13 @@ Window {
                 }
             }
 
+            Heading { text: "Text areas" }
+            Row {
+                spacing: 18
+                QLTextArea { width: 300; label: "Title"; text: "One line" }
+                QLTextArea { width: 300; label: "Message"; multiLine: true; text: "Several lines\nof text\nshow three to five" }
+            }
+
             Heading { text: "Dialogs" }
             Flow {
                 width: parent.width

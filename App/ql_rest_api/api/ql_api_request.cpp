@@ -1,5 +1,6 @@
 #include "ql_rest_api/api/ql_api_request.h"
 
+#include "kernel/async/off_thread.h"
 #include "kernel/json/array_entries.h"
 #include "kernel/net/percent_encoding.h"
 
@@ -41,7 +42,14 @@ QCoro::Task<ListEntries> QLApiRequest::entries(RequestOptions options) const
     options.responseType = ResponseType::plain;
     ListEntries list;
     list.body = (co_await m_client->send(std::move(options))).body;
-    auto entries = json::arrayEntries(list.body);
+    std::optional<QList<QByteArrayView>> entries;
+    if (list.body.size() >= kOffThreadReadBytes) {
+        // The views point into the body's buffer, which the copy shares and nobody changes.
+        auto scan = [body = list.body] { return json::arrayEntries(body); };
+        entries = co_await offThread<std::optional<QList<QByteArrayView>>>(std::move(scan));
+    } else {
+        entries = json::arrayEntries(list.body);
+    }
     if (!entries)
         throw TypeError("The reply of " + path.toStdString() + " is not a list");
     list.entries = std::move(*entries);

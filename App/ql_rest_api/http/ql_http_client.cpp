@@ -1,5 +1,6 @@
 #include "ql_rest_api/http/ql_http_client.h"
 
+#include "kernel/async/off_thread.h"
 #include "ql_logging/log.h"
 
 #include <QHttpMultiPart>
@@ -32,6 +33,16 @@ void registerTokenValues(const json::Json& body)
         if (value != token->end() && value->is_string())
             ql::Log::registerSecret(QString::fromStdString(value->get<std::string>()));
     }
+}
+
+// Whether a body may be a JSON object: its first character after blanks is '{'.
+bool mayBeObject(const QByteArray& body)
+{
+    for (const char c : body) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return c == '{';
+    }
+    return false;
 }
 
 // A file name in a quoted form-data parameter, as it is (UTF-8), with only what would end the
@@ -278,7 +289,17 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
     response.body = sent->readAll();
     if (!response.body.isEmpty()) {
         // A body that is not JSON, or nests too deeply, is kept as text: callers treat it as unreadable.
-        std::optional<json::Json> parsed = json::tryParse(response.body);
+        // Only an object can carry tokens: a body asked for as text is parsed only when it is one. A
+        // large body is parsed off the UI thread.
+        std::optional<json::Json> parsed;
+        if (options.responseType == ResponseType::json || mayBeObject(response.body)) {
+            if (response.body.size() >= kOffThreadReadBytes) {
+                auto parse = [body = response.body] { return json::tryParse(body); };
+                parsed = co_await offThread<std::optional<json::Json>>(std::move(parse));
+            } else {
+                parsed = json::tryParse(response.body);
+            }
+        }
         if (parsed)
             registerTokenValues(*parsed);
         if (options.responseType == ResponseType::json)

@@ -26,7 +26,7 @@ namespace {
 
 Json fixture(const char* name)
 {
-    QFile file(QStringLiteral(QL_SOURCE_DIR "/tests/data/json/") + QLatin1String(name));
+    QFile file(QStringLiteral(QL_SOURCE_DIR "/tests/fixtures/json/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
     return ql::json::parse(file.readAll());

@@ -9,6 +9,8 @@
 #include "kernel/clock_provider.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
+#include "ql_rest_api/http/ql_interceptor.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
 #include "ui/mobile/alert/message_list.h"
 #include "utils/notification_digest.h"
 
@@ -123,5 +125,50 @@ QCoro::Task<void> MessagePollingProvider::doScheduledAction()
 
 const Provider<std::shared_ptr<MessagePollingProvider>> messagePollingProvider(
     "messagePollingProvider", [](Ref& ref) { return std::make_shared<MessagePollingProvider>(ref); });
+
+InboxPollingWhileSignedIn::InboxPollingWhileSignedIn(ProviderContainer& container)
+    : m_container(container), m_poller(container.read(messagePollingProvider))
+{
+    m_sessionSubscription = container.listen(session::sessionManagerChangeNotifierProvider,
+                                             [this](const auto&, const auto&) { follow(); });
+    const std::shared_ptr<rest::QLInterceptor> interceptor = container.read(rest::qlInterceptorProvider);
+    m_loggedOut = QObject::connect(&interceptor->loggedOutNotifier(), &rest::QLLoggedOutNotifier::valueChanged,
+                                   [this](bool loggedOut) {
+                                       if (loggedOut)
+                                           refused();
+                                   });
+    if (interceptor->loggedOutNotifier().value())
+        refused();
+    else
+        follow();
+}
+
+InboxPollingWhileSignedIn::~InboxPollingWhileSignedIn()
+{
+    QObject::disconnect(m_loggedOut);
+    m_sessionSubscription.close();
+    m_poller->stopPolling();
+}
+
+void InboxPollingWhileSignedIn::follow()
+{
+    const auto session = m_container.read(session::sessionManagerChangeNotifierProvider);
+    if (!session->isLoggedIn()) {
+        m_refusedAt.reset();
+        m_poller->stopPolling();
+        return;
+    }
+    const quint64 saved = m_container.read(rest::qlInterceptorCacheProvider)->authorizationsSaved();
+    if (m_refusedAt && saved == *m_refusedAt)
+        return; // still the account whose refresh failed: the member has not signed in again
+    m_refusedAt.reset();
+    m_poller->startPolling();
+}
+
+void InboxPollingWhileSignedIn::refused()
+{
+    m_refusedAt = m_container.read(rest::qlInterceptorCacheProvider)->authorizationsSaved();
+    m_poller->stopPolling();
+}
 
 } // namespace ql::alerts

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "kernel/providers/provider.h"
+#include "kernel/providers/provider_container.h"
 
+#include <QMetaObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -12,7 +14,7 @@
 
 namespace ql {
 class Debouncer;
-}
+} // namespace ql
 
 namespace ql::alerts {
 
@@ -78,5 +80,31 @@ public:
 
 /// The inbox poller of the run; the app shell starts it when built and stops it when it goes.
 extern const Provider<std::shared_ptr<MessagePollingProvider>> messagePollingProvider;
+
+/// Runs the inbox poller only while a member is signed in. Made by the app shell when it is built: starts
+/// the poller if a member is signed in, then at every sign-in; stops it at every sign-out: the account
+/// page's and the exception handler's (no signed-in account is left) and a failed token refresh (the
+/// refused account stays stored, so the session alone still reads as signed in: the poller waits until
+/// an authorization is saved again). Stops the poller when it goes.
+class InboxPollingWhileSignedIn {
+public:
+    explicit InboxPollingWhileSignedIn(ProviderContainer& container);
+    ~InboxPollingWhileSignedIn();
+    InboxPollingWhileSignedIn(const InboxPollingWhileSignedIn&) = delete;
+    InboxPollingWhileSignedIn& operator=(const InboxPollingWhileSignedIn&) = delete;
+
+    const std::shared_ptr<MessagePollingProvider>& poller() const { return m_poller; }
+
+private:
+    void follow();
+    void refused();
+
+    ProviderContainer& m_container;
+    std::shared_ptr<MessagePollingProvider> m_poller;
+    /// The account store's count of saved authorizations when a refresh failed; none once signed in again.
+    std::optional<quint64> m_refusedAt;
+    Subscription m_sessionSubscription;
+    QMetaObject::Connection m_loggedOut;
+};
 
 } // namespace ql::alerts

@@ -41,6 +41,9 @@ QList<data::MessageDetailEntityPtr> recentUnread(const QList<data::MessageDetail
 int wideCardCount(double width);
 /// Under 600 wide the carousel holds at most this many.
 inline constexpr int kCarouselPages = 3;
+/// The block is given at most this many cards (a row of ⌊W / 400⌋ fills a window 6,400 wide): an inbox
+/// of thousands of unread alerts costs no more than that.
+inline constexpr int kMostRecentCards = 16;
 
 /// The page the recent-messages carousel shows; app-wide, starts at 0.
 extern const StateProvider<int> currentSliderIndexProvider;

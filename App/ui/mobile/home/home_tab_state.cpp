@@ -1,5 +1,7 @@
 #include "ui/mobile/home/home_tab_state.h"
 
+#include <algorithm>
+
 #include "core/location/location_services.h"
 #include "kernel/async/spawn.h"
 #include "kernel/qml_setup.h"
@@ -87,6 +89,7 @@ void HomeTabState::follow()
 
 void HomeTabState::recompute()
 {
+    bool recentChanged = false;
     try {
         const HomeState home = m_container->read(homeNotifierProvider);
         m_properties = home.valueOrNull() ? *home.valueOrNull() : std::nullopt;
@@ -106,11 +109,20 @@ void HomeTabState::recompute()
             m_lastMessages.clear();
         m_placeholder = inboxLoading && m_lastMessages.isEmpty();
         m_unread = recentUnread(m_lastMessages);
+        QVariantList cards;
+        for (qsizetype i = 0; i < m_unread.size() && i < kMostRecentCards; ++i)
+            cards.append(pages::alertCardData(*m_unread.at(i)));
+        if (cards != m_recentCards) {
+            m_recentCards = cards;
+            recentChanged = true;
+        }
         m_sliderIndex = m_container->read(currentSliderIndexProvider);
     } catch (...) {
         Log::e(kHomeTabTag, u"Cannot read the home tab's state"_s, std::current_exception());
     }
     Q_EMIT changed();
+    if (recentChanged)
+        Q_EMIT recentMessagesChanged();
 }
 
 bool HomeTabState::loading() const
@@ -149,14 +161,6 @@ QVariantMap HomeTabState::autoCheckInBadgeMap() const
     const AutoCheckInBadge badge = autoCheckInBadge(m_autoCheckInOn, m_settingsError);
     return {{u"color"_s, badge.color}, {u"textKey"_s, badge.textKey}, {u"textColor"_s, badge.textColor},
             {u"icon"_s, badge.showsIcon()}};
-}
-
-QVariantList HomeTabState::recentMessages() const
-{
-    QVariantList list;
-    for (const data::MessageDetailEntityPtr& message : m_unread)
-        list.append(pages::alertCardData(*message));
-    return list;
 }
 
 void HomeTabState::setSliderIndex(int index)

@@ -24,7 +24,7 @@ class HomeTabState : public QObject {
     Q_PROPERTY(QString organizationName READ organizationName NOTIFY changed)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
     Q_PROPERTY(QVariantMap autoCheckInBadge READ autoCheckInBadgeMap NOTIFY changed)
-    Q_PROPERTY(QVariantList recentMessages READ recentMessages NOTIFY changed)
+    Q_PROPERTY(QVariantList recentMessages READ recentMessages NOTIFY recentMessagesChanged)
     Q_PROPERTY(bool messagesPlaceholder READ messagesPlaceholder NOTIFY changed)
     Q_PROPERTY(int sliderIndex READ sliderIndex WRITE setSliderIndex NOTIFY changed)
 
@@ -41,9 +41,10 @@ public:
     QVariantList tiles() const;
     QList<HomeTile> tileList() const { return m_tiles; }
     QVariantMap autoCheckInBadgeMap() const;
-    /// One map per recent unread message: id, title, body, priority, imminentThreat, time, imageId,
-    /// hasImages.
-    QVariantList recentMessages() const;
+    /// One map per recent unread message, of the first `kMostRecentCards`: id, title, body, priority,
+    /// imminentThreat, time, imageId, hasImages. Made when the inbox changes, not at every read; the
+    /// block hears of them only when a card differs (its list is not rebuilt at every change).
+    QVariantList recentMessages() const { return m_recentCards; }
     QList<data::MessageDetailEntityPtr> unreadMessages() const { return m_unread; }
     /// True while the inbox loads and has held no messages: the block shows its placeholder.
     bool messagesPlaceholder() const { return m_placeholder; }
@@ -59,6 +60,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void recentMessagesChanged();
 
 private:
     QCoro::Task<void> tileAction(HomeTile tile);
@@ -75,6 +77,7 @@ private:
     bool m_settingsError = false;
     QList<data::MessageDetailEntityPtr> m_lastMessages;
     QList<data::MessageDetailEntityPtr> m_unread;
+    QVariantList m_recentCards;
     bool m_placeholder = false;
     int m_sliderIndex = 0;
     std::vector<Subscription> m_subscriptions; // last: unsubscribe first

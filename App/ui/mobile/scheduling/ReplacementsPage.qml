@@ -57,7 +57,7 @@ Rectangle {
         anchors.top: head.bottom
         anchors.topMargin: 16
         anchors.horizontalCenter: parent.horizontalCenter
-        visible: pageState.hasValue && pageState.contacts.length === 0
+        visible: pageState.hasValue && pageState.contactCount === 0
         text: pageState.searching ? Localization.l10n.loading : Localization.l10n.noContactsFound
         font: QLTheme.theme.font("bodyMedium")
         color: QLTheme.theme.colors.onSurfaceVariant
@@ -70,8 +70,8 @@ Rectangle {
         anchors.bottom: progress.visible ? progress.top : parent.bottom
         width: parent.width
         clip: true
-        visible: pageState.hasValue && pageState.contacts.length > 0
-        model: pageState.contacts
+        visible: pageState.hasValue && pageState.contactCount > 0
+        model: pageState.contactRows
         header: ReplacementRow {
             objectName: "noReplacementRow"
             width: ListView.view.width
@@ -80,12 +80,13 @@ Rectangle {
             onTapped: pageState.pick(-1)
         }
         delegate: ReplacementRow {
-            required property var modelData
+            required property string name
+            required property bool marked
             required property int index
             objectName: "contactRow"
             width: ListView.view.width
-            title: modelData.name
-            checked: modelData.checked
+            title: name
+            checked: marked
             onTapped: pageState.pick(index)
         }
         // The member reached the end: the next page.

@@ -623,9 +623,71 @@ ReplacementsState::ReplacementsState(ProviderContainer& container, QObject* pare
 
 void ReplacementsState::init()
 {
+    connect(this, &SchedulingPageBase::changed, this, &ReplacementsState::updateRows);
     watch(contactListControllerProvider);
     watch(unavailabilityControllerProvider);
     touch();
+}
+
+void ReplacementsState::updateRows()
+{
+    QList<ReplacementContactsModel::Row> rows;
+    for (const QVariant& contact : contacts()) {
+        const QVariantMap map = contact.toMap();
+        rows.append({map.value(u"id"_s).toString(), map.value(u"name"_s).toString(), map.value(u"checked"_s).toBool()});
+    }
+    const int before = m_contactRows.rowCount();
+    m_contactRows.setRows(rows);
+    if (m_contactRows.rowCount() != before)
+        Q_EMIT contactCountChanged();
+}
+
+void ReplacementContactsModel::setRows(const QList<Row>& rows)
+{
+    const qsizetype common = std::min(m_rows.size(), rows.size());
+    bool sameStart = rows.size() >= m_rows.size();
+    for (qsizetype i = 0; sameStart && i < common; ++i)
+        sameStart = m_rows.at(i).id == rows.at(i).id;
+    if (!sameStart) {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+        return;
+    }
+    for (qsizetype i = 0; i < common; ++i) {
+        if (m_rows.at(i) == rows.at(i))
+            continue;
+        m_rows[i] = rows.at(i);
+        Q_EMIT dataChanged(index(int(i)), index(int(i)));
+    }
+    if (rows.size() > common) {
+        beginInsertRows({}, int(common), int(rows.size() - 1));
+        m_rows.append(rows.mid(common));
+        endInsertRows();
+    }
+}
+
+int ReplacementContactsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ReplacementContactsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row& row = m_rows.at(index.row());
+    switch (role) {
+    case ContactIdRole: return row.id;
+    case NameRole: return row.name;
+    case CheckedRole: return row.checked;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> ReplacementContactsModel::roleNames() const
+{
+    return {{ContactIdRole, "contactId"}, {NameRole, "name"}, {CheckedRole, "marked"}};
 }
 
 void ReplacementsState::setOrganizationId(const QString& id)

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QJSValue>
+#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -197,6 +198,30 @@ private:
 };
 
 /// "/replacements": the contact search of one organisation and its check marks.
+/// The replacement page's contacts as a list model (roles "contactId", "name", "marked"): a next page
+/// appends rows and a pick changes only the rows whose mark moved, so the list keeps its place while it
+/// grows; any other change (a new search) resets it.
+class ReplacementContactsModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Roles { ContactIdRole = Qt::UserRole + 1, NameRole, CheckedRole };
+    struct Row {
+        QString id;
+        QString name;
+        bool checked = false;
+        bool operator==(const Row&) const = default;
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRows(const QList<Row>& rows);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QList<Row> m_rows;
+};
+
 class ReplacementsState : public SchedulingPageBase {
     Q_OBJECT
     QML_ELEMENT
@@ -205,8 +230,9 @@ class ReplacementsState : public SchedulingPageBase {
     /// The first value is there.
     Q_PROPERTY(bool hasValue READ hasValue NOTIFY changed)
     Q_PROPERTY(bool searching READ searching NOTIFY changed)
-    /// Each a map: id, name, checked. The "No Replacement" row is not among them.
-    Q_PROPERTY(QVariantList contacts READ contacts NOTIFY changed)
+    /// The contacts found, as a list model; the "No Replacement" row is not among them.
+    Q_PROPERTY(QAbstractListModel* contactRows READ contactRows CONSTANT)
+    Q_PROPERTY(int contactCount READ contactCount NOTIFY contactCountChanged)
     Q_PROPERTY(bool noReplacementChecked READ noReplacementChecked NOTIFY changed)
 
 public:
@@ -218,7 +244,10 @@ public:
     QString organizationName() const;
     bool hasValue() const;
     bool searching() const;
+    /// Each a map: id, name, checked.
     QVariantList contacts() const;
+    QAbstractListModel* contactRows() { return &m_contactRows; }
+    int contactCount() const { return m_contactRows.rowCount(); }
     bool noReplacementChecked() const;
 
     Q_INVOKABLE void search(const QString& text);
@@ -227,9 +256,15 @@ public:
     /// Picks contact `index`, or with -1 "No Replacement".
     Q_INVOKABLE void pick(int index);
 
+Q_SIGNALS:
+    /// After the rows: QML hears `changed` before the rows are brought up to date.
+    void contactCountChanged();
+
 private:
     void init();
+    void updateRows();
     QString m_organizationId;
+    ReplacementContactsModel m_contactRows;
 };
 
 /// "/replacementsOrganization": one row per organisation with its replacement so far.

@@ -76,6 +76,9 @@ QCoro::Task<void> decideStart(SplashSteps steps, bool inForeground)
     Log::d(kTag, u"sessionManger.isLoggedin() = "_s + (loggedIn ? u"true"_s : u"false"_s));
     if (loggedIn) {
         co_await steps.go(kHome, QVariant());
+        // A restored session starts in the tray; with no tray to return to, its window shows.
+        if (steps.afterInitialUrlSet)
+            steps.afterInitialUrlSet();
         co_return;
     }
     std::optional<platform::AppLink> link;

@@ -1,5 +1,6 @@
 #include "data/datasources/remote/api/message_api.h"
 
+#include "kernel/async/off_thread.h"
 #include "kernel/errors.h"
 #include "kernel/json/codec.h"
 #include "kernel/json/json.h"
@@ -21,26 +22,40 @@ QCoro::Task<QList<MessageDetailModel>> MessageApi::getMessages(QString operation
 {
     rest::RequestOptions call = options("GET", kMessages);
     call.query = {{u"operation"_s, operation}, {u"time"_s, QString::number(time)}, {u"attachmentType"_s, attachmentType}};
-    const rest::ListEntries list = co_await request().entries(std::move(call));
+    rest::ListEntries list = co_await request().entries(std::move(call));
+    AlertEntries read;
+    if (list.body.size() >= kOffThreadReadBytes) {
+        auto readAll = [list = std::move(list)] { return readAlertEntries(list); };
+        read = co_await offThread<AlertEntries>(std::move(readAll));
+    } else {
+        read = readAlertEntries(list);
+    }
+    for (const QString& warning : std::as_const(read.warnings))
+        Log::w(kMessageApiTag, warning);
+    co_return read.models;
+}
+
+AlertEntries readAlertEntries(const rest::ListEntries& list)
+{
     // One unreadable alert must not hide the others: it is skipped with a warning naming it.
-    QList<MessageDetailModel> models;
-    models.reserve(list.entries.size());
+    AlertEntries read;
+    read.models.reserve(list.entries.size());
     for (qsizetype index = 0; index < list.entries.size(); ++index) {
         const std::optional<json::Json> value = json::tryParse(list.entries[index]);
         try {
             if (!value)
                 throw FormatException("The entry is not JSON text or nests too deeply");
-            models.append(json::read<MessageDetailModel>(*value));
+            read.models.append(json::read<MessageDetailModel>(*value));
         } catch (const std::exception& error) {
             QString name = u"Skipped the unreadable alert at index "_s + QString::number(index);
             if (value && value->is_object()) {
                 if (const auto id = value->find("id"); id != value->end() && id->is_string())
                     name += u" (id "_s + QString::fromStdString(id->get<std::string>()) + u')';
             }
-            Log::w(kMessageApiTag, name + u": "_s + QString::fromUtf8(error.what()));
+            read.warnings.append(name + u": "_s + QString::fromUtf8(error.what()));
         }
     }
-    co_return models;
+    return read;
 }
 
 QCoro::Task<MessageDetailModel> MessageApi::getMessageDetail(QString id) const

@@ -75,17 +75,19 @@ Item {
                     categoryMissing: form.categoryMissing
                     onSelected: function (index) { form.chooseCategory(index) }
                 }
-                MessageTextWidget {
+                QLTextArea {
                     id: titleField
                     objectName: "titleField"
+                    inputName: "Auto_TextField_reply-comment"
                     width: parent.width
                     label: Localization.l10n.title
                     text: form.title
                     onTextChanged: form.title = text
                 }
-                MessageTextWidget {
+                QLTextArea {
                     id: bodyField
                     objectName: "bodyField"
+                    inputName: "Auto_TextField_reply-comment"
                     width: parent.width
                     label: Localization.l10n.messageBodyLabel
                     multiLine: true

@@ -65,9 +65,10 @@ Item {
                     width: parent.width
                     errors: reply.errors
                 }
-                MessageTextWidget {
+                QLTextArea {
                     id: comment
                     objectName: "replyComment"
+                    inputName: "Auto_TextField_reply-comment"
                     width: parent.width
                     visible: reply.requestComment
                     label: Localization.l10n.messageBodyLabel
