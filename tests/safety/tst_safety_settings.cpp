@@ -397,6 +397,17 @@ private slots:
         SafetyRun::settle();
         QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
         QCOMPARE(m_dialogs->shown.size(), 2);
+        // The keyboard's back and the mouse's back button too.
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_Left, Qt::AltModifier);
+        SafetyRun::settle();
+        QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
+        QCOMPARE(m_dialogs->shown.size(), 3);
+        QTest::mouseClick(m_window.get(), Qt::BackButton, Qt::NoModifier, QPoint(240, 600));
+        SafetyRun::settle();
+        QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
+        QCOMPARE(m_dialogs->shown.size(), 4);
         ql::test::run(m_run->session->setDuressCode(u"2580"_s));
         QVERIFY(*ql::test::runToEnd(m_run->router->pop())->value);
         QCOMPARE(m_run->router->location(), u"/home"_s);
@@ -560,6 +571,15 @@ private slots:
         tap(page, u"safetySettingBackground"_s);
         QTRY_VERIFY(!storage()->getString(u"safety_phone_number"_s).contains(u"555"_s));
         QCOMPARE(m_run->session->getSafetyPhoneNumber(), QString());
+        // Typed and left without moving the focus: stored as the page goes.
+        field->forceActiveFocus();
+        for (const QChar digit : u"5550199"_s)
+            QTest::keyClick(m_window.get(), Qt::Key(Qt::Key_0 + digit.digitValue()), Qt::NoModifier);
+        SafetyRun::settle();
+        QVERIFY(field->hasActiveFocus());
+        m_pages.removeOne(page);
+        delete page;
+        QTRY_COMPARE(storage()->getString(u"safety_phone_number"_s), u"5550199"_s);
     }
 
     /// The country rows push the picker with the Part's extras.

@@ -22,6 +22,11 @@ Rectangle {
     }
 
     Component.onCompleted: Qt.callLater(settingState.opened)
+    // Leaving with the number still being edited stores it as the focus loss would.
+    Component.onDestruction: {
+        if (phoneField.edited)
+            settingState.savePhoneNumber(phoneField.text)
+    }
 
     Shortcut {
         sequences: [StandardKey.Back]
@@ -222,9 +227,14 @@ Rectangle {
                         maximumLength: 20
                         inputMethodHints: Qt.ImhDialableCharactersOnly
                         selectByMouse: true
+                        // Typed since the last store.
+                        property bool edited: false
+                        onTextEdited: edited = true
                         onActiveFocusChanged: {
-                            if (!activeFocus)
-                                settingState.savePhoneNumber(text)
+                            if (activeFocus)
+                                return
+                            edited = false
+                            settingState.savePhoneNumber(text)
                         }
                     }
                 }
