@@ -75,7 +75,7 @@ CountryModel phoneCountryShown(const session::SessionManager& session)
     return CountryModel{u"United States"_s, u"United States"_s, u"US"_s, u"1"_s};
 }
 
-QString boolText(bool value)
+QString permissionAnswerText(bool value)
 {
     return value ? u"true"_s : u"false"_s;
 }
@@ -89,7 +89,7 @@ QCoro::Task<bool> safetySettingMayPop(QPointer<SafetySettingPageState> page, Ref
     co_return co_await validateSettings(ref, session);
 }
 
-QCoro::Task<void> pushLocation(Ref ref, QString location, QVariant extra)
+QCoro::Task<void> pushSafetySettingRoute(Ref ref, QString location, QVariant extra)
 {
     co_await ref.read(router::appRouterProvider)->push(std::move(location), std::move(extra));
 }
@@ -149,7 +149,7 @@ QCoro::Task<void> safetySettingsFirstFrame(Ref ref, bool countryApplied)
 {
     const bool camera = co_await ref.future(ui::requestCameraPermissionProvider);
     const bool microphone = co_await ref.future(ui::requestMicrophonePermissionProvider);
-    Log::d(u"permissions"_s, u"isCameraAllowed="_s + boolText(camera) + u"; isMicrophoneAllowed="_s + boolText(microphone));
+    Log::d(u"permissions"_s, u"isCameraAllowed="_s + permissionAnswerText(camera) + u"; isMicrophoneAllowed="_s + permissionAnswerText(microphone));
     co_await ref.read(location::qlLocationProvider)->requestCurrentLatLong();
     const auto session = ref.read(session::sessionManagerChangeNotifierProvider);
     if (countryApplied && !session->getEmergencyCountry())
@@ -170,7 +170,7 @@ QCoro::Task<void> tapDuressCodeRow(Ref ref)
         co_return;
     }
     if (SafetyUtils::getDuressCode(ref).isEmpty()) {
-        co_await pushLocation(ref, kDuressCodeRoute, QVariant());
+        co_await pushSafetySettingRoute(ref, kDuressCodeRoute, QVariant());
         co_return;
     }
     co_await clearDuressCodeConfirmed(ref);
@@ -280,7 +280,7 @@ void SafetySettingPageState::tapPhoneCountry()
     extra.insert(u"selectedCountry"_s, phoneCountryName());
     extra.insert(u"showCountryCode"_s, true);
     extra.insert(u"selectCountryType"_s, u"safety_phone"_s);
-    spawn(pushLocation(ref(), kSelectCountryRoute, extra));
+    spawn(pushSafetySettingRoute(ref(), kSelectCountryRoute, extra));
 }
 
 void SafetySettingPageState::tapEmergencyCountry()
@@ -291,7 +291,7 @@ void SafetySettingPageState::tapEmergencyCountry()
     extra.insert(u"selectedCountry"_s, emergencyCountryName());
     extra.insert(u"showCountryCode"_s, false);
     extra.insert(u"selectCountryType"_s, u"emergency_location"_s);
-    spawn(pushLocation(ref(), kSelectCountryRoute, extra));
+    spawn(pushSafetySettingRoute(ref(), kSelectCountryRoute, extra));
 }
 
 SafetySettingDuressCodePageState::SafetySettingDuressCodePageState(QObject* parent)
@@ -336,7 +336,7 @@ void SafetySettingDuressCodePageState::clickContinueBtn(const QString& entry)
     }
     QVariantMap extra;
     extra.insert(u"code"_s, entry);
-    spawn(pushLocation(ref, kDuressCodeRoute, extra));
+    spawn(pushSafetySettingRoute(ref, kDuressCodeRoute, extra));
 }
 
 void SafetySettingDuressCodePageState::clickCancelBtn()
