@@ -11,6 +11,16 @@
 
 namespace ql::host {
 
+namespace {
+
+long long monotonicNs()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+}
+
+} // namespace
+
 void reportFirstFrameWhenAsked(QWindow& window)
 {
     auto* quickWindow = qobject_cast<QQuickWindow*>(&window);
@@ -19,9 +29,11 @@ void reportFirstFrameWhenAsked(QWindow& window)
     const long long pid = QCoreApplication::applicationPid();
     // Set while the next frame is the first since the window was shown.
     auto pending = std::make_shared<std::atomic_bool>(true);
-    QObject::connect(quickWindow, &QWindow::visibleChanged, quickWindow, [pending](bool visible) {
+    QObject::connect(quickWindow, &QWindow::visibleChanged, quickWindow, [pending, pid](bool visible) {
         if (visible)
             pending->store(true);
+        std::fprintf(stderr, "QL_WINDOW_STATE %lld %lld %s\n", monotonicNs(), pid, visible ? "shown" : "hidden");
+        std::fflush(stderr);
     });
     // Emitted on the render thread where there is one.
     QObject::connect(
@@ -29,10 +41,7 @@ void reportFirstFrameWhenAsked(QWindow& window)
         [pending, pid] {
             if (!pending->exchange(false))
                 return;
-            const auto now = std::chrono::steady_clock::now().time_since_epoch();
-            std::fprintf(stderr, "QL_FIRST_FRAME %lld %lld\n",
-                         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
-                         pid);
+            std::fprintf(stderr, "QL_FIRST_FRAME %lld %lld\n", monotonicNs(), pid);
             std::fflush(stderr);
         },
         Qt::DirectConnection);

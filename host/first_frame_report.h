@@ -8,6 +8,10 @@ namespace ql::host {
 /// "QL_FIRST_FRAME <monotonic clock in ns> <process id>" to standard error when the Qt Quick window has
 /// shown its first frame, and again for the first frame after each time it is shown anew (a window hidden
 /// and shown again). Does nothing otherwise, or for a window that is not a Qt Quick window.
+///
+/// With the same variable set it also keeps the window-state journal on standard error: the line
+/// "QL_WINDOW_STATE <monotonic clock in ns> <process id> shown" each time the window is shown (mapped)
+/// and "... hidden" each time it is hidden, so a start's showings can be counted.
 void reportFirstFrameWhenAsked(QWindow& window);
 
 } // namespace ql::host

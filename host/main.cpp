@@ -39,6 +39,6 @@ int main(int argc, char* argv[])
     if (!window)
         return 1;
     ql::host::setUpMainWindow(*window, registry);
-    window->show();
+    // The window stays hidden: the start shows it once, when it has decided (see the app shell).
     return app.exec();
 }

@@ -7,6 +7,8 @@
 #include "platform/app_links/app_links.h"
 #include "platform/window_manager/window_manager.h"
 #include "platform_plugins/channel_calls.h"
+#include "router/app_router.h"
+#include "router/router_providers.h"
 #include "startup/error_handlers.h"
 #include "core/audio/audio_player.h"
 #include "ui/desktop/desktop_manager.h"
@@ -15,6 +17,7 @@
 #include "ui/location/location_dialog.h"
 #include "ui/mobile/alert/components/member_image_provider.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QPointer>
 #include <QQmlComponent>
@@ -22,7 +25,62 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
 namespace ql::app {
+
+namespace {
+
+/// For benchmarks (QUILLORANE_REPORT_FIRST_FRAME set): "QL_PAGE_FRAME <monotonic ns> <pid> <location>" on
+/// standard error for the first frame drawn after each change of the router's location, so the frame of
+/// a page (organisation-code entry, the signed-in home page) can be timed.
+void reportPageFramesWhenAsked(AppShell* shell, QQuickWindow* window)
+{
+    if (!std::getenv("QUILLORANE_REPORT_FIRST_FRAME"))
+        return;
+    struct PendingPage {
+        std::mutex lock;
+        QByteArray location;
+    };
+    auto pending = std::make_shared<PendingPage>();
+    QObject::connect(shell, &AppShell::builtChanged, window, [shell, window, pending] {
+        if (!shell->built())
+            return;
+        const std::shared_ptr<router::AppRouter> router = shell->container().read(router::appRouterProvider);
+        const auto arm = [pending, router = std::weak_ptr<router::AppRouter>(router)] {
+            if (const auto held = router.lock()) {
+                const std::lock_guard guard(pending->lock);
+                pending->location = held->location().toUtf8();
+            }
+        };
+        QObject::connect(router.get(), &router::AppRouter::locationChanged, window, arm);
+        arm();
+    });
+    const long long pid = QCoreApplication::applicationPid();
+    // Emitted on the render thread where there is one.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [pending, pid] {
+            QByteArray location;
+            {
+                const std::lock_guard guard(pending->lock);
+                location = std::exchange(pending->location, QByteArray());
+            }
+            if (location.isEmpty())
+                return;
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            std::fprintf(stderr, "QL_PAGE_FRAME %lld %lld %s\n",
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                         pid, location.constData());
+            std::fflush(stderr);
+        },
+        Qt::DirectConnection);
+}
+
+} // namespace
 
 QQuickWindow* loadMainWindow(QQmlEngine& engine)
 {
@@ -66,6 +124,7 @@ QQuickWindow* loadMainWindow(QQmlEngine& engine)
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     static_cast<QObject*>(window)->setParent(&engine);
     windowManager->setWindow(window);
+    reportPageFramesWhenAsked(shell, window);
     *mainWindow = window;
     return window;
 }

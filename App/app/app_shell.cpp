@@ -156,6 +156,7 @@ struct AppShell::Parts {
     std::shared_ptr<platform::ColorSchemeSource> colorScheme;
     std::unique_ptr<ui::ThemeProvider> theme;
     std::unique_ptr<StartupScreenState> startup;
+    std::shared_ptr<platform::WindowManager> window;
 
     std::shared_ptr<session::SessionManager> session;
     std::shared_ptr<session::LanguageNotifier> language;
@@ -176,7 +177,10 @@ struct AppShell::Parts {
 AppShell::AppShell(Options options, QObject* parent) : QObject(parent), m(std::make_unique<Parts>(options))
 {
     auto config = std::make_shared<StartupConfig>();
-    config->attempt = [](Ref ref) { return startupAttempt(std::move(ref)); };
+    if (options.attempt)
+        config->attempt = options.attempt;
+    else
+        config->attempt = [](Ref ref) { return startupAttempt(std::move(ref)); };
     if (options.clock)
         config->clock = *options.clock;
     std::vector<Override> overrides{startupConfigProvider.overrideWithValue(config)};
@@ -202,6 +206,14 @@ AppShell::AppShell(Options options, QObject* parent) : QObject(parent), m(std::m
     m->startup = std::make_unique<StartupScreenState>(*m_container, options.clock ? *options.clock : Clock::system());
     StartupScreenState::setInstance(m->startup.get());
     connect(m->startup.get(), &StartupScreenState::startupSucceeded, this, &AppShell::build);
+    // The window stays hidden while the start-up runs; a start that stalls (its delay text and exit
+    // are shown) or fails shows it with the start-up screen, once.
+    m->window = options.window;
+    connect(m->startup.get(), &StartupScreenState::changed, this, [this] {
+        if (m_built || !m->window || !m->startup->actionsShown() || m->window->isVisible())
+            return;
+        spawn(m->window->show());
+    });
     // A task that succeeded at once (nothing to wait for) is built on the next turn.
     if (m->startup->succeeded())
         QMetaObject::invokeMethod(this, &AppShell::build, Qt::QueuedConnection);

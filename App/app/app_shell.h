@@ -3,11 +3,15 @@
 #include "core/app_flavor.h"
 #include "kernel/providers/provider.h"
 #include "kernel/providers/provider_container.h"
+#include "kernel/providers/ref.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,7 +49,9 @@ public:
         QStringList systemLocales;
         /// The clock of the start-up screen's timer (the system clock when none).
         Clock* clock = nullptr;
-        /// Extra overrides (tests: their own start-up steps, session and services).
+        /// One attempt of the start-up task; the real start-up steps when empty (tests: their own).
+        std::function<QCoro::Task<void>(Ref)> attempt;
+        /// Extra overrides (tests: their own session and services).
         std::vector<Override> overrides;
     };
 

@@ -218,6 +218,73 @@ private slots:
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(resets.size(), 0);
     }
+
+    // Cards are built once: a poll that brings one alert to a thousand builds one card and inserts one row,
+    // a refresh bringing the same alerts (the loading state included) builds none, marking one alert read
+    // builds that one; the relative times still follow the clock.
+    void aPollBringingOneAlertToAThousandBuildsOneCard()
+    {
+        FakeApiServer server;
+        QVERIFY(server.start() != 0);
+        ql::test::FakeClock clock;
+        clock.setNow(QDateTime::fromMSecsSinceEpoch(kInboxModelNow + 60'000));
+        ql::DateUtil::setClock(&clock);
+        const auto restoreClock = qScopeGuard([] { ql::DateUtil::setClock(nullptr); });
+        ql::test::SessionHome home(server.origin(), server.origin());
+        auto run = home.newRun();
+        auto session = run->start();
+        ql::setQmlProviderContainer(run->container.get());
+        const auto forget = qScopeGuard([] { ql::setQmlProviderContainer(nullptr); });
+
+        QByteArray thousand = "[";
+        for (int index = 1000; index >= 1; --index) {
+            thousand += inboxAlertJson("m" + QByteArray::number(index), kInboxModelNow - (1001 - index) * 60'000LL, false);
+            thousand += index > 1 ? "," : "]";
+        }
+        const QByteArray list = "/api/v2/notifications/messages";
+        server.on("GET", list, Reply::json(200, thousand), FakeApiServer::PathMatch::Decoded,
+                  {{u"operation"_s, u"FIND_BY_DEFAULT"_s}});
+        server.on("GET", list, Reply::json(200, "[" + inboxAlertJson("m1001", kInboxModelNow, false) + "]"),
+                  FakeApiServer::PathMatch::Decoded, {{u"operation"_s, u"FIND_NEWER_BY_TIME"_s}});
+        server.on("PATCH", list + "/m500", Reply::json(200, R"({"id":"m500"})"));
+
+        ql::pages::InboxPageState page;
+        InboxListModel* model = page.messages();
+        const auto inbox = run->container->notifier(ql::alerts::messageListProvider);
+        ql::test::run(inbox->refreshMessages());
+        QCOMPARE(model->rowCount(), 1000);
+        QCOMPARE(page.cardsBuilt(), 1000);
+
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        ql::test::run(inbox->loadNewMessages());
+        QCOMPARE(model->rowCount(), 1001);
+        QCOMPARE(page.cardsBuilt(), 1001);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(model->data(model->index(0), InboxListModel::IdRole).toString(), u"m1001"_s);
+
+        // The same alerts again, through a loading state: nothing is built.
+        ql::test::run(inbox->refreshMessages());
+        QCOMPARE(page.cardsBuilt(), 1001);
+
+        // Two minutes on, the same alerts again: no card is built, the relative times move on.
+        const int row = int(idsIn(*model).indexOf(u"m1000"_s));
+        const QString earlier = model->data(model->index(row), InboxListModel::TimeTextRole).toString();
+        clock.setNow(clock.now().addSecs(120));
+        ql::test::run(inbox->refreshMessages());
+        QCOMPARE(page.cardsBuilt(), 1001);
+        QCOMPARE(earlier, u"2 minutes ago"_s);
+        QCOMPARE(model->data(model->index(row), InboxListModel::TimeTextRole).toString(), u"4 minutes ago"_s);
+
+        // Marking one read builds that one.
+        changed.clear();
+        ql::test::run(inbox->markMessageAsRead(u"m500"_s));
+        QCOMPARE(page.cardsBuilt(), 1002);
+        QCOMPARE(changed.size(), 1);
+    }
 };
 
 QTEST_MAIN(TestInboxModel)

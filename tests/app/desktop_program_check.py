@@ -2,7 +2,8 @@
 """The program Quillorane on a desktop with a window manager and a tray host (run by with_desktop.sh).
 
 Checks, with the program's own session bus and an unlocked keyring (its box key lives there):
-first start at 440 x 850; the window moved and resized by the member comes back so at the next start;
+first start at 440 x 850, its window shown once (the window-state journal: mapped once, never hidden
+before); the window moved and resized by the member comes back so at the next start;
 closing hides it and the process lives on; a second start brings it back while the tray icon shows;
 the tray's Exit ends the program with exit code 0. Exit 77 (skipped) when a tool is missing.
 """
@@ -106,18 +107,21 @@ class Desktop:
         self.env.pop("QT_QPA_PLATFORM", None)
 
     def start(self):
-        """Starts the program; its `frames` counts the window's showings (the host's, then the window
-        controller's once the start-up has run)."""
+        """Starts the program; its `frames` counts the window's first frames after each showing, its
+        `states` is the window-state journal ("shown", "hidden" in their order)."""
         env = dict(self.env, QUILLORANE_REPORT_FIRST_FRAME="1")
         process = subprocess.Popen(["dbus-run-session", "--", "sh", "-c", LAUNCH, "sh", self.program], env=env,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                    start_new_session=True)
         process.frames = 0
+        process.states = []
 
         def read():
             for line in process.stderr:
                 if line.startswith(b"QL_FIRST_FRAME "):
                     process.frames += 1
+                elif line.startswith(b"QL_WINDOW_STATE "):
+                    process.states.append(line.split()[3].decode())
         threading.Thread(target=read, daemon=True).start()
         return process
 
@@ -162,13 +166,15 @@ def check(program):
     first = desktop.start()
     try:
         pid = program_pid(first)
-        # The window the member sees once the start-up has run (shown a second time, by the window
-        # controller): 440 x 850, where the host placed it.
-        wait_for("the window shown after the start-up", lambda: first.frames >= 2)
+        # The window the member sees once the start-up has decided (nobody signed in): shown once, by
+        # the window controller, 440 x 850, where the host placed it.
+        wait_for("the window shown after the start-up", lambda: first.frames >= 1)
         window = wait_for("the main window", lambda: main_window(pid))
         x, y, width, height = settled_geometry(window)
         if (width, height) != (440, 850):
             fail("first start: %d x %d, not 440 x 850" % (width, height))
+        if first.states != ["shown"] or first.frames != 1:
+            fail("first start: window states %s and %d first frames, not shown once" % (first.states, first.frames))
 
         # The member moves and resizes it.
         run("xdotool", "windowsize", window, "600", "500")
@@ -181,11 +187,13 @@ def check(program):
         second = desktop.start()
         try:
             pid = program_pid(second)
-            wait_for("the window shown after the restart's start-up", lambda: second.frames >= 2)
+            wait_for("the window shown after the restart's start-up", lambda: second.frames >= 1)
             window = wait_for("the main window after a restart", lambda: main_window(pid))
             restored = settled_geometry(window)
             if restored != moved:
                 fail("restart: %s, not the stored %s" % (restored, moved))
+            if second.states != ["shown"]:
+                fail("restart: window states %s, not shown once" % second.states)
 
             # Closing hides the window; the process lives on.
             run("xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4")
@@ -214,7 +222,7 @@ def check(program):
     finally:
         stop(first)
         desktop.cleanup()
-    print("PASS: first start 440 x 850, bounds restored, close hides, second start reopens, Exit gives 0")
+    print("PASS: first start 440 x 850 shown once, bounds restored, close hides, second start reopens, Exit gives 0")
 
 
 def main():

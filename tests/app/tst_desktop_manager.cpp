@@ -57,6 +57,7 @@ struct Desktop {
         box = boxes.open(ql::KeyValueStorage::boxName(), std::make_shared<const ql::BoxCipher>(QByteArray(32, 'k')));
         storage = std::make_shared<ql::KeyValueStorage>(box);
         tray->journal = &window->calls;
+        window->visible = false; // as the host leaves it
         container = std::make_unique<ql::ProviderContainer>(std::vector<ql::Override>{
             ql::platform::windowManagerProvider.overrideWithValue(window),
             ql::platform::trayServiceProvider.overrideWithValue(tray),
@@ -217,7 +218,29 @@ private slots:
         QCOMPARE(ql::desktop::validWindowBounds(std::nullopt, screens), OptionalRect());
     }
 
-    // The configuration in its order: hidden, sized, tray, listener, close interception, minimum size,
+    // The configuration neither shows nor hides: the window keeps the state the start gave it (hidden
+    // until the start decides; shown by a stalled start-up screen), so it is never shown, hidden and shown.
+    void configurationKeepsTheWindowsVisibility_data()
+    {
+        QTest::addColumn<bool>("visibleBefore");
+        QTest::newRow("hidden at start") << false;
+        QTest::newRow("shown by a stalled start-up") << true;
+    }
+    void configurationKeepsTheWindowsVisibility()
+    {
+        QFETCH(bool, visibleBefore);
+        QTemporaryDir folder;
+        Desktop desktop(folder.path());
+        desktop.window->visible = visibleBefore;
+        desktop.start();
+        desktop.window->becomeReady();
+        QVERIFY(desktop.manager->configured());
+        QCOMPARE(desktop.window->visible, visibleBefore);
+        QVERIFY(!desktop.window->calls.contains("hide"));
+        QVERIFY(!desktop.window->calls.contains("show"));
+    }
+
+    // The configuration in its order: sized, tray, listener, close interception, minimum size,
     // stored bounds and maximised state, then the deferred show, once, with the latest request.
     void configurationOrder_data()
     {
@@ -225,7 +248,7 @@ private slots:
         QTest::addColumn<QVariant>("storedMaximised");
         QTest::addColumn<QStringList>("calls");
         const QStringList tray{"tray listener", "tray icon", "tray menu", "tray toolTip"};
-        const QStringList head{"hide"};
+        const QStringList head;
         const QStringList fixed{"listener", "preventClose", "minimumSize 350x300"};
         const QStringList shown{"show", "focus", "navigate 1 TrayNavigationType.about"};
         QTest::newRow("first start") << "" << QVariant() << head + QStringList{"readyToShow 440x850 min 350x300"} + tray + fixed + shown;

@@ -66,10 +66,7 @@ struct Run {
             ql::device_management::deviceManagementProvider.overrideWith(
                 [](ql::Ref& ref) { return std::make_shared<FixedDeviceManagement>(ref); }),
         });
-        // The host shows the window at start; the controller comes once the start-up has run.
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get(), kTimeout))
-            qWarning("The main window was not shown at start");
+        // The host leaves the window hidden; the controller comes once the start-up has run.
         manager = container->read(ql::desktop::desktopManagerProvider);
     }
     ~Run()

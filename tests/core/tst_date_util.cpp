@@ -109,12 +109,20 @@ private slots:
         const QDateTime time = m_clock.value.addMSecs(-agoMs);
         QCOMPARE(DateUtil::getFriendlyTimeFormat(m_texts, time), expected);
         QCOMPARE(DateUtil::getFriendlyTime(m_texts, time.toMSecsSinceEpoch()), expected);
+        // With "now" given (a list's shared now): the same text, and it is relative.
+        const qint64 nowMs = DateUtil::nowMSecsSinceEpoch();
+        QCOMPARE(nowMs, m_clock.value.toMSecsSinceEpoch());
+        QCOMPARE(DateUtil::getFriendlyTimeAt(m_texts, time.toMSecsSinceEpoch(), nowMs), expected);
+        QVERIFY(DateUtil::isFriendlyTimeRelative(time.toMSecsSinceEpoch(), nowMs));
     }
 
     void friendlyTimeOverSevenDaysIsTheDateAndHour()
     {
         const QDateTime eightDaysAgo = m_clock.value.addDays(-8).addSecs(-3 * 3600 - 60 * 7); // 7 Mar 08:53
         QCOMPARE(DateUtil::getFriendlyTimeFormat(m_texts, eightDaysAgo), u"Mar 7, 2024 08:53"_s);
+        const qint64 nowMs = m_clock.value.toMSecsSinceEpoch();
+        QCOMPARE(DateUtil::getFriendlyTimeAt(m_texts, eightDaysAgo.toMSecsSinceEpoch(), nowMs), u"Mar 7, 2024 08:53"_s);
+        QVERIFY(!DateUtil::isFriendlyTimeRelative(eightDaysAgo.toMSecsSinceEpoch(), nowMs));
         QCOMPARE(DateUtil::getFriendlyTime(m_texts, std::nullopt), u"unknown"_s);
     }
 
@@ -148,6 +156,37 @@ private slots:
         QCOMPARE(DateUtil::getCustomTimeFormat(time), icuSkeleton("yMMMd", name, time, "Europe/Berlin") +
                                                           u' ' +
                                                           icuSkeleton("Hm", name, time, "Europe/Berlin"));
+    }
+
+    // Formatters are kept per locale, pattern and zone: interleaved uses of one pattern in other zones and
+    // languages, each twice, never show another's zone or language.
+    void keptFormattersKeepTheirLocaleAndZone()
+    {
+        const QDateTime utc(QDate(2024, 7, 1), QTime(21, 15), Qt::UTC);
+        struct Use {
+            const char* locale;
+            QDateTime time;
+            QString expected;
+        };
+        const QList<Use> uses{
+            {"en_US", utc.toTimeZone(QTimeZone("Asia/Tokyo")), u"Tuesday 06:15 +09:00"_s},
+            {"de_DE", utc.toTimeZone(QTimeZone("Asia/Tokyo")), u"Dienstag 06:15 +09:00"_s},
+            {"en_US", utc.toTimeZone(QTimeZone("America/New_York")), u"Monday 17:15 -04:00"_s},
+            {"en_US", utc, u"Monday 21:15 Z"_s},
+            {"en_US", utc.toOffsetFromUtc(5 * 3600 + 1800), u"Tuesday 02:45 +05:30"_s},
+            {"en_US", utc.toLocalTime(), u"Monday 23:15 +02:00"_s},
+        };
+        for (int round = 0; round < 2; ++round) {
+            for (const Use& use : uses) {
+                QLocale::setDefault(QLocale(QString::fromLatin1(use.locale)));
+                QCOMPARE(DateUtil::getCustomTimeFormat(use.time, u"EEEE HH:mm XXX"_s), use.expected);
+            }
+        }
+        // The same pattern's localised zone name follows the value's zone, not an earlier one's.
+        QLocale::setDefault(QLocale(u"en_US"_s));
+        QCOMPARE(DateUtil::getCustomTimeFormat(utc.toTimeZone(QTimeZone("Asia/Tokyo")), u"zzzz"_s),
+                 u"Japan Standard Time"_s);
+        QCOMPARE(DateUtil::getCustomTimeFormat(utc.toLocalTime(), u"zzzz"_s), u"Central European Summer Time"_s);
     }
 
     void skeletonsShowTheDateTimesOwnFields()

@@ -38,6 +38,22 @@ QDateTime localStartOfMonth(int year, int month)
     return QDate(year, month, 1).startOfDay(Qt::LocalTime);
 }
 
+// The relative text of an age in milliseconds of at most 7 whole days: whole units, cut toward zero; a
+// future time counts as under a second.
+QString relativeText(const DateTexts& texts, qint64 ms)
+{
+    if (const qint64 days = ms / msPerDay; days >= 1)
+        return texts.timeAgoDays(days);
+    if (const qint64 hours = ms / msPerHour; hours >= 1)
+        return texts.timeAgoHours(hours);
+    if (const qint64 minutes = ms / msPerMinute; minutes >= 1)
+        return texts.timeAgoMinutes(minutes);
+    const qint64 seconds = ms / msPerSecond;
+    if (seconds < 1)
+        return texts.timeAgoJustNow();
+    return texts.timeAgoSeconds(seconds);
+}
+
 std::exception_ptr unknownZone(const QString& timeZone)
 {
     return std::make_exception_ptr(Exception("Unknown time zone: " + timeZone.toStdString()));
@@ -60,21 +76,27 @@ QString DateUtil::getFriendlyTime(const DateTexts& texts, std::optional<qint64> 
 
 QString DateUtil::getFriendlyTimeFormat(const DateTexts& texts, const QDateTime& time)
 {
-    // Whole units, cut toward zero; a future time counts as under a second.
     const qint64 ms = time.msecsTo(now());
-    const qint64 days = ms / msPerDay;
-    if (days > 7)
+    if (ms / msPerDay > 7)
         return getCustomTimeFormat(time);
-    if (days >= 1)
-        return texts.timeAgoDays(days);
-    if (const qint64 hours = ms / msPerHour; hours >= 1)
-        return texts.timeAgoHours(hours);
-    if (const qint64 minutes = ms / msPerMinute; minutes >= 1)
-        return texts.timeAgoMinutes(minutes);
-    const qint64 seconds = ms / msPerSecond;
-    if (seconds < 1)
-        return texts.timeAgoJustNow();
-    return texts.timeAgoSeconds(seconds);
+    return relativeText(texts, ms);
+}
+
+qint64 DateUtil::nowMSecsSinceEpoch()
+{
+    return replacedClock ? replacedClock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+}
+
+QString DateUtil::getFriendlyTimeAt(const DateTexts& texts, qint64 millisecondsSinceEpoch, qint64 nowMs)
+{
+    if (!isFriendlyTimeRelative(millisecondsSinceEpoch, nowMs))
+        return getCustomTimeFormat(QDateTime::fromMSecsSinceEpoch(millisecondsSinceEpoch, Qt::LocalTime));
+    return relativeText(texts, nowMs - millisecondsSinceEpoch);
+}
+
+bool DateUtil::isFriendlyTimeRelative(qint64 millisecondsSinceEpoch, qint64 nowMs)
+{
+    return (nowMs - millisecondsSinceEpoch) / msPerDay <= 7;
 }
 
 QString DateUtil::getCustomTimeFormat(const QDateTime& time, const QString& specifiedFormat)

@@ -29,6 +29,14 @@ public:
     /// "just now", "n seconds/minutes/hours/days ago", or the date and hour once more than 7 whole days
     /// have passed.
     static QString getFriendlyTimeFormat(const DateTexts& texts, const QDateTime& time);
+    /// "Now" in milliseconds since the epoch (the replaced clock's when one is set).
+    static qint64 nowMSecsSinceEpoch();
+    /// `getFriendlyTimeFormat` of the local time at `millisecondsSinceEpoch` with "now" given: the relative
+    /// texts need no time-zone look-up, so a list of them can share one "now".
+    static QString getFriendlyTimeAt(const DateTexts& texts, qint64 millisecondsSinceEpoch, qint64 nowMs);
+    /// Whether the friendly time of `millisecondsSinceEpoch` is a relative text at `nowMs` (one that changes
+    /// as time passes); false once it is the date and hour, which stay.
+    static bool isFriendlyTimeRelative(qint64 millisecondsSinceEpoch, qint64 nowMs);
 
     /// With a non-empty LDML pattern: `time` formatted by it as it is (letters that are no pattern letter
     /// are literal). Otherwise `time` in local time as the locale's "yMMMd", a blank and its "Hm".

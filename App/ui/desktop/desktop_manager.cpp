@@ -85,7 +85,8 @@ QCoro::Task<void> DesktopManager::runConfiguration()
     platform::WindowOptions options;
     options.size = bounds ? bounds->size() : kDefaultWindowSize;
     options.minimumSize = kMinimumWindowSize;
-    window->hide();
+    // The window has not been shown yet, unless a stalled start-up showed its screen: it then stays
+    // shown (never shown, hidden and shown again).
     co_await window->waitUntilReadyToShow(options);
     if (!*alive)
         co_return;

@@ -29,37 +29,61 @@ QString cardBodyText(const QString& body)
     return body.left(end) + u'\u2026';
 }
 
+QString alertTimeAgo(std::optional<qint64> createdAt, qint64 nowMs)
+{
+    const L10nDateTexts texts(QmlSingletonInstance<Localization>::get());
+    return DateUtil::getFriendlyTimeAt(texts, createdAt.value_or(0), nowMs);
+}
+
 QString alertTimeAgo(const data::MessageDetailEntity& alert)
 {
     return friendlyTime(alert.createAtTime());
 }
 
+AlertCardFacts alertCardFacts(const data::MessageDetailEntity& alert)
+{
+    AlertCardFacts facts;
+    facts.id = alert.id.value_or(QString());
+    facts.title = alert.title.value_or(QString());
+    facts.body = alert.body.value_or(QString());
+    facts.createdAt = alert.createdAt;
+    if (alert.images && !alert.images->isEmpty())
+        facts.imageId = alert.images->first().id.value_or(QString());
+    if (alert.audios && !alert.audios->isEmpty()) {
+        facts.audioId = alert.audios->first().id.value_or(QString());
+        facts.audioName = alert.audios->first().name.value_or(QString());
+    }
+    facts.imminentThreat = alert.ittl.value_or(false);
+    facts.highPriority = alert.priority.value_or(false);
+    facts.read = alert.state && alert.state->read.value_or(false);
+    facts.incidentName = alert.incidentName.value_or(QString());
+    facts.incidentId = alert.incidentId ? alert.incidentId->toString() : QString();
+    return facts;
+}
+
+QVariantMap alertCardData(const AlertCardFacts& facts, qint64 nowMs)
+{
+    const QDateTime created = QDateTime::fromMSecsSinceEpoch(facts.createdAt.value_or(0), Qt::LocalTime);
+    QVariantMap card;
+    card[u"id"_s] = facts.id;
+    card[u"title"_s] = facts.title;
+    card[u"body"_s] = cardBodyText(facts.body);
+    card[u"timeText"_s] = alertTimeAgo(facts.createdAt, nowMs);
+    card[u"fullTime"_s] = DateUtil::getCustomTimeFormat(created);
+    card[u"imageId"_s] = facts.imageId;
+    card[u"audioId"_s] = facts.audioId;
+    card[u"audioName"_s] = facts.audioName;
+    card[u"imminentThreat"_s] = facts.imminentThreat;
+    card[u"highPriority"_s] = facts.highPriority;
+    card[u"read"_s] = facts.read;
+    card[u"incidentName"_s] = facts.incidentName;
+    card[u"incidentId"_s] = facts.incidentId;
+    return card;
+}
+
 QVariantMap alertCardData(const data::MessageDetailEntity& alert)
 {
-    QVariantMap card;
-    card[u"id"_s] = alert.id.value_or(QString());
-    card[u"title"_s] = alert.title.value_or(QString());
-    card[u"body"_s] = cardBodyText(alert.body.value_or(QString()));
-    card[u"timeText"_s] = alertTimeAgo(alert);
-    card[u"fullTime"_s] = DateUtil::getCustomTimeFormat(alert.createAtTime());
-    QString imageId;
-    if (alert.images && !alert.images->isEmpty())
-        imageId = alert.images->first().id.value_or(QString());
-    card[u"imageId"_s] = imageId;
-    QString audioId;
-    QString audioName;
-    if (alert.audios && !alert.audios->isEmpty()) {
-        audioId = alert.audios->first().id.value_or(QString());
-        audioName = alert.audios->first().name.value_or(QString());
-    }
-    card[u"audioId"_s] = audioId;
-    card[u"audioName"_s] = audioName;
-    card[u"imminentThreat"_s] = alert.ittl.value_or(false);
-    card[u"highPriority"_s] = alert.priority.value_or(false);
-    card[u"read"_s] = alert.state && alert.state->read.value_or(false);
-    card[u"incidentName"_s] = alert.incidentName.value_or(QString());
-    card[u"incidentId"_s] = alert.incidentId ? alert.incidentId->toString() : QString();
-    return card;
+    return alertCardData(alertCardFacts(alert), DateUtil::nowMSecsSinceEpoch());
 }
 
 } // namespace ql::pages

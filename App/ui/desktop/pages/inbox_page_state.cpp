@@ -1,6 +1,7 @@
 #include "ui/desktop/pages/inbox_page_state.h"
 
 #include "core/http_client/session_providers.h"
+#include "core/utils/date_util.h"
 #include "ui/desktop/pages/alert_card_data.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/desktop/pages/pending_action.h"
@@ -46,11 +47,34 @@ qreal InboxPageState::listWidth(qreal pageWidth)
 void InboxPageState::readInbox()
 {
     const alerts::MessageListValue inbox = m_container->read(alerts::messageListProvider);
+    const QList<data::MessageDetailEntityPtr> alerts = inbox.messages();
     QList<QVariantMap> cards;
-    for (const auto& alert : inbox.messages()) {
-        if (alert)
-            cards.append(alertCardData(*alert));
+    cards.reserve(alerts.size());
+    QHash<QString, BuiltCard> built;
+    built.reserve(alerts.size());
+    const qint64 nowMs = DateUtil::nowMSecsSinceEpoch();
+    for (const auto& alert : alerts) {
+        if (!alert)
+            continue;
+        AlertCardFacts facts = alertCardFacts(*alert);
+        // A card is built when its alert is new or changed; a kept one only follows the clock.
+        const auto kept = facts.id.isEmpty() ? m_builtCards.constEnd() : m_builtCards.constFind(facts.id);
+        QVariantMap card;
+        if (kept != m_builtCards.constEnd() && kept->facts == facts) {
+            card = kept->card;
+            if (DateUtil::isFriendlyTimeRelative(facts.createdAt.value_or(0), nowMs))
+                card[u"timeText"_s] = alertTimeAgo(facts.createdAt, nowMs);
+        } else {
+            card = alertCardData(facts, nowMs);
+            ++m_cardsBuilt;
+        }
+        cards.append(card);
+        if (!facts.id.isEmpty()) {
+            const QString id = facts.id;
+            built.insert(id, BuiltCard{std::move(facts), std::move(card)});
+        }
     }
+    m_builtCards = std::move(built);
     m_messages->setCards(cards);
     // A poll's background load asks for no overlay.
     m_showLoadingOverlay = inbox.isLoading() && inbox.latest() && inbox.latest()->showLoading;

@@ -2,8 +2,10 @@
 
 #include "kernel/providers/provider_container.h"
 #include "ql_ui_toolkit/breakpoints.h"
+#include "ui/desktop/pages/alert_card_data.h"
 #include "ui/desktop/pages/inbox_list_model.h"
 
+#include <QHash>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -34,6 +36,9 @@ public:
     ~InboxPageState() override;
 
     InboxListModel* messages() const { return m_messages; }
+    /// How many cards have been built so far: a card is built when its alert comes or changes, not
+    /// when the inbox's other alerts or its loading state change.
+    int cardsBuilt() const { return m_cardsBuilt; }
     bool showLoadingOverlay() const { return m_showLoadingOverlay; }
     bool showEmpty() const { return m_showEmpty; }
     bool hasSelection() const { return m_selection.has_value(); }
@@ -76,12 +81,20 @@ private:
         bool highPriority = false;
     };
 
+    /// A card and the facts it was built from.
+    struct BuiltCard {
+        AlertCardFacts facts;
+        QVariantMap card;
+    };
+
     void readInbox();
     void readSelection();
     void readRichText();
 
     ProviderContainer* m_container = nullptr;
     InboxListModel* m_messages = nullptr;
+    QHash<QString, BuiltCard> m_builtCards; ///< by alert id
+    int m_cardsBuilt = 0;
     bool m_showLoadingOverlay = false;
     bool m_showEmpty = false;
     std::optional<Selection> m_selection;
