@@ -222,9 +222,10 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
                                  {{QStringLiteral("title"), title.value_or(QString())},
                                   {QStringLiteral("rtfContent"), content.value_or(QString())},
                                   {QStringLiteral("pageName"), QStringLiteral("CustomContentPage")}}};
-             return placeholder(state, QStringLiteral("CountryReportPage"),
-                                {{QStringLiteral("title"), optionalValue(title)},
-                                 {QStringLiteral("rtfContent"), optionalValue(content)}});
+             return PageSpec{QString::fromLatin1(kCountryReportPage),
+                             {{QStringLiteral("title"), title.value_or(QString())},
+                              {QStringLiteral("rtfContent"), content.value_or(QString())},
+                              {QStringLiteral("pageName"), QStringLiteral("CountryReportPage")}}};
          }},
         page("/safetySetting", kSafetySettingPage),
         // The first visit's duress code reaches the confirming visit as an opaque handle.
@@ -239,11 +240,13 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
         {QStringLiteral("/safetySetting/select_country"),
          [](const RouteState& state) {
              const QVariantMap map = extraMap(state);
-             return placeholder(
-                 state, QStringLiteral("SafetySettingSelectCountryPage"),
-                 {{QStringLiteral("selectedCountry"), optionalValue(optionalExtra<QString>(map, QStringLiteral("selectedCountry")))},
-                  {QStringLiteral("showCountryCode"), optionalValue(optionalExtra<bool>(map, QStringLiteral("showCountryCode")))},
-                  {QStringLiteral("selectCountryType"), requiredPresent(map, QStringLiteral("selectCountryType"))}});
+             // Every member is optional: without a type the page only closes.
+             return PageSpec{
+                 QString::fromLatin1(kSafetySettingSelectCountryPage),
+                 {{QStringLiteral("selectedCountry"), optionalExtra<QString>(map, QStringLiteral("selectedCountry")).value_or(QString())},
+                  {QStringLiteral("showCountryCode"), optionalExtra<bool>(map, QStringLiteral("showCountryCode")).value_or(false)},
+                  {QStringLiteral("selectCountryType"), map.value(QStringLiteral("selectCountryType"))},
+                  {QStringLiteral("pageName"), QStringLiteral("SafetySettingSelectCountryPage")}}};
          }},
         {QStringLiteral("/safety/escortline_explanation"),
          [](const RouteState& state) {

@@ -606,6 +606,24 @@ private slots:
         QCOMPARE(extra.value(u"selectCountryType"_s).toString(), u"safety_phone"_s);
     }
 
+    /// A country chosen through the picker's providers shows in its row; the calling code stays out of
+    /// the stored number.
+    void chosenCountriesShow()
+    {
+        startRun();
+        m_run->setOrgSettings(rowsFor(false, true));
+        ql::test::run(m_run->session->setSafetyPhoneNumber(u"5550100"_s));
+        QQuickItem* page = openSettings();
+        QVERIFY(page);
+        ql::test::run(m_run->container().notifier(ql::safety::selectSafetyPhoneCountryProvider)->selectCountry(u"France"_s));
+        ql::test::run(m_run->container().notifier(ql::safety::selectEmergencyCountryProvider)->selectCountry(u"Deutschland"_s));
+        SafetyRun::settle();
+        QCOMPARE(text(page, u"phoneCountryName"_s), u"France"_s);
+        QCOMPARE(text(page, u"phonePrefix"_s), u"+33"_s);
+        QCOMPARE(text(page, u"emergencyCountryName"_s), u"Germany"_s);
+        QCOMPARE(m_run->session->getSafetyPhoneNumber(), u"5550100"_s);
+    }
+
     /// After the first frame: camera before microphone, the permissions line, the position, the
     /// location dialog only where the country row applied without a country, then onboarding done.
     void firstFrame_data()

@@ -12,6 +12,7 @@
 #include "ql_ui_toolkit/permission_requests.h"
 #include "router/router_providers.h"
 #include "router/secret_text.h"
+#include "ui/mobile/safety/country_select.h"
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/safety_dialogs.h"
 #include "ui/mobile/safety/safety_settings_state.h"
@@ -67,9 +68,15 @@ std::optional<CountryModel> emergencyCountryShown(const Ref& ref, const session:
     return session.getEmergencyCountry();
 }
 
-/// The safety phone country: the session's, else the United States ("US", calling code 1).
-CountryModel phoneCountryShown(const session::SessionManager& session)
+/// The safety phone country: the phone provider's, else the session's, else the United States ("US",
+/// calling code 1).
+CountryModel phoneCountryShown(const Ref& ref, const session::SessionManager& session)
 {
+    try {
+        if (auto held = heldCountry(ref.read(selectSafetyPhoneCountryProvider)))
+            return *held;
+    } catch (...) {
+    }
     if (auto stored = session.getSafetyPhoneCountry())
         return *stored;
     return CountryModel{u"United States"_s, u"United States"_s, u"US"_s, u"1"_s};
@@ -188,6 +195,7 @@ SafetySettingPageState::SafetySettingPageState(ProviderContainer* container, QOb
     m_subscriptions.push_back(m_container->listen(showDuressCodeProvider, changedNow));
     m_subscriptions.push_back(m_container->listen(showCurrentCountryProvider, changedNow));
     m_subscriptions.push_back(m_container->listen(selectEmergencyCountryProvider, changedNow));
+    m_subscriptions.push_back(m_container->listen(selectSafetyPhoneCountryProvider, changedNow));
     refresh();
     m_countryAtFirstBuild = m_rows.showCurrentCountry;
 }
@@ -229,7 +237,7 @@ void SafetySettingPageState::refresh()
             rows.showCurrentCountry = settingApplies(pageRef, showCurrentCountryProvider);
             rows.hasDuressCode = !SafetyUtils::getDuressCode(pageRef).isEmpty();
             rows.phoneNumber = current->getSafetyPhoneNumber();
-            const CountryModel phoneCountry = phoneCountryShown(*current);
+            const CountryModel phoneCountry = phoneCountryShown(pageRef, *current);
             rows.phoneCountryName = phoneCountry.name;
             rows.phonePrefix = u"+"_s + phoneCountry.phone;
             const auto emergency = emergencyCountryShown(pageRef, *current);

@@ -55,26 +55,4 @@ const FutureProvider<bool> showCurrentCountryProvider("showCurrentCountryProvide
                                                       Lifetime::AutoDispose);
 const FutureProvider<bool> showDuressCodeProvider("showDuressCodeProvider", &showDuressCode, Lifetime::AutoDispose);
 
-SelectCountryProvider::SelectCountryProvider(Ref ref)
-    : Notifier<std::optional<CountryModel>>(std::nullopt), m_ref(std::move(ref))
-{
-}
-
-QCoro::Task<void> SelectCountryProvider::selectCountry(QString name)
-{
-    const QList<CountryModel> countries = co_await m_ref.future(loadCountryModelListProvider);
-    for (const CountryModel& country : countries) {
-        if (country.name != name)
-            continue;
-        if (mounted())
-            setState(country);
-        const auto session = m_ref.read(session::sessionManagerChangeNotifierProvider);
-        co_await session->setEmergencyCountry(country);
-        co_return;
-    }
-}
-
-const NotifierProvider<SelectCountryProvider> selectEmergencyCountryProvider(
-    "selectEmergencyCountryProvider", [](Ref& ref) { return std::make_shared<SelectCountryProvider>(ref); });
-
 } // namespace ql::safety
