@@ -385,6 +385,17 @@ private slots:
         QCOMPARE(idsOf(*users->state().valueOrNull()), (QStringList {u"10"_s, u"77"_s, u"9"_s}));
     }
 
+    void reloadedChatsDiscardParticipants()
+    {
+        startFixture();
+        cacheChatWithInvited({9});
+        const auto before = m_fx->container().notifier(QLSecureMessagingUsersStateFamily(u"c1"_s));
+        QVERIFY(ChatFixture::waitFor([&] { return before->state().hasValue(); }));
+        m_fx->service.on("GET", "/api/v2/secure-chats/chats", Reply::json(200, m_fx->chatPage({u"c1"_s}, 1)));
+        run(m_fx->facade()->getAllChats());
+        QVERIFY(m_fx->container().notifier(QLSecureMessagingUsersStateFamily(u"c1"_s)) != before);
+    }
+
     // Away, names, closed
 
     void awayStatus()
