@@ -50,32 +50,54 @@ void InboxPageState::readInbox()
     const QList<data::MessageDetailEntityPtr> alerts = inbox.messages();
     QList<QVariantMap> cards;
     cards.reserve(alerts.size());
-    QHash<QString, BuiltCard> built;
-    built.reserve(alerts.size());
+    QStringList ids;
+    ids.reserve(alerts.size());
+    const quint64 reading = ++m_inboxReads;
+    qsizetype kept = 0;
+    bool cardChanged = false;
     const qint64 nowMs = DateUtil::nowMSecsSinceEpoch();
     for (const auto& alert : alerts) {
         if (!alert)
             continue;
         AlertCardFacts facts = alertCardFacts(*alert);
-        // A card is built when its alert is new or changed; a kept one only follows the clock.
-        const auto kept = facts.id.isEmpty() ? m_builtCards.constEnd() : m_builtCards.constFind(facts.id);
-        QVariantMap card;
-        if (kept != m_builtCards.constEnd() && kept->facts == facts) {
-            card = kept->card;
-            if (DateUtil::isFriendlyTimeRelative(facts.createdAt.value_or(0), nowMs))
-                card[u"timeText"_s] = alertTimeAgo(facts.createdAt, nowMs);
-        } else {
-            card = alertCardData(facts, nowMs);
-            ++m_cardsBuilt;
+        ids.append(facts.id);
+        // A card is built when its alert is new or changed; a kept one only follows the clock, and keeps
+        // sharing its map while its time text stands.
+        const auto held = facts.id.isEmpty() ? m_builtCards.end() : m_builtCards.find(facts.id);
+        if (held != m_builtCards.end() && held->read != reading && held->facts == facts) {
+            if (DateUtil::isFriendlyTimeRelative(facts.createdAt.value_or(0), nowMs)) {
+                const QString timeText = alertTimeAgo(facts.createdAt, nowMs);
+                if (held->card.value(u"timeText"_s).toString() != timeText) {
+                    held->card[u"timeText"_s] = timeText;
+                    cardChanged = true;
+                }
+            }
+            held->read = reading;
+            ++kept;
+            cards.append(held->card);
+            continue;
         }
+        const QVariantMap card = alertCardData(facts, nowMs);
+        ++m_cardsBuilt;
+        cardChanged = true;
         cards.append(card);
+        if (held != m_builtCards.end() && held->read == reading)
+            continue; // the same id twice in the list: the first keeps its card
         if (!facts.id.isEmpty()) {
             const QString id = facts.id;
-            built.insert(id, BuiltCard{std::move(facts), std::move(card)});
+            m_builtCards.insert(id, BuiltCard {std::move(facts), card, reading});
+            ++kept;
         }
     }
-    m_builtCards = std::move(built);
-    m_messages->setCards(cards);
+    if (kept != m_builtCards.size())
+        m_builtCards.removeIf([reading](const auto& entry) { return entry.value().read != reading; });
+    // A reading that changed no card and no order (the loading state, a poll bringing the same alerts)
+    // leaves the model alone.
+    if (cardChanged || ids != m_cardIds) {
+        m_messages->setCards(cards);
+        m_cardIds = std::move(ids);
+        ++m_cardListsApplied;
+    }
     // A poll's background load asks for no overlay.
     m_showLoadingOverlay = inbox.isLoading() && inbox.latest() && inbox.latest()->showLoading;
     m_showEmpty = cards.isEmpty() && !inbox.isLoading() && !inbox.hasError();

@@ -39,6 +39,8 @@ public:
     /// How many cards have been built so far: a card is built when its alert comes or changes, not
     /// when the inbox's other alerts or its loading state change.
     int cardsBuilt() const { return m_cardsBuilt; }
+    /// How many lists of cards the model has been given: only when a card or the order of the alerts changed.
+    int cardListsApplied() const { return m_cardListsApplied; }
     bool showLoadingOverlay() const { return m_showLoadingOverlay; }
     bool showEmpty() const { return m_showEmpty; }
     bool hasSelection() const { return m_selection.has_value(); }
@@ -85,6 +87,7 @@ private:
     struct BuiltCard {
         AlertCardFacts facts;
         QVariantMap card;
+        quint64 read = 0; ///< the last reading of the inbox that showed it
     };
 
     void readInbox();
@@ -94,7 +97,10 @@ private:
     ProviderContainer* m_container = nullptr;
     InboxListModel* m_messages = nullptr;
     QHash<QString, BuiltCard> m_builtCards; ///< by alert id
+    QStringList m_cardIds; ///< the model's rows
+    quint64 m_inboxReads = 0;
     int m_cardsBuilt = 0;
+    int m_cardListsApplied = 0;
     bool m_showLoadingOverlay = false;
     bool m_showEmpty = false;
     std::optional<Selection> m_selection;
