@@ -296,6 +296,46 @@ private slots:
         QCOMPARE(page.cardsBuilt(), 1002);
         QCOMPARE(changed.size(), 1);
     }
+
+    // The communications tab builds its page anew at each visit: the new page builds no card of the alerts
+    // already shown (50,000 alerts cost almost a second at each visit). A sign-out empties what is kept, so
+    // the next member's page builds its own.
+    void aPageBuiltAgainBuildsNoCard()
+    {
+        FakeApiServer server;
+        QVERIFY(server.start() != 0);
+        ql::test::SessionHome home(server.origin(), server.origin());
+        auto run = home.newRun();
+        auto session = run->start();
+        ql::setQmlProviderContainer(run->container.get());
+        const auto forget = qScopeGuard([] { ql::setQmlProviderContainer(nullptr); });
+        server.on("GET", "/api/v2/notifications/messages",
+                  Reply::json(200, "[" + inboxAlertJson("m3", kInboxModelNow, false) + ","
+                                       + inboxAlertJson("m2", kInboxModelNow - 1000, true) + ","
+                                       + inboxAlertJson("m1", kInboxModelNow - 2000, false) + "]"));
+        const auto inbox = run->container->notifier(ql::alerts::messageListProvider);
+        const QStringList ids {u"m3"_s, u"m2"_s, u"m1"_s};
+        {
+            ql::pages::InboxPageState first;
+            ql::test::run(inbox->refreshMessages());
+            QCOMPARE(first.cardsBuilt(), 3);
+            QCOMPARE(idsIn(*first.messages()), ids);
+        }
+        {
+            ql::pages::InboxPageState again;
+            QCOMPARE(again.cardsBuilt(), 0);
+            QCOMPARE(idsIn(*again.messages()), ids);
+            QCOMPARE(again.messages()->data(again.messages()->index(1), InboxListModel::ReadRole).toBool(), true);
+            ql::test::run(inbox->refreshMessages());
+            QCOMPARE(again.cardsBuilt(), 0);
+        }
+        inbox->logout();
+        ql::pages::InboxPageState afterSignOut;
+        QCOMPARE(afterSignOut.messages()->rowCount(), 0);
+        ql::test::run(inbox->refreshMessages());
+        QCOMPARE(afterSignOut.cardsBuilt(), 3);
+        QCOMPARE(idsIn(*afterSignOut.messages()), ids);
+    }
 };
 
 QTEST_MAIN(TestInboxModel)

@@ -21,6 +21,7 @@ InboxPageState::InboxPageState(QObject* parent)
 {
     if (!m_container)
         return;
+    m_cardCache = m_container->read(inboxCardCacheProvider);
     m_inbox = m_container->listen(alerts::messageListProvider, [this](const auto&, const auto&) { readInbox(); });
     m_selected = m_container->listen(alerts::messageIdProvider, [this](const auto&, const auto&) { readSelection(); });
     m_scroll = m_container->listen(alerts::scrollToTopProvider,
@@ -50,26 +51,22 @@ void InboxPageState::readInbox()
     const QList<data::MessageDetailEntityPtr> alerts = inbox.messages();
     QList<QVariantMap> cards;
     cards.reserve(alerts.size());
-    QStringList ids;
-    ids.reserve(alerts.size());
-    const quint64 reading = ++m_inboxReads;
+    QHash<QString, InboxCardCache::BuiltCard>& builtCards = m_cardCache->cards;
+    const quint64 reading = ++m_cardCache->reads;
     qsizetype kept = 0;
-    bool cardChanged = false;
     const qint64 nowMs = DateUtil::nowMSecsSinceEpoch();
     for (const auto& alert : alerts) {
         if (!alert)
             continue;
         AlertCardFacts facts = alertCardFacts(*alert);
-        ids.append(facts.id);
         // A card is built when its alert is new or changed; a kept one only follows the clock, and keeps
         // sharing its map while its time text stands.
-        const auto held = facts.id.isEmpty() ? m_builtCards.end() : m_builtCards.find(facts.id);
-        if (held != m_builtCards.end() && held->read != reading && held->facts == facts) {
+        const auto held = facts.id.isEmpty() ? builtCards.end() : builtCards.find(facts.id);
+        if (held != builtCards.end() && held->read != reading && held->facts == facts) {
             if (DateUtil::isFriendlyTimeRelative(facts.createdAt.value_or(0), nowMs)) {
                 const QString timeText = alertTimeAgo(facts.createdAt, nowMs);
                 if (held->card.value(u"timeText"_s).toString() != timeText) {
                     held->card[u"timeText"_s] = timeText;
-                    cardChanged = true;
                 }
             }
             held->read = reading;
@@ -79,23 +76,21 @@ void InboxPageState::readInbox()
         }
         const QVariantMap card = alertCardData(facts, nowMs);
         ++m_cardsBuilt;
-        cardChanged = true;
         cards.append(card);
-        if (held != m_builtCards.end() && held->read == reading)
+        if (held != builtCards.end() && held->read == reading)
             continue; // the same id twice in the list: the first keeps its card
         if (!facts.id.isEmpty()) {
             const QString id = facts.id;
-            m_builtCards.insert(id, BuiltCard {std::move(facts), card, reading});
+            builtCards.insert(id, InboxCardCache::BuiltCard {std::move(facts), card, reading});
             ++kept;
         }
     }
-    if (kept != m_builtCards.size())
-        m_builtCards.removeIf([reading](const auto& entry) { return entry.value().read != reading; });
+    if (kept != builtCards.size())
+        builtCards.removeIf([reading](const auto& entry) { return entry.value().read != reading; });
     // A reading that changed no card and no order (the loading state, a poll bringing the same alerts)
-    // leaves the model alone.
-    if (cardChanged || ids != m_cardIds) {
+    // leaves the model alone; kept cards share their maps, so the comparison is mostly of pointers.
+    if (cards != m_messages->cards()) {
         m_messages->setCards(cards);
-        m_cardIds = std::move(ids);
         ++m_cardListsApplied;
     }
     // A poll's background load asks for no overlay.
@@ -198,5 +193,17 @@ void InboxPageState::setPreferRichText(bool value)
     } catch (...) {
     }
 }
+
+const Provider<std::shared_ptr<InboxCardCache>> inboxCardCacheProvider(
+    "inboxCardCacheProvider", [](Ref& ref) {
+        auto cache = std::make_shared<InboxCardCache>();
+        ref.listen(alerts::messageListProvider, [weak = std::weak_ptr<InboxCardCache>(cache)](const auto&, const auto& next) {
+            if (next.messages().isEmpty() && !next.isLoading()) {
+                if (const auto held = weak.lock())
+                    held->cards.clear();
+            }
+        });
+        return cache;
+    });
 
 } // namespace ql::pages

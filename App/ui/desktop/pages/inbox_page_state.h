@@ -13,6 +13,22 @@
 
 namespace ql::pages {
 
+/// The inbox's cards as built, by alert id, shared by the inbox pages of a run: a page built anew (the
+/// communications tab shown again) builds only the cards of new or changed alerts. Emptied when the
+/// inbox is (sign-out).
+struct InboxCardCache {
+    /// A card and the facts it was built from.
+    struct BuiltCard {
+        AlertCardFacts facts;
+        QVariantMap card;
+        quint64 read = 0; ///< the last reading of the inbox that showed it
+    };
+    QHash<QString, BuiltCard> cards;
+    quint64 reads = 0;
+};
+
+extern const Provider<std::shared_ptr<InboxCardCache>> inboxCardCacheProvider;
+
 /// The inbox page's view of the inbox, the selection and the rich-text preference: cards to show (a list
 /// model changed row by row as the inbox changes),
 /// when the loading overlay and the empty text show, what the right pane shows, the title bar's back
@@ -83,22 +99,13 @@ private:
         bool highPriority = false;
     };
 
-    /// A card and the facts it was built from.
-    struct BuiltCard {
-        AlertCardFacts facts;
-        QVariantMap card;
-        quint64 read = 0; ///< the last reading of the inbox that showed it
-    };
-
     void readInbox();
     void readSelection();
     void readRichText();
 
     ProviderContainer* m_container = nullptr;
     InboxListModel* m_messages = nullptr;
-    QHash<QString, BuiltCard> m_builtCards; ///< by alert id
-    QStringList m_cardIds; ///< the model's rows
-    quint64 m_inboxReads = 0;
+    std::shared_ptr<InboxCardCache> m_cardCache;
     int m_cardsBuilt = 0;
     int m_cardListsApplied = 0;
     bool m_showLoadingOverlay = false;
