@@ -55,10 +55,7 @@ public:
     QCoro::Task<void> didChangeAppLifecycleState(AppLifecycleState state) override
     {
         const std::shared_ptr<sm::QLSecureMessaging> facade = m_facade;
-        if (state == AppLifecycleState::resumed)
-            co_await facade->onAppResumed();
-        else if (state == AppLifecycleState::paused)
-            co_await facade->onAppPaused();
+        co_await facade->didChangeAppLifecycleState(state);
     }
 
 private:

@@ -3,13 +3,13 @@
 #include "kernel/providers/provider_container.h"
 #include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
+#include "ql_secure_messaging/state/ql_chat_state.h"
 
 namespace ql::sm {
 
 namespace {
 
-/// The publish/subscribe client's part; chat states are not built yet, so only the clients and key sets
-/// are dropped for the next account.
+/// The publish/subscribe client and the chat states.
 class PubSubSessionParts final : public QLChatSessionParts {
 public:
     explicit PubSubSessionParts(Ref ref) : m_ref(std::move(ref)) {}
@@ -22,6 +22,11 @@ public:
     void refreshKeySets() override { refreshPubSubKeySets(m_ref); }
     void invalidateChatState() override
     {
+        invalidateChatStates(m_ref);
+        // The service outlives the account: its push registration must not carry over.
+        m_ref.read(qlPubNubServiceProvider)->endSession();
+        m_ref.invalidate(qlPubNubProvider);
+        m_ref.invalidate(qlDevPubNubProvider);
         refreshPubSubKeySets(m_ref);
         m_ref.invalidate(qlPubSubChatStateProvider);
     }

@@ -2,6 +2,7 @@
 
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/http/ql_interceptor.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_rest_api/ql_log.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
@@ -41,6 +42,20 @@ QCoro::Task<void> QLSecureMessaging::runInitialize()
     }
     co_await m_cache->initialize();
     m_initialized = m_cache->isInitialized();
+}
+
+QCoro::Task<void> QLSecureMessaging::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    if (!m_interceptor->cache()->currentAccount().authorization)
+        co_return;
+    if (state == AppLifecycleState::resumed) {
+        co_await onAppResumed();
+        rest::Log::d(logTag(), u"resubscribing chat channels."_s);
+    } else if (state == AppLifecycleState::paused) {
+        co_await onAppPaused();
+        rest::Log::d(logTag(), u"unsubscribing chat channels."_s);
+    }
+    rest::Log::d(logTag(), u"didChangeAppLifecycleState: "_s + lifecycleStateText(state));
 }
 
 QCoro::Task<void> QLSecureMessaging::onAppResumed()

@@ -2,14 +2,23 @@
 
 #include "kernel/async/single_flight.h"
 #include "kernel/providers/provider.h"
+#include "ql_local_storage/app_lifecycle_state.h"
+#include "ql_rest_api/models/body/ql_chat_bodies.h"
+#include "ql_rest_api/models/database/ql_contact.h"
 #include "ql_rest_api/models/responses/ql_chat_dto.h"
 #include "ql_rest_api/models/responses/ql_organization_settings_dto.h"
+#include "ql_rest_api/models/responses/ql_paginated_dto.h"
+#include "ql_secure_messaging/models/ql_conversation.h"
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+
+namespace ql {
+class QLChatL10n;
+}
 
 namespace ql::rest {
 class QLInterceptor;
@@ -19,10 +28,23 @@ namespace ql::sm {
 
 class QLSecureMessagingCache;
 
+/// A joined chat: the conversation the facade built and cached, and the server's reply.
+struct QLJoinResult {
+    QLConversation conversation;
+    rest::QLJoinChatDto reply;
+};
+
+/// The organisation's contacts as `getAllChatContacts` loaded them.
+struct QLChatContacts {
+    QList<rest::QLContact> active;
+    QList<rest::QLContact> inactive;
+};
+
 /// The secure-messaging engine's entry for the rest of the app: initialises the request interceptor
 /// (the account store) and the chat cache, fetches the organisation settings, registers this device
-/// for chat and signs an account out. Server calls read their API object at the time of the call, so
-/// a new member-API address reaches the next call.
+/// for chat, joins, lists, creates, renames and leaves chats, loads the organisation's contacts and
+/// signs an account out. Server calls read their API object at the time of the call, so a new
+/// member-API address reaches the next call.
 class QLSecureMessaging {
 public:
     static QString logTag() { return QStringLiteral("QLSecureMessaging"); }
@@ -58,6 +80,44 @@ public:
     /// Drops every chat state and the member's chat user, so they are built anew for the next account.
     void invalidateChatStateProviders();
 
+    // Chats
+
+    /// Joins the chat (PUT "/chats/<context string>") with this device's key and caches the
+    /// conversation. Fails with "No org id", "No accountId" or "Please register the device." before
+    /// sending anything.
+    QCoro::Task<QLJoinResult> joinChat(QString channelName, QString contextString);
+    /// One page of the member's chats (50 a page); the page's chats are cached with the account's ids.
+    QCoro::Task<rest::QLPaginatedDto<rest::QLChatInfoDto>> getChats(int page = 1);
+    /// Every page of chats, one after the other (a failing page after the first is logged and skipped),
+    /// then subscribes their channels and starts their histories. Only when every page arrived are
+    /// cached chats the server no longer lists unsubscribed and deleted.
+    QCoro::Task<QList<QLConversation>> getAllChats();
+    /// The organisation's contacts: page 1 changed since the last full fetch, then the other pages five
+    /// at a time, all asked with page 1's "since"; saved in page order.
+    QCoro::Task<QLChatContacts> getAllChatContacts();
+    /// One contact from the server, saved; a 400 gives the inactive placeholder (not saved).
+    QCoro::Task<rest::QLContact> getChatContactDetail(QString contactId);
+    /// Creates a directory chat (an empty name becomes "Chat with" the known first names), waits 5 s on
+    /// the app clock, then joins, subscribes and fetches it; none when the reply has no context string
+    /// or the join fails.
+    QCoro::Task<std::optional<QLConversation>> createDirectoryChat(QList<qint64> contactIds, QString name,
+                                                                   std::shared_ptr<const QLChatL10n> texts);
+    QCoro::Task<rest::QLCreateChatInvite> patchChatInvites(QLConversation conversation, QList<qint64> contactIds);
+    /// Renames the chat (only "channelName" is sent) and the cached conversation.
+    QCoro::Task<rest::QLPatchChatName> patchChatName(QString newName, QString contextString);
+    /// Leaves the chat: server first, then (when cached) unsubscribe, push channel removed, chat deleted.
+    QCoro::Task<qint64> leaveChat(QString contextString);
+    QCoro::Task<QList<rest::QLMessageReceiptDto>> getMessageReceipts(QString messageId);
+    /// The cached incident chat "ibc_<id>", else joined under `title`.
+    QCoro::Task<QLConversation> getIncidentChatInfo(QString incidentId, QString title);
+    /// Marks an incident chat closed (stored) when its incident has a closed date.
+    QCoro::Task<void> getIncidentDetailForConversation(QLConversation conversation);
+
+    // Lifecycle
+
+    /// Nobody signed in: nothing. Resumed: every chat channel subscribed again; paused: the time kept
+    /// and every subscription ended; other states are only logged.
+    QCoro::Task<void> didChangeAppLifecycleState(AppLifecycleState state);
     /// The application came to the foreground: with a chat device record held, resubscribes the
     /// organisation channel (from the last pause) and every cached chat, catching each up.
     QCoro::Task<void> onAppResumed();
@@ -67,6 +127,7 @@ public:
 
 private:
     QCoro::Task<void> runInitialize();
+    QCoro::Task<QList<QLConversation>> fetchAllChats();
 
     Ref m_ref;
     std::shared_ptr<QLSecureMessagingCache> m_cache;

@@ -1,20 +1,26 @@
 #include "ql_secure_messaging/ql_sm_dependencies.h"
 
-#include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
+#include "ql_secure_messaging/ql_secure_messaging.h"
 
 namespace ql::sm {
 
 namespace {
 
-class NoChatJoiner final : public QLChatJoiner {
+/// Joins through the facade (which also caches the conversation).
+class FacadeChatJoiner final : public QLChatJoiner {
 public:
-    QCoro::Task<rest::QLJoinChatDto> joinChat(QString, QString) override
+    explicit FacadeChatJoiner(Ref ref) : m_ref(std::move(ref)) {}
+    QCoro::Task<rest::QLJoinChatDto> joinChat(QString channelName, QString contextString) override
     {
-        throw UnsupportedError("Joining a chat is not available");
-        co_return {};
+        const std::shared_ptr<QLSecureMessaging> facade = m_ref.read(qlSecureMessagingProvider);
+        const QLJoinResult joined = co_await facade->joinChat(channelName, contextString);
+        co_return joined.reply;
     }
+
+private:
+    Ref m_ref;
 };
 
 class PubSubChannelUnsubscriber final : public QLChannelUnsubscriber {
@@ -33,7 +39,8 @@ private:
 } // namespace
 
 const Provider<std::shared_ptr<QLChatJoiner>> qlChatJoinerProvider(
-    "qlChatJoinerProvider", [](Ref&) -> std::shared_ptr<QLChatJoiner> { return std::make_shared<NoChatJoiner>(); });
+    "qlChatJoinerProvider",
+    [](Ref& ref) -> std::shared_ptr<QLChatJoiner> { return std::make_shared<FacadeChatJoiner>(ref); });
 
 const Provider<std::shared_ptr<QLChannelUnsubscriber>> qlChannelUnsubscriberProvider(
     "qlChannelUnsubscriberProvider",

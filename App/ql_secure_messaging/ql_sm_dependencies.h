@@ -1,8 +1,8 @@
 #pragma once
 
 // What the chat cache and crypto need of parts built elsewhere in the engine: joining a chat (the chat
-// facade) and leaving a channel's subscription (the publish/subscribe client). Each is a provider; joining
-// fails with ql::UnsupportedError until the facade serves it; tests override them.
+// facade) and leaving a channel's subscription (the publish/subscribe client). Each is a provider; tests
+// override them.
 
 #include "kernel/providers/provider.h"
 #include "ql_rest_api/models/responses/ql_chat_dto.h"

@@ -109,8 +109,7 @@ private slots:
                                    << "MessageLocationPage"
                                    << QVariantMap{{"useCallback", true}, {"initialLocation", "1,2"}};
         QTest::newRow("support") << "/support" << none << QString::fromLatin1(kSupportPage) << QVariantMap{};
-        for (const char* path : {"/safetySetting"})
-            QTest::newRow(path) << path << none << QString() << QVariantMap{};
+        QTest::newRow("/safetySetting") << "/safetySetting" << none << QString::fromLatin1(kSafetySettingPage) << QVariantMap{};
         const std::pair<const char*, const char*> settingsPages[] = {
             {"/notification", kNotificationSettingPage}, {"/about", kAboutPage}, {"/account", kAccountPage},
             {"/language", kLanguagePage}, {"/location", kLocationSettingsPage}, {"/theme", kThemePage}};
@@ -119,15 +118,27 @@ private slots:
         QTest::newRow("country report")
             << "/safetyCustomContent"
             << QVariant(QVariantMap{{"title", "T"}, {"rtfContent", "C"}, {"isCountryReport", true}})
-            << "CountryReportPage" << QVariantMap{{"title", "T"}, {"rtfContent", "C"}};
+            << QString::fromLatin1(kCountryReportPage) << QVariantMap{{"title", "T"}, {"rtfContent", "C"}};
         QTest::newRow("custom content") << "/safetyCustomContent" << QVariant(QVariantMap{{"title", "T"}})
                                         << QString::fromLatin1(kCustomContentPage)
                                         << QVariantMap{{"title", "T"}, {"rtfContent", QString()}};
-        QTest::newRow("duress code") << "/safetySetting/create_duress_code" << QVariant(QVariantMap{{"code", "12"}})
-                                     << "SafetySettingDuressCodePage" << QVariantMap{{"code", "12"}};
+        // The chosen duress code reaches the confirming visit only as an opaque handle.
+        QTest::newRow("duress code, confirming") << "/safetySetting/create_duress_code"
+                                                 << QVariant(QVariantMap{{"code", "1234"}})
+                                                 << QString::fromLatin1(kSafetySettingDuressCodePage)
+                                                 << QVariantMap{{"code", QVariant::fromValue(SecretText("1234"))}};
+        QTest::newRow("duress code, choosing") << "/safetySetting/create_duress_code" << none
+                                               << QString::fromLatin1(kSafetySettingDuressCodePage)
+                                               << QVariantMap{{"code", QVariant()}};
         QTest::newRow("select country")
-            << "/safetySetting/select_country" << QVariant(QVariantMap{{"selectCountryType", 1}})
-            << "SafetySettingSelectCountryPage" << QVariantMap{};
+            << "/safetySetting/select_country"
+            << QVariant(QVariantMap{{"selectCountryType", "safety_phone"}, {"selectedCountry", "Chad"}, {"showCountryCode", true}})
+            << QString::fromLatin1(kSafetySettingSelectCountryPage)
+            << QVariantMap{{"selectCountryType", "safety_phone"}, {"selectedCountry", "Chad"}, {"showCountryCode", true}};
+        // A picker without a type only closes; the other members default to nothing highlighted, no prefixes.
+        QTest::newRow("select country without type")
+            << "/safetySetting/select_country" << QVariant(QVariantMap{}) << QString::fromLatin1(kSafetySettingSelectCountryPage)
+            << QVariantMap{{"selectCountryType", QVariant()}, {"selectedCountry", QString()}, {"showCountryCode", false}};
         QTest::newRow("escortline explanation") << "/safety/escortline_explanation"
                                                 << QVariant(QVariantMap{{"button", button()}})
                                                 << QString::fromLatin1(kEscortlineExplanationPage) << QVariantMap{};
@@ -182,8 +193,6 @@ private slots:
             << "/safety/escortline_active"
             << QVariant(QVariantMap{{"button", button()}, {"pin", "1"}, {"escortlineId", 5}})
             << QString::fromLatin1(kErrorPage) << QVariantMap{};
-        QTest::newRow("select country without type") << "/safetySetting/select_country" << QVariant(QVariantMap{})
-                                                     << QString::fromLatin1(kErrorPage) << QVariantMap{};
         QTest::newRow("sso login without info") << "/ssoLogin"
                                                 << QVariant(QVariantMap{{"organizationModel", QVariantMap{}}})
                                                 << QString::fromLatin1(kErrorPage) << QVariantMap{};

@@ -158,12 +158,14 @@ public:
             time};
         std::vector<Override> overrides {
             rest::databaseProvider.overrideWithValue(io),
-            sm::qlChatJoinerProvider.overrideWithValue(joiner),
-            sm::qlChannelUnsubscriberProvider.overrideWithValue(unsubscriber),
-            sm::qlChatSessionPartsProvider.overrideWithValue(sessionParts),
             sm::qlSecureMessagingCacheProvider.overrideWith(
                 [deps](Ref& ref) { return std::make_shared<sm::QLSecureMessagingCache>(ref, deps); }),
         };
+        if (!programParts) {
+            overrides.push_back(sm::qlChatJoinerProvider.overrideWithValue(joiner));
+            overrides.push_back(sm::qlChannelUnsubscriberProvider.overrideWithValue(unsubscriber));
+            overrides.push_back(sm::qlChatSessionPartsProvider.overrideWithValue(sessionParts));
+        }
         overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
         container = std::make_unique<ProviderContainer>(std::move(overrides));
     }
@@ -210,6 +212,8 @@ public:
     std::shared_ptr<FakeChatJoiner> joiner;
     std::shared_ptr<FakeUnsubscriber> unsubscriber;
     std::shared_ptr<FakeChatSessionParts> sessionParts;
+    /// Joining, unsubscribing and the session parts are the program's own, not the fakes.
+    bool programParts = false;
     /// More overrides for every container `start()` makes (a feature's neighbours).
     std::vector<Override> extraOverrides;
     std::unique_ptr<ProviderContainer> container;

@@ -362,8 +362,13 @@ private slots:
                         Reply::json(200, "{\"status\":200,\"code\":0,\"message\":\"OK\",\"data\":" + data + "}"));
         SegmentActions actions(world.container());
         ql::test::run(actions.securityBrief(u"FR"_s, u"France"_s, hotel));
-        QCOMPARE(world.server.requests().size(), 1);
-        QCOMPARE(world.server.requests()[0].header("X-QL-Source-System-Id"), "Kestrava"_ba);
+        // The hotel sheet's country reports also load the ratings and their legend when made.
+        QList<ql::test::RecordedRequest> briefs;
+        for (const auto& request : world.server.requests())
+            if (request.path == u"/api/v2/travel-reports/countries/FR"_s)
+                briefs.append(request);
+        QCOMPARE(briefs.size(), 1);
+        QCOMPARE(briefs[0].header("X-QL-Source-System-Id"), "Kestrava"_ba);
         QCOMPARE(world.opener->opened.size(), opened ? 1 : 0);
         if (opened)
             QCOMPARE(world.opener->opened[0], (std::pair<QString, QString>{u"France"_s, u"https://reports.example.org/fr"_s}));

@@ -35,4 +35,16 @@ QStringList NetworkInformationConnectivity::connectivityKinds()
     return {QStringLiteral("other")};
 }
 
+std::shared_ptr<void> NetworkInformationConnectivity::listen(std::function<void(QStringList)> listener)
+{
+    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
+        return {};
+    // The context object ends both connections when the handle goes.
+    auto context = std::make_shared<QObject>();
+    const auto report = [listener] { listener(NetworkInformationConnectivity().connectivityKinds()); };
+    QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, context.get(), report);
+    QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::transportMediumChanged, context.get(), report);
+    return context;
+}
+
 } // namespace ql::platform

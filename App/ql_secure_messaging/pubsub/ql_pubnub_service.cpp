@@ -10,6 +10,7 @@
 #include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
+#include "ql_secure_messaging/state/ql_chat_state_bridge.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,38 +23,6 @@ using namespace Qt::StringLiterals;
 namespace ql::sm {
 
 namespace {
-
-/// The chat states' side before the chat state parts are there: last message times from the cache.
-class CacheOnlyChatState final : public QLPubSubChatState {
-public:
-    explicit CacheOnlyChatState(Ref ref) : m_ref(std::move(ref)) {}
-
-    std::optional<QDateTime> lastMessageTimestamp(const QString& channel) override
-    {
-        return m_ref.read(qlSecureMessagingCacheProvider)->getLastMessageTimestamp(channel);
-    }
-    void updateLastTimestamp(const QString&, const QLMessage&) override {}
-    QCoro::Task<void> onReceiveJoinOrLeaveMessage(QString, QLMessage) override { co_return; }
-    QCoro::Task<void> onReceiveTextMessage(QString, QLMessage) override { co_return; }
-    QCoro::Task<void> onReceiveChatInvitation(QString, QLMessage) override { co_return; }
-    QCoro::Task<void> onReceiveNameChange(QString, QString) override { co_return; }
-    QCoro::Task<void> onReceiveJoinMessage(QString, QLMessage) override { co_return; }
-    QCoro::Task<void> onReceiveLeaveMessage(QString, QLMessage) override { co_return; }
-    QCoro::Task<void> onReceiveTypingPayload(QString, BaseMessage) override { co_return; }
-    QCoro::Task<void> onReceiveReceiptPayload(QString, QString, BaseMessage) override { co_return; }
-    void invalidateUserAwayState(const QString&) override {}
-    QCoro::Task<QLConversation> joinChat(QString, QString) override
-    {
-        throw UnsupportedError("Joining a chat is not available");
-        co_return {};
-    }
-    QCoro::Task<std::optional<rest::QLContact>> getChatContactDetail(QString) override { co_return std::nullopt; }
-    QCoro::Task<void> addChat(QLConversation) override { co_return; }
-    QCoro::Task<std::optional<QList<QLMessage>>> firstHistoryPage(QString) override { co_return std::nullopt; }
-
-private:
-    Ref m_ref;
-};
 
 void logD(const QString& text)
 {
@@ -132,7 +101,7 @@ bool isNotConnected(const std::exception_ptr& error)
 
 const Provider<std::shared_ptr<QLPubSubChatState>> qlPubSubChatStateProvider(
     "qlPubSubChatStateProvider",
-    [](Ref& ref) -> std::shared_ptr<QLPubSubChatState> { return std::make_shared<CacheOnlyChatState>(ref); });
+    [](Ref& ref) -> std::shared_ptr<QLPubSubChatState> { return makeChatStateBridge(ref); });
 
 const Provider<std::shared_ptr<QLPubNubService>> qlPubNubServiceProvider(
     "qlPubNubServiceProvider", [](Ref& ref) { return std::make_shared<QLPubNubService>(ref); });
@@ -166,6 +135,21 @@ void QLPubNubService::unsubscribeAll()
     m_subscriptions.clear();
     m_pushSubscription.reset();
     m_pushChannels.clear();
+}
+
+void QLPubNubService::endSession()
+{
+    // The sign-out unsubscribed through the client already; its key sets are gone with the device record.
+    for (const auto& subscription : std::as_const(m_subscriptions))
+        subscription->pause();
+    if (m_pushSubscription)
+        m_pushSubscription->pause();
+    m_subscriptions.clear();
+    m_pushSubscription.reset();
+    m_pushChannels.clear();
+    m_pushRegistered = false;
+    m_lastTypingSent = false;
+    m_typingInFlight.reset();
 }
 
 QCoro::Task<std::optional<QString>> QLPubNubService::subscribeOrgChannel()

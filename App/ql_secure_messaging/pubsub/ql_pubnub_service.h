@@ -52,8 +52,8 @@ public:
     virtual QCoro::Task<std::optional<QList<QLMessage>>> firstHistoryPage(QString channel) = 0;
 };
 
-/// The chat states' side. Its default keeps nothing but reads last message times from the chat cache,
-/// and cannot join a chat; the chat state parts replace it.
+/// The chat states' side: by default the facade (joining, contacts), the chat list and the last message
+/// times; the parts not kept by those states do nothing.
 extern const Provider<std::shared_ptr<QLPubSubChatState>> qlPubSubChatStateProvider;
 
 /// A text message as the conversation made it: its id (a version 4 UUID), text and creation time (ms).
@@ -85,6 +85,9 @@ public:
 
     QCoro::Task<void> subscribeAll();
     void unsubscribeAll();
+    /// Ends the chat session of an account that signed out: every subscription, the push channels'
+    /// registration and the typing flag, so the next account starts afresh.
+    void endSession();
     QCoro::Task<std::optional<QString>> subscribeOrgChannel();
     QCoro::Task<void> subscribeChatChannel(QString channel, bool fromResume = false);
     QCoro::Task<void> subscribe(QStringList channels);

@@ -9,7 +9,7 @@ const Provider<std::shared_ptr<const std::vector<router::Route>>> qlSecureMessag
 
 const Provider<std::shared_ptr<router::AppRouter>> qlRouterProvider(
     "qlRouterProvider", [](Ref&) -> std::shared_ptr<router::AppRouter> {
-        throw StateError("The chat screens have no router: the start-up installs the app's router");
+        throw UnsupportedError("The chat engine has no router: the start-up installs the app's router");
     });
 
 const Provider<std::shared_ptr<router::NavigatorKey>> qlAppNavKeyProvider(

@@ -16,7 +16,7 @@ namespace ql::sm {
 /// The chat routes, appended at the end of the app's route table (none until the chat screens land).
 extern const Provider<std::shared_ptr<const std::vector<router::Route>>> qlSecureMessagingRoutesProvider;
 
-/// The router the chat screens navigate with. Fails with `StateError` until the desktop start-up
+/// The router the chat screens navigate with. Fails with `UnsupportedError` until the desktop start-up
 /// overrides it with the app's router.
 extern const Provider<std::shared_ptr<router::AppRouter>> qlRouterProvider;
 

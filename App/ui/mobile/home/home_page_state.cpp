@@ -10,6 +10,7 @@
 #include "platform/app_links/app_links.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/log.h"
+#include "ql_secure_messaging/state/ql_chat_state.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
 #include "ui/mobile/alert/inbox_state.h"
@@ -150,6 +151,11 @@ QCoro::Task<void> HomePageState::registerForPush(std::optional<rest::QLOrganizat
         co_return;
     }
     m_pushSubscriptions.append(subscriptions);
+    // Chat pushes reach this desktop only on the chats' push channels, which the chat start-up
+    // subscribes: it runs once the push registration (which may register the chat device) is done.
+    const auto current = container->read(sessionOrgSettingsProvider);
+    const bool secureChat = current && current->enableSecureChat;
+    sm::startChatForSignedInMember(*container, secureChat);
     spawn(checkEmergencyLocation());
     showSafetyTip(settings);
     co_await container->notifier(alerts::messageListProvider)->refreshMessages();

@@ -14,13 +14,13 @@ namespace {
 
 QCoro::Task<bool> showCurrentCountry(Ref ref)
 {
-    const auto* account = firstAccountSafetySettings(ref.watch(session::sessionManagerChangeNotifierProvider)->getOrgSettings());
+    const auto* account = firstAccountSafetySettings(ref.watch(session::sessionOrgSettingsProvider));
     co_return account && (account->useEmergencyCall || hasCustomButtonOfType(*account, QStringList{u"phonecall"_s}));
 }
 
 QCoro::Task<bool> showDuressCode(Ref ref)
 {
-    const auto* account = firstAccountSafetySettings(ref.watch(session::sessionManagerChangeNotifierProvider)->getOrgSettings());
+    const auto* account = firstAccountSafetySettings(ref.watch(session::sessionOrgSettingsProvider));
     co_return account && (account->useEscortline || account->usePanicAndEscortline
                           || hasCustomButtonOfType(*account, QStringList{u"chaperone"_s, u"sos"_s}));
 }
@@ -54,27 +54,5 @@ bool hasCustomButtonOfType(const rest::QLAccountSafetySettings& account, const Q
 const FutureProvider<bool> showCurrentCountryProvider("showCurrentCountryProvider", &showCurrentCountry,
                                                       Lifetime::AutoDispose);
 const FutureProvider<bool> showDuressCodeProvider("showDuressCodeProvider", &showDuressCode, Lifetime::AutoDispose);
-
-SelectCountryProvider::SelectCountryProvider(Ref ref)
-    : Notifier<std::optional<CountryModel>>(std::nullopt), m_ref(std::move(ref))
-{
-}
-
-QCoro::Task<void> SelectCountryProvider::selectCountry(QString name)
-{
-    const QList<CountryModel> countries = co_await m_ref.future(loadCountryModelListProvider);
-    for (const CountryModel& country : countries) {
-        if (country.name != name)
-            continue;
-        if (mounted())
-            setState(country);
-        const auto session = m_ref.read(session::sessionManagerChangeNotifierProvider);
-        co_await session->setEmergencyCountry(country);
-        co_return;
-    }
-}
-
-const NotifierProvider<SelectCountryProvider> selectEmergencyCountryProvider(
-    "selectEmergencyCountryProvider", [](Ref& ref) { return std::make_shared<SelectCountryProvider>(ref); });
 
 } // namespace ql::safety

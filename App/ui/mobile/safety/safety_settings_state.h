@@ -1,8 +1,9 @@
 #pragma once
 
-// The safety switches the home page reads and the choice of the emergency country.
+// The safety switches the home page reads (the country choice is in country_select.h).
 
 #include "core/http_client/country_model.h"
+#include "ui/mobile/safety/country_select.h"
 #include "kernel/providers/provider.h"
 #include "ql_rest_api/models/responses/ql_organization_settings_dto.h"
 
@@ -30,18 +31,5 @@ extern const FutureProvider<bool> showCurrentCountryProvider;
 /// Whether the member needs a duress code: the first account safety setting has useEscortline or
 /// usePanicAndEscortline, or a custom button of type "Chaperone" or "SOS". Auto-disposed.
 extern const FutureProvider<bool> showDuressCodeProvider;
-
-/// The chosen emergency country; `selectCountry` picks it by name from the country list, publishes it
-/// and stores it in the session.
-class SelectCountryProvider : public Notifier<std::optional<CountryModel>> {
-public:
-    explicit SelectCountryProvider(Ref ref);
-    virtual QCoro::Task<void> selectCountry(QString name);
-
-private:
-    Ref m_ref;
-};
-
-extern const NotifierProvider<SelectCountryProvider> selectEmergencyCountryProvider;
 
 } // namespace ql::safety

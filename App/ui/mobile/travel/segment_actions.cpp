@@ -36,7 +36,7 @@ QCoro::Task<void> SegmentActions::securityBrief(QString countryCode, QString cou
     ProviderContainer* container = m_container;
     std::optional<QString> address;
     if (hotel) {
-        const auto reports = container->read(safety::loadAllReportCountryProvider);
+        const auto reports = container->notifier(safety::loadAllReportCountryProvider);
         address = co_await reports->getCountryReportPreviewUrl(countryCode);
     } else {
         const auto repository = container->read(data::safety::safetyRepositoryProvider);

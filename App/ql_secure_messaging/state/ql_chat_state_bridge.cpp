@@ -1,0 +1,62 @@
+#include "ql_secure_messaging/state/ql_chat_state_bridge.h"
+
+#include "kernel/providers/provider_container.h"
+#include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
+#include "ql_secure_messaging/ql_secure_messaging.h"
+#include "ql_secure_messaging/state/ql_chat_state.h"
+
+namespace ql::sm {
+
+namespace {
+
+class ChatStateBridge final : public QLPubSubChatState {
+public:
+    explicit ChatStateBridge(Ref ref) : m_ref(std::move(ref)) {}
+
+    std::optional<QDateTime> lastMessageTimestamp(const QString& channel) override
+    {
+        return m_ref.read(QLChatLastMessageTimestampStateFamily(channel));
+    }
+    void updateLastTimestamp(const QString& channel, const QLMessage& message) override
+    {
+        m_ref.notifier(QLChatLastMessageTimestampStateFamily(channel))->updateLastTimestamp(message);
+    }
+    QCoro::Task<void> onReceiveJoinOrLeaveMessage(QString, QLMessage) override { co_return; }
+    QCoro::Task<void> onReceiveTextMessage(QString, QLMessage) override { co_return; }
+    QCoro::Task<void> onReceiveChatInvitation(QString, QLMessage) override { co_return; }
+    QCoro::Task<void> onReceiveNameChange(QString, QString) override { co_return; }
+    QCoro::Task<void> onReceiveJoinMessage(QString, QLMessage) override { co_return; }
+    QCoro::Task<void> onReceiveLeaveMessage(QString, QLMessage) override { co_return; }
+    QCoro::Task<void> onReceiveTypingPayload(QString, BaseMessage) override { co_return; }
+    QCoro::Task<void> onReceiveReceiptPayload(QString, QString, BaseMessage) override { co_return; }
+    void invalidateUserAwayState(const QString&) override {}
+    QCoro::Task<QLConversation> joinChat(QString title, QString contextString) override
+    {
+        const std::shared_ptr<QLSecureMessaging> facade = m_ref.read(qlSecureMessagingProvider);
+        const QLJoinResult joined = co_await facade->joinChat(title, contextString);
+        co_return joined.conversation;
+    }
+    QCoro::Task<std::optional<rest::QLContact>> getChatContactDetail(QString contactId) override
+    {
+        const std::shared_ptr<QLSecureMessaging> facade = m_ref.read(qlSecureMessagingProvider);
+        co_return co_await facade->getChatContactDetail(contactId);
+    }
+    QCoro::Task<void> addChat(QLConversation conversation) override
+    {
+        m_ref.notifier(qLChatListContentStateProvider)->addChat(std::move(conversation));
+        co_return;
+    }
+    QCoro::Task<std::optional<QList<QLMessage>>> firstHistoryPage(QString) override { co_return std::nullopt; }
+
+private:
+    Ref m_ref;
+};
+
+} // namespace
+
+std::shared_ptr<QLPubSubChatState> makeChatStateBridge(Ref ref)
+{
+    return std::make_shared<ChatStateBridge>(std::move(ref));
+}
+
+} // namespace ql::sm

@@ -1,0 +1,113 @@
+// The chat engine signed in as "demo" on the kit's stateful fake chat server: it registers, lists the
+// chats, opens every chat key, and its chat start-up subscribes every unmuted chat's "-push" channel.
+
+#include "chat_fixture.h"
+#include "kit/fake_chat_server.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace ql::sm;
+namespace json = ql::json;
+namespace rest = ql::rest;
+using ql::test::ChatFixture;
+using ql::test::FakeChatServer;
+using ql::test::FakePubSubService;
+using ql::test::run;
+using ql::test::runToEnd;
+
+class TestChatServerFlow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_fx = std::make_unique<ChatFixture>(false);
+        m_chat = std::make_unique<FakeChatServer>(m_fx->service, m_fx->service);
+        // The fixture's account "a-1" signed in with this token.
+        const QString token = ql::test::signIn(u"a-1"_s, "123", u"t"_s).accessToken.value;
+        m_chat->addMember({u"demo"_s, {token}, u"1001"_s, u"Demo"_s, u"Member"_s});
+        m_chat->addMember({u"demo2"_s, {u"demo2-token"_s}, u"1002"_s, u"Dana"_s, u"Second"_s});
+        m_team = m_chat->createChat(u"demo"_s, {u"demo2"_s}, u"Demo team"_s, u"DIRECTORY"_s, true);
+        m_incident = m_chat->openIncidentChat(u"1"_s, u"Fire alarm"_s, {u"demo"_s, u"demo2"_s}, {{u"demo2"_s, u"Leaving now"_s}});
+        QVERIFY(!m_team.isEmpty());
+        QVERIFY(!m_incident.isEmpty());
+    }
+
+    void cleanup()
+    {
+        m_chat.reset();
+        m_fx.reset();
+    }
+
+    void registersListsAndOpensEveryChatKey()
+    {
+        const rest::QLRegisterChatDeviceDto device = run(m_fx->facade()->registerDevice(u"dev-demo"_s));
+        QCOMPARE(device.contactId, u"1001"_s);
+        QCOMPARE(m_chat->devices(u"demo"_s).size(), 1);
+
+        const QList<QLConversation> chats = run(m_fx->facade()->getAllChats());
+
+        QStringList contexts;
+        for (const QLConversation& conversation : chats)
+            contexts.append(conversation.dto.contextString);
+        contexts.sort();
+        QStringList expected {m_team, m_incident};
+        expected.sort();
+        QCOMPARE(contexts, expected);
+        for (const QLConversation& conversation : chats) {
+            // A record sealed with the key the engine opened opens with the server's chat key.
+            const QMap<QString, QString> sealed
+                = run(m_fx->cache()->encryptMessage(conversation.dto.channel, QLPubNubMessage::text(u"1001"_s, u"hello"_s)));
+            const FakeChatServer::Json payload {{"ciphertext", sealed.value(u"ciphertext"_s).toStdString()},
+                                                {"nonce", sealed.value(u"nonce"_s).toStdString()}};
+            const auto opened = FakeChatServer::openRecord(payload, m_chat->chat(conversation.dto.contextString)->key);
+            QVERIFY2(opened, qPrintable(conversation.dto.contextString));
+        }
+    }
+
+    // Signed in with secure chat on and a push token: the start-up registers, loads contacts and chats,
+    // asks for the unread ids, and the chats' loop names every unmuted chat's "-push" channel.
+    void startUpListensToThePushChannels()
+    {
+        run(m_fx->fx->accounts()->setDeviceId(u"dev-demo"_s));
+        run(m_fx->fx->accounts()->setPushToken(u"push-token-demo"_s));
+        m_fx->service.on("POST", "/api/v2/organizations/settings", ql::test::Reply::json(200, "{\"organizationId\": 123, \"enableSecureChat\": true}"));
+
+        startChatForSignedInMember(m_fx->container(), true);
+        const auto unread = runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
+
+        QVERIFY(!unread->failure);
+        QByteArray asked;
+        for (const auto& request : m_fx->apiRequests()) {
+            if (request.path.endsWith(u"/secure-chats/chats/me"_s))
+                asked = request.body;
+        }
+        // The chat list shows its first segment (directory chats): their unread ids are asked for.
+        QCOMPARE(asked, "{\"chatContextStrings\":[\"" + m_team.toUtf8() + "\"]}");
+        QCOMPARE(m_chat->devices(u"demo"_s).size(), 1);
+        QStringList pushChannels;
+        for (const auto& chat : m_chat->chats())
+            pushChannels.append(chat.channel + u"-push"_s);
+        QVERIFY(ChatFixture::waitFor([&] {
+            for (const auto& request : m_fx->service.requestsOf(FakePubSubService::Operation::subscribe)) {
+                bool all = true;
+                for (const QString& channel : pushChannels)
+                    all = all && request.path.contains(channel);
+                if (all)
+                    return true;
+            }
+            return false;
+        }));
+        QCOMPARE(m_fx->service.pushChannels(u"push-token-demo"_s).size() >= pushChannels.size(), true);
+    }
+
+private:
+    std::unique_ptr<ChatFixture> m_fx;
+    std::unique_ptr<FakeChatServer> m_chat;
+    QString m_team;
+    QString m_incident;
+};
+
+QTEST_GUILESS_MAIN(TestChatServerFlow)
+#include "tst_sm_chat_server_flow.moc"
