@@ -59,12 +59,6 @@ Route page(const char* pattern, const char* url)
             [url = QString::fromLatin1(url)](const RouteState&) { return PageSpec{url, {}}; }};
 }
 
-Route simple(const char* pattern, const char* page)
-{
-    return {QString::fromLatin1(pattern),
-            [page = QString::fromLatin1(page)](const RouteState& state) { return placeholder(state, page); }};
-}
-
 /// "button" required, "escortlineId" optional: the SOS page of both SOS paths.
 PageSpec sosPage(const RouteState& state)
 {
@@ -233,12 +227,15 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
                               {QStringLiteral("rtfContent"), content.value_or(QString())},
                               {QStringLiteral("pageName"), QStringLiteral("CountryReportPage")}}};
          }},
-        simple("/safetySetting", "SafetySettingPage"),
+        page("/safetySetting", kSafetySettingPage),
+        // The first visit's duress code reaches the confirming visit as an opaque handle.
         {QStringLiteral("/safetySetting/create_duress_code"),
          [](const RouteState& state) {
-             const QVariantMap map = extraMap(state);
-             return placeholder(state, QStringLiteral("SafetySettingDuressCodePage"),
-                                {{QStringLiteral("code"), optionalValue(optionalExtra<QString>(map, QStringLiteral("code")))}});
+             // Pushed without extras on the first visit.
+             const bool none = !state.extra.isValid() || state.extra.isNull();
+             const auto code = optionalExtra<QString>(none ? QVariantMap() : extraMap(state), QStringLiteral("code"));
+             return PageSpec{QString::fromLatin1(kSafetySettingDuressCodePage),
+                             {{QStringLiteral("code"), code ? QVariant::fromValue(SecretText(*code)) : QVariant()}}};
          }},
         {QStringLiteral("/safetySetting/select_country"),
          [](const RouteState& state) {

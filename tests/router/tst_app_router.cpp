@@ -109,8 +109,7 @@ private slots:
                                    << "MessageLocationPage"
                                    << QVariantMap{{"useCallback", true}, {"initialLocation", "1,2"}};
         QTest::newRow("support") << "/support" << none << QString::fromLatin1(kSupportPage) << QVariantMap{};
-        for (const char* path : {"/safetySetting"})
-            QTest::newRow(path) << path << none << QString() << QVariantMap{};
+        QTest::newRow("/safetySetting") << "/safetySetting" << none << QString::fromLatin1(kSafetySettingPage) << QVariantMap{};
         const std::pair<const char*, const char*> settingsPages[] = {
             {"/notification", kNotificationSettingPage}, {"/about", kAboutPage}, {"/account", kAccountPage},
             {"/language", kLanguagePage}, {"/location", kLocationSettingsPage}, {"/theme", kThemePage}};
@@ -123,8 +122,14 @@ private slots:
         QTest::newRow("custom content") << "/safetyCustomContent" << QVariant(QVariantMap{{"title", "T"}})
                                         << QString::fromLatin1(kCustomContentPage)
                                         << QVariantMap{{"title", "T"}, {"rtfContent", QString()}};
-        QTest::newRow("duress code") << "/safetySetting/create_duress_code" << QVariant(QVariantMap{{"code", "12"}})
-                                     << "SafetySettingDuressCodePage" << QVariantMap{{"code", "12"}};
+        // The chosen duress code reaches the confirming visit only as an opaque handle.
+        QTest::newRow("duress code, confirming") << "/safetySetting/create_duress_code"
+                                                 << QVariant(QVariantMap{{"code", "1234"}})
+                                                 << QString::fromLatin1(kSafetySettingDuressCodePage)
+                                                 << QVariantMap{{"code", QVariant::fromValue(SecretText("1234"))}};
+        QTest::newRow("duress code, choosing") << "/safetySetting/create_duress_code" << none
+                                               << QString::fromLatin1(kSafetySettingDuressCodePage)
+                                               << QVariantMap{{"code", QVariant()}};
         QTest::newRow("select country")
             << "/safetySetting/select_country"
             << QVariant(QVariantMap{{"selectCountryType", "safety_phone"}, {"selectedCountry", "Chad"}, {"showCountryCode", true}})

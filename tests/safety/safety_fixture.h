@@ -74,8 +74,10 @@ inline std::deque<channels::BinaryMessenger>& processMessengers()
 }
 
 struct SafetyRun {
-    /// `positions` replaces the fake position service (a test that holds position fetches).
-    explicit SafetyRun(std::vector<Override> extra = {}, std::shared_ptr<platform::Geolocation> positions = nullptr)
+    /// `positions` replaces the fake position service (a test that holds position fetches); `managed`
+    /// gives the managed-configuration values.
+    explicit SafetyRun(std::vector<Override> extra = {}, std::shared_ptr<platform::Geolocation> positions = nullptr,
+                       nlohmann::ordered_json managed = nlohmann::ordered_json::object())
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Quillorane"));
         QCoreApplication::setApplicationName(QStringLiteral("Quillorane"));
@@ -89,7 +91,7 @@ struct SafetyRun {
             positions ? positions : std::shared_ptr<platform::Geolocation>(geolocation)));
         extra.push_back(safety::sosVideoStreamManagerProvider.overrideWith(
             [channel](Ref&) { return std::make_shared<safety::SosVideoStreamManager>(channel); }));
-        run = home->newRun(nlohmann::ordered_json::object(), std::move(extra));
+        run = home->newRun(std::move(managed), std::move(extra));
         session = run->start();
         routeObserver = std::make_unique<router::CurrentRouteObserver>(container().read(screenRefProvider));
         router->addObserver(routeObserver.get());

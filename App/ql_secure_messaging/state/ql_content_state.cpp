@@ -8,6 +8,7 @@
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
 #include "ql_secure_messaging/state/ql_chat_state.h"
+#include "ql_secure_messaging/state/ql_participants_state.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -341,6 +342,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveChatInvitation(QLMessa
     QList<std::optional<rest::QLContact>> invited;
     for (qint64 id : *record.newToChatIds)
         invited.append(cache->getContactById(QString::number(id)));
+    spawn(m_ref.notifier(QLSecureMessagingUsersStateFamily(m_channel))->onReceiveInviteMessage(message));
     prependSystemLine(record.id, message.createdAt.value_or(0),
                       contentInvitedString(invited, *chatTexts, inviter, m_ref.read(qlChatUserProvider)));
 }
@@ -370,6 +372,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveNameChange(QLMessage m
     const QLPubNubMessage& record = message.payload;
     if (holds(record.id))
         co_return;
+    m_ref.notifier(QLChatNameStateFamily(m_channel))->setName(newName);
     const rest::QLContact sender = co_await senderOf(record.contactId);
     const auto chatTexts = texts();
     const QString by = contentIsMember(sender.dto.id, m_ref.read(qlChatUserProvider))

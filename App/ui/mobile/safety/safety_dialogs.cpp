@@ -8,29 +8,34 @@ namespace ql::safety {
 
 namespace {
 
+QCoro::Task<bool> askSafetyDialogHost(QString title, QString message, QString cancelText, QString okText)
+{
+    co_return co_await platform_plugins::CallbackAwaiter<bool>([&](std::function<void(bool)> done) {
+        SafetyDialogHost::instance().request(title, message, cancelText, okText, std::move(done));
+    });
+}
+
 class HostSafetyDialogs final : public SafetyDialogs {
 public:
     QCoro::Task<bool> askRetry(QString message) override
     {
         const L10n& texts = Localization::current();
-        co_return co_await ask(QString(), std::move(message), texts.cancel(), texts.retry());
+        co_return co_await askSafetyDialogHost(QString(), std::move(message), texts.cancel(), texts.retry());
     }
 
     QCoro::Task<void> inform(QString title, QString message) override
     {
-        co_await ask(std::move(title), std::move(message), QString(), Localization::current().ok());
-    }
-
-private:
-    static QCoro::Task<bool> ask(QString title, QString message, QString cancelText, QString okText)
-    {
-        co_return co_await platform_plugins::CallbackAwaiter<bool>([&](std::function<void(bool)> done) {
-            SafetyDialogHost::instance().request(title, message, cancelText, okText, std::move(done));
-        });
+        co_await askSafetyDialogHost(std::move(title), std::move(message), QString(), Localization::current().ok());
     }
 };
 
 } // namespace
+
+QCoro::Task<bool> SafetyDialogs::confirm(QString title, QString message)
+{
+    const L10n& texts = Localization::current();
+    co_return co_await askSafetyDialogHost(std::move(title), std::move(message), texts.cancel(), texts.ok());
+}
 
 const Provider<std::shared_ptr<SafetyDialogs>> safetyDialogsProvider(
     "safetyDialogsProvider", [](Ref&) -> std::shared_ptr<SafetyDialogs> { return std::make_shared<HostSafetyDialogs>(); });

@@ -24,6 +24,9 @@ public:
     virtual QCoro::Task<bool> askRetry(QString message) = 0;
     /// `title` (may be empty) and `message` with one button, ok.
     virtual QCoro::Task<void> inform(QString title, QString message) = 0;
+    /// `title` and `message` with the buttons cancel (closes) and ok; true when the member chose ok.
+    /// By default asked through `SafetyDialogHost`.
+    virtual QCoro::Task<bool> confirm(QString title, QString message);
 };
 
 /// The dialogs in use: by default those of `SafetyDialogHost` (none shown, false, while no page hosts

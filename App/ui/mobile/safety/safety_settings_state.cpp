@@ -14,13 +14,13 @@ namespace {
 
 QCoro::Task<bool> showCurrentCountry(Ref ref)
 {
-    const auto* account = firstAccountSafetySettings(ref.watch(session::sessionManagerChangeNotifierProvider)->getOrgSettings());
+    const auto* account = firstAccountSafetySettings(ref.watch(session::sessionOrgSettingsProvider));
     co_return account && (account->useEmergencyCall || hasCustomButtonOfType(*account, QStringList{u"phonecall"_s}));
 }
 
 QCoro::Task<bool> showDuressCode(Ref ref)
 {
-    const auto* account = firstAccountSafetySettings(ref.watch(session::sessionManagerChangeNotifierProvider)->getOrgSettings());
+    const auto* account = firstAccountSafetySettings(ref.watch(session::sessionOrgSettingsProvider));
     co_return account && (account->useEscortline || account->usePanicAndEscortline
                           || hasCustomButtonOfType(*account, QStringList{u"chaperone"_s, u"sos"_s}));
 }

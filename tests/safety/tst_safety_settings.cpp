@@ -1,0 +1,692 @@
+// The safety settings over the safety run: which rows the organisation's settings ask for, the leave
+// check with its dialogs, the settings page and the duress-code page in a real QML engine (the duress
+// row with its warnings and clearing, the two visits of the duress-code page, the phone number stored on
+// focus loss), the steps after the first frame with the permission layer answering, and no property of
+// any page object holding the duress code. With QL_SAFETY_SETTINGS_SCREENSHOTS naming a folder, the
+// screenshots slot saves the settings page in the light and dark themes (under Xvfb).
+
+#include "safety_fixture.h"
+
+#include "../app_shell/recording_recorder.h"
+#include "core/http_client/session_manager.h"
+#include "core/http_client/session_providers.h"
+#include "kernel/qml_setup.h"
+#include "kit/capture_sink.h"
+#include "kit/qml_test_theme.h"
+#include "kit/task_outcome.h"
+#include "platform_plugins/ql_macos_permission_handler.h"
+#include "ql_analytics/ql_analytics.h"
+#include "ql_local_storage/app_lifecycle_state.h"
+#include "ql_local_storage/key_value_storage.h"
+#include "ql_logging/ql_logger.h"
+#include "ui/mobile/safety/escortline_active.h"
+#include "ui/mobile/safety/safety_dialogs.h"
+#include "ui/mobile/safety/safety_settings_page.h"
+#include "ui/mobile/safety/safety_settings_state.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using ql::test::SafetyRun;
+
+void qml_register_types_Quillorane_UiToolkit();
+void qml_register_types_Quillorane_Localization();
+void qml_register_types_Quillorane_Router();
+void qml_register_types_Quillorane_Safety();
+
+namespace {
+
+/// Records every dialog; `confirm` answers from `confirmAnswers` (false when empty).
+class SettingsDialogs final : public ql::safety::SafetyDialogs {
+public:
+    QCoro::Task<bool> askRetry(QString message) override
+    {
+        shown.append(u"retry: "_s + message);
+        co_return false;
+    }
+    QCoro::Task<void> inform(QString title, QString message) override
+    {
+        shown.append(title.isEmpty() ? message : title + u"|"_s + message);
+        co_return;
+    }
+    QCoro::Task<bool> confirm(QString title, QString message) override
+    {
+        shown.append(u"confirm: "_s + title + u"|"_s + message);
+        co_return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
+    }
+    QStringList shown;
+    QList<bool> confirmAnswers;
+};
+
+/// The permission layer of the tests: records the order of the requests and answers each as set.
+struct OrderedPermissions final : ql::platform_plugins::QlMacosPermissionHandlerPlatform {
+    explicit OrderedPermissions(QStringList* asked) : asked(asked) {}
+    QCoro::Task<bool> requestCameraPermission() override
+    {
+        asked->append(u"camera"_s);
+        co_return camera;
+    }
+    QCoro::Task<bool> requestMicrophonePermission() override
+    {
+        asked->append(u"microphone"_s);
+        co_return microphone;
+    }
+    QStringList* asked;
+    bool camera = false;
+    bool microphone = false;
+};
+
+ql::rest::QLOrganizationSettingsDto settingsWith(QList<ql::rest::QLAccountSafetySettings> accounts)
+{
+    ql::rest::QLOrganizationSettingsDto settings;
+    settings.organizationId = 7;
+    settings.organizationName = u"Harbour Trust"_s;
+    ql::rest::QLOrganizationSafetySettings safety;
+    safety.enableSafetyFeature = true;
+    safety.accountSafetySettings = std::move(accounts);
+    settings.organizationSafetySetting = safety;
+    return settings;
+}
+
+ql::rest::QLAccountSafetySettings account(bool escortline, bool panicAndEscortline, bool emergencyCall,
+                                          const QStringList& buttonTypes)
+{
+    ql::rest::QLAccountSafetySettings made;
+    made.useEscortline = escortline;
+    made.usePanicAndEscortline = panicAndEscortline;
+    made.useEmergencyCall = emergencyCall;
+    qint64 id = 1;
+    for (const QString& type : buttonTypes)
+        made.customButtons.append(ql::test::safetyButton(id++, type, type));
+    return made;
+}
+
+/// The organisation's settings giving the duress-code and the current-country rows as asked.
+ql::rest::QLOrganizationSettingsDto rowsFor(bool duress, bool country)
+{
+    return settingsWith({account(duress, false, country, {})});
+}
+
+const QString kCleared = u"CLEARED"_s;
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<ql::rest::QLAccountSafetySettings>)
+
+class TestSafetySettings : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<ql::test::CaptureSink> m_sink = std::make_shared<ql::test::CaptureSink>();
+    std::shared_ptr<ql::test::RecordingRecorder> m_analytics = std::make_shared<ql::test::RecordingRecorder>();
+    std::unique_ptr<ql::test::QmlTestTheme> m_texts;
+    std::shared_ptr<SettingsDialogs> m_dialogs;
+    std::unique_ptr<SafetyRun> m_run;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QList<QQuickItem*> m_pages;
+    QStringList m_asked;
+
+    void startRun(nlohmann::ordered_json managed = nlohmann::ordered_json::object())
+    {
+        m_dialogs = std::make_shared<SettingsDialogs>();
+        auto permissions = std::make_unique<OrderedPermissions>(&m_asked);
+        ql::platform_plugins::QlMacosPermissionHandlerPlatform::setInstance(std::move(permissions));
+        std::shared_ptr<ql::safety::SafetyDialogs> dialogs = m_dialogs;
+        m_run = std::make_unique<SafetyRun>(std::vector<ql::Override>{ql::safety::safetyDialogsProvider.overrideWithValue(dialogs)},
+                                            nullptr, std::move(managed));
+        m_run->server.on("POST", "/api/v2/contacts/panics", ql::test::Reply::json(200, "{\"panicId\":42}"));
+        ql::test::run(m_run->router->go(u"/home"_s));
+        ql::router::AppRouter::setInstance(m_run->router.get());
+        ql::setQmlProviderContainer(&m_run->container());
+        m_engine = std::make_unique<QQmlEngine>();
+        ql::configureQmlEngine(*m_engine);
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(480, 760);
+    }
+
+    /// The page on top of the router, as the route table builds it, on the shown window.
+    QQuickItem* showTop()
+    {
+        QQmlComponent component(m_engine.get(), QUrl(m_run->router->topPage()));
+        QObject* made = component.createWithInitialProperties(m_run->router->topProperties());
+        if (!made)
+            qWarning("%s", qPrintable(component.errorString()));
+        auto* page = qobject_cast<QQuickItem*>(made);
+        if (!page)
+            return nullptr;
+        page->setParentItem(m_window->contentItem());
+        page->setSize(QSizeF(480, 760));
+        page->setZ(m_pages.size());
+        m_pages.append(page);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            qWarning("the window was not exposed");
+        QCoreApplication::processEvents(); // the page's deferred opening
+        SafetyRun::settle();
+        return page;
+    }
+
+    QQuickItem* openRoute(const QString& location, const QVariant& extra = {})
+    {
+        ql::test::run(m_run->router->push(location, extra));
+        return showTop();
+    }
+
+    QQuickItem* openSettings() { return openRoute(u"/safetySetting"_s); }
+
+    static QQuickItem* child(QQuickItem* from, const QString& name)
+    {
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem* item : from->childItems())
+            if (QQuickItem* found = child(item, name))
+                return found;
+        return nullptr;
+    }
+
+    static QString text(QQuickItem* page, const QString& name) { return child(page, name)->property("text").toString(); }
+
+    static void tap(QQuickItem* page, const QString& name)
+    {
+        QQuickItem* area = child(page, name);
+        QVERIFY2(area, qPrintable(name));
+        QVERIFY(area->isVisible());
+        QTest::mouseClick(area->window(), Qt::LeftButton, Qt::NoModifier,
+                          area->mapToScene(QPointF(area->width() / 2, area->height() / 2)).toPoint());
+        SafetyRun::settle();
+    }
+
+    /// Types `code` into the page's PIN entry as the member would.
+    void type(QQuickItem* page, const QString& code)
+    {
+        QQuickItem* input = child(page, u"pinInput"_s);
+        QVERIFY(input);
+        input->forceActiveFocus();
+        for (const QChar digit : code)
+            QTest::keyClick(m_window.get(), Qt::Key(Qt::Key_0 + digit.digitValue()), Qt::NoModifier);
+        SafetyRun::settle();
+    }
+
+    std::shared_ptr<ql::KeyValueStorage> storage() { return m_run->container().read(ql::session::keyValueStorageProvider); }
+
+    /// Every property of every object under `root` (QML's own included) read as text.
+    static QStringList propertyTexts(QObject* root)
+    {
+        QStringList texts;
+        QList<QObject*> pending{root};
+        while (!pending.isEmpty()) {
+            QObject* object = pending.takeFirst();
+            const QMetaObject* meta = object->metaObject();
+            for (int i = 0; i < meta->propertyCount(); ++i) {
+                const QVariant value = meta->property(i).read(object);
+                if (value.canConvert<QString>())
+                    texts << value.toString();
+            }
+            pending << object->children();
+            if (auto* item = qobject_cast<QQuickItem*>(object))
+                for (QQuickItem* child : item->childItems())
+                    if (!pending.contains(child))
+                        pending << child;
+        }
+        return texts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ql::QLLogger::initialize({m_sink});
+        ql::QLAnalytics::resetForTesting();
+        ql::QLAnalytics::initialize({m_analytics});
+        qml_register_types_Quillorane_UiToolkit();
+        qml_register_types_Quillorane_Localization();
+        qml_register_types_Quillorane_Router();
+        qml_register_types_Quillorane_Safety();
+        m_texts = std::make_unique<ql::test::QmlTestTheme>(false);
+        ql::setLastLifecycleState(ql::AppLifecycleState::resumed);
+    }
+
+    void cleanupTestCase() { ql::QLAnalytics::resetForTesting(); }
+
+    void cleanup()
+    {
+        qDeleteAll(m_pages);
+        m_pages.clear();
+        m_window.reset();
+        m_engine.reset();
+        ql::setQmlProviderContainer(nullptr);
+        ql::router::AppRouter::setInstance(nullptr);
+        m_run.reset();
+        ql::platform_plugins::QlMacosPermissionHandlerPlatform::setInstance(nullptr);
+        m_asked.clear();
+        m_analytics->calls.clear();
+        m_sink->clear();
+        m_texts->colorScheme.setDark(false);
+    }
+
+    /// Which rows the first account entry asks for: the switches and the button types (lower-cased,
+    /// blanks removed); a second entry is ignored; no settings show neither.
+    void visibility_data()
+    {
+        QTest::addColumn<bool>("hasSettings");
+        QTest::addColumn<QList<ql::rest::QLAccountSafetySettings>>("accounts");
+        QTest::addColumn<bool>("duress");
+        QTest::addColumn<bool>("country");
+        using Accounts = QList<ql::rest::QLAccountSafetySettings>;
+        QTest::newRow("no settings") << false << Accounts{} << false << false;
+        QTest::newRow("no account entry") << true << Accounts{} << false << false;
+        QTest::newRow("nothing on") << true << Accounts{account(false, false, false, {})} << false << false;
+        QTest::newRow("useEscortline") << true << Accounts{account(true, false, false, {})} << true << false;
+        QTest::newRow("usePanicAndEscortline") << true << Accounts{account(false, true, false, {})} << true << false;
+        QTest::newRow("useEmergencyCall") << true << Accounts{account(false, false, true, {})} << false << true;
+        QTest::newRow("Chaperone button") << true << Accounts{account(false, false, false, {u"Chaperone"_s})} << true << false;
+        QTest::newRow("SOS button") << true << Accounts{account(false, false, false, {u"SOS"_s})} << true << false;
+        QTest::newRow("Location and PhoneCall buttons")
+            << true << Accounts{account(false, false, false, {u"Location"_s, u"PhoneCall"_s})} << false << true;
+        QTest::newRow("Phone Call button") << true << Accounts{account(false, false, false, {u"Phone Call"_s})} << false << true;
+        QTest::newRow("PHONECALL button") << true << Accounts{account(false, false, false, {u"PHONECALL"_s})} << false << true;
+        QTest::newRow("s o s button") << true << Accounts{account(false, false, false, {u"s o s"_s})} << true << false;
+        QTest::newRow("other types") << true << Accounts{account(false, false, false, {u"Content"_s, u"CustomForm"_s})}
+                                     << false << false;
+        QTest::newRow("second entry ignored")
+            << true << Accounts{account(false, false, false, {}), account(true, true, true, {u"SOS"_s, u"PhoneCall"_s})}
+            << false << false;
+    }
+    void visibility()
+    {
+        QFETCH(bool, hasSettings);
+        QFETCH(QList<ql::rest::QLAccountSafetySettings>, accounts);
+        QFETCH(bool, duress);
+        QFETCH(bool, country);
+        startRun();
+        if (hasSettings)
+            m_run->setOrgSettings(settingsWith(accounts));
+        auto& container = m_run->container();
+        auto duressListener = container.listen(ql::safety::showDuressCodeProvider, [](const auto&, const auto&) {});
+        auto countryListener = container.listen(ql::safety::showCurrentCountryProvider, [](const auto&, const auto&) {});
+        const auto duressValue = container.read(ql::safety::showDuressCodeProvider);
+        const auto countryValue = container.read(ql::safety::showCurrentCountryProvider);
+        QVERIFY(duressValue.hasValue());
+        QVERIFY(countryValue.hasValue());
+        QCOMPARE(*duressValue.valueOrNull(), duress);
+        QCOMPARE(*countryValue.valueOrNull(), country);
+        // The page shows the same rows.
+        QQuickItem* page = openSettings();
+        QVERIFY(page);
+        QCOMPARE(child(page, u"duressCodeRow"_s)->isVisible(), duress);
+        QCOMPARE(child(page, u"emergencyLocationRow"_s)->isVisible(), country);
+        QVERIFY(child(page, u"safetyPhoneRow"_s)->isVisible());
+    }
+
+    /// A change of the organisation's settings while the page is open changes its rows.
+    void rowsFollowTheSettings()
+    {
+        startRun();
+        m_run->setOrgSettings(rowsFor(false, false));
+        QQuickItem* page = openSettings();
+        QVERIFY(page);
+        QVERIFY(!child(page, u"duressCodeRow"_s)->isVisible());
+        m_run->setOrgSettings(rowsFor(true, true));
+        SafetyRun::settle();
+        QVERIFY(child(page, u"duressCodeRow"_s)->isVisible());
+        QVERIFY(child(page, u"emergencyLocationRow"_s)->isVisible());
+    }
+
+    /// The leave check: the duress code first, the country second.
+    void validateSettings_data()
+    {
+        QTest::addColumn<bool>("duressApplies");
+        QTest::addColumn<bool>("duressSet");
+        QTest::addColumn<bool>("countryApplies");
+        QTest::addColumn<bool>("countryStored");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("dialog");
+        const QString duressWarning = u"Please create a Duress Code"_s;
+        const QString countryWarning = u"Please select your current country"_s;
+        QTest::newRow("nothing applies") << false << false << false << false << true << QString();
+        QTest::newRow("duress missing") << true << false << false << false << false << duressWarning;
+        QTest::newRow("duress missing before country") << true << false << true << false << false << duressWarning;
+        QTest::newRow("duress set, country missing") << true << true << true << false << false << countryWarning;
+        QTest::newRow("duress set, country stored") << true << true << true << true << true << QString();
+        QTest::newRow("country missing") << false << false << true << false << false << countryWarning;
+        QTest::newRow("country stored") << false << false << true << true << true << QString();
+        QTest::newRow("country stored, row hidden") << false << false << false << true << true << QString();
+        QTest::newRow("duress set, nothing else") << true << true << false << false << true << QString();
+        // A code no row asks for does not keep the member.
+        QTest::newRow("duress missing, row hidden") << false << true << false << false << true << QString();
+    }
+    void validateSettings()
+    {
+        QFETCH(bool, duressApplies);
+        QFETCH(bool, duressSet);
+        QFETCH(bool, countryApplies);
+        QFETCH(bool, countryStored);
+        QFETCH(bool, answer);
+        QFETCH(QString, dialog);
+        startRun();
+        m_run->setOrgSettings(rowsFor(duressApplies, countryApplies));
+        if (duressSet)
+            ql::test::run(m_run->session->setDuressCode(u"2580"_s));
+        if (countryStored)
+            ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel{u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
+        const bool got = *ql::test::runToEnd(ql::safety::validateSettings(m_run->ref(), m_run->session))->value;
+        QCOMPARE(got, answer);
+        QCOMPARE(m_dialogs->shown, dialog.isEmpty() ? QStringList{} : QStringList{dialog});
+    }
+
+    /// The back action of the page asks the leave check: with the duress code missing the page stays;
+    /// once the code is set it closes.
+    void backWithoutDuressCodeStays()
+    {
+        startRun();
+        m_run->setOrgSettings(rowsFor(true, false));
+        QQuickItem* page = openSettings();
+        QVERIFY(page);
+        m_dialogs->shown.clear(); // the first frame's steps
+        QVERIFY(!*ql::test::runToEnd(m_run->router->pop())->value);
+        QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
+        QCOMPARE(m_dialogs->shown, QStringList{u"Please create a Duress Code"_s});
+        // The app bar's back goes the same way.
+        QMetaObject::invokeMethod(m_run->router.get(), "popPage");
+        SafetyRun::settle();
+        QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
+        QCOMPARE(m_dialogs->shown.size(), 2);
+        // The keyboard's back and the mouse's back button too.
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_Left, Qt::AltModifier);
+        SafetyRun::settle();
+        QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
+        QCOMPARE(m_dialogs->shown.size(), 3);
+        QTest::mouseClick(m_window.get(), Qt::BackButton, Qt::NoModifier, QPoint(240, 600));
+        SafetyRun::settle();
+        QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
+        QCOMPARE(m_dialogs->shown.size(), 4);
+        ql::test::run(m_run->session->setDuressCode(u"2580"_s));
+        QVERIFY(*ql::test::runToEnd(m_run->router->pop())->value);
+        QCOMPARE(m_run->router->location(), u"/home"_s);
+    }
+
+    /// A duress code from managed configuration shows as set; clearing it after the confirmation
+    /// stores "CLEARED", records the event and the managed value no longer applies.
+    void clearManagedDuressCode()
+    {
+        startRun(nlohmann::ordered_json{{"duressCode", "1234"}});
+        m_run->setOrgSettings(rowsFor(true, false));
+        QQuickItem* page = openSettings();
+        QVERIFY(page);
+        QCOMPARE(text(page, u"duressCodeLabel"_s), u"Clear Duress Code"_s);
+        m_dialogs->shown.clear();
+        // Cancel first: nothing changes.
+        tap(page, u"duressCodeTap"_s);
+        QCOMPARE(m_dialogs->shown,
+                 QStringList{u"confirm: Clear Duress Code|Are you sure you want to clear your Duress Code?"_s});
+        QCOMPARE(m_run->session->getDuressCode(), u"1234"_s);
+        QCOMPARE(text(page, u"duressCodeLabel"_s), u"Clear Duress Code"_s);
+        // Then OK.
+        m_dialogs->confirmAnswers = {true};
+        tap(page, u"duressCodeTap"_s);
+        QTRY_COMPARE(storage()->getString(u"duressCode"_s), kCleared);
+        QCOMPARE(m_run->session->getDuressCode(), QString());
+        QCOMPARE(text(page, u"duressCodeLabel"_s), u"Duress Code"_s);
+        QTRY_VERIFY(m_analytics->calls.contains(u"event UserClearedDuressCode"_s));
+        // Without a code the row opens the duress-code page.
+        tap(page, u"duressCodeTap"_s);
+        QCOMPARE(m_run->router->location(), u"/safetySetting/create_duress_code"_s);
+    }
+
+    /// During an SOS or a journey the row shows its warning and changes nothing, with or without a code.
+    void warningsWhileRunning_data()
+    {
+        QTest::addColumn<bool>("sos");
+        QTest::addColumn<bool>("hasCode");
+        QTest::addColumn<QString>("warning");
+        const QString sosWarning = u"Warning: Duress code cannot be cleared until SOS is finished working."_s;
+        const QString journeyWarning = u"Warning: Duress code cannot be cleared until Escortline is finished working."_s;
+        QTest::newRow("SOS, code set") << true << true << sosWarning;
+        QTest::newRow("SOS, no code") << true << false << sosWarning;
+        QTest::newRow("journey, code set") << false << true << journeyWarning;
+        QTest::newRow("journey, no code") << false << false << journeyWarning;
+    }
+    void warningsWhileRunning()
+    {
+        QFETCH(bool, sos);
+        QFETCH(bool, hasCode);
+        QFETCH(QString, warning);
+        startRun();
+        m_run->setOrgSettings(rowsFor(true, false));
+        if (hasCode)
+            ql::test::run(m_run->session->setDuressCode(u"2580"_s));
+        m_run->listenToSos();
+        auto journeyListener = m_run->container().listen(ql::safety::escortlineActiveProvider, [](const auto&, const auto&) {});
+        if (sos) {
+            ql::test::run(m_run->sos()->startSOS(std::nullopt, ql::test::safetyButton(5, u"Help"_s, u"SOS"_s)));
+            QVERIFY(m_run->sos()->running());
+        } else {
+            ql::test::run(m_run->container().notifier(ql::safety::escortlineActiveProvider)
+                              ->startTimer(m_run->ref(), u"1357"_s, 900, 77, ql::test::safetyButton(3, u"Walk"_s, u"Chaperone"_s)));
+            QVERIFY(m_run->container().notifier(ql::safety::escortlineActiveProvider)->isRunning());
+        }
+        QQuickItem* page = openSettings();
+        QVERIFY(page);
+        m_dialogs->shown.clear();
+        m_dialogs->confirmAnswers = {true};
+        tap(page, u"duressCodeTap"_s);
+        QCOMPARE(m_dialogs->shown, QStringList{warning});
+        QCOMPARE(m_run->session->getDuressCode(), hasCode ? u"2580"_s : QString());
+        QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
+        QVERIFY(!m_analytics->calls.contains(u"event UserClearedDuressCode"_s));
+        if (sos)
+            m_run->sos()->stopSOS();
+    }
+
+    /// The two visits: a different code on the confirming visit shows the message and keeps Done
+    /// disabled; the same code stores it and returns to the settings page.
+    void duressCodePage()
+    {
+        startRun();
+        m_run->setOrgSettings(rowsFor(true, false));
+        QQuickItem* settings = openSettings();
+        QVERIFY(settings);
+        tap(settings, u"duressCodeTap"_s);
+        QCOMPARE(m_run->router->location(), u"/safetySetting/create_duress_code"_s);
+        QQuickItem* choosing = showTop();
+        QVERIFY(choosing);
+        QVERIFY(text(choosing, u"duressTip"_s).startsWith(u"This is your secret code"_s));
+        QVERIFY(!child(choosing, u"duressCancelButton"_s)->isVisible());
+        QCOMPARE(text(choosing, u"duressContinueButton"_s), u"Next  \u2192"_s);
+        type(choosing, u"4321"_s);
+        QCOMPARE(m_run->stack(), (QStringList{u"/home"_s, u"/safetySetting"_s, u"/safetySetting/create_duress_code"_s,
+                                              u"/safetySetting/create_duress_code"_s}));
+        QQuickItem* confirming = showTop();
+        QVERIFY(confirming);
+        QCOMPARE(text(confirming, u"duressTip"_s), u"Confirm your code"_s);
+        QVERIFY(child(confirming, u"duressCancelButton"_s)->isVisible());
+        QCOMPARE(text(confirming, u"duressContinueButton"_s), u"Done  \u2192"_s);
+        type(confirming, u"4320"_s);
+        QCOMPARE(text(confirming, u"pinMessage"_s), u"Your codes do not match."_s);
+        QVERIFY(!child(confirming, u"duressContinueButton"_s)->isEnabled());
+        QVERIFY(child(confirming, u"qlPinCode"_s)->property("error").toBool());
+        QCOMPARE(storage()->getString(u"duressCode"_s), QString());
+        QMetaObject::invokeMethod(child(confirming, u"qlPinCode"_s), "clear");
+        type(confirming, u"4321"_s);
+        QTRY_COMPARE(m_run->router->location(), u"/safetySetting"_s);
+        QCOMPARE(m_run->stack(), (QStringList{u"/home"_s, u"/safetySetting"_s}));
+        QCOMPARE(storage()->getString(u"duressCode"_s), u"4321"_s);
+        QCOMPARE(text(settings, u"duressCodeLabel"_s), u"Clear Duress Code"_s);
+        // Apart from the entry the member typed into, no property of the pages and no log line holds
+        // the code (the confirming page's handle has no text form).
+        for (QQuickItem* page : {choosing, confirming})
+            QMetaObject::invokeMethod(child(page, u"qlPinCode"_s), "clear");
+        for (QQuickItem* page : {settings, choosing, confirming})
+            for (const QString& shown : propertyTexts(page))
+                QVERIFY2(!shown.contains(u"4321"_s), qPrintable(shown));
+        for (const QString& line : m_sink->lines())
+            QVERIFY2(!line.contains(u"4321"_s), qPrintable(line));
+    }
+
+    /// Cancel on the confirming visit returns to the settings page and stores nothing.
+    void duressCodeCancel()
+    {
+        startRun();
+        m_run->setOrgSettings(rowsFor(true, false));
+        QVERIFY(openSettings());
+        QQuickItem* confirming = openRoute(u"/safetySetting/create_duress_code"_s, QVariantMap{{u"code"_s, u"4321"_s}});
+        QVERIFY(confirming);
+        QMetaObject::invokeMethod(confirming->property("pageState").value<QObject*>(), "clickCancelBtn");
+        QTRY_COMPARE(m_run->router->location(), u"/safetySetting"_s);
+        QCOMPARE(storage()->getString(u"duressCode"_s), QString());
+        QCOMPARE(m_run->session->getDuressCode(), QString());
+    }
+
+    /// The number typed is stored unchanged when the field loses the focus (the empty text too); the
+    /// calling code stays apart.
+    void phoneNumberOnFocusLoss()
+    {
+        startRun();
+        QQuickItem* page = openSettings();
+        QVERIFY(page);
+        QCOMPARE(text(page, u"phonePrefix"_s), u"+1"_s);
+        QCOMPARE(text(page, u"phoneCountryName"_s), u"United States"_s);
+        QQuickItem* field = child(page, u"phoneNumberField"_s);
+        QCOMPARE(field->property("placeholderText").toString(), u"Add A Phone Number"_s);
+        QCOMPARE(field->property("maximumLength").toInt(), 20);
+        field->forceActiveFocus();
+        for (const QChar digit : u"5550100"_s)
+            QTest::keyClick(m_window.get(), Qt::Key(Qt::Key_0 + digit.digitValue()), Qt::NoModifier);
+        SafetyRun::settle();
+        QCOMPARE(storage()->getString(u"safety_phone_number"_s), QString()); // not while typing
+        tap(page, u"safetySettingBackground"_s);
+        QTRY_COMPARE(storage()->getString(u"safety_phone_number"_s), u"5550100"_s);
+        QCOMPARE(m_run->session->getSafetyPhoneNumber(), u"5550100"_s);
+        // Emptied: the empty text is stored.
+        field->forceActiveFocus();
+        field->setProperty("text", QString());
+        tap(page, u"safetySettingBackground"_s);
+        QTRY_VERIFY(!storage()->getString(u"safety_phone_number"_s).contains(u"555"_s));
+        QCOMPARE(m_run->session->getSafetyPhoneNumber(), QString());
+        // Typed and left without moving the focus: stored as the page goes.
+        field->forceActiveFocus();
+        for (const QChar digit : u"5550199"_s)
+            QTest::keyClick(m_window.get(), Qt::Key(Qt::Key_0 + digit.digitValue()), Qt::NoModifier);
+        SafetyRun::settle();
+        QVERIFY(field->hasActiveFocus());
+        m_pages.removeOne(page);
+        delete page;
+        QTRY_COMPARE(storage()->getString(u"safety_phone_number"_s), u"5550199"_s);
+    }
+
+    /// The country rows push the picker with the Part's extras.
+    void countryRowsOpenThePicker()
+    {
+        startRun();
+        m_run->setOrgSettings(rowsFor(false, true));
+        ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel{u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
+        QQuickItem* page = openSettings();
+        QVERIFY(page);
+        QCOMPARE(text(page, u"emergencyCountryName"_s), u"France"_s);
+        tap(page, u"emergencyCountryTap"_s);
+        QCOMPARE(m_run->router->location(), u"/safetySetting/select_country"_s);
+        QVariantMap extra = m_run->router->top()->state.extra.toMap();
+        QCOMPARE(extra.value(u"selectedCountry"_s).toString(), u"France"_s);
+        QCOMPARE(extra.value(u"showCountryCode"_s).toBool(), false);
+        QCOMPARE(extra.value(u"selectCountryType"_s).toString(), u"emergency_location"_s);
+        ql::test::run(m_run->router->pop());
+        tap(page, u"phoneCountryTap"_s);
+        QCOMPARE(m_run->router->location(), u"/safetySetting/select_country"_s);
+        extra = m_run->router->top()->state.extra.toMap();
+        QCOMPARE(extra.value(u"selectedCountry"_s).toString(), u"United States"_s);
+        QCOMPARE(extra.value(u"showCountryCode"_s).toBool(), true);
+        QCOMPARE(extra.value(u"selectCountryType"_s).toString(), u"safety_phone"_s);
+    }
+
+    /// A country chosen through the picker's providers shows in its row; the calling code stays out of
+    /// the stored number.
+    void chosenCountriesShow()
+    {
+        startRun();
+        m_run->setOrgSettings(rowsFor(false, true));
+        ql::test::run(m_run->session->setSafetyPhoneNumber(u"5550100"_s));
+        QQuickItem* page = openSettings();
+        QVERIFY(page);
+        ql::test::run(m_run->container().notifier(ql::safety::selectSafetyPhoneCountryProvider)->selectCountry(u"France"_s));
+        ql::test::run(m_run->container().notifier(ql::safety::selectEmergencyCountryProvider)->selectCountry(u"Deutschland"_s));
+        SafetyRun::settle();
+        QCOMPARE(text(page, u"phoneCountryName"_s), u"France"_s);
+        QCOMPARE(text(page, u"phonePrefix"_s), u"+33"_s);
+        QCOMPARE(text(page, u"emergencyCountryName"_s), u"Germany"_s);
+        QCOMPARE(m_run->session->getSafetyPhoneNumber(), u"5550100"_s);
+    }
+
+    /// After the first frame: camera before microphone, the permissions line, the position, the
+    /// location dialog only where the country row applied without a country, then onboarding done.
+    void firstFrame_data()
+    {
+        QTest::addColumn<bool>("countryApplies");
+        QTest::addColumn<bool>("countryStored");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("country row, none stored") << true << false << true;
+        QTest::newRow("country row, stored") << true << true << false;
+        QTest::newRow("no country row") << false << false << false;
+    }
+    void firstFrame()
+    {
+        QFETCH(bool, countryApplies);
+        QFETCH(bool, countryStored);
+        QFETCH(bool, dialog);
+        startRun();
+        m_run->setOrgSettings(rowsFor(false, countryApplies));
+        if (countryStored)
+            ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel{u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
+        QVERIFY(!m_run->session->hasCompletedSafetyFeatureOnboarding());
+        QVERIFY(openSettings());
+        QTRY_VERIFY(m_run->session->hasCompletedSafetyFeatureOnboarding());
+        QCOMPARE(m_asked, (QStringList{u"camera"_s, u"microphone"_s}));
+        QVERIFY(m_sink->lines().contains(u"DEBUG [permissions]  isCameraAllowed=false; isMicrophoneAllowed=false"_s));
+        const QString poping = u"Your organization has added Emergency Call in your Safety settings. Confirm your location now to properly route your calls."_s;
+        QCOMPARE(m_dialogs->shown, dialog ? QStringList{poping} : QStringList{});
+        QCOMPARE(storage()->getBool(u"completedSafetyOnboarding"_s), true);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void screenshots()
+    {
+        QFETCH(bool, dark);
+        const QString folder = qEnvironmentVariable("QL_SAFETY_SETTINGS_SCREENSHOTS");
+        if (folder.isEmpty() || QGuiApplication::platformName() == u"offscreen"_s)
+            QSKIP("Set QL_SAFETY_SETTINGS_SCREENSHOTS to a folder and run under a display");
+        QDir().mkpath(folder);
+        const QString theme = dark ? u"dark"_s : u"light"_s;
+        m_texts->colorScheme.setDark(dark);
+        startRun(nlohmann::ordered_json{{"duressCode", "1234"}});
+        m_run->setOrgSettings(rowsFor(true, true));
+        ql::test::run(m_run->session->setSafetyPhoneNumber(u"5550100"_s));
+        ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel{u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
+        QQuickItem* page = openSettings();
+        QVERIFY(page);
+        QTest::qWait(200);
+        QVERIFY(m_window->grabWindow().save(folder + u"/safety-settings-"_s + theme + u".png"_s));
+        tap(page, u"duressCodeTap"_s); // confirm answered no
+        ql::test::run(m_run->session->clearDuressCode());
+        tap(page, u"duressCodeTap"_s);
+        QQuickItem* confirming = openRoute(u"/safetySetting/create_duress_code"_s, QVariantMap{{u"code"_s, u"4321"_s}});
+        QVERIFY(confirming);
+        type(confirming, u"4320"_s);
+        QTest::qWait(200);
+        QVERIFY(m_window->grabWindow().save(folder + u"/safety-duress-mismatch-"_s + theme + u".png"_s));
+    }
+};
+
+QTEST_MAIN(TestSafetySettings)
+#include "tst_safety_settings.moc"
