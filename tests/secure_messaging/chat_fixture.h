@@ -18,6 +18,7 @@
 #include "sm_fixture.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QStringList>
 
 namespace ql::test {
@@ -40,6 +41,7 @@ public:
         network->clock = &fx->clock;
         network->random = &random;
         network->manager = std::make_shared<QNetworkAccessManager>();
+        manager = network->manager;
         fx->extraOverrides = {
             sm::networkModule.overrideWithValue(network),
             pushClientProvider.overrideWithValue(std::static_pointer_cast<PushClient>(push)),
@@ -60,6 +62,9 @@ public:
         if (fx && fx->container)
             pubSub()->unsubscribeAll();
         QCoreApplication::processEvents();
+        // Work the test started without waiting (the start-up's away history, receipts) ends first, so
+        // no request is still on its way when the clock and the service go.
+        waitFor([this] { return manager->findChildren<QNetworkReply*>().isEmpty(); }, 5'000);
     }
 
     std::shared_ptr<sm::QLSecureMessagingCache> cache() { return fx->cache(); }
@@ -138,6 +143,7 @@ public:
 
     FakePubSubService service;
     std::unique_ptr<SmFixture> fx;
+    std::shared_ptr<QNetworkAccessManager> manager;
     ServerKeys keys;
     QByteArray orgKey = newChatKey();
     FixedRandomSource random {{0.25}};
