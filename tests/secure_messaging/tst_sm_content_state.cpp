@@ -8,6 +8,7 @@
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/state/ql_content_list_model.h"
 #include "ql_secure_messaging/state/ql_content_state.h"
+#include "ql_secure_messaging/state/ql_fetch_messages_controller.h"
 
 #include <QTest>
 
@@ -135,6 +136,15 @@ private slots:
 
         run(content()->onReceiveBatchHistory({textAt(kPeer, u"h-1"_s, 1000)}));
         QCOMPARE(idsOf(shown()), QStringList {u"h-1"_s});
+        QVERIFY(content()->historyReceived());
+    }
+
+    // An empty chat's first history page, through the pager, ends the placeholder.
+    void emptyHistoryEndsPlaceholder()
+    {
+        QCOMPARE(shown().size(), 1);
+        QVERIFY(run(m_fx->container().notifier(QLFetchMessagesControllerFamily(u"C"_s))->getMore()).isEmpty());
+        QVERIFY(ChatFixture::waitFor([&] { return shown().isEmpty(); }));
         QVERIFY(content()->historyReceived());
     }
 

@@ -247,10 +247,9 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveBatchHistory(QList<QLC
         added.append(message);
     }
     list += added;
-    const auto unread = m_ref.notifier(qLAllUnreadMessageStateProvider);
     for (const QLChatViewMessage& message : added) {
         if (message.kind == QLChatViewMessageKind::text)
-            spawn(unread->setNewEnvelope(m_channel, message.id));
+            spawn(m_ref.notifier(qLAllUnreadMessageStateProvider)->setNewEnvelope(m_channel, message.id));
     }
     list = sorted(std::move(list));
     if (receiptsOn() && indexOfId(list, deliveredMarkerId()) < 0) {

@@ -143,6 +143,11 @@ QCoro::Task<QLHistoryPage> QLFetchMessagesController::getMorePage()
     QLHistoryPage result;
     try {
         const QList<QLPubSubEnvelope> items = co_await fetchPage();
+        if (items.isEmpty()) {
+            // Nothing to read or store (no texts needed), but the conversation learns its history is in.
+            spawn(m_ref.read(qlPubSubChatStateProvider)->onReceiveBatchHistory(m_channel, {}));
+            co_return {};
+        }
         const std::shared_ptr<const QLChatL10n> texts = m_ref.read(qlChatL10nProvider);
         if (!texts)
             throw StateError("No chat texts");
