@@ -258,13 +258,9 @@ void SafetySettingPageState::opened()
     if (m_opened || !m_container)
         return;
     m_opened = true;
-    const auto router = m_container->read(router::appRouterProvider);
-    if (router && router->top()) {
-        m_entryId = router->top()->id;
-        QPointer<SafetySettingPageState> self(this);
-        Ref pageRef = ref();
-        router->setMayPop(*m_entryId, [self, pageRef]() { return safetySettingMayPop(self, pageRef); });
-    }
+    QPointer<SafetySettingPageState> self(this);
+    Ref pageRef = ref();
+    m_entryId = guardTopPage(*m_container, [self, pageRef]() { return safetySettingMayPop(self, pageRef); });
     spawn(safetySettingsFirstFrame(ref(), m_countryAtFirstBuild));
 }
 
