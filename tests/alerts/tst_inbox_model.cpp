@@ -117,6 +117,7 @@ private slots:
         QTest::newRow("moved and changed") << QStringList {u"c"_s, u"b"_s, u"a"_s} << QStringList {u"a!"_s, u"c"_s, u"b"_s} << 0 << 0 << 1 << QStringList {u"a"_s} << false;
         QTest::newRow("reversed") << QStringList {u"c"_s, u"b"_s, u"a"_s} << QStringList {u"a"_s, u"b"_s, u"c"_s} << 0 << 0 << 2 << QStringList {} << false;
         QTest::newRow("everything at once") << QStringList {u"e"_s, u"d"_s, u"c"_s, u"b"_s, u"a"_s} << QStringList {u"f"_s, u"b*"_s, u"e"_s, u"a"_s, u"g"_s} << 2 << 1 << 1 << QStringList {u"b"_s} << false;
+        QTest::newRow("repeated ids in the same order") << QStringList {u"b"_s, u"b"_s} << QStringList {u"b*"_s, u"b"_s} << 0 << 0 << 0 << QStringList {u"b"_s} << false;
         QTest::newRow("repeated ids reset") << QStringList {u"b"_s, u"a"_s} << QStringList {u"b"_s, u"b"_s} << 0 << 0 << 0 << QStringList {} << true;
     }
 
@@ -244,7 +245,7 @@ private slots:
     }
 
     // Cards are built once: a poll that brings one alert to a thousand builds one card and inserts one row,
-    // a refresh bringing the same alerts (the loading state included) builds none, marking one alert read
+    // a refresh bringing the same alerts (the loading state included) builds none and leaves the model alone, marking one alert read
     // builds that one; the relative times still follow the clock.
     void aPollBringingOneAlertToAThousandBuildsOneCard()
     {
@@ -284,9 +285,17 @@ private slots:
         QCOMPARE(resets.size(), 0);
         QCOMPARE(model->data(model->index(0), InboxListModel::IdRole).toString(), u"m1001"_s);
 
-        // The same alerts again, through a loading state: nothing is built.
+        // The default list again (without the polled one), through a loading state: nothing is built. Once
+        // more: the model is given no list, neither for the loading state nor for the answer.
         ql::test::run(inbox->refreshMessages());
         QCOMPARE(page.cardsBuilt(), 1001);
+        QCOMPARE(model->rowCount(), 1000);
+        const int applied = page.cardListsApplied();
+        changed.clear();
+        ql::test::run(inbox->refreshMessages());
+        QCOMPARE(page.cardsBuilt(), 1001);
+        QCOMPARE(page.cardListsApplied(), applied);
+        QCOMPARE(changed.size(), 0);
 
         // Two minutes on, the same alerts again: no card is built, the relative times move on.
         const int row = int(idsIn(*model).indexOf(u"m1000"_s));
@@ -296,12 +305,54 @@ private slots:
         QCOMPARE(page.cardsBuilt(), 1001);
         QCOMPARE(earlier, u"2 minutes ago"_s);
         QCOMPARE(model->data(model->index(row), InboxListModel::TimeTextRole).toString(), u"4 minutes ago"_s);
+        QCOMPARE(page.cardListsApplied(), applied + 1); // the loading state's reading moved the times already
+        QCOMPARE(resets.size(), 0);
 
         // Marking one read builds that one.
         changed.clear();
         ql::test::run(inbox->markMessageAsRead(u"m500"_s));
         QCOMPARE(page.cardsBuilt(), 1002);
         QCOMPARE(changed.size(), 1);
+    }
+
+    // The communications tab builds its page anew at each visit: the new page builds no card of the alerts
+    // already shown (50,000 alerts cost almost a second at each visit). A sign-out empties what is kept, so
+    // the next member's page builds its own.
+    void aPageBuiltAgainBuildsNoCard()
+    {
+        FakeApiServer server;
+        QVERIFY(server.start() != 0);
+        ql::test::SessionHome home(server.origin(), server.origin());
+        auto run = home.newRun();
+        auto session = run->start();
+        ql::setQmlProviderContainer(run->container.get());
+        const auto forget = qScopeGuard([] { ql::setQmlProviderContainer(nullptr); });
+        server.on("GET", "/api/v2/notifications/messages",
+                  Reply::json(200, "[" + inboxAlertJson("m3", kInboxModelNow, false) + ","
+                                       + inboxAlertJson("m2", kInboxModelNow - 1000, true) + ","
+                                       + inboxAlertJson("m1", kInboxModelNow - 2000, false) + "]"));
+        const auto inbox = run->container->notifier(ql::alerts::messageListProvider);
+        const QStringList ids {u"m3"_s, u"m2"_s, u"m1"_s};
+        {
+            ql::pages::InboxPageState first;
+            ql::test::run(inbox->refreshMessages());
+            QCOMPARE(first.cardsBuilt(), 3);
+            QCOMPARE(idsIn(*first.messages()), ids);
+        }
+        {
+            ql::pages::InboxPageState again;
+            QCOMPARE(again.cardsBuilt(), 0);
+            QCOMPARE(idsIn(*again.messages()), ids);
+            QCOMPARE(again.messages()->data(again.messages()->index(1), InboxListModel::ReadRole).toBool(), true);
+            ql::test::run(inbox->refreshMessages());
+            QCOMPARE(again.cardsBuilt(), 0);
+        }
+        inbox->logout();
+        ql::pages::InboxPageState afterSignOut;
+        QCOMPARE(afterSignOut.messages()->rowCount(), 0);
+        ql::test::run(inbox->refreshMessages());
+        QCOMPARE(afterSignOut.cardsBuilt(), 3);
+        QCOMPARE(idsIn(*afterSignOut.messages()), ids);
     }
 };
 

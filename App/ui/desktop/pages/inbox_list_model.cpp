@@ -47,6 +47,18 @@ bool inboxCardsMatchable(const QList<QVariantMap>& cards)
     return true;
 }
 
+/// Whether both lists have the same ids in the same order.
+bool inboxCardsInSameOrder(const QList<QVariantMap>& cards, const QList<QVariantMap>& held)
+{
+    if (cards.size() != held.size())
+        return false;
+    for (qsizetype row = 0; row < cards.size(); ++row) {
+        if (inboxCardId(cards.at(row)) != inboxCardId(held.at(row)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 InboxListModel::InboxListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -103,6 +115,12 @@ void InboxListModel::replaceRow(int row, const QVariantMap& card)
 
 void InboxListModel::setCards(const QList<QVariantMap>& cards)
 {
+    // The same alerts in the same order: only changed cards touch their rows.
+    if (inboxCardsInSameOrder(cards, m_cards)) {
+        for (int row = 0; row < cards.size(); ++row)
+            replaceRow(row, cards.at(row));
+        return;
+    }
     const qsizetype countBefore = m_cards.size();
     if (!inboxCardsMatchable(cards) || !inboxCardsMatchable(m_cards)) {
         beginResetModel();

@@ -21,6 +21,7 @@ InboxPageState::InboxPageState(QObject* parent)
 {
     if (!m_container)
         return;
+    m_cardCache = m_container->read(inboxCardCacheProvider);
     m_inbox = m_container->listen(alerts::messageListProvider, [this](const auto&, const auto&) { readInbox(); });
     m_selected = m_container->listen(alerts::messageIdProvider, [this](const auto&, const auto&) { readSelection(); });
     m_scroll = m_container->listen(alerts::scrollToTopProvider,
@@ -50,32 +51,48 @@ void InboxPageState::readInbox()
     const QList<data::MessageDetailEntityPtr> alerts = inbox.messages();
     QList<QVariantMap> cards;
     cards.reserve(alerts.size());
-    QHash<QString, BuiltCard> built;
-    built.reserve(alerts.size());
+    QHash<QString, InboxCardCache::BuiltCard>& builtCards = m_cardCache->cards;
+    const quint64 reading = ++m_cardCache->reads;
+    qsizetype kept = 0;
     const qint64 nowMs = DateUtil::nowMSecsSinceEpoch();
     for (const auto& alert : alerts) {
         if (!alert)
             continue;
         AlertCardFacts facts = alertCardFacts(*alert);
-        // A card is built when its alert is new or changed; a kept one only follows the clock.
-        const auto kept = facts.id.isEmpty() ? m_builtCards.constEnd() : m_builtCards.constFind(facts.id);
-        QVariantMap card;
-        if (kept != m_builtCards.constEnd() && kept->facts == facts) {
-            card = kept->card;
-            if (DateUtil::isFriendlyTimeRelative(facts.createdAt.value_or(0), nowMs))
-                card[u"timeText"_s] = alertTimeAgo(facts.createdAt, nowMs);
-        } else {
-            card = alertCardData(facts, nowMs);
-            ++m_cardsBuilt;
+        // A card is built when its alert is new or changed; a kept one only follows the clock, and keeps
+        // sharing its map while its time text stands.
+        const auto held = facts.id.isEmpty() ? builtCards.end() : builtCards.find(facts.id);
+        if (held != builtCards.end() && held->read != reading && held->facts == facts) {
+            if (DateUtil::isFriendlyTimeRelative(facts.createdAt.value_or(0), nowMs)) {
+                const QString timeText = alertTimeAgo(facts.createdAt, nowMs);
+                if (held->card.value(u"timeText"_s).toString() != timeText) {
+                    held->card[u"timeText"_s] = timeText;
+                }
+            }
+            held->read = reading;
+            ++kept;
+            cards.append(held->card);
+            continue;
         }
+        const QVariantMap card = alertCardData(facts, nowMs);
+        ++m_cardsBuilt;
         cards.append(card);
+        if (held != builtCards.end() && held->read == reading)
+            continue; // the same id twice in the list: the first keeps its card
         if (!facts.id.isEmpty()) {
             const QString id = facts.id;
-            built.insert(id, BuiltCard{std::move(facts), std::move(card)});
+            builtCards.insert(id, InboxCardCache::BuiltCard {std::move(facts), card, reading});
+            ++kept;
         }
     }
-    m_builtCards = std::move(built);
-    m_messages->setCards(cards);
+    if (kept != builtCards.size())
+        builtCards.removeIf([reading](const auto& entry) { return entry.value().read != reading; });
+    // A reading that changed no card and no order (the loading state, a poll bringing the same alerts)
+    // leaves the model alone; kept cards share their maps, so the comparison is mostly of pointers.
+    if (cards != m_messages->cards()) {
+        m_messages->setCards(cards);
+        ++m_cardListsApplied;
+    }
     // A poll's background load asks for no overlay.
     m_showLoadingOverlay = inbox.isLoading() && inbox.latest() && inbox.latest()->showLoading;
     m_showEmpty = cards.isEmpty() && !inbox.isLoading() && !inbox.hasError();
@@ -176,5 +193,17 @@ void InboxPageState::setPreferRichText(bool value)
     } catch (...) {
     }
 }
+
+const Provider<std::shared_ptr<InboxCardCache>> inboxCardCacheProvider(
+    "inboxCardCacheProvider", [](Ref& ref) {
+        auto cache = std::make_shared<InboxCardCache>();
+        ref.listen(alerts::messageListProvider, [weak = std::weak_ptr<InboxCardCache>(cache)](const auto&, const auto& next) {
+            if (next.messages().isEmpty() && !next.isLoading()) {
+                if (const auto held = weak.lock())
+                    held->cards.clear();
+            }
+        });
+        return cache;
+    });
 
 } // namespace ql::pages

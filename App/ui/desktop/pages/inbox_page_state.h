@@ -13,6 +13,22 @@
 
 namespace ql::pages {
 
+/// The inbox's cards as built, by alert id, shared by the inbox pages of a run: a page built anew (the
+/// communications tab shown again) builds only the cards of new or changed alerts. Emptied when the
+/// inbox is (sign-out).
+struct InboxCardCache {
+    /// A card and the facts it was built from.
+    struct BuiltCard {
+        AlertCardFacts facts;
+        QVariantMap card;
+        quint64 read = 0; ///< the last reading of the inbox that showed it
+    };
+    QHash<QString, BuiltCard> cards;
+    quint64 reads = 0;
+};
+
+extern const Provider<std::shared_ptr<InboxCardCache>> inboxCardCacheProvider;
+
 /// The inbox page's view of the inbox, the selection and the rich-text preference: cards to show (a list
 /// model changed row by row as the inbox changes),
 /// when the loading overlay and the empty text show, what the right pane shows, the title bar's back
@@ -39,6 +55,8 @@ public:
     /// How many cards have been built so far: a card is built when its alert comes or changes, not
     /// when the inbox's other alerts or its loading state change.
     int cardsBuilt() const { return m_cardsBuilt; }
+    /// How many lists of cards the model has been given: only when a card or the order of the alerts changed.
+    int cardListsApplied() const { return m_cardListsApplied; }
     bool showLoadingOverlay() const { return m_showLoadingOverlay; }
     bool showEmpty() const { return m_showEmpty; }
     bool hasSelection() const { return m_selection.has_value(); }
@@ -81,20 +99,15 @@ private:
         bool highPriority = false;
     };
 
-    /// A card and the facts it was built from.
-    struct BuiltCard {
-        AlertCardFacts facts;
-        QVariantMap card;
-    };
-
     void readInbox();
     void readSelection();
     void readRichText();
 
     ProviderContainer* m_container = nullptr;
     InboxListModel* m_messages = nullptr;
-    QHash<QString, BuiltCard> m_builtCards; ///< by alert id
+    std::shared_ptr<InboxCardCache> m_cardCache;
     int m_cardsBuilt = 0;
+    int m_cardListsApplied = 0;
     bool m_showLoadingOverlay = false;
     bool m_showEmpty = false;
     std::optional<Selection> m_selection;
