@@ -71,7 +71,7 @@ struct HeldInboxClock {
     ql::test::FakeClock clock;
 };
 
-/// A signed-in run against `server`, with the clock held, whose providers QML sees while it lives.
+/// A signed-in run against `server` whose providers QML sees while it lives.
 struct InboxModelRun {
     explicit InboxModelRun(const FakeApiServer& server)
         : home(server.origin(), server.origin()), run(home.newRun()), session(run->start())
@@ -82,7 +82,6 @@ struct InboxModelRun {
     InboxModelRun(const InboxModelRun&) = delete;
     InboxModelRun& operator=(const InboxModelRun&) = delete;
 
-    HeldInboxClock held; // first: set before the run starts, released after it ends
     ql::test::SessionHome home;
     std::unique_ptr<ql::test::SessionRun> run;
     std::shared_ptr<ql::session::SessionManager> session;
@@ -202,6 +201,7 @@ private slots:
     {
         FakeApiServer server;
         QVERIFY(server.start() != 0);
+        HeldInboxClock held; // before the run starts, released after it ends
         InboxModelRun fixture(server);
         ql::test::SessionRun* run = fixture.run.get();
 
@@ -251,8 +251,9 @@ private slots:
     {
         FakeApiServer server;
         QVERIFY(server.start() != 0);
+        HeldInboxClock held; // before the run starts, released after it ends
+        ql::test::FakeClock& clock = held.clock;
         InboxModelRun fixture(server);
-        ql::test::FakeClock& clock = fixture.held.clock;
         ql::test::SessionRun* run = fixture.run.get();
 
         QByteArray thousand = "[";
@@ -322,11 +323,8 @@ private slots:
     {
         FakeApiServer server;
         QVERIFY(server.start() != 0);
-        ql::test::SessionHome home(server.origin(), server.origin());
-        auto run = home.newRun();
-        auto session = run->start();
-        ql::setQmlProviderContainer(run->container.get());
-        const auto forget = qScopeGuard([] { ql::setQmlProviderContainer(nullptr); });
+        InboxModelRun fixture(server);
+        ql::test::SessionRun* run = fixture.run.get();
         server.on("GET", "/api/v2/notifications/messages",
                   Reply::json(200, "[" + inboxAlertJson("m3", kInboxModelNow, false) + ","
                                        + inboxAlertJson("m2", kInboxModelNow - 1000, true) + ","
