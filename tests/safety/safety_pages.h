@@ -6,7 +6,10 @@
 #include "safety_fixture.h"
 
 #include "kernel/qml_setup.h"
+#include "kit/capture_sink.h"
+#include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
+#include "ql_logging/ql_logger.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -34,6 +37,14 @@ inline void registerSafetyQmlTypes()
     qml_register_types_Quillorane_Localization();
     qml_register_types_Quillorane_Router();
     qml_register_types_Quillorane_Safety();
+}
+
+/// Logs to `sink`, registers the safety screens' QML modules and gives the light test theme.
+inline std::unique_ptr<QmlTestTheme> startSafetyScreens(const std::shared_ptr<CaptureSink>& sink)
+{
+    QLLogger::initialize({sink});
+    registerSafetyQmlTypes();
+    return std::make_unique<QmlTestTheme>(false);
 }
 
 /// A QML engine and a window holding the pages of one run.

@@ -6,9 +6,6 @@
 // QL_COUNTRY_SCREENSHOTS naming a folder, the screenshots slot saves the pages in light and dark.
 
 #include "core/http_client/country_list.h"
-#include "kit/capture_sink.h"
-#include "kit/qml_test_theme.h"
-#include "ql_logging/ql_logger.h"
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "router/route_table.h"
@@ -165,9 +162,7 @@ class TestCountry : public QObject {
 
 private slots:
     void initTestCase() {
-        ql::QLLogger::initialize({m_sink});
-        ql::test::registerSafetyQmlTypes();
-        m_texts = std::make_unique<ql::test::QmlTestTheme>(false);
+        m_texts = ql::test::startSafetyScreens(m_sink);
         ql::ui::UrlLauncher::setInstance(&m_launcher);
     }
 

@@ -7,9 +7,6 @@
 
 #include "safety_pages.h"
 
-#include "kit/capture_sink.h"
-#include "kit/qml_test_theme.h"
-#include "ql_logging/ql_logger.h"
 #include "router/route_table.h"
 #include "ui/mobile/safety/custom_form_input.h"
 #include "ui/mobile/safety/custom_form_model.h"
@@ -147,9 +144,7 @@ class TestCustomFormPage : public QObject {
 private slots:
     void initTestCase()
     {
-        ql::QLLogger::initialize({m_sink});
-        ql::test::registerSafetyQmlTypes();
-        m_texts = std::make_unique<ql::test::QmlTestTheme>(false);
+        m_texts = ql::test::startSafetyScreens(m_sink);
     }
 
     void cleanup()

@@ -7,10 +7,7 @@
 #include "safety_pages.h"
 
 #include "core/http_client/session_manager.h"
-#include "kit/capture_sink.h"
-#include "kit/qml_test_theme.h"
 #include "ql_local_storage/app_lifecycle_state.h"
-#include "ql_logging/ql_logger.h"
 #include "router/route_table.h"
 #include "ui/mobile/safety/escortline_active.h"
 
@@ -88,9 +85,7 @@ class TestEscortlinePages : public QObject {
 private slots:
     void initTestCase()
     {
-        ql::QLLogger::initialize({m_sink});
-        ql::test::registerSafetyQmlTypes();
-        m_texts = std::make_unique<ql::test::QmlTestTheme>(false);
+        m_texts = ql::test::startSafetyScreens(m_sink);
         ql::setLastLifecycleState(ql::AppLifecycleState::resumed);
     }
 

@@ -10,14 +10,11 @@
 #include "../app_shell/recording_recorder.h"
 #include "core/http_client/session_manager.h"
 #include "core/http_client/session_providers.h"
-#include "kit/capture_sink.h"
-#include "kit/qml_test_theme.h"
 #include "kit/task_outcome.h"
 #include "platform_plugins/ql_macos_permission_handler.h"
 #include "ql_analytics/ql_analytics.h"
 #include "ql_local_storage/app_lifecycle_state.h"
 #include "ql_local_storage/key_value_storage.h"
-#include "ql_logging/ql_logger.h"
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/safety_dialogs.h"
 #include "ui/mobile/safety/safety_settings_page.h"
@@ -177,11 +174,9 @@ class TestSafetySettings : public QObject {
 private slots:
     void initTestCase()
     {
-        ql::QLLogger::initialize({m_sink});
+        m_texts = ql::test::startSafetyScreens(m_sink);
         ql::QLAnalytics::resetForTesting();
         ql::QLAnalytics::initialize({m_analytics});
-        ql::test::registerSafetyQmlTypes();
-        m_texts = std::make_unique<ql::test::QmlTestTheme>(false);
         ql::setLastLifecycleState(ql::AppLifecycleState::resumed);
     }
 

@@ -6,9 +6,6 @@
 #include "safety_pages.h"
 
 #include "core/location/location_switches.h"
-#include "kit/capture_sink.h"
-#include "kit/qml_test_theme.h"
-#include "ql_logging/ql_logger.h"
 #include "router/route_table.h"
 #include "ui/mobile/safety/safety_dialogs.h"
 
@@ -75,9 +72,7 @@ class TestSosPage : public QObject {
 private slots:
     void initTestCase()
     {
-        ql::QLLogger::initialize({m_sink});
-        ql::test::registerSafetyQmlTypes();
-        m_texts = std::make_unique<ql::test::QmlTestTheme>(false);
+        m_texts = ql::test::startSafetyScreens(m_sink);
     }
 
     void cleanup()
