@@ -136,6 +136,8 @@ Column {
             padding: 10
             visible: root.buttonIcon.length > 0
             enabled: root.enabled
+            // Clicked with the pointer only: Tab goes from field to field.
+            focusPolicy: Qt.NoFocus
             onClicked: root.buttonClicked()
             contentItem: QLSvg {
                 source: root.buttonIcon.length > 0 ? "qrc:/qt/qml/Quillorane/UiToolkit/icons/" + root.buttonIcon + ".svg" : ""

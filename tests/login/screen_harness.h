@@ -109,6 +109,7 @@ public:
     }
 
     QQuickItem* page() const { return m_page; }
+    QQuickWindow* window() const { return m_window.get(); }
     router::AppRouter& router() const { return *m_router; }
 
     /// The item named `name` under the window (pages and dialogs).

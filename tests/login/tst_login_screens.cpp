@@ -225,6 +225,26 @@ private slots:
         QVERIFY(!code->hasActiveFocus());
     }
 
+    // Tab moves from the user name to the password, also while the fields show their clear buttons.
+    void tabGoesFromUserNameToPassword()
+    {
+        LoginWorld world({}, {test::plainRouterOverride()});
+        ScreenHarness screen(world.container());
+        QVERIFY(showLoginPage(screen));
+        screen.type(u"usernameField"_s, u"demo.user"_s);
+        screen.type(u"passwordField"_s, u"pw"_s);
+        auto* username = qobject_cast<QQuickItem*>(screen.input(u"usernameField"_s));
+        auto* password = qobject_cast<QQuickItem*>(screen.input(u"passwordField"_s));
+        QVERIFY(screen.find(u"usernameField"_s)->findChild<QQuickItem*>(u"fieldButton"_s)->isVisible());
+        screen.window()->requestActivate();
+        username->forceActiveFocus();
+        QTRY_VERIFY(username->hasActiveFocus());
+        QTest::keyClick(screen.window(), Qt::Key_Tab);
+        QTRY_VERIFY(password->hasActiveFocus());
+        QTest::keyClick(screen.window(), Qt::Key_Backtab);
+        QTRY_VERIFY(username->hasActiveFocus());
+    }
+
     // Managed values sign in by themselves once; the first failure is the dialog, the next the toast.
     void automaticSignInFailsWithDialogThenToast_data()
     {
