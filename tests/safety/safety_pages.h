@@ -85,28 +85,32 @@ public:
     }
 
     /// The router's top page, made as the route table builds it.
-    QQuickItem* makeTop(const router::AppRouter& router) { return make(router.topPage(), router.topProperties()); }
+    QQuickItem* makeTop(const router::AppRouter& router)
+    {
+        return make(router.topPage(), router.topProperties());
+    }
 
     /// Pages follow `router` as the routed app's stack view does: a push makes the new top page when
     /// `wanted` accepts its address (hiding the pages below when `hideBelow`), a pop deletes the top page.
     void follow(router::AppRouter& router, std::function<bool(const QString&)> wanted, bool hideBelow)
     {
-        QObject::connect(&router, &router::AppRouter::stackChanged, window.get(),
-                         [this, &router, wanted = std::move(wanted), hideBelow](router::AppRouter::Operation operation) {
-                             if (operation == router::AppRouter::Pop) {
-                                 if (!pages.isEmpty())
-                                     delete pages.takeLast().data();
-                                 return;
-                             }
-                             if (!wanted(router.topPage()))
-                                 return;
-                             const QList<QPointer<QQuickItem>> below = pages;
-                             if (!makeTop(router) || !hideBelow)
-                                 return;
-                             for (const QPointer<QQuickItem>& item : below)
-                                 if (item)
-                                     item->setVisible(false);
-                         });
+        const auto onChange = [this, &router, wanted = std::move(wanted), hideBelow](
+                                  router::AppRouter::Operation operation) {
+            if (operation == router::AppRouter::Pop) {
+                if (!pages.isEmpty())
+                    delete pages.takeLast().data();
+                return;
+            }
+            if (!wanted(router.topPage()))
+                return;
+            const QList<QPointer<QQuickItem>> below = pages;
+            if (!makeTop(router) || !hideBelow)
+                return;
+            for (const QPointer<QQuickItem>& item : below)
+                if (item)
+                    item->setVisible(false);
+        };
+        QObject::connect(&router, &router::AppRouter::stackChanged, window.get(), onChange);
     }
 
     /// Shows the window and waits until it is exposed.
@@ -157,7 +161,8 @@ inline QString screenshotFolder(const char* variable)
 /// Saves the window's frame as "<folder>/<name>-light.png" or "<folder>/<name>-dark.png".
 inline bool saveShot(QQuickWindow& window, const QString& folder, const QString& name, bool dark)
 {
-    return window.grabWindow().save(folder + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+    const QString suffix = dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
+    return window.grabWindow().save(folder + u'/' + name + suffix);
 }
 
 } // namespace ql::test

@@ -595,7 +595,8 @@ private slots:
             serveReports();
             QVERIFY(openReports());
             QTest::qWait(600);
-            QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"country-reports-"_s + QString::number(size.width()), dark));
+            const QString name = u"country-reports-"_s + QString::number(size.width());
+            QVERIFY(ql::test::saveShot(*m_stage.window, folder, name, dark));
             cleanup();
         }
         m_texts->colorScheme.setDark(false);

@@ -81,7 +81,9 @@ class TestCustomFormPage : public QObject {
         m_stage.start(*m_run, QSize(480, 720));
         // Pages follow the router as the routed app's stack view does: the top page is made anew on a
         // push, and a pop takes the top page away.
-        const auto formPage = [](const QString& url) { return url.startsWith(u"qrc:/qt/qml/Quillorane/Safety/CustomForm"_s); };
+        const auto formPage = [](const QString& url) {
+            return url.startsWith(u"qrc:/qt/qml/Quillorane/Safety/CustomForm"_s);
+        };
         m_stage.follow(*m_run->router, formPage, true);
     }
 
@@ -329,7 +331,8 @@ private slots:
         for (const bool leave : {false, true}) {
             QCOMPARE(ql::test::run(m_run->router->pop()), false);
             QQuickItem* dialog = nullptr;
-            QTRY_VERIFY((dialog = child(m_stage.window->contentItem(), u"customFormExitDialog"_s)) != nullptr);
+            QQuickItem* content = m_stage.window->contentItem();
+            QTRY_VERIFY((dialog = child(content, u"customFormExitDialog"_s)) != nullptr);
             QCOMPARE(dialog->property("titleText").toString(), u"Exit Incident report?"_s);
             QCOMPARE(dialog->property("message").toString(), u"Changes you've made will not be saved."_s);
             QCOMPARE(dialog->property("secondaryLabel").toString(), u"Cancel"_s);

@@ -80,7 +80,10 @@ class TestEscortlinePages : public QObject {
         QCoreApplication::processEvents();
     }
 
-    static void press(QQuickItem* page, const QString& name) { ql::test::callPressAction(firstNamed(page, name)); }
+    static void press(QQuickItem* page, const QString& name)
+    {
+        ql::test::callPressAction(firstNamed(page, name));
+    }
 
 private slots:
     void initTestCase()
@@ -116,8 +119,9 @@ private slots:
         QCOMPARE(namedText(page, u"journeyTip"_s), u"Enter your PIN code before the timer expires"_s);
         m_run->seconds(interval - 45);
         QCOMPARE(namedText(page, u"journeyTime"_s), u"00:45"_s);
-        QCOMPARE(namedText(page, u"journeyTip"_s), warns ? u"Your time is running out to enter your PIN code"_s
-                                                    : u"Enter your PIN code before the timer expires"_s);
+        QCOMPARE(namedText(page, u"journeyTip"_s),
+                 warns ? u"Your time is running out to enter your PIN code"_s
+                       : u"Enter your PIN code before the timer expires"_s);
         QObject* state = page->property("pageState").value<QObject*>();
         QCOMPARE(state->property("warning").toBool(), warns);
     }

@@ -65,7 +65,10 @@ class TestSosPage : public QObject {
     static QString remaining(QQuickItem* page) { return ql::test::namedText(page, u"sosRemaining"_s); }
     static bool activated(QQuickItem* page) { return firstNamed(page, u"sosActivatedBody"_s)->isVisible(); }
 
-    static void press(QQuickItem* page, const QString& name) { ql::test::callPressAction(firstNamed(page, name)); }
+    static void press(QQuickItem* page, const QString& name)
+    {
+        ql::test::callPressAction(firstNamed(page, name));
+    }
 
     int posts() const { return m_run->requestsTo("POST", ql::test::kPanicPath).size(); }
 

@@ -145,7 +145,8 @@ std::optional<QString> safetyFailureText(const std::exception_ptr& failure)
     }
 }
 
-std::optional<std::uint64_t> guardTopPage(ProviderContainer& container, std::function<QCoro::Task<bool>()> mayPop)
+std::optional<std::uint64_t> guardTopPage(ProviderContainer& container,
+                                          std::function<QCoro::Task<bool>()> mayPop)
 {
     const auto router = container.read(router::appRouterProvider);
     if (!router || !router->top())

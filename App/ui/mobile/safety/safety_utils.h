@@ -63,7 +63,9 @@ struct SafetyUtils {
 /// own for the failure, otherwise `genericErrorText`.
 std::optional<QString> safetyFailureText(const std::exception_ptr& failure);
 
-/// Gives the router's top page the may-pop hook `mayPop`; the top entry's id, or none when the stack is empty.
-std::optional<std::uint64_t> guardTopPage(ProviderContainer& container, std::function<QCoro::Task<bool>()> mayPop);
+/// Gives the router's top page the may-pop hook `mayPop`; the top entry's id, or none when the stack is
+/// empty.
+std::optional<std::uint64_t> guardTopPage(ProviderContainer& container,
+                                          std::function<QCoro::Task<bool>()> mayPop);
 
 } // namespace ql::safety
