@@ -13,6 +13,8 @@
 #include "ql_secure_messaging/ql_chat_session_parts.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
+#include "ql_secure_messaging/state/ql_participants_state.h"
+#include "ql_secure_messaging/state/ql_receipts_state.h"
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +91,8 @@ QCoro::Task<void> QLSecureMessaging::logout(std::optional<QString> individualAcc
 void QLSecureMessaging::invalidateChatStateProviders()
 {
     m_ref.read(qlChatSessionPartsProvider)->invalidateChatState();
+    invalidateReceiptsAndTypingStates(m_ref);
+    invalidateParticipantsAwayNameClosedStates(m_ref);
     m_ref.invalidate(qlChatUserProvider);
 }
 

@@ -14,6 +14,7 @@
 #include "ql_secure_messaging/l10n/ql_chat_l10n_generated.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
+#include "ql_secure_messaging/state/ql_participants_state.h"
 
 #include <vector>
 
@@ -176,6 +177,8 @@ QCoro::Task<QList<QLConversation>> QLSecureMessaging::getAllChats()
             rest::Log::e(logTag(), u"getAllChats:page:"_s + QString::number(number), failure);
         }
     }
+
+    invalidateParticipantsStates(m_ref);
 
     QStringList channels;
     for (const QLConversation& conversation : result) {
@@ -455,8 +458,10 @@ QCoro::Task<void> QLSecureMessaging::getIncidentDetailForConversation(QLConversa
         rest::Log::i(logTag(), u"Loaded getIncidentDetailForConversation in "_s
                                    + QString::number((clock->nowMsSinceEpoch() - started) / 1000) + u" seconds"_s);
         conversation.hasBeenClosed = detail.incidentClosedDate.has_value();
-        if (conversation.hasBeenClosed)
+        if (conversation.hasBeenClosed) {
             co_await m_cache->upsertChat(conversation);
+            m_ref.notifier(QlConversationHasBeenClosedStateFamily(conversation.dto.channel))->setHasBeenClosed();
+        }
     } catch (...) {
         failure = std::current_exception();
     }

@@ -4,6 +4,9 @@
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/state/ql_chat_state.h"
+#include "ql_secure_messaging/state/ql_participants_state.h"
+#include "ql_secure_messaging/state/ql_receipts_state.h"
+#include "ql_secure_messaging/ql_chat_user_provider.h"
 
 namespace ql::sm {
 
@@ -25,11 +28,31 @@ public:
     QCoro::Task<void> onReceiveTextMessage(QString, QLMessage) override { co_return; }
     QCoro::Task<void> onReceiveChatInvitation(QString, QLMessage) override { co_return; }
     QCoro::Task<void> onReceiveNameChange(QString, QString) override { co_return; }
-    QCoro::Task<void> onReceiveJoinMessage(QString, QLMessage) override { co_return; }
-    QCoro::Task<void> onReceiveLeaveMessage(QString, QLMessage) override { co_return; }
-    QCoro::Task<void> onReceiveTypingPayload(QString, BaseMessage) override { co_return; }
-    QCoro::Task<void> onReceiveReceiptPayload(QString, QString, BaseMessage) override { co_return; }
-    void invalidateUserAwayState(const QString&) override {}
+    QCoro::Task<void> onReceiveJoinMessage(QString channel, QLMessage message) override
+    {
+        const auto users = m_ref.notifier(QLSecureMessagingUsersStateFamily(channel));
+        co_await users->onReceiveJoinMessage(std::move(message));
+    }
+    QCoro::Task<void> onReceiveLeaveMessage(QString channel, QLMessage message) override
+    {
+        const auto users = m_ref.notifier(QLSecureMessagingUsersStateFamily(channel));
+        co_await users->onReceiveLeaveMessage(std::move(message));
+    }
+    QCoro::Task<void> onReceiveTypingPayload(QString chatChannel, BaseMessage envelope) override
+    {
+        const auto typing = m_ref.notifier(QLSecureMessagingTypingStateFamily(chatChannel));
+        co_await typing->onReceiveTypingPayload(std::move(envelope));
+    }
+    QCoro::Task<void> onReceiveReceiptPayload(QString chatChannel, QString messageId, BaseMessage envelope) override
+    {
+        const QLReceiptsKey key {chatChannel, messageId, m_ref.read(qlChatUserProvider)};
+        const auto receipts = m_ref.notifier(QLSecureMessagingReceiptsStateFamily(key));
+        co_await receipts->onReceiveReceiptPayload(std::move(envelope), std::move(messageId));
+    }
+    void invalidateUserAwayState(const QString& contactId) override
+    {
+        m_ref.invalidate(QLSMUserAwayStateFamily(contactId));
+    }
     QCoro::Task<QLConversation> joinChat(QString title, QString contextString) override
     {
         const std::shared_ptr<QLSecureMessaging> facade = m_ref.read(qlSecureMessagingProvider);

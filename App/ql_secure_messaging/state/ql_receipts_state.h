@@ -1,0 +1,80 @@
+#pragma once
+
+// Who received and who read one sent message (receipts), and who is typing in one chat. Both are fed
+// from the chat's utility channel; the receipts also from the server.
+
+#include "kernel/providers/async_value.h"
+#include "kernel/providers/provider.h"
+#include "ql_rest_api/models/responses/ql_chat_dto.h"
+#include "ql_secure_messaging/models/ql_base_message.h"
+#include "ql_secure_messaging/models/ql_chat_user.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace ql::sm {
+
+using ReceiptList = QList<rest::QLMessageReceiptDto>;
+
+/// One message of one chat as the member sees it: the utility handler and the screens build the same
+/// key for the same message. Equal when all parts are equal (the user by value).
+struct QLReceiptsKey {
+    QString channel;
+    QString messageId;
+    ChatUser user;
+
+    friend bool operator==(const QLReceiptsKey& a, const QLReceiptsKey& b);
+    friend bool operator<(const QLReceiptsKey& a, const QLReceiptsKey& b);
+};
+
+/// The receipts of one message, one per contact, never the member's own.
+class QLSecureMessagingReceiptsState : public Notifier<AsyncValue<ReceiptList>>,
+                                       public std::enable_shared_from_this<QLSecureMessagingReceiptsState> {
+public:
+    QLSecureMessagingReceiptsState(Ref ref, QLReceiptsKey key);
+
+    /// The server's receipts (the cache's when offline, none on another failure) merged into the value.
+    QCoro::Task<ReceiptList> build();
+    /// Applies a receipt record for `messageId`: sets its time to the envelope's timetoken, publishes,
+    /// then stores the receipt and waits for the write.
+    QCoro::Task<void> onReceiveReceiptPayload(BaseMessage envelope, QString messageId);
+
+    const QLReceiptsKey& key() const { return m_key; }
+
+private:
+    ReceiptList currentValue() const;
+
+    Ref m_ref;
+    QLReceiptsKey m_key;
+};
+
+extern const NotifierProviderFamily<QLSecureMessagingReceiptsState, QLReceiptsKey> QLSecureMessagingReceiptsStateFamily;
+
+/// Receipts with a download time.
+int deliveredCount(const ReceiptList& receipts);
+/// Receipts with a read time.
+int seenCount(const ReceiptList& receipts);
+
+/// The users typing in one chat, in the order they started. Only typing records change it.
+class QLSecureMessagingTypingState : public Notifier<QList<ChatUser>> {
+public:
+    QLSecureMessagingTypingState(Ref ref, QString channel);
+
+    /// Typing true from a known contact not listed yet adds it; anything else removes the sender.
+    QCoro::Task<void> onReceiveTypingPayload(BaseMessage envelope);
+
+private:
+    Ref m_ref;
+    QString m_channel;
+};
+
+extern const NotifierProviderFamily<QLSecureMessagingTypingState, QString> QLSecureMessagingTypingStateFamily;
+
+/// Discards every receipts and typing state made so far (sign-out).
+void invalidateReceiptsAndTypingStates(const Ref& ref);
+
+} // namespace ql::sm

@@ -1,0 +1,235 @@
+// How chat people and messages are shown: display names, initials, invitation lines, one-line
+// previews, the first content message, the chat-name check and the relative time label (run with
+// TZ=America/New_York and the English locale).
+
+#include "kernel/errors.h"
+#include "ql_secure_messaging/extensions/ql_chat_display.h"
+#include "ql_secure_messaging/l10n/lookup_ql_chat_l10n.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace ql::sm;
+using ql::rest::QLContact;
+
+namespace {
+
+ChatUser user(const QString& id, std::optional<QString> first, std::optional<QString> last, std::optional<bool> active)
+{
+    ChatUser u;
+    u.id = id;
+    u.firstName = std::move(first);
+    u.lastName = std::move(last);
+    u.metadata.isActive = active;
+    return u;
+}
+
+QLContact contact(const QString& id, const QString& first, const QString& last, bool active = true)
+{
+    QLContact c;
+    c.dto.id = id;
+    c.dto.firstName = first;
+    c.dto.lastName = last;
+    c.isActive = active;
+    return c;
+}
+
+using Invited = QList<std::optional<QLContact>>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(ChatUser)
+Q_DECLARE_METATYPE(Invited)
+Q_DECLARE_METATYPE(QLContact)
+
+class TestChatDisplay : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ql::QLChatL10n> m_l10n;
+    const ChatUser m_me = user(u"7"_s, u"Mia"_s, u"Moss"_s, true);
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(u"en_US"_s));
+        m_l10n = ql::lookupQLChatL10n(ql::LocaleId::parse(u"en"_s));
+    }
+
+    void displayNames_data()
+    {
+        QTest::addColumn<ChatUser>("person");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("active") << user(u"1"_s, u"Ann"_s, u"Bell"_s, true) << u"Ann Bell"_s;
+        QTest::newRow("inactive") << user(u"1"_s, u"Ann"_s, u"Bell"_s, false) << u"Ann Bell (deactivated)"_s;
+        QTest::newRow("no isActive counts as inactive") << user(u"1"_s, u"Ann"_s, u"Bell"_s, std::nullopt)
+                                                        << u"Ann Bell (deactivated)"_s;
+        QTest::newRow("untrimmed") << user(u"1"_s, u" Ann"_s, QString(), true) << u" Ann "_s;
+        QTest::newRow("empty names, active") << user(u"1"_s, QString(), QString(), true) << u"(Deactivated User)"_s;
+        QTest::newRow("blank names, inactive") << user(u"1"_s, u"  "_s, u" "_s, false) << u"(Deactivated User)"_s;
+        QTest::newRow("no names") << user(u"1"_s, std::nullopt, std::nullopt, true) << u"(Deactivated User)"_s;
+    }
+    void displayNames()
+    {
+        QFETCH(ChatUser, person);
+        QFETCH(QString, expected);
+        QCOMPARE(fullNameActivated(person, *m_l10n), expected);
+    }
+
+    void initialsAndIds_data()
+    {
+        QTest::addColumn<ChatUser>("person");
+        QTest::addColumn<QString>("initials");
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("lower-case names") << user(u"12"_s, u"ann"_s, u"bell"_s, true) << u"AB"_s << qint64(12);
+        QTest::newRow("last name only") << user(u"x1"_s, QString(), u"bell"_s, true) << u"B"_s << qint64(-1);
+        QTest::newRow("no names") << user(u""_s, std::nullopt, std::nullopt, true) << QString() << qint64(-1);
+    }
+    void initialsAndIds()
+    {
+        QFETCH(ChatUser, person);
+        QFETCH(QString, initials);
+        QFETCH(qint64, id);
+        QCOMPARE(nameInitials(person), initials);
+        QCOMPARE(intId(person), id);
+    }
+
+    void contactsAsUsers()
+    {
+        QLContact c = contact(u"42"_s, u"Ann"_s, u"Bell"_s, false);
+        setGroups(c, {u"Ops"_s});
+        const ChatUser u = userUiType(c);
+        QCOMPARE(u.id, u"42"_s);
+        QCOMPARE(isActive(u), false);
+        QCOMPARE(groups(u), QList<QString> {u"Ops"_s});
+        QCOMPARE(intId(c), qint64(42));
+        QCOMPARE(fullName(c), u"Ann Bell"_s);
+        QCOMPARE(fullNameActivated(c, *m_l10n), u"Ann Bell (deactivated)"_s);
+        QCOMPARE(contactFullNameOrYou(*m_l10n, c, m_me), u"Ann Bell (deactivated)"_s);
+        QCOMPARE(contactFullNameOrYou(*m_l10n, contact(u"7"_s, u"Mia"_s, u"Moss"_s), m_me), u"You"_s);
+    }
+
+    void invitations_data()
+    {
+        const QLContact a = contact(u"1"_s, u"Ann"_s, u"A"_s);
+        const QLContact b = contact(u"2"_s, u"Bob"_s, u"B"_s);
+        const QLContact c = contact(u"3"_s, u"Cat"_s, u"C"_s);
+        const QLContact d = contact(u"4"_s, u"Dan"_s, u"D"_s);
+        const QLContact me = contact(u"7"_s, u"Mia"_s, u"Moss"_s);
+        const QLContact gone = contact(u"5"_s, u"Eve"_s, u"E"_s, false);
+
+        QTest::addColumn<QLContact>("inviter");
+        QTest::addColumn<Invited>("invited");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one") << a << Invited {b} << u"Ann A invited Bob B to the chat."_s;
+        QTest::newRow("three") << a << Invited {b, c, d} << u"Ann A invited Bob B, Cat C and Dan D to the chat."_s;
+        QTest::newRow("member invites two") << me << Invited {b, c} << u"You invited Bob B and Cat C to the chat."_s;
+        QTest::newRow("member invites self too") << me << Invited {me, b} << u"You invited Bob B to the chat."_s;
+        QTest::newRow("member invited") << a << Invited {me, b} << u"Ann A invited you and Bob B to the chat."_s;
+        QTest::newRow("unknown before last")
+            << a << Invited {std::nullopt, b} << u"Ann A invited (Deactivated User) and Bob B to the chat."_s;
+        QTest::newRow("unknown last is named")
+            << a << Invited {b, std::nullopt} << u"Ann A invited Bob B and (Deactivated User) to the chat."_s;
+        QTest::newRow("inactive invitee")
+            << a << Invited {gone, b} << u"Ann A invited Eve E (deactivated) and Bob B to the chat."_s;
+        QTest::newRow("inviter among invitees left out") << a << Invited {a, b, c} << u"Ann A invited Bob B and Cat C to the chat."_s;
+    }
+    void invitations()
+    {
+        QFETCH(QLContact, inviter);
+        QFETCH(Invited, invited);
+        QFETCH(QString, expected);
+        QCOMPARE(invitedString(invited, *m_l10n, inviter, m_me), expected);
+    }
+
+    void oneLineTexts()
+    {
+        const ChatUser ann = user(u"1"_s, u"Ann"_s, u"Bell"_s, true);
+        QCOMPARE(textContentWithName(chatTextMessage(m_me, 1, u"m1"_s, u"hi"_s), *m_l10n, m_me), u"You: hi"_s);
+        QCOMPARE(textContentWithName(chatTextMessage(ann, 1, u"m2"_s, u"yo"_s), *m_l10n, m_me), u"Ann Bell: yo"_s);
+        QCOMPARE(textContentWithName(chatSystemMessage(1, u"m3"_s, u"Ann Bell has joined the chat."_s), *m_l10n, m_me),
+                 u"Ann Bell has joined the chat."_s);
+        ChatViewMessage image = chatTextMessage(ann, 1, u"m4"_s, QString());
+        image.kind = ChatViewMessageKind::image;
+        try {
+            textContentWithName(image, *m_l10n, m_me);
+            QFAIL("an image message has no one-line text");
+        } catch (const ql::StateError& error) {
+            QCOMPARE(QString::fromStdString(error.what()), u"Handle image"_s);
+        }
+    }
+
+    void firstContentMessage()
+    {
+        const ChatViewMessage sent = chatTextMessage(m_me, 10, u"m1"_s, u"one"_s);
+        const ChatViewMessage failed = chatTextMessage(m_me, 20, u"m2"_s, u"two"_s, ChatViewMessageStatus::error);
+        const ChatViewMessage third = chatTextMessage(m_me, 5, u"m3"_s, u"three"_s);
+        const ChatViewMessage marker = delivered(sent);
+        QCOMPARE(marker.id, u"Last_Delivered_Message"_s);
+        QCOMPARE(marker.author.id, u"system"_s);
+        QCOMPARE(marker.createdAt, 10);
+        QCOMPARE(marker.text, QString());
+        QCOMPARE(marker.metadata.value(u"messageId"_s).toString(), u"m1"_s);
+
+        QCOMPARE(getFirstContentMessage({marker, failed, third}), std::optional<ChatViewMessage>(third));
+        QCOMPARE(getFirstContentMessage({marker, failed}), std::nullopt);
+        QCOMPARE(getFirstContentMessage({}), std::nullopt);
+    }
+
+    void chatNames_data()
+    {
+        QTest::addColumn<std::optional<QString>>("name");
+        QTest::addColumn<std::optional<QString>>("error");
+        const std::optional<QString> error = u"Please enter a chat name."_s;
+        QTest::newRow("none") << std::optional<QString>() << error;
+        QTest::newRow("empty") << std::optional<QString>(QString()) << error;
+        QTest::newRow("blanks") << std::optional<QString>(u"   "_s) << std::optional<QString>();
+        QTest::newRow("name") << std::optional<QString>(u"Ops"_s) << std::optional<QString>();
+    }
+    void chatNames()
+    {
+        using Text = std::optional<QString>;
+        QFETCH(Text, name);
+        QFETCH(Text, error);
+        QCOMPARE(validateChatName(name, *m_l10n), error);
+    }
+
+    void relativeLabels_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("expected");
+        const QDateTime halfPastMidnight(QDate(2026, 3, 12), QTime(0, 30)); // a Thursday
+        const QDateTime noon(QDate(2026, 3, 12), QTime(12, 0));
+        QTest::newRow("late the evening before") << halfPastMidnight << QDateTime(QDate(2026, 3, 11), QTime(23, 50))
+                                                 << u"Yesterday"_s;
+        QTest::newRow("earlier today") << halfPastMidnight << QDateTime(QDate(2026, 3, 12), QTime(0, 10))
+                                       << u"12:10 AM"_s;
+        QTest::newRow("afternoon") << noon << QDateTime(QDate(2026, 3, 12), QTime(9, 5)) << u"9:05 AM"_s;
+        QTest::newRow("one day, two dates back") << QDateTime(QDate(2026, 3, 12), QTime(0, 30))
+                                                 << QDateTime(QDate(2026, 3, 10), QTime(23, 0)) << u"Tuesday"_s;
+        QTest::newRow("three days") << noon << QDateTime(QDate(2026, 3, 9), QTime(8, 0)) << u"Monday"_s;
+        QTest::newRow("eight days") << noon << QDateTime(QDate(2026, 3, 4), QTime(8, 0)) << u"3/4/2026"_s;
+        QTest::newRow("later tomorrow, under a day") << QDateTime(QDate(2026, 3, 12), QTime(23, 0))
+                                                     << QDateTime(QDate(2026, 3, 13), QTime(1, 0)) << u"Tomorrow"_s;
+        QTest::newRow("a day or more ahead") << noon << QDateTime(QDate(2026, 3, 14), QTime(8, 0)) << u"3/14/2026"_s;
+    }
+    void relativeLabels()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, time);
+        QFETCH(QString, expected);
+        QCOMPARE(formatComparing(now, time, *m_l10n), expected);
+    }
+
+    void yesterdayAndTomorrow()
+    {
+        const QDateTime ref(QDate(2026, 3, 12), QTime(0, 30));
+        QVERIFY(isYesterday(QDateTime(QDate(2026, 3, 11), QTime(1, 0)), ref));
+        QVERIFY(!isYesterday(QDateTime(QDate(2026, 3, 12), QTime(1, 0)), ref));
+        QVERIFY(isTomorrow(QDateTime(QDate(2026, 3, 13), QTime(23, 0)), ref));
+        QVERIFY(!isTomorrow(QDateTime(QDate(2026, 3, 14), QTime(0, 0)), ref));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChatDisplay)
+#include "tst_sm_chat_display.moc"
