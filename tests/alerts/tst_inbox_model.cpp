@@ -57,6 +57,36 @@ QByteArray inboxAlertJson(const QByteArray& id, qint64 createdAt, bool read)
 
 constexpr qint64 kInboxModelNow = 1765700000000;
 
+/// The program's clock held a minute after `kInboxModelNow` while it lives.
+struct HeldInboxClock {
+    HeldInboxClock()
+    {
+        clock.setNow(QDateTime::fromMSecsSinceEpoch(kInboxModelNow + 60'000));
+        ql::DateUtil::setClock(&clock);
+    }
+    ~HeldInboxClock() { ql::DateUtil::setClock(nullptr); }
+    HeldInboxClock(const HeldInboxClock&) = delete;
+    HeldInboxClock& operator=(const HeldInboxClock&) = delete;
+
+    ql::test::FakeClock clock;
+};
+
+/// A signed-in run against `server` whose providers QML sees while it lives.
+struct InboxModelRun {
+    explicit InboxModelRun(const FakeApiServer& server)
+        : home(server.origin(), server.origin()), run(home.newRun()), session(run->start())
+    {
+        ql::setQmlProviderContainer(run->container.get());
+    }
+    ~InboxModelRun() { ql::setQmlProviderContainer(nullptr); }
+    InboxModelRun(const InboxModelRun&) = delete;
+    InboxModelRun& operator=(const InboxModelRun&) = delete;
+
+    ql::test::SessionHome home;
+    std::unique_ptr<ql::test::SessionRun> run;
+    std::shared_ptr<ql::session::SessionManager> session;
+};
+
 } // namespace
 
 class TestInboxModel : public QObject {
@@ -171,15 +201,9 @@ private slots:
     {
         FakeApiServer server;
         QVERIFY(server.start() != 0);
-        ql::test::FakeClock clock;
-        clock.setNow(QDateTime::fromMSecsSinceEpoch(kInboxModelNow + 60'000));
-        ql::DateUtil::setClock(&clock);
-        const auto restoreClock = qScopeGuard([] { ql::DateUtil::setClock(nullptr); });
-        ql::test::SessionHome home(server.origin(), server.origin());
-        auto run = home.newRun();
-        auto session = run->start();
-        ql::setQmlProviderContainer(run->container.get());
-        const auto forget = qScopeGuard([] { ql::setQmlProviderContainer(nullptr); });
+        HeldInboxClock held; // before the run starts, released after it ends
+        InboxModelRun fixture(server);
+        ql::test::SessionRun* run = fixture.run.get();
 
         const QByteArray list = "/api/v2/notifications/messages";
         server.on("GET", list,
@@ -227,15 +251,10 @@ private slots:
     {
         FakeApiServer server;
         QVERIFY(server.start() != 0);
-        ql::test::FakeClock clock;
-        clock.setNow(QDateTime::fromMSecsSinceEpoch(kInboxModelNow + 60'000));
-        ql::DateUtil::setClock(&clock);
-        const auto restoreClock = qScopeGuard([] { ql::DateUtil::setClock(nullptr); });
-        ql::test::SessionHome home(server.origin(), server.origin());
-        auto run = home.newRun();
-        auto session = run->start();
-        ql::setQmlProviderContainer(run->container.get());
-        const auto forget = qScopeGuard([] { ql::setQmlProviderContainer(nullptr); });
+        HeldInboxClock held; // before the run starts, released after it ends
+        ql::test::FakeClock& clock = held.clock;
+        InboxModelRun fixture(server);
+        ql::test::SessionRun* run = fixture.run.get();
 
         QByteArray thousand = "[";
         for (int index = 1000; index >= 1; --index) {
@@ -304,11 +323,8 @@ private slots:
     {
         FakeApiServer server;
         QVERIFY(server.start() != 0);
-        ql::test::SessionHome home(server.origin(), server.origin());
-        auto run = home.newRun();
-        auto session = run->start();
-        ql::setQmlProviderContainer(run->container.get());
-        const auto forget = qScopeGuard([] { ql::setQmlProviderContainer(nullptr); });
+        InboxModelRun fixture(server);
+        ql::test::SessionRun* run = fixture.run.get();
         server.on("GET", "/api/v2/notifications/messages",
                   Reply::json(200, "[" + inboxAlertJson("m3", kInboxModelNow, false) + ","
                                        + inboxAlertJson("m2", kInboxModelNow - 1000, true) + ","

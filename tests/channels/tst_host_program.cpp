@@ -10,6 +10,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -171,10 +172,14 @@ private slots:
         QVERIFY2(m_first.waitForStarted(), qPrintable(m_first.errorString()));
         QTRY_COMPARE_WITH_TIMEOUT(x.viewableWindowsOf(m_first.processId()).size(), 1, 30000);
         const xcb_window_t window = x.viewableWindowsOf(m_first.processId()).constFirst();
-        const QRect geometry = x.geometry(window);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        QCOMPARE(geometry.topLeft(), ql::host::mainWindowOrigin(QRect(QPoint(), geometry.size()), area));
-        QCOMPARE(geometry.top(), area.top() + 20);
+        const QSize size = x.geometry(window).size();
+        // Right-aligned 20 pixels in and 20 below the area's top; a window too tall for that margin is moved up
+        // once it shows (the two can be seen one after the other).
+        const QPoint placed = ql::host::mainWindowOrigin(QRect(QPoint(), size), area);
+        QCOMPARE(placed.y(), area.top() + 20);
+        const int top = area.top() + std::max(0, std::min(20, area.height() - size.height()));
+        QTRY_COMPARE_WITH_TIMEOUT(x.geometry(window).topLeft(), QPoint(placed.x(), top), 10000);
 
         x.close(window);
         QTRY_COMPARE_WITH_TIMEOUT(x.viewableWindowsOf(m_first.processId()).size(), 0, 30000);

@@ -3,8 +3,13 @@
 // Looking into a window's visual tree from screen tests (delegates have no object parent, so the visual
 // tree is searched, not the object tree).
 
+#include <QCoreApplication>
+#include <QJSValue>
+#include <QMetaProperty>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QStringList>
+#include <QTest>
 
 namespace ql::test {
 
@@ -28,6 +33,71 @@ inline QStringList visibleTexts(QQuickItem* root)
     for (QQuickItem* child : root->childItems())
         found.append(visibleTexts(child));
     return found;
+}
+
+/// The first item named `name` under `from` (itself included), depth first; null when there is none.
+inline QQuickItem* firstNamed(QQuickItem* from, const QString& name)
+{
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = firstNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+/// The "text" property of the first item named `name` under `from`.
+inline QString namedText(QQuickItem* from, const QString& name)
+{
+    return firstNamed(from, name)->property("text").toString();
+}
+
+/// Runs the item's "pressAction", as a tap on the button would.
+inline void callPressAction(QQuickItem* item)
+{
+    QVERIFY(item);
+    QJSValue action = item->property("pressAction").value<QJSValue>();
+    QVERIFY(action.isCallable());
+    action.call();
+}
+
+/// Clicks the middle of `item` with the left button.
+inline void clickCentre(QQuickItem* item)
+{
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+/// Focuses `input` and types the digits of `code` into `window` key by key.
+inline void typeDigits(QQuickWindow* window, QQuickItem* input, const QString& code)
+{
+    QVERIFY(input);
+    input->forceActiveFocus();
+    for (const QChar digit : code)
+        QTest::keyClick(window, Qt::Key(Qt::Key_0 + digit.digitValue()), Qt::NoModifier);
+}
+
+/// Every property of every object under `root` (QML's own included) read as text.
+inline QStringList propertyTexts(QObject* root)
+{
+    QStringList texts;
+    QList<QObject*> pending{root};
+    while (!pending.isEmpty()) {
+        QObject* object = pending.takeFirst();
+        const QMetaObject* meta = object->metaObject();
+        for (int i = 0; i < meta->propertyCount(); ++i) {
+            const QVariant value = meta->property(i).read(object);
+            if (value.canConvert<QString>())
+                texts << value.toString();
+        }
+        pending << object->children();
+        if (auto* item = qobject_cast<QQuickItem*>(object))
+            for (QQuickItem* child : item->childItems())
+                if (!pending.contains(child))
+                    pending << child;
+    }
+    return texts;
 }
 
 } // namespace ql::test

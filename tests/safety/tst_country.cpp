@@ -6,25 +6,15 @@
 // QL_COUNTRY_SCREENSHOTS naming a folder, the screenshots slot saves the pages in light and dark.
 
 #include "core/http_client/country_list.h"
-#include "kernel/qml_setup.h"
-#include "kit/capture_sink.h"
-#include "kit/qml_test_theme.h"
-#include "kit/quick_items.h"
-#include "ql_logging/ql_logger.h"
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "router/route_table.h"
-#include "safety_fixture.h"
+#include "safety_pages.h"
 #include "ui/mobile/safety/country_report_page.h"
 #include "ui/mobile/safety/country_report_provider.h"
 #include "ui/mobile/safety/country_select.h"
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -34,10 +24,7 @@ using ql::safety::CountryReportEntity;
 using ql::test::Reply;
 using ql::test::SafetyRun;
 
-void qml_register_types_Quillorane_UiToolkit();
-void qml_register_types_Quillorane_Localization();
-void qml_register_types_Quillorane_Router();
-void qml_register_types_Quillorane_Safety();
+using ql::test::firstNamed;
 
 namespace {
 
@@ -85,57 +72,28 @@ class TestCountry : public QObject {
     std::unique_ptr<ql::test::QmlTestTheme> m_texts;
     RecordingUrlLauncher m_launcher;
     std::unique_ptr<SafetyRun> m_run;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
-    QList<QPointer<QQuickItem>> m_pages;
+    ql::test::SafetyPageStage m_stage;
 
     /// A signed-in run whose URL opener is the desktop one, as the desktop start-up installs it.
     void startRun(QSize size = QSize(480, 720)) {
         m_run = std::make_unique<SafetyRun>(
             std::vector<ql::Override>{ql::router::openUriProvider.overrideWithValue(
                 std::make_shared<ql::ui::DesktopOpenUriHandler>())});
-        ql::test::run(m_run->router->go(u"/home"_s));
-        ql::router::AppRouter::setInstance(m_run->router.get());
-        ql::setQmlProviderContainer(&m_run->container());
-        m_engine = std::make_unique<QQmlEngine>();
-        ql::configureQmlEngine(*m_engine);
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(size);
-        QObject::connect(m_run->router.get(), &ql::router::AppRouter::stackChanged, m_window.get(),
-                         [this](ql::router::AppRouter::Operation operation) { follow(operation); });
-    }
-
-    void follow(ql::router::AppRouter::Operation operation) {
-        if (operation == ql::router::AppRouter::Pop) {
-            if (!m_pages.isEmpty())
-                delete m_pages.takeLast().data();
-            return;
-        }
-        const QString url = m_run->router->topPage();
-        if (url != QLatin1String(ql::router::kSafetySettingSelectCountryPage) &&
-            url != QLatin1String(ql::router::kCountryReportPage))
-            return;
-        QQmlComponent component(m_engine.get(), QUrl(url));
-        QObject* made = component.createWithInitialProperties(m_run->router->topProperties());
-        if (!made)
-            qWarning("%s", qPrintable(component.errorString()));
-        auto* page = qobject_cast<QQuickItem*>(made);
-        if (!page)
-            return;
-        page->setParentItem(m_window->contentItem());
-        page->setSize(QSizeF(m_window->width(), m_window->height()));
-        m_pages.append(page);
+        m_stage.start(*m_run, size);
+        const auto countryPage = [](const QString& url) {
+            return url == QLatin1String(ql::router::kSafetySettingSelectCountryPage) ||
+                   url == QLatin1String(ql::router::kCountryReportPage);
+        };
+        m_stage.follow(*m_run->router, countryPage, false);
     }
 
     QQuickItem* open(const QString& location, const QVariantMap& extra) {
         ql::test::run(m_run->router->push(location, extra));
-        if (m_pages.isEmpty() || !m_pages.last())
+        if (m_stage.pages.isEmpty() || !m_stage.pages.last())
             return nullptr;
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            qWarning("the window was not exposed");
+        m_stage.show();
         SafetyRun::settle();
-        return m_pages.last();
+        return m_stage.pages.last();
     }
 
     QQuickItem* openPicker(const QVariant& type, const QString& selected = {}, bool showCode = true) {
@@ -152,12 +110,6 @@ class TestCountry : public QObject {
                      {u"isCountryReport"_s, true}});
     }
 
-    static QQuickItem* child(QQuickItem* from, const QString& name) {
-        QList<QQuickItem*> found;
-        ql::test::collectNamed(from, name, found);
-        return found.isEmpty() ? nullptr : found.first();
-    }
-
     static QList<QQuickItem*> visibleNamed(QQuickItem* from, const QString& name) {
         QList<QQuickItem*> found;
         ql::test::collectNamed(from, name, found);
@@ -169,7 +121,7 @@ class TestCountry : public QObject {
     }
 
     static QStringList rowNames(QQuickItem* page) {
-        QQuickItem* list = child(page, u"countryList"_s);
+        QQuickItem* list = firstNamed(page, u"countryList"_s);
         auto* model = list->property("model").value<QAbstractItemModel*>();
         QStringList found;
         for (int row = 0; row < model->rowCount(); ++row)
@@ -179,19 +131,17 @@ class TestCountry : public QObject {
 
     /// Types `text` into the search field as a member does.
     void typeSearch(QQuickItem* page, const QString& name, const QString& text) {
-        QQuickItem* search = child(page, name);
+        QQuickItem* search = firstNamed(page, name);
         QVERIFY(search);
         click(search);
         for (const QChar c : text)
-            QTest::keyClick(m_window.get(), c.toLatin1());
+            QTest::keyClick(m_stage.window.get(), c.toLatin1());
         SafetyRun::settle(4);
         QCOMPARE(search->property("text").toString(), text);
     }
 
     void click(QQuickItem* item) {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        ql::test::clickCentre(item);
         SafetyRun::settle();
     }
 
@@ -204,7 +154,7 @@ class TestCountry : public QObject {
     }
 
     ql::safety::CountryReportListState* reportState(QQuickItem* page) {
-        QQuickItem* list = child(page, u"countryReportList"_s);
+        QQuickItem* list = firstNamed(page, u"countryReportList"_s);
         return list ? qobject_cast<ql::safety::CountryReportListState*>(
                           list->property("listState").value<QObject*>())
                     : nullptr;
@@ -212,25 +162,14 @@ class TestCountry : public QObject {
 
 private slots:
     void initTestCase() {
-        ql::QLLogger::initialize({m_sink});
-        qml_register_types_Quillorane_UiToolkit();
-        qml_register_types_Quillorane_Localization();
-        qml_register_types_Quillorane_Router();
-        qml_register_types_Quillorane_Safety();
-        m_texts = std::make_unique<ql::test::QmlTestTheme>(false);
+        m_texts = ql::test::startSafetyScreens(m_sink);
         ql::ui::UrlLauncher::setInstance(&m_launcher);
     }
 
     void cleanupTestCase() { ql::ui::UrlLauncher::setInstance(nullptr); }
 
     void cleanup() {
-        for (const QPointer<QQuickItem>& page : std::as_const(m_pages))
-            delete page.data();
-        m_pages.clear();
-        m_window.reset();
-        m_engine.reset();
-        ql::setQmlProviderContainer(nullptr);
-        ql::router::AppRouter::setInstance(nullptr);
+        m_stage.stop();
         m_run.reset();
         m_launcher.launched.clear();
     }
@@ -352,7 +291,7 @@ private slots:
         QVERIFY(rows.first()->property("selected").toBool());
         QVERIFY(!rows.at(1)->property("selected").toBool());
         // The list scrolled into the "B" group: its header sits at the top, bold, size 20.
-        QQuickItem* list = child(page, u"countryList"_s);
+        QQuickItem* list = firstNamed(page, u"countryList"_s);
         QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 20), Q_ARG(int, 0)));
         SafetyRun::settle(4);
         bool stickyFound = false;
@@ -383,7 +322,7 @@ private slots:
         // Opened again: the last search's result, with an empty search field; no prefixes when not asked.
         page = openPicker(u"emergency_location"_s, QString(), false);
         QVERIFY(page);
-        QCOMPARE(child(page, u"countrySearch"_s)->property("text").toString(), QString());
+        QCOMPARE(firstNamed(page, u"countrySearch"_s)->property("text").toString(), QString());
         QCOMPARE(rowNames(page).size(), 5);
         QVERIFY(!ql::test::visibleTexts(page).contains(u"+44"_s));
     }
@@ -567,7 +506,7 @@ private slots:
         auto* state = reportState(page);
         QVERIFY(state);
         QTRY_COMPARE(visibleNamed(page, u"countryReportRow"_s).size(), 4);
-        QVERIFY(!child(page, u"countryReportProgress"_s)->isVisible());
+        QVERIFY(!firstNamed(page, u"countryReportProgress"_s)->isVisible());
         const QStringList texts = ql::test::visibleTexts(page);
         QVERIFY(texts.contains(u"Travel risk"_s));
         QVERIFY(texts.contains(u"France"_s));
@@ -596,8 +535,8 @@ private slots:
         QQuickItem* page = openReports();
         QVERIFY(page);
         QTRY_VERIFY(reportState(page)->failed());
-        QVERIFY(!child(page, u"countryReportProgress"_s)->isVisible());
-        QVERIFY(!child(page, u"countryReportRows"_s)->isVisible());
+        QVERIFY(!firstNamed(page, u"countryReportProgress"_s)->isVisible());
+        QVERIFY(!firstNamed(page, u"countryReportRows"_s)->isVisible());
         QVERIFY(visibleNamed(page, u"countryReportRow"_s).isEmpty());
     }
 
@@ -619,8 +558,8 @@ private slots:
         serveReports();
         QQuickItem* page = openReports();
         QVERIFY(page);
-        QQuickItem* panel = child(page, u"countryReportPanel"_s);
-        QQuickItem* content = child(page, u"countryReportContent"_s);
+        QQuickItem* panel = firstNamed(page, u"countryReportPanel"_s);
+        QQuickItem* content = firstNamed(page, u"countryReportContent"_s);
         const qreal bodyHeight = panel->parentItem()->height();
         if (wide) {
             QCOMPARE(panel->width(), 400.0);
@@ -635,33 +574,29 @@ private slots:
     }
 
     void screenshots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        ql::test::addThemeRows();
     }
     void screenshots() {
         QFETCH(bool, dark);
-        const QString folder = qEnvironmentVariable("QL_COUNTRY_SCREENSHOTS");
-        if (folder.isEmpty() || QGuiApplication::platformName() == u"offscreen"_s)
+        const QString folder = ql::test::screenshotFolder("QL_COUNTRY_SCREENSHOTS");
+        if (folder.isEmpty())
             QSKIP("Set QL_COUNTRY_SCREENSHOTS to a folder and run under a display");
-        QDir().mkpath(folder);
-        const QString suffix = dark ? u"-dark.png"_s : u"-light.png"_s;
         m_texts->colorScheme.setDark(dark);
         startRun(QSize(480, 720));
         QQuickItem* page = openPicker(u"safety_phone"_s, u"Bahrain"_s);
         QVERIFY(page);
-        QQuickItem* list = child(page, u"countryList"_s);
+        QQuickItem* list = firstNamed(page, u"countryList"_s);
         list->setProperty("contentY", 1000);
         QTest::qWait(400);
-        QVERIFY(m_window->grabWindow().save(folder + u"/country-picker"_s + suffix));
+        QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"country-picker"_s, dark));
         cleanup();
         for (const QSize size : {QSize(1280, 800), QSize(500, 800)}) {
             startRun(size);
             serveReports();
             QVERIFY(openReports());
             QTest::qWait(600);
-            QVERIFY(m_window->grabWindow().save(folder + u"/country-reports-"_s +
-                                                QString::number(size.width()) + suffix));
+            const QString name = u"country-reports-"_s + QString::number(size.width());
+            QVERIFY(ql::test::saveShot(*m_stage.window, folder, name, dark));
             cleanup();
         }
         m_texts->colorScheme.setDark(false);

@@ -5,25 +5,14 @@
 // With QL_CUSTOM_FORM_SCREENSHOTS naming a folder, the screenshots slot saves the pages in light and
 // dark (under Xvfb).
 
-#include "safety_fixture.h"
+#include "safety_pages.h"
 
-#include "kernel/qml_setup.h"
-#include "kit/capture_sink.h"
-#include "kit/qml_test_theme.h"
-#include "kit/quick_items.h"
-#include "ql_logging/ql_logger.h"
 #include "router/route_table.h"
 #include "ui/mobile/safety/custom_form_input.h"
 #include "ui/mobile/safety/custom_form_model.h"
 #include "ui/mobile/safety/safety_actions.h"
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QJSValue>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -31,11 +20,6 @@ using ql::rest::QLCustomButton;
 using ql::rest::QLFormItem;
 using ql::test::Reply;
 using ql::test::SafetyRun;
-
-void qml_register_types_Quillorane_UiToolkit();
-void qml_register_types_Quillorane_Localization();
-void qml_register_types_Quillorane_Router();
-void qml_register_types_Quillorane_Safety();
 
 namespace {
 
@@ -88,63 +72,30 @@ class TestCustomFormPage : public QObject {
     std::shared_ptr<ql::test::CaptureSink> m_sink = std::make_shared<ql::test::CaptureSink>();
     std::unique_ptr<ql::test::QmlTestTheme> m_texts;
     std::unique_ptr<SafetyRun> m_run;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
-    QList<QPointer<QQuickItem>> m_pages;
+    ql::test::SafetyPageStage m_stage;
 
     void startRun()
     {
         m_run = std::make_unique<SafetyRun>();
         m_run->server.on("POST", kFormPath.toUtf8(), Reply::json(200, "\"ok\""));
-        ql::test::run(m_run->router->go(u"/home"_s));
-        ql::router::AppRouter::setInstance(m_run->router.get());
-        ql::setQmlProviderContainer(&m_run->container());
-        m_engine = std::make_unique<QQmlEngine>();
-        ql::configureQmlEngine(*m_engine);
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(480, 720);
+        m_stage.start(*m_run, QSize(480, 720));
         // Pages follow the router as the routed app's stack view does: the top page is made anew on a
         // push, and a pop takes the top page away.
-        QObject::connect(m_run->router.get(), &ql::router::AppRouter::stackChanged, m_window.get(),
-                         [this](ql::router::AppRouter::Operation operation) { follow(operation); });
-    }
-
-    void follow(ql::router::AppRouter::Operation operation)
-    {
-        if (operation == ql::router::AppRouter::Pop) {
-            if (!m_pages.isEmpty())
-                delete m_pages.takeLast().data();
-            return;
-        }
-        const QString url = m_run->router->topPage();
-        if (!url.startsWith(u"qrc:/qt/qml/Quillorane/Safety/CustomForm"_s))
-            return;
-        QQmlComponent component(m_engine.get(), QUrl(url));
-        QObject* made = component.createWithInitialProperties(m_run->router->topProperties());
-        if (!made)
-            qWarning("%s", qPrintable(component.errorString()));
-        auto* page = qobject_cast<QQuickItem*>(made);
-        if (!page)
-            return;
-        page->setParentItem(m_window->contentItem());
-        page->setSize(QSizeF(m_window->width(), m_window->height()));
-        for (const QPointer<QQuickItem>& below : std::as_const(m_pages))
-            if (below)
-                below->setVisible(false);
-        m_pages.append(page);
+        const auto formPage = [](const QString& url) {
+            return url.startsWith(u"qrc:/qt/qml/Quillorane/Safety/CustomForm"_s);
+        };
+        m_stage.follow(*m_run->router, formPage, true);
     }
 
     /// Opens the form of `button` the way its safety button does, on a shown window.
     QQuickItem* openForm(const QLCustomButton& button)
     {
         ql::test::run(m_run->container().read(ql::safety::safetyActionsProvider)->performAction(button));
-        if (m_pages.isEmpty() || !m_pages.last())
+        if (m_stage.pages.isEmpty() || !m_stage.pages.last())
             return nullptr;
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            qWarning("the window was not exposed");
+        m_stage.show();
         QCoreApplication::processEvents();
-        return m_pages.last();
+        return m_stage.pages.last();
     }
 
     static QQuickItem* child(QQuickItem* from, const QString& name)
@@ -179,9 +130,7 @@ class TestCustomFormPage : public QObject {
     {
         QVERIFY(button);
         QVERIFY(button->isEnabled());
-        QJSValue action = button->property("pressAction").value<QJSValue>();
-        QVERIFY(action.isCallable());
-        action.call();
+        ql::test::callPressAction(button);
     }
 
     static void type(QQuickItem* page, const QString& text)
@@ -197,23 +146,12 @@ class TestCustomFormPage : public QObject {
 private slots:
     void initTestCase()
     {
-        ql::QLLogger::initialize({m_sink});
-        qml_register_types_Quillorane_UiToolkit();
-        qml_register_types_Quillorane_Localization();
-        qml_register_types_Quillorane_Router();
-        qml_register_types_Quillorane_Safety();
-        m_texts = std::make_unique<ql::test::QmlTestTheme>(false);
+        m_texts = ql::test::startSafetyScreens(m_sink);
     }
 
     void cleanup()
     {
-        for (const QPointer<QQuickItem>& page : std::as_const(m_pages))
-            delete page.data();
-        m_pages.clear();
-        m_window.reset();
-        m_engine.reset();
-        ql::setQmlProviderContainer(nullptr);
-        ql::router::AppRouter::setInstance(nullptr);
+        m_stage.stop();
         m_run.reset();
     }
 
@@ -353,9 +291,9 @@ private slots:
         // The calendar opens on the field's day, also west of Greenwich.
         QVERIFY(QMetaObject::invokeMethod(field, "openDatePicker"));
         QQuickItem* chosenDay = nullptr;
-        QTRY_VERIFY((chosenDay = child(m_window->contentItem(), u"day15"_s)) != nullptr);
+        QTRY_VERIFY((chosenDay = child(m_stage.window->contentItem(), u"day15"_s)) != nullptr);
         QVERIFY(chosenDay->property("chosen").toBool());
-        QVERIFY(!child(m_window->contentItem(), u"day14"_s)->property("chosen").toBool());
+        QVERIFY(!child(m_stage.window->contentItem(), u"day14"_s)->property("chosen").toBool());
         // Picked in the calendar: the field hands the day to the form.
         QVERIFY(QMetaObject::invokeMethod(typed, "pick", Q_ARG(QDate, QDate(2024, 3, 20))));
         const auto input = m_run->container().notifier(ql::safety::inputCustomFormNotifierProvider);
@@ -371,13 +309,13 @@ private slots:
         QQuickItem* page = openForm(pageButton(QList<QLFormItem> {}));
         QVERIFY(page);
         QQuickItem* dialog = nullptr;
-        QTRY_VERIFY((dialog = child(m_window->contentItem(), u"customFormEmptyDialog"_s)) != nullptr);
+        QTRY_VERIFY((dialog = child(m_stage.window->contentItem(), u"customFormEmptyDialog"_s)) != nullptr);
         QCOMPARE(dialog->property("message").toString(),
                  u"It looks like your organization needs to update this button. Please contact your administrator."_s);
         QCOMPARE(counter(page), u"1/0"_s);
         QVERIFY(!actionButton(page)->isEnabled());
         QVERIFY(QMetaObject::invokeMethod(dialog, "closeRequested"));
-        QTRY_VERIFY(!child(m_window->contentItem(), u"customFormEmptyDialog"_s));
+        QTRY_VERIFY(!child(m_stage.window->contentItem(), u"customFormEmptyDialog"_s));
         QCOMPARE(stack(), (QStringList {u"/home"_s, u"/safety/customForm"_s}));
     }
 
@@ -393,7 +331,8 @@ private slots:
         for (const bool leave : {false, true}) {
             QCOMPARE(ql::test::run(m_run->router->pop()), false);
             QQuickItem* dialog = nullptr;
-            QTRY_VERIFY((dialog = child(m_window->contentItem(), u"customFormExitDialog"_s)) != nullptr);
+            QQuickItem* content = m_stage.window->contentItem();
+            QTRY_VERIFY((dialog = child(content, u"customFormExitDialog"_s)) != nullptr);
             QCOMPARE(dialog->property("titleText").toString(), u"Exit Incident report?"_s);
             QCOMPARE(dialog->property("message").toString(), u"Changes you've made will not be saved."_s);
             QCOMPARE(dialog->property("secondaryLabel").toString(), u"Cancel"_s);
@@ -401,7 +340,7 @@ private slots:
             QJSValue choice = dialog->property(leave ? "primaryAction" : "secondaryAction").value<QJSValue>();
             QVERIFY(choice.isCallable());
             choice.call();
-            QTRY_VERIFY(!child(m_window->contentItem(), u"customFormExitDialog"_s));
+            QTRY_VERIFY(!child(m_stage.window->contentItem(), u"customFormExitDialog"_s));
             QTRY_COMPARE(stack().size(), leave ? 1 : 2);
         }
         QCOMPARE(stack(), QStringList {u"/home"_s});
@@ -437,7 +376,7 @@ private slots:
         QCOMPARE(posts().at(0).body, posts().at(1).body);
         QCOMPARE(m_run->toasts.size(), 1);
 
-        QQuickItem* confirm = m_pages.last();
+        QQuickItem* confirm = m_stage.pages.last();
         QVERIFY(confirm);
         QCOMPARE(confirm->objectName(), u"CustomFormConfirmPage"_s);
         const QStringList texts = ql::test::visibleTexts(confirm);
@@ -469,25 +408,18 @@ private slots:
         startRun();
         ql::test::run(m_run->router->push(u"/safety/customFormConfirm"_s,
                                           QVariantMap {{u"button"_s, QVariant::fromValue(pageButton(std::nullopt))}}));
-        QVERIFY(!m_pages.isEmpty());
-        QQuickItem* confirm = m_pages.last();
+        QVERIFY(!m_stage.pages.isEmpty());
+        QQuickItem* confirm = m_stage.pages.last();
         QVERIFY(!child(confirm, u"customFormContentCard"_s)->isVisible());
     }
 
-    void screenshots_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void screenshots_data() { ql::test::addThemeRows(); }
     void screenshots()
     {
         QFETCH(bool, dark);
-        const QString folder = qEnvironmentVariable("QL_CUSTOM_FORM_SCREENSHOTS");
-        if (folder.isEmpty() || QGuiApplication::platformName() == u"offscreen"_s)
+        const QString folder = ql::test::screenshotFolder("QL_CUSTOM_FORM_SCREENSHOTS");
+        if (folder.isEmpty())
             QSKIP("Set QL_CUSTOM_FORM_SCREENSHOTS to a folder and run under a display");
-        QDir().mkpath(folder);
-        const QString suffix = dark ? u"-dark.png"_s : u"-light.png"_s;
         m_texts->colorScheme.setDark(dark);
         startRun();
         const QLCustomButton button = pageButton(
@@ -500,21 +432,21 @@ private slots:
         QVERIFY(page);
         type(page, u"A window on the second floor is broken and water is coming in."_s);
         QTest::qWait(300);
-        QVERIFY(m_window->grabWindow().save(folder + u"/custom-form-text"_s + suffix));
+        QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"custom-form-text"_s, dark));
         press(actionButton(page));
         QTRY_COMPARE(pageIndex(page), 1);
         QTest::qWait(400);
-        QVERIFY(m_window->grabWindow().save(folder + u"/custom-form-multiple"_s + suffix));
+        QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"custom-form-multiple"_s, dark));
         press(actionButton(page));
         QTRY_COMPARE(pageIndex(page), 2);
         QObject* typed = onCurrentPage(page, u"customFormDateField"_s)->property("state").value<QObject*>();
         QVERIFY(QMetaObject::invokeMethod(typed, "pick", Q_ARG(QDate, QDate(2024, 3, 14))));
         QTest::qWait(400);
-        QVERIFY(m_window->grabWindow().save(folder + u"/custom-form-date"_s + suffix));
+        QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"custom-form-date"_s, dark));
         press(actionButton(page));
         QTRY_COMPARE(stack(), (QStringList {u"/home"_s, u"/safety/customFormConfirm"_s}));
         QTest::qWait(400);
-        QVERIFY(m_window->grabWindow().save(folder + u"/custom-form-confirm"_s + suffix));
+        QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"custom-form-confirm"_s, dark));
         m_texts->colorScheme.setDark(false);
     }
 };

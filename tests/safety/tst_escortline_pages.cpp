@@ -4,25 +4,14 @@
 // With QL_ESCORTLINE_SCREENSHOTS naming a folder, the screenshots slot saves the pages in the light and
 // dark themes (under Xvfb).
 
-#include "safety_fixture.h"
+#include "safety_pages.h"
 
 #include "core/http_client/session_manager.h"
-#include "kernel/qml_setup.h"
-#include "kit/capture_sink.h"
-#include "kit/qml_test_theme.h"
 #include "ql_local_storage/app_lifecycle_state.h"
-#include "ql_logging/ql_logger.h"
 #include "router/route_table.h"
 #include "ui/mobile/safety/escortline_active.h"
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QJSValue>
-#include <QMetaProperty>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -30,10 +19,9 @@ using namespace std::chrono_literals;
 using ql::test::Reply;
 using ql::test::SafetyRun;
 
-void qml_register_types_Quillorane_UiToolkit();
-void qml_register_types_Quillorane_Localization();
-void qml_register_types_Quillorane_Router();
-void qml_register_types_Quillorane_Safety();
+using ql::test::firstNamed;
+using ql::test::namedText;
+using ql::test::propertyTexts;
 
 namespace {
 
@@ -53,9 +41,7 @@ class TestEscortlinePages : public QObject {
     std::shared_ptr<ql::test::CaptureSink> m_sink = std::make_shared<ql::test::CaptureSink>();
     std::unique_ptr<ql::test::QmlTestTheme> m_texts;
     std::unique_ptr<SafetyRun> m_run;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
-    QList<QQuickItem*> m_pages;
+    ql::test::SafetyPageStage m_stage;
 
     void startRun()
     {
@@ -65,32 +51,17 @@ class TestEscortlinePages : public QObject {
         m_run->server.on("POST", "/api/v2/contacts/checkins", Reply::json(200, "{\"id\":\"ci-1\"}"));
         m_run->server.on("POST", "/api/v2/contacts/panics", Reply::json(200, "{\"panicId\":42}"));
         ql::test::run(m_run->session->setDuressCode(kPageDuress));
-        ql::test::run(m_run->router->go(u"/home"_s));
-        ql::router::AppRouter::setInstance(m_run->router.get());
-        ql::setQmlProviderContainer(&m_run->container());
-        m_engine = std::make_unique<QQmlEngine>();
-        ql::configureQmlEngine(*m_engine);
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(480, 760);
+        m_stage.start(*m_run, QSize(480, 760));
     }
 
     /// The page of `location` as the route table builds it, on the shown window.
     QQuickItem* openRoute(const QString& location, const QVariantMap& extra)
     {
         ql::test::run(m_run->router->push(location, extra));
-        QQmlComponent component(m_engine.get(), QUrl(m_run->router->topPage()));
-        QObject* made = component.createWithInitialProperties(m_run->router->topProperties());
-        if (!made)
-            qWarning("%s", qPrintable(component.errorString()));
-        auto* page = qobject_cast<QQuickItem*>(made);
+        QQuickItem* page = m_stage.makeTop(*m_run->router);
         if (!page)
             return nullptr;
-        page->setParentItem(m_window->contentItem());
-        page->setSize(QSizeF(480, 760));
-        m_pages.append(page);
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            qWarning("the window was not exposed");
+        m_stage.show();
         QCoreApplication::processEvents(); // the page's deferred opening
         return page;
     }
@@ -102,78 +73,28 @@ class TestEscortlinePages : public QObject {
                                      {u"button"_s, QVariant::fromValue(journeyButton())}, {u"escortlineId"_s, 77}});
     }
 
-    static QQuickItem* child(QQuickItem* from, const QString& name)
-    {
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem* item : from->childItems())
-            if (QQuickItem* found = child(item, name))
-                return found;
-        return nullptr;
-    }
-
-    static QString text(QQuickItem* page, const QString& name) { return child(page, name)->property("text").toString(); }
-
     /// Types `code` into the page's PIN entry as the member would.
     void type(QQuickItem* page, const QString& code)
     {
-        QQuickItem* input = child(page, u"pinInput"_s);
-        QVERIFY(input);
-        input->forceActiveFocus();
-        for (const QChar digit : code)
-            QTest::keyClick(m_window.get(), Qt::Key(Qt::Key_0 + digit.digitValue()), Qt::NoModifier);
+        ql::test::typeDigits(m_stage.window.get(), firstNamed(page, u"pinInput"_s), code);
         QCoreApplication::processEvents();
     }
 
     static void press(QQuickItem* page, const QString& name)
     {
-        QJSValue action = child(page, name)->property("pressAction").value<QJSValue>();
-        QVERIFY(action.isCallable());
-        action.call();
-    }
-
-    /// Every property of every object under `root` (QML's own included) read as text.
-    static QStringList propertyTexts(QObject* root)
-    {
-        QStringList texts;
-        QList<QObject*> pending{root};
-        while (!pending.isEmpty()) {
-            QObject* object = pending.takeFirst();
-            const QMetaObject* meta = object->metaObject();
-            for (int i = 0; i < meta->propertyCount(); ++i) {
-                const QVariant value = meta->property(i).read(object);
-                if (value.canConvert<QString>())
-                    texts << value.toString();
-            }
-            pending << object->children();
-            if (auto* item = qobject_cast<QQuickItem*>(object))
-                for (QQuickItem* child : item->childItems())
-                    if (!pending.contains(child))
-                        pending << child;
-        }
-        return texts;
+        ql::test::callPressAction(firstNamed(page, name));
     }
 
 private slots:
     void initTestCase()
     {
-        ql::QLLogger::initialize({m_sink});
-        qml_register_types_Quillorane_UiToolkit();
-        qml_register_types_Quillorane_Localization();
-        qml_register_types_Quillorane_Router();
-        qml_register_types_Quillorane_Safety();
-        m_texts = std::make_unique<ql::test::QmlTestTheme>(false);
+        m_texts = ql::test::startSafetyScreens(m_sink);
         ql::setLastLifecycleState(ql::AppLifecycleState::resumed);
     }
 
     void cleanup()
     {
-        qDeleteAll(m_pages);
-        m_pages.clear();
-        m_window.reset();
-        m_engine.reset();
-        ql::setQmlProviderContainer(nullptr);
-        ql::router::AppRouter::setInstance(nullptr);
+        m_stage.stop();
         m_run.reset();
         m_texts->colorScheme.setDark(false);
     }
@@ -194,12 +115,13 @@ private slots:
         startRun();
         QQuickItem* page = openJourney(interval);
         QVERIFY(page);
-        QCOMPARE(text(page, u"journeyTime"_s), u"00:%1"_s.arg(interval));
-        QCOMPARE(text(page, u"journeyTip"_s), u"Enter your PIN code before the timer expires"_s);
+        QCOMPARE(namedText(page, u"journeyTime"_s), u"00:%1"_s.arg(interval));
+        QCOMPARE(namedText(page, u"journeyTip"_s), u"Enter your PIN code before the timer expires"_s);
         m_run->seconds(interval - 45);
-        QCOMPARE(text(page, u"journeyTime"_s), u"00:45"_s);
-        QCOMPARE(text(page, u"journeyTip"_s), warns ? u"Your time is running out to enter your PIN code"_s
-                                                    : u"Enter your PIN code before the timer expires"_s);
+        QCOMPARE(namedText(page, u"journeyTime"_s), u"00:45"_s);
+        QCOMPARE(namedText(page, u"journeyTip"_s),
+                 warns ? u"Your time is running out to enter your PIN code"_s
+                       : u"Enter your PIN code before the timer expires"_s);
         QObject* state = page->property("pageState").value<QObject*>();
         QCOMPARE(state->property("warning").toBool(), warns);
     }
@@ -211,14 +133,14 @@ private slots:
         startRun();
         QQuickItem* page = openJourney(900);
         QVERIFY(page);
-        QQuickItem* entry = child(page, u"qlPinCode"_s);
+        QQuickItem* entry = firstNamed(page, u"qlPinCode"_s);
         const QColor normal = entry->property("boxColor").value<QColor>();
         type(page, u"1111"_s);
-        QCOMPARE(text(page, u"pinMessage"_s), u"Your codes do not match."_s);
-        QVERIFY(child(page, u"pinMessage"_s)->isVisible());
+        QCOMPARE(namedText(page, u"pinMessage"_s), u"Your codes do not match."_s);
+        QVERIFY(firstNamed(page, u"pinMessage"_s)->isVisible());
         QVERIFY(entry->property("boxColor").value<QColor>() != normal);
         QCOMPARE(m_run->toasts, QStringList{u"2 attempts remaining"_s});
-        QVERIFY(child(page, u"pinClear"_s)->isVisible());
+        QVERIFY(firstNamed(page, u"pinClear"_s)->isVisible());
         QMetaObject::invokeMethod(entry, "clear");
         QCoreApplication::processEvents();
         type(page, kPagePin);
@@ -227,9 +149,9 @@ private slots:
         QCOMPARE(m_run->container().notifier(ql::safety::escortlineActiveProvider)->remainingAttempts(), 3);
 
         press(page, u"journeyExitButton"_s);
-        QCOMPARE(text(page, u"journeyTip"_s), u"Enter your PIN code to Exit"_s);
-        QVERIFY(!child(page, u"journeyRing"_s)->isVisible());
-        QVERIFY(child(page, u"cancelExitButton"_s)->isVisible());
+        QCOMPARE(namedText(page, u"journeyTip"_s), u"Enter your PIN code to Exit"_s);
+        QVERIFY(!firstNamed(page, u"journeyRing"_s)->isVisible());
+        QVERIFY(firstNamed(page, u"cancelExitButton"_s)->isVisible());
         type(page, kPagePin);
         QTRY_COMPARE(m_run->requestsTo("PUT", u"/api/v2/contacts/escortlines/77"_s).size(), 1);
         QTRY_COMPARE(m_run->stack(), QStringList{u"/home"_s});
@@ -243,13 +165,13 @@ private slots:
         QQuickItem* page = openRoute(u"/safety/escortline_set_pin_code"_s,
                                      QVariantMap{{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
         QVERIFY(page);
-        QCOMPARE(text(page, u"pinTip"_s), u"To confirm your new PIN code please re-enter it below."_s);
+        QCOMPARE(namedText(page, u"pinTip"_s), u"To confirm your new PIN code please re-enter it below."_s);
         type(page, u"1357"_s);
-        QCOMPARE(text(page, u"pinMessage"_s), u"Your codes do not match."_s);
-        QVERIFY(!child(page, u"pinNextButton"_s)->isEnabled());
-        QMetaObject::invokeMethod(child(page, u"qlPinCode"_s), "clear");
+        QCOMPARE(namedText(page, u"pinMessage"_s), u"Your codes do not match."_s);
+        QVERIFY(!firstNamed(page, u"pinNextButton"_s)->isEnabled());
+        QMetaObject::invokeMethod(firstNamed(page, u"qlPinCode"_s), "clear");
         type(page, kPagePin);
-        QVERIFY(child(page, u"pinNextButton"_s)->isEnabled());
+        QVERIFY(firstNamed(page, u"pinNextButton"_s)->isEnabled());
         QCOMPARE(m_run->stack().last(), u"/safety/escortline_set_pin_code"_s); // 100 ms after the focus goes
         m_run->run->clock.advance(100ms);
         QTRY_COMPARE(m_run->stack().last(), u"/safety/escortline_checkin_time"_s);
@@ -273,12 +195,12 @@ private slots:
         QQuickItem* page = openRoute(u"/safety/escortline_checkin_time"_s,
                                      QVariantMap{{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
         QVERIFY(page);
-        QObject* field = child(page, u"intervalField"_s)->property("field").value<QObject*>();
+        QObject* field = firstNamed(page, u"intervalField"_s)->property("field").value<QObject*>();
         QCOMPARE(field->property("text").toString(), u"1"_s);
         field->setProperty("text", typed);
         QCoreApplication::processEvents();
-        QCOMPARE(child(page, u"checkInTimeStartButton"_s)->property("enabled").toBool(), valid);
-        const QColor hint = child(page, u"intervalHint"_s)->property("color").value<QColor>();
+        QCOMPARE(firstNamed(page, u"checkInTimeStartButton"_s)->property("enabled").toBool(), valid);
+        const QColor hint = firstNamed(page, u"intervalHint"_s)->property("color").value<QColor>();
         QCOMPARE(hint == QColor::fromRgba(0xFFB3261E), !valid);
     }
 
@@ -289,10 +211,10 @@ private slots:
         QQuickItem* page = openJourney(900);
         QVERIFY(page);
         type(page, u"1111"_s);
-        QMetaObject::invokeMethod(child(page, u"qlPinCode"_s), "clear");
+        QMetaObject::invokeMethod(firstNamed(page, u"qlPinCode"_s), "clear");
         type(page, kPagePin);
         QTRY_COMPARE(m_run->requestsTo("POST", ql::test::kCheckInPath).size(), 1);
-        QTRY_COMPARE(child(page, u"qlPinCode"_s)->property("text").toString(), QString());
+        QTRY_COMPARE(firstNamed(page, u"qlPinCode"_s)->property("text").toString(), QString());
         const QStringList texts = propertyTexts(page);
         QVERIFY(texts.size() > 50);
         for (const QString& shown : texts) {
@@ -305,57 +227,47 @@ private slots:
         }
     }
 
-    void screenshots_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void screenshots_data() { ql::test::addThemeRows(); }
     void screenshots()
     {
         QFETCH(bool, dark);
-        const QString folder = qEnvironmentVariable("QL_ESCORTLINE_SCREENSHOTS");
-        if (folder.isEmpty() || QGuiApplication::platformName() == u"offscreen"_s)
+        const QString folder = ql::test::screenshotFolder("QL_ESCORTLINE_SCREENSHOTS");
+        if (folder.isEmpty())
             QSKIP("Set QL_ESCORTLINE_SCREENSHOTS to a folder and run under a display");
-        QDir().mkpath(folder);
-        const QString theme = dark ? u"dark"_s : u"light"_s;
         m_texts->colorScheme.setDark(dark);
         startRun();
         QQuickItem* page = openJourney(46);
         QVERIFY(page);
         QTest::qWait(200);
-        QVERIFY(m_window->grabWindow().save(folder + u"/escortline-running-"_s + theme + u".png"_s));
+        QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"escortline-running"_s, dark));
         m_run->seconds(1);
         QTest::qWait(200);
-        QVERIFY(m_window->grabWindow().save(folder + u"/escortline-warning-"_s + theme + u".png"_s));
+        QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"escortline-warning"_s, dark));
         press(page, u"journeyExitButton"_s);
         QTest::qWait(200);
-        QVERIFY(m_window->grabWindow().save(folder + u"/escortline-exit-"_s + theme + u".png"_s));
-        qDeleteAll(m_pages);
-        m_pages.clear();
+        QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"escortline-exit"_s, dark));
+        m_stage.clearPages();
 
         QQuickItem* pinPage = openRoute(u"/safety/escortline_set_pin_code"_s,
                                         QVariantMap{{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
         QVERIFY(pinPage);
         type(pinPage, u"1357"_s);
         QTest::qWait(200);
-        QVERIFY(m_window->grabWindow().save(folder + u"/escortline-pin-mismatch-"_s + theme + u".png"_s));
-        qDeleteAll(m_pages);
-        m_pages.clear();
+        QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"escortline-pin-mismatch"_s, dark));
+        m_stage.clearPages();
 
         QQuickItem* timePage = openRoute(u"/safety/escortline_checkin_time"_s,
                                          QVariantMap{{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
         QVERIFY(timePage);
         QTest::qWait(200);
-        QVERIFY(m_window->grabWindow().save(folder + u"/escortline-checkin-time-"_s + theme + u".png"_s));
-        qDeleteAll(m_pages);
-        m_pages.clear();
+        QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"escortline-checkin-time"_s, dark));
+        m_stage.clearPages();
 
         QQuickItem* explanation = openRoute(u"/safety/escortline_explanation"_s,
                                             QVariantMap{{u"button"_s, QVariant::fromValue(journeyButton())}});
         QVERIFY(explanation);
         QTest::qWait(200);
-        QVERIFY(m_window->grabWindow().save(folder + u"/escortline-explanation-"_s + theme + u".png"_s));
+        QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"escortline-explanation"_s, dark));
     }
 };
 

@@ -5,41 +5,30 @@
 // any page object holding the duress code. With QL_SAFETY_SETTINGS_SCREENSHOTS naming a folder, the
 // screenshots slot saves the settings page in the light and dark themes (under Xvfb).
 
-#include "safety_fixture.h"
+#include "safety_pages.h"
 
 #include "../app_shell/recording_recorder.h"
 #include "core/http_client/session_manager.h"
 #include "core/http_client/session_providers.h"
-#include "kernel/qml_setup.h"
-#include "kit/capture_sink.h"
-#include "kit/qml_test_theme.h"
 #include "kit/task_outcome.h"
 #include "platform_plugins/ql_macos_permission_handler.h"
 #include "ql_analytics/ql_analytics.h"
 #include "ql_local_storage/app_lifecycle_state.h"
 #include "ql_local_storage/key_value_storage.h"
-#include "ql_logging/ql_logger.h"
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/safety_dialogs.h"
 #include "ui/mobile/safety/safety_settings_page.h"
 #include "ui/mobile/safety/safety_settings_state.h"
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QMetaProperty>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using ql::test::SafetyRun;
 
-void qml_register_types_Quillorane_UiToolkit();
-void qml_register_types_Quillorane_Localization();
-void qml_register_types_Quillorane_Router();
-void qml_register_types_Quillorane_Safety();
+using ql::test::firstNamed;
+using ql::test::namedText;
+using ql::test::propertyTexts;
 
 namespace {
 
@@ -128,9 +117,7 @@ class TestSafetySettings : public QObject {
     std::unique_ptr<ql::test::QmlTestTheme> m_texts;
     std::shared_ptr<SettingsDialogs> m_dialogs;
     std::unique_ptr<SafetyRun> m_run;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
-    QList<QQuickItem*> m_pages;
+    ql::test::SafetyPageStage m_stage;
     QStringList m_asked;
 
     void startRun(nlohmann::ordered_json managed = nlohmann::ordered_json::object())
@@ -142,32 +129,17 @@ class TestSafetySettings : public QObject {
         m_run = std::make_unique<SafetyRun>(std::vector<ql::Override>{ql::safety::safetyDialogsProvider.overrideWithValue(dialogs)},
                                             nullptr, std::move(managed));
         m_run->server.on("POST", "/api/v2/contacts/panics", ql::test::Reply::json(200, "{\"panicId\":42}"));
-        ql::test::run(m_run->router->go(u"/home"_s));
-        ql::router::AppRouter::setInstance(m_run->router.get());
-        ql::setQmlProviderContainer(&m_run->container());
-        m_engine = std::make_unique<QQmlEngine>();
-        ql::configureQmlEngine(*m_engine);
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(480, 760);
+        m_stage.start(*m_run, QSize(480, 760));
     }
 
     /// The page on top of the router, as the route table builds it, on the shown window.
     QQuickItem* showTop()
     {
-        QQmlComponent component(m_engine.get(), QUrl(m_run->router->topPage()));
-        QObject* made = component.createWithInitialProperties(m_run->router->topProperties());
-        if (!made)
-            qWarning("%s", qPrintable(component.errorString()));
-        auto* page = qobject_cast<QQuickItem*>(made);
+        QQuickItem* page = m_stage.makeTop(*m_run->router);
         if (!page)
             return nullptr;
-        page->setParentItem(m_window->contentItem());
-        page->setSize(QSizeF(480, 760));
-        page->setZ(m_pages.size());
-        m_pages.append(page);
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            qWarning("the window was not exposed");
+        page->setZ(m_stage.pages.size() - 1);
+        m_stage.show();
         QCoreApplication::processEvents(); // the page's deferred opening
         SafetyRun::settle();
         return page;
@@ -181,74 +153,30 @@ class TestSafetySettings : public QObject {
 
     QQuickItem* openSettings() { return openRoute(u"/safetySetting"_s); }
 
-    static QQuickItem* child(QQuickItem* from, const QString& name)
-    {
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem* item : from->childItems())
-            if (QQuickItem* found = child(item, name))
-                return found;
-        return nullptr;
-    }
-
-    static QString text(QQuickItem* page, const QString& name) { return child(page, name)->property("text").toString(); }
-
     static void tap(QQuickItem* page, const QString& name)
     {
-        QQuickItem* area = child(page, name);
+        QQuickItem* area = firstNamed(page, name);
         QVERIFY2(area, qPrintable(name));
         QVERIFY(area->isVisible());
-        QTest::mouseClick(area->window(), Qt::LeftButton, Qt::NoModifier,
-                          area->mapToScene(QPointF(area->width() / 2, area->height() / 2)).toPoint());
+        ql::test::clickCentre(area);
         SafetyRun::settle();
     }
 
     /// Types `code` into the page's PIN entry as the member would.
     void type(QQuickItem* page, const QString& code)
     {
-        QQuickItem* input = child(page, u"pinInput"_s);
-        QVERIFY(input);
-        input->forceActiveFocus();
-        for (const QChar digit : code)
-            QTest::keyClick(m_window.get(), Qt::Key(Qt::Key_0 + digit.digitValue()), Qt::NoModifier);
+        ql::test::typeDigits(m_stage.window.get(), firstNamed(page, u"pinInput"_s), code);
         SafetyRun::settle();
     }
 
     std::shared_ptr<ql::KeyValueStorage> storage() { return m_run->container().read(ql::session::keyValueStorageProvider); }
 
-    /// Every property of every object under `root` (QML's own included) read as text.
-    static QStringList propertyTexts(QObject* root)
-    {
-        QStringList texts;
-        QList<QObject*> pending{root};
-        while (!pending.isEmpty()) {
-            QObject* object = pending.takeFirst();
-            const QMetaObject* meta = object->metaObject();
-            for (int i = 0; i < meta->propertyCount(); ++i) {
-                const QVariant value = meta->property(i).read(object);
-                if (value.canConvert<QString>())
-                    texts << value.toString();
-            }
-            pending << object->children();
-            if (auto* item = qobject_cast<QQuickItem*>(object))
-                for (QQuickItem* child : item->childItems())
-                    if (!pending.contains(child))
-                        pending << child;
-        }
-        return texts;
-    }
-
 private slots:
     void initTestCase()
     {
-        ql::QLLogger::initialize({m_sink});
+        m_texts = ql::test::startSafetyScreens(m_sink);
         ql::QLAnalytics::resetForTesting();
         ql::QLAnalytics::initialize({m_analytics});
-        qml_register_types_Quillorane_UiToolkit();
-        qml_register_types_Quillorane_Localization();
-        qml_register_types_Quillorane_Router();
-        qml_register_types_Quillorane_Safety();
-        m_texts = std::make_unique<ql::test::QmlTestTheme>(false);
         ql::setLastLifecycleState(ql::AppLifecycleState::resumed);
     }
 
@@ -256,12 +184,7 @@ private slots:
 
     void cleanup()
     {
-        qDeleteAll(m_pages);
-        m_pages.clear();
-        m_window.reset();
-        m_engine.reset();
-        ql::setQmlProviderContainer(nullptr);
-        ql::router::AppRouter::setInstance(nullptr);
+        m_stage.stop();
         m_run.reset();
         ql::platform_plugins::QlMacosPermissionHandlerPlatform::setInstance(nullptr);
         m_asked.clear();
@@ -319,9 +242,9 @@ private slots:
         // The page shows the same rows.
         QQuickItem* page = openSettings();
         QVERIFY(page);
-        QCOMPARE(child(page, u"duressCodeRow"_s)->isVisible(), duress);
-        QCOMPARE(child(page, u"emergencyLocationRow"_s)->isVisible(), country);
-        QVERIFY(child(page, u"safetyPhoneRow"_s)->isVisible());
+        QCOMPARE(firstNamed(page, u"duressCodeRow"_s)->isVisible(), duress);
+        QCOMPARE(firstNamed(page, u"emergencyLocationRow"_s)->isVisible(), country);
+        QVERIFY(firstNamed(page, u"safetyPhoneRow"_s)->isVisible());
     }
 
     /// A change of the organisation's settings while the page is open changes its rows.
@@ -331,11 +254,11 @@ private slots:
         m_run->setOrgSettings(rowsFor(false, false));
         QQuickItem* page = openSettings();
         QVERIFY(page);
-        QVERIFY(!child(page, u"duressCodeRow"_s)->isVisible());
+        QVERIFY(!firstNamed(page, u"duressCodeRow"_s)->isVisible());
         m_run->setOrgSettings(rowsFor(true, true));
         SafetyRun::settle();
-        QVERIFY(child(page, u"duressCodeRow"_s)->isVisible());
-        QVERIFY(child(page, u"emergencyLocationRow"_s)->isVisible());
+        QVERIFY(firstNamed(page, u"duressCodeRow"_s)->isVisible());
+        QVERIFY(firstNamed(page, u"emergencyLocationRow"_s)->isVisible());
     }
 
     /// The leave check: the duress code first, the country second.
@@ -398,13 +321,13 @@ private slots:
         QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
         QCOMPARE(m_dialogs->shown.size(), 2);
         // The keyboard's back and the mouse's back button too.
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QTest::keyClick(m_window.get(), Qt::Key_Left, Qt::AltModifier);
+        m_stage.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_stage.window.get()));
+        QTest::keyClick(m_stage.window.get(), Qt::Key_Left, Qt::AltModifier);
         SafetyRun::settle();
         QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
         QCOMPARE(m_dialogs->shown.size(), 3);
-        QTest::mouseClick(m_window.get(), Qt::BackButton, Qt::NoModifier, QPoint(240, 600));
+        QTest::mouseClick(m_stage.window.get(), Qt::BackButton, Qt::NoModifier, QPoint(240, 600));
         SafetyRun::settle();
         QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
         QCOMPARE(m_dialogs->shown.size(), 4);
@@ -421,20 +344,20 @@ private slots:
         m_run->setOrgSettings(rowsFor(true, false));
         QQuickItem* page = openSettings();
         QVERIFY(page);
-        QCOMPARE(text(page, u"duressCodeLabel"_s), u"Clear Duress Code"_s);
+        QCOMPARE(namedText(page, u"duressCodeLabel"_s), u"Clear Duress Code"_s);
         m_dialogs->shown.clear();
         // Cancel first: nothing changes.
         tap(page, u"duressCodeTap"_s);
         QCOMPARE(m_dialogs->shown,
                  QStringList{u"confirm: Clear Duress Code|Are you sure you want to clear your Duress Code?"_s});
         QCOMPARE(m_run->session->getDuressCode(), u"1234"_s);
-        QCOMPARE(text(page, u"duressCodeLabel"_s), u"Clear Duress Code"_s);
+        QCOMPARE(namedText(page, u"duressCodeLabel"_s), u"Clear Duress Code"_s);
         // Then OK.
         m_dialogs->confirmAnswers = {true};
         tap(page, u"duressCodeTap"_s);
         QTRY_COMPARE(storage()->getString(u"duressCode"_s), kCleared);
         QCOMPARE(m_run->session->getDuressCode(), QString());
-        QCOMPARE(text(page, u"duressCodeLabel"_s), u"Duress Code"_s);
+        QCOMPARE(namedText(page, u"duressCodeLabel"_s), u"Duress Code"_s);
         QTRY_VERIFY(m_analytics->calls.contains(u"event UserClearedDuressCode"_s));
         // Without a code the row opens the duress-code page.
         tap(page, u"duressCodeTap"_s);
@@ -498,32 +421,32 @@ private slots:
         QCOMPARE(m_run->router->location(), u"/safetySetting/create_duress_code"_s);
         QQuickItem* choosing = showTop();
         QVERIFY(choosing);
-        QVERIFY(text(choosing, u"duressTip"_s).startsWith(u"This is your secret code"_s));
-        QVERIFY(!child(choosing, u"duressCancelButton"_s)->isVisible());
-        QCOMPARE(text(choosing, u"duressContinueButton"_s), u"Next  \u2192"_s);
+        QVERIFY(namedText(choosing, u"duressTip"_s).startsWith(u"This is your secret code"_s));
+        QVERIFY(!firstNamed(choosing, u"duressCancelButton"_s)->isVisible());
+        QCOMPARE(namedText(choosing, u"duressContinueButton"_s), u"Next  \u2192"_s);
         type(choosing, u"4321"_s);
         QCOMPARE(m_run->stack(), (QStringList{u"/home"_s, u"/safetySetting"_s, u"/safetySetting/create_duress_code"_s,
                                               u"/safetySetting/create_duress_code"_s}));
         QQuickItem* confirming = showTop();
         QVERIFY(confirming);
-        QCOMPARE(text(confirming, u"duressTip"_s), u"Confirm your code"_s);
-        QVERIFY(child(confirming, u"duressCancelButton"_s)->isVisible());
-        QCOMPARE(text(confirming, u"duressContinueButton"_s), u"Done  \u2192"_s);
+        QCOMPARE(namedText(confirming, u"duressTip"_s), u"Confirm your code"_s);
+        QVERIFY(firstNamed(confirming, u"duressCancelButton"_s)->isVisible());
+        QCOMPARE(namedText(confirming, u"duressContinueButton"_s), u"Done  \u2192"_s);
         type(confirming, u"4320"_s);
-        QCOMPARE(text(confirming, u"pinMessage"_s), u"Your codes do not match."_s);
-        QVERIFY(!child(confirming, u"duressContinueButton"_s)->isEnabled());
-        QVERIFY(child(confirming, u"qlPinCode"_s)->property("error").toBool());
+        QCOMPARE(namedText(confirming, u"pinMessage"_s), u"Your codes do not match."_s);
+        QVERIFY(!firstNamed(confirming, u"duressContinueButton"_s)->isEnabled());
+        QVERIFY(firstNamed(confirming, u"qlPinCode"_s)->property("error").toBool());
         QCOMPARE(storage()->getString(u"duressCode"_s), QString());
-        QMetaObject::invokeMethod(child(confirming, u"qlPinCode"_s), "clear");
+        QMetaObject::invokeMethod(firstNamed(confirming, u"qlPinCode"_s), "clear");
         type(confirming, u"4321"_s);
         QTRY_COMPARE(m_run->router->location(), u"/safetySetting"_s);
         QCOMPARE(m_run->stack(), (QStringList{u"/home"_s, u"/safetySetting"_s}));
         QCOMPARE(storage()->getString(u"duressCode"_s), u"4321"_s);
-        QCOMPARE(text(settings, u"duressCodeLabel"_s), u"Clear Duress Code"_s);
+        QCOMPARE(namedText(settings, u"duressCodeLabel"_s), u"Clear Duress Code"_s);
         // Apart from the entry the member typed into, no property of the pages and no log line holds
         // the code (the confirming page's handle has no text form).
         for (QQuickItem* page : {choosing, confirming})
-            QMetaObject::invokeMethod(child(page, u"qlPinCode"_s), "clear");
+            QMetaObject::invokeMethod(firstNamed(page, u"qlPinCode"_s), "clear");
         for (QQuickItem* page : {settings, choosing, confirming})
             for (const QString& shown : propertyTexts(page))
                 QVERIFY2(!shown.contains(u"4321"_s), qPrintable(shown));
@@ -552,14 +475,12 @@ private slots:
         startRun();
         QQuickItem* page = openSettings();
         QVERIFY(page);
-        QCOMPARE(text(page, u"phonePrefix"_s), u"+1"_s);
-        QCOMPARE(text(page, u"phoneCountryName"_s), u"United States"_s);
-        QQuickItem* field = child(page, u"phoneNumberField"_s);
+        QCOMPARE(namedText(page, u"phonePrefix"_s), u"+1"_s);
+        QCOMPARE(namedText(page, u"phoneCountryName"_s), u"United States"_s);
+        QQuickItem* field = firstNamed(page, u"phoneNumberField"_s);
         QCOMPARE(field->property("placeholderText").toString(), u"Add A Phone Number"_s);
         QCOMPARE(field->property("maximumLength").toInt(), 20);
-        field->forceActiveFocus();
-        for (const QChar digit : u"5550100"_s)
-            QTest::keyClick(m_window.get(), Qt::Key(Qt::Key_0 + digit.digitValue()), Qt::NoModifier);
+        ql::test::typeDigits(m_stage.window.get(), field, u"5550100"_s);
         SafetyRun::settle();
         QCOMPARE(storage()->getString(u"safety_phone_number"_s), QString()); // not while typing
         tap(page, u"safetySettingBackground"_s);
@@ -572,12 +493,10 @@ private slots:
         QTRY_VERIFY(!storage()->getString(u"safety_phone_number"_s).contains(u"555"_s));
         QCOMPARE(m_run->session->getSafetyPhoneNumber(), QString());
         // Typed and left without moving the focus: stored as the page goes.
-        field->forceActiveFocus();
-        for (const QChar digit : u"5550199"_s)
-            QTest::keyClick(m_window.get(), Qt::Key(Qt::Key_0 + digit.digitValue()), Qt::NoModifier);
+        ql::test::typeDigits(m_stage.window.get(), field, u"5550199"_s);
         SafetyRun::settle();
         QVERIFY(field->hasActiveFocus());
-        m_pages.removeOne(page);
+        m_stage.pages.removeOne(page);
         delete page;
         QTRY_COMPARE(storage()->getString(u"safety_phone_number"_s), u"5550199"_s);
     }
@@ -590,7 +509,7 @@ private slots:
         ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel{u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
         QQuickItem* page = openSettings();
         QVERIFY(page);
-        QCOMPARE(text(page, u"emergencyCountryName"_s), u"France"_s);
+        QCOMPARE(namedText(page, u"emergencyCountryName"_s), u"France"_s);
         tap(page, u"emergencyCountryTap"_s);
         QCOMPARE(m_run->router->location(), u"/safetySetting/select_country"_s);
         QVariantMap extra = m_run->router->top()->state.extra.toMap();
@@ -618,9 +537,9 @@ private slots:
         ql::test::run(m_run->container().notifier(ql::safety::selectSafetyPhoneCountryProvider)->selectCountry(u"France"_s));
         ql::test::run(m_run->container().notifier(ql::safety::selectEmergencyCountryProvider)->selectCountry(u"Deutschland"_s));
         SafetyRun::settle();
-        QCOMPARE(text(page, u"phoneCountryName"_s), u"France"_s);
-        QCOMPARE(text(page, u"phonePrefix"_s), u"+33"_s);
-        QCOMPARE(text(page, u"emergencyCountryName"_s), u"Germany"_s);
+        QCOMPARE(namedText(page, u"phoneCountryName"_s), u"France"_s);
+        QCOMPARE(namedText(page, u"phonePrefix"_s), u"+33"_s);
+        QCOMPARE(namedText(page, u"emergencyCountryName"_s), u"Germany"_s);
         QCOMPARE(m_run->session->getSafetyPhoneNumber(), u"5550100"_s);
     }
 
@@ -654,20 +573,13 @@ private slots:
         QCOMPARE(storage()->getBool(u"completedSafetyOnboarding"_s), true);
     }
 
-    void screenshots_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void screenshots_data() { ql::test::addThemeRows(); }
     void screenshots()
     {
         QFETCH(bool, dark);
-        const QString folder = qEnvironmentVariable("QL_SAFETY_SETTINGS_SCREENSHOTS");
-        if (folder.isEmpty() || QGuiApplication::platformName() == u"offscreen"_s)
+        const QString folder = ql::test::screenshotFolder("QL_SAFETY_SETTINGS_SCREENSHOTS");
+        if (folder.isEmpty())
             QSKIP("Set QL_SAFETY_SETTINGS_SCREENSHOTS to a folder and run under a display");
-        QDir().mkpath(folder);
-        const QString theme = dark ? u"dark"_s : u"light"_s;
         m_texts->colorScheme.setDark(dark);
         startRun(nlohmann::ordered_json{{"duressCode", "1234"}});
         m_run->setOrgSettings(rowsFor(true, true));
@@ -676,7 +588,7 @@ private slots:
         QQuickItem* page = openSettings();
         QVERIFY(page);
         QTest::qWait(200);
-        QVERIFY(m_window->grabWindow().save(folder + u"/safety-settings-"_s + theme + u".png"_s));
+        QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"safety-settings"_s, dark));
         tap(page, u"duressCodeTap"_s); // confirm answered no
         ql::test::run(m_run->session->clearDuressCode());
         tap(page, u"duressCodeTap"_s);
@@ -684,7 +596,7 @@ private slots:
         QVERIFY(confirming);
         type(confirming, u"4320"_s);
         QTest::qWait(200);
-        QVERIFY(m_window->grabWindow().save(folder + u"/safety-duress-mismatch-"_s + theme + u".png"_s));
+        QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"safety-duress-mismatch"_s, dark));
     }
 };
 

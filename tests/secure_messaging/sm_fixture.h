@@ -19,6 +19,7 @@
 #include "platform/secure_store/memory_secure_store.h"
 #include "ql_rest_api/database/ql_database_io_imp.h"
 #include "ql_rest_api/database/ql_document_database.h"
+#include "ql_rest_api/http/ql_http_types.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_secure_messaging/ql_chat_session_parts.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
@@ -31,9 +32,24 @@
 #include <QPair>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
+#include <optional>
 
 namespace ql::test {
+
+/// The HTTP status of a failed call's answer; none when it failed otherwise or no answer came.
+inline std::optional<int> httpStatusOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rest::HttpFailure& http) {
+        if (http.response())
+            return http.response()->statusCode;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 /// Joins by handing out a prepared reply; counts the joins.
 class FakeChatJoiner final : public sm::QLChatJoiner {

@@ -15,6 +15,7 @@ using namespace ql::sm;
 namespace json = ql::json;
 namespace rest = ql::rest;
 using ql::test::FakeApiServer;
+using ql::test::httpStatusOf;
 using ql::test::Reply;
 using ql::test::requestsTo;
 using ql::test::run;
@@ -42,18 +43,6 @@ QByteArray logoutReply(const QString& account)
 QByteArray tokenOf(const QString& account, const QByteArray& org)
 {
     return "token " + ql::test::signIn(account, org, account).accessToken.value.toUtf8();
-}
-
-std::optional<int> statusOf(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const rest::HttpFailure& http) {
-        if (http.response())
-            return http.response()->statusCode;
-    } catch (...) {
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -121,7 +110,7 @@ private slots:
         QVERIFY(outcome->done);
         QVERIFY(outcome->failure);
         if (failure == u"HttpFailure"_s)
-            QCOMPARE(statusOf(outcome->failure), std::optional(status));
+            QCOMPARE(httpStatusOf(outcome->failure), std::optional(status));
         else
             QVERIFY(ql::test::failureAs<ql::TypeError>(*outcome));
         QVERIFY(!m_fx->cache()->getCurrentOrganizationSettings());
@@ -267,7 +256,7 @@ private slots:
 
         QVERIFY(outcome->done);
         QVERIFY(ql::test::failureAs<rest::HttpFailure>(*outcome));
-        QCOMPARE(statusOf(outcome->failure), status ? std::optional(status) : std::nullopt);
+        QCOMPARE(httpStatusOf(outcome->failure), status ? std::optional(status) : std::nullopt);
         // An unauthorised reply for another account is not answered with the current account's refresh.
         QVERIFY(requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).isEmpty());
         QVERIFY(!m_fx->cache()->device());

@@ -18,6 +18,7 @@ namespace rest = ql::rest;
 using ql::test::Action;
 using ql::test::ChatFixture;
 using ql::test::RecordedRequest;
+using ql::test::httpStatusOf;
 using ql::test::Reply;
 using ql::test::run;
 using ql::test::runToEnd;
@@ -49,18 +50,6 @@ QStringList contextsOf(const QList<QLConversation>& conversations)
     for (const QLConversation& conversation : conversations)
         contexts.append(conversation.dto.contextString);
     return contexts;
-}
-
-std::optional<int> statusOf(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const rest::HttpFailure& http) {
-        if (http.response())
-            return http.response()->statusCode;
-    } catch (...) {
-    }
-    return std::nullopt;
 }
 
 QString text(const json::Json& value)
@@ -286,7 +275,7 @@ private slots:
             QVERIFY(m_fx->cache()->getAllContacts().value_or(QList<rest::QLContact>()).isEmpty());
             QCOMPARE(m_fx->fx->log->linesAt(ql::LogLevel::Error).filter(u"getChatContactDetail:id:77"_s).size(), 1);
         } else if (status) {
-            QCOMPARE(statusOf(outcome->failure), std::optional(status));
+            QCOMPARE(httpStatusOf(outcome->failure), std::optional(status));
         }
     }
 
@@ -391,7 +380,7 @@ private slots:
         m_fx->cacheChat(u"a"_s);
         m_fx->service.on("POST", "/api/v2/secure-chats/chats/ctx-a/leave", Reply::json(500, "{}"));
         const auto outcome = runToEnd(m_fx->facade()->leaveChat(u"ctx-a"_s));
-        QCOMPARE(statusOf(outcome->failure), std::optional(500));
+        QCOMPARE(httpStatusOf(outcome->failure), std::optional(500));
         QVERIFY(m_fx->cache()->getConversationByContextString(u"ctx-a"_s));
         QCOMPARE(m_fx->fx->log->linesAt(ql::LogLevel::Error).filter(u"leaveChat:ctx-a"_s).size(), 1);
     }

@@ -309,12 +309,8 @@ void CustomFormModel::opened()
     if (m_opened || !m_container)
         return;
     m_opened = true;
-    const auto router = m_container->read(router::appRouterProvider);
-    if (router && router->top()) {
-        m_entryId = router->top()->id;
-        QPointer<CustomFormModel> self(this);
-        router->setMayPop(*m_entryId, [self]() { return customFormMayPop(self); });
-    }
+    QPointer<CustomFormModel> self(this);
+    m_entryId = guardTopPage(*m_container, [self]() { return customFormMayPop(self); });
     if (m_hasItemList && m_items.isEmpty())
         emit emptyFormFound();
 }

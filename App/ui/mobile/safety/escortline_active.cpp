@@ -295,7 +295,7 @@ QCoro::Task<void> CreateEscortlineNotifier::createWith(std::optional<maps::QLLat
     if (failure) {
         if (mounted())
             setState(AsyncValue<SafetyResponseModel>::error(failure));
-        const std::optional<QString> text = journeyFailureText(failure);
+        const std::optional<QString> text = safetyFailureText(failure);
         co_await handler->handle(failure, text);
     } else {
         if (mounted())
@@ -344,7 +344,7 @@ QCoro::Task<std::optional<data::safety::SafetyResponseModel>> StopEscortlineNoti
             setState(AsyncValue<SafetyResponseModel>::error(failure));
         std::optional<QString> text;
         if (built)
-            text = journeyFailureText(failure);
+            text = safetyFailureText(failure);
         co_await handler->handle(failure, text, false);
         co_return std::nullopt;
     }

@@ -134,6 +134,16 @@ QString revealedCode(const QVariant& handle)
     return handle.canConvert<router::SecretText>() ? handle.value<router::SecretText>().reveal() : QString();
 }
 
+/// The country picker's extras for one of the settings' country rows.
+QVariantMap safetyCountryPickerExtra(const QString& selected, bool showCode, const QString& type)
+{
+    QVariantMap extra;
+    extra.insert(u"selectedCountry"_s, selected);
+    extra.insert(u"showCountryCode"_s, showCode);
+    extra.insert(u"selectCountryType"_s, type);
+    return extra;
+}
+
 } // namespace
 
 QCoro::Task<bool> validateSettings(Ref ref, std::shared_ptr<session::SessionManager> session)
@@ -258,13 +268,9 @@ void SafetySettingPageState::opened()
     if (m_opened || !m_container)
         return;
     m_opened = true;
-    const auto router = m_container->read(router::appRouterProvider);
-    if (router && router->top()) {
-        m_entryId = router->top()->id;
-        QPointer<SafetySettingPageState> self(this);
-        Ref pageRef = ref();
-        router->setMayPop(*m_entryId, [self, pageRef]() { return safetySettingMayPop(self, pageRef); });
-    }
+    QPointer<SafetySettingPageState> self(this);
+    Ref pageRef = ref();
+    m_entryId = guardTopPage(*m_container, [self, pageRef]() { return safetySettingMayPop(self, pageRef); });
     spawn(safetySettingsFirstFrame(ref(), m_countryAtFirstBuild));
 }
 
@@ -284,10 +290,7 @@ void SafetySettingPageState::tapPhoneCountry()
 {
     if (!m_container)
         return;
-    QVariantMap extra;
-    extra.insert(u"selectedCountry"_s, phoneCountryName());
-    extra.insert(u"showCountryCode"_s, true);
-    extra.insert(u"selectCountryType"_s, u"safety_phone"_s);
+    const QVariantMap extra = safetyCountryPickerExtra(phoneCountryName(), true, u"safety_phone"_s);
     spawn(pushSafetySettingRoute(ref(), kSelectCountryRoute, extra));
 }
 
@@ -295,10 +298,8 @@ void SafetySettingPageState::tapEmergencyCountry()
 {
     if (!m_container)
         return;
-    QVariantMap extra;
-    extra.insert(u"selectedCountry"_s, emergencyCountryName());
-    extra.insert(u"showCountryCode"_s, false);
-    extra.insert(u"selectCountryType"_s, u"emergency_location"_s);
+    const QVariantMap extra =
+        safetyCountryPickerExtra(emergencyCountryName(), false, u"emergency_location"_s);
     spawn(pushSafetySettingRoute(ref(), kSelectCountryRoute, extra));
 }
 

@@ -7,6 +7,8 @@
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_localization/localization.h"
 #include "ql_rest_api/http/ql_http_types.h"
+#include "router/app_router.h"
+#include "router/router_providers.h"
 #include "ui/mobile/safety/safety_navigation.h"
 
 using namespace Qt::StringLiterals;
@@ -129,7 +131,7 @@ QCoro::Task<void> SafetyUtils::setRemainingAttempts(Ref ref, qint64 attempts)
     co_await storage->putInt(kEscortlineAttemptsKey, attempts);
 }
 
-std::optional<QString> journeyFailureText(const std::exception_ptr& failure)
+std::optional<QString> safetyFailureText(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -141,6 +143,17 @@ std::optional<QString> journeyFailureText(const std::exception_ptr& failure)
     } catch (...) {
         return Localization::current().genericErrorText();
     }
+}
+
+std::optional<std::uint64_t> guardTopPage(ProviderContainer& container,
+                                          std::function<QCoro::Task<bool>()> mayPop)
+{
+    const auto router = container.read(router::appRouterProvider);
+    if (!router || !router->top())
+        return std::nullopt;
+    const std::uint64_t entryId = router->top()->id;
+    router->setMayPop(entryId, std::move(mayPop));
+    return entryId;
 }
 
 } // namespace ql::safety

@@ -11,7 +11,9 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace ql::safety {
@@ -57,8 +59,13 @@ struct SafetyUtils {
     static QCoro::Task<void> setRemainingAttempts(Ref ref, qint64 attempts);
 };
 
-/// The toast text of a failed journey call: none when the exception handler has a text of its own
-/// for the failure, otherwise `genericErrorText`.
-std::optional<QString> journeyFailureText(const std::exception_ptr& failure);
+/// The toast text of a failed journey or panic call: none when the exception handler has a text of its
+/// own for the failure, otherwise `genericErrorText`.
+std::optional<QString> safetyFailureText(const std::exception_ptr& failure);
+
+/// Gives the router's top page the may-pop hook `mayPop`; the top entry's id, or none when the stack is
+/// empty.
+std::optional<std::uint64_t> guardTopPage(ProviderContainer& container,
+                                          std::function<QCoro::Task<bool>()> mayPop);
 
 } // namespace ql::safety

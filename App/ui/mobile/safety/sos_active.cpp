@@ -51,21 +51,6 @@ bool neverReachedServer(const std::exception_ptr& failure)
     }
 }
 
-/// The toast text a failed panic must show when the code table has none for it.
-std::optional<QString> panicFailureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const rest::HttpFailure& http) {
-        const auto app = ExceptionHandler::convertHttpClientErrorToAppException(http);
-        if (ExceptionHandler::getErrorMessage(Localization::current(), app->code()).isEmpty())
-            return Localization::current().genericErrorText();
-        return std::nullopt;
-    } catch (...) {
-        return Localization::current().genericErrorText();
-    }
-}
-
 } // namespace
 
 SosActive::SosActive(Ref ref) : Notifier<int>(kIdle), m_ref(std::move(ref)) {}
@@ -367,7 +352,7 @@ QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>> CreatePanicNo
     if (failure) {
         if (mounted())
             setState(AsyncValue<CreatePanicResponseModel>::error(failure));
-        const std::optional<QString> text = panicFailureText(failure);
+        const std::optional<QString> text = safetyFailureText(failure);
         co_await handler->handle(failure, text, false);
     } else if (mounted()) {
         setState(AsyncValue<CreatePanicResponseModel>::data(*created));
