@@ -113,6 +113,11 @@ public:
     /// Marks an incident chat closed (stored) when its incident has a closed date.
     QCoro::Task<void> getIncidentDetailForConversation(QLConversation conversation);
 
+    /// Rebuilds every member's away status from the organisation channel's whole history: the newest
+    /// away record of each sender sets that contact's values (the member's own also the cache's), then
+    /// all of them are saved. Failures are logged and reach the caller.
+    QCoro::Task<void> handleAwayMessageHistory();
+
     // Lifecycle
 
     /// Nobody signed in: nothing. Resumed: every chat channel subscribed again; paused: the time kept

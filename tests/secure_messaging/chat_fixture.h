@@ -18,6 +18,7 @@
 #include "sm_fixture.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QStringList>
 
 namespace ql::test {
@@ -28,7 +29,7 @@ public:
     static QString contactId() { return QStringLiteral("456"); }
     static QString authKey() { return QStringLiteral("auth-key-0001"); }
 
-    explicit ChatFixture(bool withDevice = true)
+    explicit ChatFixture(bool withDevice = true, std::vector<Override> overrides = {})
     {
         service.start();
         service.addKeySet(QStringLiteral("pk-1"), QStringLiteral("sk-1"));
@@ -40,12 +41,14 @@ public:
         network->clock = &fx->clock;
         network->random = &random;
         network->manager = std::make_shared<QNetworkAccessManager>();
+        manager = network->manager;
         fx->extraOverrides = {
             sm::networkModule.overrideWithValue(network),
             pushClientProvider.overrideWithValue(std::static_pointer_cast<PushClient>(push)),
             platform::connectivityProvider.overrideWithValue(std::static_pointer_cast<platform::Connectivity>(connectivity)),
             clockProvider.overrideWithValue(&fx->clock),
         };
+        fx->extraOverrides.insert(fx->extraOverrides.end(), overrides.begin(), overrides.end());
         fx->programParts = true;
         fx->start();
         fx->signIn(QStringLiteral("a-1"), "123");
@@ -59,6 +62,9 @@ public:
         if (fx && fx->container)
             pubSub()->unsubscribeAll();
         QCoreApplication::processEvents();
+        // Work the test started without waiting (the start-up's away history, receipts) ends first, so
+        // no request is still on its way when the clock and the service go.
+        waitFor([this] { return manager->findChildren<QNetworkReply*>().isEmpty(); }, 5'000);
     }
 
     std::shared_ptr<sm::QLSecureMessagingCache> cache() { return fx->cache(); }
@@ -137,6 +143,7 @@ public:
 
     FakePubSubService service;
     std::unique_ptr<SmFixture> fx;
+    std::shared_ptr<QNetworkAccessManager> manager;
     ServerKeys keys;
     QByteArray orgKey = newChatKey();
     FixedRandomSource random {{0.25}};

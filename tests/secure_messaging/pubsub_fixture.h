@@ -47,7 +47,7 @@ public:
         calls.append(QStringLiteral("invitation:") + channel + u':' + message.payload.id);
         co_return;
     }
-    QCoro::Task<void> onReceiveNameChange(QString channel, QString newName) override
+    QCoro::Task<void> onReceiveNameChange(QString channel, sm::QLMessage, QString newName) override
     {
         calls.append(QStringLiteral("nameChange:") + channel + u':' + newName);
         co_return;

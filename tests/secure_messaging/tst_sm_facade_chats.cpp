@@ -396,7 +396,8 @@ private slots:
         m_fx->service.on("DELETE", "/api/v2/authorizations/logout", Reply::json(200, "{\"individualAccountId\": \"a-1\"}"));
 
         run(m_fx->facade()->logout(std::nullopt));
-        QVERIFY(m_fx->fx->log->linesAt(ql::LogLevel::Error).isEmpty());
+        QVERIFY2(m_fx->fx->log->linesAt(ql::LogLevel::Error).isEmpty(),
+                 qPrintable(m_fx->fx->log->linesAt(ql::LogLevel::Error).join(u'\n')));
         QVERIFY(m_fx->pubSub()->pushChannels().isEmpty());
         QVERIFY(m_fx->pubSub()->subscribedChannels().isEmpty());
 

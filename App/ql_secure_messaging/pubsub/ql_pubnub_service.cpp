@@ -465,7 +465,7 @@ QCoro::Task<void> QLPubNubService::handleMessageChannel(QString channel, QLMessa
     case QLPubNubMessageType::nameChange:
         logD(u"Recieved 'nameChange' message. Published at: "_s + publishedAt(message.createdAt));
         if (message.payload.newName)
-            co_await state->onReceiveNameChange(channel, *message.payload.newName);
+            co_await state->onReceiveNameChange(channel, message, *message.payload.newName);
         updated = false;
         break;
     case QLPubNubMessageType::time:

@@ -5,6 +5,7 @@
 #include "ql_secure_messaging/models/ql_base_message.h"
 #include "ql_secure_messaging/models/ql_conversation.h"
 #include "ql_secure_messaging/pubsub/ql_pubsub_client.h"
+#include "ql_secure_messaging/state/ql_chat_view_message.h"
 
 #include <QDateTime>
 #include <QList>
@@ -33,7 +34,7 @@ public:
     virtual QCoro::Task<void> onReceiveJoinOrLeaveMessage(QString channel, QLMessage message) = 0;
     virtual QCoro::Task<void> onReceiveTextMessage(QString channel, QLMessage message) = 0;
     virtual QCoro::Task<void> onReceiveChatInvitation(QString channel, QLMessage message) = 0;
-    virtual QCoro::Task<void> onReceiveNameChange(QString channel, QString newName) = 0;
+    virtual QCoro::Task<void> onReceiveNameChange(QString channel, QLMessage message, QString newName) = 0;
     virtual QCoro::Task<void> onReceiveJoinMessage(QString channel, QLMessage message) = 0;
     virtual QCoro::Task<void> onReceiveLeaveMessage(QString channel, QLMessage message) = 0;
 
@@ -50,6 +51,13 @@ public:
     virtual QCoro::Task<void> addChat(QLConversation conversation) = 0;
     /// The history pager's first page of a channel; none when the pager has fetched before.
     virtual QCoro::Task<std::optional<QList<QLMessage>>> firstHistoryPage(QString channel) = 0;
+    /// A history page of a chat as chat view messages, for its conversation; by default nothing.
+    virtual QCoro::Task<void> onReceiveBatchHistory(QString channel, QList<QLChatViewMessage> messages)
+    {
+        Q_UNUSED(channel);
+        Q_UNUSED(messages);
+        co_return;
+    }
 };
 
 /// The chat states' side: by default the facade (joining, contacts), the chat list and the last message

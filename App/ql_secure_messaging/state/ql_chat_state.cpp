@@ -15,6 +15,8 @@
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
+#include "ql_secure_messaging/state/ql_content_state.h"
+#include "ql_secure_messaging/state/ql_fetch_messages_controller.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +93,20 @@ QCoro::Task<void> logOrgSettings(std::shared_ptr<QLSecureMessaging> facade)
         rest::Log::e(QLAllUnreadMessageState::logTag(), u"getOrgSettings"_s, failure);
     else
         rest::Log::i(QLAllUnreadMessageState::logTag(), u"getOrgSettings successful"_s);
+}
+
+QCoro::Task<void> logAwayHistory(std::shared_ptr<QLSecureMessaging> facade)
+{
+    std::exception_ptr failure;
+    try {
+        co_await facade->handleAwayMessageHistory();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        rest::Log::e(QLAllUnreadMessageState::logTag(), u"handleAwayMessageHistory"_s, failure);
+    else
+        rest::Log::i(QLAllUnreadMessageState::logTag(), u"handleAwayMessageHistory successful"_s);
 }
 
 QCoro::Task<void> upsertLater(std::shared_ptr<QLSecureMessagingCache> cache, QLConversation conversation)
@@ -402,6 +418,7 @@ QCoro::Task<QSet<QString>> QLAllUnreadMessageState::runBuild()
         }
     }
 
+    spawn(logAwayHistory(facade));
     spawn(logOrgSettings(facade));
 
     QStringList contextStrings;
@@ -668,6 +685,8 @@ void invalidateChatStates(const Ref& ref)
     ref.invalidate(qLAllUnreadMessageStateProvider);
     for (const QString& key : std::exchange(keys->unread, {}))
         ref.invalidate(QLUnreadMessageStateFamily(key));
+    invalidateContentStates(ref);
+    invalidateFetchMessagesControllers(ref);
     for (const QString& key : std::exchange(keys->directory, {}))
         ref.invalidate(QLDirectoryChatSearchStateFamily(key));
     for (const QString& key : std::exchange(keys->lastTimes, {}))

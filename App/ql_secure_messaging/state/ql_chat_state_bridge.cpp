@@ -4,6 +4,8 @@
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/state/ql_chat_state.h"
+#include "ql_secure_messaging/state/ql_content_state.h"
+#include "ql_secure_messaging/state/ql_fetch_messages_controller.h"
 #include "ql_secure_messaging/state/ql_participants_state.h"
 #include "ql_secure_messaging/state/ql_receipts_state.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
@@ -24,10 +26,26 @@ public:
     {
         m_ref.notifier(QLChatLastMessageTimestampStateFamily(channel))->updateLastTimestamp(message);
     }
-    QCoro::Task<void> onReceiveJoinOrLeaveMessage(QString, QLMessage) override { co_return; }
-    QCoro::Task<void> onReceiveTextMessage(QString, QLMessage) override { co_return; }
-    QCoro::Task<void> onReceiveChatInvitation(QString, QLMessage) override { co_return; }
-    QCoro::Task<void> onReceiveNameChange(QString, QString) override { co_return; }
+    QCoro::Task<void> onReceiveJoinOrLeaveMessage(QString channel, QLMessage message) override
+    {
+        co_await content(channel)->onReceiveJoinOrLeaveMessage(std::move(message));
+    }
+    QCoro::Task<void> onReceiveTextMessage(QString channel, QLMessage message) override
+    {
+        co_await content(channel)->onReceiveTextMessage(std::move(message));
+    }
+    QCoro::Task<void> onReceiveChatInvitation(QString channel, QLMessage message) override
+    {
+        co_await content(channel)->onReceiveChatInvitation(std::move(message));
+    }
+    QCoro::Task<void> onReceiveNameChange(QString channel, QLMessage message, QString newName) override
+    {
+        co_await content(channel)->onReceiveNameChange(std::move(message), std::move(newName));
+    }
+    QCoro::Task<void> onReceiveBatchHistory(QString channel, QList<QLChatViewMessage> messages) override
+    {
+        co_await content(channel)->onReceiveBatchHistory(std::move(messages));
+    }
     QCoro::Task<void> onReceiveJoinMessage(QString channel, QLMessage message) override
     {
         const auto users = m_ref.notifier(QLSecureMessagingUsersStateFamily(channel));
@@ -69,9 +87,21 @@ public:
         m_ref.notifier(qLChatListContentStateProvider)->addChat(std::move(conversation));
         co_return;
     }
-    QCoro::Task<std::optional<QList<QLMessage>>> firstHistoryPage(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QList<QLMessage>>> firstHistoryPage(QString channel) override
+    {
+        const auto controller = m_ref.notifier(QLFetchMessagesControllerFamily(channel));
+        if (!controller->isEmpty())
+            co_return std::nullopt;
+        const QLHistoryPage page = co_await controller->getMorePage();
+        co_return page.stored;
+    }
 
 private:
+    std::shared_ptr<QLSecureMessagingContentState> content(const QString& channel) const
+    {
+        return m_ref.notifier(QLSecureMessagingContentStateFamily(channel));
+    }
+
     Ref m_ref;
 };
 

@@ -1,0 +1,104 @@
+#include "ql_secure_messaging/state/ql_content_list_model.h"
+
+#include "ql_secure_messaging/state/ql_content_state.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ql::sm {
+
+QLChatMessageListModel::QLChatMessageListModel(ProviderContainer& container, QString channel, QObject* parent)
+    : QAbstractListModel(parent)
+{
+    m_subscription = container.listen(
+        QLSecureMessagingContentStateFamily(channel),
+        [this](const auto&, const QList<QLChatViewMessage>& next) { reset(next); }, true);
+}
+
+void QLChatMessageListModel::reset(const QList<QLChatViewMessage>& messages)
+{
+    const bool countChanges = messages.size() != m_messages.size();
+    beginResetModel();
+    m_messages = messages;
+    endResetModel();
+    if (countChanges)
+        Q_EMIT countChanged();
+}
+
+int QLChatMessageListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_messages.size());
+}
+
+QString QLChatMessageListModel::kindName(QLChatViewMessageKind kind)
+{
+    return kind == QLChatViewMessageKind::text ? u"text"_s : u"system"_s;
+}
+
+QString QLChatMessageListModel::statusName(QLChatViewMessageStatus status)
+{
+    switch (status) {
+    case QLChatViewMessageStatus::sending:
+        return u"sending"_s;
+    case QLChatViewMessageStatus::sent:
+        return u"sent"_s;
+    case QLChatViewMessageStatus::delivered:
+        return u"delivered"_s;
+    case QLChatViewMessageStatus::seen:
+        return u"seen"_s;
+    case QLChatViewMessageStatus::error:
+        return u"error"_s;
+    case QLChatViewMessageStatus::none:
+        break;
+    }
+    return u"none"_s;
+}
+
+QVariant QLChatMessageListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_messages.size())
+        return {};
+    const QLChatViewMessage& message = m_messages[index.row()];
+    switch (role) {
+    case KindRole:
+        return kindName(message.kind);
+    case AuthorIdRole:
+        return message.author.id;
+    case AuthorFirstNameRole:
+        return message.author.firstName.value_or(QString());
+    case AuthorLastNameRole:
+        return message.author.lastName.value_or(QString());
+    case AuthorActiveRole:
+        return message.author.metadata.isActive.value_or(false);
+    case AuthorGroupsRole:
+        return QStringList(message.author.metadata.groups);
+    case CreatedAtRole:
+        return message.createdAt;
+    case MessageIdRole:
+        return message.id;
+    case StatusRole:
+        return statusName(message.status);
+    case TextRole:
+        return message.text;
+    case MetadataRole:
+        return message.metadata;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> QLChatMessageListModel::roleNames() const
+{
+    return {{KindRole, "kind"},
+            {AuthorIdRole, "authorId"},
+            {AuthorFirstNameRole, "authorFirstName"},
+            {AuthorLastNameRole, "authorLastName"},
+            {AuthorActiveRole, "authorActive"},
+            {AuthorGroupsRole, "authorGroups"},
+            {CreatedAtRole, "createdAt"},
+            {MessageIdRole, "messageId"},
+            {StatusRole, "status"},
+            {TextRole, "text"},
+            {MetadataRole, "metadata"}};
+}
+
+} // namespace ql::sm

@@ -1,0 +1,523 @@
+#include "ql_secure_messaging/state/ql_content_state.h"
+
+#include "kernel/async/spawn.h"
+#include "kernel/providers/provider_container.h"
+#include "ql_rest_api/ql_log.h"
+#include "ql_secure_messaging/l10n/ql_chat_l10n_provider.h"
+#include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
+#include "ql_secure_messaging/ql_chat_user_provider.h"
+#include "ql_secure_messaging/ql_secure_messaging_cache.h"
+#include "ql_secure_messaging/state/ql_chat_state.h"
+#include "ql_secure_messaging/state/ql_participants_state.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QUuid>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace ql::sm {
+
+namespace {
+
+struct ContentStateKeys {
+    QSet<QString> channels;
+};
+
+const Provider<std::shared_ptr<ContentStateKeys>> contentStateKeysProvider(
+    "contentStateKeysProvider", [](Ref&) { return std::make_shared<ContentStateKeys>(); });
+
+QString contentDisplayName(const ChatUser& user, const QLChatL10n& texts)
+{
+    const QString name = user.firstName.value_or(QString()) + u' ' + user.lastName.value_or(QString());
+    if (name.trimmed().isEmpty())
+        return texts.deactivatedUser();
+    return user.metadata.isActive.value_or(false) ? name : name + u' ' + texts.deactivated();
+}
+
+bool contentIsMember(const QString& id, const ChatUser& member)
+{
+    return !member.id.isEmpty() && id == member.id;
+}
+
+QString contentInvitedString(const QList<std::optional<rest::QLContact>>& invited, const QLChatL10n& texts,
+                             const rest::QLContact& inviter, const ChatUser& member)
+{
+    const auto nameOrYou = [&](const rest::QLContact& contact) {
+        return contentIsMember(contact.dto.id, member) ? texts.you() : contentDisplayName(userUiType(contact), texts);
+    };
+    QList<std::optional<rest::QLContact>> copy = invited;
+    if (contentIsMember(inviter.dto.id, member))
+        copy.removeIf([&](const auto& contact) { return contact && contentIsMember(contact->dto.id, member); });
+    bool removedLast = false;
+    std::optional<rest::QLContact> last;
+    if (copy.size() >= 2) {
+        last = invited.last();
+        const auto found = std::find_if(copy.begin(), copy.end(), [&](const std::optional<rest::QLContact>& entry) {
+            return entry.has_value() == last.has_value() && (!entry || entry->dto.id == last->dto.id);
+        });
+        if (found != copy.end()) {
+            copy.erase(found);
+            removedLast = true;
+        }
+    }
+    QStringList names;
+    for (const auto& entry : copy) {
+        if (!entry)
+            names.append(texts.deactivatedUser());
+        else if (entry->dto.id == inviter.dto.id)
+            continue;
+        else if (contentIsMember(entry->dto.id, member))
+            names.append(texts.you().toLower());
+        else
+            names.append(contentDisplayName(userUiType(*entry), texts));
+    }
+    QString joined = names.join(u", "_s);
+    if (removedLast)
+        joined += u' '
+            + texts.andAdditionToJoinedMessage(last ? contentDisplayName(userUiType(*last), texts) : texts.deactivatedUser());
+    return texts.xInvitedXToTheChat(nameOrYou(inviter), joined);
+}
+
+QList<QLChatViewMessage> failedOf(const QList<QLChatViewMessage>& messages)
+{
+    QList<QLChatViewMessage> failed;
+    for (const QLChatViewMessage& message : messages) {
+        if (message.status == QLChatViewMessageStatus::error && !QLSecureMessagingContentState::isFetchingPlaceholder(message))
+            failed.append(message);
+    }
+    return failed;
+}
+
+qsizetype indexOfId(const QList<QLChatViewMessage>& messages, const QString& id)
+{
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (messages[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+const Provider<std::shared_ptr<QLFailedMessagePresenter>> qlFailedMessagePresenterProvider(
+    "qlFailedMessagePresenterProvider", [](Ref&) { return std::shared_ptr<QLFailedMessagePresenter>(); });
+
+const NotifierProviderFamily<QLSecureMessagingContentState, QString> QLSecureMessagingContentStateFamily(
+    "qLSecureMessagingContentStateProvider", [](Ref& ref, const QString& channel) {
+        ref.read(contentStateKeysProvider)->channels.insert(channel);
+        return std::make_shared<QLSecureMessagingContentState>(ref, channel);
+    });
+
+void invalidateContentStates(const Ref& ref)
+{
+    for (const QString& channel : std::exchange(ref.read(contentStateKeysProvider)->channels, {}))
+        ref.invalidate(QLSecureMessagingContentStateFamily(channel));
+}
+
+QLSecureMessagingContentState::QLSecureMessagingContentState(Ref ref, QString channel)
+    : Notifier(QList<QLChatViewMessage> {}), m_ref(std::move(ref)), m_channel(std::move(channel))
+{
+    setState(build());
+}
+
+QList<QLChatViewMessage> QLSecureMessagingContentState::build()
+{
+    const ChatUser member = m_ref.read(qlChatUserProvider);
+    m_failed.clear();
+    for (const QLMessage& stored : m_ref.read(qlSecureMessagingCacheProvider)->queryErrorMessages(m_channel))
+        m_failed.append(QLChatViewMessage::textMessage(member, stored.createdAt.value_or(0), stored.payload.id,
+                                                       stored.payload.content.value_or(QString()),
+                                                       QLChatViewMessageStatus::error));
+    if (m_historyReceived)
+        return m_failed;
+    QLChatViewMessage placeholder {QLChatViewMessageKind::system, member, 0, QString(),
+                                   QLChatViewMessageStatus::error, fetchingText(), {}};
+    return {placeholder};
+}
+
+QLChatViewMessage QLSecureMessagingContentState::deliveredMarker(const QLChatViewMessage& message)
+{
+    QLChatViewMessage marker = QLChatViewMessage::systemMessage(message.createdAt, deliveredMarkerId(), QString());
+    marker.metadata.insert(u"messageId"_s, message.id);
+    return marker;
+}
+
+bool QLSecureMessagingContentState::isFetchingPlaceholder(const QLChatViewMessage& message)
+{
+    return message.id.isEmpty() && message.createdAt == 0;
+}
+
+bool QLSecureMessagingContentState::sortByCreatedAt(const QLChatViewMessage& a, const QLChatViewMessage& b)
+{
+    return a.createdAt > b.createdAt;
+}
+
+QList<QLChatViewMessage> QLSecureMessagingContentState::sorted(QList<QLChatViewMessage> messages)
+{
+    const qsizetype at = indexOfId(messages, deliveredMarkerId());
+    std::optional<QLChatViewMessage> marker;
+    if (at >= 0)
+        marker = messages.takeAt(at);
+    std::stable_sort(messages.begin(), messages.end(), sortByCreatedAt);
+    if (marker) {
+        const qsizetype target = indexOfId(messages, marker->metadata.value(u"messageId"_s).toString());
+        messages.insert(target >= 0 ? target : 0, *marker);
+    }
+    return messages;
+}
+
+bool QLSecureMessagingContentState::holds(const QString& id) const
+{
+    return indexOfId(state(), id) >= 0;
+}
+
+bool QLSecureMessagingContentState::receiptsOn() const
+{
+    const auto settings = m_ref.read(qlSecureMessagingCacheProvider)->getCurrentOrganizationSettings();
+    return settings && settings->enableChatReceipt.value_or(false);
+}
+
+std::shared_ptr<const QLChatL10n> QLSecureMessagingContentState::texts() const
+{
+    const std::shared_ptr<const QLChatL10n> current = m_ref.read(qlChatL10nProvider);
+    if (!current)
+        throw StateError("No chat texts");
+    return current;
+}
+
+QCoro::Task<rest::QLContact> QLSecureMessagingContentState::senderOf(QString contactId)
+{
+    if (auto contact = m_ref.read(qlSecureMessagingCacheProvider)->getContactById(contactId))
+        co_return *contact;
+    const auto chatState = m_ref.read(qlPubSubChatStateProvider);
+    const std::optional<rest::QLContact> fetched = co_await chatState->getChatContactDetail(contactId);
+    if (!fetched)
+        throw StateError("Unknown sender " + contactId.toStdString());
+    co_return *fetched;
+}
+
+QCoro::Task<void> QLSecureMessagingContentState::sendDownloadReceipt(QString messageId, QString contactId)
+{
+    QStringList ids;
+    ids.append(messageId);
+    const auto pubSub = m_ref.read(qlPubNubServiceProvider);
+    co_await pubSub->sendDownloadReceipt(m_channel, ids, contactId);
+}
+
+void QLSecureMessagingContentState::removeFetchingBatchHistoryMessage()
+{
+    QList<QLChatViewMessage> list = state();
+    const auto found = std::find_if(list.begin(), list.end(), isFetchingPlaceholder);
+    if (found == list.end())
+        return;
+    list.erase(found);
+    setState(std::move(list));
+}
+
+void QLSecureMessagingContentState::removeLastDeliveryMessage()
+{
+    QList<QLChatViewMessage> list = state();
+    const qsizetype at = indexOfId(list, deliveredMarkerId());
+    if (at < 0)
+        return;
+    list.removeAt(at);
+    setState(std::move(list));
+}
+
+QCoro::Task<void> QLSecureMessagingContentState::onReceiveBatchHistory(QList<QLChatViewMessage> page)
+{
+    const auto self = shared_from_this();
+    m_historyReceived = true;
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    const ChatUser member = m_ref.read(qlChatUserProvider);
+    removeLastDeliveryMessage();
+    removeFetchingBatchHistoryMessage();
+    QList<QLChatViewMessage> list = state();
+    QSet<QString> known;
+    for (const QLChatViewMessage& message : list)
+        known.insert(message.id);
+    QList<QLChatViewMessage> added;
+    for (const QLChatViewMessage& message : page) {
+        if (known.contains(message.id))
+            continue;
+        known.insert(message.id);
+        added.append(message);
+    }
+    list += added;
+    for (const QLChatViewMessage& message : added) {
+        if (message.kind == QLChatViewMessageKind::text)
+            spawn(m_ref.notifier(qLAllUnreadMessageStateProvider)->setNewEnvelope(m_channel, message.id));
+    }
+    list = sorted(std::move(list));
+    if (receiptsOn() && indexOfId(list, deliveredMarkerId()) < 0) {
+        const auto own = std::find_if(list.cbegin(), list.cend(), [&](const QLChatViewMessage& message) {
+            return contentIsMember(message.author.id, member) && message.status != QLChatViewMessageStatus::error;
+        });
+        if (own != list.cend()) {
+            const qsizetype at = own - list.cbegin();
+            list.insert(at, deliveredMarker(*own));
+        }
+    }
+    setState(std::move(list));
+
+    const std::optional<QString> contactId = cache->contactId();
+    if (!contactId)
+        co_return;
+    for (const QLChatViewMessage& message : page) {
+        std::exception_ptr failure;
+        try {
+            const auto receipt = co_await cache->getReceipt(message.id, *contactId);
+            if (!receipt || !receipt->downloadedAt)
+                co_await sendDownloadReceipt(message.id, *contactId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            rest::Log::e(logTag(), u"onReceiveBatchHistory error"_s, failure);
+    }
+}
+
+QCoro::Task<void> QLSecureMessagingContentState::onReceiveTextMessage(QLMessage message)
+{
+    const auto self = shared_from_this();
+    const QLPubNubMessage& record = message.payload;
+    if (holds(record.id)) {
+        rest::Log::i(logTag(), u"Text message already recieved, ignoring."_s);
+        co_return;
+    }
+    const rest::QLContact sender = co_await senderOf(record.contactId);
+    if (!record.content)
+        throw FormatException("A text message without content");
+    const QLChatViewMessage shown
+        = QLChatViewMessage::textMessage(userUiType(sender), message.createdAt.value_or(0), record.id, *record.content);
+    if (holds(record.id))
+        co_return;
+    QList<QLChatViewMessage> list = state();
+    list.prepend(shown);
+    setState(sorted(std::move(list)));
+
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    const std::optional<QString> contactId = cache->contactId();
+    if (contactId && shown.author.id == *contactId)
+        updateStateWith(shown);
+    if (!contactId)
+        co_return;
+    const auto receipt = co_await cache->getReceipt(record.id, *contactId);
+    if (receipt && receipt->downloadedAt && receipt->readAt)
+        co_return;
+    if (!receipt || !receipt->downloadedAt)
+        co_await sendDownloadReceipt(record.id, *contactId);
+    if (const auto conversation = cache->getConversationByChannel(m_channel)) {
+        const auto chatUnread = m_ref.notifier(QLUnreadMessageStateFamily(conversation->dto.contextString));
+        co_await chatUnread->addId(record.id);
+    }
+    const auto allUnread = m_ref.notifier(qLAllUnreadMessageStateProvider);
+    co_await allUnread->setNewEnvelope(m_channel, record.id);
+}
+
+void QLSecureMessagingContentState::prependSystemLine(const QString& id, qint64 createdAt, const QString& text)
+{
+    if (holds(id))
+        return;
+    QList<QLChatViewMessage> list = state();
+    list.prepend(QLChatViewMessage::systemMessage(createdAt, id, text));
+    setState(std::move(list));
+}
+
+QCoro::Task<void> QLSecureMessagingContentState::onReceiveChatInvitation(QLMessage message)
+{
+    const auto self = shared_from_this();
+    const QLPubNubMessage& record = message.payload;
+    if (holds(record.id))
+        co_return;
+    const rest::QLContact inviter = co_await senderOf(record.contactId);
+    const auto chatTexts = texts();
+    if (!record.newToChatIds)
+        co_return;
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    QList<std::optional<rest::QLContact>> invited;
+    for (qint64 id : *record.newToChatIds)
+        invited.append(cache->getContactById(QString::number(id)));
+    spawn(m_ref.notifier(QLSecureMessagingUsersStateFamily(m_channel))->onReceiveInviteMessage(message));
+    prependSystemLine(record.id, message.createdAt.value_or(0),
+                      contentInvitedString(invited, *chatTexts, inviter, m_ref.read(qlChatUserProvider)));
+}
+
+QCoro::Task<void> QLSecureMessagingContentState::onReceiveJoinOrLeaveMessage(QLMessage message)
+{
+    const auto self = shared_from_this();
+    const QLPubNubMessage& record = message.payload;
+    if (holds(record.id))
+        co_return;
+    const rest::QLContact sender = co_await senderOf(record.contactId);
+    const auto chatTexts = texts();
+    const bool join = record.type == QLPubNubMessageType::join;
+    QString text;
+    if (contentIsMember(sender.dto.id, m_ref.read(qlChatUserProvider)))
+        text = join ? chatTexts->youJoinedChat() : chatTexts->youLeftChat();
+    else {
+        const QString name = contentDisplayName(userUiType(sender), *chatTexts);
+        text = join ? chatTexts->joinedChat(name) : chatTexts->leftChat(name);
+    }
+    prependSystemLine(record.id, message.createdAt.value_or(0), text);
+}
+
+QCoro::Task<void> QLSecureMessagingContentState::onReceiveNameChange(QLMessage message, QString newName)
+{
+    const auto self = shared_from_this();
+    const QLPubNubMessage& record = message.payload;
+    if (holds(record.id))
+        co_return;
+    m_ref.notifier(QLChatNameStateFamily(m_channel))->setName(newName);
+    const rest::QLContact sender = co_await senderOf(record.contactId);
+    const auto chatTexts = texts();
+    const QString by = contentIsMember(sender.dto.id, m_ref.read(qlChatUserProvider))
+        ? chatTexts->you()
+        : contentDisplayName(userUiType(sender), *chatTexts);
+    prependSystemLine(record.id, message.createdAt.value_or(0), chatTexts->changedNameToX(by, newName));
+}
+
+QCoro::Task<void> QLSecureMessagingContentState::sendMessage(QString text)
+{
+    const auto self = shared_from_this();
+    const auto chatTexts = texts();
+    QLChatViewMessage message = QLChatViewMessage::textMessage(
+        m_ref.read(qlChatUserProvider), QDateTime::currentMSecsSinceEpoch(),
+        QUuid::createUuid().toString(QUuid::WithoutBraces), text, QLChatViewMessageStatus::sending);
+    QList<QLChatViewMessage> list = state();
+    list.prepend(message);
+    setState(sorted(std::move(list)));
+    const auto pubSub = m_ref.read(qlPubNubServiceProvider);
+    std::exception_ptr failure;
+    try {
+        QLOutgoingText outgoing;
+        outgoing.id = message.id;
+        outgoing.text = message.text;
+        outgoing.createdAt = message.createdAt;
+        co_await pubSub->sendTextMessage(m_channel, outgoing);
+        message.status = QLChatViewMessageStatus::sent;
+        const QString pushText = chatTexts->newSecureMessage();
+        co_await pubSub->sendChannelNotification(pushText, m_channel);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        message.status = QLChatViewMessageStatus::error;
+        rest::Log::e(logTag(), u"sendMessage"_s, failure);
+    }
+    updateStateWith(message);
+}
+
+QCoro::Task<void> QLSecureMessagingContentState::resendMessage(QLChatViewMessage message)
+{
+    const auto self = shared_from_this();
+    // The placeholder is not a message: there is nothing to send.
+    if (isFetchingPlaceholder(message) || message.kind != QLChatViewMessageKind::text)
+        co_return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QLChatViewMessage copy = message;
+    copy.status = QLChatViewMessageStatus::sending;
+    copy.createdAt = now;
+    updateStateWith(copy);
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    std::exception_ptr failure;
+    try {
+        QLOutgoingText outgoing;
+        outgoing.id = copy.id;
+        outgoing.text = copy.text;
+        outgoing.createdAt = now;
+        const auto pubSub = m_ref.read(qlPubNubServiceProvider);
+        co_await pubSub->sendTextMessage(m_channel, outgoing);
+        copy.status = QLChatViewMessageStatus::delivered;
+        updateStateWith(copy);
+        co_await cache->setMessageState(copy.id, QLPubNubMessageState::delivered);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    QLChatViewMessage failed = message;
+    failed.status = QLChatViewMessageStatus::error;
+    failed.createdAt = now;
+    updateStateWith(failed);
+    try {
+        co_await cache->setMessageState(message.id, QLPubNubMessageState::error);
+    } catch (...) {
+        rest::Log::e(logTag(), u"retrySendingMessage"_s, std::current_exception());
+    }
+    rest::Log::e(logTag(), u"retrySendingMessage"_s, failure);
+}
+
+QCoro::Task<void> QLSecureMessagingContentState::deleteMessage(QLChatViewMessage message)
+{
+    const auto self = shared_from_this();
+    QList<QLChatViewMessage> list = state();
+    const qsizetype at = list.indexOf(message);
+    if (at < 0 || isFetchingPlaceholder(message)) {
+        // The id only: the text of an end-to-end message stays out of the log.
+        rest::Log::i(logTag(), u"did not remove the message: "_s + message.id);
+        co_return;
+    }
+    list.removeAt(at);
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    co_await cache->deleteMessage(message.id);
+    m_failed.removeIf([&](const QLChatViewMessage& failed) { return failed.id == message.id; });
+    setState(std::move(list));
+}
+
+QCoro::Task<void> QLSecureMessagingContentState::showActionSheetForErrorMessage(QLChatViewMessage message)
+{
+    const auto self = shared_from_this();
+    if (message.status != QLChatViewMessageStatus::error || isFetchingPlaceholder(message))
+        co_return;
+    const auto presenter = m_ref.read(qlFailedMessagePresenterProvider);
+    if (!presenter) {
+        rest::Log::w(logTag(), u"No sheet presenter for a failed message"_s);
+        co_return;
+    }
+    const auto chatTexts = texts();
+    const QString title = chatTexts->errorOccurredPleaseTryAgain();
+    const QString resendText = chatTexts->resend();
+    const QString deleteText = chatTexts->delete_();
+    const QString cancelText = chatTexts->cancel();
+    const QLSheetAction action = co_await presenter->showFailedMessageSheet(title, resendText, deleteText, cancelText);
+    switch (action) {
+    case QLSheetAction::delete_:
+        co_await deleteMessage(message);
+        break;
+    case QLSheetAction::resend:
+        co_await resendMessage(message);
+        break;
+    case QLSheetAction::cancel:
+        rest::Log::i(logTag(), u"user cancelled resending message"_s);
+        break;
+    }
+}
+
+void QLSecureMessagingContentState::updateStateWith(const QLChatViewMessage& message)
+{
+    QList<QLChatViewMessage> list = state();
+    const qsizetype at = indexOfId(list, message.id);
+    if (at >= 0) {
+        const bool wasError = list[at].status == QLChatViewMessageStatus::error;
+        list[at] = message;
+        if (message.status != QLChatViewMessageStatus::error) {
+            if (wasError)
+                list.move(at, 0);
+            if (receiptsOn()) {
+                const qsizetype marker = indexOfId(list, deliveredMarkerId());
+                if (marker >= 0)
+                    list.removeAt(marker);
+                list.prepend(deliveredMarker(message));
+            }
+        }
+    }
+    list = sorted(std::move(list));
+    m_failed = failedOf(list);
+    setState(std::move(list));
+}
+
+} // namespace ql::sm

@@ -1,0 +1,102 @@
+#pragma once
+
+// What the conversation of one chat shows: its text messages and system lines, newest first, the
+// marker of the member's last delivered message, the fetching placeholder until the first history page,
+// and the member's failed messages with their sheet (resend or delete).
+
+#include "kernel/providers/provider.h"
+#include "ql_secure_messaging/models/ql_conversation.h"
+#include "ql_secure_messaging/state/ql_chat_view_message.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace ql {
+class QLChatL10n;
+}
+
+namespace ql::sm {
+
+/// The choices of the failed-message sheet, in their order.
+enum class QLSheetAction { cancel, resend, delete_ };
+
+/// Shows the failed-message sheet: a title, the resend and delete actions and a separate cancel button.
+/// The screens give one; closing the sheet any other way answers cancel.
+class QLFailedMessagePresenter {
+public:
+    virtual ~QLFailedMessagePresenter() = default;
+    virtual QCoro::Task<QLSheetAction> showFailedMessageSheet(QString title, QString resend, QString deleteText,
+                                                              QString cancel) = 0;
+};
+
+/// The screens' sheet presenter; none: the sheet cannot be shown (logged, nothing happens).
+extern const Provider<std::shared_ptr<QLFailedMessagePresenter>> qlFailedMessagePresenterProvider;
+
+/// The conversation of one chat channel.
+class QLSecureMessagingContentState : public Notifier<QList<QLChatViewMessage>>,
+                                      public std::enable_shared_from_this<QLSecureMessagingContentState> {
+public:
+    static QString logTag() { return QStringLiteral("QLSecureMessagingContentState"); }
+    static QString deliveredMarkerId() { return QStringLiteral("Last_Delivered_Message"); }
+    static QString fetchingText() { return QStringLiteral("Fetching chat history..."); }
+
+    QLSecureMessagingContentState(Ref ref, QString channel);
+
+    /// The delivered marker of a message: a system line sharing its createdAt, metadata {"messageId"}.
+    static QLChatViewMessage deliveredMarker(const QLChatViewMessage& message);
+    /// The placeholder shown until the first history page.
+    static bool isFetchingPlaceholder(const QLChatViewMessage& message);
+    /// Newest first; stable, and the marker stays directly before the message it marks.
+    static QList<QLChatViewMessage> sorted(QList<QLChatViewMessage> messages);
+    /// True when `a` is newer than `b`.
+    static bool sortByCreatedAt(const QLChatViewMessage& a, const QLChatViewMessage& b);
+
+    QCoro::Task<void> onReceiveTextMessage(QLMessage message);
+    QCoro::Task<void> onReceiveBatchHistory(QList<QLChatViewMessage> page);
+    QCoro::Task<void> onReceiveChatInvitation(QLMessage message);
+    QCoro::Task<void> onReceiveJoinOrLeaveMessage(QLMessage message);
+    QCoro::Task<void> onReceiveNameChange(QLMessage message, QString newName);
+
+    /// Shows the text at once as sending, publishes it, then sent (with the chat push) or error;
+    /// a failure is logged ("sendMessage"), never passed on.
+    QCoro::Task<void> sendMessage(QString text);
+    /// Sends a failed message again under a new createdAt: delivered or error; no push.
+    QCoro::Task<void> resendMessage(QLChatViewMessage message);
+    /// Removes a shown message and its stored copy (stored only in state error).
+    QCoro::Task<void> deleteMessage(QLChatViewMessage message);
+    /// A failed message's sheet: resend, delete or cancel. Other messages: nothing.
+    QCoro::Task<void> showActionSheetForErrorMessage(QLChatViewMessage message);
+    /// Replaces the message of the same id, re-sorts, recomputes the failed messages and publishes.
+    void updateStateWith(const QLChatViewMessage& message);
+    void removeFetchingBatchHistoryMessage();
+    void removeLastDeliveryMessage();
+
+    const QString& channel() const { return m_channel; }
+    const QList<QLChatViewMessage>& failedMessages() const { return m_failed; }
+    bool historyReceived() const { return m_historyReceived; }
+
+private:
+    QList<QLChatViewMessage> build();
+    bool holds(const QString& id) const;
+    bool receiptsOn() const;
+    std::shared_ptr<const QLChatL10n> texts() const;
+    QCoro::Task<rest::QLContact> senderOf(QString contactId);
+    QCoro::Task<void> sendDownloadReceipt(QString messageId, QString contactId);
+    void prependSystemLine(const QString& id, qint64 createdAt, const QString& text);
+
+    Ref m_ref;
+    QString m_channel;
+    bool m_historyReceived = false;
+    QList<QLChatViewMessage> m_failed;
+};
+
+extern const NotifierProviderFamily<QLSecureMessagingContentState, QString> QLSecureMessagingContentStateFamily;
+
+/// Drops every conversation state (sign-out).
+void invalidateContentStates(const Ref& ref);
+
+} // namespace ql::sm
