@@ -20,6 +20,7 @@ using namespace Qt::StringLiterals;
 using namespace ql::sm;
 using ql::test::ChatFixture;
 using ql::test::FakeChatServer;
+using ql::test::FakePubSubService;
 using ql::test::run;
 using ql::test::runToEnd;
 
@@ -170,7 +171,16 @@ private:
         const auto unread = runToEnd(member.container().notifier(qLAllUnreadMessageStateProvider)->future());
         QVERIFY(!unread->failure);
         run(member.facade()->onAppResumed());
-        QVERIFY(member.pubSub()->subscribedChannels().contains(m_chat->organizationChannel(name)));
+        const QString orgChannel = m_chat->organizationChannel(name);
+        QVERIFY(member.pubSub()->subscribedChannels().contains(orgChannel));
+        // Listening from now on: the subscription's first poll has fetched the present timetoken.
+        QVERIFY(ChatFixture::waitFor([&] {
+            for (const auto& poll : m_a->server->requestsOf(FakePubSubService::Operation::subscribe)) {
+                if (poll.path.contains(orgChannel) && FakePubSubService::queryValue(poll, u"tt"_s).value_or(u"0"_s) != u"0"_s)
+                    return true;
+            }
+            return false;
+        }));
     }
 
     std::unique_ptr<ql::test::ChatTexts> m_texts;
