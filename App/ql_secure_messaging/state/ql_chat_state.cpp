@@ -45,19 +45,6 @@ std::exception_ptr notConnected()
     return std::make_exception_ptr(rest::NotConnectedException(u"Network not available"_s, -1));
 }
 
-bool isConnectionFailure(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const rest::NotConnectedException&) {
-        return true;
-    } catch (const rest::HttpFailure& http) {
-        return http.kind() == rest::HttpFailureKind::connectionError;
-    } catch (...) {
-        return false;
-    }
-}
-
 /// The connectivity state's value; unknown (loading or failed) counts as connected.
 bool connectedNow(const Ref& ref)
 {
@@ -125,6 +112,19 @@ QCoro::Task<void> runBuildOf(std::shared_ptr<N> notifier)
 }
 
 } // namespace
+
+bool isConnectionFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rest::NotConnectedException&) {
+        return true;
+    } catch (const rest::HttpFailure& http) {
+        return http.kind() == rest::HttpFailureKind::connectionError;
+    } catch (...) {
+        return false;
+    }
+}
 
 QList<rest::QLChatType> chatTypesOf(const ChatSegmentSet& segments)
 {

@@ -20,6 +20,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <set>
@@ -29,6 +30,9 @@ class ProviderContainer;
 }
 
 namespace ql::sm {
+
+/// A failure of the connection itself: no network, or the request never reached the server.
+bool isConnectionFailure(const std::exception_ptr& failure);
 
 /// The chat list's segments: directory chats, incident chats, video and audio calls.
 enum class ChatSegments { chats, incidents, calls };

@@ -9,6 +9,7 @@
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
+#include "ql_secure_messaging/state/ql_chat_state.h"
 
 #include <QSet>
 
@@ -29,19 +30,6 @@ struct ReceiptsTypingKeys {
 
 const Provider<std::shared_ptr<ReceiptsTypingKeys>> receiptsTypingKeysProvider(
     "receiptsTypingKeysProvider", [](Ref&) { return std::make_shared<ReceiptsTypingKeys>(); });
-
-bool receiptsFailureIsOffline(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const rest::NotConnectedException&) {
-        return true;
-    } catch (const rest::HttpFailure& http) {
-        return http.kind() == rest::HttpFailureKind::connectionError;
-    } catch (...) {
-        return false;
-    }
-}
 
 /// Adds `receipt` unless an equal one (same message and contact) is held.
 void addReceiptOnce(ReceiptList& receipts, const rest::QLMessageReceiptDto& receipt)
@@ -112,7 +100,7 @@ QCoro::Task<ReceiptList> QLSecureMessagingReceiptsState::build()
         serverFailure = std::current_exception();
     }
     try {
-        if (serverFailure && receiptsFailureIsOffline(serverFailure))
+        if (serverFailure && isConnectionFailure(serverFailure))
             fetched = co_await cache->getReceiptsForMessage(m_key.messageId);
         if (state().hasError())
             std::rethrow_exception(state().error());
