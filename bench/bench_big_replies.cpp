@@ -11,16 +11,11 @@
 // the end the process's peak resident memory. Run each case in a fresh process.
 
 #include "../tests/session/session_fixture.h"
+#include "inbox_screens.h"
 #include "core/audio/audio_player.h"
 #include "kernel/json/json.h"
 #include "kernel/qml_setup.h"
 #include "kit/task_outcome.h"
-#include "platform/color_scheme/fake_color_scheme_source.h"
-#include "ql_localization/language.h"
-#include "ql_localization/language_store.h"
-#include "ql_localization/localization.h"
-#include "ql_ui_toolkit/theme_mode_storage.h"
-#include "ql_ui_toolkit/theme_providers.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/mobile/alert/components/member_image_provider.h"
 #include "ui/mobile/alert/message_list.h"
@@ -44,11 +39,6 @@
 #include <algorithm>
 #include <cstdio>
 
-void qml_register_types_Quillorane_UiToolkit();
-void qml_register_types_Quillorane_Localization();
-void qml_register_types_Quillorane_AlertComponents();
-void qml_register_types_Quillorane_DesktopPages();
-void qml_register_types_Quillorane_AlertForms();
 void qml_register_types_Quillorane_Home();
 
 using namespace Qt::StringLiterals;
@@ -183,22 +173,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    qml_register_types_Quillorane_UiToolkit();
-    qml_register_types_Quillorane_Localization();
-    qml_register_types_Quillorane_AlertComponents();
-    qml_register_types_Quillorane_AlertForms();
-    qml_register_types_Quillorane_DesktopPages();
+    InboxScreens screens;
     qml_register_types_Quillorane_Home();
-    ql::MemoryLanguageStore languageStore;
-    ql::Language language(languageStore);
-    ql::Localization localization(language, QStringList {u"en-US"_s});
-    ql::Localization::setInstance(&localization);
-    ql::ui::MemoryThemeStore themeStore;
-    ql::ui::ThemeModeStorage themeStorage(themeStore);
-    ql::ui::ThemeModeProvider modes(themeStorage);
-    ql::platform::FakeColorSchemeSource colorScheme(false);
-    ql::ui::ThemeProvider theme(themeStorage, modes, colorScheme);
-    ql::ui::ThemeProvider::setInstance(&theme);
 
     auto home = std::make_unique<ql::test::SessionHome>(origin, origin);
     auto fixture = home->newRun();

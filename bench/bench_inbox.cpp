@@ -9,15 +9,10 @@
 //   block   the longest time the GUI thread did not come back to its event loop during each step.
 
 #include "../tests/session/session_fixture.h"
+#include "inbox_screens.h"
 #include "kit/fake_api_server.h"
 #include "kernel/async/spawn.h"
 #include "kernel/qml_setup.h"
-#include "platform/color_scheme/fake_color_scheme_source.h"
-#include "ql_localization/language.h"
-#include "ql_localization/language_store.h"
-#include "ql_localization/localization.h"
-#include "ql_ui_toolkit/theme_mode_storage.h"
-#include "ql_ui_toolkit/theme_providers.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/desktop/pages/inbox_page_state.h"
 #include "ui/mobile/alert/components/member_image_provider.h"
@@ -46,11 +41,6 @@
 #include <mutex>
 #include <vector>
 
-void qml_register_types_Quillorane_UiToolkit();
-void qml_register_types_Quillorane_Localization();
-void qml_register_types_Quillorane_AlertComponents();
-void qml_register_types_Quillorane_DesktopPages();
-void qml_register_types_Quillorane_AlertForms();
 
 using namespace Qt::StringLiterals;
 using Clock = std::chrono::steady_clock;
@@ -288,21 +278,7 @@ void print(const char* what, const Figures& app, const Figures& floor)
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
-    qml_register_types_Quillorane_UiToolkit();
-    qml_register_types_Quillorane_Localization();
-    qml_register_types_Quillorane_AlertComponents();
-    qml_register_types_Quillorane_AlertForms();
-    qml_register_types_Quillorane_DesktopPages();
-    ql::MemoryLanguageStore languageStore;
-    ql::Language language(languageStore);
-    ql::Localization localization(language, QStringList{u"en-US"_s});
-    ql::Localization::setInstance(&localization);
-    ql::ui::MemoryThemeStore themeStore;
-    ql::ui::ThemeModeStorage themeStorage(themeStore);
-    ql::ui::ThemeModeProvider modes(themeStorage);
-    ql::platform::FakeColorSchemeSource colorScheme(false);
-    ql::ui::ThemeProvider theme(themeStorage, modes, colorScheme);
-    ql::ui::ThemeProvider::setInstance(&theme);
+    InboxScreens screens;
 
     // "app": the page alone, for a profiler.
     const bool appOnly = argc > 1 && qstrcmp(argv[1], "app") == 0;
