@@ -56,6 +56,9 @@ QCoro::Task<QList<QLPubSubEnvelope>> QLFetchMessagesController::fetchPage()
 {
     const auto self = shared_from_this();
     const QLPubSubHistoryPage page = co_await m_client->fetchHistory(m_channel, kPageSize, state().cursor);
+    // Dropped meanwhile (sign-out, a new client): the page belongs to nobody.
+    if (!mounted())
+        co_return {};
     QList<QLPubSubEnvelope> newestFirst = page.messages;
     std::reverse(newestFirst.begin(), newestFirst.end());
     QLHistoryPaging next = state();
@@ -85,6 +88,8 @@ QCoro::Task<QLHistoryPage> QLFetchMessagesController::getMorePage()
     QLHistoryPage result;
     try {
         const QList<QLPubSubEnvelope> items = co_await fetchPage();
+        if (!mounted())
+            co_return {};
         if (items.isEmpty()) {
             // Nothing to read or store (no texts needed), but the conversation learns its history is in.
             spawn(m_ref.read(qlPubSubChatStateProvider)->onReceiveBatchHistory(m_channel, {}));
@@ -189,6 +194,8 @@ QCoro::Task<QList<QLMessage>> QLFetchMessagesController::getAll()
         co_return {};
     while (true) {
         const QList<QLPubSubEnvelope> page = co_await fetchPage();
+        if (!mounted())
+            co_return {};
         if (page.size() < kPageSize || state().cursor.value_or(0) == 0)
             break;
     }
@@ -197,6 +204,8 @@ QCoro::Task<QList<QLMessage>> QLFetchMessagesController::getAll()
     if (!fetched.isEmpty()) {
         const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
         const QList<QLPubNubMessage> records = co_await cache->decryptEnvelopes(fetched, m_channel);
+        if (!mounted())
+            co_return {};
         for (qsizetype i = 0; i < records.size(); ++i)
             messages.append(QLMessage {records[i], Timetoken::toCreatedAt(fetched[i].timetoken),
                                        QLPubNubMessageState::delivered, m_channel});
