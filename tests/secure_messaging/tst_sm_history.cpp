@@ -318,6 +318,18 @@ private slots:
         m_fx->facade()->invalidateChatStateProviders();
         QVERIFY(controller(u"C"_s)->isEmpty());
     }
+
+    // A page still on its way when sign-out drops its controller is dropped quietly: no error, no state.
+    void pageArrivingAfterSignOut()
+    {
+        publish(u"C"_s, textOf(kOther, u"m-1"_s), 1);
+        const auto pager = controller(u"C"_s);
+        auto pending = pager->getMore();
+        m_fx->facade()->invalidateChatStateProviders();
+        QVERIFY(run(std::move(pending)).isEmpty());
+        QVERIFY2(getMoreErrors().isEmpty(), qPrintable(getMoreErrors().join(u'\n')));
+        QVERIFY(controller(u"C"_s)->isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHistory)

@@ -1,5 +1,6 @@
 #include "ql_secure_messaging/state/ql_content_list_model.h"
 
+#include "ql_secure_messaging/extensions/ql_chat_display.h"
 #include "ql_secure_messaging/state/ql_content_state.h"
 
 using namespace Qt::StringLiterals;
@@ -68,9 +69,9 @@ QVariant QLChatMessageListModel::data(const QModelIndex& index, int role) const
     case AuthorLastNameRole:
         return message.author.lastName.value_or(QString());
     case AuthorActiveRole:
-        return message.author.metadata.isActive.value_or(false);
+        return isActive(message.author);
     case AuthorGroupsRole:
-        return QStringList(message.author.metadata.groups);
+        return QStringList(groups(message.author));
     case CreatedAtRole:
         return message.createdAt;
     case MessageIdRole:

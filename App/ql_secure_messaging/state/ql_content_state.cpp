@@ -3,6 +3,7 @@
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/ql_log.h"
+#include "ql_secure_messaging/extensions/ql_chat_display.h"
 #include "ql_secure_messaging/l10n/ql_chat_l10n_provider.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
@@ -29,56 +30,10 @@ struct ContentStateKeys {
 const Provider<std::shared_ptr<ContentStateKeys>> contentStateKeysProvider(
     "contentStateKeysProvider", [](Ref&) { return std::make_shared<ContentStateKeys>(); });
 
-QString contentDisplayName(const ChatUser& user, const QLChatL10n& texts)
-{
-    const QString name = user.firstName.value_or(QString()) + u' ' + user.lastName.value_or(QString());
-    if (name.trimmed().isEmpty())
-        return texts.deactivatedUser();
-    return user.metadata.isActive.value_or(false) ? name : name + u' ' + texts.deactivated();
-}
-
+// Nobody is the member while no member is known.
 bool contentIsMember(const QString& id, const ChatUser& member)
 {
     return !member.id.isEmpty() && id == member.id;
-}
-
-QString contentInvitedString(const QList<std::optional<rest::QLContact>>& invited, const QLChatL10n& texts,
-                             const rest::QLContact& inviter, const ChatUser& member)
-{
-    const auto nameOrYou = [&](const rest::QLContact& contact) {
-        return contentIsMember(contact.dto.id, member) ? texts.you() : contentDisplayName(userUiType(contact), texts);
-    };
-    QList<std::optional<rest::QLContact>> copy = invited;
-    if (contentIsMember(inviter.dto.id, member))
-        copy.removeIf([&](const auto& contact) { return contact && contentIsMember(contact->dto.id, member); });
-    bool removedLast = false;
-    std::optional<rest::QLContact> last;
-    if (copy.size() >= 2) {
-        last = invited.last();
-        const auto found = std::find_if(copy.begin(), copy.end(), [&](const std::optional<rest::QLContact>& entry) {
-            return entry.has_value() == last.has_value() && (!entry || entry->dto.id == last->dto.id);
-        });
-        if (found != copy.end()) {
-            copy.erase(found);
-            removedLast = true;
-        }
-    }
-    QStringList names;
-    for (const auto& entry : copy) {
-        if (!entry)
-            names.append(texts.deactivatedUser());
-        else if (entry->dto.id == inviter.dto.id)
-            continue;
-        else if (contentIsMember(entry->dto.id, member))
-            names.append(texts.you().toLower());
-        else
-            names.append(contentDisplayName(userUiType(*entry), texts));
-    }
-    QString joined = names.join(u", "_s);
-    if (removedLast)
-        joined += u' '
-            + texts.andAdditionToJoinedMessage(last ? contentDisplayName(userUiType(*last), texts) : texts.deactivatedUser());
-    return texts.xInvitedXToTheChat(nameOrYou(inviter), joined);
 }
 
 QList<QLChatViewMessage> failedOf(const QList<QLChatViewMessage>& messages)
@@ -343,7 +298,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveChatInvitation(QLMessa
         invited.append(cache->getContactById(QString::number(id)));
     spawn(m_ref.notifier(QLSecureMessagingUsersStateFamily(m_channel))->onReceiveInviteMessage(message));
     prependSystemLine(record.id, message.createdAt.value_or(0),
-                      contentInvitedString(invited, *chatTexts, inviter, m_ref.read(qlChatUserProvider)));
+                      invitedString(invited, *chatTexts, inviter, m_ref.read(qlChatUserProvider)));
 }
 
 QCoro::Task<void> QLSecureMessagingContentState::onReceiveJoinOrLeaveMessage(QLMessage message)
@@ -359,7 +314,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveJoinOrLeaveMessage(QLM
     if (contentIsMember(sender.dto.id, m_ref.read(qlChatUserProvider)))
         text = join ? chatTexts->youJoinedChat() : chatTexts->youLeftChat();
     else {
-        const QString name = contentDisplayName(userUiType(sender), *chatTexts);
+        const QString name = fullNameActivated(sender, *chatTexts);
         text = join ? chatTexts->joinedChat(name) : chatTexts->leftChat(name);
     }
     prependSystemLine(record.id, message.createdAt.value_or(0), text);
@@ -376,7 +331,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveNameChange(QLMessage m
     const auto chatTexts = texts();
     const QString by = contentIsMember(sender.dto.id, m_ref.read(qlChatUserProvider))
         ? chatTexts->you()
-        : contentDisplayName(userUiType(sender), *chatTexts);
+        : fullNameActivated(sender, *chatTexts);
     prependSystemLine(record.id, message.createdAt.value_or(0), chatTexts->changedNameToX(by, newName));
 }
 

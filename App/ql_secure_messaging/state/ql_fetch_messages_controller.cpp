@@ -3,6 +3,7 @@
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/ql_log.h"
+#include "ql_secure_messaging/extensions/ql_chat_display.h"
 #include "ql_secure_messaging/l10n/ql_chat_l10n_provider.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 #include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
@@ -26,69 +27,10 @@ struct FetchControllerKeys {
 const Provider<std::shared_ptr<FetchControllerKeys>> fetchControllerKeysProvider(
     "fetchControllerKeysProvider", [](Ref&) { return std::make_shared<FetchControllerKeys>(); });
 
-// Display name of a chat view user: the untrimmed name when active, with the deactivated suffix when
-// not, the deactivated user text when there is no name.
-QString historyDisplayName(const ChatUser& user, const QLChatL10n& texts)
-{
-    const QString name = user.firstName.value_or(QString()) + u' ' + user.lastName.value_or(QString());
-    if (name.trimmed().isEmpty())
-        return texts.deactivatedUser();
-    if (user.metadata.isActive.value_or(false))
-        return name;
-    return name + u' ' + texts.deactivated();
-}
-
 // Nobody is the member while no member is known (an unknown sender has an empty id too).
 bool isMember(const QString& id, const ChatUser& member)
 {
     return !member.id.isEmpty() && id == member.id;
-}
-
-QString historyNameOrYou(const rest::QLContact& contact, const ChatUser& member, const QLChatL10n& texts)
-{
-    return isMember(contact.dto.id, member) ? texts.you() : historyDisplayName(userUiType(contact), texts);
-}
-
-// The text of an invitation line: the invited names (the inviter left out, the member as "you", unknown
-// ids as the deactivated user) with the last one joined by "and".
-QString historyInvitedString(const QList<std::optional<rest::QLContact>>& invited, const QLChatL10n& texts,
-                             const rest::QLContact& inviter, const ChatUser& member)
-{
-    QList<std::optional<rest::QLContact>> copy = invited;
-    if (isMember(inviter.dto.id, member))
-        copy.removeIf([&](const auto& contact) { return contact && isMember(contact->dto.id, member); });
-    bool removedLast = false;
-    std::optional<rest::QLContact> last;
-    if (copy.size() >= 2) {
-        last = invited.last();
-        const auto sameEntry = [&](const std::optional<rest::QLContact>& entry) {
-            return entry.has_value() == last.has_value() && (!entry || entry->dto.id == last->dto.id);
-        };
-        const auto found = std::find_if(copy.begin(), copy.end(), sameEntry);
-        if (found != copy.end()) {
-            copy.erase(found);
-            removedLast = true;
-        }
-    }
-    QStringList names;
-    for (const auto& entry : copy) {
-        if (!entry)
-            names.append(texts.deactivatedUser());
-        else if (entry->dto.id == inviter.dto.id)
-            continue;
-        else if (isMember(entry->dto.id, member))
-            names.append(texts.you().toLower());
-        else if (entry->isActive)
-            names.append(historyNameOrYou(*entry, member, texts));
-        else
-            names.append(historyDisplayName(userUiType(*entry), texts));
-    }
-    QString joined = names.join(u", "_s);
-    // An unknown last invitee is named like the others rather than dropped.
-    if (removedLast)
-        joined += u' ' + texts.andAdditionToJoinedMessage(last ? historyDisplayName(userUiType(*last), texts)
-                                                               : texts.deactivatedUser());
-    return texts.xInvitedXToTheChat(historyNameOrYou(inviter, member, texts), joined);
 }
 
 } // namespace
@@ -114,6 +56,9 @@ QCoro::Task<QList<QLPubSubEnvelope>> QLFetchMessagesController::fetchPage()
 {
     const auto self = shared_from_this();
     const QLPubSubHistoryPage page = co_await m_client->fetchHistory(m_channel, kPageSize, state().cursor);
+    // Dropped meanwhile (sign-out, a new client): the page belongs to nobody.
+    if (!mounted())
+        co_return {};
     QList<QLPubSubEnvelope> newestFirst = page.messages;
     std::reverse(newestFirst.begin(), newestFirst.end());
     QLHistoryPaging next = state();
@@ -143,6 +88,8 @@ QCoro::Task<QLHistoryPage> QLFetchMessagesController::getMorePage()
     QLHistoryPage result;
     try {
         const QList<QLPubSubEnvelope> items = co_await fetchPage();
+        if (!mounted())
+            co_return {};
         if (items.isEmpty()) {
             // Nothing to read or store (no texts needed), but the conversation learns its history is in.
             spawn(m_ref.read(qlPubSubChatStateProvider)->onReceiveBatchHistory(m_channel, {}));
@@ -215,17 +162,17 @@ QCoro::Task<std::optional<QLChatViewMessage>> QLFetchMessagesController::viewMes
     case QLPubNubMessageType::join:
         co_return QLChatViewMessage::systemMessage(
             createdAt, record.id,
-            own ? texts.youJoinedChat() : texts.joinedChat(historyDisplayName(userUiType(*sender), texts)));
+            own ? texts.youJoinedChat() : texts.joinedChat(fullNameActivated(*sender, texts)));
     case QLPubNubMessageType::leave:
         co_return QLChatViewMessage::systemMessage(
             createdAt, record.id,
-            own ? texts.youLeftChat() : texts.leftChat(historyDisplayName(userUiType(*sender), texts)));
+            own ? texts.youLeftChat() : texts.leftChat(fullNameActivated(*sender, texts)));
     case QLPubNubMessageType::nameChange:
         if (!record.newName)
             co_return std::nullopt;
         co_return QLChatViewMessage::systemMessage(
             createdAt, record.id,
-            texts.changedNameToX(own ? texts.you() : historyDisplayName(userUiType(*sender), texts), *record.newName));
+            texts.changedNameToX(own ? texts.you() : fullNameActivated(*sender, texts), *record.newName));
     case QLPubNubMessageType::chatInvitation: {
         if (!record.newToChatIds)
             co_return std::nullopt;
@@ -233,7 +180,7 @@ QCoro::Task<std::optional<QLChatViewMessage>> QLFetchMessagesController::viewMes
         for (qint64 id : *record.newToChatIds)
             invited.append(cache->getContactById(QString::number(id)));
         co_return QLChatViewMessage::systemMessage(createdAt, record.id,
-                                                   historyInvitedString(invited, texts, *sender, member));
+                                                   invitedString(invited, texts, *sender, member));
     }
     default:
         co_return std::nullopt;
@@ -247,6 +194,8 @@ QCoro::Task<QList<QLMessage>> QLFetchMessagesController::getAll()
         co_return {};
     while (true) {
         const QList<QLPubSubEnvelope> page = co_await fetchPage();
+        if (!mounted())
+            co_return {};
         if (page.size() < kPageSize || state().cursor.value_or(0) == 0)
             break;
     }
@@ -255,6 +204,8 @@ QCoro::Task<QList<QLMessage>> QLFetchMessagesController::getAll()
     if (!fetched.isEmpty()) {
         const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
         const QList<QLPubNubMessage> records = co_await cache->decryptEnvelopes(fetched, m_channel);
+        if (!mounted())
+            co_return {};
         for (qsizetype i = 0; i < records.size(); ++i)
             messages.append(QLMessage {records[i], Timetoken::toCreatedAt(fetched[i].timetoken),
                                        QLPubNubMessageState::delivered, m_channel});
