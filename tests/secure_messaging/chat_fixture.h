@@ -30,14 +30,26 @@ public:
     static QString authKey() { return QStringLiteral("auth-key-0001"); }
 
     explicit ChatFixture(bool withDevice = true, std::vector<Override> overrides = {})
+        : ChatFixture(nullptr, QStringLiteral("a-1"), QStringLiteral("t"), withDevice, std::move(overrides))
     {
-        service.start();
-        service.addKeySet(QStringLiteral("pk-1"), QStringLiteral("sk-1"));
-        service.addKeySet(QStringLiteral("pk-dev-1"), QStringLiteral("sk-dev-1"));
-        service.grant(authKey(), contactId(), {QStringLiteral("*")});
-        fx = std::make_unique<SmFixture>(&service);
+    }
+
+    /// A second engine in the same process: signed in as `account` (its access token made with `tag`)
+    /// against `sharedServer`, another fixture's service, instead of its own. Its home is made while
+    /// it is built; the engine keeps the folder and the preferences it read then.
+    ChatFixture(FakePubSubService* sharedServer, const QString& account, const QString& tag, bool withDevice = false,
+                std::vector<Override> overrides = {})
+        : server(sharedServer ? sharedServer : &service)
+    {
+        if (!sharedServer) {
+            service.start();
+            service.addKeySet(QStringLiteral("pk-1"), QStringLiteral("sk-1"));
+            service.addKeySet(QStringLiteral("pk-dev-1"), QStringLiteral("sk-dev-1"));
+            service.grant(authKey(), contactId(), {QStringLiteral("*")});
+        }
+        fx = std::make_unique<SmFixture>(server);
         auto network = std::make_shared<sm::QLPubSubNetwork>();
-        network->origin = service.origin();
+        network->origin = server->origin();
         network->clock = &fx->clock;
         network->random = &random;
         network->manager = std::make_shared<QNetworkAccessManager>();
@@ -51,7 +63,7 @@ public:
         fx->extraOverrides.insert(fx->extraOverrides.end(), overrides.begin(), overrides.end());
         fx->programParts = true;
         fx->start();
-        fx->signIn(QStringLiteral("a-1"), "123");
+        fx->signIn(account, "123", rest::QLRegion::us, tag);
         fx->initialize();
         if (withDevice)
             run(cache()->setDevice(deviceRecord()));
@@ -128,7 +140,7 @@ public:
     QList<RecordedRequest> apiRequests() const
     {
         QList<RecordedRequest> api;
-        for (const RecordedRequest& request : service.requests()) {
+        for (const RecordedRequest& request : server->requests()) {
             if (request.path.startsWith(QStringLiteral("/api/")))
                 api.append(request);
         }
@@ -142,6 +154,8 @@ public:
     }
 
     FakePubSubService service;
+    /// The service this engine talks to: its own, or the one it shares.
+    FakePubSubService* server = &service;
     std::unique_ptr<SmFixture> fx;
     std::shared_ptr<QNetworkAccessManager> manager;
     ServerKeys keys;

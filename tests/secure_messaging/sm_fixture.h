@@ -189,12 +189,14 @@ public:
     std::shared_ptr<sm::QLSecureMessagingCache> cache() { return container->read(sm::qlSecureMessagingCacheProvider); }
     std::shared_ptr<rest::QLInterceptorCache> accounts() { return container->read(rest::qlInterceptorCacheProvider); }
 
-    /// Signs `account` in to organisation `orgIdJson` (a JSON number or text) and makes it current.
-    void signIn(const QString& account, const QByteArray& orgIdJson, rest::QLRegion region = rest::QLRegion::us)
+    /// Signs `account` in to organisation `orgIdJson` (a JSON number or text) and makes it current; `tag`
+    /// tells the access tokens of two sign-ins apart.
+    void signIn(const QString& account, const QByteArray& orgIdJson, rest::QLRegion region = rest::QLRegion::us,
+                const QString& tag = QStringLiteral("t"))
     {
         auto store = accounts();
         run(store->init());
-        run(store->saveAuthorization(test::signIn(account, orgIdJson, QStringLiteral("t")), region));
+        run(store->saveAuthorization(test::signIn(account, orgIdJson, tag), region));
     }
 
     /// Loads the account store and the chat cache, as the session does at start-up.
