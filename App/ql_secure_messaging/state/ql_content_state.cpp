@@ -16,6 +16,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -116,7 +118,17 @@ QList<QLChatViewMessage> QLSecureMessagingContentState::sorted(QList<QLChatViewM
     std::optional<QLChatViewMessage> marker;
     if (at >= 0)
         marker = messages.takeAt(at);
-    std::stable_sort(messages.begin(), messages.end(), sortByCreatedAt);
+    // Sorted by position, then rebuilt: moving the messages themselves through the sort's rotations trips a
+    // false "may be used uninitialized" of GCC 12 on their optional texts.
+    std::vector<qsizetype> order(static_cast<std::size_t>(messages.size()));
+    std::iota(order.begin(), order.end(), qsizetype {0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&messages](qsizetype a, qsizetype b) { return sortByCreatedAt(messages[a], messages[b]); });
+    QList<QLChatViewMessage> inOrder;
+    inOrder.reserve(messages.size());
+    for (const qsizetype index : order)
+        inOrder.append(messages[index]);
+    messages = std::move(inOrder);
     if (marker) {
         const qsizetype target = indexOfId(messages, marker->metadata.value(u"messageId"_s).toString());
         messages.insert(target >= 0 ? target : 0, *marker);
