@@ -16,7 +16,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -114,26 +113,33 @@ bool QLSecureMessagingContentState::sortByCreatedAt(const QLChatViewMessage& a, 
 
 QList<QLChatViewMessage> QLSecureMessagingContentState::sorted(QList<QLChatViewMessage> messages)
 {
-    const qsizetype at = indexOfId(messages, deliveredMarkerId());
-    std::optional<QLChatViewMessage> marker;
-    if (at >= 0)
-        marker = messages.takeAt(at);
-    // Sorted by position, then rebuilt: moving the messages themselves through the sort's rotations trips a
-    // false "may be used uninitialized" of GCC 12 on their optional texts.
-    std::vector<qsizetype> order(static_cast<std::size_t>(messages.size()));
-    std::iota(order.begin(), order.end(), qsizetype {0});
+    // Sorted by position and built anew by appending: moving the messages themselves (the sort's rotations, an
+    // insertion) trips a false "may be used uninitialized" of GCC 12 on their optional texts.
+    const qsizetype markerAt = indexOfId(messages, deliveredMarkerId());
+    const QString markedId = markerAt >= 0 ? messages[markerAt].metadata.value(u"messageId"_s).toString() : QString();
+    std::vector<qsizetype> order;
+    order.reserve(static_cast<std::size_t>(messages.size()));
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (i != markerAt)
+            order.push_back(i);
+    }
     std::stable_sort(order.begin(), order.end(),
                      [&messages](qsizetype a, qsizetype b) { return sortByCreatedAt(messages[a], messages[b]); });
-    QList<QLChatViewMessage> inOrder;
-    inOrder.reserve(messages.size());
-    for (const qsizetype index : order)
-        inOrder.append(messages[index]);
-    messages = std::move(inOrder);
-    if (marker) {
-        const qsizetype target = indexOfId(messages, marker->metadata.value(u"messageId"_s).toString());
-        messages.insert(target >= 0 ? target : 0, *marker);
+    // The marker stands directly before its message, or first when that message is gone.
+    bool placed = markerAt < 0
+        || std::none_of(order.begin(), order.end(), [&](qsizetype index) { return messages[index].id == markedId; });
+    QList<QLChatViewMessage> result;
+    result.reserve(messages.size());
+    if (markerAt >= 0 && placed)
+        result.append(messages[markerAt]);
+    for (const qsizetype index : order) {
+        if (!placed && messages[index].id == markedId) {
+            result.append(messages[markerAt]);
+            placed = true;
+        }
+        result.append(messages[index]);
     }
-    return messages;
+    return result;
 }
 
 bool QLSecureMessagingContentState::holds(const QString& id) const
@@ -472,8 +478,11 @@ void QLSecureMessagingContentState::updateStateWith(const QLChatViewMessage& mes
         const bool wasError = list[at].status == QLChatViewMessageStatus::error;
         list[at] = message;
         if (message.status != QLChatViewMessageStatus::error) {
-            if (wasError)
-                list.move(at, 0);
+            if (wasError && at > 0) {
+                // Taken out and put first (moving it in place trips a false warning of GCC 12).
+                QLChatViewMessage resent = list.takeAt(at);
+                list.prepend(std::move(resent));
+            }
             if (receiptsOn()) {
                 const qsizetype marker = indexOfId(list, deliveredMarkerId());
                 if (marker >= 0)
