@@ -20,7 +20,7 @@ using ql::test::ChatFixture;
 using ql::test::Reply;
 using ql::test::run;
 using Op = ql::test::FakePubSubService::Operation;
-using Status = QLChatViewMessageStatus;
+using Status = ChatViewMessageStatus;
 
 namespace {
 
@@ -31,15 +31,15 @@ ChatUser userOf(const QString& id, const QString& first)
     return ChatUser {id, first, u"Last"_s, ChatUserMetadata {true, {}}};
 }
 
-QLChatViewMessage textAt(const QString& authorId, const QString& id, qint64 createdAt, Status status = Status::sent)
+ChatViewMessage textAt(const QString& authorId, const QString& id, qint64 createdAt, Status status = Status::sent)
 {
-    return QLChatViewMessage::textMessage(userOf(authorId, u"A"_s), createdAt, id, u"text "_s + id, status);
+    return chatTextMessage(userOf(authorId, u"A"_s), createdAt, id, u"text "_s + id, status);
 }
 
-QStringList idsOf(const QList<QLChatViewMessage>& messages)
+QStringList idsOf(const QList<ChatViewMessage>& messages)
 {
     QStringList ids;
-    for (const QLChatViewMessage& message : messages)
+    for (const ChatViewMessage& message : messages)
         ids.append(message.id.isEmpty() ? u"<placeholder>"_s : message.id);
     return ids;
 }
@@ -77,7 +77,7 @@ class TestContentState : public QObject {
     {
         return m_fx->container().notifier(QLSecureMessagingContentStateFamily(u"C"_s));
     }
-    QList<QLChatViewMessage> shown() { return m_fx->container().read(QLSecureMessagingContentStateFamily(u"C"_s)); }
+    QList<ChatViewMessage> shown() { return m_fx->container().read(QLSecureMessagingContentStateFamily(u"C"_s)); }
     void receiptsOn(bool on)
     {
         rest::QLOrganizationSettingsDto settings;
@@ -119,7 +119,7 @@ private slots:
     // The placeholder shows until the first page, which removes it; it is never a failed message.
     void placeholderUntilFirstPage()
     {
-        QList<QLChatViewMessage> before = shown();
+        QList<ChatViewMessage> before = shown();
         QCOMPARE(before.size(), 1);
         QCOMPARE(before[0].text, u"Fetching chat history..."_s);
         QCOMPARE(before[0].createdAt, 0);
@@ -182,7 +182,7 @@ private slots:
         got.removeAll(u"o-3"_s); // the failed one keeps its place by time
         QCOMPARE(got, ids);
         if (receipts) {
-            const QLChatViewMessage marker = shown()[idsOf(shown()).indexOf(u"Last_Delivered_Message"_s)];
+            const ChatViewMessage marker = shown()[idsOf(shown()).indexOf(u"Last_Delivered_Message"_s)];
             QCOMPARE(marker.metadata.value(u"messageId"_s).toString(), u"o-2"_s);
             QCOMPARE(marker.createdAt, 3000);
             // A later page keeps the one marker, still before its message.
@@ -246,7 +246,7 @@ private slots:
         if (refused)
             m_fx->service.failNext(Op::publish, 403);
         run(content()->sendMessage(u"hello there"_s));
-        const QList<QLChatViewMessage> list = shown();
+        const QList<ChatViewMessage> list = shown();
         QCOMPARE(list.size(), 1);
         QCOMPARE(list[0].text, u"hello there"_s);
         QCOMPARE(list[0].author.id, ChatFixture::contactId());
@@ -263,7 +263,7 @@ private slots:
         m_fx->service.failNext(Op::publish, 403);
         run(content()->sendMessage(u"retry me"_s));
         run(content()->onReceiveTextMessage(storedText(kPeer, u"l-9"_s, QDateTime::currentMSecsSinceEpoch() - 1)));
-        const QLChatViewMessage failed = content()->failedMessages().value(0);
+        const ChatViewMessage failed = content()->failedMessages().value(0);
         QCOMPARE(failed.status, Status::error);
 
         m_presenter->answer = QLSheetAction::resend;
@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(m_presenter->shown.size(), 1);
         QCOMPARE(m_presenter->shown[0], (QStringList {u"An error occurred. Please try again."_s, u"Resend"_s,
                                                       u"Delete"_s, u"Cancel"_s}));
-        const QList<QLChatViewMessage> list = shown();
+        const QList<ChatViewMessage> list = shown();
         QCOMPARE(list[0].id, failed.id); // newest now
         QCOMPARE(list[0].status, Status::delivered);
         QVERIFY(list[0].createdAt > failed.createdAt);
@@ -291,7 +291,7 @@ private slots:
         run(content()->onReceiveBatchHistory({}));
         m_fx->service.failNext(Op::publish, 403);
         run(content()->sendMessage(u"secret words"_s));
-        const QLChatViewMessage failed = content()->failedMessages().value(0);
+        const ChatViewMessage failed = content()->failedMessages().value(0);
         run(content()->deleteMessage(failed));
         QVERIFY(shown().isEmpty());
         QVERIFY(content()->failedMessages().isEmpty());
@@ -307,7 +307,7 @@ private slots:
     // Sorting is stable and keeps the marker directly before its message.
     void stableSort()
     {
-        QList<QLChatViewMessage> list {textAt(kPeer, u"a"_s, 1000), textAt(kPeer, u"b"_s, 2000),
+        QList<ChatViewMessage> list {textAt(kPeer, u"a"_s, 1000), textAt(kPeer, u"b"_s, 2000),
                                        textAt(kPeer, u"c"_s, 1000)};
         list.prepend(QLSecureMessagingContentState::deliveredMarker(list[2]));
         QCOMPARE(idsOf(QLSecureMessagingContentState::sorted(list)),

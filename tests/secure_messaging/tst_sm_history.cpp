@@ -56,10 +56,10 @@ QLPubNubMessage textOf(const QString& contactId, const QString& id, const QStrin
     return record;
 }
 
-QStringList idsOf(const QList<QLChatViewMessage>& messages)
+QStringList idsOf(const QList<ChatViewMessage>& messages)
 {
     QStringList ids;
-    for (const QLChatViewMessage& message : messages)
+    for (const ChatViewMessage& message : messages)
         ids.append(message.id);
     return ids;
 }
@@ -126,20 +126,20 @@ private slots:
         const auto pager = controller(u"C"_s);
         QVERIFY(pager->isEmpty());
 
-        const QList<QLChatViewMessage> first = run(pager->getMore());
+        const QList<ChatViewMessage> first = run(pager->getMore());
         QCOMPARE(first.size(), 15);
         QVERIFY(!pager->isEmpty());
         QVERIFY(idsOf(first).contains(u"m-40"_s));
         QVERIFY(idsOf(first).contains(u"m-26"_s));
         QCOMPARE(first.first().author.id, kOther);
         QCOMPARE(first.first().author.firstName, u"Olga"_s);
-        QCOMPARE(first.first().status, QLChatViewMessageStatus::sent);
-        QCOMPARE(first.first().kind, QLChatViewMessageKind::text);
+        QCOMPARE(first.first().status, ChatViewMessageStatus::sent);
+        QCOMPARE(first.first().kind, ChatViewMessageKind::text);
         QVERIFY(stored(u"m-30"_s));
         QVERIFY(!stored(u"m-25"_s));
 
         QCOMPARE(run(pager->getMore()).size(), 15);
-        const QList<QLChatViewMessage> third = run(pager->getMore());
+        const QList<ChatViewMessage> third = run(pager->getMore());
         QCOMPARE(third.size(), 10);
         QVERIFY(idsOf(third).contains(u"m-1"_s));
         QVERIFY(stored(u"m-1"_s));
@@ -186,7 +186,7 @@ private slots:
                 publish(u"C"_s, textOf(u"555"_s, u"m-8"_s), i, u"555"_s);
             }
         }
-        const QList<QLChatViewMessage> page = run(controller(u"C"_s)->getMore());
+        const QList<ChatViewMessage> page = run(controller(u"C"_s)->getMore());
         QCOMPARE(page.size(), 14);
         QVERIFY(!idsOf(page).contains(u"m-8"_s));
         QVERIFY(stored(u"m-7"_s));
@@ -231,7 +231,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, system);
         publish(u"C"_s, record, 1, record.contactId);
-        const QList<QLChatViewMessage> page = run(controller(u"C"_s)->getMore());
+        const QList<ChatViewMessage> page = run(controller(u"C"_s)->getMore());
         QVERIFY(stored(u"r"_s));
         QVERIFY(receiptsSent(page.size()));
         if (text.isEmpty()) {
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(page[0].text, text);
         QCOMPARE(page[0].id, u"r"_s);
         QCOMPARE(page[0].createdAt, kBaseMs + 1000);
-        QCOMPARE(page[0].kind, system ? QLChatViewMessageKind::system : QLChatViewMessageKind::text);
+        QCOMPARE(page[0].kind, system ? ChatViewMessageKind::system : ChatViewMessageKind::text);
         QCOMPARE(page[0].author.id, system ? u"system"_s : kOther);
     }
 
@@ -251,7 +251,7 @@ private slots:
     {
         m_fx->service.on("GET", "/api/v2/secure-chats/contacts/555", Reply::json(400, "{}"));
         publish(u"C"_s, recordOf(QLPubNubMessageType::join, u"555"_s, u"r"_s), 1, u"555"_s);
-        const QList<QLChatViewMessage> page = run(controller(u"C"_s)->getMore());
+        const QList<ChatViewMessage> page = run(controller(u"C"_s)->getMore());
         QCOMPARE(page.size(), 1);
         QCOMPARE(page[0].text, u"(Deactivated User) has joined the chat."_s);
         QVERIFY(receiptsSent(1));

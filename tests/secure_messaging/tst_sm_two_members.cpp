@@ -29,10 +29,10 @@ namespace {
 const QString kTwoMembersText = u"hello"_s;
 
 /// The first text message of `messages` with `text`; none when absent.
-std::optional<QLChatViewMessage> textIn(const QList<QLChatViewMessage>& messages, const QString& text)
+std::optional<ChatViewMessage> textIn(const QList<ChatViewMessage>& messages, const QString& text)
 {
-    for (const QLChatViewMessage& message : messages) {
-        if (message.kind == QLChatViewMessageKind::text && message.text == text)
+    for (const ChatViewMessage& message : messages) {
+        if (message.kind == ChatViewMessageKind::text && message.text == text)
             return message;
     }
     return std::nullopt;
@@ -107,13 +107,13 @@ private slots:
         const auto sent = textIn(m_a->container().read(QLSecureMessagingContentStateFamily(channel)), kTwoMembersText);
         QVERIFY(sent);
         QCOMPARE(sent->author.id, u"1001"_s);
-        QVERIFY(sent->status != QLChatViewMessageStatus::error);
+        QVERIFY(sent->status != ChatViewMessageStatus::error);
 
         // B's conversation shows it by A, and it counts as unread for B.
         QVERIFY(ChatFixture::waitFor([&] {
             return textIn(m_b->container().read(QLSecureMessagingContentStateFamily(channel)), kTwoMembersText).has_value();
         }));
-        const QLChatViewMessage received
+        const ChatViewMessage received
             = *textIn(m_b->container().read(QLSecureMessagingContentStateFamily(channel)), kTwoMembersText);
         QCOMPARE(received.id, sent->id);
         QCOMPARE(received.author.id, u"1001"_s);

@@ -5,7 +5,7 @@
 #include "ql_secure_messaging/models/ql_base_message.h"
 #include "ql_secure_messaging/models/ql_conversation.h"
 #include "ql_secure_messaging/pubsub/ql_pubsub_client.h"
-#include "ql_secure_messaging/state/ql_chat_view_message.h"
+#include "ql_secure_messaging/models/ql_chat_view_message.h"
 
 #include <QDateTime>
 #include <QList>
@@ -52,7 +52,7 @@ public:
     /// The history pager's first page of a channel; none when the pager has fetched before.
     virtual QCoro::Task<std::optional<QList<QLMessage>>> firstHistoryPage(QString channel) = 0;
     /// A history page of a chat as chat view messages, for its conversation; by default nothing.
-    virtual QCoro::Task<void> onReceiveBatchHistory(QString channel, QList<QLChatViewMessage> messages)
+    virtual QCoro::Task<void> onReceiveBatchHistory(QString channel, QList<ChatViewMessage> messages)
     {
         Q_UNUSED(channel);
         Q_UNUSED(messages);

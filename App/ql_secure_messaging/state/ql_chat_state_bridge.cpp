@@ -42,7 +42,7 @@ public:
     {
         co_await content(channel)->onReceiveNameChange(std::move(message), std::move(newName));
     }
-    QCoro::Task<void> onReceiveBatchHistory(QString channel, QList<QLChatViewMessage> messages) override
+    QCoro::Task<void> onReceiveBatchHistory(QString channel, QList<ChatViewMessage> messages) override
     {
         co_await content(channel)->onReceiveBatchHistory(std::move(messages));
     }

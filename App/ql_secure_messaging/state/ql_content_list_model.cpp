@@ -12,10 +12,10 @@ QLChatMessageListModel::QLChatMessageListModel(ProviderContainer& container, QSt
 {
     m_subscription = container.listen(
         QLSecureMessagingContentStateFamily(channel),
-        [this](const auto&, const QList<QLChatViewMessage>& next) { reset(next); }, true);
+        [this](const auto&, const QList<ChatViewMessage>& next) { reset(next); }, true);
 }
 
-void QLChatMessageListModel::reset(const QList<QLChatViewMessage>& messages)
+void QLChatMessageListModel::reset(const QList<ChatViewMessage>& messages)
 {
     const bool countChanges = messages.size() != m_messages.size();
     beginResetModel();
@@ -30,26 +30,26 @@ int QLChatMessageListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_messages.size());
 }
 
-QString QLChatMessageListModel::kindName(QLChatViewMessageKind kind)
+QString QLChatMessageListModel::kindName(ChatViewMessageKind kind)
 {
-    return kind == QLChatViewMessageKind::text ? u"text"_s : u"system"_s;
+    return chatViewMessageKindName(kind);
 }
 
-QString QLChatMessageListModel::statusName(QLChatViewMessageStatus status)
+QString QLChatMessageListModel::statusName(std::optional<ChatViewMessageStatus> status)
 {
-    switch (status) {
-    case QLChatViewMessageStatus::sending:
+    if (!status)
+        return u"none"_s;
+    switch (*status) {
+    case ChatViewMessageStatus::sending:
         return u"sending"_s;
-    case QLChatViewMessageStatus::sent:
+    case ChatViewMessageStatus::sent:
         return u"sent"_s;
-    case QLChatViewMessageStatus::delivered:
+    case ChatViewMessageStatus::delivered:
         return u"delivered"_s;
-    case QLChatViewMessageStatus::seen:
+    case ChatViewMessageStatus::seen:
         return u"seen"_s;
-    case QLChatViewMessageStatus::error:
+    case ChatViewMessageStatus::error:
         return u"error"_s;
-    case QLChatViewMessageStatus::none:
-        break;
     }
     return u"none"_s;
 }
@@ -58,7 +58,7 @@ QVariant QLChatMessageListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_messages.size())
         return {};
-    const QLChatViewMessage& message = m_messages[index.row()];
+    const ChatViewMessage& message = m_messages[index.row()];
     switch (role) {
     case KindRole:
         return kindName(message.kind);

@@ -3,10 +3,12 @@
 // One conversation's messages for QML: a list model over the chat's content state, newest first.
 
 #include "kernel/providers/provider_container.h"
-#include "ql_secure_messaging/state/ql_chat_view_message.h"
+#include "ql_secure_messaging/models/ql_chat_view_message.h"
 
 #include <QAbstractListModel>
 #include <QList>
+
+#include <optional>
 
 namespace ql::sm {
 
@@ -38,17 +40,17 @@ public:
     int count() const { return int(m_messages.size()); }
 
     /// "text" or "system".
-    static QString kindName(QLChatViewMessageKind kind);
+    static QString kindName(ChatViewMessageKind kind);
     /// "none", "sending", "sent", "delivered", "seen" or "error".
-    static QString statusName(QLChatViewMessageStatus status);
+    static QString statusName(std::optional<ChatViewMessageStatus> status);
 
 Q_SIGNALS:
     void countChanged();
 
 private:
-    void reset(const QList<QLChatViewMessage>& messages);
+    void reset(const QList<ChatViewMessage>& messages);
 
-    QList<QLChatViewMessage> m_messages;
+    QList<ChatViewMessage> m_messages;
     Subscription m_subscription;
 };
 

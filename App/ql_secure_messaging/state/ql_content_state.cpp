@@ -37,17 +37,17 @@ bool contentIsMember(const QString& id, const ChatUser& member)
     return !member.id.isEmpty() && id == member.id;
 }
 
-QList<QLChatViewMessage> failedOf(const QList<QLChatViewMessage>& messages)
+QList<ChatViewMessage> failedOf(const QList<ChatViewMessage>& messages)
 {
-    QList<QLChatViewMessage> failed;
-    for (const QLChatViewMessage& message : messages) {
-        if (message.status == QLChatViewMessageStatus::error && !QLSecureMessagingContentState::isFetchingPlaceholder(message))
+    QList<ChatViewMessage> failed;
+    for (const ChatViewMessage& message : messages) {
+        if (message.status == ChatViewMessageStatus::error && !QLSecureMessagingContentState::isFetchingPlaceholder(message))
             failed.append(message);
     }
     return failed;
 }
 
-qsizetype indexOfId(const QList<QLChatViewMessage>& messages, const QString& id)
+qsizetype indexOfId(const QList<ChatViewMessage>& messages, const QString& id)
 {
     for (qsizetype i = 0; i < messages.size(); ++i) {
         if (messages[i].id == id)
@@ -74,44 +74,44 @@ void invalidateContentStates(const Ref& ref)
 }
 
 QLSecureMessagingContentState::QLSecureMessagingContentState(Ref ref, QString channel)
-    : Notifier(QList<QLChatViewMessage> {}), m_ref(std::move(ref)), m_channel(std::move(channel))
+    : Notifier(QList<ChatViewMessage> {}), m_ref(std::move(ref)), m_channel(std::move(channel))
 {
     setState(build());
 }
 
-QList<QLChatViewMessage> QLSecureMessagingContentState::build()
+QList<ChatViewMessage> QLSecureMessagingContentState::build()
 {
     const ChatUser member = m_ref.read(qlChatUserProvider);
     m_failed.clear();
     for (const QLMessage& stored : m_ref.read(qlSecureMessagingCacheProvider)->queryErrorMessages(m_channel))
-        m_failed.append(QLChatViewMessage::textMessage(member, stored.createdAt.value_or(0), stored.payload.id,
+        m_failed.append(chatTextMessage(member, stored.createdAt.value_or(0), stored.payload.id,
                                                        stored.payload.content.value_or(QString()),
-                                                       QLChatViewMessageStatus::error));
+                                                       ChatViewMessageStatus::error));
     if (m_historyReceived)
         return m_failed;
-    QLChatViewMessage placeholder {QLChatViewMessageKind::system, member, 0, QString(),
-                                   QLChatViewMessageStatus::error, fetchingText(), {}};
+    ChatViewMessage placeholder {ChatViewMessageKind::system, member, 0, QString(),
+                                   ChatViewMessageStatus::error, fetchingText(), {}};
     return {placeholder};
 }
 
-QLChatViewMessage QLSecureMessagingContentState::deliveredMarker(const QLChatViewMessage& message)
+ChatViewMessage QLSecureMessagingContentState::deliveredMarker(const ChatViewMessage& message)
 {
-    QLChatViewMessage marker = QLChatViewMessage::systemMessage(message.createdAt, deliveredMarkerId(), QString());
+    ChatViewMessage marker = chatSystemMessage(message.createdAt, deliveredMarkerId(), QString());
     marker.metadata.insert(u"messageId"_s, message.id);
     return marker;
 }
 
-bool QLSecureMessagingContentState::isFetchingPlaceholder(const QLChatViewMessage& message)
+bool QLSecureMessagingContentState::isFetchingPlaceholder(const ChatViewMessage& message)
 {
     return message.id.isEmpty() && message.createdAt == 0;
 }
 
-bool QLSecureMessagingContentState::sortByCreatedAt(const QLChatViewMessage& a, const QLChatViewMessage& b)
+bool QLSecureMessagingContentState::sortByCreatedAt(const ChatViewMessage& a, const ChatViewMessage& b)
 {
     return a.createdAt > b.createdAt;
 }
 
-QList<QLChatViewMessage> QLSecureMessagingContentState::sorted(QList<QLChatViewMessage> messages)
+QList<ChatViewMessage> QLSecureMessagingContentState::sorted(QList<ChatViewMessage> messages)
 {
     // Sorted by position and built anew by appending: moving the messages themselves (the sort's rotations, an
     // insertion) trips a false "may be used uninitialized" of GCC 12 on their optional texts.
@@ -128,7 +128,7 @@ QList<QLChatViewMessage> QLSecureMessagingContentState::sorted(QList<QLChatViewM
     // The marker stands directly before its message, or first when that message is gone.
     bool placed = markerAt < 0
         || std::none_of(order.begin(), order.end(), [&](qsizetype index) { return messages[index].id == markedId; });
-    QList<QLChatViewMessage> result;
+    QList<ChatViewMessage> result;
     result.reserve(messages.size());
     if (markerAt >= 0 && placed)
         result.append(messages[markerAt]);
@@ -182,7 +182,7 @@ QCoro::Task<void> QLSecureMessagingContentState::sendDownloadReceipt(QString mes
 
 void QLSecureMessagingContentState::removeFetchingBatchHistoryMessage()
 {
-    QList<QLChatViewMessage> list = state();
+    QList<ChatViewMessage> list = state();
     const auto found = std::find_if(list.begin(), list.end(), isFetchingPlaceholder);
     if (found == list.end())
         return;
@@ -192,7 +192,7 @@ void QLSecureMessagingContentState::removeFetchingBatchHistoryMessage()
 
 void QLSecureMessagingContentState::removeLastDeliveryMessage()
 {
-    QList<QLChatViewMessage> list = state();
+    QList<ChatViewMessage> list = state();
     const qsizetype at = indexOfId(list, deliveredMarkerId());
     if (at < 0)
         return;
@@ -200,7 +200,7 @@ void QLSecureMessagingContentState::removeLastDeliveryMessage()
     setState(std::move(list));
 }
 
-QCoro::Task<void> QLSecureMessagingContentState::onReceiveBatchHistory(QList<QLChatViewMessage> page)
+QCoro::Task<void> QLSecureMessagingContentState::onReceiveBatchHistory(QList<ChatViewMessage> page)
 {
     const auto self = shared_from_this();
     m_historyReceived = true;
@@ -208,26 +208,26 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveBatchHistory(QList<QLC
     const ChatUser member = m_ref.read(qlChatUserProvider);
     removeLastDeliveryMessage();
     removeFetchingBatchHistoryMessage();
-    QList<QLChatViewMessage> list = state();
+    QList<ChatViewMessage> list = state();
     QSet<QString> known;
-    for (const QLChatViewMessage& message : list)
+    for (const ChatViewMessage& message : list)
         known.insert(message.id);
-    QList<QLChatViewMessage> added;
-    for (const QLChatViewMessage& message : page) {
+    QList<ChatViewMessage> added;
+    for (const ChatViewMessage& message : page) {
         if (known.contains(message.id))
             continue;
         known.insert(message.id);
         added.append(message);
     }
     list += added;
-    for (const QLChatViewMessage& message : added) {
-        if (message.kind == QLChatViewMessageKind::text)
+    for (const ChatViewMessage& message : added) {
+        if (message.kind == ChatViewMessageKind::text)
             spawn(m_ref.notifier(qLAllUnreadMessageStateProvider)->setNewEnvelope(m_channel, message.id));
     }
     list = sorted(std::move(list));
     if (receiptsOn() && indexOfId(list, deliveredMarkerId()) < 0) {
-        const auto own = std::find_if(list.cbegin(), list.cend(), [&](const QLChatViewMessage& message) {
-            return contentIsMember(message.author.id, member) && message.status != QLChatViewMessageStatus::error;
+        const auto own = std::find_if(list.cbegin(), list.cend(), [&](const ChatViewMessage& message) {
+            return contentIsMember(message.author.id, member) && message.status != ChatViewMessageStatus::error;
         });
         if (own != list.cend()) {
             const qsizetype at = own - list.cbegin();
@@ -239,7 +239,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveBatchHistory(QList<QLC
     const std::optional<QString> contactId = cache->contactId();
     if (!contactId)
         co_return;
-    for (const QLChatViewMessage& message : page) {
+    for (const ChatViewMessage& message : page) {
         std::exception_ptr failure;
         try {
             const auto receipt = co_await cache->getReceipt(message.id, *contactId);
@@ -264,11 +264,11 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveTextMessage(QLMessage 
     const rest::QLContact sender = co_await senderOf(record.contactId);
     if (!record.content)
         throw FormatException("A text message without content");
-    const QLChatViewMessage shown
-        = QLChatViewMessage::textMessage(userUiType(sender), message.createdAt.value_or(0), record.id, *record.content);
+    const ChatViewMessage shown
+        = chatTextMessage(userUiType(sender), message.createdAt.value_or(0), record.id, *record.content);
     if (holds(record.id))
         co_return;
-    QList<QLChatViewMessage> list = state();
+    QList<ChatViewMessage> list = state();
     list.prepend(shown);
     setState(sorted(std::move(list)));
 
@@ -295,8 +295,8 @@ void QLSecureMessagingContentState::prependSystemLine(const QString& id, qint64 
 {
     if (holds(id))
         return;
-    QList<QLChatViewMessage> list = state();
-    list.prepend(QLChatViewMessage::systemMessage(createdAt, id, text));
+    QList<ChatViewMessage> list = state();
+    list.prepend(chatSystemMessage(createdAt, id, text));
     setState(std::move(list));
 }
 
@@ -357,10 +357,10 @@ QCoro::Task<void> QLSecureMessagingContentState::sendMessage(QString text)
 {
     const auto self = shared_from_this();
     const auto chatTexts = texts();
-    QLChatViewMessage message = QLChatViewMessage::textMessage(
+    ChatViewMessage message = chatTextMessage(
         m_ref.read(qlChatUserProvider), QDateTime::currentMSecsSinceEpoch(),
-        QUuid::createUuid().toString(QUuid::WithoutBraces), text, QLChatViewMessageStatus::sending);
-    QList<QLChatViewMessage> list = state();
+        QUuid::createUuid().toString(QUuid::WithoutBraces), text, ChatViewMessageStatus::sending);
+    QList<ChatViewMessage> list = state();
     list.prepend(message);
     setState(sorted(std::move(list)));
     const auto pubSub = m_ref.read(qlPubNubServiceProvider);
@@ -371,28 +371,28 @@ QCoro::Task<void> QLSecureMessagingContentState::sendMessage(QString text)
         outgoing.text = message.text;
         outgoing.createdAt = message.createdAt;
         co_await pubSub->sendTextMessage(m_channel, outgoing);
-        message.status = QLChatViewMessageStatus::sent;
+        message.status = ChatViewMessageStatus::sent;
         const QString pushText = chatTexts->newSecureMessage();
         co_await pubSub->sendChannelNotification(pushText, m_channel);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        message.status = QLChatViewMessageStatus::error;
+        message.status = ChatViewMessageStatus::error;
         rest::Log::e(logTag(), u"sendMessage"_s, failure);
     }
     updateStateWith(message);
 }
 
-QCoro::Task<void> QLSecureMessagingContentState::resendMessage(QLChatViewMessage message)
+QCoro::Task<void> QLSecureMessagingContentState::resendMessage(ChatViewMessage message)
 {
     const auto self = shared_from_this();
     // The placeholder is not a message: there is nothing to send.
-    if (isFetchingPlaceholder(message) || message.kind != QLChatViewMessageKind::text)
+    if (isFetchingPlaceholder(message) || message.kind != ChatViewMessageKind::text)
         co_return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    QLChatViewMessage copy = message;
-    copy.status = QLChatViewMessageStatus::sending;
+    ChatViewMessage copy = message;
+    copy.status = ChatViewMessageStatus::sending;
     copy.createdAt = now;
     updateStateWith(copy);
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
@@ -404,7 +404,7 @@ QCoro::Task<void> QLSecureMessagingContentState::resendMessage(QLChatViewMessage
         outgoing.createdAt = now;
         const auto pubSub = m_ref.read(qlPubNubServiceProvider);
         co_await pubSub->sendTextMessage(m_channel, outgoing);
-        copy.status = QLChatViewMessageStatus::delivered;
+        copy.status = ChatViewMessageStatus::delivered;
         updateStateWith(copy);
         co_await cache->setMessageState(copy.id, QLPubNubMessageState::delivered);
     } catch (...) {
@@ -412,8 +412,8 @@ QCoro::Task<void> QLSecureMessagingContentState::resendMessage(QLChatViewMessage
     }
     if (!failure)
         co_return;
-    QLChatViewMessage failed = message;
-    failed.status = QLChatViewMessageStatus::error;
+    ChatViewMessage failed = message;
+    failed.status = ChatViewMessageStatus::error;
     failed.createdAt = now;
     updateStateWith(failed);
     try {
@@ -424,10 +424,10 @@ QCoro::Task<void> QLSecureMessagingContentState::resendMessage(QLChatViewMessage
     rest::Log::e(logTag(), u"retrySendingMessage"_s, failure);
 }
 
-QCoro::Task<void> QLSecureMessagingContentState::deleteMessage(QLChatViewMessage message)
+QCoro::Task<void> QLSecureMessagingContentState::deleteMessage(ChatViewMessage message)
 {
     const auto self = shared_from_this();
-    QList<QLChatViewMessage> list = state();
+    QList<ChatViewMessage> list = state();
     const qsizetype at = list.indexOf(message);
     if (at < 0 || isFetchingPlaceholder(message)) {
         // The id only: the text of an end-to-end message stays out of the log.
@@ -437,14 +437,14 @@ QCoro::Task<void> QLSecureMessagingContentState::deleteMessage(QLChatViewMessage
     list.removeAt(at);
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
     co_await cache->deleteMessage(message.id);
-    m_failed.removeIf([&](const QLChatViewMessage& failed) { return failed.id == message.id; });
+    m_failed.removeIf([&](const ChatViewMessage& failed) { return failed.id == message.id; });
     setState(std::move(list));
 }
 
-QCoro::Task<void> QLSecureMessagingContentState::showActionSheetForErrorMessage(QLChatViewMessage message)
+QCoro::Task<void> QLSecureMessagingContentState::showActionSheetForErrorMessage(ChatViewMessage message)
 {
     const auto self = shared_from_this();
-    if (message.status != QLChatViewMessageStatus::error || isFetchingPlaceholder(message))
+    if (message.status != ChatViewMessageStatus::error || isFetchingPlaceholder(message))
         co_return;
     const auto presenter = m_ref.read(qlFailedMessagePresenterProvider);
     if (!presenter) {
@@ -470,17 +470,17 @@ QCoro::Task<void> QLSecureMessagingContentState::showActionSheetForErrorMessage(
     }
 }
 
-void QLSecureMessagingContentState::updateStateWith(const QLChatViewMessage& message)
+void QLSecureMessagingContentState::updateStateWith(const ChatViewMessage& message)
 {
-    QList<QLChatViewMessage> list = state();
+    QList<ChatViewMessage> list = state();
     const qsizetype at = indexOfId(list, message.id);
     if (at >= 0) {
-        const bool wasError = list[at].status == QLChatViewMessageStatus::error;
+        const bool wasError = list[at].status == ChatViewMessageStatus::error;
         list[at] = message;
-        if (message.status != QLChatViewMessageStatus::error) {
+        if (message.status != ChatViewMessageStatus::error) {
             if (wasError && at > 0) {
                 // Taken out and put first (moving it in place trips a false warning of GCC 12).
-                QLChatViewMessage resent = list.takeAt(at);
+                ChatViewMessage resent = list.takeAt(at);
                 list.prepend(std::move(resent));
             }
             if (receiptsOn()) {

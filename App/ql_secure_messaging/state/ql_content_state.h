@@ -6,7 +6,7 @@
 
 #include "kernel/providers/provider.h"
 #include "ql_secure_messaging/models/ql_conversation.h"
-#include "ql_secure_messaging/state/ql_chat_view_message.h"
+#include "ql_secure_messaging/models/ql_chat_view_message.h"
 
 #include <QList>
 #include <QString>
@@ -37,7 +37,7 @@ public:
 extern const Provider<std::shared_ptr<QLFailedMessagePresenter>> qlFailedMessagePresenterProvider;
 
 /// The conversation of one chat channel.
-class QLSecureMessagingContentState : public Notifier<QList<QLChatViewMessage>>,
+class QLSecureMessagingContentState : public Notifier<QList<ChatViewMessage>>,
                                       public std::enable_shared_from_this<QLSecureMessagingContentState> {
 public:
     static QString logTag() { return QStringLiteral("QLSecureMessagingContentState"); }
@@ -47,16 +47,16 @@ public:
     QLSecureMessagingContentState(Ref ref, QString channel);
 
     /// The delivered marker of a message: a system line sharing its createdAt, metadata {"messageId"}.
-    static QLChatViewMessage deliveredMarker(const QLChatViewMessage& message);
+    static ChatViewMessage deliveredMarker(const ChatViewMessage& message);
     /// The placeholder shown until the first history page.
-    static bool isFetchingPlaceholder(const QLChatViewMessage& message);
+    static bool isFetchingPlaceholder(const ChatViewMessage& message);
     /// Newest first; stable, and the marker stays directly before the message it marks.
-    static QList<QLChatViewMessage> sorted(QList<QLChatViewMessage> messages);
+    static QList<ChatViewMessage> sorted(QList<ChatViewMessage> messages);
     /// True when `a` is newer than `b`.
-    static bool sortByCreatedAt(const QLChatViewMessage& a, const QLChatViewMessage& b);
+    static bool sortByCreatedAt(const ChatViewMessage& a, const ChatViewMessage& b);
 
     QCoro::Task<void> onReceiveTextMessage(QLMessage message);
-    QCoro::Task<void> onReceiveBatchHistory(QList<QLChatViewMessage> page);
+    QCoro::Task<void> onReceiveBatchHistory(QList<ChatViewMessage> page);
     QCoro::Task<void> onReceiveChatInvitation(QLMessage message);
     QCoro::Task<void> onReceiveJoinOrLeaveMessage(QLMessage message);
     QCoro::Task<void> onReceiveNameChange(QLMessage message, QString newName);
@@ -65,22 +65,22 @@ public:
     /// a failure is logged ("sendMessage"), never passed on.
     QCoro::Task<void> sendMessage(QString text);
     /// Sends a failed message again under a new createdAt: delivered or error; no push.
-    QCoro::Task<void> resendMessage(QLChatViewMessage message);
+    QCoro::Task<void> resendMessage(ChatViewMessage message);
     /// Removes a shown message and its stored copy (stored only in state error).
-    QCoro::Task<void> deleteMessage(QLChatViewMessage message);
+    QCoro::Task<void> deleteMessage(ChatViewMessage message);
     /// A failed message's sheet: resend, delete or cancel. Other messages: nothing.
-    QCoro::Task<void> showActionSheetForErrorMessage(QLChatViewMessage message);
+    QCoro::Task<void> showActionSheetForErrorMessage(ChatViewMessage message);
     /// Replaces the message of the same id, re-sorts, recomputes the failed messages and publishes.
-    void updateStateWith(const QLChatViewMessage& message);
+    void updateStateWith(const ChatViewMessage& message);
     void removeFetchingBatchHistoryMessage();
     void removeLastDeliveryMessage();
 
     const QString& channel() const { return m_channel; }
-    const QList<QLChatViewMessage>& failedMessages() const { return m_failed; }
+    const QList<ChatViewMessage>& failedMessages() const { return m_failed; }
     bool historyReceived() const { return m_historyReceived; }
 
 private:
-    QList<QLChatViewMessage> build();
+    QList<ChatViewMessage> build();
     bool holds(const QString& id) const;
     bool receiptsOn() const;
     std::shared_ptr<const QLChatL10n> texts() const;
@@ -91,7 +91,7 @@ private:
     Ref m_ref;
     QString m_channel;
     bool m_historyReceived = false;
-    QList<QLChatViewMessage> m_failed;
+    QList<ChatViewMessage> m_failed;
 };
 
 extern const NotifierProviderFamily<QLSecureMessagingContentState, QString> QLSecureMessagingContentStateFamily;

@@ -74,7 +74,7 @@ QCoro::Task<QList<QLPubSubEnvelope>> QLFetchMessagesController::fetchPage()
     co_return newestFirst;
 }
 
-QCoro::Task<QList<QLChatViewMessage>> QLFetchMessagesController::getMore()
+QCoro::Task<QList<ChatViewMessage>> QLFetchMessagesController::getMore()
 {
     const QLHistoryPage page = co_await getMorePage();
     co_return page.view;
@@ -114,7 +114,7 @@ QCoro::Task<QLHistoryPage> QLFetchMessagesController::getMorePage()
                 }
                 const QLMessage message {std::move(record), Timetoken::toCreatedAt(item.message.timetoken),
                                          QLPubNubMessageState::sent, m_channel};
-                const std::optional<QLChatViewMessage> view = co_await viewMessageOf(message, *texts, member);
+                const std::optional<ChatViewMessage> view = co_await viewMessageOf(message, *texts, member);
                 result.stored.append(message);
                 if (view)
                     result.view.append(*view);
@@ -131,7 +131,7 @@ QCoro::Task<QLHistoryPage> QLFetchMessagesController::getMorePage()
     co_return result;
 }
 
-QCoro::Task<std::optional<QLChatViewMessage>> QLFetchMessagesController::viewMessageOf(const QLMessage& message,
+QCoro::Task<std::optional<ChatViewMessage>> QLFetchMessagesController::viewMessageOf(const QLMessage& message,
                                                                                        const QLChatL10n& texts,
                                                                                        const ChatUser& member)
 {
@@ -158,19 +158,19 @@ QCoro::Task<std::optional<QLChatViewMessage>> QLFetchMessagesController::viewMes
     case QLPubNubMessageType::text:
         if (!record.content)
             co_return std::nullopt;
-        co_return QLChatViewMessage::textMessage(userUiType(*sender), createdAt, record.id, *record.content);
+        co_return chatTextMessage(userUiType(*sender), createdAt, record.id, *record.content);
     case QLPubNubMessageType::join:
-        co_return QLChatViewMessage::systemMessage(
+        co_return chatSystemMessage(
             createdAt, record.id,
             own ? texts.youJoinedChat() : texts.joinedChat(fullNameActivated(*sender, texts)));
     case QLPubNubMessageType::leave:
-        co_return QLChatViewMessage::systemMessage(
+        co_return chatSystemMessage(
             createdAt, record.id,
             own ? texts.youLeftChat() : texts.leftChat(fullNameActivated(*sender, texts)));
     case QLPubNubMessageType::nameChange:
         if (!record.newName)
             co_return std::nullopt;
-        co_return QLChatViewMessage::systemMessage(
+        co_return chatSystemMessage(
             createdAt, record.id,
             texts.changedNameToX(own ? texts.you() : fullNameActivated(*sender, texts), *record.newName));
     case QLPubNubMessageType::chatInvitation: {
@@ -179,7 +179,7 @@ QCoro::Task<std::optional<QLChatViewMessage>> QLFetchMessagesController::viewMes
         QList<std::optional<rest::QLContact>> invited;
         for (qint64 id : *record.newToChatIds)
             invited.append(cache->getContactById(QString::number(id)));
-        co_return QLChatViewMessage::systemMessage(createdAt, record.id,
+        co_return chatSystemMessage(createdAt, record.id,
                                                    invitedString(invited, texts, *sender, member));
     }
     default:

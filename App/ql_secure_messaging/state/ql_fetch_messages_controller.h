@@ -7,7 +7,7 @@
 #include "ql_secure_messaging/models/ql_base_message.h"
 #include "ql_secure_messaging/models/ql_conversation.h"
 #include "ql_secure_messaging/pubsub/ql_pubsub_client.h"
-#include "ql_secure_messaging/state/ql_chat_view_message.h"
+#include "ql_secure_messaging/models/ql_chat_view_message.h"
 
 #include <QList>
 #include <QString>
@@ -37,7 +37,7 @@ struct QLHistoryPaging {
 
 /// What one `getMore` page gave: the chat view messages and the stored messages.
 struct QLHistoryPage {
-    QList<QLChatViewMessage> view;
+    QList<ChatViewMessage> view;
     QList<QLMessage> stored;
 };
 
@@ -53,7 +53,7 @@ public:
 
     /// The next older page as chat view messages, stored and handed to the conversation; empty when
     /// nothing more remains or the page failed ("getMore" logged). Never fails.
-    QCoro::Task<QList<QLChatViewMessage>> getMore();
+    QCoro::Task<QList<ChatViewMessage>> getMore();
     /// `getMore` with the page's stored messages too.
     QCoro::Task<QLHistoryPage> getMorePage();
     /// Every remaining page, all read as `delivered` messages; then the paging forgets cursor and
@@ -66,7 +66,7 @@ public:
 private:
     /// Fetches the next page (newest first) and advances the paging.
     QCoro::Task<QList<QLPubSubEnvelope>> fetchPage();
-    QCoro::Task<std::optional<QLChatViewMessage>> viewMessageOf(const QLMessage& message, const QLChatL10n& texts,
+    QCoro::Task<std::optional<ChatViewMessage>> viewMessageOf(const QLMessage& message, const QLChatL10n& texts,
                                                                 const ChatUser& member);
 
     Ref m_ref;
