@@ -28,6 +28,11 @@ QString firstLetterUpper(const std::optional<QString>& name)
 
 } // namespace
 
+bool isMember(const QString& id, const ChatUser& member)
+{
+    return !member.id.isEmpty() && id == member.id;
+}
+
 bool isActive(const ChatUser& user)
 {
     return user.metadata.isActive.value_or(false);

@@ -23,6 +23,9 @@ namespace ql::sm {
 
 // --- chat view users ---
 
+/// Whether `id` is the member's own; nobody is while no member is known (an unknown sender has an empty id too).
+bool isMember(const QString& id, const ChatUser& member);
+
 /// The metadata's "isActive"; false when absent.
 bool isActive(const ChatUser& user);
 /// The metadata's "groups"; empty when absent.

@@ -31,12 +31,6 @@ struct ContentStateKeys {
 const Provider<std::shared_ptr<ContentStateKeys>> contentStateKeysProvider(
     "contentStateKeysProvider", [](Ref&) { return std::make_shared<ContentStateKeys>(); });
 
-// Nobody is the member while no member is known.
-bool contentIsMember(const QString& id, const ChatUser& member)
-{
-    return !member.id.isEmpty() && id == member.id;
-}
-
 QList<ChatViewMessage> failedOf(const QList<ChatViewMessage>& messages)
 {
     QList<ChatViewMessage> failed;
@@ -227,7 +221,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveBatchHistory(QList<Cha
     list = sorted(std::move(list));
     if (receiptsOn() && indexOfId(list, deliveredMarkerId()) < 0) {
         const auto own = std::find_if(list.cbegin(), list.cend(), [&](const ChatViewMessage& message) {
-            return contentIsMember(message.author.id, member) && message.status != ChatViewMessageStatus::error;
+            return isMember(message.author.id, member) && message.status != ChatViewMessageStatus::error;
         });
         if (own != list.cend()) {
             const qsizetype at = own - list.cbegin();
@@ -329,7 +323,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveJoinOrLeaveMessage(QLM
     const auto chatTexts = texts();
     const bool join = record.type == QLPubNubMessageType::join;
     QString text;
-    if (contentIsMember(sender.dto.id, m_ref.read(qlChatUserProvider)))
+    if (isMember(sender.dto.id, m_ref.read(qlChatUserProvider)))
         text = join ? chatTexts->youJoinedChat() : chatTexts->youLeftChat();
     else {
         const QString name = fullNameActivated(sender, *chatTexts);
@@ -347,7 +341,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveNameChange(QLMessage m
     m_ref.notifier(QLChatNameStateFamily(m_channel))->setName(newName);
     const rest::QLContact sender = co_await senderOf(record.contactId);
     const auto chatTexts = texts();
-    const QString by = contentIsMember(sender.dto.id, m_ref.read(qlChatUserProvider))
+    const QString by = isMember(sender.dto.id, m_ref.read(qlChatUserProvider))
         ? chatTexts->you()
         : fullNameActivated(sender, *chatTexts);
     prependSystemLine(record.id, message.createdAt.value_or(0), chatTexts->changedNameToX(by, newName));

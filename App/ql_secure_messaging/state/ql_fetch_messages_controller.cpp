@@ -27,12 +27,6 @@ struct FetchControllerKeys {
 const Provider<std::shared_ptr<FetchControllerKeys>> fetchControllerKeysProvider(
     "fetchControllerKeysProvider", [](Ref&) { return std::make_shared<FetchControllerKeys>(); });
 
-// Nobody is the member while no member is known (an unknown sender has an empty id too).
-bool isMember(const QString& id, const ChatUser& member)
-{
-    return !member.id.isEmpty() && id == member.id;
-}
-
 } // namespace
 
 const NotifierProviderFamily<QLFetchMessagesController, QString> QLFetchMessagesControllerFamily(
