@@ -241,6 +241,8 @@ private slots:
         QCOMPARE(QString::fromStdString(body.at("displayName").get<std::string>()), u"Night shift"_s);
         QCOMPARE(QString::fromStdString(body.at("chatType").get<std::string>()), u"DIRECTORY"_s);
         const QString created = m_run->chat->chats().last().contextString;
+        // The wait starts once the reply is in.
+        QVERIFY(ChatFixture::waitFor([&] { return m_run->fx->fx->clock.pendingSleepers() > 0; }));
         m_run->fx->fx->clock.advance(std::chrono::milliseconds(4999));
         QTest::qWait(50);
         QVERIFY(m_run->requests("PUT", u"/secure-chats/chats/"_s + created).isEmpty());
@@ -264,6 +266,15 @@ private slots:
         const QString team = m_run->chat->createChat(u"demo"_s, {u"demo2"_s}, u"Team"_s, u"DIRECTORY"_s, true);
         m_run->start();
         const QList<qint64> before = m_run->fx->cache()->getConversationByContextString(team)->dto.invitedContactIds;
+        // The chat's channel is listened to, so its invitation record arrives.
+        const QString channel = m_run->fx->cache()->getConversationByContextString(team)->dto.channel;
+        QVERIFY(ChatFixture::waitFor([&] {
+            for (const auto& poll : m_run->fx->service.requestsOf(ql::test::FakePubSubService::Operation::subscribe)) {
+                if (poll.path.contains(channel) && !poll.queryValues().contains(qMakePair(u"tt"_s, u"0"_s)))
+                    return true;
+            }
+            return false;
+        }));
         QVERIFY(before.contains(1002));
         run(m_run->router->push(u"/123/chat/"_s + team));
         run(m_run->router->push(u"/chat/contact/directory"_s));
@@ -285,10 +296,11 @@ private slots:
         QCOMPARE(m_run->stack(), (QStringList {u"/home"_s, u"/123/chat/"_s + team}));
         // The participants are the old and the new ones.
         const auto users = m_run->container().notifier(QLSecureMessagingUsersStateFamily(state.channel()));
-        QVERIFY(ChatFixture::waitFor([&] {
+        const bool three = ChatFixture::waitFor([&] {
             const auto* value = users->state().valueOrNull();
             return value && value->size() == 3;
-        }));
+        });
+        QVERIFY(three);
     }
 
     // A refused create or add is logged and not shown; the directory closes without opening a chat.
@@ -334,7 +346,7 @@ private slots:
         {
             QLContactDirectoryState state(&m_run->container(), nullptr);
             state.setContextString(QString());
-            run(m_run->container().notifier(QLDirectoryChatSearchStateFamily(QString()))->searchWithTerm(u"ana"_s));
+            run(m_run->container().notifier(QLDirectoryChatSearchStateFamily(QString()))->searchWithTerm(u"berg"_s));
             QVERIFY(ChatFixture::waitFor([&] { return state.rows().size() == 1; }));
             state.cancel();
             QVERIFY(ChatFixture::waitFor([&] { return m_run->router->depth() == 1; }));

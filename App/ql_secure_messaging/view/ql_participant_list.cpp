@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace ql::sm {
 
-bool chatNameChanged(const QString& submitted, const QString& current)
+bool chatNameDiffers(const QString& submitted, const QString& current)
 {
     return submitted.trimmed() != current.trimmed();
 }
@@ -101,7 +101,7 @@ QCoro::Task<void> QLParticipantListState::runSubmitName(QString text)
     const auto cache = m_container->read(qlSecureMessagingCacheProvider);
     const std::shared_ptr<QLConversation> held = cache->getConversationByContextString(m_contextString);
     const QString current = held ? held->dto.channelName : m_chatName;
-    if (!chatNameChanged(text, current)) {
+    if (!chatNameDiffers(text, current)) {
         Log::d(logTag(), u"skipping chat name update"_s);
         co_return;
     }

@@ -14,7 +14,7 @@
 namespace ql::sm {
 
 /// Whether a submitted chat name differs from the chat's current one once both are trimmed.
-bool chatNameChanged(const QString& submitted, const QString& current);
+bool chatNameDiffers(const QString& submitted, const QString& current);
 
 /// The participant list's state (`QLParticipantListView`) for the chat of `contextString`. Each `rows`
 /// entry is a map of "id", "firstName", "lastName", "isActive", "title" (the display name with the
