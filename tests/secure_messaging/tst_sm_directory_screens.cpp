@@ -75,7 +75,8 @@ private slots:
 
         QQuickItem* field = item(u"chatNameField"_s)->property("field").value<QQuickItem*>();
         field->forceActiveFocus();
-        QTest::keyClicks(m_window.get(), "Night shift");
+        for (const char c : QByteArray("Night shift"))
+            QTest::keyClick(m_window.get(), c);
         QTRY_COMPARE(directory->chatName(), u"Night shift"_s);
         QTRY_VERIFY(action->isEnabled());
         // Typed, then emptied: the name's error shows.
@@ -99,8 +100,9 @@ private slots:
         QTRY_VERIFY(texts().contains(u"Add Participants"_s));
         QVERIFY(texts().contains(u"Done"_s));
         QVERIFY(!shown(u"chatNameField"_s));
-        QTRY_VERIFY(texts().contains(u"1/99"_s));
-        QTRY_COMPARE(items(u"directoryRow"_s).size(), 2);
+        QTRY_VERIFY(texts().contains(u"2/99"_s)); // Dana and Ana are in the chat
+        QTRY_COMPARE(items(u"directoryRow"_s).size(), 1);
+        QVERIFY(texts().contains(u"Bo Lund"_s));
         QVERIFY(!texts().contains(u"Dana Second"_s));
     }
 
