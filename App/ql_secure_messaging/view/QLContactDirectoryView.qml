@@ -69,11 +69,18 @@ Rectangle {
             width: parent.width - 32
             label: root.texts.chatName
             errorText: directory.nameError
-            showError: directory.nameTouched
+            showError: directory.nameTouched && directory.nameError.length > 0
             field.inputMethodHints: Qt.ImhNoPredictiveText
             Connections {
                 target: nameField.field
                 function onTextEdited() { directory.chatName = nameField.field.text }
+            }
+            Connections {
+                target: directory
+                function onChatNameChanged() {
+                    if (nameField.field.text !== directory.chatName)
+                        nameField.field.text = directory.chatName
+                }
             }
         }
 
@@ -224,6 +231,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: row.modelData.title
                     elide: Text.ElideRight
                     font: QLTheme.theme.font("bodyLarge")
@@ -231,6 +239,7 @@ Rectangle {
                 }
                 Text {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     visible: row.modelData.subtitle.length > 0
                     text: row.modelData.subtitle
                     elide: Text.ElideRight

@@ -21,6 +21,9 @@ Item {
 
     implicitHeight: shown ? column.implicitHeight : 0
     visible: shown
+    // The sheet lives in the window's overlay, outside the page's mirroring.
+    LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
 
     QLContactInfoState {
         id: info
@@ -43,6 +46,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: column.width - 52
                 text: info.name
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 font.family: QLTheme.theme.fontFamily
                 font.pixelSize: 16
@@ -95,9 +99,11 @@ Item {
             }
             Text {
                 objectName: "contactInfoAwayText"
-                x: 45
-                width: parent.width - 45
+                anchors.left: parent.left
+                anchors.leftMargin: 45
+                anchors.right: parent.right
                 text: info.awayText
+                horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 font: QLTheme.theme.font("bodyMedium")
                 color: QLTheme.theme.colors.onSurface
@@ -119,9 +125,11 @@ Item {
             }
             Text {
                 objectName: "contactInfoGroupsText"
-                x: 45
-                width: parent.width - 45
+                anchors.left: parent.left
+                anchors.leftMargin: 45
+                anchors.right: parent.right
                 text: info.groupsText
+                horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 font: QLTheme.theme.font("bodyMedium")
                 color: QLTheme.theme.colors.onSurface

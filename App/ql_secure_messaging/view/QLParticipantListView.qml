@@ -74,6 +74,7 @@ ListView {
             topPadding: 8
             bottomPadding: 4
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: root.texts.participantsHeader.toUpperCase()
             font: QLTheme.theme.font("labelLarge")
             color: QLTheme.theme.colors.primary
@@ -106,6 +107,7 @@ ListView {
             Text {
                 objectName: "participantName"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: row.modelData.title
                 elide: Text.ElideRight
                 font: QLTheme.theme.font("bodyLarge")
@@ -113,6 +115,7 @@ ListView {
             }
             Text {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 visible: row.modelData.subtitle.length > 0
                 text: row.modelData.subtitle
                 elide: Text.ElideRight
