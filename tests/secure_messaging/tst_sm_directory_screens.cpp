@@ -106,6 +106,33 @@ private slots:
         QVERIFY(!texts().contains(u"Dana Second"_s));
     }
 
+    // The page's buttons reach the engine: Done adds the ticked person and pops; Leave leaves and pops.
+    void buttonsAddAndLeave()
+    {
+        start();
+        run(m_run->router->push(u"/123/chat/"_s + m_team));
+        run(m_run->router->push(u"/chat/contact/directory"_s));
+        QVERIFY(show(u"QLContactDirectoryView"_s, {{u"contextString"_s, m_team}}));
+        QTRY_COMPARE(items(u"directoryCheck"_s).size(), 1);
+        tap(items(u"directoryCheck"_s).first());
+        QQuickItem* action = item(u"directoryAction"_s);
+        QTRY_VERIFY(action->isEnabled());
+        tap(action);
+        QTRY_COMPARE(m_run->requests("PATCH", u"/secure-chats/chats/invitations/"_s + m_team).size(), 1);
+        QCOMPARE(m_run->requests("PATCH", u"/secure-chats/chats/invitations/"_s + m_team).first().body,
+                 "{\"chatType\":\"DIRECTORY\",\"contactsToAdd\":[2002]}"_ba);
+        QTRY_COMPARE(m_run->stack(), (QStringList {u"/home"_s, u"/123/chat/"_s + m_team}));
+
+        run(m_run->router->push(u"/123/chat/"_s + m_team + u"/detail"_s));
+        QVERIFY(show(u"QLChatSettingsView"_s, {{u"contextString"_s, m_team}, {u"organizationId"_s, u"123"_s}}));
+        QQuickItem* leave = item(u"leaveChatButton"_s);
+        QVERIFY(leave && leave->isEnabled());
+        tap(leave);
+        QTRY_COMPARE(m_run->requests("POST", u"/secure-chats/chats/"_s + m_team + u"/leave"_s).size(), 1);
+        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
+        QVERIFY(!m_run->fx->cache()->getConversationByContextString(m_team));
+    }
+
     // The details: name, mute row, participants with their information buttons, the leave button.
     void chatSettings()
     {
