@@ -147,6 +147,16 @@ private slots:
         QQuickItem* field = item(u"chatNameField"_s)->property("field").value<QQuickItem*>();
         QCOMPARE(field->property("text").toString(), u"Night team"_s);
         QVERIFY(!item(u"chatNameField"_s)->property("readOnly").toBool());
+        // Emptied: the check shows; a new name submitted with Enter renames the chat.
+        field->forceActiveFocus();
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        QTRY_VERIFY(texts().contains(u"Please enter a chat name."_s));
+        for (const char c : QByteArray("Day team"))
+            QTest::keyClick(m_window.get(), c);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_COMPARE(m_run->requests("PATCH", u"/secure-chats/chats/"_s + m_team).size(), 1);
+        QTRY_COMPARE(m_run->chat->chat(m_team)->name, u"Day team"_s);
         // Ana is away and in groups: her button opens a sheet with two tabs.
         const auto status = m_run->container().notifier(QLSMUserAwayStateFamily(u"2001"_s));
         QTRY_VERIFY(!status->state().isLoading());
