@@ -16,7 +16,7 @@ Rectangle {
     readonly property var texts: ChatLocalization.l10n
     readonly property alias directoryState: directory
     // The remove buttons follow the chat theme's mode.
-    readonly property color removeColor: QLTheme.dark ? "#C0C6D3" : "#2D3648"
+    readonly property color removeColor: QLChatTheme.dark ? "#C0C6D3" : "#2D3648"
 
     color: QLTheme.theme.colors.scaffoldBackground
     LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
