@@ -110,15 +110,6 @@ QLAwayMessageSettingsState::QLAwayMessageSettingsState(ProviderContainer* contai
     }
 }
 
-QLAwayMessageSettingsState::~QLAwayMessageSettingsState()
-{
-    if (!m_entryId || !m_container)
-        return;
-    // A page that goes without being popped (the stack replaced) leaves no hook behind.
-    if (const auto router = awaySettingsRouter(ref()))
-        router->setMayPop(*m_entryId, nullptr);
-}
-
 Ref QLAwayMessageSettingsState::ref() const
 {
     return m_container->read(screenRefProvider);

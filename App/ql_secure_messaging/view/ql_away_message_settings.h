@@ -46,7 +46,6 @@ public:
     /// On the screens' provider container (`qmlProviderContainer`).
     explicit QLAwayMessageSettingsState(QObject* parent = nullptr);
     QLAwayMessageSettingsState(ProviderContainer* container, QObject* parent);
-    ~QLAwayMessageSettingsState() override;
 
     bool awayEnabled() const { return m_enabled; }
     void setAwayEnabled(bool enabled);
@@ -59,7 +58,8 @@ public:
     Q_INVOKABLE void setMessage(const QString& text);
     /// What the field may hold after an edit (see `limitAwayMessage`).
     Q_INVOKABLE QString limitMessage(const QString& previous, const QString& next) const;
-    /// Once shown: the page takes over its back navigation (the router asks it before popping it).
+    /// Once shown: the page takes over its back navigation (the router asks it before popping it). The
+    /// hook outlives a page that goes without being popped, and then only lets the pop happen.
     Q_INVOKABLE void opened();
     /// The member asks to go back: the settings are saved when changed, then the page is popped.
     Q_INVOKABLE void back();
