@@ -147,12 +147,21 @@ private slots:
         QVERIFY(removal.queryValues().contains(qMakePair(u"remove"_s, push)));
         QVERIFY(removal.queryValues().contains(qMakePair(u"type"_s, u"fcm"_s)));
         QVERIFY(!m_run->fx->pubSub()->pushChannels().contains(push));
+        // The push channel leaves the poll: the shared loop polls again without it.
+        QVERIFY(ChatFixture::waitFor([&] {
+            const auto polls = m_run->fx->service.requestsOf(FakePubSubService::Operation::subscribe);
+            return !polls.isEmpty() && polls.last().path.contains(channel) && !polls.last().path.contains(push);
+        }));
         QVERIFY(m_run->fx->cache()->getConversationByContextString(team)->mutedNotifications);
 
         QVERIFY(mute.setMuted(false));
         QVERIFY(ChatFixture::waitFor([&] { return !mute.busy(); }));
         QVERIFY(pushRequests(m_run->fx->service).last().queryValues().contains(qMakePair(u"add"_s, push)));
         QVERIFY(m_run->fx->pubSub()->pushChannels().contains(push));
+        QVERIFY(ChatFixture::waitFor([&] {
+            const auto polls = m_run->fx->service.requestsOf(FakePubSubService::Operation::subscribe);
+            return !polls.isEmpty() && polls.last().path.contains(push);
+        }));
         QVERIFY(!m_run->fx->cache()->getConversationByContextString(team)->mutedNotifications);
         QVERIFY(m_run->fx->fx->log->linesAt(ql::LogLevel::Error).filter(u"QLChatMute"_s).isEmpty());
     }
