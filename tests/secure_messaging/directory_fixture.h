@@ -1,12 +1,14 @@
 #pragma once
 
 // The chat screens' states signed in as "demo" (contact 1001) on the kit's stateful fake chat server,
-// with English chat texts and a router holding the chat routes (their pages are only names here).
+// with English chat texts and the program's router (the app's route table with the chat routes at its end)
+// installed as the engine's router, as the desktop start-up does.
 
 #include "chat_fixture.h"
 #include "chat_texts_fixture.h"
 #include "kit/fake_chat_server.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
+#include "router/router_providers.h"
 #include "ql_secure_messaging/state/ql_participants_state.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 
@@ -14,22 +16,9 @@
 
 namespace ql::test {
 
-inline std::vector<router::Route> chatScreenTestRoutes()
-{
-    const auto page = [](const QString& name) {
-        return [name](const router::RouteState&) { return router::PageSpec {name, {}}; };
-    };
-    return {{QStringLiteral("/home"), page(QStringLiteral("home"))},
-            {QStringLiteral("/chats/:organizationId"), page(QStringLiteral("chatList"))},
-            {QStringLiteral("/chat/contact/directory"), page(QStringLiteral("directory"))},
-            {QStringLiteral("/:organizationId/chat/:contextString"), page(QStringLiteral("chat"))},
-            {QStringLiteral("/:organizationId/chat/:contextString/detail"), page(QStringLiteral("chatDetail"))}};
-}
-
 struct ChatScreensRun {
     /// With `localization` (a screen test's), the chat texts follow it; otherwise English texts of their own.
     explicit ChatScreensRun(Localization* localization = nullptr)
-        : router(std::make_shared<router::AppRouter>(chatScreenTestRoutes(), QStringLiteral("/home")))
     {
         if (localization) {
             screenTexts = std::make_unique<ChatLocalization>(*localization);
@@ -37,8 +26,10 @@ struct ChatScreensRun {
         } else {
             texts = std::make_unique<ChatTexts>();
         }
-        run(router->start());
-        fx = std::make_unique<ChatFixture>(false, std::vector<Override> {sm::qlRouterProvider.overrideWithValue(router)});
+        fx = std::make_unique<ChatFixture>(false, std::vector<Override> {sm::qlRouterProvider.overrideWith(
+                                                      [](Ref& ref) { return ref.watch(router::appRouterProvider); })});
+        router = fx->container().read(sm::qlRouterProvider);
+        run(router->go(QStringLiteral("/home")));
         chat = std::make_unique<FakeChatServer>(fx->service, fx->service);
         const QString token = signIn(QStringLiteral("a-1"), "123", QStringLiteral("t")).accessToken.value;
         chat->addMember({QStringLiteral("demo"), {token}, QStringLiteral("1001"), QStringLiteral("Demo"), QStringLiteral("Member")});
@@ -76,6 +67,15 @@ struct ChatScreensRun {
                 found.append(request);
         }
         return found;
+    }
+
+    /// Pushes the conversation of `contextString` as a chat notification opens it.
+    void pushChat(const QString& contextString)
+    {
+        const auto conversation = fx->cache()->getConversationByContextString(contextString);
+        const QVariantMap extra {{QStringLiteral("channel"), conversation ? conversation->dto.channel : QString()},
+                                 {QStringLiteral("appBarTitle"), conversation ? conversation->dto.channelName : QString()}};
+        run(router->push(QStringLiteral("/123/chat/") + contextString, extra));
     }
 
     QStringList stack() const

@@ -218,7 +218,7 @@ private slots:
         QVERIFY(ChatFixture::waitFor([&] { return m_run->fx->pubSub()->subscribedChannels().contains(channel); }));
         for (const QString& location : below)
             run(m_run->router->push(location));
-        run(m_run->router->push(u"/123/chat/"_s + team));
+        m_run->pushChat(team);
         run(m_run->router->push(u"/123/chat/"_s + team + u"/detail"_s));
         QLChatSettingsState settings(&m_run->container(), nullptr);
         settings.setContextString(team);
@@ -240,7 +240,7 @@ private slots:
         const QString team = m_run->chat->createChat(u"demo"_s, {u"demo2"_s}, u"Team"_s, u"DIRECTORY"_s, true);
         m_run->start();
         m_run->fx->service.on("POST", "/api/v2/secure-chats/chats/" + team.toUtf8() + "/leave", ql::test::Reply::json(500, "{}"));
-        run(m_run->router->push(u"/123/chat/"_s + team));
+        m_run->pushChat(team);
         run(m_run->router->push(u"/123/chat/"_s + team + u"/detail"_s));
         QLChatSettingsState settings(&m_run->container(), nullptr);
         settings.setContextString(team);

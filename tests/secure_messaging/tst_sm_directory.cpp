@@ -276,7 +276,7 @@ private slots:
             return false;
         }));
         QVERIFY(before.contains(1002));
-        run(m_run->router->push(u"/123/chat/"_s + team));
+        m_run->pushChat(team);
         run(m_run->router->push(u"/chat/contact/directory"_s));
         QLContactDirectoryState state(&m_run->container(), nullptr);
         state.setContextString(team);

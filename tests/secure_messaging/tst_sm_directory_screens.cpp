@@ -110,7 +110,7 @@ private slots:
     void buttonsAddAndLeave()
     {
         start();
-        run(m_run->router->push(u"/123/chat/"_s + m_team));
+        m_run->pushChat(m_team);
         run(m_run->router->push(u"/chat/contact/directory"_s));
         QVERIFY(show(u"QLContactDirectoryView"_s, {{u"contextString"_s, m_team}}));
         QTRY_COMPARE(items(u"directoryCheck"_s).size(), 1);

@@ -7,9 +7,9 @@
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
+#include "ql_secure_messaging/routing/ql_router_extension.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "ql_secure_messaging/state/ql_chat_state.h"
-#include "ql_secure_messaging/view/ql_directory_navigation.h"
 #include "ql_ui_toolkit/busy_action.h"
 
 #include <QPointer>
@@ -60,7 +60,7 @@ QCoro::Task<void> QLChatSettingsState::runLeave()
     if (container->exists(qLChatListContentStateProvider))
         container->notifier(qLChatListContentStateProvider)->leaveChat(conversation);
     const QString organizationId = container->read(rest::qlInterceptorCacheProvider)->currentAccount().organizationId;
-    co_await popUntilChatList(*container->read(qlRouterProvider), organizationId);
+    co_await RouterExtension::popUntilChatList(container->read(qlRouterProvider), organizationId);
 }
 
 QLChatMuteState::QLChatMuteState(QObject* parent)

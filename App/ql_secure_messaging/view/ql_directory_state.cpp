@@ -8,10 +8,10 @@
 #include "ql_secure_messaging/l10n/ql_chat_l10n_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
+#include "ql_secure_messaging/routing/ql_router_extension.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "ql_secure_messaging/state/ql_chat_state.h"
 #include "ql_secure_messaging/state/ql_participants_state.h"
-#include "ql_secure_messaging/view/ql_directory_navigation.h"
 #include "ql_ui_toolkit/busy_action.h"
 
 #include <QVariantMap>
@@ -301,7 +301,7 @@ QCoro::Task<void> QLContactDirectoryState::runSubmit()
             QString organizationId = created->organizationId;
             if (organizationId.isEmpty())
                 organizationId = container->read(rest::qlInterceptorCacheProvider)->currentAccount().organizationId;
-            co_await replaceWithChat(*router, organizationId, *created);
+            RouterExtension::pushChatReplacement(*router, organizationId, *created);
         } else {
             co_await router->pop();
         }
