@@ -24,8 +24,10 @@ public:
     /// A publish/subscribe time token (100 ns units) of `ms`.
     static qint64 timetoken(qint64 ms) { return ms * 10'000; }
 
-    explicit ChatListRun(bool scriptServer = true, std::vector<Override> overrides = {})
-        : fx(std::make_unique<ChatFixture>(true, std::move(overrides)))
+    /// Without `ownTexts` the caller installs the chat texts (a screen test's, following its language).
+    explicit ChatListRun(bool scriptServer = true, std::vector<Override> overrides = {}, bool ownTexts = true)
+        : texts(ownTexts ? std::make_unique<ChatTexts>() : nullptr)
+        , fx(std::make_unique<ChatFixture>(true, std::move(overrides)))
     {
         run(fx->fx->accounts()->saveMe(rest::QLMyContactDto {QStringLiteral("a-1"), QStringLiteral("456"),
                                                              QStringLiteral("Mia"), QStringLiteral("Moss"),
@@ -42,21 +44,24 @@ public:
 
     ProviderContainer& container() { return fx->container(); }
 
-    /// Runs the chat start-up (contacts, chats, unread ids) to its end.
-    void startChat() { runToEnd(container().notifier(sm::qLAllUnreadMessageStateProvider)->future()); }
-
-    /// The newest messages of the chats as their first history page brings them, and the failed
-    /// messages of "failed" stored before its conversation is first shown.
-    void loadMessages()
+    /// Runs the chat start-up (contacts, chats, unread ids) to its end. The failed messages of "failed"
+    /// are stored first: the engine fetches every chat's history once the chats are in.
+    void startChat()
     {
-        const sm::ChatUser ann {QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("Lee"), sm::ChatUserMetadata {true, {}}};
-        const sm::ChatUser me = container().read(sm::qlChatUserProvider);
         for (int i = 0; i < 2; ++i) {
             sm::QLPubNubMessage record = sm::QLPubNubMessage::text(QStringLiteral("456"), QStringLiteral("lost"));
             record.id = QStringLiteral("f-%1").arg(i);
             run(fx->cache()->saveMessage(
                 sm::QLMessage {record, localMs(0, 9, i), sm::QLPubNubMessageState::error, QStringLiteral("failed")}));
         }
+        runToEnd(container().notifier(sm::qLAllUnreadMessageStateProvider)->future());
+    }
+
+    /// The newest messages of the chats as their first history page brings them.
+    void loadMessages()
+    {
+        const sm::ChatUser ann {QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("Lee"), sm::ChatUserMetadata {true, {}}};
+        const sm::ChatUser me = container().read(sm::qlChatUserProvider);
         // The member has read what the history brings (else each would count as unread).
         for (const QString& id : {QStringLiteral("t-1"), QStringLiteral("d-1"), QStringLiteral("q-1"),
                                   QStringLiteral("b-1"), QStringLiteral("i-1")})
@@ -135,7 +140,7 @@ public:
         return count;
     }
 
-    ChatTexts texts;
+    std::unique_ptr<ChatTexts> texts;
     std::unique_ptr<ChatFixture> fx;
 };
 

@@ -180,9 +180,11 @@ private slots:
         const QDateTime morning(QDate(2024, 3, 15), QTime(9, 30), Qt::LocalTime);
         QTest::newRow("23 h ago, previous day") << morning << morning.addSecs(-23 * 3600) << u"Yesterday"_s;
         QTest::newRow("23 h ago, same day") << late << late.addSecs(-23 * 3600) << u"12:30 AM"_s;
-        QTest::newRow("6 days ago") << morning << morning.addDays(-6) << u"Saturday"_s;
-        QTest::newRow("7 days ago") << morning << morning.addDays(-7) << u"3/8/2024"_s;
-        QTest::newRow("2 days ahead") << morning << morning.addDays(2) << u"3/17/2024"_s;
+        // Whole days of 24 hours: the clocks went forward on 10 March.
+        QTest::newRow("6 days ago") << morning << morning.addSecs(-6 * 86400) << u"Saturday"_s;
+        QTest::newRow("7 days ago") << morning << morning.addSecs(-7 * 86400) << u"3/8/2024"_s;
+        QTest::newRow("7 calendar days, 167 h ago") << morning << morning.addDays(-7) << u"Friday"_s;
+        QTest::newRow("2 days ahead") << morning << morning.addSecs(2 * 86400) << u"3/17/2024"_s;
     }
     void timeLabels()
     {
