@@ -47,13 +47,15 @@ Item {
                         visible: parent.chosen
                         width: parent.width / 2
                         height: parent.height
-                        x: index === 0 ? parent.width / 2 : 0
+                        anchors.left: index === 0 ? undefined : parent.left
+                        anchors.right: index === 0 ? parent.right : undefined
                         color: parent.color
                     }
                     Rectangle {
                         visible: index === 1
                         width: 1
                         height: parent.height
+                        anchors.left: parent.left
                         color: QLTheme.theme.colors.outline
                     }
                     Row {
