@@ -219,8 +219,34 @@ private slots:
         QVERIFY(openPage());
         QVERIFY(listShown());
         const int before = m_run->requestsTo("GET", u"/api/v2/secure-chats/chats"_s);
-        QMetaObject::invokeMethod(pageState(), "refresh");
-        QTRY_COMPARE(m_run->requestsTo("GET", u"/api/v2/secure-chats/chats"_s), before + 1);
+        QQuickItem* wrapper = firstNamed(m_page, u"chatListRefresh"_s);
+        QVERIFY(QMetaObject::invokeMethod(wrapper, "refresh"));
+        QVERIFY(wrapper->property("refreshing").toBool());
+        QTRY_VERIFY(!wrapper->property("refreshing").toBool());
+        QCOMPARE(m_run->requestsTo("GET", u"/api/v2/secure-chats/chats"_s), before + 1);
+        QTRY_COMPARE(rowTexts(m_page, u"chatTitle"_s).size(), 5);
+    }
+
+    // A server error while loading shows "Something went wrong"; its retry loads the chats.
+    void failedLoadAndRetry()
+    {
+        startRun(false);
+        m_run->fx->fx->clock.setAutoAdvance(true);
+        m_run->fx->service.on("GET", "/api/v2/secure-chats/chats", Reply::json(500, "{}"));
+        QVERIFY(openPage());
+        QTRY_VERIFY(firstNamed(m_page, u"chatListError"_s)->isVisible());
+        QVERIFY(visibleTexts(m_page).contains(u"Something went wrong"_s));
+        QVERIFY(!firstNamed(m_page, u"chatList"_s)->isVisible());
+
+        m_run->fx->service.on("GET", "/api/v2/secure-chats/chats", Reply::json(200, m_run->chatsPage()));
+        m_run->fx->service.on("GET", "/api/v2/secure-chats/contacts", Reply::json(200, m_run->contactsPage()));
+        m_run->fx->service.on("POST", "/api/v2/secure-chats/chats/me", Reply::json(200, ChatListRun::unreadRecords()));
+        QJSValue retry = firstNamed(m_page, u"chatListError"_s)->property("retryAction").value<QJSValue>();
+        QVERIFY(retry.isCallable());
+        retry.call();
+        QVERIFY(listShown());
+        QVERIFY(!firstNamed(m_page, u"chatListError"_s)->isVisible());
+        QTRY_COMPARE(rowTexts(m_page, u"chatTitle"_s).first(), u"Team (3)"_s);
     }
 
 #ifdef QL_CHAT_LIST_PICTURES

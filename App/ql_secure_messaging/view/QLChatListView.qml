@@ -107,6 +107,7 @@ Rectangle {
         }
 
         QlRefreshIndicatorWrapper {
+            objectName: "chatListRefresh"
             anchors.fill: chatList
             visible: chatList.visible
             list: chatList
