@@ -158,6 +158,22 @@ private slots:
         QCOMPARE(count->count(), badge);
     }
 
+    // A newer message moves its chat to the top and becomes its preview and time.
+    void newerMessage()
+    {
+        const auto page = loadedPage();
+        const auto row = rowOf<QLChatListRowState>(u"big"_s);
+        const auto trailing = rowOf<QLChatListTimeState>(u"big"_s);
+        const ChatUser bob {u"2"_s, u"Bob"_s, u"Ray"_s, ChatUserMetadata {true, {}}};
+        m_run->history(u"big"_s, {chatTextMessage(bob, ChatListRun::localMs(0, 9, 20), u"b-2"_s, u"news"_s)});
+        QLMessage message;
+        message.createdAt = ChatListRun::localMs(0, 9, 20);
+        container().notifier(QLChatLastMessageTimestampStateFamily(u"big"_s))->updateLastTimestamp(message);
+        QCOMPARE(channelsOf(*page).first(), u"big"_s);
+        QCOMPARE(row->preview(), u"Bob Ray: news"_s);
+        QCOMPARE(trailing->label(), u"9:20 AM"_s);
+    }
+
     // No last message time: no time, and the page shows no badge (the trailing column is empty),
     // though the chat has an unread message.
     void noLastMessageTime()
