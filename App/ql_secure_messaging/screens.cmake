@@ -19,7 +19,7 @@ endforeach()
 
 ql_add_library(ql_sm_screens ${ql_sm_screens_sources})
 target_include_directories(ql_sm_screens PUBLIC ${CMAKE_SOURCE_DIR}/App)
-# The QML type registrations include the headers of QML_ELEMENT classes by their file names.
+# The QML type registrations include each QML_ELEMENT header by its bare file name.
 target_include_directories(ql_sm_screens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/theme
     ${CMAKE_CURRENT_SOURCE_DIR}/components ${CMAKE_CURRENT_SOURCE_DIR}/view)
 target_link_libraries(ql_sm_screens PUBLIC

@@ -274,7 +274,7 @@ private slots:
             m_run->fx->connectivity->report({u"none"_s});
         QLChatListViewState page(&container(), nullptr);
         QVERIFY(ChatFixture::waitFor([&] { return page.failed(); }));
-        QCOMPARE(page.connectionFailure(), offline);
+        QCOMPARE(page.errorKind(), offline ? u"noConnectivity"_s : u"tryAgain"_s);
         QVERIFY(page.chats().isEmpty());
         const int failedGets = m_run->requestsTo("GET", u"/api/v2/secure-chats/chats"_s);
         QCOMPARE(failedGets, offline ? 0 : 3);
@@ -286,6 +286,7 @@ private slots:
             m_run->fx->connectivity->report({u"wifi"_s});
         page.retry();
         QVERIFY(ChatFixture::waitFor([&] { return !page.loading() && !page.failed() && !page.chats().isEmpty(); }));
+        QCOMPARE(page.errorKind(), QString());
         QCOMPARE(channelsOf(page), (QStringList {u"team"_s, u"duo"_s, u"failed"_s, u"quiet"_s, u"big"_s}));
         QVERIFY(m_run->requestsTo("GET", u"/api/v2/secure-chats/chats"_s) > failedGets);
     }

@@ -9,6 +9,8 @@
 #include "kit/quick_items.h"
 #include "ql_secure_messaging/l10n/chat_localization.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
+#include "ql_secure_messaging/theme/ql_chat_theme.h"
+#include "ql_secure_messaging/theme/ql_chat_theme_object.h"
 #include "ql_secure_messaging/view/ql_chat_list_state.h"
 #include "router/app_router.h"
 
@@ -77,6 +79,7 @@ class TestChatListPage : public QObject {
     std::unique_ptr<ql::ChatLocalization> m_chatTexts;
     std::shared_ptr<ql::router::AppRouter> m_router;
     std::unique_ptr<ChatListRun> m_run;
+    std::unique_ptr<QLChatThemeObject> m_chatTheme;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QPointer<QQuickItem> m_page;
@@ -85,8 +88,17 @@ class TestChatListPage : public QObject {
     void startRun(bool scriptServer = true)
     {
         m_router = std::make_shared<ql::router::AppRouter>(std::vector<ql::router::Route> {}, u"/chats/123"_s);
+        // The app's and the chat's themes read the same desktop preference, as in the app.
+        std::shared_ptr<ql::platform::ColorSchemeSource> scheme(&m_theme->colorScheme, [](ql::platform::ColorSchemeSource*) {});
         m_run = std::make_unique<ChatListRun>(
-            scriptServer, std::vector<ql::Override> {qlRouterProvider.overrideWithValue(m_router)}, false);
+            scriptServer,
+            std::vector<ql::Override> {qlRouterProvider.overrideWithValue(m_router),
+                                       ql::platform::colorSchemeSourceProvider.overrideWithValue(scheme)},
+            false);
+        ql::ProviderContainer* container = &m_run->container();
+        m_theme->theme.setChatThemeHook([container](std::optional<ql::ui::ThemeMode> mode) { updateChatThemeMode(*container, mode); });
+        m_chatTheme = std::make_unique<QLChatThemeObject>(m_run->container());
+        QLChatThemeObject::setInstance(m_chatTheme.get());
         ql::test::run(m_router->start());
         ql::router::AppRouter::setInstance(m_router.get());
         if (scriptServer) {
@@ -147,6 +159,9 @@ private slots:
         m_window.reset();
         m_engine.reset();
         ql::setQmlProviderContainer(nullptr);
+        QLChatThemeObject::setInstance(nullptr);
+        m_chatTheme.reset();
+        m_theme->theme.setChatThemeHook(nullptr);
         m_run.reset();
         ql::router::AppRouter::setInstance(nullptr);
         m_router.reset();
@@ -178,6 +193,14 @@ private slots:
         QQuickItem* quiet = rowOf(m_page, u"quiet"_s);
         QVERIFY(!firstNamed(quiet, u"QLLastMessageTimestamp"_s)->isVisible());
         QVERIFY(!firstNamed(quiet, u"badgeCount"_s));
+        // The member is not away: no dot on the gear until they are.
+        QQuickItem* memberDot = firstNamed(m_page, u"memberAwayIndicator"_s);
+        QVERIFY(!memberDot->isVisible());
+        m_run->container().notifier(QLSMUserAwayStateFamily(u"456"_s))->setStatus(QLAwayStatus {true, u"Back soon"_s});
+        QTRY_VERIFY(memberDot->isVisible());
+        // Ann is away: her dot on the avatar of "Duo"; Bob's avatar in "Failed" has none.
+        QTRY_VERIFY(firstNamed(rowOf(m_page, u"duo"_s), u"awayDot"_s)->isVisible());
+        QVERIFY(!firstNamed(rowOf(m_page, u"failed"_s), u"awayDot"_s)->isVisible());
         // Big: three avatars and "+5".
         QQuickItem* big = rowOf(m_page, u"big"_s);
         QTRY_VERIFY(firstNamed(big, u"moreAvatars"_s)->isVisible());
@@ -234,18 +257,18 @@ private slots:
         m_run->fx->fx->clock.setAutoAdvance(true);
         m_run->fx->service.on("GET", "/api/v2/secure-chats/chats", Reply::json(500, "{}"));
         QVERIFY(openPage());
-        QTRY_VERIFY(firstNamed(m_page, u"chatListError"_s)->isVisible());
+        QTRY_VERIFY(firstNamed(m_page, u"defaultWhenError"_s)->isVisible());
         QVERIFY(visibleTexts(m_page).contains(u"Something went wrong"_s));
         QVERIFY(!firstNamed(m_page, u"chatList"_s)->isVisible());
 
         m_run->fx->service.on("GET", "/api/v2/secure-chats/chats", Reply::json(200, m_run->chatsPage()));
         m_run->fx->service.on("GET", "/api/v2/secure-chats/contacts", Reply::json(200, m_run->contactsPage()));
         m_run->fx->service.on("POST", "/api/v2/secure-chats/chats/me", Reply::json(200, ChatListRun::unreadRecords()));
-        QJSValue retry = firstNamed(m_page, u"chatListError"_s)->property("retryAction").value<QJSValue>();
-        QVERIFY(retry.isCallable());
-        retry.call();
+        QQuickItem* retry = firstNamed(firstNamed(m_page, u"tryAgainErrorWidget"_s), u"retryButton"_s);
+        QVERIFY(retry && retry->isVisible());
+        ql::test::clickCentre(retry);
         QVERIFY(listShown());
-        QVERIFY(!firstNamed(m_page, u"chatListError"_s)->isVisible());
+        QVERIFY(!firstNamed(m_page, u"defaultWhenError"_s)->isVisible());
         QTRY_COMPARE(rowTexts(m_page, u"chatTitle"_s).first(), u"Team (3)"_s);
     }
 
@@ -266,13 +289,14 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, dark);
         QFETCH(QString, language);
-        m_theme->colorScheme.setDark(dark);
         m_theme->language.switchLocale(ql::LocaleId::parse(language));
         startRun();
+        ql::test::run(m_theme->theme.setTheme(dark ? ql::ui::ThemeMode::Dark : ql::ui::ThemeMode::Light));
         QVERIFY(openPage(QSize(480, 640)));
         QVERIFY(listShown());
+        QTRY_VERIFY(rowOf(m_page, u"team"_s) && firstNamed(rowOf(m_page, u"team"_s), u"badgeCount"_s));
         QTRY_COMPARE(ql::test::namedText(rowOf(m_page, u"team"_s), u"badgeCount"_s), u"2"_s);
-        QTRY_VERIFY(firstNamed(rowOf(m_page, u"big"_s), u"moreAvatars"_s)->isVisible());
+        QTRY_VERIFY(rowOf(m_page, u"big"_s) && firstNamed(rowOf(m_page, u"big"_s), u"moreAvatars"_s)->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QTest::qWait(50); // one more frame for the avatars' text
         const QImage image = m_window->grabWindow();
@@ -284,19 +308,19 @@ private slots:
         QQuickItem* duoAvatars = firstNamed(rowOf(m_page, u"duo"_s), u"QLChatListLeadingAvatars"_s);
         const QPointF avatarsAt = duoAvatars->mapToScene(QPointF(0, 0));
         QVERIFY(rightToLeft ? avatarsAt.x() > m_window->width() / 2 : avatarsAt.x() < m_window->width() / 2);
-        if (dark) {
-            // The page's background, beside the new-chat button.
-            QCOMPARE(image.pixelColor(8, image.height() - 8).rgb() & 0xFFFFFF, 0x1F1C38u);
-        }
+        // The page's background, in a corner beside the new-chat button.
+        const QPoint corner = rightToLeft ? QPoint(image.width() - 8, image.height() - 8) : QPoint(8, image.height() - 8);
+        QCOMPARE(image.pixelColor(corner).rgb() & 0xFFFFFF, dark ? 0x1F1C38u : 0xFFFFFFu);
         // Ann's away dot on the avatar of "Duo".
         QQuickItem* dot = nullptr;
-        for (QQuickItem* candidate : allNamed(duoAvatars, u"QLAwayCircleIndicator"_s))
+        for (QQuickItem* candidate : allNamed(duoAvatars, u"awayDot"_s))
             if (candidate->isVisible())
                 dot = candidate;
         QVERIFY(dot);
         const QPointF centre = dot->mapToScene(QPointF(dot->width() / 2, dot->height() / 2));
         QCOMPARE(image.pixelColor(centre.toPoint()).rgb() & 0xFFFFFF, 0xE8A81Cu);
         m_theme->language.switchLocale(std::nullopt);
+        ql::test::run(m_theme->theme.setTheme(ql::ui::ThemeMode::System));
     }
 #endif
 };

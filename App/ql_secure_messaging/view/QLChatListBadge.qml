@@ -50,7 +50,7 @@ Item {
             anchors.centerIn: parent
             text: root.count
             font: QLTheme.theme.font("labelSmall")
-            color: QLTheme.theme.colors.onError || "white"
+            color: QLTheme.theme.colors.onError
         }
     }
 }

@@ -46,7 +46,11 @@ Item {
         visible: root.shape === 1
         anchors.centerIn: parent
         radius: 26
-        user: root.users.length > 0 ? root.users[0] : null
+        readonly property var user: root.users.length > 0 ? root.users[0] : null
+        userId: user ? user.id : ""
+        firstName: user ? user.firstName : ""
+        lastName: user ? user.lastName : ""
+        active: user ? user.isActive : false
     }
 
     // Two, three, or four and more.
@@ -60,12 +64,20 @@ Item {
             spacing: root.gap
             QLUserAvatar {
                 radius: root.small
-                user: root.users.length > 0 ? root.users[0] : null
+                readonly property var user: root.users.length > 0 ? root.users[0] : null
+                userId: user ? user.id : ""
+                firstName: user ? user.firstName : ""
+                lastName: user ? user.lastName : ""
+                active: user ? user.isActive : false
             }
             QLUserAvatar {
                 visible: root.shape === 2 || root.shape === 4
                 radius: root.small
-                user: root.users.length > 1 ? root.users[1] : null
+                readonly property var user: root.users.length > 1 ? root.users[1] : null
+                userId: user ? user.id : ""
+                firstName: user ? user.firstName : ""
+                lastName: user ? user.lastName : ""
+                active: user ? user.isActive : false
             }
         }
 
@@ -75,14 +87,22 @@ Item {
             spacing: root.gap
             QLUserAvatar {
                 radius: root.small
-                user: root.shape === 3 ? (root.users.length > 1 ? root.users[1] : null)
+                readonly property var user: root.shape === 3 ? (root.users.length > 1 ? root.users[1] : null)
                                        : (root.users.length > 2 ? root.users[2] : null)
+                userId: user ? user.id : ""
+                firstName: user ? user.firstName : ""
+                lastName: user ? user.lastName : ""
+                active: user ? user.isActive : false
             }
             QLUserAvatar {
                 visible: root.shape === 3 || (root.shape === 4 && avatarsState.moreText === "")
                 radius: root.small
-                user: root.shape === 3 ? (root.users.length > 2 ? root.users[2] : null)
+                readonly property var user: root.shape === 3 ? (root.users.length > 2 ? root.users[2] : null)
                                        : (root.users.length > 3 ? root.users[3] : null)
+                userId: user ? user.id : ""
+                firstName: user ? user.firstName : ""
+                lastName: user ? user.lastName : ""
+                active: user ? user.isActive : false
             }
             // The people beyond the third.
             Rectangle {
@@ -100,10 +120,13 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     fontSizeMode: Text.Fit
-                    minimumPixelSize: 6
-                    font.pixelSize: 12
-                    font.weight: 800
-                    color: "white"
+                    minimumPixelSize: 4
+                    font.family: QLTheme.theme.fontFamily
+                    font.pixelSize: QLChatTheme.avatarFontSize
+                    font.weight: QLChatTheme.avatarFontWeight
+                    lineHeightMode: Text.ProportionalHeight
+                    lineHeight: QLChatTheme.avatarLineHeight
+                    color: QLChatTheme.avatarTextColor
                 }
             }
         }

@@ -40,7 +40,7 @@ Item {
                     width: frame.width / 2
                     height: frame.height
                     radius: frame.radius
-                    color: chosen ? QLTheme.theme.colors.secondaryContainer || QLTheme.theme.colors.primaryContainer : "transparent"
+                    color: chosen ? QLTheme.theme.colors.primaryContainer : "transparent"
 
                     // Square inner corners: the two halves meet on a straight edge.
                     Rectangle {
@@ -65,13 +65,13 @@ Item {
                             visible: parent.parent.chosen
                             text: "\u2713"
                             font: QLTheme.theme.font("labelLarge")
-                            color: QLTheme.theme.colors.onSurface
+                            color: parent.parent.chosen ? QLTheme.theme.colors.onPrimaryContainer : QLTheme.theme.colors.onSurface
                         }
                         Text {
                             objectName: "segmentLabel"
                             text: modelData
                             font: QLTheme.theme.font("labelLarge")
-                            color: QLTheme.theme.colors.onSurface
+                            color: parent.parent.chosen ? QLTheme.theme.colors.onPrimaryContainer : QLTheme.theme.colors.onSurface
                         }
                     }
                     MouseArea {

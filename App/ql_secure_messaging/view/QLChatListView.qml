@@ -18,7 +18,7 @@ Rectangle {
 
     LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
     LayoutMirroring.childrenInherit: true
-    color: QLTheme.theme.colors.scaffoldBackground
+    color: QLChatTheme.backgroundColor
 
     QLChatListViewState {
         id: pageState
@@ -59,8 +59,10 @@ Rectangle {
                 }
                 // The member's own away dot, over the gear's upper left.
                 QLAwayCircleIndicator {
+                    objectName: "memberAwayIndicator"
                     x: 10
                     y: 10
+                    size: 6
                     contactId: pageState.memberId
                 }
             }
@@ -73,45 +75,35 @@ Rectangle {
         anchors.bottom: parent.bottom
         width: parent.width
 
-        QlCircleProgressIndicator {
-            objectName: "chatListLoading"
-            visible: pageState.loading
-            anchors.centerIn: parent
-            width: 44
-            height: 44
-        }
-
-        QLGenericErrorWidget {
-            objectName: "chatListError"
-            visible: !pageState.loading && pageState.failed
+        QLDefaultWhen {
+            objectName: "chatListBody"
             anchors.fill: parent
-            connectionFailure: pageState.connectionFailure
-            retryAction: function () { return new Promise(function (resolve) { pageState.retry(resolve) }) }
-        }
+            loading: pageState.loading
+            errorKind: pageState.errorKind
+            retry: function () { return new Promise(function (resolve) { pageState.retry(resolve) }) }
 
-        ListView {
-            id: chatList
-            objectName: "chatList"
-            visible: !pageState.loading && !pageState.failed
-            anchors.fill: parent
-            clip: true
-            model: pageState.chats
-            boundsBehavior: Flickable.DragOverBounds
-            delegate: QLChatListRow {
-                width: chatList.width
-                channel: modelData.channel
-                contextString: modelData.contextString
-                showDivider: index > 0
-                onTapped: pageState.openChat(index)
+            ListView {
+                id: chatList
+                objectName: "chatList"
+                anchors.fill: parent
+                clip: true
+                model: pageState.chats
+                boundsBehavior: Flickable.DragOverBounds
+                delegate: QLChatListRow {
+                    width: chatList.width
+                    channel: modelData.channel
+                    contextString: modelData.contextString
+                    showDivider: index > 0
+                    onTapped: pageState.openChat(index)
+                }
             }
-        }
 
-        QlRefreshIndicatorWrapper {
-            objectName: "chatListRefresh"
-            anchors.fill: chatList
-            visible: chatList.visible
-            list: chatList
-            refreshAction: function () { return new Promise(function (resolve) { pageState.refresh(resolve) }) }
+            QlRefreshIndicatorWrapper {
+                objectName: "chatListRefresh"
+                anchors.fill: chatList
+                list: chatList
+                refreshAction: function () { return new Promise(function (resolve) { pageState.refresh(resolve) }) }
+            }
         }
 
         QLFloatingActionButton {

@@ -7,6 +7,7 @@
 #include "kernel/qml_setup.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/log.h"
+#include "ql_secure_messaging/components/ql_generic_error.h"
 #include "ql_secure_messaging/extensions/ql_chat_display.h"
 #include "ql_secure_messaging/l10n/ql_chat_l10n_provider.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
@@ -137,7 +138,7 @@ void QLChatListViewState::show(const AsyncValue<QList<QLConversation>>& state)
 {
     m_loading = state.isLoading();
     m_failed = state.hasError();
-    m_connectionFailure = m_failed && isConnectionFailure(state.error());
+    m_errorKind = asyncViewState(state).errorKind;
     m_errorText = m_failed ? QString::fromStdString(describe(state.error())) : QString();
     if (!m_loading)
         m_conversations = state.hasValue() ? state.value() : QList<QLConversation>();

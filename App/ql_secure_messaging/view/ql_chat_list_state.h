@@ -68,14 +68,15 @@ QLocale chatScreensLocale();
 // --- the page ---
 
 /// The chat list page: the shown chats (each row a map of "channel", "contextString", "channelName",
-/// "chatType"), the selected segment (0 chats, 1 incidents), loading and failure, and the page's actions.
+/// "chatType"), the selected segment (0 chats, 1 incidents), loading and failure (as `QLDefaultWhen`
+/// takes them), and the page's actions.
 class QLChatListViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString organizationId READ organizationId WRITE setOrganizationId NOTIFY organizationIdChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY chatsChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY chatsChanged)
-    Q_PROPERTY(bool connectionFailure READ connectionFailure NOTIFY chatsChanged)
+    Q_PROPERTY(QString errorKind READ errorKind NOTIFY chatsChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY chatsChanged)
     Q_PROPERTY(QVariantList chats READ chats NOTIFY chatsChanged)
     Q_PROPERTY(int selectedSegment READ selectedSegment NOTIFY selectedSegmentChanged)
@@ -90,7 +91,8 @@ public:
     void setOrganizationId(const QString& organizationId);
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }
-    bool connectionFailure() const { return m_connectionFailure; }
+    /// "noConnectivity" or "tryAgain" while failed (the error content to show), else empty.
+    QString errorKind() const { return m_errorKind; }
     QString errorText() const { return m_errorText; }
     QVariantList chats() const { return m_rows; }
     int selectedSegment() const { return m_selectedSegment; }
@@ -126,7 +128,7 @@ private:
     QVariantList m_rows;
     bool m_loading = true;
     bool m_failed = false;
-    bool m_connectionFailure = false;
+    QString m_errorKind;
     QString m_errorText;
     int m_selectedSegment = 0;
     QString m_memberId;
