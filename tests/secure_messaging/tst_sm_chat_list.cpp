@@ -4,6 +4,7 @@
 
 #include "chat_list_fixture.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
+#include "router/router_providers.h"
 #include "ql_secure_messaging/view/ql_chat_list_state.h"
 
 #include <QTest>
@@ -310,9 +311,12 @@ private slots:
     // the away settings of the organisation.
     void navigation()
     {
-        auto router = std::make_shared<ql::router::AppRouter>(std::vector<ql::router::Route> {}, u"/chats/123"_s);
-        m_run = std::make_unique<ChatListRun>(true, std::vector<ql::Override> {qlRouterProvider.overrideWithValue(router)});
-        ql::test::run(router->start());
+        // The program's router with the chat routes, as the desktop start-up installs it.
+        m_run = std::make_unique<ChatListRun>(
+            true, std::vector<ql::Override> {
+                      qlRouterProvider.overrideWith([](ql::Ref& ref) { return ref.watch(ql::router::appRouterProvider); })});
+        const auto router = container().read(qlRouterProvider);
+        ql::test::run(router->go(u"/chats/123"_s));
         m_run->startChat();
         QLChatListViewState page(&container(), nullptr);
         page.setOrganizationId(u"123"_s);
@@ -331,6 +335,7 @@ private slots:
         page.openAwaySettings();
         QTRY_COMPARE(router->location(), u"/chats/123/settings"_s);
         QCOMPARE(router->depth(), 2);
+        QCOMPARE(router->top()->state.name, u"awayMessage"_s);
     }
 };
 

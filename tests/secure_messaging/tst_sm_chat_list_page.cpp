@@ -13,6 +13,7 @@
 #include "ql_secure_messaging/theme/ql_chat_theme_object.h"
 #include "ql_secure_messaging/view/ql_chat_list_state.h"
 #include "router/app_router.h"
+#include "router/router_providers.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -87,19 +88,21 @@ class TestChatListPage : public QObject {
     /// The member's chats with their messages, Ann (1) away.
     void startRun(bool scriptServer = true)
     {
-        m_router = std::make_shared<ql::router::AppRouter>(std::vector<ql::router::Route> {}, u"/chats/123"_s);
         // The app's and the chat's themes read the same desktop preference, as in the app.
         std::shared_ptr<ql::platform::ColorSchemeSource> scheme(&m_theme->colorScheme, [](ql::platform::ColorSchemeSource*) {});
         m_run = std::make_unique<ChatListRun>(
             scriptServer,
-            std::vector<ql::Override> {qlRouterProvider.overrideWithValue(m_router),
+            std::vector<ql::Override> {
+                qlRouterProvider.overrideWith([](ql::Ref& ref) { return ref.watch(ql::router::appRouterProvider); }),
                                        ql::platform::colorSchemeSourceProvider.overrideWithValue(scheme)},
             false);
         ql::ProviderContainer* container = &m_run->container();
         m_theme->theme.setChatThemeHook([container](std::optional<ql::ui::ThemeMode> mode) { updateChatThemeMode(*container, mode); });
         m_chatTheme = std::make_unique<QLChatThemeObject>(m_run->container());
         QLChatThemeObject::setInstance(m_chatTheme.get());
-        ql::test::run(m_router->start());
+        // The program's router with the chat routes, as the desktop start-up installs it.
+        m_router = m_run->container().read(qlRouterProvider);
+        ql::test::run(m_router->go(u"/chats/123"_s));
         ql::router::AppRouter::setInstance(m_router.get());
         if (scriptServer) {
             m_run->startChat();

@@ -1,31 +1,27 @@
 #include "ql_secure_messaging/view/ql_chat_list_navigation.h"
 
 #include "kernel/providers/provider_container.h"
+#include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
+#include "ql_secure_messaging/ql_secure_messaging_cache.h"
+#include "ql_secure_messaging/routing/ql_router_extension.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
-
-#include <QVariantMap>
-
-using namespace Qt::StringLiterals;
 
 namespace ql::sm {
 
 QCoro::Task<void> chatListOpenChat(Ref ref, QString organizationId, QLConversation conversation)
 {
-    const auto router = ref.read(qlRouterProvider);
-    const QVariantMap extra {{u"channel"_s, conversation.dto.channel}, {u"appBarTitle"_s, conversation.dto.channelName}};
-    co_await router->push(u"/"_s + organizationId + u"/chat/"_s + conversation.dto.contextString, extra);
+    co_await RouterExtension::pushChat(ref.read(qlRouterProvider), std::move(organizationId), std::move(conversation),
+                                       ref.read(qlSecureMessagingCacheProvider), ref.read(qlPubNubServiceProvider));
 }
 
 QCoro::Task<void> chatListOpenNewChat(Ref ref)
 {
-    const auto router = ref.read(qlRouterProvider);
-    co_await router->push(u"/chat/contact/directory"_s);
+    co_await RouterExtension::pushDirectory(ref.read(qlRouterProvider));
 }
 
 QCoro::Task<void> chatListOpenAwaySettings(Ref ref, QString organizationId)
 {
-    const auto router = ref.read(qlRouterProvider);
-    co_await router->push(u"/chats/"_s + organizationId + u"/settings"_s);
+    co_await RouterExtension::pushAwayMessageSettings(ref.read(qlRouterProvider), std::move(organizationId));
 }
 
 } // namespace ql::sm

@@ -1,6 +1,7 @@
 #pragma once
 
-// Where the chat list leads: a chat, the directory in create mode, the away-message settings.
+// Where the chat list leads, through the chat routes' router extension on the engine's router: a chat,
+// the directory in create mode, the away-message settings.
 
 #include "kernel/providers/ref.h"
 #include "ql_secure_messaging/models/ql_conversation.h"
