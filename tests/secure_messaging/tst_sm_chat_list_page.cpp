@@ -118,8 +118,13 @@ class TestChatListPage : public QObject {
         ql::configureQmlEngine(*m_engine);
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(size);
-        QQmlComponent component(m_engine.get(), QUrl(kChatListPage));
-        QObject* made = component.createWithInitialProperties({{u"organizationId"_s, u"123"_s}});
+        // The page the chat list route gives, made as the routed app makes it.
+        if (m_router->topPage() != kChatListPage) {
+            qWarning("the chat list route shows %s", qPrintable(m_router->topPage()));
+            return nullptr;
+        }
+        QQmlComponent component(m_engine.get(), QUrl(m_router->topPage()));
+        QObject* made = component.createWithInitialProperties(m_router->topProperties());
         if (!made)
             qWarning("%s", qPrintable(component.errorString()));
         m_page = qobject_cast<QQuickItem*>(made);
@@ -133,6 +138,8 @@ class TestChatListPage : public QObject {
     }
 
     QObject* pageState() { return m_page->property("pageState").value<QObject*>(); }
+
+    QString organizationIdShown() { return pageState()->property("organizationId").toString(); }
 
     bool listShown()
     {
@@ -179,6 +186,7 @@ private slots:
         QVERIFY(listShown());
         const QStringList texts = visibleTexts(m_page);
         QVERIFY(texts.contains(u"Secure Chat"_s));
+        QCOMPARE(organizationIdShown(), u"123"_s); // from the route's path
         QVERIFY(texts.contains(u"Chats"_s));
         QVERIFY(texts.contains(u"Incidents"_s));
         QTRY_COMPARE(rowTexts(m_page, u"chatTitle"_s),
