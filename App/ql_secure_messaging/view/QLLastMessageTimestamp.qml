@@ -1,0 +1,9 @@
+import QtQuick
+import Quillorane.UiToolkit
+
+// The time of a chat's last message, relative to now.
+Text {
+    objectName: "QLLastMessageTimestamp"
+    font: QLTheme.theme.font("labelSmall")
+    color: QLTheme.theme.textColor("labelSmall")
+}
