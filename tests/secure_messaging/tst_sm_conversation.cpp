@@ -249,7 +249,6 @@ private slots:
         QCOMPARE(shown().first().status, Status::error);
         const ChatViewMessage failed = shown().first();
         run(content()->onReceiveTextMessage(storedTextFrom(kConvPeer, u"later"_s, failed.createdAt + 10)));
-        m_fx->fx->clock.advance(std::chrono::seconds(1)); // a resend is newer than both
         QCOMPARE(shown().first().id, u"later"_s);
 
         // Tapping the sent message opens nothing; tapping the failed one opens the sheet.
@@ -263,6 +262,8 @@ private slots:
         QVERIFY(ChatFixture::waitFor([&] { return sheets.size() == 1; }));
         QCOMPARE(sheets.first().mid(1), (QVariantList {u"An error occurred. Please try again."_s, u"Resend"_s,
                                                        u"Delete"_s, u"Cancel"_s}));
+        if (choice == 1) // the resend takes the wall clock's now: later than the message 10 ms after the failure
+            QTest::qWait(20);
         host.answer(sheets.first().first().toInt(), choice);
         host.setAttached(false);
         switch (choice) {

@@ -224,7 +224,7 @@ Item {
                                     color: row.own ? root.theme.colors.onPrimary : root.theme.colors.onSurfaceVariant
                                     font: root.theme.font("bodyMedium")
                                 }
-                                SvgImage {
+                                QLSvg {
                                     visible: row.status === "error"
                                     anchors.right: parent.right
                                     anchors.rightMargin: 8

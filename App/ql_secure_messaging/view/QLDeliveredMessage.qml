@@ -32,7 +32,7 @@ Item {
         anchors.rightMargin: 25
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
-        SvgImage {
+        QLSvg {
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             height: 16
@@ -47,7 +47,7 @@ Item {
             font: root.theme.font("labelSmall")
         }
         Item { width: 4; height: 1 }
-        SvgImage {
+        QLSvg {
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             height: 16

@@ -100,7 +100,7 @@ Rectangle {
                 return
             input.send(field.text)
         }
-        contentItem: SvgImage {
+        contentItem: QLSvg {
             source: "qrc:/qt/qml/Quillorane/SecureMessaging/view/assets/conversation_send.svg"
             color: sendButton.enabled ? root.theme.colors.primary : root.theme.colors.outline
         }

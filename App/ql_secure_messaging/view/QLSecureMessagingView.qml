@@ -56,9 +56,12 @@ Rectangle {
         canGoBack: true
         onBackRequested: root.goBack()
         title: conversation.title.length > 0 ? conversation.title : root.appBarTitle
-        titleComponent: Column {
-            implicitWidth: Math.max(Math.ceil(titleMetrics.advanceWidth), peopleRow.implicitWidth)
-            implicitHeight: titleLabel.implicitHeight + peopleRow.height
+        titleComponent: Item {
+          implicitWidth: Math.max(Math.ceil(titleMetrics.advanceWidth), peopleRow.implicitWidth)
+          implicitHeight: titleColumn.implicitHeight
+          Column {
+            id: titleColumn
+            width: parent.width
             TextMetrics {
                 id: titleMetrics
                 font: titleLabel.font
@@ -102,7 +105,7 @@ Rectangle {
                         font: root.theme.font("labelMedium")
                         color: root.theme.colors.onSurfaceVariant
                     }
-                    SvgImage {
+                    QLSvg {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 16
                         height: 16
@@ -115,6 +118,7 @@ Rectangle {
                     onTapped: conversation.openDetails()
                 }
             }
+          }
         }
         actions: [
             ToolButton {
@@ -125,7 +129,7 @@ Rectangle {
                 ToolTip.visible: hovered
                 ToolTip.text: root.l10n.addParticipantsTitle
                 onClicked: conversation.openDirectory()
-                contentItem: SvgImage {
+                contentItem: QLSvg {
                     source: "qrc:/qt/qml/Quillorane/SecureMessaging/view/assets/conversation_person_add.svg"
                     color: root.theme.color("appBar", "foreground", 0)
                 }
