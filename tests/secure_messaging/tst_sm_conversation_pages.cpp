@@ -330,6 +330,7 @@ private slots:
         json::Json receipts = json::Json::array(
             {json::Json {{"messageId", "own-1"}, {"contactId", "789"}, {"downloadedAt", 5}, {"readAt", 17000000000000000}}});
         QVERIFY(startPage({}, true));
+        m_fx->fx->clock.setNow(QDateTime::currentDateTime()); // today's headers show the time alone
         m_fx->server->on("GET", "/api/v2/secure-chats/receipts/own-1", Reply::json(200, json::dump(receipts)));
         showWindow();
         history(61'000);

@@ -13,6 +13,8 @@ Item {
     required property QLConversationViewState conversation
     readonly property var theme: QLTheme.theme
     readonly property var model: conversation.messages
+    // Right to left: the member's bubbles on the left.
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     Text {
         objectName: "chatEmpty"
@@ -174,7 +176,7 @@ Item {
                             id: avatar
                             objectName: "senderAvatar"
                             visible: !row.own && row.showAvatar
-                            x: 8
+                            x: root.mirrored ? parent.width - width - 8 : 8
                             y: Math.max(4, content.height - height)
                             radiusSize: 16
                             initials: row.authorInitials
@@ -182,7 +184,9 @@ Item {
 
                         Column {
                             id: bubbleColumn
-                            x: row.own ? parent.width - width - 12 : 8 + 32 + 8
+                            readonly property real ownX: parent.width - width - 12
+                            readonly property real otherX: 8 + 32 + 8
+                            x: row.own !== root.mirrored ? (row.own ? ownX : parent.width - width - otherX) : (row.own ? 12 : otherX)
                             width: Math.min(bubble.implicitWidth, line.width * 0.72)
                             spacing: 2
 

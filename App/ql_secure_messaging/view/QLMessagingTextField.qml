@@ -101,6 +101,9 @@ Rectangle {
             input.send(field.text)
         }
         contentItem: QLSvg {
+            implicitWidth: 24
+            implicitHeight: 24
+            rotation: root.LayoutMirroring.enabled ? 180 : 0
             source: "qrc:/qt/qml/Quillorane/SecureMessaging/view/assets/conversation_send.svg"
             color: sendButton.enabled ? root.theme.colors.primary : root.theme.colors.outline
         }

@@ -116,6 +116,7 @@ Rectangle {
             width: parent.width
             height: 52
             Button {
+                id: closeButton
                 objectName: "receiptsClose"
                 flat: true
                 anchors.right: parent.right
@@ -123,6 +124,13 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.l10n.close
                 onClicked: root.closeRequested()
+                contentItem: Text {
+                    text: closeButton.text
+                    color: root.theme.colors.primary
+                    font: root.theme.font("labelLarge")
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
         }
     }

@@ -109,6 +109,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 16
                         height: 16
+                        rotation: root.LayoutMirroring.enabled ? 180 : 0
                         source: "qrc:/qt/qml/Quillorane/SecureMessaging/view/assets/conversation_chevron.svg"
                         color: root.theme.colors.onSurfaceVariant
                     }
@@ -130,6 +131,8 @@ Rectangle {
                 ToolTip.text: root.l10n.addParticipantsTitle
                 onClicked: conversation.openDirectory()
                 contentItem: QLSvg {
+                    implicitWidth: 24
+                    implicitHeight: 24
                     source: "qrc:/qt/qml/Quillorane/SecureMessaging/view/assets/conversation_person_add.svg"
                     color: root.theme.color("appBar", "foreground", 0)
                 }
