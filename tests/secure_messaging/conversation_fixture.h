@@ -138,10 +138,18 @@ public:
         return state.hasValue() ? state.value() : QSet<QString> {u"<loading>"_s};
     }
 
-    /// Lets every request the screen started finish.
+    /// Lets every request the screen started finish (the subscription's held polls aside).
     void settle()
     {
-        ChatFixture::waitFor([this] { return m_fx->manager->findChildren<QNetworkReply*>().isEmpty(); }, 5'000);
+        ChatFixture::waitFor(
+            [this] {
+                for (QNetworkReply* reply : m_fx->manager->findChildren<QNetworkReply*>()) {
+                    if (!reply->isFinished() && !reply->url().path().startsWith(u"/v2/subscribe/"_s))
+                        return false;
+                }
+                return true;
+            },
+            5'000);
         QCoreApplication::processEvents();
     }
 
