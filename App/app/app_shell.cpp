@@ -29,6 +29,8 @@
 #include "ql_logging/desktop_log_filter.h"
 #include "ql_secure_messaging/l10n/chat_localization.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
+#include "ql_secure_messaging/theme/ql_chat_theme.h"
+#include "ql_secure_messaging/theme/ql_chat_theme_object.h"
 #include "ql_ui_toolkit/message_bar.h"
 #include "ql_ui_toolkit/theme_mode_storage.h"
 #include "ql_ui_toolkit/theme_providers.h"
@@ -158,6 +160,7 @@ struct AppShell::Parts {
     std::shared_ptr<session::SessionManager> session;
     std::shared_ptr<session::LanguageNotifier> language;
     std::unique_ptr<ChatLocalization> chatLocalization;
+    std::unique_ptr<sm::QLChatThemeObject> chatTheme;
     std::shared_ptr<router::AppRouter> router;
     std::unique_ptr<home::HomeNavigation> homeNavigation;
     std::unique_ptr<AppLifecycleObservers> lifecycle;
@@ -253,6 +256,13 @@ void AppShell::build()
     m->localization.setLanguage(m->language->language());
     m->chatLocalization = std::make_unique<ChatLocalization>(m->localization);
     ChatLocalization::setInstance(m->chatLocalization.get());
+    // The chat screens' theme follows the app's theme mode (and the desktop's while that is system).
+    ProviderContainer* chatThemeContainer = &container;
+    m->theme->setChatThemeHook([chatThemeContainer](std::optional<ui::ThemeMode> mode) {
+        sm::updateChatThemeMode(*chatThemeContainer, mode);
+    });
+    m->chatTheme = std::make_unique<sm::QLChatThemeObject>(container);
+    sm::QLChatThemeObject::setInstance(m->chatTheme.get());
 
     m->homeNavigation = std::make_unique<home::HomeNavigation>(container);
     home::HomeNavigation::setInstance(m->homeNavigation.get());

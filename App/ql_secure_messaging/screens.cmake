@@ -19,9 +19,9 @@ endforeach()
 
 ql_add_library(ql_sm_screens ${ql_sm_screens_sources})
 target_include_directories(ql_sm_screens PUBLIC ${CMAKE_SOURCE_DIR}/App)
-# The QML type registrations include each registered header by its file name.
-target_include_directories(ql_sm_screens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/theme ${CMAKE_CURRENT_SOURCE_DIR}/components
-    ${CMAKE_CURRENT_SOURCE_DIR}/view)
+# The QML type registrations include each QML_ELEMENT header by its bare file name.
+target_include_directories(ql_sm_screens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/theme
+    ${CMAKE_CURRENT_SOURCE_DIR}/components ${CMAKE_CURRENT_SOURCE_DIR}/view)
 target_link_libraries(ql_sm_screens PUBLIC
     ql_secure_messaging ql_sm_routing ql_chat_l10n ql_kernel ql_core ql_router ql_ui_toolkit ql_localization
     ql_color_scheme ql_rest_api ql_logging QCoro6::Core Qt6::Core Qt6::Qml Qt6::Quick)

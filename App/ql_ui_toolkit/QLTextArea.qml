@@ -77,7 +77,7 @@ Item {
         height: root.height - 30
         clip: true
         contentWidth: width
-        contentHeight: input.implicitHeight
+        contentHeight: input.height
         interactive: root.multiLine
         boundsBehavior: Flickable.StopAtBounds
 
@@ -85,6 +85,9 @@ Item {
             id: input
             objectName: root.inputName
             width: flick.width
+            // The wrapped lines' height: the implicit height stays that of one unwrapped line, and the
+            // text past it was not drawn.
+            height: Math.max(implicitHeight, contentHeight + topPadding + bottomPadding)
             padding: 0
             wrapMode: root.multiLine ? TextEdit.Wrap : TextEdit.NoWrap
             font: root.theme.font("bodyLarge")

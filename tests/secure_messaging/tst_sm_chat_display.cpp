@@ -83,6 +83,9 @@ private slots:
         QTest::newRow("lower-case names") << user(u"12"_s, u"ann"_s, u"bell"_s, true) << u"AB"_s << qint64(12);
         QTest::newRow("last name only") << user(u"x1"_s, QString(), u"bell"_s, true) << u"B"_s << qint64(-1);
         QTest::newRow("no names") << user(u""_s, std::nullopt, std::nullopt, true) << QString() << qint64(-1);
+        // U+10428 upper-cases to U+10400; both halves of the surrogate pair stay together.
+        QTest::newRow("first letter outside the BMP") << user(u"7"_s, u"\U00010428ora"_s, u"bell"_s, true)
+                                                      << u"\U00010400B"_s << qint64(7);
     }
     void initialsAndIds()
     {

@@ -5,6 +5,7 @@
 #include "ql_secure_messaging/l10n/ql_chat_l10n_generated.h"
 
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 namespace ql::sm {
 
@@ -19,11 +20,15 @@ qint64 decimalIdOrMinusOne(const QString& id)
     return ok ? value : -1;
 }
 
+/// The name's first character as a reader sees it (a letter outside the BMP or with its accents
+/// whole), upper case.
 QString firstLetterUpper(const std::optional<QString>& name)
 {
     if (!name || name->isEmpty())
         return {};
-    return name->left(1).toUpper();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, *name);
+    const qsizetype end = graphemes.toNextBoundary();
+    return name->left(end > 0 ? end : 1).toUpper();
 }
 
 } // namespace

@@ -32,7 +32,8 @@ bool isActive(const ChatUser& user);
 QList<QString> groups(const ChatUser& user);
 /// The id as a decimal integer; -1 when it is not one.
 qint64 intId(const ChatUser& user);
-/// The upper-cased first letters of the first and the last name (each when not empty), trimmed.
+/// The upper-cased first characters (as a reader sees them) of the first and the last name (each when
+/// not empty), trimmed.
 QString nameInitials(const ChatUser& user);
 /// First name, a blank and last name (untrimmed); with " (deactivated)" for an inactive user; the
 /// deactivated-user text when both names are empty or blank.
