@@ -89,14 +89,13 @@ public:
 
     /// Signed in as contact 456 with chat "b" (context "ctx-b") loaded, its unread ids `unread`, and
     /// the router showing "/" with "/chat" on top.
-    void startChat(const QStringList& unread)
+    void startChat(const QStringList& unread, std::vector<ql::Override> overrides = {})
     {
         m_router = std::make_shared<ql::router::AppRouter>(
             std::vector<ql::router::Route> {{u"/"_s, &conversationTestPage}, {u"/chat"_s, &conversationTestPage}});
-        m_fx = std::make_unique<ChatFixture>(
-            true, std::vector<ql::Override> {
-                      qlFailedMessagePresenterProvider.overrideWithValue(makeFailedMessageSheetPresenter()),
-                      qlRouterProvider.overrideWithValue(m_router)});
+        overrides.push_back(qlFailedMessagePresenterProvider.overrideWithValue(makeFailedMessageSheetPresenter()));
+        overrides.push_back(qlRouterProvider.overrideWithValue(m_router));
+        m_fx = std::make_unique<ChatFixture>(true, std::move(overrides));
         run(m_router->start());
         run(m_router->push(u"/chat"_s));
         run(m_fx->fx->accounts()->saveMe(

@@ -12,6 +12,8 @@
 #include "kit/quick_items.h"
 #include "ql_secure_messaging/l10n/chat_localization.h"
 #include "ql_secure_messaging/state/ql_receipts_state.h"
+#include "ql_secure_messaging/theme/ql_chat_theme.h"
+#include "ql_secure_messaging/theme/ql_chat_theme_object.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -78,6 +80,7 @@ class TestConversationPages : public QObject, public ql::test::ConversationRun {
 
     std::unique_ptr<ql::test::QmlTestTheme> m_theme;
     std::unique_ptr<ql::ChatLocalization> m_chatTexts;
+    std::unique_ptr<QLChatThemeObject> m_chatTheme;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QPointer<QQuickItem> m_page;
@@ -85,7 +88,15 @@ class TestConversationPages : public QObject, public ql::test::ConversationRun {
     /// The page on a window of its own (not shown yet); false when it cannot be made.
     bool startPage(const QStringList& unread, bool receipts = false)
     {
-        startChat(unread);
+        // The app's and the chat's themes read the same desktop preference, as in the app.
+        std::shared_ptr<ql::platform::ColorSchemeSource> scheme(&m_theme->colorScheme, [](ql::platform::ColorSchemeSource*) {});
+        startChat(unread, {ql::platform::colorSchemeSourceProvider.overrideWithValue(scheme)});
+        ql::ProviderContainer* container = &m_fx->container();
+        m_theme->theme.setChatThemeHook([container](std::optional<ql::ui::ThemeMode> mode) {
+            updateChatThemeMode(*container, mode);
+        });
+        m_chatTheme = std::make_unique<QLChatThemeObject>(m_fx->container());
+        QLChatThemeObject::setInstance(m_chatTheme.get());
         if (receipts) {
             rest::QLOrganizationSettingsDto settings;
             settings.organizationId = 123;
@@ -165,6 +176,9 @@ private slots:
         delete m_page.data();
         m_window.reset();
         m_engine.reset();
+        QLChatThemeObject::setInstance(nullptr);
+        m_chatTheme.reset();
+        m_theme->theme.setChatThemeHook(nullptr);
         ql::setQmlProviderContainer(nullptr);
         ql::router::AppRouter::setInstance(nullptr);
         m_fx.reset();
@@ -324,12 +338,12 @@ private slots:
         if (folder.isEmpty() || QGuiApplication::platformName() == u"offscreen"_s)
             QSKIP("Set QL_CONVERSATION_SCREENSHOTS to a folder and run under a display");
         QDir().mkpath(folder);
-        m_theme->colorScheme.setDark(dark);
         if (language != u"en"_s)
             m_theme->language.switchLocale(ql::LocaleId::parse(language));
         json::Json receipts = json::Json::array(
             {json::Json {{"messageId", "own-1"}, {"contactId", "789"}, {"downloadedAt", 5}, {"readAt", 17000000000000000}}});
         QVERIFY(startPage({}, true));
+        m_theme->colorScheme.setDark(dark); // the app's and the chat's themes follow
         m_fx->fx->clock.setNow(QDateTime::currentDateTime()); // today's headers show the time alone
         m_fx->server->on("GET", "/api/v2/secure-chats/receipts/own-1", Reply::json(200, json::dump(receipts)));
         showWindow();

@@ -57,11 +57,13 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     Repeater {
                         model: root.conversation.typingUsers
-                        QLConversationAvatar {
-                            radiusSize: 10
-                            initials: modelData.initials
-                            border.width: 1
-                            border.color: root.theme.colors.surface
+                        QLUserAvatar {
+                            required property var modelData
+                            radius: 10
+                            userId: modelData.id
+                            firstName: modelData.firstName
+                            lastName: modelData.lastName
+                            active: modelData.active
                         }
                     }
                 }
@@ -69,7 +71,7 @@ Item {
                     objectName: "typingText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.conversation.typingText
-                    color: root.theme.colors.onSurfaceVariant
+                    color: QLChatTheme.typingIndicatorColor
                     font: root.theme.font("bodySmall")
                 }
             }
@@ -91,6 +93,9 @@ Item {
             required property bool showAvatar
             required property string authorName
             required property string authorInitials
+            required property var authorFirstName
+            required property var authorLastName
+            required property var authorActive
             required property string timeText
             required property bool canSlide
 
@@ -108,7 +113,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 text: row.dateHeader
-                color: root.theme.colors.onSurfaceVariant
+                color: QLChatTheme.dateDividerTextColor
                 font: root.theme.font("labelMedium")
             }
 
@@ -138,7 +143,7 @@ Item {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     text: row.text
-                    color: root.theme.colors.onSurfaceVariant
+                    color: QLChatTheme.systemMessageTextColor
                     font: root.theme.font("bodySmall")
                 }
             }
@@ -162,7 +167,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         text: row.timeText
                         opacity: Math.min(1, line.slide / Math.max(1, line.revealWidth))
-                        color: root.theme.colors.onSurfaceVariant
+                        color: QLChatTheme.messageCaptionTextColor
                         font: root.theme.font("labelSmall")
                     }
 
@@ -172,14 +177,17 @@ Item {
                         width: parent.width
                         height: Math.max(bubbleColumn.height, avatar.visible ? avatar.height + 4 : 0)
 
-                        QLConversationAvatar {
+                        QLUserAvatar {
                             id: avatar
                             objectName: "senderAvatar"
                             visible: !row.own && row.showAvatar
                             x: root.mirrored ? parent.width - width - 8 : 8
                             y: Math.max(4, content.height - height)
-                            radiusSize: 16
-                            initials: row.authorInitials
+                            radius: 16
+                            userId: row.authorId
+                            firstName: row.authorFirstName || ""
+                            lastName: row.authorLastName || ""
+                            active: row.authorActive === true
                         }
 
                         Column {
@@ -211,9 +219,9 @@ Item {
                                 width: parent.width
                                 height: bubbleText.height + 16
                                 radius: 16
-                                color: row.own ? root.theme.colors.primary : root.theme.colors.surfaceVariant
+                                color: row.own ? QLChatTheme.primaryColor : QLChatTheme.secondaryColor
                                 border.width: row.status === "error" ? 1 : 0
-                                border.color: root.theme.colors.error
+                                border.color: QLChatTheme.errorColor
                                 opacity: row.status === "sending" ? 0.7 : 1
 
                                 Text {
@@ -225,7 +233,7 @@ Item {
                                     wrapMode: Text.Wrap
                                     text: row.text
                                     textFormat: Text.PlainText
-                                    color: row.own ? root.theme.colors.onPrimary : root.theme.colors.onSurfaceVariant
+                                    color: row.own ? QLChatTheme.sentMessageBodyTextColor : QLChatTheme.receivedMessageBodyTextColor
                                     font: root.theme.font("bodyMedium")
                                 }
                                 QLSvg {
@@ -236,7 +244,7 @@ Item {
                                     width: 16
                                     height: 16
                                     source: "qrc:/qt/qml/Quillorane/SecureMessaging/view/assets/conversation_error.svg"
-                                    color: root.theme.colors.error
+                                    color: QLChatTheme.errorColor
                                 }
                             }
                         }

@@ -20,7 +20,7 @@ Rectangle {
 
     implicitHeight: Math.min(6, Math.max(1, field.lineCount)) * lineHeight + 24
     radius: 24
-    color: root.theme.colors.surfaceVariant
+    color: QLChatTheme.inputBackgroundColor
     opacity: input.enabled ? 1 : 0.6
 
     QLMessagingInputState {
@@ -63,8 +63,8 @@ Rectangle {
             enabled: input.enabled
             wrapMode: TextEdit.Wrap
             placeholderText: root.l10n.customTextFieldHint
-            placeholderTextColor: root.theme.colors.onSurfaceVariant
-            color: root.theme.colors.onSurface
+            placeholderTextColor: QLChatTheme.inputHintColor
+            color: QLChatTheme.inputTextColor
             font: root.theme.font("bodyLarge")
             background: null
             topPadding: 8

@@ -68,12 +68,15 @@ Rectangle {
                 required property var modelData
                 width: rows.width
                 height: 56
-                QLConversationAvatar {
+                QLUserAvatar {
                     id: rowAvatar
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    radiusSize: 14
-                    initials: modelData.initials
+                    radius: 14
+                    userId: modelData.userId
+                    firstName: modelData.firstName
+                    lastName: modelData.lastName
+                    active: modelData.active
                 }
                 Column {
                     anchors.left: rowAvatar.right
@@ -93,7 +96,7 @@ Rectangle {
                         objectName: "receiptDelivery"
                         width: parent.width
                         text: modelData.subtitle
-                        color: modelData.delivered ? root.theme.colors.onSurfaceVariant : root.theme.colors.error
+                        color: modelData.delivered ? root.theme.colors.onSurfaceVariant : QLChatTheme.errorColor
                         font: root.theme.font("bodyMedium")
                     }
                 }

@@ -25,7 +25,7 @@ Rectangle {
     readonly property bool windowShown: root.Window.visibility !== Window.Hidden
                                         && root.Window.visibility !== Window.Minimized
 
-    color: root.theme.colors.scaffoldBackground
+    color: QLChatTheme.backgroundColor
     LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
     LayoutMirroring.childrenInherit: true
 
@@ -93,10 +93,13 @@ Rectangle {
                     x: 4
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
-                    QLConversationAvatar {
+                    QLUserAvatar {
                         anchors.verticalCenter: parent.verticalCenter
-                        radiusSize: 10
-                        initials: conversation.memberInitials
+                        radius: 10
+                        userId: conversation.member.id || ""
+                        firstName: conversation.member.firstName || ""
+                        lastName: conversation.member.lastName || ""
+                        active: conversation.member.active === true
                     }
                     Text {
                         objectName: "appBarPeopleHeader"

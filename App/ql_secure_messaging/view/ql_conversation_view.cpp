@@ -288,6 +288,8 @@ void QLConversationViewState::refresh()
         const ChatUser member = container.read(qlChatUserProvider);
         m_memberId = member.id;
         m_memberInitials = nameInitials(member);
+        m_member = QVariantMap {{u"id"_s, member.id}, {u"firstName"_s, member.firstName.value_or(QString())},
+                                {u"lastName"_s, member.lastName.value_or(QString())}, {u"active"_s, isActive(member)}};
         if (m_messages)
             m_messages->setMember(member);
         QList<QString> names;
@@ -296,7 +298,8 @@ void QLConversationViewState::refresh()
             const QString name = conversationUserName(user, texts.get());
             names.append(name);
             typing.append(QVariantMap {{u"id"_s, user.id}, {u"initials"_s, nameInitials(user)}, {u"name"_s, name},
-                                       {u"active"_s, isActive(user)}});
+                                       {u"firstName"_s, user.firstName.value_or(QString())},
+                                       {u"lastName"_s, user.lastName.value_or(QString())}, {u"active"_s, isActive(user)}});
         }
         m_typingText = typingLine(names);
         m_typingUsers = typing;

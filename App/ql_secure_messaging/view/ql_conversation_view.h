@@ -19,6 +19,7 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
 
@@ -105,9 +106,11 @@ class QLConversationViewState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool fetchingHistory READ fetchingHistory NOTIFY changed)
     Q_PROPERTY(bool closed READ closed NOTIFY changed)
     Q_PROPERTY(QString typingText READ typingText NOTIFY changed)
-    /// The users typing: maps of "id", "initials", "name", "active".
+    /// The users typing: maps of "id", "initials", "name", "firstName", "lastName", "active".
     Q_PROPERTY(QVariantList typingUsers READ typingUsers NOTIFY changed)
     Q_PROPERTY(QString memberInitials READ memberInitials NOTIFY changed)
+    /// The member as the avatar shows them: "id", "firstName", "lastName", "active".
+    Q_PROPERTY(QVariantMap member READ member NOTIFY changed)
     Q_PROPERTY(QString memberId READ memberId NOTIFY changed)
     Q_PROPERTY(ql::sm::QLConversationMessagesModel* messages READ messages NOTIFY messagesChanged)
     /// Whether the main window is shown; marking read waits while it is not.
@@ -139,6 +142,7 @@ public:
     QString typingText() const { return m_typingText; }
     QVariantList typingUsers() const { return m_typingUsers; }
     QString memberInitials() const { return m_memberInitials; }
+    QVariantMap member() const { return m_member; }
     QString memberId() const { return m_memberId; }
     QLConversationMessagesModel* messages() const { return m_messages.get(); }
     bool windowShown() const { return m_windowShown; }
@@ -180,6 +184,7 @@ private:
     QString m_typingText;
     QVariantList m_typingUsers;
     QString m_memberInitials;
+    QVariantMap m_member;
     QString m_memberId;
     bool m_windowShown = true;
     bool m_opened = false;

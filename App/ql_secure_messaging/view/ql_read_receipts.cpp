@@ -120,6 +120,8 @@ void QLReadReceiptsDialogState::refresh()
             rows.append(QVariantMap {{u"userId"_s, row.user.id},
                                      {u"initials"_s, nameInitials(row.user)},
                                      {u"active"_s, isActive(row.user)},
+                                     {u"firstName"_s, row.user.firstName.value_or(QString())},
+                                     {u"lastName"_s, row.user.lastName.value_or(QString())},
                                      {u"title"_s, row.title},
                                      {u"delivered"_s, row.delivered},
                                      {u"subtitle"_s, row.subtitle},

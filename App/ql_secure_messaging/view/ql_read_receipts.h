@@ -96,7 +96,7 @@ private:
     QString m_readText;
 };
 
-/// `QLReadReceiptsAlertDialog`'s content: rows (maps of "userId", "initials", "active", "title",
+/// `QLReadReceiptsAlertDialog`'s content: rows (maps of "userId", "initials", "active", "firstName", "lastName", "title",
 /// "delivered", "subtitle", "read", "trailing"), the summary, and the error of a failed build.
 class QLReadReceiptsDialogState : public QLReceiptsWatch {
     Q_OBJECT
