@@ -10,6 +10,7 @@
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "ql_secure_messaging/state/ql_content_state.h"
+#include "ql_secure_messaging/state/ql_fetch_messages_controller.h"
 #include "ql_secure_messaging/state/ql_participants_state.h"
 #include "ql_secure_messaging/state/ql_receipts_state.h"
 #include "ql_secure_messaging/view/ql_conversation_sheet.h"
@@ -141,6 +142,24 @@ private slots:
         QLConversationViewState unknown(&m_fx->container(), u"zz"_s, u"ctx-zz"_s, u"123"_s);
         unknown.start();
         QVERIFY(!unknown.cached());
+    }
+
+    /// Reaching the oldest message asks the pager for the page before it, once at a time.
+    void olderHistory()
+    {
+        startChat({});
+        const auto view = openView();
+        settle();
+        // A pager that has fetched nothing yet (the start-up's catch-up used the one before).
+        m_fx->container().invalidate(QLFetchMessagesControllerFamily(kConvChannel));
+        const auto pager = m_fx->container().notifier(QLFetchMessagesControllerFamily(kConvChannel));
+        QVERIFY(pager->state().hasMore());
+        const qsizetype before = m_fx->server->requestsOf(Op::history).size();
+        view->loadMore();
+        view->loadMore(); // while the first runs: nothing
+        settle();
+        QCOMPARE(m_fx->server->requestsOf(Op::history).size(), before + 1);
+        QVERIFY(!pager->state().hasMore()); // the loopback history is short: its end is reached
     }
 
     /// Typing: five changes within two seconds send one true; three seconds after the last one false.

@@ -75,14 +75,6 @@ Rectangle {
                 if (!root.clearing)
                     input.textEdited()
             }
-            // Enter sends, Shift+Enter breaks the line.
-            Keys.onReturnPressed: function (event) {
-                if (event.modifiers & Qt.ShiftModifier) {
-                    event.accepted = false
-                    return
-                }
-                sendButton.clicked()
-            }
         }
     }
 

@@ -75,7 +75,7 @@ Rectangle {
                 elide: Text.ElideRight
                 font: root.theme.font("titleMedium")
                 color: root.theme.color("appBar", "foreground", 0)
-                ToolTip.visible: titleHover.hovered && titleLabel.truncated
+                ToolTip.visible: titleHover.hovered
                 ToolTip.text: appBar.title
                 HoverHandler { id: titleHover }
             }
