@@ -74,6 +74,8 @@ Item {
 
         contentItem: Column {
             spacing: 8
+            LayoutMirroring.enabled: root.LayoutMirroring.enabled
+            LayoutMirroring.childrenInherit: true
             Rectangle {
                 width: parent.width
                 height: actions.height

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quillorane.UiToolkit
+import Quillorane.Localization
 import Quillorane.SecureMessaging
 import Quillorane.SecureMessaging.L10n
 
@@ -17,6 +18,10 @@ Rectangle {
     readonly property var l10n: ChatLocalization.l10n
 
     signal closeRequested()
+
+    // Shown over the window, outside the page: it mirrors by itself.
+    LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
 
     width: 360
     height: Math.min(content.implicitHeight + 10, 560)
@@ -41,6 +46,7 @@ Rectangle {
             objectName: "receiptsTitle"
             x: 19
             width: parent.width - 38
+            horizontalAlignment: Text.AlignLeft
             text: root.l10n.readReceipts
             color: root.theme.colors.onSurface
             font: root.theme.font("headlineSmall")
@@ -50,6 +56,7 @@ Rectangle {
             objectName: "receiptsSummary"
             x: 19
             width: parent.width - 38
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             text: receipts.errorText.length > 0 ? receipts.errorText : receipts.textContent
             color: receipts.errorText.length > 0 ? root.theme.colors.error : root.theme.colors.onSurface
@@ -70,7 +77,8 @@ Rectangle {
                 height: 56
                 QLUserAvatar {
                     id: rowAvatar
-                    x: 16
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
                     radius: 14
                     userId: modelData.userId
@@ -87,6 +95,7 @@ Rectangle {
                     Text {
                         objectName: "receiptName"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         elide: Text.ElideRight
                         text: modelData.title
                         color: root.theme.colors.onSurface
@@ -95,6 +104,7 @@ Rectangle {
                     Text {
                         objectName: "receiptDelivery"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         text: modelData.subtitle
                         color: modelData.delivered ? root.theme.colors.onSurfaceVariant : QLChatTheme.errorColor
                         font: root.theme.font("bodyMedium")
