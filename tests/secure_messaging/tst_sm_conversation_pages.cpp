@@ -363,6 +363,20 @@ private slots:
         }));
         QTest::qWait(400);
         QVERIFY(m_window->grabWindow().save(folder + u"/receipts-dialog"_s + suffix));
+        QPointer<QQuickItem> dialog(firstNamed(m_window->contentItem(), u"qlReadReceiptsAlertDialog"_s));
+        ql::test::clickCentre(firstNamed(dialog.data(), u"receiptsClose"_s));
+        QVERIFY(ChatFixture::waitFor([&] { return dialog.isNull(); }));
+
+        // A failed message and its sheet.
+        settle();
+        m_fx->server->failNext(Op::publish, 403);
+        run(content()->sendMessage(u"This one did not go"_s));
+        QQuickItem* sheet = firstNamed(page(), u"qlFailedMessageSheet"_s);
+        QMetaObject::invokeMethod(page()->property("viewState").value<QObject*>(), "tapMessage", Q_ARG(int, 0));
+        QVERIFY(ChatFixture::waitFor([&] { return sheet->property("shown").toBool(); }));
+        QTest::qWait(400);
+        QVERIFY(m_window->grabWindow().save(folder + u"/failed-sheet"_s + suffix));
+        QMetaObject::invokeMethod(sheet, "choose", Q_ARG(QVariant, 0));
     }
 };
 
