@@ -68,7 +68,7 @@ public:
     QPointer<QQuickItem> m_page;
 
     /// The page on a window of its own (not shown yet); false when it cannot be made.
-    bool startPage(const QStringList& unread, bool receipts = false)
+    bool startPage(const QStringList& unread, bool receipts = false, const QString& contextString = u"ctx-b"_s)
     {
         // The app's and the chat's themes read the same desktop preference, as in the app.
         std::shared_ptr<ql::platform::ColorSchemeSource> scheme(&m_theme->colorScheme, [](ql::platform::ColorSchemeSource*) {});
@@ -98,7 +98,7 @@ public:
             return false;
         }
         QObject* made = component.createWithInitialProperties(
-            {{u"channel"_s, kConvChannel}, {u"contextString"_s, u"ctx-b"_s}, {u"organizationId"_s, u"123"_s},
+            {{u"channel"_s, kConvChannel}, {u"contextString"_s, contextString}, {u"organizationId"_s, u"123"_s},
              {u"appBarTitle"_s, u"Chat b"_s}});
         if (!made)
             qWarning("%s", qPrintable(component.errorString()));

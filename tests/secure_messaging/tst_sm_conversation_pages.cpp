@@ -5,6 +5,7 @@
 // tst_sm_conversation_screens).
 
 #include "conversation_pages_fixture.h"
+#include "ql_secure_messaging/state/ql_participants_state.h"
 
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
@@ -162,6 +163,29 @@ private slots:
         QMetaObject::invokeMethod(sheet, "choose", Q_ARG(QVariant, 2));
         QVERIFY(ChatFixture::waitFor([&] { return shown().size() == before - 1; }));
         QVERIFY(ChatFixture::waitFor([&] { return !sheet->property("shown").toBool(); }));
+    }
+
+    /// A chat the cache does not hold yet shows the spinner alone; a closed chat keeps its history and
+    /// takes no input.
+    void spinnerAndClosedChat()
+    {
+        QVERIFY(startPage({}, false, u"ctx-not-joined"_s));
+        showWindow();
+        QVERIFY(firstNamed(page(), u"conversationSpinner"_s)->isVisible());
+        QVERIFY(shownNamed(page(), u"messageInput"_s).isEmpty());
+        QVERIFY(shownNamed(page(), u"chatMessages"_s).isEmpty());
+        clearPage();
+
+        QVERIFY(startPage({}));
+        showWindow();
+        history(10'000);
+        QQuickItem* field = firstNamed(page(), u"messageInput"_s);
+        QVERIFY(field->isEnabled());
+        m_fx->container().notifier(QlConversationHasBeenClosedStateFamily(kConvChannel))->setHasBeenClosed();
+        QVERIFY(ChatFixture::waitFor([&] { return !field->isEnabled(); }));
+        field->setProperty("text", u"after the close"_s);
+        QVERIFY(!firstNamed(page(), u"sendButton"_s)->isEnabled());
+        QCOMPARE(shownNamed(page(), u"bubbleText"_s).size(), 3);
     }
 };
 
