@@ -51,6 +51,8 @@ Rectangle {
         const properties = pageProperties(AppRouter.topPage(), AppRouter.topProperties())
         if (operation === AppRouter.Push)
             stack.push(page, properties)
+        else if (operation === AppRouter.Replace && stack.depth > 0)
+            stack.replace(stack.currentItem, page, properties)
         else
             stack.replace(null, page, properties)
     }

@@ -169,6 +169,7 @@ struct AppShell::Parts {
     Subscription accountSubscription;
     std::unique_ptr<alerts::InboxPollingWhileSignedIn> polling;
     QMetaObject::Connection notificationTaps;
+    QMetaObject::Connection chatTapsToFront;
     Subscription languageSubscription;
     Subscription sessionSubscription;
     bool effectRun = false;
@@ -308,6 +309,12 @@ void AppShell::runOnceOnlyEffect()
     m->polling = std::make_unique<alerts::InboxPollingWhileSignedIn>(container);
     // One tap handler for the whole run: pages that come and go never add or drop one.
     m->notificationTaps = listenToNotificationTaps(container.read(screenRefProvider));
+    // A tapped chat notification opens its conversation: the window comes forward, also from the tray.
+    ProviderContainer* handle = &container;
+    m->chatTapsToFront = selectNotificationStream().subscribe([handle](const QString& payload) {
+        if (sm::QLSecureMessagingPushNotificationHandler::isChatNotificationPayload(payload))
+            spawn(handle->read(desktop::desktopManagerProvider)->bringToFront());
+    });
     m->lifecycle = std::make_unique<AppLifecycleObservers>();
     m->handlerObserver = std::make_shared<HandlerLifecycleObserver>(container.read(lifecycleEventHandlerProvider));
     m->lifecycle->add(m->handlerObserver);
@@ -321,6 +328,7 @@ void AppShell::cleanUp()
         return;
     m->polling.reset();
     QObject::disconnect(m->notificationTaps);
+    QObject::disconnect(m->chatTapsToFront);
     m->lifecycle->remove(m->handlerObserver);
     m->lifecycle->remove(m->chatObserver);
     m->effectRun = false;

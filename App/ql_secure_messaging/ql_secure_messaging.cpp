@@ -6,6 +6,7 @@
 #include "ql_rest_api/ql_log.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
+#include "ql_secure_messaging/routing/ql_secure_messaging_channel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +36,7 @@ QCoro::Task<void> QLSecureMessaging::runInitialize()
 {
     if (m_initialized)
         co_return;
+    installSecureMessagingChannel(m_ref);
     // The account store opens its database: once per process, like the chat cache's.
     if (!m_interceptorReady) {
         co_await m_interceptor->initialize();

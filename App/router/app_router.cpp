@@ -243,6 +243,54 @@ QCoro::Task<void> AppRouter::refresh()
     co_await go(*target);
 }
 
+void AppRouter::replace(const QString& location, const QVariant& extra)
+{
+    StackEntry entry = makeEntry(location, extra);
+    if (m_stack.empty()) {
+        m_stack.push_back(std::move(entry));
+        for (RouterObserver* observer : std::vector(m_observers))
+            observer->didPush(m_stack.back(), nullptr);
+        notify(Operation::Push);
+        return;
+    }
+    StackEntry old = std::move(m_stack.back());
+    m_mayPop.erase(old.id);
+    m_stack.back() = std::move(entry);
+    for (RouterObserver* observer : std::vector(m_observers))
+        observer->didReplace(&m_stack.back(), &old);
+    notify(Operation::Replace);
+}
+
+QString AppRouter::namedLocation(const QString& name, const QVariantMap& pathParameters) const
+{
+    const auto route = std::find_if(m_routes.cbegin(), m_routes.cend(),
+                                    [&name](const Route& candidate) { return !name.isEmpty() && candidate.name == name; });
+    if (route == m_routes.cend())
+        throw StateError("No route named \"" + name.toStdString() + "\"");
+    QStringList segments = route->pattern.split(u'/');
+    for (QString& segment : segments) {
+        if (!segment.startsWith(u':'))
+            continue;
+        const QString key = segment.mid(1);
+        const QString value = pathParameters.value(key).toString();
+        if (value.isEmpty())
+            throw StateError("Missing path parameter \"" + key.toStdString() + "\" of route \"" + name.toStdString() + "\"");
+        segment = QString::fromLatin1(net::encodePathSegment(value));
+    }
+    return segments.join(u'/');
+}
+
+QCoro::Task<void> AppRouter::pushNamed(QString name, QVariantMap pathParameters, QVariant extra)
+{
+    const QString location = namedLocation(name, pathParameters);
+    co_await push(location, std::move(extra));
+}
+
+void AppRouter::replaceNamed(const QString& name, const QVariantMap& pathParameters, const QVariant& extra)
+{
+    replace(namedLocation(name, pathParameters), extra);
+}
+
 void AppRouter::goTo(const QString& location, const QVariant& extra)
 {
     spawn(go(location, extra));

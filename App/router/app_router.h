@@ -102,6 +102,18 @@ public:
     QCoro::Task<bool> pop();
     /// Evaluates the redirect for the current location anew.
     QCoro::Task<void> refresh();
+    /// Replaces the top page by the page of `location` (no redirect; on an empty stack it is pushed).
+    void replace(const QString& location, const QVariant& extra = {});
+    /// Whether a pop could take the top page away (more than one page stacked).
+    bool canPop() const { return m_stack.size() > 1; }
+
+    /// The location of the route named `name` with `pathParameters` put in for its ":name" segments,
+    /// each percent-encoded as one path segment. StateError for an unknown name or a missing parameter.
+    QString namedLocation(const QString& name, const QVariantMap& pathParameters) const;
+    /// Pushes the route named `name` (its location as `namedLocation` makes it) with `extra`.
+    QCoro::Task<void> pushNamed(QString name, QVariantMap pathParameters, QVariant extra = {});
+    /// Replaces the top page by the route named `name`.
+    void replaceNamed(const QString& name, const QVariantMap& pathParameters, const QVariant& extra = {});
 
     Q_INVOKABLE void goTo(const QString& location, const QVariant& extra = {});
     Q_INVOKABLE void pushTo(const QString& location, const QVariant& extra = {});

@@ -131,6 +131,8 @@ FakeChatServer::FakeChatServer(FakeApiServer& api, FakePubSubService& pubSub, QS
     }
     m_api.on("POST", "/fake-control/incident-chats",
              Action([this](const RecordedRequest& request) { return control(request); }));
+    m_api.on("POST", "/fake-control/chat-pushes",
+             Action([this](const RecordedRequest& request) { return pushControl(request); }));
 }
 
 FakeChatServer::~FakeChatServer()
@@ -318,6 +320,22 @@ QString FakeChatServer::openIncidentChat(const QString& incidentId, const QStrin
     return contextString;
 }
 
+void FakeChatServer::publishChatPush(const Chat& chat, const Member& from)
+{
+    // As the sender's device does after a text: the chat push payload on the push channel.
+    const std::string alert = "New Secure Message";
+    const std::string purpose = "Secure Collaboration";
+    const Json push = {
+        {"pn_fcm", {{"android", {{"data", {{"conversation", text(chat.contextString)}, {"senderContactId", text(from.contactId)},
+                                           {"push_purpose", purpose}, {"alert", alert}}},
+                                 {"priority", "high"}}}}},
+        {"pn_apns", {{"aps", {{"alert", {{"loc-key", alert}, {"loc-args", {"none"}}}}, {"sound", "IncidentPushTone.wav"}}},
+                     {"conversation", text(chat.contextString)}, {"senderContactId", text(from.contactId)},
+                     {"push_purpose", purpose}}},
+        {"isQlx", true}};
+    m_pubSub.publish(chat.channel + QStringLiteral("-push"), push, from.contactId);
+}
+
 QString FakeChatServer::postText(const QString& contextString, const QString& name, const QString& body)
 {
     Chat* chat = findChat(contextString);
@@ -327,18 +345,7 @@ QString FakeChatServer::postText(const QString& contextString, const QString& na
     const QString id = newId();
     Json record = {{"id", text(id)}, {"contactId", idJson(from->contactId)}, {"type", "TEXT"}, {"content", text(body)}};
     m_pubSub.publish(chat->channel, sealRecord(record, chat->key), from->contactId);
-    // As the sender's device does after a text: the chat push payload on the push channel.
-    const std::string alert = "New Secure Message";
-    const std::string purpose = "Secure Collaboration";
-    const Json push = {
-        {"pn_fcm", {{"android", {{"data", {{"conversation", text(contextString)}, {"senderContactId", text(from->contactId)},
-                                           {"push_purpose", purpose}, {"alert", alert}}},
-                                 {"priority", "high"}}}}},
-        {"pn_apns", {{"aps", {{"alert", {{"loc-key", alert}, {"loc-args", {"none"}}}}, {"sound", "IncidentPushTone.wav"}}},
-                     {"conversation", text(contextString)}, {"senderContactId", text(from->contactId)},
-                     {"push_purpose", purpose}}},
-        {"isQlx", true}};
-    m_pubSub.publish(chat->channel + QStringLiteral("-push"), push, from->contactId);
+    publishChatPush(*chat, *from);
     return id;
 }
 
@@ -912,6 +919,19 @@ Reply FakeChatServer::control(const RecordedRequest& request)
         return chatError(409, "The incident chat is open already");
     const QString contextString = openIncidentChat(incidentId, *title, names, messages);
     return chatJson(200, {{"contextString", text(contextString)}, {"channel", text(chat(contextString)->channel)}});
+}
+
+Reply FakeChatServer::pushControl(const RecordedRequest& request)
+{
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    const auto contextString = textMember(body, "contextString");
+    const QString from = body.is_object() ? idOf(body.value("from", Json())) : QString();
+    const Chat* chat = contextString ? findChat(*contextString) : nullptr;
+    const auto sender = member(from);
+    if (!chat || !sender)
+        return chatError(400, "A known \"contextString\" and \"from\" are required");
+    publishChatPush(*chat, *sender);
+    return chatJson(200, {{"channel", text(chat->channel + QStringLiteral("-push"))}});
 }
 
 } // namespace ql::test

@@ -37,6 +37,9 @@ namespace ql::test {
 ///         opens the incident chat "ibc_<incidentId>" with the members joined, publishes the messages
 ///         as `postText` does and a plain invitation (from contact 0) on each member's organisation channel;
 ///         answers {"contextString", "channel"}, 400 for a bad body or an unknown member, 409 when open.
+///   POST  /fake-control/chat-pushes  {"contextString", "from": name or contact id}
+///         publishes the chat push payload of a text from that member on the chat's "-push" channel, with
+///         the member as publisher (no text record); answers {"channel"}, 400 for an unknown chat or member.
 ///
 /// Members are told apart by the access token of "Authorization: token <access token>" (401 without a
 /// known one). Registering a device issues a publish/subscribe auth key granted (for the member's
@@ -159,6 +162,9 @@ private:
 
     Reply handle(const RecordedRequest& request);
     Reply control(const RecordedRequest& request);
+    Reply pushControl(const RecordedRequest& request);
+    /// The chat push payload of a text from `from`, on the chat's "-push" channel.
+    void publishChatPush(const Chat& chat, const Member& from);
     Reply registerDevice(const Member& member, const QString& deviceId, const Json& body);
     Reply listChats(const Member& member, const RecordedRequest& request);
     Reply joinChat(const Member& member, const QString& contextString, const Json& body);

@@ -483,6 +483,40 @@ private slots:
         QVERIFY(invitations[0].payload["contextString"] == "ibc_42");
         QVERIFY(invitations[0].payload["contactId"] != 1001); // not "sent by the member", so clients join
     }
+
+    // The push control route publishes only a text's chat push, as the named member's device would.
+    void controlRoutePublishesChatPushes_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("publisher"); // empty: nothing published
+        QTest::newRow("from demo2") << QByteArray(R"({"contextString":"ibc_5","from":"demo2"})") << 200 << u"1002"_s;
+        QTest::newRow("by contact id") << QByteArray(R"({"contextString":"ibc_5","from":"1001"})") << 200 << u"1001"_s;
+        QTest::newRow("unknown member") << QByteArray(R"({"contextString":"ibc_5","from":"x"})") << 400 << u""_s;
+        QTest::newRow("unknown chat") << QByteArray(R"({"contextString":"nope","from":"demo2"})") << 400 << u""_s;
+        QTest::newRow("not JSON") << QByteArray("push") << 400 << u""_s;
+    }
+
+    void controlRoutePublishesChatPushes()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, publisher);
+        const QString context = m_chat->openIncidentChat(u"5"_s, u"Flood"_s, {u"demo"_s, u"demo2"_s});
+        const QString push = m_chat->chat(context)->channel + u"-push"_s;
+
+        const Answer answer = send("POST", m_api->origin() + u"/fake-control/chat-pushes"_s, {}, body);
+
+        QCOMPARE(answer.status, status);
+        const auto pushes = m_pubSub->messages(push);
+        QCOMPARE(pushes.size(), publisher.isEmpty() ? 0 : 1);
+        if (publisher.isEmpty())
+            return;
+        QVERIFY(answer.body["channel"] == push.toStdString());
+        QCOMPARE(pushes[0].publisher, publisher);
+        QVERIFY(pushes[0].payload["pn_fcm"]["android"]["data"]["conversation"] == context.toStdString());
+        QVERIFY(pushes[0].payload["pn_fcm"]["android"]["data"]["senderContactId"] == publisher.toStdString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFakeChatServer)

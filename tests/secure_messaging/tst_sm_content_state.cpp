@@ -262,10 +262,11 @@ private slots:
         run(content()->onReceiveBatchHistory({textAt(kPeer, u"h-1"_s, 1000)}));
         m_fx->service.failNext(Op::publish, 403);
         run(content()->sendMessage(u"retry me"_s));
-        run(content()->onReceiveTextMessage(storedText(kPeer, u"l-9"_s, QDateTime::currentMSecsSinceEpoch() - 1)));
+        run(content()->onReceiveTextMessage(storedText(kPeer, u"l-9"_s, m_fx->fx->clock.nowMsSinceEpoch() - 1)));
         const ChatViewMessage failed = content()->failedMessages().value(0);
         QCOMPARE(failed.status, Status::error);
 
+        m_fx->fx->clock.advance(std::chrono::seconds(5)); // the member taps some time later
         m_presenter->answer = QLSheetAction::resend;
         const qsizetype publishes = m_fx->service.requestsOf(Op::publish).size();
         run(content()->showActionSheetForErrorMessage(failed));

@@ -46,7 +46,8 @@ int main(int argc, char* argv[])
                        "remember read and confirm marks, replies and poll answers while it runs. A fake chat server "
                        "answers the secure-chat paths the routes do not script, for the members \"demo\" and "
                        "\"demo2\" (sign-in user name demo2); POST /fake-control/incident-chats with {incidentId, "
-                       "title, members, messages: [{from, text}]} opens an incident chat (tools/fake_server/README.md)."));
+                       "title, members, messages: [{from, text}]} opens an incident chat, POST /fake-control/chat-pushes with "
+                       "{contextString, from} publishes a chat push from that member (tools/fake_server/README.md)."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Port to listen on (0: any free port, printed)."),

@@ -7,6 +7,7 @@
 #include "kernel/json/json.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
+#include "ql_secure_messaging/routing/ql_push_notification_handler.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,9 +32,13 @@ std::optional<QString> textMember(const json::Json& object, const char* name)
 QCoro::Task<void> handleNotificationTap(Ref ref, QString payload)
 {
     Log::d(kTag, u"notification response triggered"_s);
+    if (sm::QLSecureMessagingPushNotificationHandler::isChatNotificationPayload(payload)) {
+        ref.read(sm::qlSecureMessagingPushNotificationHandler)->handleNotificationTapPayload(payload);
+        co_return;
+    }
     const std::optional<json::Json> object = json::tryParse(payload.toUtf8());
-    if (!object || !object->is_object() || (object->contains("data") && object->contains("_ts")))
-        co_return; // the journey's plain text, or a chat notification
+    if (!object || !object->is_object())
+        co_return; // the journey's plain text
     const auto accountId = textMember(*object, "accountId");
     const auto messageId = textMember(*object, "messageId");
     const auto action = textMember(*object, "action");

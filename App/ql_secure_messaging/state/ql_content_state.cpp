@@ -1,5 +1,7 @@
 #include "ql_secure_messaging/state/ql_content_state.h"
 
+#include "kernel/clock_provider.h"
+
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/ql_log.h"
@@ -352,7 +354,7 @@ QCoro::Task<void> QLSecureMessagingContentState::sendMessage(QString text)
     const auto self = shared_from_this();
     const auto chatTexts = texts();
     ChatViewMessage message = chatTextMessage(
-        m_ref.read(qlChatUserProvider), QDateTime::currentMSecsSinceEpoch(),
+        m_ref.read(qlChatUserProvider), m_ref.read(clockProvider)->nowMsSinceEpoch(),
         QUuid::createUuid().toString(QUuid::WithoutBraces), text, ChatViewMessageStatus::sending);
     QList<ChatViewMessage> list = state();
     list.prepend(message);
@@ -384,7 +386,7 @@ QCoro::Task<void> QLSecureMessagingContentState::resendMessage(ChatViewMessage m
     // The placeholder is not a message: there is nothing to send.
     if (isFetchingPlaceholder(message) || message.kind != ChatViewMessageKind::text)
         co_return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = m_ref.read(clockProvider)->nowMsSinceEpoch();
     ChatViewMessage copy = message;
     copy.status = ChatViewMessageStatus::sending;
     copy.createdAt = now;
