@@ -91,11 +91,16 @@ public:
     /// the router showing "/" with "/chat" on top.
     void startChat(const QStringList& unread, std::vector<ql::Override> overrides = {})
     {
-        m_router = std::make_shared<ql::router::AppRouter>(
-            std::vector<ql::router::Route> {{u"/"_s, &conversationTestPage}, {u"/chat"_s, &conversationTestPage}});
         overrides.push_back(qlFailedMessagePresenterProvider.overrideWithValue(makeFailedMessageSheetPresenter()));
-        overrides.push_back(qlRouterProvider.overrideWithValue(m_router));
+        // "/" and "/chat", then the program's chat routes.
+        overrides.push_back(qlRouterProvider.overrideWith([](Ref& ref) {
+            std::vector<ql::router::Route> routes {{u"/"_s, &conversationTestPage}, {u"/chat"_s, &conversationTestPage}};
+            for (ql::router::Route& route : qlSecureMessagingRoutes(ref))
+                routes.push_back(std::move(route));
+            return std::make_shared<ql::router::AppRouter>(std::move(routes));
+        }));
         m_fx = std::make_unique<ChatFixture>(true, std::move(overrides));
+        m_router = m_fx->container().read(qlRouterProvider);
         run(m_router->start());
         run(m_router->push(u"/chat"_s));
         run(m_fx->fx->accounts()->saveMe(

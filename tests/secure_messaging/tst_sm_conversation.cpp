@@ -144,6 +144,23 @@ private slots:
         QVERIFY(!unknown.cached());
     }
 
+    /// The people row opens the chat details of the chat, add-people the directory for it.
+    void navigation()
+    {
+        startChat({});
+        const auto view = openView();
+        view->openDetails();
+        QVERIFY(ChatFixture::waitFor([&] { return m_router->depth() == 3; }));
+        QCOMPARE(m_router->location(), u"/123/chat/ctx-b/detail"_s);
+        QCOMPARE(m_router->top()->state.name, QLChatRouteNames::chatDetail);
+        QCOMPARE(m_router->topProperties().value(u"channel"_s).toString(), kConvChannel);
+        QVERIFY(run(m_router->pop()));
+        view->openDirectory();
+        QVERIFY(ChatFixture::waitFor([&] { return m_router->depth() == 3; }));
+        QCOMPARE(m_router->location(), u"/chat/contact/directory"_s);
+        QCOMPARE(m_router->topProperties().value(u"contextString"_s).toString(), kConvContext);
+    }
+
     /// Reaching the oldest message asks the pager for the page before it, once at a time.
     void olderHistory()
     {
@@ -281,8 +298,8 @@ private slots:
         QVERIFY(ChatFixture::waitFor([&] { return sheets.size() == 1; }));
         QCOMPARE(sheets.first().mid(1), (QVariantList {u"An error occurred. Please try again."_s, u"Resend"_s,
                                                        u"Delete"_s, u"Cancel"_s}));
-        if (choice == 1) // the resend takes the wall clock's now: later than the message 10 ms after the failure
-            QTest::qWait(20);
+        if (choice == 1) // the resend takes the app clock's now: later than the message 10 ms after the failure
+            m_fx->fx->clock.advance(std::chrono::seconds(1));
         host.answer(sheets.first().first().toInt(), choice);
         host.setAttached(false);
         switch (choice) {

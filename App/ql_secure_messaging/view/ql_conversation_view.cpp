@@ -10,6 +10,7 @@
 #include "ql_secure_messaging/l10n/ql_chat_l10n_provider.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
+#include "ql_secure_messaging/routing/ql_router_extension.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "ql_secure_messaging/state/ql_content_list_model.h"
 #include "ql_secure_messaging/state/ql_content_state.h"
@@ -53,12 +54,25 @@ QCoro::Task<void> conversationGetMore(Ref ref, QString channel, QPointer<QObject
         *loading = false;
 }
 
-QCoro::Task<void> conversationPush(Ref ref, QString location, QVariant extra)
+QCoro::Task<void> conversationOpenDetails(Ref ref, QString organizationId, QString contextString)
 {
     try {
-        co_await ref.read(qlRouterProvider)->push(std::move(location), std::move(extra));
+        co_await RouterExtension::pushChatDetails(ref.read(qlRouterProvider), organizationId, contextString);
     } catch (...) {
-        Log::e(kConversationStateTag, u"Could not open "_s + location, std::current_exception());
+        Log::e(kConversationStateTag, u"Could not open the chat details"_s, std::current_exception());
+    }
+}
+
+QCoro::Task<void> conversationOpenDirectory(Ref ref, QString contextString)
+{
+    try {
+        const auto cached = ref.read(qlSecureMessagingCacheProvider)->getConversationByContextString(contextString);
+        std::optional<QLConversation> conversation;
+        if (cached)
+            conversation = *cached;
+        co_await RouterExtension::pushDirectory(ref.read(qlRouterProvider), conversation);
+    } catch (...) {
+        Log::e(kConversationStateTag, u"Could not open the directory"_s, std::current_exception());
     }
 }
 
@@ -343,15 +357,14 @@ void QLConversationViewState::openDetails()
 {
     if (!m_container)
         return;
-    spawn(conversationPush(ref(), u"/"_s + m_organizationId + u"/chat/"_s + m_contextString + u"/detail"_s, {}));
+    spawn(conversationOpenDetails(ref(), m_organizationId, m_contextString));
 }
 
 void QLConversationViewState::openDirectory()
 {
     if (!m_container)
         return;
-    spawn(conversationPush(ref(), u"/chat/contact/directory"_s,
-                           QVariantMap {{u"contextString"_s, m_contextString}}));
+    spawn(conversationOpenDirectory(ref(), m_contextString));
 }
 
 } // namespace ql::sm
