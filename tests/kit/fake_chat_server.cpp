@@ -4,6 +4,7 @@
 #include "kernel/net/percent_encoding.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QUuid>
 
 #include <sodium.h>
@@ -125,14 +126,20 @@ FakeChatServer::FakeChatServer(FakeApiServer& api, FakePubSubService& pubSub, QS
     connect(&m_pubSub, &FakePubSubService::published, this, &FakeChatServer::copyAwayRecord);
 
     const QByteArray prefix = (m_root + QStringLiteral("/secure-chats/")).toUtf8();
+    // The routes outlive this object on the server: a request that arrives after it went is refused.
+    const QPointer<FakeChatServer> self(this);
     for (const char* method : {"GET", "PUT", "POST", "PATCH", "DELETE"}) {
-        m_api.on(QByteArray(method), prefix, Action([this](const RecordedRequest& request) { return handle(request); }),
+        m_api.on(QByteArray(method), prefix, Action([self](const RecordedRequest& request) {
+                     return self ? self->handle(request) : Reply::json(503, "{}");
+                 }),
                  FakeApiServer::PathMatch::Prefix);
     }
-    m_api.on("POST", "/fake-control/incident-chats",
-             Action([this](const RecordedRequest& request) { return control(request); }));
-    m_api.on("POST", "/fake-control/chat-pushes",
-             Action([this](const RecordedRequest& request) { return pushControl(request); }));
+    m_api.on("POST", "/fake-control/incident-chats", Action([self](const RecordedRequest& request) {
+                 return self ? self->control(request) : Reply::json(503, "{}");
+             }));
+    m_api.on("POST", "/fake-control/chat-pushes", Action([self](const RecordedRequest& request) {
+                 return self ? self->pushControl(request) : Reply::json(503, "{}");
+             }));
 }
 
 FakeChatServer::~FakeChatServer()

@@ -356,7 +356,9 @@ bool FakePubSubService::handle(const std::shared_ptr<HeldReply>& pending)
             return pending->reply(errorReply(400, QStringLiteral("Invalid type argument"))), true;
         const QStringList added = listOf(rawQueryValue(request, "add").value_or(QByteArray()));
         const QStringList removed = listOf(rawQueryValue(request, "remove").value_or(QByteArray()));
-        if (const auto refused = refusal(request, added + removed))
+        // Only an addition needs access to its channels: a member whose access to a chat ended (left)
+        // still removes that chat's push channel.
+        if (const auto refused = refusal(request, added))
             return pending->reply(*refused), true;
         QStringList& registered = m_push[token];
         for (const QString& channel : added) {

@@ -97,6 +97,15 @@ private:
         return send("GET", url, {}).status;
     }
 
+    /// The publish/subscribe answer status of a push registration change (`operation` "add" or "remove").
+    int pushStatus(const Json& device, const QString& operation, const QString& channel)
+    {
+        const QString url = m_pubSub->origin() + u"/v1/push/sub-key/"_s + textOf(device["pubNub"]["subscribeKey"])
+            + u"/devices/push-token-1?"_s + operation + u'=' + channel + u"&type=fcm&uuid="_s
+            + QString::number(device["contactId"].get<qint64>()) + u"&auth="_s + textOf(device["pubNub"]["authKey"]);
+        return send("GET", url, {}).status;
+    }
+
     /// Publishes as the device's member over HTTP; the answer status.
     int publish(const Json& device, const QString& channel, const Json& payload)
     {
@@ -327,6 +336,9 @@ private slots:
         QCOMPARE(chat("POST", u"/chats/"_s + contextString + u"/leave"_s, u"demo"_s).status, 403);
         QVERIFY(listEntry(u"demo"_s, contextString).is_null());
         QCOMPARE(subscribeStatus(demoDevice, channel), 403);
+        // A member who left still removes the chat's push channel; adding it again is refused.
+        QCOMPARE(pushStatus(demoDevice, u"remove"_s, channel + u"-push"_s), 200);
+        QCOMPARE(pushStatus(demoDevice, u"add"_s, channel + u"-push"_s), 403);
 
         cacheOf(device2);
         const QList<QLPubNubMessage> records = chatRecords(listEntry(u"demo2"_s, contextString));
