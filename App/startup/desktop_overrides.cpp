@@ -8,6 +8,8 @@
 #include "kernel/providers/provider_container.h"
 #include "platform/app_links/app_links.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
+#include "ql_secure_messaging/state/ql_content_state.h"
+#include "ql_secure_messaging/view/ql_conversation_sheet.h"
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "router/navigator_key.h"
 #include "router/router_providers.h"
@@ -65,6 +67,8 @@ std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSch
         }),
         sm::qlRouterProvider.overrideWith([](Ref& ref) { return ref.watch(router::appRouterProvider); }),
         sm::qlAppNavKeyProvider.overrideWithValue(router::NavigationService::navigatorKey()),
+        // The conversation screen shows the failed-message sheet.
+        sm::qlFailedMessagePresenterProvider.overrideWithValue(sm::makeFailedMessageSheetPresenter()),
         // The tray's Exit asks the SOS and journey states.
         desktop::safetyActivityProvider.overrideWith([](Ref& ref) {
             return desktop::SafetyActivity{[ref] { return ref.notifier(safety::sosActiveProvider)->running(); },

@@ -5,6 +5,7 @@
 #include "core/services/service_hooks.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
+#include "ql_secure_messaging/state/ql_content_state.h"
 #include "kernel/providers/screen_ref.h"
 #include "kit/task_outcome.h"
 #include "router/route_table.h"
@@ -114,6 +115,22 @@ private slots:
         // No journey runs: the wired opener does nothing.
         QCOMPARE(failsUnwired([&] { ql::test::run(ql::safety::openRunningEscortline(ref, false)); }), !wired);
         QCOMPARE(m_router->location(), wired ? u"/home"_s : QString());
+    }
+
+    /// The chat conversation's failed-message sheet: the desktop overrides give the content state the
+    /// screens' presenter; without them it has none (and shows nothing).
+    void failedMessageSheetWired_data()
+    {
+        QTest::addColumn<WiringMade>("made");
+        QTest::newRow("no wiring") << WiringMade::None;
+        QTest::newRow("the desktop overrides") << WiringMade::DesktopOverrides;
+    }
+    void failedMessageSheetWired()
+    {
+        QFETCH(WiringMade, made);
+        make(made);
+        const bool wired = made == WiringMade::DesktopOverrides;
+        QCOMPARE(m_container->read(ql::sm::qlFailedMessagePresenterProvider) != nullptr, wired);
     }
 };
 

@@ -1,0 +1,97 @@
+#include "ql_secure_messaging/view/ql_conversation_sheet.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorosignal.h>
+
+namespace ql::sm {
+
+namespace {
+
+class QLHostSheetPresenter final : public QLFailedMessagePresenter {
+public:
+    QCoro::Task<QLSheetAction> showFailedMessageSheet(QString title, QString resend, QString deleteText,
+                                                      QString cancel) override
+    {
+        // The answer always comes from the event loop, after the wait below has begun.
+        detail::QLSheetAnswer waiting;
+        QPointer<detail::QLSheetAnswer> target(&waiting);
+        QLFailedMessageSheetHost::instance().request(title, resend, deleteText, cancel, [target](QLSheetAction action) {
+            if (target)
+                target->give(action);
+        });
+        const int choice = co_await qCoro(&waiting, &detail::QLSheetAnswer::answered);
+        co_return QLSheetAction(choice);
+    }
+};
+
+} // namespace
+
+QLSheetAction QLFailedMessageSheetHost::actionOf(int answer)
+{
+    switch (answer) {
+    case 1:
+        return QLSheetAction::resend;
+    case 2:
+        return QLSheetAction::delete_;
+    default:
+        return QLSheetAction::cancel;
+    }
+}
+
+QLFailedMessageSheetHost& QLFailedMessageSheetHost::instance()
+{
+    static QLFailedMessageSheetHost* host = new QLFailedMessageSheetHost();
+    return *host;
+}
+
+QLFailedMessageSheetHost* QLFailedMessageSheetHost::create(QQmlEngine*, QJSEngine*)
+{
+    QLFailedMessageSheetHost* host = &instance();
+    QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
+    return host;
+}
+
+void QLFailedMessageSheetHost::setAttached(bool attached)
+{
+    if (m_attached == attached)
+        return;
+    m_attached = attached;
+    if (!attached) {
+        auto waiting = std::move(m_waiting);
+        m_waiting.clear();
+        for (auto& [id, done] : waiting)
+            done(QLSheetAction::cancel);
+    }
+    Q_EMIT attachedChanged();
+}
+
+void QLFailedMessageSheetHost::request(QString title, QString resend, QString deleteText, QString cancel,
+                                       std::function<void(QLSheetAction)> done)
+{
+    if (!m_attached) {
+        // Answered from the event loop, as an awaiting caller expects.
+        QMetaObject::invokeMethod(this, [done = std::move(done)] { done(QLSheetAction::cancel); }, Qt::QueuedConnection);
+        return;
+    }
+    const int id = m_nextId++;
+    m_waiting.emplace(id, std::move(done));
+    Q_EMIT sheetRequested(id, title, resend, deleteText, cancel);
+}
+
+void QLFailedMessageSheetHost::answer(int id, int choice)
+{
+    const auto found = m_waiting.find(id);
+    if (found == m_waiting.end())
+        return;
+    auto done = std::move(found->second);
+    m_waiting.erase(found);
+    done(actionOf(choice));
+}
+
+std::shared_ptr<QLFailedMessagePresenter> makeFailedMessageSheetPresenter()
+{
+    return std::make_shared<QLHostSheetPresenter>();
+}
+
+} // namespace ql::sm

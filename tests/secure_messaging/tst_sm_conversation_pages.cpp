@@ -1,0 +1,193 @@
+// The conversation page in a real QML engine over the chat engine and the loopback server: the page
+// marks read only while its window is shown (hidden or minimised: held), shows the history with its
+// date headers, the typing line and the delivered marker, opens the receipts dialog from the marker,
+// sends from its field, and offers the failed-message sheet (runs offscreen; the pictures are
+// tst_sm_conversation_screens).
+
+#include "conversation_pages_fixture.h"
+#include "ql_secure_messaging/state/ql_participants_state.h"
+
+using namespace Qt::StringLiterals;
+using namespace ql::sm;
+namespace json = ql::json;
+namespace rest = ql::rest;
+using ql::test::ChatFixture;
+using ql::test::firstNamed;
+using ql::test::shownNamed;
+using ql::test::textsOf;
+using ql::test::kConvChannel;
+using ql::test::kConvPeer;
+using ql::test::readReceiptsOn;
+using ql::test::Reply;
+using ql::test::run;
+using Op = ql::test::FakePubSubService::Operation;
+
+class TestConversationPages : public QObject, public ql::test::ConversationPageStage {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { startStage(); }
+    void cleanupTestCase() { stopStage(); }
+    void cleanup() { clearPage(); }
+
+    /// The page's own window decides: not shown (hidden, as closing leaves it, or minimised) holds
+    /// the read receipt; shown sends it and clears the badge.
+    void markReadFollowsTheWindow_data()
+    {
+        QTest::addColumn<bool>("minimise");
+        QTest::newRow("hidden") << false;
+        QTest::newRow("minimised") << true;
+    }
+    void markReadFollowsTheWindow()
+    {
+        QFETCH(bool, minimise);
+        QVERIFY(startPage({u"m1"_s, u"m2"_s, u"m3"_s}));
+        settle();
+        QVERIFY(readReceiptsOn(*m_fx, kConvChannel).isEmpty());
+        QCOMPARE(badge().size(), 3);
+        showWindow();
+        QVERIFY(ChatFixture::waitFor([&] { return badge().isEmpty(); }));
+        QCOMPARE(readReceiptsOn(*m_fx, kConvChannel), (QList<QStringList> {{u"m1"_s, u"m2"_s, u"m3"_s}}));
+
+        if (minimise)
+            m_window->showMinimized();
+        else
+            m_window->hide();
+        QVERIFY(ChatFixture::waitFor([&] { return !page()->property("windowShown").toBool(); }));
+        run(content()->onReceiveBatchHistory({}));
+        run(content()->onReceiveTextMessage(ql::test::storedTextFrom(kConvPeer, u"m4"_s, QDateTime::currentMSecsSinceEpoch())));
+        settle();
+        QCOMPARE(readReceiptsOn(*m_fx, kConvChannel).size(), 1);
+        QCOMPARE(badge(), QSet<QString> {u"m4"_s});
+        m_window->showNormal();
+        QVERIFY(ChatFixture::waitFor([&] { return readReceiptsOn(*m_fx, kConvChannel).size() == 2; }));
+        QCOMPARE(readReceiptsOn(*m_fx, kConvChannel).last(), QStringList {u"m4"_s});
+    }
+
+    /// Placeholder first; then the bubbles with one date header per gap of a minute or more, the
+    /// sender's name once per group, the typing line and the marker; the marker opens the dialog.
+    void historyTypingAndMarker_data()
+    {
+        QTest::addColumn<qint64>("gapMs");
+        QTest::addColumn<int>("headers");
+        // Own message 2 minutes after the second: always one header there.
+        QTest::newRow("59 s") << qint64(59'000) << 1;
+        QTest::newRow("61 s") << qint64(61'000) << 2;
+    }
+    void historyTypingAndMarker()
+    {
+        QFETCH(qint64, gapMs);
+        QFETCH(int, headers);
+        json::Json receipts = json::Json::array(
+            {json::Json {{"messageId", "own-1"}, {"contactId", "789"}, {"downloadedAt", 5}, {"readAt", 17000000000000000}}});
+        QVERIFY(startPage({}, true));
+        m_fx->server->on("GET", "/api/v2/secure-chats/receipts/own-1", Reply::json(200, json::dump(receipts)));
+        showWindow();
+        // The placeholder text shows exactly while the history is not fetched.
+        QCOMPARE(ql::test::namedText(page(), u"fetchingChat"_s), u"Fetching chat history..."_s);
+        QObject* view = page()->property("viewState").value<QObject*>();
+        QCOMPARE(firstNamed(page(), u"fetchingChat"_s)->isVisible(), view->property("fetchingHistory").toBool());
+        history(gapMs);
+        QVERIFY(ChatFixture::waitFor([&] { return shownNamed(page(), u"bubbleText"_s).size() == 3; }));
+        QCOMPARE(shownNamed(page(), u"dateHeader"_s).size(), headers);
+        const QStringList names = gapMs > 60'000 ? QStringList {u"Olga Other"_s, u"Olga Other"_s} : QStringList {u"Olga Other"_s};
+        QCOMPARE(textsOf(shownNamed(page(), u"senderName"_s)), names);
+        QCOMPARE(ql::test::namedText(page(), u"appBarTitle"_s), u"Chat b"_s);
+        QVERIFY(ChatFixture::waitFor([&] {
+            return ql::test::namedText(page(), u"appBarPeopleHeader"_s) == u"1 People"_s;
+        }));
+
+        // Olga types.
+        const auto typing = m_fx->container().notifier(QLSecureMessagingTypingStateFamily(kConvChannel));
+        run(typing->onReceiveTypingPayload(BaseMessage {
+            kConvChannel + u"-utility"_s,
+            json::Json {{"contactId", 789}, {"typing", true}, {"messageIds", json::Json::array()}}, 1}));
+        QVERIFY(ChatFixture::waitFor([&] {
+            return ql::test::namedText(page(), u"typingText"_s) == u"Olga Other is typing..."_s;
+        }));
+
+        // The marker under the own message, with its counts; its tap opens the dialog.
+        QVERIFY(ChatFixture::waitFor([&] { return !shownNamed(page(), u"readText"_s).isEmpty(); }));
+        QCOMPARE(textsOf(shownNamed(page(), u"deliveredText"_s)), QStringList {u"Delivered 1/1"_s});
+        QCOMPARE(textsOf(shownNamed(page(), u"readText"_s)), QStringList {u"Read 1/1"_s});
+        QQuickItem* marker = shownNamed(page(), u"qlDeliveredMessage"_s).value(0);
+        QVERIFY(marker);
+        QMetaObject::invokeMethod(marker, "showDialog");
+        QVERIFY(ChatFixture::waitFor([&] { return firstNamed(m_window->contentItem(), u"qlReadReceiptsAlertDialog"_s); }));
+        QQuickItem* dialog = firstNamed(m_window->contentItem(), u"qlReadReceiptsAlertDialog"_s);
+        QVERIFY(ChatFixture::waitFor([&] { return shownNamed(dialog, u"receiptName"_s).size() == 1; }));
+        QCOMPARE(ql::test::namedText(dialog, u"receiptsTitle"_s), u"Read receipts"_s);
+        QCOMPARE(ql::test::namedText(dialog, u"receiptsSummary"_s), u"Delivered 1/1 Read 1/1"_s);
+        QCOMPARE(ql::test::namedText(dialog, u"receiptName"_s), u"Olga Other"_s);
+        QCOMPARE(ql::test::namedText(dialog, u"receiptDelivery"_s), u"Delivered"_s);
+        QVERIFY(ql::test::namedText(dialog, u"receiptRead"_s).startsWith(u"Read at Nov 1"_s));
+        QPointer<QQuickItem> open(dialog);
+        ql::test::clickCentre(firstNamed(dialog, u"receiptsClose"_s));
+        QVERIFY(ChatFixture::waitFor([&] { return open.isNull(); }));
+    }
+
+    /// The field sends blanks; a refused publish leaves an error bubble whose tap opens the sheet;
+    /// "Delete" removes it.
+    void sendAndFailedSheet()
+    {
+        QVERIFY(startPage({}));
+        showWindow();
+        history(10'000);
+        QQuickItem* field = firstNamed(page(), u"messageInput"_s);
+        QVERIFY(field);
+        QObject* input = firstNamed(page(), u"qlMessagingTextField"_s)->property("inputState").value<QObject*>();
+        QVERIFY(input);
+        QQuickItem* send = firstNamed(page(), u"sendButton"_s);
+        QVERIFY(!send->isEnabled());
+        field->setProperty("text", u"  "_s);
+        QVERIFY(send->isEnabled());
+        settle(); // the typing signal of the change is published first
+        QCOMPARE(ql::test::typingFlagsOn(*m_fx, kConvChannel), QList<bool> {true});
+        m_fx->server->failNext(Op::publish, 403);
+        ql::test::clickCentre(send);
+        QCOMPARE(field->property("text").toString(), QString());
+        QVERIFY(ChatFixture::waitFor([&] { return !input->property("sending").toBool(); }));
+        int row = -1;
+        for (int i = 0; i < shown().size(); ++i)
+            if (shown().at(i).kind == ChatViewMessageKind::text && shown().at(i).text == u"  "_s)
+                row = i;
+        QVERIFY(row >= 0);
+        QCOMPARE(shown().at(row).status, ChatViewMessageStatus::error);
+        const qsizetype before = shown().size();
+
+        QObject* view = page()->property("viewState").value<QObject*>();
+        QMetaObject::invokeMethod(view, "tapMessage", Q_ARG(int, row));
+        QQuickItem* sheet = firstNamed(page(), u"qlFailedMessageSheet"_s);
+        QVERIFY(ChatFixture::waitFor([&] { return sheet->property("shown").toBool(); }));
+        QCOMPARE(sheet->property("title").toString(), u"An error occurred. Please try again."_s);
+        QMetaObject::invokeMethod(sheet, "choose", Q_ARG(QVariant, 2));
+        QVERIFY(ChatFixture::waitFor([&] { return shown().size() == before - 1; }));
+        QVERIFY(ChatFixture::waitFor([&] { return !sheet->property("shown").toBool(); }));
+    }
+
+    /// A chat the cache does not hold yet shows the spinner alone; a closed chat keeps its history and
+    /// takes no input.
+    void spinnerAndClosedChat()
+    {
+        QVERIFY(startPage({}, false, u"ctx-not-joined"_s));
+        showWindow();
+        QVERIFY(firstNamed(page(), u"conversationSpinner"_s)->isVisible());
+        QVERIFY(shownNamed(page(), u"messageInput"_s).isEmpty());
+        QVERIFY(shownNamed(page(), u"chatMessages"_s).isEmpty());
+        clearPage();
+
+        QVERIFY(startPage({}));
+        showWindow();
+        history(10'000);
+        QQuickItem* field = firstNamed(page(), u"messageInput"_s);
+        QVERIFY(field->isEnabled());
+        m_fx->container().notifier(QlConversationHasBeenClosedStateFamily(kConvChannel))->setHasBeenClosed();
+        QVERIFY(ChatFixture::waitFor([&] { return !field->isEnabled(); }));
+        field->setProperty("text", u"after the close"_s);
+        QVERIFY(!firstNamed(page(), u"sendButton"_s)->isEnabled());
+        QCOMPARE(shownNamed(page(), u"bubbleText"_s).size(), 3);
+    }
+};
+
+QTEST_MAIN(TestConversationPages)
+#include "tst_sm_conversation_pages.moc"
