@@ -70,6 +70,17 @@ QCoro::Task<void> saveContactPage(std::shared_ptr<QLSecureMessagingCache> cache,
         co_await cache->saveContacts(std::move(contacts));
 }
 
+/// A chat joined during the run gets its push channel at once (the listing registers the others), so its
+/// notifications are not missed until the next listing. Needs a stored push token; failures are logged.
+QCoro::Task<void> registerJoinedChatPush(std::shared_ptr<QLPubNubService> pubSub, QLConversation conversation)
+{
+    try {
+        co_await pubSub->addChatPushChannel(std::move(conversation));
+    } catch (...) {
+        rest::Log::e(QLPubNubService::logTag(), u"QLX Push Subscribe Error"_s, std::current_exception());
+    }
+}
+
 } // namespace
 
 QCoro::Task<QLJoinResult> QLSecureMessaging::joinChat(QString channelName, QString contextString)
@@ -108,6 +119,9 @@ QCoro::Task<QLJoinResult> QLSecureMessaging::joinChat(QString channelName, QStri
         conversation.organizationId = organizationId;
         conversation.accountId = *accountId;
         co_await m_cache->upsertChat(conversation);
+        const std::optional<QString> pushToken = accounts->pushToken();
+        if (pushToken && !pushToken->isEmpty() && !conversation.mutedNotifications)
+            spawn(registerJoinedChatPush(m_ref.read(qlPubNubServiceProvider), conversation));
         co_return QLJoinResult {conversation, reply};
     } catch (...) {
         failure = std::current_exception();

@@ -102,6 +102,27 @@ private slots:
         QCOMPARE(m_fx->service.pushChannels(u"push-token-demo"_s).size() >= pushChannels.size(), true);
     }
 
+    // A chat joined after the start-up (from an invitation or a notification) has its "-push" channel
+    // registered and polled at once, not only after the next listing: its notifications would be missed.
+    void aJoinedChatGetsItsPushChannel()
+    {
+        run(m_fx->fx->accounts()->setDeviceId(u"dev-demo"_s));
+        run(m_fx->fx->accounts()->setPushToken(u"push-token-demo"_s));
+        m_fx->service.on("POST", "/api/v2/organizations/settings", ql::test::Reply::json(200, "{\"organizationId\": 123, \"enableSecureChat\": true}"));
+        startChatForSignedInMember(m_fx->container(), true);
+        runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
+
+        const QString opened = m_chat->openIncidentChat(u"2"_s, u"Gas leak"_s, {u"demo"_s, u"demo2"_s}, {});
+        const QString pushChannel = m_chat->chat(opened)->channel + u"-push"_s;
+        QVERIFY(!m_fx->service.pushChannels(u"push-token-demo"_s).contains(pushChannel));
+        run(m_fx->facade()->joinChat(u"Gas leak"_s, opened));
+        QVERIFY(ChatFixture::waitFor([&] { return m_fx->service.pushChannels(u"push-token-demo"_s).contains(pushChannel); }));
+        QVERIFY(ChatFixture::waitFor([&] {
+            const auto polls = m_fx->service.requestsOf(FakePubSubService::Operation::subscribe);
+            return !polls.isEmpty() && polls.last().path.contains(pushChannel);
+        }));
+    }
+
 private:
     std::unique_ptr<ChatFixture> m_fx;
     std::unique_ptr<FakeChatServer> m_chat;
