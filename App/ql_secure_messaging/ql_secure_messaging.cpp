@@ -6,7 +6,6 @@
 #include "ql_rest_api/ql_log.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
-#include "ql_secure_messaging/routing/ql_secure_messaging_channel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +16,9 @@ const Provider<std::shared_ptr<QLSecureMessaging>> qlSecureMessagingProvider(
         return std::make_shared<QLSecureMessaging>(ref, ref.watch(rest::qlInterceptorProvider),
                                                    ref.watch(qlSecureMessagingCacheProvider));
     });
+
+const Provider<std::shared_ptr<const QLNativeChannelInstaller>> qlNativeChatChannelInstallerProvider(
+    "qlNativeChatChannelInstallerProvider", [](Ref&) { return std::shared_ptr<const QLNativeChannelInstaller>(); });
 
 QLSecureMessaging::QLSecureMessaging(Ref ref, std::shared_ptr<rest::QLInterceptor> interceptor,
                                      std::shared_ptr<QLSecureMessagingCache> cache)
@@ -36,7 +38,8 @@ QCoro::Task<void> QLSecureMessaging::runInitialize()
 {
     if (m_initialized)
         co_return;
-    installSecureMessagingChannel(m_ref);
+    if (const auto install = m_ref.read(qlNativeChatChannelInstallerProvider))
+        (*install)(m_ref);
     // The account store opens its database: once per process, like the chat cache's.
     if (!m_interceptorReady) {
         co_await m_interceptor->initialize();

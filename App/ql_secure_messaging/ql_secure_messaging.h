@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 namespace ql {
@@ -144,5 +145,10 @@ private:
 
 /// The chat facade: a new, uninitialised one whenever the interceptor or the cache is rebuilt.
 extern const Provider<std::shared_ptr<QLSecureMessaging>> qlSecureMessagingProvider;
+
+/// Installs the native chat channel when the facade initialises. The chat navigation library gives the
+/// real one (`secureMessagingChannelInstaller`, set at start-up); by default nothing is installed.
+using QLNativeChannelInstaller = std::function<void(Ref)>;
+extern const Provider<std::shared_ptr<const QLNativeChannelInstaller>> qlNativeChatChannelInstallerProvider;
 
 } // namespace ql::sm

@@ -7,6 +7,8 @@
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "platform/app_links/app_links.h"
+#include "ql_secure_messaging/ql_secure_messaging.h"
+#include "ql_secure_messaging/routing/ql_secure_messaging_channel.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "ql_secure_messaging/state/ql_content_state.h"
 #include "ql_secure_messaging/view/ql_conversation_sheet.h"
@@ -69,6 +71,7 @@ std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSch
         sm::qlAppNavKeyProvider.overrideWithValue(router::NavigationService::navigatorKey()),
         // The conversation screen shows the failed-message sheet.
         sm::qlFailedMessagePresenterProvider.overrideWithValue(sm::makeFailedMessageSheetPresenter()),
+        sm::qlNativeChatChannelInstallerProvider.overrideWithValue(sm::secureMessagingChannelInstaller()),
         // The tray's Exit asks the SOS and journey states.
         desktop::safetyActivityProvider.overrideWith([](Ref& ref) {
             return desktop::SafetyActivity{[ref] { return ref.notifier(safety::sosActiveProvider)->running(); },

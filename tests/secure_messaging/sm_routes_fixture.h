@@ -5,6 +5,7 @@
 // the chat notifications on an in-memory notification server whose clicks reach the app's tap handling.
 
 #include "chat_fixture.h"
+#include "ql_secure_messaging/routing/ql_secure_messaging_channel.h"
 #include "core/services/local_notification_service.h"
 #include "core/services/notification_tap_handler.h"
 #include "kernel/providers/screen_ref.h"
@@ -22,6 +23,8 @@ inline std::vector<Override> chatRouterOverrides(const std::shared_ptr<platform:
     return {
         sm::qlRouterProvider.overrideWith([](Ref& ref) { return ref.watch(router::appRouterProvider); }),
         platform::notificationServerProvider.overrideWithValue(std::static_pointer_cast<platform::NotificationServer>(notifications)),
+        // As the start-up does: the facade installs the native chat channel when it initialises.
+        sm::qlNativeChatChannelInstallerProvider.overrideWithValue(sm::secureMessagingChannelInstaller()),
     };
 }
 

@@ -5,6 +5,7 @@
 #include "core/services/service_hooks.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
+#include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/state/ql_content_state.h"
 #include "kernel/providers/screen_ref.h"
 #include "kit/task_outcome.h"
@@ -131,6 +132,8 @@ private slots:
         make(made);
         const bool wired = made == WiringMade::DesktopOverrides;
         QCOMPARE(m_container->read(ql::sm::qlFailedMessagePresenterProvider) != nullptr, wired);
+        // The facade installs the native chat channel only with the installer the start-up gives it.
+        QCOMPARE(m_container->read(ql::sm::qlNativeChatChannelInstallerProvider) != nullptr, wired);
     }
 };
 

@@ -119,4 +119,16 @@ void installSecureMessagingChannel(Ref ref, channels::BinaryMessenger* messenger
         [ref](const channels::MethodCall& call, channels::MethodResult result) { handleNativeCall(ref, call, std::move(result)); });
 }
 
+namespace {
+void installOnDefaultMessenger(Ref ref)
+{
+    installSecureMessagingChannel(std::move(ref));
+}
+} // namespace
+
+std::shared_ptr<const std::function<void(Ref)>> secureMessagingChannelInstaller()
+{
+    return std::make_shared<const std::function<void(Ref)>>(&installOnDefaultMessenger);
+}
+
 } // namespace ql::sm

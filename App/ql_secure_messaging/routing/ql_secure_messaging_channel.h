@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace ql::channels {
 class BinaryMessenger;
 }
@@ -21,5 +24,8 @@ inline const QString kSecureMessagingChannelName = QStringLiteral("ql_secure_mes
 /// (nothing), "navigateToChat" (a context string: opens that chat). Any other method gets the error
 /// "Unimplemented" with the details "Method <name> not implemented".
 void installSecureMessagingChannel(Ref ref, channels::BinaryMessenger* messenger = nullptr);
+
+/// What the start-up gives `qlNativeChatChannelInstallerProvider`: installs the channel on the default messenger.
+std::shared_ptr<const std::function<void(Ref)>> secureMessagingChannelInstaller();
 
 } // namespace ql::sm
