@@ -11,7 +11,7 @@ trap 'kill $wm $tray 2>/dev/null' EXIT
 tries=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
     tries=$((tries + 1))
-    [ $tries -gt 200 ] && { echo "with_desktop: the window manager did not start" >&2; exit 1; }
+    [ $tries -gt 600 ] && { echo "with_desktop: the window manager did not start" >&2; exit 1; }
     sleep 0.05
 done
 trayer --edge top --align left --widthtype request --height 32 --transparent false >/dev/null 2>&1 &

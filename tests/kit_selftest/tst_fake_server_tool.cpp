@@ -61,7 +61,7 @@ qint64 newestCreated(const QList<RouteEntry>& routes, bool firstListOnly = false
 // The access token of the sample's member "demo".
 QByteArray demoToken()
 {
-    return "eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0.eyJvcmdJZCI6ImZha2Utb3JnLTAwMDEiLCJzdWIiOiJmYWtlLWFjY291bnQtMDAwMSJ9"
+    return "eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0.eyJvcmdJZCI6IjEiLCJzdWIiOiJmYWtlLWFjY291bnQtMDAwMSJ9"
            ".fake-signature";
 }
 

@@ -42,7 +42,7 @@ using ql::test::Reply;
 namespace {
 
 const QString kOrgCodeDemo = "/api/v2/orgcode/DEMO";
-const QString kOrgInfoDemo = "/api/v2/organizations/information/fake-org-0001";
+const QString kOrgInfoDemo = "/api/v2/organizations/information/1";
 
 enum class Server { Sample, Bare404, Stopped, Closed };
 
@@ -203,7 +203,7 @@ private slots:
             << QStringList{"GET " + kOrgCodeDemo, "GET " + kOrgCodeDemo} << "/companyCode";
         QTest::newRow("password organisation")
             << "DEMO" << Server::Sample << false << true << QStringList{}
-            << QStringList{"GET " + kOrgCodeDemo, "GET " + kOrgInfoDemo} << "/quilloraneLogin/fake-org-0001";
+            << QStringList{"GET " + kOrgCodeDemo, "GET " + kOrgInfoDemo} << "/quilloraneLogin/1";
         QTest::newRow("single-sign-on organisation")
             << "DEMOSSO" << Server::Sample << false << true << QStringList{}
             << QStringList{"GET /api/v2/orgcode/DEMOSSO", "GET /api/v2/organizations/information/fake-org-0002"}
@@ -285,7 +285,7 @@ private slots:
         world.firstFrame();
         QVERIFY(!world.item("givenCodeProgress")->isVisible());
         QCOMPARE(world.paths(), (QStringList{"GET " + kOrgCodeDemo, "GET " + kOrgInfoDemo}));
-        QCOMPARE(world.router->location(), QString("/quilloraneLogin/fake-org-0001"));
+        QCOMPARE(world.router->location(), QString("/quilloraneLogin/1"));
         QCOMPARE(world.input()->property("text").toString(), QString("DEMO"));
         QVERIFY(!world.state->listening());
     }
@@ -313,10 +313,10 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("location");
         QTest::newRow("on the page") << "" << "qlmobile://x?companycode=DEMO" << "DEMO"
-                                     << "/quilloraneLogin/fake-org-0001";
+                                     << "/quilloraneLogin/1";
         QTest::newRow("under the password login") << "/quilloraneLogin/fake-org-0002"
                                                   << "qlcorvane://open?companycode=DEMO" << "DEMO"
-                                                  << "/quilloraneLogin/fake-org-0001";
+                                                  << "/quilloraneLogin/1";
         QTest::newRow("not a code link") << "" << "qlmobile://x?ssoCredential=abc" << "" << "/companyCode";
         QTest::newRow("empty code") << "" << "qlmobile://x?companycode=" << "" << "/companyCode";
     }

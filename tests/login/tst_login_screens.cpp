@@ -86,7 +86,7 @@ class TestLoginScreens : public QObject {
     /// The password page of the sample organisation.
     static QQuickItem* showLoginPage(ScreenHarness& screen)
     {
-        return screen.show(QString::fromLatin1(router::kCompanyLoginPage), {{u"organizationId"_s, u"fake-org-0001"_s}});
+        return screen.show(QString::fromLatin1(router::kCompanyLoginPage), {{u"organizationId"_s, u"1"_s}});
     }
 
     static bool loginEnabled(ScreenHarness& screen) { return screen.find(u"login-button"_s)->isEnabled(); }
@@ -187,7 +187,7 @@ private slots:
         const auto tokens = LoginWorld::to(world.us, kTokenPath);
         QCOMPARE(tokens.size(), 1);
         QCOMPARE(tokens[0].body, QByteArray("grant_type=password&username=demo.user&password=p%2B%26%3D1"
-                                            "&organizationId=fake-org-0001"));
+                                            "&organizationId=1"));
         QVERIFY(world.session->isLoggedIn());
         QVERIFY(screen.toasts.isEmpty());
         verifyNoSecretLogged({u"p+&=1"_s, u"p%2B%26%3D1"_s});
@@ -207,7 +207,7 @@ private slots:
             qml.write("import QtQuick\nimport QtQuick.Controls\n"
                       "StackView {\n"
                       "    function pushLogin() { push(\"qrc:/qt/qml/Quillorane/Login/CompanyLoginPage.qml\","
-                      " { organizationId: \"fake-org-0001\" }) }\n"
+                      " { organizationId: \"1\" }) }\n"
                       "    initialItem: TextInput { objectName: \"codeInput\"; focus: true; text: \"DEMO\" }\n"
                       "}\n");
         }
@@ -272,7 +272,7 @@ private slots:
         // A connection closed without a reply may be tried once more by the network stack itself.
         QVERIFY(tokens.size() == 1 || (noReply && tokens.size() == 2));
         QCOMPARE(tokens[0].body, QByteArray("grant_type=password&username=demo.user&password=Secr3t-pw"
-                                            "&organizationId=fake-org-0001"));
+                                            "&organizationId=1"));
         QVERIFY(screen.toasts.isEmpty());
         QVERIFY(!world.autoLoginFlag());
         // The member stays on the form with its texts.
@@ -313,13 +313,13 @@ private slots:
         QCOMPARE(screen.router().location(), u"/companyCode"_s);
         QVERIFY(screen.show(screen.router().topPage(), screen.router().topProperties()));
         QCOMPARE(screen.page()->property("companycode").toString(), u"DEMO"_s);
-        QTRY_COMPARE(screen.router().location(), u"/quilloraneLogin/fake-org-0001"_s);
+        QTRY_COMPARE(screen.router().location(), u"/quilloraneLogin/1"_s);
         QVERIFY(screen.show(screen.router().topPage(), screen.router().topProperties()));
         QTRY_COMPARE(screen.router().location(), u"/home"_s);
         const auto tokens = LoginWorld::to(world.us, kTokenPath);
         QCOMPARE(tokens.size(), 1);
         QCOMPARE(tokens[0].body, QByteArray("grant_type=password&username=demo.user&password=Secr3t-pw"
-                                            "&organizationId=fake-org-0001"));
+                                            "&organizationId=1"));
         QVERIFY(world.session->isLoggedIn());
         QVERIFY(screen.toasts.isEmpty());
         verifyNoSecretLogged({u"Secr3t-pw"_s});
@@ -444,7 +444,7 @@ private slots:
         QFETCH(QStringList, toasts);
         LoginWorld world({}, {test::plainRouterOverride()});
         const auto signIn = world.container().notifier(login::loginProvider);
-        QVERIFY(test::run(signIn->login(u"demo.user"_s, u"pw"_s, u"fake-org-0001"_s)).isSuccess());
+        QVERIFY(test::run(signIn->login(u"demo.user"_s, u"pw"_s, u"1"_s)).isSuccess());
         const auto account = world.run->cache()->currentAccount().id();
         QVERIFY(account.has_value());
         if (status != 0)

@@ -232,8 +232,8 @@ private slots:
         auto& container = *m_apis.fixture->container;
         const auto user = container.read(qlUserApiProvider);
         runOrFail(__LINE__, container.read(qlOrgApiProvider)->getCompanyInfoByCode(u"DEMO"_s));
-        runOrFail(__LINE__, user->login(u"demo"_s, u"pw-secret-1"_s, u"fake-org-0001"_s));
-        QCOMPARE(m_apis.fixture->cache()->currentAccount().organizationId, u"fake-org-0001"_s);
+        runOrFail(__LINE__, user->login(u"demo"_s, u"pw-secret-1"_s, u"1"_s));
+        QCOMPARE(m_apis.fixture->cache()->currentAccount().organizationId, u"1"_s);
         runOrFail(__LINE__, user->ssoLogin(u"key"_s));
         runOrFail(__LINE__, user->autoSignUp(u"1"_s, u"2"_s, u"3"_s, u"4"_s));
         runOrFail(__LINE__, user->getMyContact());

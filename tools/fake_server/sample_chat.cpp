@@ -9,12 +9,12 @@ void addSampleChat(FakeChatServer& chat)
     // The access tokens of the sample's sign-in and token-refresh answers.
     const QString header = QStringLiteral("eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0.");
     chat.addMember({QStringLiteral("demo"),
-                    {header + QStringLiteral("eyJvcmdJZCI6ImZha2Utb3JnLTAwMDEiLCJzdWIiOiJmYWtlLWFjY291bnQtMDAwMSJ9.fake-signature"),
-                     header + QStringLiteral("eyJvcmdJZCI6ImZha2Utb3JnLTAwMDEiLCJzdWIiOiJmYWtlLWFjY291bnQtMDAwMSIsInJlZnJlc2hlZCI6dHJ1ZX0.fake-signature")},
+                    {header + QStringLiteral("eyJvcmdJZCI6IjEiLCJzdWIiOiJmYWtlLWFjY291bnQtMDAwMSJ9.fake-signature"),
+                     header + QStringLiteral("eyJvcmdJZCI6IjEiLCJzdWIiOiJmYWtlLWFjY291bnQtMDAwMSIsInJlZnJlc2hlZCI6dHJ1ZX0.fake-signature")},
                     QStringLiteral("1001"), QStringLiteral("Demo"), QStringLiteral("Member"), {QStringLiteral("Operations")}});
     chat.addMember({QStringLiteral("demo2"),
-                    {header + QStringLiteral("eyJvcmdJZCI6ImZha2Utb3JnLTAwMDEiLCJzdWIiOiJmYWtlLWFjY291bnQtMDAwMiJ9.fake-signature"),
-                     header + QStringLiteral("eyJvcmdJZCI6ImZha2Utb3JnLTAwMDEiLCJzdWIiOiJmYWtlLWFjY291bnQtMDAwMiIsInJlZnJlc2hlZCI6dHJ1ZX0.fake-signature")},
+                    {header + QStringLiteral("eyJvcmdJZCI6IjEiLCJzdWIiOiJmYWtlLWFjY291bnQtMDAwMiJ9.fake-signature"),
+                     header + QStringLiteral("eyJvcmdJZCI6IjEiLCJzdWIiOiJmYWtlLWFjY291bnQtMDAwMiIsInJlZnJlc2hlZCI6dHJ1ZX0.fake-signature")},
                     QStringLiteral("1002"), QStringLiteral("Dana"), QStringLiteral("Second"), {QStringLiteral("Security")}});
     chat.addContact(QStringLiteral("1003"), QStringLiteral("Colleague"), QStringLiteral("One"), {QStringLiteral("Facilities")});
     chat.addContact(QStringLiteral("1004"), QStringLiteral("Robin"), QStringLiteral("Reyes"),
