@@ -234,6 +234,26 @@ private slots:
         }
     }
 
+    // A screen watching a message's receipts hears of a contact's read after its download.
+    void watchersHearReadAfterDownload()
+    {
+        startFixture();
+        m_fx->service.on("GET", "/api/v2/secure-chats/receipts/m1",
+                         Reply::json(200, "[{\"messageId\":\"m1\",\"contactId\":9,\"downloadedAt\":100}]"));
+        run(handOver()->onReceiveReceiptPayload(u"c1"_s, u"m1"_s, receiptEnvelope({u"DOWNLOAD_RECEIPT"_s, 9, false, 100}, {u"m1"_s})));
+        const auto watched = builtReceipts(u"m1"_s);
+        int seenByListener = -1;
+        const auto subscription = m_fx->container().listen(QLSecureMessagingReceiptsStateFamily(receiptsKey(u"m1"_s)),
+            [&](const auto&, const ql::AsyncValue<ReceiptList>& next) {
+                if (next.hasValue())
+                    seenByListener = seenCount(next.value());
+            });
+        run(handOver()->onReceiveReceiptPayload(u"c1"_s, u"m1"_s, receiptEnvelope({u"READ_RECEIPT"_s, 9, false, 200}, {u"m1"_s})));
+        QCOMPARE(seenCount(*watched->state().valueOrNull()), 1);
+        QCOMPARE(watched->state().valueOrNull()->size(), 1);
+        QCOMPARE(seenByListener, 1);
+    }
+
     void receiptsBuild_data()
     {
         QTest::addColumn<int>("status"); // 0: the connection closes unanswered

@@ -15,10 +15,31 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <utility>
 
 namespace ql::sm {
 
-using ReceiptList = QList<rest::QLMessageReceiptDto>;
+/// The receipts of one message. A receipt equals another of the same message and contact whatever its
+/// times, so a list compares its times too: a contact's read after its download is a change its
+/// watchers are told of.
+class ReceiptList : public QList<rest::QLMessageReceiptDto> {
+public:
+    using QList<rest::QLMessageReceiptDto>::QList;
+    ReceiptList() = default;
+    ReceiptList(QList<rest::QLMessageReceiptDto> receipts) : QList<rest::QLMessageReceiptDto>(std::move(receipts)) {}
+
+    friend bool operator==(const ReceiptList& a, const ReceiptList& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (!(a[i] == b[i]) || a[i].downloadedAt != b[i].downloadedAt || a[i].readAt != b[i].readAt)
+                return false;
+        }
+        return true;
+    }
+    friend bool operator!=(const ReceiptList& a, const ReceiptList& b) { return !(a == b); }
+};
 
 /// One message of one chat as the member sees it: the utility handler and the screens build the same
 /// key for the same message. Equal when all parts are equal (the user by value).
