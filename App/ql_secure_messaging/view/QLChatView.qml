@@ -195,13 +195,19 @@ Item {
                             readonly property real ownX: parent.width - width - 12
                             readonly property real otherX: 8 + 32 + 8
                             x: row.own !== root.mirrored ? (row.own ? ownX : parent.width - width - otherX) : (row.own ? 12 : otherX)
-                            width: Math.min(bubble.implicitWidth, line.width * 0.72)
+                            // As wide as the bubble, or the sender's name when that is longer.
+                            width: Math.min(Math.max(bubble.implicitWidth, senderName.visible ? senderName.implicitWidth : 0),
+                                            line.width * 0.72)
                             spacing: 2
 
                             Text {
+                                id: senderName
                                 objectName: "senderName"
                                 visible: row.showName
                                 width: parent.width
+                                // Aligned with its bubble (the page's mirroring does not reach this text).
+                                LayoutMirroring.enabled: false
+                                horizontalAlignment: root.mirrored ? Text.AlignRight : Text.AlignLeft
                                 text: row.authorName
                                 color: "#637599"
                                 font.family: root.theme.font("titleSmall").family
@@ -216,7 +222,8 @@ Item {
                                 id: bubble
                                 objectName: "bubble"
                                 implicitWidth: bubbleText.implicitWidth + 28 + (row.status === "error" ? 22 : 0)
-                                width: parent.width
+                                width: Math.min(implicitWidth, parent.width)
+                                x: root.mirrored !== row.own ? parent.width - width : 0
                                 height: bubbleText.height + 16
                                 radius: 16
                                 color: row.own ? QLChatTheme.primaryColor : QLChatTheme.secondaryColor
