@@ -305,6 +305,29 @@ private slots:
         QVERIFY(!lines[0].contains(u"secret words"_s));
     }
 
+    // A message that failed in an earlier run is restored from the store; the first history page (which
+    // cannot hold it: it was never published) keeps it shown, so it can still be resent or deleted.
+    void failedMessageFromAnEarlierRunStaysShown()
+    {
+        run(content()->onReceiveBatchHistory({}));
+        m_fx->service.failNext(Op::publish, 403);
+        run(content()->sendMessage(u"not sent"_s));
+        const QString failedId = content()->failedMessages().value(0).id;
+        QVERIFY(!failedId.isEmpty());
+
+        m_fx->container().invalidate(QLSecureMessagingContentStateFamily(u"C"_s)); // the screen's next run
+        QCOMPARE(idsOf(shown()), QStringList {u"<placeholder>"_s});
+        run(content()->onReceiveBatchHistory({textAt(kPeer, u"h-1"_s, 1000)}));
+        const QList<ChatViewMessage> list = shown();
+        QCOMPARE(idsOf(list), (QStringList {failedId, u"h-1"_s}));
+        QCOMPARE(list[0].status, Status::error);
+        QCOMPARE(list[0].text, u"not sent"_s);
+        QCOMPARE(content()->failedMessages().size(), 1);
+        // A second page does not add it again.
+        run(content()->onReceiveBatchHistory({textAt(kPeer, u"h-0"_s, 500)}));
+        QCOMPARE(idsOf(shown()), (QStringList {failedId, u"h-1"_s, u"h-0"_s}));
+    }
+
     // Sorting is stable and keeps the marker directly before its message.
     void stableSort()
     {

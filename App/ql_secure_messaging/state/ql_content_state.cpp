@@ -216,6 +216,14 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveBatchHistory(QList<Cha
         added.append(message);
     }
     list += added;
+    // The member's failed messages restored at build are in no history page: they stay shown, so the
+    // member can still resend or delete them.
+    for (const ChatViewMessage& failed : std::as_const(m_failed)) {
+        if (!known.contains(failed.id)) {
+            known.insert(failed.id);
+            list.append(failed);
+        }
+    }
     for (const ChatViewMessage& message : added) {
         if (message.kind == ChatViewMessageKind::text)
             spawn(m_ref.notifier(qLAllUnreadMessageStateProvider)->setNewEnvelope(m_channel, message.id));
