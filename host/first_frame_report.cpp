@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +18,20 @@ long long monotonicNs()
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+}
+
+const char* graphicsApiName(QSGRendererInterface::GraphicsApi api)
+{
+    switch (api) {
+    case QSGRendererInterface::Software:
+        return "software";
+    case QSGRendererInterface::OpenGL:
+        return "opengl";
+    case QSGRendererInterface::Vulkan:
+        return "vulkan";
+    default:
+        return "other";
+    }
 }
 
 } // namespace
@@ -38,10 +53,16 @@ void reportFirstFrameWhenAsked(QWindow& window)
     // Emitted on the render thread where there is one.
     QObject::connect(
         quickWindow, &QQuickWindow::frameSwapped, quickWindow,
-        [pending, pid] {
+        [quickWindow, pending, pid, named = std::make_shared<std::atomic_bool>(false)] {
             if (!pending->exchange(false))
                 return;
-            std::fprintf(stderr, "QL_FIRST_FRAME %lld %lld\n", monotonicNs(), pid);
+            const long long ns = monotonicNs();
+            std::fprintf(stderr, "QL_FIRST_FRAME %lld %lld\n", ns, pid);
+            if (!named->exchange(true)) {
+                const QSGRendererInterface* renderer = quickWindow->rendererInterface();
+                std::fprintf(stderr, "QL_SCENE_GRAPH %lld %lld %s\n", ns, pid,
+                             renderer ? graphicsApiName(renderer->graphicsApi()) : "unknown");
+            }
             std::fflush(stderr);
         },
         Qt::DirectConnection);

@@ -11,7 +11,8 @@ namespace ql::host {
 ///
 /// With the same variable set it also keeps the window-state journal on standard error: the line
 /// "QL_WINDOW_STATE <monotonic clock in ns> <process id> shown" each time the window is shown (mapped)
-/// and "... hidden" each time it is hidden, so a start's showings can be counted.
+/// and "... hidden" each time it is hidden, so a start's showings can be counted; and once, with the first
+/// frame, "QL_SCENE_GRAPH <ns> <process id> <software|opengl|vulkan|other>": how the window draws.
 void reportFirstFrameWhenAsked(QWindow& window);
 
 } // namespace ql::host

@@ -1,6 +1,7 @@
 #include "app/app_entry.h"
 #include "app_delegate.h"
 #include "main_app_window.h"
+#include "scene_graph_choice.h"
 #include "single_instance.h"
 
 #include "ql_platform_channels/binary_messenger.h"
@@ -29,6 +30,9 @@ int main(int argc, char* argv[])
         const QList<QWindow*> windows = ql::host::AppDelegate::applicationWindows();
         delegate.applicationShouldHandleReopen(windows, ql::host::AppDelegate::hasVisibleWindows(windows));
     });
+
+    // Before the window exists: without a graphics device the window draws in software.
+    ql::host::applySceneGraphChoice();
 
     ql::channels::BinaryMessenger messenger;
     ql::channels::PluginRegistry registry(&messenger);

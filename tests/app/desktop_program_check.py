@@ -115,6 +115,7 @@ class Desktop:
                                    start_new_session=True)
         process.frames = 0
         process.states = []
+        process.scene_graph = None
 
         def read():
             for line in process.stderr:
@@ -122,6 +123,8 @@ class Desktop:
                     process.frames += 1
                 elif line.startswith(b"QL_WINDOW_STATE "):
                     process.states.append(line.split()[3].decode())
+                elif line.startswith(b"QL_SCENE_GRAPH "):
+                    process.scene_graph = line.split()[3].decode()
         threading.Thread(target=read, daemon=True).start()
         return process
 
@@ -132,6 +135,13 @@ class Desktop:
     def cleanup(self):
         shutil.rmtree(self.home, ignore_errors=True)
         shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def has_graphics_device():
+    try:
+        return any(name.startswith(("renderD", "card")) for name in os.listdir("/dev/dri"))
+    except OSError:
+        return False
 
 
 def stop(process):
@@ -175,6 +185,12 @@ def check(program):
             fail("first start: %d x %d, not 440 x 850" % (width, height))
         if first.states != ["shown"] or first.frames != 1:
             fail("first start: window states %s and %d first frames, not shown once" % (first.states, first.frames))
+        # Without a graphics device (and no renderer named in the environment) the window draws in software.
+        expected = "software" if not has_graphics_device() and not os.environ.get("QT_QUICK_BACKEND") \
+            and not os.environ.get("QSG_RHI_BACKEND") else None
+        wait_for("the scene graph's report", lambda: first.scene_graph is not None)
+        if expected and first.scene_graph != expected:
+            fail("first start: the window draws with %s, not %s" % (first.scene_graph, expected))
 
         # The member moves and resizes it.
         run("xdotool", "windowsize", window, "600", "500")
