@@ -4,7 +4,8 @@ import Quillorane.UiToolkit
 // The card frame of the app's lists and detail pages: gradient background, a 2-wide gradient border
 // and soft shadows, corner radius 14. The content is clipped to the theme's card shape (radius 12).
 // `dimmed` draws only the content at half opacity; `highlightBorder` changes only the border;
-// `selected` wins over `variantBackground`.
+// `selected` wins over `variantBackground`. The software scene graph clips to the card's rectangle instead (its
+// layers lose their transparency once a card's image arrives, and cards keep their content inset from the corners).
 Item {
     id: root
 
@@ -36,7 +37,9 @@ Item {
         anchors.fill: parent
         anchors.margins: root.margin
         opacity: root.dimmed ? 0.5 : 1
-        layer.enabled: true
+        readonly property bool software: GraphicsInfo.api === GraphicsInfo.Software
+        clip: software
+        layer.enabled: !software
         layer.textureMirroring: ShaderEffectSource.NoMirroring
         layer.effect: QLRoundedClip {
             objectName: "gradientCardClip"
