@@ -1,6 +1,7 @@
 // The inbox page with 1,000 alerts (the real page, inbox and member API client against the test kit's fake
 // server on 127.0.0.1) against a floor: a plain list view of the same cards' texts in the same window. Rounds
-// alternate between the two; each figure is the median over the rounds. Needs a display (xvfb-run).
+// alternate between the two; each figure is the median over the rounds. Needs a display (xvfb-run). Both draw
+// with the scene graph the program picks on this machine (QT_QUICK_BACKEND overrides, as for the program).
 //
 //   load    the empty inbox's request for 1,000 alerts (as at sign-in) to the first frame that shows the
 //           rows (the floor: the same JSON bytes parsed and set as its model);
@@ -10,6 +11,7 @@
 
 #include "../tests/session/session_fixture.h"
 #include "inbox_screens.h"
+#include "scene_graph_choice.h"
 #include "kit/fake_api_server.h"
 #include "kernel/async/spawn.h"
 #include "kernel/qml_setup.h"
@@ -278,6 +280,9 @@ void print(const char* what, const Figures& app, const Figures& floor)
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
+    // Drawn the way the program draws on this machine (both the page and the floor).
+    const bool software = ql::host::applySceneGraphChoice() == ql::host::SceneGraph::Software
+                          || qgetenv("QT_QUICK_BACKEND") == "software";
     InboxScreens screens;
 
     // "app": the page alone, for a profiler.
@@ -416,6 +421,8 @@ int main(int argc, char* argv[])
         std::printf("round %d done\n", round + 1);
         std::fflush(stdout);
     }
-    print("inbox of 1,000 alerts, 440 x 850 window", appFigures, floorFigures);
+    print(software ? "inbox of 1,000 alerts, 440 x 850 window, software scene graph"
+                   : "inbox of 1,000 alerts, 440 x 850 window, scene graph as Qt decides",
+          appFigures, floorFigures);
     return 0;
 }

@@ -5,7 +5,10 @@ Times exec to the first frame of the page the member sees, and reads RSS and the
 3 s after that frame, against a baseline built with the same preset: an empty Qt Quick Controls window with a
 50-row list (bench_startup_baseline). The kinds of run:
 
-  baseline   the baseline's first frame;
+  baseline   the baseline's first frame, drawn as Qt decides (here: OpenGL, emulated on the CPU by Mesa);
+  baseline-software
+             the baseline drawn by Qt Quick's software renderer (QT_QUICK_BACKEND=software): the floor on the
+             renderer the program picks by itself on a machine without a graphics device;
   first      a first start (a fresh home): the organisation-code page's first frame, which is the frame after
              the window's last show;
   repeat     a repeat start of that home (the organisation code page again, the boxes and keys now exist);
@@ -17,8 +20,8 @@ Times exec to the first frame of the page the member sees, and reads RSS and the
              requests to the fake server (a few milliseconds of server time in all).
 
 The program reports "QL_FIRST_FRAME", "QL_PAGE_FRAME <ns> <pid> <route>" and the window-state journal
-("QL_WINDOW_STATE ... shown|hidden") when QUILLORANE_REPORT_FIRST_FRAME is set; a start whose window is shown
-more than once is reported. The kinds alternate (their order turns every round); each figure is the median of
+("QL_WINDOW_STATE ... shown|hidden") and how the window draws ("QL_SCENE_GRAPH ... software|opengl") when
+QUILLORANE_REPORT_FIRST_FRAME is set; a start whose window is shown more than once is reported. The kinds alternate (their order turns every round); each figure is the median of
 --runs runs; the load average before and after is printed.
 
 Every run gets its own session bus with an unlocked keyring (the program keeps its box key there), its
@@ -60,13 +63,15 @@ EXEC_STAMP = (
 class Run:
     """One start of a program: the frames and window states it reported, its memory after settling."""
 
-    def __init__(self, program, home, hosts_file, page=None, managed=None, cache=None):
+    def __init__(self, program, home, hosts_file, page=None, managed=None, cache=None, env=None):
         self.program = program
         self.home = home
         self.cache = cache or os.path.join(home, ".cache")
         self.hosts_file = hosts_file
         self.page = page  # the route whose first frame counts; None: the first frame
         self.managed = managed  # managed values (a JSON text) for a test build
+        self.extra_env = env or {}
+        self.scene_graph = None
         self.exec_ns = None
         self.frames = []  # (ns, pid)
         self.pages = []  # (ns, route)
@@ -94,6 +99,8 @@ class Run:
                     self._ready.set()
             elif len(parts) == 4 and parts[0] == "QL_WINDOW_STATE":
                 self.states.append(parts[3])
+            elif len(parts) == 4 and parts[0] == "QL_SCENE_GRAPH":
+                self.scene_graph = parts[3]
 
     def start(self):
         runtime = tempfile.mkdtemp(prefix="ql-bench-run-")
@@ -110,6 +117,7 @@ class Run:
             "QL_BENCH_KEYRING_PASSWORD": KEYRING_PASSWORD,
             "QL_BENCH_EXEC": EXEC_STAMP,
         })
+        env.update(self.extra_env)
         if self.managed is not None:
             managed = os.path.join(runtime, "managed.json")
             with open(managed, "w") as out:
@@ -191,15 +199,17 @@ def median_line(name, runs, baseline=None):
     frame = statistics.median(r.frame_ms() for r in runs)
     pss = statistics.median(r.pss_kb for r in runs) / 1024.0
     rss = statistics.median(r.rss_kb for r in runs) / 1024.0
-    text = "%-38s frame %7.1f ms   PSS %6.1f MB   RSS %6.1f MB" % (name, frame, pss, rss)
+    drawn = "/".join(sorted(set(r.scene_graph or "?" for r in runs)))
+    text = "%-38s frame %7.1f ms   PSS %6.1f MB   RSS %6.1f MB   drawn by %s" % (name, frame, pss, rss, drawn)
     shown = sorted(set(r.showings() for r in runs))
-    if baseline is not None:
+    if baseline:
         text += "   window shown %s time(s) per start" % "/".join(str(n) for n in shown)
-        base_frame = statistics.median(r.frame_ms() for r in baseline)
-        base_pss = statistics.median(r.pss_kb for r in baseline) / 1024.0
-        base_rss = statistics.median(r.rss_kb for r in baseline) / 1024.0
-        text += "\n%38s time %.2fx the baseline (goal <= 1.5x), PSS %+.1f MB, RSS %+.1f MB (goal <= +30 MB)" % (
-            "", frame / base_frame, pss - base_pss, rss - base_rss)
+        for floor_name, floor in baseline:
+            base_frame = statistics.median(r.frame_ms() for r in floor)
+            base_pss = statistics.median(r.pss_kb for r in floor) / 1024.0
+            base_rss = statistics.median(r.rss_kb for r in floor) / 1024.0
+            text += "\n%38s against %-9s time %.2fx (goal <= 1.5x), PSS %+.1f MB, RSS %+.1f MB (goal <= +30 MB)" % (
+                "", floor_name, frame / base_frame, pss - base_pss, rss - base_rss)
     return text
 
 
@@ -241,8 +251,8 @@ def main():
             Run(signed_in_program, tempfile.mkdtemp(prefix="home-", dir=work), hosts, "/home", SIGNED_IN_MANAGED,
                 signed_in_cache).start()
 
-        results = {"baseline": [], "first": [], "repeat": [], "signed-in": []}
-        kinds = ["baseline", "first", "repeat"] + (["signed-in"] if signed_in_program else [])
+        results = {"baseline": [], "baseline-software": [], "first": [], "repeat": [], "signed-in": []}
+        kinds = ["baseline", "baseline-software", "first", "repeat"] + (["signed-in"] if signed_in_program else [])
         for index in range(args.runs):
             order = kinds[index % len(kinds):] + kinds[:index % len(kinds)]
             if index % 2:
@@ -250,6 +260,9 @@ def main():
             for kind in order:
                 if kind == "baseline":
                     run = Run(baseline_program, tempfile.mkdtemp(prefix="home-", dir=work), hosts)
+                elif kind == "baseline-software":
+                    run = Run(baseline_program, tempfile.mkdtemp(prefix="home-", dir=work), hosts,
+                              env={"QT_QUICK_BACKEND": "software"})
                 elif kind == "first":
                     run = Run(program, tempfile.mkdtemp(prefix="home-", dir=work), hosts, "/companyCode")
                 elif kind == "repeat":
@@ -259,9 +272,9 @@ def main():
                               SIGNED_IN_MANAGED, signed_in_cache)
                 run.start()
                 results[kind].append(run)
-                print("run %2d %-9s frame %7.1f ms  PSS %6.1f MB  RSS %6.1f MB  shown %d" % (
-                    index + 1, kind, run.frame_ms(), run.pss_kb / 1024.0, run.rss_kb / 1024.0, run.showings()),
-                    flush=True)
+                print("run %2d %-17s frame %7.1f ms  PSS %6.1f MB  RSS %6.1f MB  shown %d  drawn by %s" % (
+                    index + 1, kind, run.frame_ms(), run.pss_kb / 1024.0, run.rss_kb / 1024.0, run.showings(),
+                    run.scene_graph), flush=True)
     finally:
         server.terminate()
         server.wait(timeout=10)
@@ -270,8 +283,9 @@ def main():
 
     print()
     print("median of %d runs each (load average %.2f before, %.2f after)" % (args.runs, load_before[0], load_after[0]))
-    baseline = results["baseline"]
-    print(median_line("baseline (Qt Quick Controls list)", baseline))
+    print(median_line("baseline (Qt Quick Controls list)", results["baseline"]))
+    print(median_line("baseline, software renderer", results["baseline-software"]))
+    baseline = [("baseline", results["baseline"]), ("software", results["baseline-software"])]
     print(median_line("first start: organisation-code page", results["first"], baseline))
     print(median_line("repeat start: organisation-code page", results["repeat"], baseline))
     if results["signed-in"]:

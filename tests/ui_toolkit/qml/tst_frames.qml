@@ -221,6 +221,17 @@ Item {
             const card = createTemporaryObject(filledCard, page)
             waitForRendering(card)
             const image = grabImage(card)
+            const content = findChild(card, "gradientCardContent")
+            if (card.GraphicsInfo.api === GraphicsInfo.Software) {
+                // The software renderer clips to the card's rectangle, without a layer.
+                verify(content.clip)
+                verify(!content.layer.enabled)
+                compare(image.pixel(0, 0), Qt.rgba(1, 0, 0, 1))
+                compare(image.pixel(199, 50), Qt.rgba(1, 0, 0, 1))
+                compare(image.pixel(100, 90), Qt.rgba(0, 0, 1, 1))
+                return
+            }
+            verify(content.layer.enabled)
             // The content's corner pixels lie outside the radius-12 shape; 12 in is inside.
             verify(image.pixel(0, 0) !== Qt.rgba(1, 0, 0, 1))
             verify(image.pixel(2, 2) !== Qt.rgba(1, 0, 0, 1))
