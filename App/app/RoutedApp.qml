@@ -1,11 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import Quillorane.AlertForms
-import Quillorane.DesktopPages
 import Quillorane.Router
 import Quillorane.Safety
 import Quillorane.Home
-import Quillorane.Settings
 import Quillorane.Startup
 import Quillorane.UiToolkit
 
@@ -18,9 +16,16 @@ Rectangle {
     readonly property string placeholderPage: "qrc:/qt/qml/Quillorane/Router/RoutePlaceholder.qml"
     readonly property string homePage: "qrc:/qt/qml/Quillorane/Home/HomePage.qml"
 
-    // The home page's tab pages.
-    Component { id: commsPage; NotificationListPage {} }
-    Component { id: settingsPage; SettingsPage {} }
+    // The home page's tab pages, built from their files when their tab first shows: naming their types here
+    // would compile them, and every page they open, before the first page of a start.
+    Component {
+        id: commsPage
+        Loader { source: "qrc:/qt/qml/Quillorane/DesktopPages/NotificationListPage.qml" }
+    }
+    Component {
+        id: settingsPage
+        Loader { source: "qrc:/qt/qml/Quillorane/Settings/SettingsPage.qml" }
+    }
 
     // The home page gets its tab pages; the stand-in of a later page takes only what it shows.
     function pageProperties(url, properties) {
