@@ -118,7 +118,10 @@ private slots:
         for (const auto& request : m_fx->apiRequests())
             joins += request.method == "PUT" && request.path == u"/api/v2/secure-chats/chats/ctx-b"_s;
         QCOMPARE(joins, 1);
-        QVERIFY(m_fx->cache()->getConversationByContextString(kConvContext)->dto.joinedAt.has_value());
+        // The join's answer is stored when it arrives, which may be after the refused read's error.
+        QVERIFY(ChatFixture::waitFor([&] {
+            return m_fx->cache()->getConversationByContextString(kConvContext)->dto.joinedAt.has_value();
+        }));
         QVERIFY(m_fx->fx->log->lines().filter(u"Exception handling coversation change callback"_s).isEmpty());
     }
 
