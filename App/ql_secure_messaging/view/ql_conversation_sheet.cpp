@@ -57,36 +57,21 @@ void QLFailedMessageSheetHost::setAttached(bool attached)
     if (m_attached == attached)
         return;
     m_attached = attached;
-    if (!attached) {
-        auto waiting = std::move(m_waiting);
-        m_waiting.clear();
-        for (auto& [id, done] : waiting)
-            done(QLSheetAction::cancel);
-    }
+    if (!attached)
+        m_pending.answerAllWithFallback();
     Q_EMIT attachedChanged();
 }
 
 void QLFailedMessageSheetHost::request(QString title, QString resend, QString deleteText, QString cancel,
                                        std::function<void(QLSheetAction)> done)
 {
-    if (!m_attached) {
-        // Answered from the event loop, as an awaiting caller expects.
-        QMetaObject::invokeMethod(this, [done = std::move(done)] { done(QLSheetAction::cancel); }, Qt::QueuedConnection);
-        return;
-    }
-    const int id = m_nextId++;
-    m_waiting.emplace(id, std::move(done));
-    Q_EMIT sheetRequested(id, title, resend, deleteText, cancel);
+    if (const int id = m_pending.add(this, m_attached, std::move(done)))
+        Q_EMIT sheetRequested(id, title, resend, deleteText, cancel);
 }
 
 void QLFailedMessageSheetHost::answer(int id, int choice)
 {
-    const auto found = m_waiting.find(id);
-    if (found == m_waiting.end())
-        return;
-    auto done = std::move(found->second);
-    m_waiting.erase(found);
-    done(actionOf(choice));
+    m_pending.answer(id, actionOf(choice));
 }
 
 std::shared_ptr<QLFailedMessagePresenter> makeFailedMessageSheetPresenter()

@@ -4,6 +4,7 @@
 // a bottom sheet (title, resend, delete and a separate cancel) and answers. Without a screen showing
 // it the answer is cancel.
 
+#include "kernel/async/pending_answers.h"
 #include "ql_secure_messaging/state/ql_content_state.h"
 
 #include <QObject>
@@ -11,7 +12,6 @@
 #include <QString>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace ql::sm {
@@ -59,8 +59,7 @@ Q_SIGNALS:
 private:
     QLFailedMessageSheetHost() = default;
     bool m_attached = false;
-    int m_nextId = 1;
-    std::map<int, std::function<void(QLSheetAction)>> m_waiting;
+    PendingAnswers<QLSheetAction> m_pending{QLSheetAction::cancel};
 };
 
 /// The presenter the content state uses: the sheet of `QLFailedMessageSheetHost`.

@@ -58,36 +58,21 @@ void SafetyDialogHost::setAttached(bool attached)
     if (m_attached == attached)
         return;
     m_attached = attached;
-    if (!attached) {
-        auto waiting = std::move(m_waiting);
-        m_waiting.clear();
-        for (auto& [id, done] : waiting)
-            done(false);
-    }
+    if (!attached)
+        m_pending.answerAllWithFallback();
     emit attachedChanged();
 }
 
 void SafetyDialogHost::request(QString title, QString message, QString cancelText, QString okText,
                                std::function<void(bool)> done)
 {
-    if (!m_attached) {
-        // Answered from the event loop, as an awaiting caller expects.
-        QMetaObject::invokeMethod(this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
-        return;
-    }
-    const int id = m_nextId++;
-    m_waiting.emplace(id, std::move(done));
-    emit dialogRequested(id, title, message, cancelText, okText);
+    if (const int id = m_pending.add(this, m_attached, std::move(done)))
+        emit dialogRequested(id, title, message, cancelText, okText);
 }
 
 void SafetyDialogHost::answer(int id, bool accepted)
 {
-    const auto found = m_waiting.find(id);
-    if (found == m_waiting.end())
-        return;
-    auto done = std::move(found->second);
-    m_waiting.erase(found);
-    done(accepted);
+    m_pending.answer(id, accepted);
 }
 
 } // namespace ql::safety

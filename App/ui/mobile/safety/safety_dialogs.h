@@ -2,6 +2,7 @@
 
 // The dialogs of the safety actions, shown through a seam the screens fill.
 
+#include "kernel/async/pending_answers.h"
 #include "kernel/providers/provider.h"
 
 #include <QObject>
@@ -11,7 +12,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace ql::safety {
@@ -62,8 +62,7 @@ signals:
 private:
     SafetyDialogHost() = default;
     bool m_attached = false;
-    int m_nextId = 1;
-    std::map<int, std::function<void(bool)>> m_waiting;
+    PendingAnswers<bool> m_pending{false};
 };
 
 } // namespace ql::safety

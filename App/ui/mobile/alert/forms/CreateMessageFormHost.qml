@@ -9,22 +9,14 @@ import Quillorane.UiToolkit
 Item {
     id: host
 
-    property Component formComponent: null
-
-    function form() {
-        if (!formComponent)
-            formComponent = Qt.createComponent(Qt.resolvedUrl("CreateMessageForm.qml"))
-        return formComponent
-    }
-
     Component {
         id: formDialog
         QlResponsiveDialog {
             objectName: "createMessageDialog"
             title: Localization.l10n.createMessageTitle
             cancelLabel: Localization.l10n.cancel
-            // From its file when first asked for: the form is not compiled at start.
-            contentComponent: host.form()
+            // From its file when asked for: the form is not compiled at start.
+            contentComponent: Qt.createComponent(Qt.resolvedUrl("CreateMessageForm.qml"))
         }
     }
 
