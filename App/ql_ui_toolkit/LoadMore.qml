@@ -35,6 +35,7 @@ ListView {
                 height: 20
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.loadingText
                 font: QLTheme.theme.font("bodyMedium")

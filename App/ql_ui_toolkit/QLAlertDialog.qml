@@ -44,6 +44,7 @@ Rectangle {
         Text {
             id: titleLabel
             objectName: "alertDialogTitle"
+            textFormat: Text.PlainText
             width: parent.width
             visible: !root.titleComponent && root.title.length > 0
             text: root.title

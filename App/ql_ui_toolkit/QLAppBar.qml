@@ -108,6 +108,7 @@ Item {
             Text {
                 id: label
                 objectName: "appBarTitle"
+                textFormat: Text.PlainText
                 anchors.fill: parent
                 text: root.title
                 font: root.theme.font("titleLarge")

@@ -46,6 +46,7 @@ T.Button {
         implicitHeight: busy ? spinner.height : label.implicitHeight
         Text {
             id: label
+            textFormat: Text.PlainText
             anchors.fill: parent
             visible: !root.busy
             text: root.text

@@ -42,6 +42,7 @@ QLAlertDialog {
 
     Text {
         objectName: "dialogMessage"
+        textFormat: Text.PlainText
         width: Math.min(implicitWidth, root.maxMessageWidth)
         text: root.message
         wrapMode: Text.Wrap
@@ -56,6 +57,7 @@ QLAlertDialog {
             spacing: root.icon ? 8 : 0
             Loader { sourceComponent: root.icon; active: root.icon !== null; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 width: Math.min(implicitWidth, root.maxMessageWidth)
                 text: root.titleText
                 wrapMode: Text.Wrap

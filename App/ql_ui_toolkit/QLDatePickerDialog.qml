@@ -55,6 +55,7 @@ QLDialogPopup {
                 objectName: "weekdayHeader"
                 model: 7
                 delegate: Text {
+                    textFormat: Text.PlainText
                     required property int index
                     objectName: "weekday" + index
                     width: 40
@@ -81,6 +82,7 @@ QLDialogPopup {
                     color: chosen ? QLTheme.theme.colors.primary : "transparent"
                     opacity: inMonth ? (root.inRange(day) ? 1 : 0.38) : 0
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: parent.day.getDate()
                         font: QLTheme.theme.font("bodyLarge")

@@ -46,6 +46,7 @@ Column {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         visible: root.caption.length > 0
         text: root.caption

@@ -15,6 +15,7 @@ QLButton {
         implicitHeight: root.loading ? 20 : label.implicitHeight
         Text {
             id: label
+            textFormat: Text.PlainText
             anchors.fill: parent
             visible: !root.loading
             text: root.text

@@ -69,6 +69,7 @@ Rectangle {
     Text {
         id: content
         objectName: "barText"
+        textFormat: Text.PlainText
         visible: !bar.undoBar
         anchors.fill: parent
         anchors.leftMargin: QLMessageBar.paddingHorizontal
@@ -98,6 +99,7 @@ Rectangle {
             color: "white"
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 18 - undoButton.width - 16
             text: bar.text

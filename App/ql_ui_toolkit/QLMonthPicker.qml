@@ -46,6 +46,7 @@ QLDialogPopup {
             color: QLTheme.theme.colors.dialogBackground
             Text {
                 objectName: "monthPickerYear"
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.leftMargin: 24
                 anchors.verticalCenter: parent.verticalCenter
@@ -81,6 +82,7 @@ QLDialogPopup {
                     color: chosen ? QLTheme.theme.colors.primary : "transparent"
                     opacity: root.selectable(root.year, index) ? 1 : 0.38
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         objectName: "monthName"
                         text: root.monthNames[index] ?? ""

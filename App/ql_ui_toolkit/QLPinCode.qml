@@ -107,6 +107,7 @@ Item {
     Text {
         id: messageText
         objectName: "pinMessage"
+        textFormat: Text.PlainText
         visible: text.length > 0
         anchors.top: field.bottom
         anchors.topMargin: 6

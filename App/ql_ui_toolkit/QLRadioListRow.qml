@@ -41,6 +41,7 @@ Item {
             changeAction: root.changeAction
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - radio.width - parent.spacing
             text: root.title

@@ -71,6 +71,7 @@ Item {
         onTextEdited: if (root.changeAction) root.changeAction(text)
         // The templates do not draw the placeholder.
         Text {
+            textFormat: Text.PlainText
             x: input.leftPadding
             y: input.topPadding
             visible: input.text.length === 0

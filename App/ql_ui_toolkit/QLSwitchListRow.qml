@@ -38,6 +38,7 @@ Item {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: root.title
             wrapMode: Text.Wrap
@@ -46,6 +47,7 @@ Item {
         }
         Text {
             objectName: "subtitleText"
+            textFormat: Text.PlainText
             width: parent.width
             visible: !root.enforced && root.subtitle.length > 0
             text: root.subtitle
@@ -55,6 +57,7 @@ Item {
         }
         Text {
             objectName: "enforcedText"
+            textFormat: Text.PlainText
             width: parent.width
             visible: root.enforced
             text: Localization.l10n.settingEnforcedByOrganization

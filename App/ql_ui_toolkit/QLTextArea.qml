@@ -57,6 +57,7 @@ Item {
 
     Text {
         objectName: "label"
+        textFormat: Text.PlainText
         x: root.padding
         y: 6
         width: root.width - 2 * root.padding

@@ -63,6 +63,7 @@ Column {
         Text {
             id: labelText
             objectName: "label"
+            textFormat: Text.PlainText
             x: root.textStart
             y: root.labelFloats ? 5 : (box.height - height) / 2
             width: box.width - x - (button.visible ? button.width + 8 : root.padding)
@@ -101,6 +102,7 @@ Column {
             // floats, so the two never overlap.
             Text {
                 objectName: "hint"
+                textFormat: Text.PlainText
                 x: input.leftPadding
                 y: input.topPadding + (input.height - input.topPadding - input.bottomPadding - height) / 2
                 visible: input.text.length === 0 && (root.label.length === 0 || root.labelFloats)
@@ -149,6 +151,7 @@ Column {
 
     Text {
         objectName: "errorText"
+        textFormat: Text.PlainText
         width: root.width
         leftPadding: root.padding
         rightPadding: root.padding

@@ -75,6 +75,7 @@ QLDialogPopup {
         width: 96
         height: 80
         contentItem: Text {
+            textFormat: Text.PlainText
             text: box.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -150,6 +151,7 @@ QLDialogPopup {
                     text: root.shownHour()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: ":"
                     font: root.theme.font("displayMedium")
@@ -195,6 +197,7 @@ QLDialogPopup {
                                 text: root.dayPeriods[index] ?? ""
                                 onClicked: root.setAfternoon(index === 1)
                                 contentItem: Text {
+                                    textFormat: Text.PlainText
                                     text: period.text
                                     horizontalAlignment: Text.AlignHCenter
                                     verticalAlignment: Text.AlignVCenter
@@ -256,6 +259,7 @@ QLDialogPopup {
                 Repeater {
                     model: root.dialMode === "minute" ? 12 : (root.use24Hour ? 24 : 12)
                     delegate: Text {
+                        textFormat: Text.PlainText
                         required property int index
                         readonly property bool inner: index >= 12
                         readonly property real angle: (index % 12) * Math.PI / 6

@@ -109,6 +109,7 @@ T.AbstractButton {
             }
         }
         Text {
+            textFormat: Text.PlainText
             width: root.size
             text: root.label
             font: QLTheme.theme.font("labelMedium")

@@ -9,6 +9,7 @@ Rectangle {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: "Error appeared."
         font: QLTheme.theme.font("titleLarge")

@@ -29,6 +29,7 @@ Rectangle {
 
         Text {
             objectName: "placeholderTitle"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.pageName
             font: QLTheme.theme.font("titleLarge")
@@ -36,6 +37,7 @@ Rectangle {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.route + (root.location !== root.route ? "  (" + root.location + ")" : "")
             font: QLTheme.theme.font("bodyMedium")
@@ -45,6 +47,7 @@ Rectangle {
         Repeater {
             model: Object.keys(root.parameters)
             Text {
+                textFormat: Text.PlainText
                 required property string modelData
                 Layout.fillWidth: true
                 text: modelData + ": " + root.parameters[modelData]

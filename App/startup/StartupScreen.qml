@@ -16,6 +16,7 @@ AppLoadingWidget {
     Item { Layout.preferredHeight: 20 }
     Text {
         objectName: "startingDelayText"
+        textFormat: Text.PlainText
         visible: root.startup && root.startup.actionsShown
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignHCenter

@@ -29,6 +29,7 @@ Item {
         Item { width: 1; height: 10 }
         Text {
             objectName: "errorTitle"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -38,6 +39,7 @@ Item {
         }
         Text {
             objectName: "errorMessage"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

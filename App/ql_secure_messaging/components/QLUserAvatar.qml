@@ -47,6 +47,7 @@ Item {
             Text {
                 id: initials
                 objectName: "avatarText"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: avatarState.text
                 color: QLChatTheme.avatarTextColor

@@ -72,6 +72,7 @@ Rectangle {
                 Text {
                     id: toggleLabel
                     objectName: "awayToggleLabel"
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.right: awaySwitch.left
                     anchors.rightMargin: 12
@@ -157,6 +158,7 @@ Rectangle {
 
             Text {
                 objectName: "awayMessageCounter"
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignRight
                 text: settings.messageLength + "/" + settings.maxLength

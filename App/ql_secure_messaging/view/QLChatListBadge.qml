@@ -47,6 +47,7 @@ Item {
         Text {
             id: countText
             objectName: "badgeCount"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: root.count
             font: QLTheme.theme.font("labelSmall")

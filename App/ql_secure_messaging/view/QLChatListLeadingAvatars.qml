@@ -114,6 +114,7 @@ Item {
                 color: QLSMColors.avatarColor
                 Text {
                     objectName: "moreAvatarsText"
+                    textFormat: Text.PlainText
                     anchors.fill: parent
                     anchors.margins: 2
                     text: avatarsState.moreText

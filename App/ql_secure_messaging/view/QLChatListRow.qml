@@ -53,6 +53,7 @@ Item {
         Text {
             id: titleText
             objectName: "chatTitle"
+            textFormat: Text.PlainText
             width: parent.width
             text: rowState.title
             font: QLTheme.theme.font("titleMedium")
@@ -63,6 +64,7 @@ Item {
         Text {
             id: previewText
             objectName: "chatPreview"
+            textFormat: Text.PlainText
             width: parent.width
             text: rowState.preview
             font: QLTheme.theme.font("bodyMedium")

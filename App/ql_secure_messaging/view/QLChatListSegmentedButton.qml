@@ -62,6 +62,7 @@ Item {
                         anchors.centerIn: parent
                         spacing: 6
                         Text {
+                            textFormat: Text.PlainText
                             visible: parent.parent.chosen
                             text: "\u2713"
                             font: QLTheme.theme.font("labelLarge")
@@ -69,6 +70,7 @@ Item {
                         }
                         Text {
                             objectName: "segmentLabel"
+                            textFormat: Text.PlainText
                             text: modelData
                             font: QLTheme.theme.font("labelLarge")
                             color: parent.parent.chosen ? QLTheme.theme.colors.onPrimaryContainer : QLTheme.theme.colors.onSurface

@@ -18,6 +18,7 @@ Item {
 
     Text {
         objectName: "chatEmpty"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: list.count === 0
         text: "No messages here yet"
@@ -69,6 +70,7 @@ Item {
                 }
                 Text {
                     objectName: "typingText"
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.conversation.typingText
                     color: QLChatTheme.typingIndicatorColor
@@ -107,6 +109,7 @@ Item {
 
             Text {
                 objectName: "dateHeader"
+                textFormat: Text.PlainText
                 visible: row.dateHeader.length > 0
                 width: parent.width
                 height: visible ? implicitHeight + 16 : 0
@@ -135,6 +138,7 @@ Item {
                 id: systemLine
                 Text {
                     objectName: "systemLine"
+                    textFormat: Text.PlainText
                     width: row.width
                     leftPadding: 25
                     rightPadding: 25
@@ -161,6 +165,7 @@ Item {
                     // The time sits beyond the row's end and comes in as the bubble slides.
                     Text {
                         objectName: "revealedTime"
+                        textFormat: Text.PlainText
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         width: line.revealWidth
@@ -203,6 +208,7 @@ Item {
                             Text {
                                 id: senderName
                                 objectName: "senderName"
+                                textFormat: Text.PlainText
                                 visible: row.showName
                                 width: parent.width
                                 // Aligned with its bubble (the page's mirroring does not reach this text).

@@ -91,6 +91,7 @@ Rectangle {
             Text {
                 id: limitText
                 objectName: "selectUpTo"
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.right: countText.left
                 anchors.rightMargin: 8
@@ -102,6 +103,7 @@ Rectangle {
             Text {
                 id: countText
                 objectName: "participantCount"
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 text: root.texts.userCountLabel(directory.participantCount, directory.maxPeople)
                 font: QLTheme.theme.font("bodyMedium")
@@ -181,6 +183,7 @@ Rectangle {
                 }
                 Text {
                     id: nameLabel
+                    textFormat: Text.PlainText
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 4
                     width: parent.width
@@ -230,6 +233,7 @@ Rectangle {
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
                     text: row.modelData.title
@@ -238,6 +242,7 @@ Rectangle {
                     color: QLTheme.theme.colors.onSurface
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
                     visible: row.modelData.subtitle.length > 0

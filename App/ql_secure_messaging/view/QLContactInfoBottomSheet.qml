@@ -43,6 +43,7 @@ Item {
             }
             Text {
                 objectName: "contactInfoName"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 width: column.width - 52
                 text: info.name
@@ -67,6 +68,7 @@ Item {
                     width: tabs.width / 2
                     height: 44
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: modelData
                         font: QLTheme.theme.font("labelLarge")
@@ -90,6 +92,7 @@ Item {
             spacing: 4
             visible: info.awaySection && (!root.bothSections || root.selectedTab === 0)
             Text {
+                textFormat: Text.PlainText
                 visible: !root.bothSections
                 text: root.texts.awayMessage
                 font.family: QLTheme.theme.font("labelLarge").family
@@ -99,6 +102,7 @@ Item {
             }
             Text {
                 objectName: "contactInfoAwayText"
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.leftMargin: 45
                 anchors.right: parent.right
@@ -116,6 +120,7 @@ Item {
             spacing: 4
             visible: info.hasGroups && (!root.bothSections || root.selectedTab === 1)
             Text {
+                textFormat: Text.PlainText
                 visible: !root.bothSections
                 text: root.texts.groupInformation
                 font.family: QLTheme.theme.font("labelLarge").family
@@ -125,6 +130,7 @@ Item {
             }
             Text {
                 objectName: "contactInfoGroupsText"
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.leftMargin: 45
                 anchors.right: parent.right

@@ -41,6 +41,7 @@ Item {
         }
         Text {
             objectName: "deliveredText"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: counts.deliveredText
             color: root.theme.colors.onSurfaceVariant
@@ -56,6 +57,7 @@ Item {
         }
         Text {
             objectName: "readText"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: counts.readText
             color: root.theme.colors.onSurfaceVariant

@@ -47,6 +47,7 @@ Item {
         height: 56
         property color textColor: root.theme.colors.primary
         contentItem: Text {
+            textFormat: Text.PlainText
             text: parent.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -86,6 +87,7 @@ Item {
                     width: parent.width
                     Text {
                         objectName: "sheetTitle"
+                        textFormat: Text.PlainText
                         width: parent.width
                         padding: 14
                         horizontalAlignment: Text.AlignHCenter

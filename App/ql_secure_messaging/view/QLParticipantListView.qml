@@ -69,6 +69,7 @@ ListView {
 
         Text {
             objectName: "participantsHeader"
+            textFormat: Text.PlainText
             leftPadding: 16
             rightPadding: 16
             topPadding: 8
@@ -106,6 +107,7 @@ ListView {
             anchors.verticalCenter: parent.verticalCenter
             Text {
                 objectName: "participantName"
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 text: row.modelData.title
@@ -114,6 +116,7 @@ ListView {
                 color: QLTheme.theme.colors.onSurface
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 visible: row.modelData.subtitle.length > 0

@@ -44,6 +44,7 @@ Rectangle {
 
         Text {
             objectName: "receiptsTitle"
+            textFormat: Text.PlainText
             x: 19
             width: parent.width - 38
             horizontalAlignment: Text.AlignLeft
@@ -54,6 +55,7 @@ Rectangle {
         Item { width: 1; height: 15 }
         Text {
             objectName: "receiptsSummary"
+            textFormat: Text.PlainText
             x: 19
             width: parent.width - 38
             horizontalAlignment: Text.AlignLeft
@@ -94,6 +96,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
                         objectName: "receiptName"
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignLeft
                         elide: Text.ElideRight
@@ -103,6 +106,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "receiptDelivery"
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignLeft
                         text: modelData.subtitle
@@ -113,6 +117,7 @@ Rectangle {
                 Text {
                     id: trailing
                     objectName: "receiptRead"
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
@@ -138,6 +143,7 @@ Rectangle {
                 text: root.l10n.close
                 onClicked: root.closeRequested()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: closeButton.text
                     color: root.theme.colors.primary
                     font: root.theme.font("labelLarge")

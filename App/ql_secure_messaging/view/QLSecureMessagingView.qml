@@ -70,6 +70,7 @@ Rectangle {
             Text {
                 id: titleLabel
                 objectName: "appBarTitle"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: appBar.title
                 elide: Text.ElideRight
@@ -103,6 +104,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "appBarPeopleHeader"
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.l10n.appBarPeopleHeader(conversation.peopleCount)
                         font: root.theme.font("labelMedium")
@@ -161,6 +163,7 @@ Rectangle {
 
         Text {
             objectName: "fetchingChat"
+            textFormat: Text.PlainText
             visible: conversation.cached && conversation.fetchingHistory
             anchors.centerIn: parent
             text: root.l10n.fetchingChat

@@ -26,6 +26,7 @@ QLDialogPopup {
             clip: true
             Text {
                 id: messageText
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.message
                 wrapMode: Text.Wrap

@@ -21,6 +21,7 @@ QLDialogPopup {
 
         Text {
             objectName: "locationDialogBody"
+            textFormat: Text.PlainText
             width: root.dialogWidth - 48
             text: Localization.l10n.locationDisabledBody
             wrapMode: Text.Wrap

@@ -20,11 +20,13 @@ Column {
         onClicked: root.state.dialConference()
     }
     Text {
+        textFormat: Text.PlainText
         text: Localization.l10n.conferenceBridgeNo + " " + (root.state ? root.state.conferenceNumber : "")
         font: QLTheme.theme.font("bodyMedium")
         color: QLTheme.theme.textColor("bodyMedium")
     }
     Text {
+        textFormat: Text.PlainText
         text: Localization.l10n.conferenceBridgeCode + " " + (root.state ? root.state.conferenceCode : "")
         font: QLTheme.theme.font("bodyMedium")
         color: QLTheme.theme.textColor("bodyMedium")

@@ -17,6 +17,7 @@ Column {
         spacing: 8
         Text {
             objectName: "alertTitle"
+            textFormat: Text.PlainText
             width: parent.width - badge.width - (badge.visible ? 8 : 0)
             text: root.state && root.state.title.length > 0 ? root.state.title : Localization.l10n.untitledMessage
             font.family: QLTheme.theme.font("titleLarge").family
@@ -33,6 +34,7 @@ Column {
     }
     Text {
         objectName: "alertTimeAgo"
+        textFormat: Text.PlainText
         text: root.state ? root.state.timeAgo : ""
         font: QLTheme.theme.font("bodySmall")
         color: QLTheme.theme.textColor("bodySmall")

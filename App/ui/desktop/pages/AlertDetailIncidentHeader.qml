@@ -19,6 +19,7 @@ Rectangle {
     readonly property bool roomy: width >= Breakpoints.medium
 
     Text {
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.leftMargin: 12
         anchors.right: roomy ? viewButton.left : menuButton.left

@@ -39,6 +39,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             visible: !clip.loading
             text: clip.playing ? "\u25a0" : "\u25b6"
             color: QLTheme.theme.colors.onSurface
@@ -46,6 +47,7 @@ Rectangle {
         }
         Text {
             objectName: "audioLabel"
+            textFormat: Text.PlainText
             text: clip.loading ? Localization.l10n.loading
                                : clip.playing ? Localization.l10n.playing : Localization.l10n.playAudio
             font: QLTheme.theme.font("labelLarge")

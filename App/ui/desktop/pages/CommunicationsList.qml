@@ -18,6 +18,7 @@ QLLoading {
     emptyWidget: Component {
         Text {
             objectName: "no-messages-display"
+            textFormat: Text.PlainText
             text: Localization.l10n.noMessagesText
             font: QLTheme.theme.font("titleMedium")
             color: QLTheme.theme.textColor("titleMedium")

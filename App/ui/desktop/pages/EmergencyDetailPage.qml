@@ -57,6 +57,7 @@ Rectangle {
                 color: "white"
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: Localization.l10n.emergencyAlertTitle
                 font: root.theme.font("titleLarge")
@@ -95,6 +96,7 @@ Rectangle {
 
             Text {
                 objectName: "emergencyTitle"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: alert.title
                 horizontalAlignment: Text.AlignHCenter
@@ -110,6 +112,7 @@ Rectangle {
             Item { width: 1; height: 12 }
             Text {
                 objectName: "emergencyTimeAgo"
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: alert.timeAgo
@@ -140,6 +143,7 @@ Rectangle {
                             color: root.theme.colors.primary
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: Localization.l10n.alreadyConfirmed
                             font: root.theme.font("titleMedium")
@@ -170,6 +174,7 @@ Rectangle {
                         boundsBehavior: Flickable.StopAtBounds
                         Text {
                             id: bodyText
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: page.body
                             wrapMode: Text.Wrap
@@ -232,11 +237,13 @@ Rectangle {
                             onClicked: alert.dialConference()
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: Localization.l10n.conferenceBridgeNo + " " + alert.conferenceNumber
                             font: root.theme.font("bodyMedium")
                             color: root.theme.textColor("bodyMedium")
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: Localization.l10n.conferenceBridgeCode + " " + alert.conferenceCode
                             font: root.theme.font("bodyMedium")
                             color: root.theme.textColor("bodyMedium")

@@ -38,6 +38,7 @@ Item {
 
     Text {
         objectName: "brokenImage"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: image.status === Image.Error || root.imageId.length === 0
         text: "\u2612"
@@ -81,6 +82,7 @@ Item {
                 visible: full.status === Image.Loading
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: full.status === Image.Error
                 text: "\u26a0"

@@ -52,6 +52,7 @@ Rectangle {
                             Repeater {
                                 model: [Localization.l10n.launched, Localization.l10n.duration, Localization.l10n.incidentStatus]
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: modelData
                                     font: QLTheme.theme.font("titleSmall")
                                     color: QLTheme.theme.textColor("titleSmall")
@@ -61,18 +62,21 @@ Rectangle {
                         Column {
                             Text {
                                 objectName: "launchValue"
+                                textFormat: Text.PlainText
                                 text: incident.launchText
                                 font: QLTheme.theme.font("bodyMedium")
                                 color: QLTheme.theme.textColor("bodyMedium")
                             }
                             Text {
                                 objectName: "durationValue"
+                                textFormat: Text.PlainText
                                 text: incident.durationText
                                 font: QLTheme.theme.font("bodyMedium")
                                 color: QLTheme.theme.textColor("bodyMedium")
                             }
                             Text {
                                 objectName: "statusValue"
+                                textFormat: Text.PlainText
                                 text: " : " + (incident.status === "Open" ? Localization.l10n.open
                                              : incident.status === "Closed" ? Localization.l10n.closed : incident.status)
                                 font: QLTheme.theme.font("bodyMedium")
@@ -107,6 +111,7 @@ Rectangle {
                                 width: parent.width - 20
                                 spacing: 4
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: modelData.timeAgo
                                     font: QLTheme.theme.font("bodySmall")
                                     color: QLTheme.theme.textColor("bodySmall")
@@ -115,6 +120,7 @@ Rectangle {
                                     spacing: 8
                                     width: parent.width
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: Math.min(implicitWidth, parent.width - 80)
                                         text: modelData.title.length > 0 ? modelData.title : Localization.l10n.untitledMessage
                                         font.family: QLTheme.theme.font("titleMedium").family
@@ -141,6 +147,7 @@ Rectangle {
                                 Repeater {
                                     model: modelData.files
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: rowColumn.width
                                         text: (modelData.kind === "image" ? "\ud83d\uddbc " : modelData.kind === "audio" ? "\u266b " : "\ud83d\udcc4 ")
                                               + modelData.name

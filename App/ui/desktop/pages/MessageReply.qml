@@ -29,6 +29,7 @@ Rectangle {
 
         Text {
             objectName: "Auto_TextField_replyBody"
+            textFormat: Text.PlainText
             visible: (root.reply.body || "").length > 0
             width: parent.width
             text: Localization.l10n.messageTitle + ":\n" + (root.reply.body || "")
@@ -37,6 +38,7 @@ Rectangle {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             visible: root.reply.hasImage || root.reply.hasLocation
             text: Localization.l10n.uploadedFiles
             font: QLTheme.theme.font("labelLarge")

@@ -39,6 +39,7 @@ Column {
             width: parent.width - 24
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: Localization.l10n.yourResponse
                 font: QLTheme.theme.font("titleSmall")
@@ -46,6 +47,7 @@ Column {
             }
             Text {
                 objectName: "chosenOption"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: list.chosenOption
                 font: QLTheme.theme.font("bodyLarge")

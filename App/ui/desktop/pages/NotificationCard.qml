@@ -48,6 +48,7 @@ GradientCard {
             }
             Text {
                 id: time
+                textFormat: Text.PlainText
                 text: root.message.timeText || ""
                 font: QLTheme.theme.font("bodySmall")
                 color: QLTheme.theme.textColor("bodySmall")
@@ -67,6 +68,7 @@ GradientCard {
 
         Text {
             objectName: "cardTitle"
+            textFormat: Text.PlainText
             width: parent.width
             text: (root.message.title || "").length > 0 ? root.message.title : Localization.l10n.untitledMessage
             font.family: QLTheme.theme.font("titleMedium").family
@@ -79,6 +81,7 @@ GradientCard {
         }
 
         Text {
+            textFormat: Text.PlainText
             visible: (root.message.incidentName || "").length > 0
             width: parent.width
             text: Localization.l10n.incident + ": " + (root.message.incidentName || "")

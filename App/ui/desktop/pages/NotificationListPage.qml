@@ -95,6 +95,7 @@ Rectangle {
                     color: QLTheme.theme.colors.divider
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: Localization.l10n.noMessage
                     font: QLTheme.theme.font("bodyLarge")

@@ -24,6 +24,7 @@ Item {
         color: "#B3261E"
         Text {
             id: criticalText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: Localization.l10n.critical
             color: "white"

@@ -15,6 +15,7 @@ Rectangle {
     color: QLTheme.theme.colors.inverseSurface
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         color: QLTheme.theme.colors.onInverseSurface
         font: QLTheme.theme.font("bodySmall")

@@ -82,6 +82,7 @@ Item {
             }
             Text {
                 id: badgeText
+                textFormat: Text.PlainText
                 visible: !parent.badge.icon
                 anchors.centerIn: parent
                 text: parent.badge.textKey.length > 0 ? Localization.l10n[parent.badge.textKey] : ""

@@ -49,6 +49,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.top: indicator.bottom
                     anchors.topMargin: 4
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -69,6 +69,7 @@ Item {
                 }
                 Item { Layout.fillHeight: true }
                 Text {
+                    textFormat: Text.PlainText
                     text: root.message.timeText || ""
                     font: QLTheme.theme.font("labelSmall")
                     color: QLTheme.theme.textColor("labelSmall")

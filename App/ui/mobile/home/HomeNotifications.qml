@@ -41,6 +41,7 @@ Item {
 
         Text {
             objectName: "recentHeading"
+            textFormat: Text.PlainText
             width: root.width
             leftPadding: 20
             rightPadding: 20

@@ -129,6 +129,7 @@ Item {
 
         Text {
             objectName: "poweredBy"
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.bottom: parent.bottom
             anchors.margins: 24

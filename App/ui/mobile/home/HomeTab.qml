@@ -41,6 +41,7 @@ Item {
                 Item { width: 1; height: 12 }
                 Text {
                     objectName: "poweredBy"
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: Localization.l10n.poweredByQuillorane.toUpperCase()
                     font: QLTheme.theme.font("labelSmall")

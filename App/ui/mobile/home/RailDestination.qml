@@ -26,6 +26,7 @@ Item {
         }
     }
     Text {
+        textFormat: Text.PlainText
         anchors.top: indicator.bottom
         anchors.topMargin: 4
         anchors.horizontalCenter: parent.horizontalCenter

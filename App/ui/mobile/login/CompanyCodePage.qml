@@ -100,6 +100,7 @@ Item {
                 Text {
                     id: findOrgTitle
                     objectName: "findOrgTitle"
+                    textFormat: Text.PlainText
                     width: content.width
                     text: page.l10n.findOrgTip
                     wrapMode: Text.Wrap
@@ -112,6 +113,7 @@ Item {
 
             Text {
                 objectName: "companyCodeTip"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: page.l10n.companyCodeTip
                 wrapMode: Text.Wrap
@@ -168,6 +170,7 @@ Item {
 
             Text {
                 objectName: "poweredBy"
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: page.l10n.poweredByTitle
                 font: page.theme.font("labelMedium")

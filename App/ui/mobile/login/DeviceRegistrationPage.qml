@@ -24,6 +24,7 @@ Rectangle {
         loading: registration.loading
         Text {
             objectName: "loadingText"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: Localization.l10n.loading
             font: QLTheme.theme.font("bodyLarge")

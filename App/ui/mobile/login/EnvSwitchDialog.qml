@@ -39,6 +39,7 @@ QLAlertDialog {
         spacing: 8
         Text {
             objectName: "envSwitchExplanation"
+            textFormat: Text.PlainText
             width: parent.width
             text: switchState.explanation
             wrapMode: Text.Wrap

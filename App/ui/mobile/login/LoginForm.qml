@@ -24,6 +24,7 @@ Column {
 
     Text {
         objectName: "helloTitle"
+        textFormat: Text.PlainText
         width: form.width
         horizontalAlignment: Text.AlignHCenter
         text: form.l10n.helloTitle
@@ -33,6 +34,7 @@ Column {
 
     Text {
         objectName: "helloBody"
+        textFormat: Text.PlainText
         width: form.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -92,6 +94,7 @@ Column {
 
     Text {
         objectName: "poweredBy"
+        textFormat: Text.PlainText
         width: form.width
         horizontalAlignment: Text.AlignHCenter
         text: form.l10n.poweredByTitle

@@ -24,6 +24,7 @@ Column {
 
     Text {
         objectName: "organizationCode"
+        textFormat: Text.PlainText
         width: form.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -59,6 +60,7 @@ Column {
                 color: form.theme.colors.primary
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: form.l10n.goLoginBtn
                 font: form.theme.font("labelLarge")
@@ -70,6 +72,7 @@ Column {
     Item { width: 1; height: 16 }
 
     Text {
+        textFormat: Text.PlainText
         width: form.width
         horizontalAlignment: Text.AlignHCenter
         text: form.l10n.poweredByTitle

@@ -88,6 +88,7 @@ Item {
                             spacing: 4
 
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: row.modelData.countryName
                                 elide: Text.ElideRight
@@ -97,6 +98,7 @@ Item {
                             Row {
                                 spacing: 8
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: Localization.l10n.riskRatingTitle
                                     color: QLTheme.theme.colors.onSurfaceVariant
@@ -109,6 +111,7 @@ Item {
                                     radius: 12.5
                                     color: row.modelData.ratingColor
                                     Text {
+                                        textFormat: Text.PlainText
                                         anchors.centerIn: parent
                                         text: row.modelData.rating
                                         color: row.modelData.ratingTextColor

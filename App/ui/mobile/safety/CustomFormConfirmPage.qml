@@ -37,6 +37,7 @@ Rectangle {
     Text {
         id: message
         objectName: "customFormSuccessMessage"
+        textFormat: Text.PlainText
         anchors.top: appBar.bottom
         anchors.topMargin: 24
         anchors.horizontalCenter: parent.horizontalCenter

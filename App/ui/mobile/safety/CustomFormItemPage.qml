@@ -54,6 +54,7 @@ Item {
 
             Text {
                 objectName: "customFormInstruction"
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 font: QLTheme.theme.font("labelLarge")
@@ -132,6 +133,7 @@ Item {
             }
             Text {
                 objectName: "customFormTextCounter"
+                textFormat: Text.PlainText
                 visible: root.maxLength > 0
                 anchors.right: parent.right
                 font: QLTheme.theme.font("bodySmall")
@@ -182,6 +184,7 @@ Item {
                         border.width: 2
                         border.color: box.checked ? QLTheme.theme.colors.primary : QLTheme.theme.colors.onSurfaceVariant
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             visible: box.checked
                             text: "\u2713"
@@ -191,6 +194,7 @@ Item {
                         }
                     }
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: box.text
                         verticalAlignment: Text.AlignVCenter
                         wrapMode: Text.Wrap

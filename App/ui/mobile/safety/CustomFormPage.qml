@@ -112,6 +112,7 @@ Rectangle {
         Text {
             id: counter
             objectName: "customFormCounter"
+            textFormat: Text.PlainText
             anchors.top: appBar.bottom
             anchors.topMargin: 12
             anchors.horizontalCenter: parent.horizontalCenter

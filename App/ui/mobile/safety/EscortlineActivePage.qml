@@ -74,6 +74,7 @@ Rectangle {
                     height: 40
                     color: "#237804"
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: Localization.l10n.escortlineActiveMessage
                         color: "white"
@@ -86,6 +87,7 @@ Rectangle {
                     height: 120
                     Text {
                         objectName: "journeyTip"
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         width: Math.min(parent.width - 48, 560)
                         horizontalAlignment: Text.AlignHCenter
@@ -113,6 +115,7 @@ Rectangle {
                     Column {
                         anchors.centerIn: parent
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: Localization.l10n.timeRemaining
                             color: QLTheme.theme.colors.onSurface
@@ -120,6 +123,7 @@ Rectangle {
                         }
                         Text {
                             objectName: "journeyTime"
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: journey.timeText
                             color: QLTheme.theme.colors.onSurface
@@ -206,6 +210,7 @@ Rectangle {
         border.width: 1
         border.color: QLTheme.theme.colors.onSurface
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "\u2715"
             color: QLTheme.theme.colors.onSurface

@@ -51,6 +51,7 @@ Rectangle {
                 spacing: 16
 
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
@@ -89,6 +90,7 @@ Rectangle {
                     }
                     Text {
                         id: minsLabel
+                        textFormat: Text.PlainText
                         anchors.right: parent.right
                         anchors.verticalCenter: intervalField.verticalCenter
                         text: Localization.l10n.mins
@@ -99,6 +101,7 @@ Rectangle {
 
                 Text {
                     objectName: "intervalHint"
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
@@ -128,6 +131,7 @@ Rectangle {
                             border.width: 1
                             border.color: QLTheme.theme.colors.onSurface
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: "\u2715"
                                 color: QLTheme.theme.colors.onSurface

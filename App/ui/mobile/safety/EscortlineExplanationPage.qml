@@ -56,6 +56,7 @@ Rectangle {
             }
             Text {
                 objectName: "escortlineExplanationText"
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: Localization.l10n.escortlineExplanation
@@ -64,6 +65,7 @@ Rectangle {
             }
             Item { width: 1; height: 16 }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: Localization.l10n.escortlineExplanationDisclaimer

@@ -45,6 +45,7 @@ Rectangle {
             height: 120
             Text {
                 objectName: "pinTip"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 560)
                 horizontalAlignment: Text.AlignHCenter

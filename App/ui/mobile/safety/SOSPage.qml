@@ -80,6 +80,7 @@ Rectangle {
                     Column {
                         anchors.centerIn: parent
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: Localization.l10n.timeRemaining
                             color: QLTheme.theme.colors.onSurface
@@ -87,6 +88,7 @@ Rectangle {
                         }
                         Text {
                             objectName: "sosRemaining"
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: sos.remaining
                             color: QLTheme.theme.colors.onSurface
@@ -96,6 +98,7 @@ Rectangle {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width - 48
                     anchors.horizontalCenter: parent.horizontalCenter
                     horizontalAlignment: Text.AlignHCenter
@@ -133,6 +136,7 @@ Rectangle {
                     caption: Localization.l10n.cancel
                     icon: Component {
                         Text {
+                            textFormat: Text.PlainText
                             text: "\u2715"
                             color: QLTheme.theme.colors.onSurface
                             font.pixelSize: 24
@@ -160,6 +164,7 @@ Rectangle {
                         width: parent.width - 32
                         spacing: 4
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.WordWrap
@@ -169,6 +174,7 @@ Rectangle {
                         }
                         Text {
                             objectName: "sosAutoCheckInText"
+                            textFormat: Text.PlainText
                             visible: sos.autoCheckIn
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
@@ -188,6 +194,7 @@ Rectangle {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width - 48
                     anchors.horizontalCenter: parent.horizontalCenter
                     horizontalAlignment: Text.AlignHCenter

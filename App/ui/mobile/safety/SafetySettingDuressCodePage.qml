@@ -48,6 +48,7 @@ Rectangle {
             Text {
                 id: duressTip
                 objectName: "duressTip"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 560)
                 horizontalAlignment: Text.AlignHCenter

@@ -57,6 +57,7 @@ Rectangle {
     }
 
     component Chevron: Text {
+        textFormat: Text.PlainText
         text: "\u203A"
         color: QLTheme.theme.colors.onSurfaceVariant
         font.pixelSize: 24
@@ -97,6 +98,7 @@ Rectangle {
                     x: 12
                     color: "#DC362E"
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: "SOS"
                         color: "white"
@@ -106,6 +108,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "duressCodeLabel"
+                    textFormat: Text.PlainText
                     anchors.left: sosBox.right
                     anchors.leftMargin: 12
                     anchors.right: parent.right
@@ -154,6 +157,7 @@ Rectangle {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.left: phoneBox.right
                         anchors.leftMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
@@ -169,6 +173,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "phoneCountryName"
+                        textFormat: Text.PlainText
                         anchors.right: phoneChevron.left
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
@@ -204,6 +209,7 @@ Rectangle {
                     Text {
                         id: phonePrefix
                         objectName: "phonePrefix"
+                        textFormat: Text.PlainText
                         x: 16
                         anchors.verticalCenter: parent.verticalCenter
                         text: settingState.phonePrefix
@@ -241,6 +247,7 @@ Rectangle {
             }
             Text {
                 objectName: "safetyPhoneTip"
+                textFormat: Text.PlainText
                 width: parent.width
                 topPadding: 8
                 bottomPadding: 20
@@ -270,6 +277,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.left: pinBox.right
                     anchors.leftMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
@@ -285,6 +293,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "emergencyCountryName"
+                    textFormat: Text.PlainText
                     anchors.right: countryChevron.left
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
@@ -306,6 +315,7 @@ Rectangle {
             }
             Text {
                 objectName: "emergencyLocationTip"
+                textFormat: Text.PlainText
                 visible: settingState.showCurrentCountry
                 width: parent.width
                 topPadding: 8

@@ -84,6 +84,7 @@ Rectangle {
                 height: 40
                 color: root.barColor
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     x: 16
                     text: parent.section
@@ -104,6 +105,7 @@ Rectangle {
                 color: QLTheme.theme.color("listTile", selected ? "selectedTile" : "tile", 0)
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.right: prefix.left
                     anchors.leftMargin: 16
@@ -117,6 +119,7 @@ Rectangle {
                 Text {
                     id: prefix
                     objectName: "countryPrefix"
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter

@@ -52,6 +52,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: Localization.l10n.sos
         color: "white"

@@ -22,6 +22,7 @@ Item {
         width: parent.width
         locale: root.sundayFirst
         delegate: Text {
+            textFormat: Text.PlainText
             required property int day
             text: Qt.locale(Localization.localeName).dayName(day, Locale.NarrowFormat)
             horizontalAlignment: Text.AlignHCenter
@@ -65,6 +66,7 @@ Item {
                 border.color: QLTheme.theme.colors.primary
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 anchors.verticalCenterOffset: -4
                 text: cell.model.day

@@ -18,6 +18,7 @@ Column {
         height: 44
         Text {
             objectName: "organisationName"
+            textFormat: Text.PlainText
             visible: root.group.showName
             anchors.left: parent.left
             anchors.leftMargin: 16
@@ -47,6 +48,7 @@ Column {
             width: root.width
             height: 44
             Text {
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.right: box.left

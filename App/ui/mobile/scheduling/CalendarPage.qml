@@ -48,6 +48,7 @@ Rectangle {
                 spacing: 4
                 Text {
                     objectName: "monthTitle"
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: pageState.monthTitle
                     font: QLTheme.theme.font("titleLarge")

@@ -30,6 +30,7 @@ Item {
         spacing: 4
         Text {
             objectName: "calendarCount"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
             font: QLTheme.theme.font("labelLarge")
@@ -60,6 +61,7 @@ Item {
             width: parent.width
             height: 56
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: Localization.l10n.calendars
                 font: QLTheme.theme.font("titleMedium")

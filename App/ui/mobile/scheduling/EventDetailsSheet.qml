@@ -22,6 +22,7 @@ SchedulingSheet {
             width: parent.width
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: root.details.title || ""
@@ -30,6 +31,7 @@ SchedulingSheet {
             }
             Text {
                 objectName: "detailsFirstLine"
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: root.details.firstLine || ""
@@ -37,12 +39,14 @@ SchedulingSheet {
                 color: QLTheme.theme.colors.onSurface
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.details.calendarLine || ""
                 font: QLTheme.theme.font("bodyMedium")
                 color: QLTheme.theme.colors.onSurfaceVariant
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.details.organization || ""
                 font: QLTheme.theme.font("bodyMedium")
@@ -59,6 +63,7 @@ SchedulingSheet {
                 }
                 Text {
                     objectName: "detailsRange"
+                    textFormat: Text.PlainText
                     text: root.details.range || ""
                     font: QLTheme.theme.font("bodyMedium")
                     color: QLTheme.theme.colors.onSurface

@@ -67,6 +67,7 @@ Rectangle {
 
             Text {
                 objectName: "timeZoneLine"
+                textFormat: Text.PlainText
                 text: Localization.l10n.timezone + " " + pageState.timeZone
                 font: QLTheme.theme.font("bodyMedium")
                 color: QLTheme.theme.colors.onSurfaceVariant
@@ -82,6 +83,7 @@ Rectangle {
                 width: parent.width
                 height: 56
                 Text {
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.leftMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
@@ -96,6 +98,7 @@ Rectangle {
                     checked: pageState.isAllDay
                     onToggled: pageState.setAllDay(checked)
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent.indicator
                         anchors.horizontalCenterOffset: parent.checked ? 10 : -10
                         text: parent.checked ? "\u2713" : "\u2715"
@@ -125,6 +128,7 @@ Rectangle {
                     verticalItemAlignment: Grid.AlignVCenter
 
                     Text {
+                        textFormat: Text.PlainText
                         text: Localization.l10n.starts
                         width: 56
                         font: QLTheme.theme.font("titleSmall")
@@ -156,6 +160,7 @@ Rectangle {
                     }
 
                     Text {
+                        textFormat: Text.PlainText
                         text: Localization.l10n.ends
                         width: 56
                         font: QLTheme.theme.font("titleSmall")
@@ -207,6 +212,7 @@ Rectangle {
                     spacing: 8
                     readonly property int revision: pageState.revision
                     Text {
+                        textFormat: Text.PlainText
                         anchors.right: parent.right
                         text: Localization.l10n.repeats
                         font: QLTheme.theme.font("titleSmall")
@@ -244,6 +250,7 @@ Rectangle {
                         visible: pageState.frequency === 3
                         spacing: 8
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: Localization.l10n.lastDayOfMonth
                             font: QLTheme.theme.font("bodyMedium")

@@ -72,6 +72,7 @@ Rectangle {
         }
         Text {
             objectName: "noItemsFound"
+            textFormat: Text.PlainText
             visible: list.count === 0
             anchors.horizontalCenter: parent.horizontalCenter
             y: 24

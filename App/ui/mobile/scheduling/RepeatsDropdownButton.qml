@@ -15,6 +15,7 @@ Column {
     width: 200
     spacing: 2
     Text {
+        textFormat: Text.PlainText
         text: root.label
         font: QLTheme.theme.font("labelMedium")
         color: QLTheme.theme.colors.onSurfaceVariant

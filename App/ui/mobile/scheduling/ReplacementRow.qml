@@ -17,6 +17,7 @@ Item {
         opacity: hover.hovered ? 0.06 : 0
     }
     Text {
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.leftMargin: 16
         anchors.right: mark.left

@@ -33,6 +33,7 @@ Rectangle {
         padding: 12
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             width: parent.width - 24
             wrapMode: Text.Wrap
             text: Localization.l10n.multipleOrganizationsDetected

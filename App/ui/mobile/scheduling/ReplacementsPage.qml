@@ -45,6 +45,7 @@ Rectangle {
         }
         Text {
             objectName: "organizationName"
+            textFormat: Text.PlainText
             visible: root.flag !== true
             text: pageState.organizationName
             font: QLTheme.theme.font("titleSmall")
@@ -54,6 +55,7 @@ Rectangle {
 
     Text {
         objectName: "contactsState"
+        textFormat: Text.PlainText
         anchors.top: head.bottom
         anchors.topMargin: 16
         anchors.horizontalCenter: parent.horizontalCenter

@@ -49,6 +49,7 @@ Item {
             spacing: 4
             Text {
                 objectName: "eventTitle"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.item.title
                 wrapMode: Text.Wrap
@@ -57,6 +58,7 @@ Item {
             }
             Text {
                 objectName: "eventCalendar"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.item.calendarLine
                 wrapMode: Text.Wrap
@@ -78,6 +80,7 @@ Item {
                     }
                     Text {
                         objectName: "eventTime"
+                        textFormat: Text.PlainText
                         text: root.item.timeText
                         font: QLTheme.theme.font("bodySmall")
                         color: QLTheme.theme.colors.onSurface
@@ -86,6 +89,7 @@ Item {
                 Text {
                     id: besideLabel
                     objectName: "timerBeside"
+                    textFormat: Text.PlainText
                     visible: root.shift && root.item.timerKind !== 0 && root.beside
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
@@ -96,6 +100,7 @@ Item {
             }
             Text {
                 objectName: "timerBelow"
+                textFormat: Text.PlainText
                 visible: root.shift && root.item.timerKind !== 0 && !root.beside
                 text: root.item.timerText
                 font: QLTheme.theme.font("labelMedium")

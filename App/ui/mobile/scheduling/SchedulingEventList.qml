@@ -29,6 +29,7 @@ ListView {
         color: QLTheme.theme.colors.scaffoldBackground
         Text {
             objectName: "sectionTitle"
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
@@ -59,6 +60,7 @@ ListView {
         }
         Text {
             objectName: "noEvents"
+            textFormat: Text.PlainText
             visible: day.items.length === 0
             x: 24
             text: Localization.l10n.noEvents

@@ -25,6 +25,7 @@ Item {
         spacing: 2
         Text {
             objectName: "entryCalendar"
+            textFormat: Text.PlainText
             width: parent.width
             text: root.entry.calendar
             font: QLTheme.theme.font("titleSmall")
@@ -33,6 +34,7 @@ Item {
         }
         Text {
             objectName: "entryDates"
+            textFormat: Text.PlainText
             width: parent.width
             text: root.entry.dateRange
             wrapMode: Text.Wrap
@@ -41,6 +43,7 @@ Item {
         }
         Text {
             objectName: "entryReplacement"
+            textFormat: Text.PlainText
             width: parent.width
             text: root.entry.replacement
             font: QLTheme.theme.font("bodyMedium")
@@ -48,6 +51,7 @@ Item {
         }
         Text {
             objectName: "entryRepeat"
+            textFormat: Text.PlainText
             width: parent.width
             text: root.entry.repeat
             wrapMode: Text.Wrap

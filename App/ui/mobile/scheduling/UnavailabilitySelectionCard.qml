@@ -27,6 +27,7 @@ Item {
         highlightBorder: hover.hovered && !root.disabled
         dimmed: root.disabled
         Text {
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
@@ -41,6 +42,7 @@ Item {
             spacing: 4
             Text {
                 objectName: "cardValue"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.value
                 font: QLTheme.theme.font("bodyMedium")

@@ -67,18 +67,21 @@ SettingsPageFrame {
             height: less.implicitHeight
             Text {
                 id: less
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 text: Localization.l10n.locationMovementLess
                 font: QLTheme.theme.font("bodyMedium")
                 color: QLTheme.theme.colors.onSurfaceVariant
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: Localization.l10n.defaultRing
                 font: QLTheme.theme.font("bodyMedium")
                 color: QLTheme.theme.colors.onSurfaceVariant
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 text: Localization.l10n.locationMovementMore
                 font: QLTheme.theme.font("bodyMedium")

@@ -53,6 +53,7 @@ Item {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: root.title
             wrapMode: Text.Wrap
@@ -62,6 +63,7 @@ Item {
         }
         Text {
             objectName: root.subtitleObjectName
+            textFormat: Text.PlainText
             width: parent.width
             visible: root.subtitle !== ""
             text: root.subtitle
@@ -82,6 +84,7 @@ Item {
         Text {
             id: trailingLabel
             objectName: "trailingText"
+            textFormat: Text.PlainText
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: !root.forwardArrow

@@ -21,6 +21,7 @@ Column {
         height: Math.max(32, typeLabel.implicitHeight)
         Text {
             id: typeLabel
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.right: typeEnd.left
             anchors.rightMargin: 8
@@ -47,6 +48,7 @@ Column {
             Text {
                 id: typeText
                 objectName: "connectionType"
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !(diagnostics.api === null || diagnostics.api === undefined)
@@ -77,6 +79,7 @@ Column {
     }
     Item { width: 1; height: 20 }
     Text {
+        textFormat: Text.PlainText
         width: root.width
         text: root.l10n.supportDiagnosticsHelp
         wrapMode: Text.Wrap

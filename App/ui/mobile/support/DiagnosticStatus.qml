@@ -15,6 +15,7 @@ Item {
 
     Text {
         id: text
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.right: mark.left
         anchors.rightMargin: 8

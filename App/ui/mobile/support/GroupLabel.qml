@@ -12,6 +12,7 @@ Item {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         x: root.padding
         y: root.padding
         width: root.width - 2 * root.padding

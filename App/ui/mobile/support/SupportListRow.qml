@@ -34,6 +34,7 @@ Item {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: root.title
             wrapMode: Text.Wrap
@@ -41,6 +42,7 @@ Item {
             color: QLTheme.theme.textColor("bodyLarge")
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: root.subtitle.length > 0
             text: root.subtitle

@@ -26,6 +26,7 @@ QLAlertDialog {
         width: root.contentWidth
         spacing: 16
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: Localization.l10n.zipLogFilesSuccess
             wrapMode: Text.Wrap

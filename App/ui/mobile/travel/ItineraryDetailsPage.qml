@@ -41,6 +41,7 @@ Rectangle {
         spacing: 4
         Text {
             objectName: "itineraryHeader"
+            textFormat: Text.PlainText
             width: parent.width
             text: pageState.header
             wrapMode: Text.Wrap
@@ -49,6 +50,7 @@ Rectangle {
         }
         Text {
             objectName: "itineraryDates"
+            textFormat: Text.PlainText
             width: parent.width
             text: pageState.dateRange
             font: QLTheme.theme.font("bodyMedium")
@@ -70,6 +72,7 @@ Rectangle {
         }
         Text {
             objectName: "timelineError"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: pageState.status === "error"
             text: Localization.l10n.travelListErrorText
@@ -104,6 +107,7 @@ Rectangle {
                             color: QLTheme.theme.colors.scaffoldBackground
                             Text {
                                 objectName: "sectionTitle"
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 x: 16
                                 width: parent.width - 56
@@ -113,6 +117,7 @@ Rectangle {
                                 color: QLTheme.theme.colors.primary
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.right: parent.right
                                 anchors.rightMargin: 16
                                 anchors.verticalCenter: parent.verticalCenter

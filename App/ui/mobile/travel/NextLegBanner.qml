@@ -27,6 +27,7 @@ Item {
     }
     Text {
         objectName: "bannerError"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: root.status === "error"
         text: Localization.l10n.travelListErrorText
@@ -46,12 +47,14 @@ Item {
             spacing: 30
             Text {
                 objectName: "nextLegLabel"
+                textFormat: Text.PlainText
                 text: Localization.l10n.nextLeg.toUpperCase()
                 font: QLTheme.theme.font("labelLarge")
                 color: "white"
             }
             Text {
                 objectName: "nextLegDate"
+                textFormat: Text.PlainText
                 text: root.date
                 font: QLTheme.theme.font("labelLarge")
                 color: "white"

@@ -21,6 +21,7 @@ Column {
         RowBadge { id: badge; icon: root.details.icon || "warning" }
         Text {
             objectName: "segmentDetailsTitle"
+            textFormat: Text.PlainText
             width: root.width - badge.width - 12
             anchors.verticalCenter: badge.verticalCenter
             text: root.details.title || ""

@@ -12,6 +12,7 @@ Column {
 
     spacing: 2
     Text {
+        textFormat: Text.PlainText
         width: root.width
         text: root.label.toUpperCase()
         font: QLTheme.theme.font("labelMedium")
@@ -23,6 +24,7 @@ Column {
         spacing: 2
         Text {
             objectName: "blockDate"
+            textFormat: Text.PlainText
             width: parent.width
             text: root.block.date || ""
             wrapMode: Text.Wrap
@@ -39,6 +41,7 @@ Column {
             function escaped(t) { return t.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;") }
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: root.block.place || ""
             elide: Text.ElideRight
@@ -46,6 +49,7 @@ Column {
             color: QLTheme.theme.textColor("bodyMedium")
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: text !== ""
             text: root.block.city || ""

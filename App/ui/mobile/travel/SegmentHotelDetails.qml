@@ -20,6 +20,7 @@ Column {
         RowBadge { id: badge; icon: "bed" }
         Text {
             objectName: "hotelName"
+            textFormat: Text.PlainText
             width: root.width - badge.width - 12
             anchors.verticalCenter: badge.verticalCenter
             text: root.details.title || ""

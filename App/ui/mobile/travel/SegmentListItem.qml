@@ -42,6 +42,7 @@ Rectangle {
             Layout.alignment: Qt.AlignVCenter
             Text {
                 objectName: "segmentTime"
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignRight
                 visible: text !== ""
@@ -52,6 +53,7 @@ Rectangle {
             }
             Text {
                 objectName: "segmentZone"
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignRight
                 visible: text !== ""
@@ -62,6 +64,7 @@ Rectangle {
             }
             Text {
                 objectName: "segmentStatus"
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignRight
                 visible: text !== ""
@@ -93,6 +96,7 @@ Rectangle {
             Layout.alignment: Qt.AlignVCenter
             Text {
                 objectName: "segmentPlace"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.row.place || ""
                 font: QLTheme.theme.font("titleSmall")
@@ -100,6 +104,7 @@ Rectangle {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 visible: text !== ""
                 text: root.transit ? "" : (root.row.second || "")
@@ -108,6 +113,7 @@ Rectangle {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 visible: text !== ""
                 text: root.transit ? "" : (root.row.third || "")

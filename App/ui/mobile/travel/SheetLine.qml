@@ -15,12 +15,14 @@ Column {
 
     spacing: 2
     Text {
+        textFormat: Text.PlainText
         width: root.width
         text: root.label.toUpperCase()
         font: QLTheme.theme.font("labelMedium")
         color: QLTheme.theme.colors.onSurfaceVariant
     }
     Text {
+        textFormat: Text.PlainText
         width: root.width
         text: root.value
         wrapMode: Text.Wrap

@@ -64,6 +64,7 @@ Rectangle {
         }
         Text {
             objectName: "travelListMessage"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: pageState.listStatus === "error" || pageState.listStatus === "empty"
             text: pageState.listStatus === "error" ? Localization.l10n.travelListErrorText

@@ -27,6 +27,7 @@ GradientCard {
         spacing: 8
         Text {
             objectName: "tripTitle"
+            textFormat: Text.PlainText
             width: parent.width
             text: root.itinerary.title || ""
             elide: Text.ElideRight
@@ -47,6 +48,7 @@ GradientCard {
                 spacing: 6
                 Text {
                     objectName: "tripDates"
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: root.itinerary.dateRange || ""
                     elide: Text.ElideRight
@@ -65,6 +67,7 @@ GradientCard {
                         color: QLTheme.theme.colors.surfaceVariant
                         Text {
                             id: chipText
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             width: parent.width - 16
                             horizontalAlignment: Text.AlignHCenter
@@ -93,6 +96,7 @@ GradientCard {
                         }
                         Text {
                             objectName: "tripStatusText"
+                            textFormat: Text.PlainText
                             text: root.itinerary.status || ""
                             font: QLTheme.theme.font("labelMedium")
                             color: statusRow.tint

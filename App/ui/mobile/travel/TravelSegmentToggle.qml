@@ -31,6 +31,7 @@ Rectangle {
                 radius: root.radius
                 color: on ? QLTheme.theme.colors.primaryContainer : "transparent"
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: (parent.on ? "\u2713 " : "") + parent.modelData.label
                     font: QLTheme.theme.font("labelLarge")

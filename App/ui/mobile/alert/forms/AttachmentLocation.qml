@@ -34,6 +34,7 @@ Item {
                 color: QLTheme.theme.colors.primary
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: Localization.l10n.windowsLocationTag
                 font: QLTheme.theme.font("labelLarge")

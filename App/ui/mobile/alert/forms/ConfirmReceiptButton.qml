@@ -36,6 +36,7 @@ Item {
             color: root.theme.colors.primary
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: Localization.l10n.alreadyConfirmed
             font: root.theme.font("titleMedium")
@@ -55,6 +56,7 @@ Item {
         contentItem: Row {
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 font: button.font

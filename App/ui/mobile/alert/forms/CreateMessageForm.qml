@@ -27,6 +27,7 @@ Item {
 
     Text {
         objectName: "formNotice"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 480)
         visible: form.notice.length > 0

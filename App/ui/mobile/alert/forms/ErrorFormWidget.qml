@@ -15,6 +15,7 @@ Column {
 
     Text {
         objectName: "errorCount"
+        textFormat: Text.PlainText
         width: root.width
         text: root.errors.length > 0 ? Localization.l10n.numFormErrors(root.errors.length) : ""
         font: QLTheme.theme.font("titleSmall")
@@ -26,6 +27,7 @@ Column {
         model: root.errors
         Text {
             objectName: "formError"
+            textFormat: Text.PlainText
             width: root.width
             text: modelData
             font: QLTheme.theme.font("bodyMedium")

@@ -17,6 +17,7 @@ QLButton {
             color: root.foregroundColor
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             font: root.font

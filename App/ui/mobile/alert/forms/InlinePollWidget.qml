@@ -42,6 +42,7 @@ Column {
     }
 
     Text {
+        textFormat: Text.PlainText
         width: root.width - root.leftPadding - root.rightPadding
         text: Localization.l10n.pleaseSelectAResponse
         font: root.theme.font("titleMedium")

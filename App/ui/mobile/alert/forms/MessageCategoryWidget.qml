@@ -41,6 +41,7 @@ Column {
         // The arrow in the theme's own colour (the control's default arrow is dark on either theme).
         indicator: Text {
             objectName: "categoryArrow"
+            textFormat: Text.PlainText
             x: combo.width - width - 16
             y: (combo.height - height) / 2
             text: "\u25be"
@@ -50,6 +51,7 @@ Column {
         contentItem: Item {
             Text {
                 objectName: "categoryLabel"
+                textFormat: Text.PlainText
                 x: 20
                 y: combo.chosen ? 6 : (parent.height - height) / 2
                 text: Localization.l10n.categoryLabel
@@ -59,6 +61,7 @@ Column {
             }
             Text {
                 objectName: "chosenCategory"
+                textFormat: Text.PlainText
                 x: 20
                 y: 24
                 width: parent.width - 40
@@ -78,6 +81,7 @@ Column {
             font: QLTheme.theme.font("bodyLarge")
             highlighted: combo.highlightedIndex === index
             contentItem: Text {
+                textFormat: Text.PlainText
                 leftPadding: 8
                 text: entry.text
                 font: entry.font
@@ -123,6 +127,7 @@ Column {
     }
     Text {
         objectName: "categoryError"
+        textFormat: Text.PlainText
         leftPadding: 20
         visible: root.categoryMissing
         text: Localization.l10n.messageCategoryRequired

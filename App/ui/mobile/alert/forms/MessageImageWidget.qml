@@ -11,12 +11,14 @@ Column {
     spacing: 8
 
     Text {
+        textFormat: Text.PlainText
         width: root.width
         text: Localization.l10n.uploadPhoto
         font: QLTheme.theme.font("titleMedium")
         color: QLTheme.theme.colors.onSurface
     }
     Text {
+        textFormat: Text.PlainText
         width: root.width
         text: Localization.l10n.uploadPhotoTips
         font: QLTheme.theme.font("bodyMedium")

@@ -12,12 +12,14 @@ Column {
     spacing: 8
 
     Text {
+        textFormat: Text.PlainText
         width: root.width
         text: Localization.l10n.uploadLocation
         font: QLTheme.theme.font("titleMedium")
         color: QLTheme.theme.colors.onSurface
     }
     Text {
+        textFormat: Text.PlainText
         width: root.width
         visible: !root.attached
         text: Localization.l10n.uploadLocationTips

@@ -55,6 +55,7 @@ Item {
                 spacing: 12
 
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: Localization.l10n.replyRequested
                     font: QLTheme.theme.font("titleMedium")
