@@ -7,6 +7,8 @@
 #include "ql_localization/localization.h"
 #include "ql_logging/log.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace ql::notification {
@@ -45,6 +47,7 @@ QCoro::Task<void> LocalNotificationsClient::show(int id, std::optional<QString> 
     notification.actions = {kDefaultAction, m_defaultActionLabel ? m_defaultActionLabel() : QString()};
     const auto alive = m_alive;
     const auto server = m_server;
+    const quint64 showing = ++m_showings;
     quint32 serverId = 0;
     try {
         serverId = co_await server->notify(std::move(notification));
@@ -55,18 +58,27 @@ QCoro::Task<void> LocalNotificationsClient::show(int id, std::optional<QString> 
     }
     if (!*alive)
         co_return;
-    if (const quint32 earlier = m_serverIds.value(id, 0); earlier != 0 && earlier != serverId)
-        m_shown.remove(earlier);
-    m_serverIds.insert(id, serverId);
-    m_shown.insert(serverId, Shown {id, std::move(payload)});
+    // An earlier server id of this id stays ours until it is closed: the server may have made a new
+    // notification beside it. A click on either opens the newest payload.
+    m_shown.insert(serverId, id);
+    Latest& latest = m_latest[id];
+    if (showing > latest.showing) {
+        latest = Latest {showing, std::move(payload)};
+        m_serverIds.insert(id, serverId);
+    }
 }
 
 void LocalNotificationsClient::onAction(quint32 serverId, const QString& actionKey)
 {
     const auto found = m_shown.constFind(serverId);
-    if (found == m_shown.constEnd() || !m_onTap)
+    if (found == m_shown.constEnd())
         return; // not one of ours
-    m_onTap(NotificationResponse {found->id, actionKey == kDefaultAction ? QString() : actionKey, found->payload});
+    if (!m_onTap) {
+        Log::w(logTag(), u"A notification was clicked before anyone listens to clicks"_s);
+        return;
+    }
+    const int id = found.value();
+    m_onTap(NotificationResponse {id, actionKey == kDefaultAction ? QString() : actionKey, m_latest.value(id).payload});
 }
 
 void LocalNotificationsClient::onClosed(quint32 serverId)
@@ -74,8 +86,12 @@ void LocalNotificationsClient::onClosed(quint32 serverId)
     const auto found = m_shown.constFind(serverId);
     if (found == m_shown.constEnd())
         return;
-    m_serverIds.remove(found->id);
+    const int id = found.value();
     m_shown.erase(found);
+    if (m_serverIds.value(id, 0) == serverId)
+        m_serverIds.remove(id);
+    if (std::find(m_shown.cbegin(), m_shown.cend(), id) == m_shown.cend())
+        m_latest.remove(id);
 }
 
 const Provider<std::shared_ptr<LocalNotificationsClient>> localNotificationsClientProvider(

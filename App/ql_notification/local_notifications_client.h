@@ -28,8 +28,10 @@ struct NotificationResponse {
 
 /// The app's notification client: shows notifications under the app's own ids with a payload text,
 /// and hands clicks back with that payload. Showing an id again replaces the earlier notification (the
-/// server's id last given for that id is the one replaced). Each notification offers the "default"
-/// action (the click on it), labelled with the current texts' "Open".
+/// server's id last given for that id is the one replaced), and a click on any notification still open
+/// under that id hands back the payload of the newest showing (a server that made a new notification
+/// instead of replacing, or two showings under way at once, leave more than one). Each notification
+/// offers the "default" action (the click on it), labelled with the current texts' "Open".
 class LocalNotificationsClient : public QObject {
     Q_OBJECT
 public:
@@ -53,8 +55,8 @@ public:
                            std::optional<QString> payload);
 
 private:
-    struct Shown {
-        int id;
+    struct Latest {
+        quint64 showing = 0;
         std::optional<QString> payload;
     };
     void onAction(quint32 serverId, const QString& actionKey);
@@ -63,8 +65,10 @@ private:
     std::shared_ptr<platform::NotificationServer> m_server;
     std::function<QString()> m_defaultActionLabel;
     TapCallback m_onTap;
-    QHash<quint32, Shown> m_shown;      ///< by server id
-    QHash<int, quint32> m_serverIds;    ///< by app id
+    QHash<quint32, int> m_shown;        ///< app id by server id, of every notification still open
+    QHash<int, quint32> m_serverIds;    ///< the latest server id by app id
+    QHash<int, Latest> m_latest;        ///< the newest showing's payload by app id
+    quint64 m_showings = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

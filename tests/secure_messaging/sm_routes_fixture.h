@@ -18,19 +18,23 @@
 
 namespace ql::test {
 
-inline std::vector<Override> chatRouterOverrides(const std::shared_ptr<platform::FakeNotificationServer>& notifications)
+inline std::vector<Override> chatRouterOverrides(const std::shared_ptr<platform::FakeNotificationServer>& notifications,
+                                                std::vector<Override> extra = {})
 {
-    return {
+    std::vector<Override> overrides {
         sm::qlRouterProvider.overrideWith([](Ref& ref) { return ref.watch(router::appRouterProvider); }),
         platform::notificationServerProvider.overrideWithValue(std::static_pointer_cast<platform::NotificationServer>(notifications)),
         // As the start-up does: the facade installs the native chat channel when it initialises.
         sm::qlNativeChatChannelInstallerProvider.overrideWithValue(sm::secureMessagingChannelInstaller()),
     };
+    overrides.insert(overrides.end(), extra.begin(), extra.end());
+    return overrides;
 }
 
 struct ChatRouterRun {
-    explicit ChatRouterRun(bool withDevice = true)
-        : chat(withDevice, chatRouterOverrides(notifications))
+    /// `extra` overrides come after the run's own (the main window, for one).
+    explicit ChatRouterRun(bool withDevice = true, std::vector<Override> extra = {})
+        : chat(withDevice, chatRouterOverrides(notifications, std::move(extra)))
     {
         router = chat.container().read(sm::qlRouterProvider);
         run(router->go(QStringLiteral("/home")));

@@ -5,10 +5,12 @@
 #include "sm_routes_fixture.h"
 
 #include "kit/task_outcome.h"
+#include "platform/window_manager/window_manager.h"
 #include "platform_plugins/channel_calls.h"
 #include "ql_platform_channels/method_channel.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_channel.h"
 
+#include <QWindow>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -149,6 +151,77 @@ private slots:
         }
     }
 
+    // "The member looks at the chat" is the main window shown (not in the tray, not minimised) with the
+    // chat or its detail on top: the program's window manager over a real window decides, for pushes and
+    // for the native channel's question.
+    void pushFollowsTheWindow_data()
+    {
+        QTest::addColumn<QString>("window"); // "shown", "hidden" (closed to the tray), "minimised"
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("body");
+
+        const QString message = Handler::newMessageBody();
+        const QString invited = Handler::invitationBody();
+        for (const QString& window : {u"shown"_s, u"hidden"_s, u"minimised"_s}) {
+            const bool looking = window == u"shown"_s;
+            const auto row = [&window](const char* name) -> QTestData& {
+                return QTest::addRow("%s, %s", qPrintable(window), name) << window;
+            };
+            row("message, its chat open") << u"/123/chat/ctx-a"_s << kNewMessage << (looking ? u""_s : message);
+            row("message, its detail open") << u"/123/chat/ctx-a/detail"_s << kNewMessage << (looking ? u""_s : message);
+            row("invitation, its chat open") << u"/123/chat/ctx-a"_s << kInvitation << (looking ? u""_s : invited);
+            row("message, another chat open") << u"/123/chat/ctx-b"_s << kNewMessage << message;
+            row("message, home") << u"/home"_s << kNewMessage << message;
+        }
+    }
+
+    void pushFollowsTheWindow()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, screen);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, body);
+        // As the program makes it: the window manager over the app's main window.
+        QWindow main;
+        main.resize(400, 600);
+        auto manager = std::make_shared<platform::QWindowManager>(&main);
+        ChatRouterRun r(true, {platform::windowManagerProvider.overrideWithValue(
+                                  std::static_pointer_cast<platform::WindowManager>(manager))});
+        r.chat.cacheChat(u"a"_s);
+        if (screen != u"/home"_s)
+            run(r.router->push(screen, chatExtra()));
+        main.show();
+        if (window == u"hidden"_s)
+            main.hide();
+        else if (window == u"minimised"_s)
+            main.showMinimized();
+        QCOMPARE(r.handler->isWindowShown(), window == u"shown"_s);
+
+        run(r.handler->handleFirebaseMessage(u"onMessage"_s, pushOf(data)));
+        settle();
+        if (body.isEmpty()) {
+            QCOMPARE(r.notifications->shown.size(), 0);
+        } else {
+            QVERIFY(ql::test::spinUntil([&r] { return !r.notifications->shown.isEmpty(); }));
+            QCOMPARE(r.notifications->shown.first().body, body);
+        }
+
+        // The native channel asks the same question.
+        channels::BinaryMessenger messenger;
+        sm::installSecureMessagingChannel(r.chat.container().read(screenRefProvider), &messenger);
+        channels::EncodableMap arguments;
+        arguments.emplace_back(channels::EncodableValue(u"conversation"_s), channels::EncodableValue(u"ctx-a"_s));
+        arguments.emplace_back(channels::EncodableValue(u"senderContactId"_s), channels::EncodableValue(u"777"_s));
+        std::optional<channels::MethodResponse> response;
+        channels::MethodChannel(&messenger, kSecureMessagingChannelName)
+            .invokeMethod(u"shouldPresentChatNotification"_s, channels::EncodableValue(arguments),
+                          [&response](const channels::MethodResponse& got) { response = got; });
+        QVERIFY(ql::test::spinUntil([&response] { return response.has_value(); }));
+        const bool looking = window == u"shown"_s && screen.startsWith(u"/123/chat/ctx-a"_s);
+        QCOMPARE(response->result, channels::EncodableValue(!looking));
+    }
+
     void oneIdentifierPerChat()
     {
         ChatRouterRun r;
@@ -202,19 +275,28 @@ private slots:
         QTest::addColumn<bool>("chatPayload");
         QTest::addColumn<qint64>("lastTap");
         QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("logged"); // a tap that opens nothing says why
 
         QTest::newRow("chat") << uR"({"data":{"conversation":"ctx-a","senderContactId":"777"},"_ts":5})"_s << true << 5ll
-                              << u"/123/chat/ctx-a"_s;
+                              << u"/123/chat/ctx-a"_s << u""_s;
         QTest::newRow("invitation") << uR"({"data":{"type":"CHAT_INVITATION","contextString":"ctx-a"},"_ts":6})"_s << true
-                                    << 6ll << u"/123/chat/ctx-a"_s;
-        QTest::newRow("alert") << uR"({"accountId":"a-1","messageId":"m-1"})"_s << false << -1ll << u"/home"_s;
-        QTest::newRow("journey") << u"escortlineCheckInLocalNotification"_s << false << -1ll << u"/home"_s;
-        QTest::newRow("_ts a text") << uR"({"data":{"conversation":"ctx-a"},"_ts":"5"})"_s << true << -1ll << u"/home"_s;
-        QTest::newRow("_ts a fraction") << uR"({"data":{"conversation":"ctx-a"},"_ts":5.5})"_s << true << -1ll << u"/home"_s;
-        QTest::newRow("data not a map") << uR"({"data":"ctx-a","_ts":7})"_s << true << 7ll << u"/home"_s;
-        QTest::newRow("no context string") << uR"({"data":{"type":"CHAT_INVITATION"},"_ts":8})"_s << true << 8ll << u"/home"_s;
-        QTest::newRow("empty context string") << uR"({"data":{"conversation":""},"_ts":9})"_s << true << 9ll << u"/home"_s;
-        QTest::newRow("a list") << u"[1,2]"_s << false << -1ll << u"/home"_s;
+                                    << 6ll << u"/123/chat/ctx-a"_s << u""_s;
+        QTest::newRow("alert") << uR"({"accountId":"a-1","messageId":"m-1"})"_s << false << -1ll << u"/home"_s
+                               << u"opens no chat: its payload has no whole \"_ts\""_s;
+        QTest::newRow("journey") << u"escortlineCheckInLocalNotification"_s << false << -1ll << u"/home"_s
+                                 << u"opens no chat: its payload is not a JSON object"_s;
+        QTest::newRow("_ts a text") << uR"({"data":{"conversation":"ctx-a"},"_ts":"5"})"_s << true << -1ll << u"/home"_s
+                                    << u"opens no chat: its payload has no whole \"_ts\""_s;
+        QTest::newRow("_ts a fraction") << uR"({"data":{"conversation":"ctx-a"},"_ts":5.5})"_s << true << -1ll << u"/home"_s
+                                        << u"opens no chat: its payload has no whole \"_ts\""_s;
+        QTest::newRow("data not a map") << uR"({"data":"ctx-a","_ts":7})"_s << true << 7ll << u"/home"_s
+                                        << u"opens no chat: its \"data\" is not an object"_s;
+        QTest::newRow("no context string") << uR"({"data":{"type":"CHAT_INVITATION"},"_ts":8})"_s << true << 8ll << u"/home"_s
+                                           << u"opens no chat: its data names no chat"_s;
+        QTest::newRow("empty context string") << uR"({"data":{"conversation":""},"_ts":9})"_s << true << 9ll << u"/home"_s
+                                              << u"opens no chat: its data names no chat"_s;
+        QTest::newRow("a list") << u"[1,2]"_s << false << -1ll << u"/home"_s
+                                << u"opens no chat: its payload is not a JSON object"_s;
     }
 
     void tapPayloads()
@@ -223,6 +305,7 @@ private slots:
         QFETCH(bool, chatPayload);
         QFETCH(qint64, lastTap);
         QFETCH(QString, location);
+        QFETCH(QString, logged);
         ChatRouterRun r;
         r.chat.cacheChat(u"a"_s);
 
@@ -235,6 +318,46 @@ private slots:
 
         QCOMPARE(r.handler->lastTapTimestamp(), lastTap);
         QCOMPARE(r.router->location(), location);
+        const QString lines = r.chat.fx->log->lines().join(u'\n');
+        if (logged.isEmpty())
+            QVERIFY2(!lines.contains(u"opens no chat"_s), qPrintable(lines));
+        else
+            QVERIFY2(lines.contains(logged), qPrintable(lines));
+    }
+
+    // A tap whose chat cannot be opened says so (here: no router installed yet).
+    void aFailedOpeningIsLogged()
+    {
+        ql::test::ChatFixture chat;
+        const auto handler = chat.container().read(qlSecureMessagingPushNotificationHandler);
+        handler->handleNotificationTapPayload(uR"({"data":{"conversation":"ctx-a"},"_ts":5})"_s);
+        QVERIFY(ql::test::spinUntil([&chat] {
+            return chat.fx->log->lines().join(u'\n').contains(u"A tapped notification could not open the chat ctx-a: "_s);
+        }));
+    }
+
+    // A chat's notification shown again replaces the earlier one; a server that made a second one beside
+    // it leaves two, and a tap on either opens what the newest payload names.
+    void aTapOpensTheNewestPayload()
+    {
+        ChatRouterRun r;
+        r.chat.cacheChat(u"a"_s);
+        run(r.handler->handleFirebaseMessage(u"onMessage"_s, pushOf(kInvitation)));
+        QVERIFY(ql::test::spinUntil([&r] { return r.notifications->shown.size() == 1; }));
+        r.chat.fx->clock.advance(std::chrono::seconds(1));
+        run(r.handler->handleFirebaseMessage(u"onMessage"_s, pushOf(kNewMessage)));
+        QVERIFY(ql::test::spinUntil([&r] { return r.notifications->shown.size() == 2; }));
+        // The kit's server gives the replacement an id of its own (2), asked to replace 1.
+        QCOMPARE(r.notifications->shown.at(1).replacesId, 1u);
+        const qint64 newest = r.chat.fx->clock.now().toMSecsSinceEpoch();
+        QStringList payloads;
+        const auto listening = selectNotificationStream().subscribe([&payloads](const QString& p) { payloads << p; });
+
+        r.notifications->click(1);
+        QVERIFY(ql::test::spinUntil([&r] { return r.router->location() == u"/123/chat/ctx-a"_s; }));
+        QCOMPARE(r.handler->lastTapTimestamp(), newest);
+        QCOMPARE(json::parse(payloads.value(0).toUtf8()).at("data"), json::parse(kNewMessage));
+        QObject::disconnect(listening);
     }
 
     // Opening a chat this device has not joined: pushed at once, then joined ("dummy"), then replaced
@@ -442,5 +565,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSmPush)
+QTEST_MAIN(TestSmPush)
 #include "tst_sm_push.moc"

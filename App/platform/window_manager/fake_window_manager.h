@@ -17,6 +17,7 @@ class FakeWindowManager final : public WindowManager {
 public:
     QStringList calls;
     bool visible = true;
+    bool minimized = false;
     bool maximized = false;
     bool fullScreen = false;
     bool alwaysOnTop = false;
@@ -47,6 +48,7 @@ public:
     }
     void focus() override { calls << QStringLiteral("focus"); }
     bool isVisible() const override { return visible; }
+    bool isMinimized() const override { return minimized; }
     void setPreventClose(std::function<void()> onClose) override
     {
         calls << QStringLiteral("preventClose");

@@ -149,6 +149,11 @@ bool QWindowManager::isVisible() const
     return m_window && m_window->isVisible();
 }
 
+bool QWindowManager::isMinimized() const
+{
+    return m_window && m_window->windowStates().testFlag(Qt::WindowMinimized);
+}
+
 void QWindowManager::setPreventClose(std::function<void()> onClose)
 {
     m_onClose = std::move(onClose);

@@ -61,6 +61,8 @@ public:
     virtual void hide() = 0;
     virtual void focus() = 0;
     virtual bool isVisible() const = 0;
+    /// Whether the window is minimised (a hidden window answers as it was when it was hidden).
+    virtual bool isMinimized() const = 0;
     /// From now on the close button calls `onClose` instead of closing the window.
     virtual void setPreventClose(std::function<void()> onClose) = 0;
 
@@ -93,6 +95,7 @@ public:
     void hide() override;
     void focus() override;
     bool isVisible() const override;
+    bool isMinimized() const override;
     void setPreventClose(std::function<void()> onClose) override;
 
     QCoro::Task<void> waitUntilReadyToShow(WindowOptions options) override;

@@ -4,6 +4,7 @@
 #include "kernel/clock_provider.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
+#include "platform/window_manager/window_manager.h"
 #include "ql_notification/local_notifications_client.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_rest_api/ql_log.h"
@@ -112,6 +113,24 @@ bool QLSecureMessagingPushNotificationHandler::isCurrentRouteChatScreen(const QS
     return (chatRoute || detailRoute) && segments.at(3) == contextString;
 }
 
+bool QLSecureMessagingPushNotificationHandler::isWindowShown() const
+{
+    if (!m_ref)
+        return false;
+    std::shared_ptr<platform::WindowManager> window;
+    try {
+        window = m_ref->read(platform::windowManagerProvider);
+    } catch (const std::exception&) {
+        return true; // no main window installed: the route alone decides
+    }
+    return window && window->isVisible() && !window->isMinimized();
+}
+
+bool QLSecureMessagingPushNotificationHandler::isChatInView(const QString& contextString) const
+{
+    return isCurrentRouteChatScreen(contextString) && isWindowShown();
+}
+
 // Pushes
 
 QCoro::Task<void> QLSecureMessagingPushNotificationHandler::handleFirebaseMessage(QString kind, RemoteMessage message)
@@ -141,9 +160,9 @@ QCoro::Task<void> QLSecureMessagingPushNotificationHandler::onForegroundMessage(
         const QString contextString = extractChatContextStringFromMessageData(data);
         const bool mine = didCurrentContactInitiatePush(data);
         if (isMessageDataOfTypeChatInvitation(data) && isContactIncludedInInvite(data) && !mine
-            && !isCurrentRouteChatScreen(contextString))
+            && !isChatInView(contextString))
             show(contextString, invitationBody(), data);
-        if (isMessageDataOfTypeNewMessage(data) && !mine && !isCurrentRouteChatScreen(contextString))
+        if (isMessageDataOfTypeNewMessage(data) && !mine && !isChatInView(contextString))
             show(contextString, newMessageBody(), data);
     } catch (...) {
         // Swallowed: nothing is shown.
@@ -210,33 +229,42 @@ bool QLSecureMessagingPushNotificationHandler::isChatNotificationPayload(const Q
 
 void QLSecureMessagingPushNotificationHandler::handleNotificationTapPayload(const QString& payload)
 {
-    try {
-        const std::optional<json::Json> object = json::tryParse(payload.toUtf8());
-        if (!object || !object->is_object())
-            return;
-        const auto stamp = object->find("_ts");
-        if (stamp == object->end() || !stamp->is_number_integer())
-            return;
-        const qint64 timestamp = stamp->get<qint64>();
-        if (timestamp == m_lastTapTimestamp)
-            return; // this tap was handled already
-        m_lastTapTimestamp = timestamp;
-        const auto data = object->find("data");
-        if (data == object->end() || !data->is_object())
-            return;
-        const QString contextString = extractChatContextStringFromMessageData(*data);
-        spawn(openTappedChat(contextString));
-    } catch (...) {
-        // Not a chat notification's payload: nothing happens.
+    const std::optional<json::Json> object = json::tryParse(payload.toUtf8());
+    if (!object || !object->is_object()) {
+        rest::Log::w(logTag(), u"A tapped notification opens no chat: its payload is not a JSON object"_s);
+        return;
     }
+    const auto stamp = object->find("_ts");
+    if (stamp == object->end() || !stamp->is_number_integer()) {
+        rest::Log::w(logTag(), u"A tapped notification opens no chat: its payload has no whole \"_ts\""_s);
+        return;
+    }
+    const qint64 timestamp = stamp->get<qint64>();
+    if (timestamp == m_lastTapTimestamp) {
+        rest::Log::d(logTag(), u"A tapped notification was handled already (_ts "_s + QString::number(timestamp) + u")"_s);
+        return;
+    }
+    m_lastTapTimestamp = timestamp;
+    const auto data = object->find("data");
+    if (data == object->end() || !data->is_object()) {
+        rest::Log::w(logTag(), u"A tapped notification opens no chat: its \"data\" is not an object"_s);
+        return;
+    }
+    const QString contextString = extractChatContextStringFromMessageData(*data);
+    if (contextString.isEmpty()) {
+        rest::Log::w(logTag(), u"A tapped notification opens no chat: its data names no chat"_s);
+        return;
+    }
+    spawn(openTappedChat(contextString));
 }
 
 QCoro::Task<void> QLSecureMessagingPushNotificationHandler::openTappedChat(QString contextString)
 {
     try {
-        co_await navigateToChat(std::move(contextString));
+        co_await navigateToChat(contextString);
     } catch (...) {
-        // A tap that cannot open its chat ends silently.
+        rest::Log::e(logTag(), u"A tapped notification could not open the chat "_s + contextString + u": "_s
+                                   + QString::fromStdString(describe(std::current_exception())));
     }
 }
 

@@ -47,6 +47,11 @@ public:
     QString getMyContactId() const;
     /// Whether the router shows that chat or its detail page (decoded path segments compared).
     bool isCurrentRouteChatScreen(const QString& contextString) const;
+    /// Whether the main window is shown: visible (not in the tray) and not minimised. Without a main
+    /// window installed only the route counts.
+    bool isWindowShown() const;
+    /// Whether the member looks at that chat: the window shown and the chat (or its detail page) on top.
+    bool isChatInView(const QString& contextString) const;
 
     /// Shows the chat's notification (title "Quillorane Secure Messaging", payload {"data", "_ts"}).
     QCoro::Task<void> showLocalNotification(int id, QString body, json::Json data);
@@ -55,7 +60,7 @@ public:
     static int notificationIdentifier(const QString& contextString);
     /// Whether a tapped notification's payload is a chat notification's (a JSON object with "data" and "_ts").
     static bool isChatNotificationPayload(const QString& payload);
-    /// A tap on a chat notification: opens its chat once per "_ts". Fails silently.
+    /// A tap on a chat notification: opens its chat once per "_ts". A tap that opens nothing logs why.
     void handleNotificationTapPayload(const QString& payload);
 
     /// Opens the chat: the facade initialised, nothing when it is on screen, else `pushChat` with the

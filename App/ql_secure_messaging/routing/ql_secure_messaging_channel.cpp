@@ -71,7 +71,7 @@ bool shouldPresentChatNotification(const QLSecureMessagingPushNotificationHandle
     rest::Log::i(kChannelLogTag, u"_nativePlatformCall: isMe: "_s + (isMe ? u"true"_s : u"false"_s));
     if (isMe)
         return false;
-    const bool onScreen = handler.isCurrentRouteChatScreen(*contextString);
+    const bool onScreen = handler.isChatInView(*contextString);
     rest::Log::i(kChannelLogTag, u"isContextStringCurrentChatPage: "_s + (onScreen ? u"true"_s : u"false"_s));
     return !onScreen;
 }
