@@ -126,6 +126,31 @@ private slots:
         QCOMPARE(chatTimeText(localMs(2024, 3, 5, 14, 7, 0), kRulesLocale), u"2:07 PM"_s);
     }
 
+    /// Times and headers never show seconds, whatever the locale's short time format holds (the C
+    /// locale's is "HH:mm:ss").
+    void timesHaveNoSeconds_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("C") << u"C"_s << u"14:07"_s << u"Mar 4, 14:07"_s;
+        QTest::newRow("en_US") << u"en_US"_s << u"2:07 PM"_s << u"Mar 4, 2:07 PM"_s;
+        QTest::newRow("de_DE") << u"de_DE"_s << u"14:07"_s << u"März 4, 14:07"_s;
+        QTest::newRow("fi_FI") << u"fi_FI"_s << u"14.07"_s << u"maalisk. 4, 14.07"_s;
+    }
+    void timesHaveNoSeconds()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, time);
+        QFETCH(QString, header);
+        const QLocale chosen(locale);
+        QVERIFY(!shortTimeFormatWithoutSeconds(chosen).contains(u's'));
+        QCOMPARE(chatTimeText(localMs(2024, 3, 5, 14, 7, 9), chosen), time);
+        const QDateTime now(QDate(2024, 3, 5), QTime(18, 0));
+        QCOMPARE(chatDateHeaderText(localMs(2024, 3, 4, 14, 7, 9), now, chosen), header);
+        QCOMPARE(chatDateHeaderText(localMs(2024, 3, 5, 14, 7, 9), now, chosen), time);
+    }
+
     void typingLines_data()
     {
         QTest::addColumn<QStringList>("names");

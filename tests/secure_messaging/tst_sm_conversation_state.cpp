@@ -317,6 +317,39 @@ private slots:
         QCOMPARE(idsOf(state->state()), expected);
     }
 
+    // A peer's typing that no record ends goes after the time-out, counted from its start on the app
+    // clock; a false in between ends the count, and a new start counts anew.
+    void typingWithoutItsEndTimesOut()
+    {
+        using std::chrono::milliseconds;
+        startFixture();
+        saveContacts({u"9"_s, u"10"_s});
+        const auto state = m_fx->container().notifier(QLSecureMessagingTypingStateFamily(u"c1"_s));
+        ql::test::FakeClock& clock = m_fx->fx->clock;
+        const auto typing = [this](int contact, bool on) {
+            run(handOver()->onReceiveTypingPayload(u"c1"_s, typingEnvelope({u"typing"_s, contact, on})));
+        };
+        typing(9, true);
+        clock.advance(milliseconds(20'000));
+        typing(10, true);
+        clock.advance(kTypingTimeout - milliseconds(20'000) - milliseconds(1));
+        QCOMPARE(idsOf(state->state()), (QStringList {u"9"_s, u"10"_s}));
+        clock.advance(milliseconds(1));
+        QCOMPARE(idsOf(state->state()), QStringList {u"10"_s});
+        clock.advance(milliseconds(20'000));
+        QVERIFY(state->state().isEmpty());
+
+        // Ended by its record, then started again: the new start counts.
+        typing(9, true);
+        clock.advance(milliseconds(10'000));
+        typing(9, false);
+        typing(9, true);
+        clock.advance(kTypingTimeout - milliseconds(1));
+        QCOMPARE(idsOf(state->state()), QStringList {u"9"_s});
+        clock.advance(milliseconds(1));
+        QVERIFY(state->state().isEmpty());
+    }
+
     void signOutDiscardsReceiptsAndTyping()
     {
         startFixture();

@@ -1,6 +1,7 @@
 #include "ql_secure_messaging/state/ql_receipts_state.h"
 
 #include "kernel/async/spawn.h"
+#include "kernel/clock_provider.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/http/ql_http_types.h"
 #include "ql_rest_api/ql_app_exception.h"
@@ -173,6 +174,18 @@ QLSecureMessagingTypingState::QLSecureMessagingTypingState(Ref ref, QString chan
 {
 }
 
+QLSecureMessagingTypingState::~QLSecureMessagingTypingState() = default;
+
+void QLSecureMessagingTypingState::expire(const QString& contactId)
+{
+    m_timeouts.erase(contactId);
+    if (!mounted())
+        return;
+    QList<ChatUser> next = state();
+    if (next.removeIf([&](const ChatUser& user) { return user.id == contactId; }) > 0)
+        setState(std::move(next));
+}
+
 QCoro::Task<void> QLSecureMessagingTypingState::onReceiveTypingPayload(BaseMessage envelope)
 {
     // The contact id reads as text also when the record carries it as a number.
@@ -188,13 +201,19 @@ QCoro::Task<void> QLSecureMessagingTypingState::onReceiveTypingPayload(BaseMessa
     const bool listed = std::any_of(state().cbegin(), state().cend(),
                                     [&](const ChatUser& user) { return user.id == *sender; });
     QList<ChatUser> next = state();
+    if (!mounted())
+        co_return;
     if (BaseMessageX::typing(envelope) == true && contact && !listed) {
         next.append(userUiType(*contact));
+        // A typing line that no record ends goes after a while.
+        auto timeout = std::make_unique<Debouncer>(*m_ref.read(clockProvider), kTypingTimeout);
+        timeout->run([this, id = *sender] { expire(id); });
+        m_timeouts[*sender] = std::move(timeout);
     } else {
         next.removeIf([&](const ChatUser& user) { return user.id == *sender; });
+        m_timeouts.erase(*sender);
     }
-    if (mounted())
-        setState(std::move(next));
+    setState(std::move(next));
 }
 
 void invalidateReceiptsAndTypingStates(const Ref& ref)

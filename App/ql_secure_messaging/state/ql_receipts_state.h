@@ -3,6 +3,7 @@
 // Who received and who read one sent message (receipts), and who is typing in one chat. Both are fed
 // from the chat's utility channel; the receipts also from the server.
 
+#include "kernel/async/debouncer.h"
 #include "kernel/providers/async_value.h"
 #include "kernel/providers/provider.h"
 #include "ql_rest_api/models/responses/ql_chat_dto.h"
@@ -14,6 +15,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -80,17 +83,27 @@ int deliveredCount(const ReceiptList& receipts);
 /// Receipts with a read time.
 int seenCount(const ReceiptList& receipts);
 
-/// The users typing in one chat, in the order they started. Only typing records change it.
+/// How long a peer stays "typing" without a record that ends it: the sender publishes true once per
+/// burst and false after three seconds without typing, so a false that never arrives (the peer's app
+/// ended, the record was lost) would otherwise keep the line for ever.
+inline constexpr std::chrono::milliseconds kTypingTimeout {60'000};
+
+/// The users typing in one chat, in the order they started. Typing records change it, and a user
+/// whose typing was not ended by a record leaves it `kTypingTimeout` after it started (app clock).
 class QLSecureMessagingTypingState : public Notifier<QList<ChatUser>> {
 public:
     QLSecureMessagingTypingState(Ref ref, QString channel);
+    ~QLSecureMessagingTypingState() override;
 
     /// Typing true from a known contact not listed yet adds it; anything else removes the sender.
     QCoro::Task<void> onReceiveTypingPayload(BaseMessage envelope);
 
 private:
+    void expire(const QString& contactId);
+
     Ref m_ref;
     QString m_channel;
+    std::map<QString, std::unique_ptr<Debouncer>> m_timeouts;
 };
 
 extern const NotifierProviderFamily<QLSecureMessagingTypingState, QString> QLSecureMessagingTypingStateFamily;

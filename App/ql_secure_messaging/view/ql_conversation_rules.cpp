@@ -4,6 +4,8 @@
 #include "ql_secure_messaging/extensions/ql_chat_display.h"
 #include "ql_secure_messaging/l10n/chat_localization.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -35,9 +37,19 @@ bool isGroupedWith(const ChatViewMessage& a, const ChatViewMessage& b)
     return a.author.id == b.author.id && std::llabs(a.createdAt - b.createdAt) <= kChatMessageGapMs;
 }
 
+QString shortTimeFormatWithoutSeconds(const QLocale& locale)
+{
+    // Some locales' short format carries seconds (the C locale's is "HH:mm:ss"): they go with the
+    // separator before them.
+    static const QRegularExpression seconds(u"[^hHmaApPt']*s+(\\.z+)?"_s);
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return format.trimmed();
+}
+
 QString chatTimeText(qint64 ms, const QLocale& locale)
 {
-    return locale.toString(QDateTime::fromMSecsSinceEpoch(ms).time(), QLocale::ShortFormat);
+    return locale.toString(QDateTime::fromMSecsSinceEpoch(ms).time(), shortTimeFormatWithoutSeconds(locale));
 }
 
 QString chatDateHeaderText(qint64 ms, const QDateTime& now, const QLocale& locale)

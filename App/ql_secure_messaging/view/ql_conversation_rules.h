@@ -39,7 +39,9 @@ bool needsDateHeader(qint64 olderMs, qint64 newerMs);
 /// Whether two consecutive messages are grouped: text messages of one author at most a minute apart.
 bool isGroupedWith(const ChatViewMessage& a, const ChatViewMessage& b);
 
-/// A message's time in the locale's short time format.
+/// The locale's short time format without seconds.
+QString shortTimeFormatWithoutSeconds(const QLocale& locale);
+/// A message's time in the locale's short time format, without seconds.
 QString chatTimeText(qint64 ms, const QLocale& locale = QLocale::system());
 /// A date header: month and day ("MMM d"), ", " and the time; the time alone for a day that is `now`'s.
 QString chatDateHeaderText(qint64 ms, const QDateTime& now, const QLocale& locale = QLocale::system());
