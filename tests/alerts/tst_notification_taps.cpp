@@ -190,6 +190,39 @@ private slots:
         QCOMPARE(*m_calls, QStringList {u"open m1"_s});
     }
 
+    // Two showings of one id under way at once reach the service as two notifications (neither knew the
+    // other's id yet): a tap on either hands on the newest payload, never nothing.
+    void showingsAtOnceTapTheNewestPayload()
+    {
+        // The service on a connection of its own, so that its answers come through the bus, later.
+        m_daemon->unregister();
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"ql-notification-service"_s);
+        const auto disconnect = qScopeGuard([] { QDBusConnection::disconnectFromBus(u"ql-notification-service"_s); });
+        FakeNotificationDaemon daemon(bus);
+        QVERIFY(daemon.registered());
+        QStringList tapped;
+        const QMetaObject::Connection stream =
+            ql::selectNotificationStream().subscribe([&](const QString& text) { tapped << text; });
+        const auto unsubscribe = qScopeGuard([&] { QObject::disconnect(stream); });
+        service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(R"({"accountId":"acc-1","messageId":"m1"})"));
+        service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(R"({"accountId":"acc-1","messageId":"m2"})"));
+        QVERIFY(ql::test::spinUntil([&] { return daemon.calls.size() == 2; }, 10s));
+        QTest::qWait(100); // both answers are in
+        QCOMPARE(daemon.calls.at(1).replacesId, 0u);
+        QVERIFY(daemon.calls.at(0).id != daemon.calls.at(1).id);
+
+        daemon.invokeAction(daemon.calls.at(0).id);
+        QVERIFY(ql::test::spinUntil([&] { return tapped.size() == 1; }, 10s));
+        QVERIFY2(tapped.at(0).contains(uR"("messageId":"m2")"_s), qPrintable(tapped.at(0)));
+        QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }, 10s));
+        QCOMPARE(*m_calls, QStringList {u"open m2"_s});
+        // The earlier one closed, the newest still opens its payload.
+        daemon.close(daemon.calls.at(0).id, 2);
+        daemon.invokeAction(daemon.calls.at(1).id);
+        QVERIFY(ql::test::spinUntil([&] { return tapped.size() == 2; }, 10s));
+        QVERIFY2(tapped.at(1).contains(uR"("messageId":"m2")"_s), qPrintable(tapped.at(1)));
+    }
+
     // A tap that came while nobody listened reaches the next listener, once.
     void aTapIsHandledOnce()
     {
