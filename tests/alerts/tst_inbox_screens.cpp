@@ -366,6 +366,39 @@ private slots:
         QTRY_VERIFY(!find(m_window->contentItem(), u"image-overlay"_s));
     }
 
+    // An alert's title and body from the server are shown as written: markup and an image link on the
+    // card, the detail's headline and its plain body are text, and nothing asks for the image.
+    void serverTextIsShownAsWritten()
+    {
+        const QByteArray title = "<img src=\\\"" + m_server->origin().toUtf8() + "/x.png\\\"><b>Leak</b>";
+        const QString shownTitle = u"<img src=\""_s + m_server->origin() + u"/x.png\"><b>Leak</b>"_s;
+        answerInbox({alertJson("m1", title, true)});
+        m_server->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, alertJson("m1", title, true)));
+        showPage(1200);
+        run(inbox()->refreshMessages());
+        select(u"m1"_s);
+        const auto showing = [&](const QString& part) {
+            QList<QQuickItem*> found;
+            const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+                if (!at || !at->isVisible())
+                    return;
+                if (at->inherits("QQuickText") && at->property("text").toString().contains(part))
+                    found.append(at);
+                for (QQuickItem* child : at->childItems())
+                    walk(child);
+            };
+            walk(m_window->contentItem());
+            return found;
+        };
+        // The card and the headline hold the title as it is; the body's linked text escapes it.
+        QTRY_VERIFY(showing(shownTitle).size() >= 2);
+        QTRY_VERIFY(!showing(u"Body of &lt;img"_s).isEmpty());
+        for (QQuickItem* text : showing(shownTitle))
+            QCOMPARE(text->property("textFormat").toInt(), 0); // Text.PlainText
+        QTest::qWait(300);
+        QCOMPARE(requestsTo("GET", "/x.png"), 0);
+    }
+
     void incidentPageShowsItsValues()
     {
         answerInbox({alertJson("m1", "First", true, kIncident)});
