@@ -101,7 +101,7 @@ public:
             return;
         if (m_reply) {
             m_restart = true;
-            m_reply->abort();
+            abortPoll();
         } else if (!m_running) {
             m_running = true;
             spawn(run(shared_from_this()));
@@ -112,14 +112,21 @@ public:
     {
         m_stopped = true;
         m_subscriptions.clear();
-        if (m_reply)
-            m_reply->abort();
+        abortPoll();
     }
 
     bool polling() const { return m_reply != nullptr; }
     bool isStopped() const { return m_stopped; }
 
 private:
+    // A poll that failed already only waits for its end (queued after the failure): aborting it then
+    // would fail it a second time (Qt: "this method must only be called once").
+    void abortPoll()
+    {
+        if (m_reply && m_reply->error() == QNetworkReply::NoError && !m_reply->isFinished())
+            m_reply->abort();
+    }
+
     QStringList channels() const
     {
         QStringList names;
