@@ -66,7 +66,9 @@ QCoro::Task<void> QLInterceptorCache::init()
     m_sharedPreferences = &Preferences::shared();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     auto opener = m_ref.read(databaseProvider);
-    m_database = co_await opener->openDatabase(folder + u'/' + databaseFileName());
+    const QString path = folder + u'/' + databaseFileName();
+    m_database = co_await opener->openDatabase(path);
+    m_savedSignInLost = opener->movedAside(path);
 
     if (const auto stored = m_sharedPreferences->getString(environmentKey())) {
         std::optional<QLEnvironment> match;

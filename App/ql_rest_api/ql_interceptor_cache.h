@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace ql {
 class Preferences;
@@ -75,6 +76,9 @@ public:
     std::optional<QString> pushToken() const;
 
     const QLAccount& currentAccount() const { return m_currentAccount; }
+    /// True once after `init` found the database unreadable and started an empty one: the accounts it
+    /// held, signed in or not, are gone, and the member is to be told so. Reading it clears it.
+    bool takeSavedSignInLost() { return std::exchange(m_savedSignInLost, false); }
     /// How many authorizations were saved in this run (sign-ins and refreshes): tells a new sign-in
     /// apart from an account that stayed.
     quint64 authorizationsSaved() const { return m_authorizationsSaved; }
@@ -98,6 +102,7 @@ private:
     QLAccount m_currentAccount;
     std::optional<QString> m_currentIndividualAccountId;
     QLEnvironment m_environment = QLEnvironment::qa1;
+    bool m_savedSignInLost = false;
     quint64 m_authorizationsSaved = 0;
 };
 

@@ -117,6 +117,28 @@ private slots:
             QCOMPARE(sink->count(u"[MessageApi]  Skipped the unreadable alert "_s + warning), 1);
     }
 
+    // The inbox polls the same list again and again: an alert the server keeps sending unreadable is
+    // warned about once in the run (by id, or by its text when it has none), a new one again.
+    void anUnreadableAlertIsWarnedAboutOncePerRun()
+    {
+        auto sink = ql::test::captureLog();
+        const QByteArray first = "[{'id':'x','createdAt':'soon'},{'id':'1'},null,{'id':1}]"_ba.replace('\'', '"');
+        const QByteArray second = "[{'id':'1'},{'id':'x','createdAt':'soon'},null,{'id':'y','title':7}]"_ba.replace('\'', '"');
+        m_apis.us->on("GET", "/api/v2/notifications/messages",
+                      {Reply::json(200, first), Reply::json(200, first), Reply::json(200, first), Reply::json(200, second)});
+        for (int poll = 0; poll < 3; ++poll)
+            QCOMPARE(run(repository()->getMessages(u"FIND_NEWER_BY_TIME"_s, 0)).size(), 1);
+        QCOMPARE(sink->count(u"Skipped the unreadable alert"_s), 3);
+        QCOMPARE(sink->count(u"Skipped the unreadable alert at index 0 (id x): "_s), 1);
+        QCOMPARE(sink->count(u"Skipped the unreadable alert at index 2: "_s), 1);
+        QCOMPARE(sink->count(u"Skipped the unreadable alert at index 3: "_s), 1);
+
+        // Alert x and the null entry again (at other places), and the new alert y.
+        QCOMPARE(run(repository()->getMessages(u"FIND_NEWER_BY_TIME"_s, 0)).size(), 1);
+        QCOMPARE(sink->count(u"Skipped the unreadable alert"_s), 4);
+        QCOMPARE(sink->count(u"Skipped the unreadable alert at index 3 (id y): "_s), 1);
+    }
+
     void incidentListsTheLastAlertFirst()
     {
         m_apis.us->on("GET", "/api/v2/incidents/i%201", Reply::json(200, "{\"id\":9,\"messages\":" + kThree + "}"),

@@ -11,6 +11,7 @@
 #include "platform/window_manager/window_manager.h"
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
 #include "kit/fake_clock.h"
 #include "ql_ui_toolkit/hidden_feature.h"
 #include "ql_ui_toolkit/theme_data_object.h"
@@ -22,11 +23,13 @@
 #include "ui/mobile/login/company_code_state.h"
 #include "ui/mobile/login/env_switch_state.h"
 
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 
 void qml_register_types_Quillorane_UiToolkit();
@@ -69,13 +72,29 @@ namespace {
 
 /// One page over one world: the router starts on "/companyCode" as the splash page leaves it.
 struct PageWorld {
-    explicit PageWorld(QString companycode = {}, test::Json managed = test::Json::object(), QString storedCode = {})
+    /// What the account store's file holds when the program starts again before the page opens.
+    enum class Restart { none, readable, randomBytes };
+
+    explicit PageWorld(QString companycode = {}, test::Json managed = test::Json::object(), QString storedCode = {},
+                       Restart restart = Restart::none)
         : links(std::make_shared<platform::AppLinks>(platform::appLinkSchemes(AppFlavor::prod), QString(), nullptr))
         , window(std::make_shared<platform::FakeWindowManager>())
-        , world(std::move(managed), {platform::appLinksProvider.overrideWithValue(links),
-                                     platform::windowManagerProvider.overrideWithValue(
-                                         std::shared_ptr<platform::WindowManager>(window))})
+        , world(managed, overrides())
     {
+        if (restart != Restart::none) {
+            world.session.reset();
+            world.run.reset();
+            if (restart == Restart::randomBytes) {
+                QFile file(accountStorePath());
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QByteArray bytes(4096, Qt::Uninitialized);
+                for (qsizetype i = 0; i < bytes.size(); ++i)
+                    bytes[i] = char((i * 131 + 7) % 251);
+                file.write(bytes);
+            }
+            world.run = world.home->newRun(managed, overrides());
+            world.session = world.run->start();
+        }
         window->becomeReady();
         if (!storedCode.isEmpty())
             test::run(world.session->keyValueStorage().putString("org_code", storedCode));
@@ -139,6 +158,17 @@ struct PageWorld {
         return found;
     }
 
+    std::vector<Override> overrides() const
+    {
+        return {platform::appLinksProvider.overrideWithValue(links),
+                platform::windowManagerProvider.overrideWithValue(std::shared_ptr<platform::WindowManager>(window))};
+    }
+    static QString accountStorePath()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/'
+            + rest::QLInterceptorCache::databaseFileName();
+    }
+
     std::shared_ptr<platform::AppLinks> links;
     std::shared_ptr<platform::FakeWindowManager> window;
     LoginWorld world;
@@ -149,6 +179,8 @@ struct PageWorld {
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(PageWorld::Restart)
 
 class TestCompanyCodePage : public QObject {
     Q_OBJECT
@@ -247,6 +279,41 @@ private slots:
         QVERIFY(!world.state->submitting());
         // The member stays with the text as it was.
         QCOMPARE(world.input()->property("text").toString(), text);
+    }
+
+    // The account store unreadable at start (random bytes in its file): it is kept aside, the program
+    // opens on this page and says once that the saved sign-in could not be read; a readable store says
+    // nothing.
+    void unreadableAccountStoreIsToldOnce_data()
+    {
+        QTest::addColumn<PageWorld::Restart>("restart");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("first start") << PageWorld::Restart::none << false;
+        QTest::newRow("readable store") << PageWorld::Restart::readable << false;
+        QTest::newRow("random bytes") << PageWorld::Restart::randomBytes << true;
+    }
+    void unreadableAccountStoreIsToldOnce()
+    {
+        QFETCH(PageWorld::Restart, restart);
+        QFETCH(bool, told);
+        QSignalSpy shown(&ui::Toast::instance(), &ui::Toast::showRequested);
+        PageWorld world({}, test::Json::object(), {}, restart);
+        world.firstFrame();
+        QStringList got;
+        for (const auto& call : shown)
+            got << call.at(0).toString();
+        QCOMPARE(got, told ? QStringList{QString("Your saved sign-in could not be read. Please sign in again.")} : QStringList{});
+        QCOMPARE(QFile::exists(PageWorld::accountStorePath() + QString(".unreadable")), told);
+        QCOMPARE(world.router->location(), QString("/companyCode"));
+
+        // The page again (the member came back to it): nothing more is said.
+        QQmlComponent component(world.engine.get(), QUrl("qrc:/qt/qml/Quillorane/Login/CompanyCodePage.qml"));
+        std::unique_ptr<QObject> again(component.createWithInitialProperties({{"companycode", QString()}}));
+        QVERIFY2(again, qPrintable(component.errorString()));
+        auto* secondState = again->findChild<CompanyCodeState*>("companyCodeState");
+        QVERIFY(secondState);
+        QVERIFY(test::spinUntil([&] { return secondState->listening(); }));
+        QCOMPARE(shown.count(), told ? 1 : 0);
     }
 
     void resolvedCodeIsStoredAndSsoGetsBothRecords()

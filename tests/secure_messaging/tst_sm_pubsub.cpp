@@ -8,6 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
 
@@ -474,6 +477,33 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(fx.service.requests().size(), before);
         QCOMPARE(fx.client()->pendingPolls(), 0);
+    }
+
+    // The channels change while a poll's failure is on its way (failed, its end not yet delivered): the
+    // poll is not aborted on top of its failure, which Qt reports as a reply failed twice ("this method
+    // must only be called once"); the loop polls again with the new channels.
+    void aFailedPollIsNotFailedAgain()
+    {
+        auto& fx = *m_fx;
+        QTest::failOnWarning(QRegularExpression(u"must only be called once"_s));
+        fx.service.stop(); // every connection is refused
+        const auto subscription = fx.client()->subscribe({u"A"_s});
+        subscription->listen([](const QLPubSubEnvelope&) {});
+        QNetworkReply* poll = nullptr;
+        QVERIFY(fx.waitFor([&] {
+            const auto replies = fx.network->manager->findChildren<QNetworkReply*>();
+            poll = replies.isEmpty() ? nullptr : replies.first();
+            return poll != nullptr;
+        }));
+        bool changed = false;
+        connect(poll, &QNetworkReply::errorOccurred, this, [&] {
+            if (!std::exchange(changed, true))
+                subscription->setChannels({u"A"_s, u"B"_s});
+        });
+        QVERIFY(fx.waitFor([&] { return changed; }));
+        // The next poll names both channels; it fails too and waits on the clock before the next attempt.
+        QVERIFY(fx.waitFor([&] { return fx.fx.clock.pendingSleepers() == 1; }));
+        QCOMPARE(subscription->channels(), (QStringList {u"A"_s, u"B"_s}));
     }
 
     // The facade follows the application: a pause stores the time and ends every subscription; the next

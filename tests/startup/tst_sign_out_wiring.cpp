@@ -15,6 +15,7 @@
 
 #include "core/error_handling/exception_handler.h"
 #include "core/location/location_services.h"
+#include "domain/repositories/message_repository.h"
 #include "data/repositories/user_repository_impl.h"
 #include "kernel/providers/screen_ref.h"
 #include "kit/fake_api_server.h"
@@ -325,6 +326,53 @@ private slots:
         startReporting();
         QVERIFY(m_run->tracker()->isPolling());
         QCOMPARE(requestsSince(beforeResume, "POST", "/locations/batch").size(), 1);
+    }
+
+    // Once a session-ending code started the sign-out, nothing but its logout goes out with the leaving
+    // account's token: a call made while the logout waits for its answer fails unsent. After it, with
+    // nobody signed in, a 401 is not answered with a token refresh (no "Authorization: token " alone).
+    void nothingIsSentOnceSignOutBegins()
+    {
+        signIn(u"acc-1"_s);
+        const auto router = c().read(router::appRouterProvider);
+        test::run(router->go(u"/home"_s));
+        const QByteArray token = tokenOf(u"acc-1"_s);
+        m_server.on("DELETE", "/api/v2/authorizations/logout", test::Action::hold());
+        m_server.on("GET", "/api/v2/notifications/messages", Reply::json(400, R"({"errorCode":99999,"message":"m"})"));
+        const qsizetype from = m_server.requests().size();
+        const auto loaded = test::observe(c().notifier(alerts::messageListProvider)->refreshMessages());
+        QVERIFY(test::spinUntil([&] { return !m_server.heldReplies().isEmpty(); }));
+        const qsizetype whileLoggingOut = m_server.requests().size();
+
+        // A call of the program while the logout is under way.
+        const auto messages = c().read(data::messagesRepositoryProvider);
+        const auto late = test::runToEnd(messages->getMessages(u"FIND_NEWER_BY_TIME"_s, 0));
+        QVERIFY(late->done);
+        QVERIFY(late->failure);
+        QCOMPARE(m_server.requests().size(), whileLoggingOut);
+
+        QVERIFY(m_server.heldReplies().first()->reply(200, R"({"individualAccountId":"acc-1"})"));
+        QVERIFY(test::spinUntil([&] { return loaded->done; }));
+        QVERIFY(test::spinUntil([&] { return router->location() == u"/companyCode"_s; }));
+        QVERIFY(!m_run->session->isLoggedIn());
+        const auto logouts = requestsSince(from, "DELETE", "/api/v2/authorizations/logout");
+        QCOMPARE(logouts.size(), 1);
+        QCOMPARE(logouts.first().header("Authorization"), token);
+
+        // Signed out: a 401 ends the call, without a refresh.
+        m_server.on("GET", "/api/v2/notifications/messages", Reply::json(401, R"({"errorCode":401,"message":"m"})"));
+        const qsizetype afterSignOut = m_server.requests().size();
+        m_run->clock.setAutoAdvance(true); // a refresh would wait on the clock between its attempts
+        QVERIFY(test::runToEnd(messages->getMessages(u"FIND_NEWER_BY_TIME"_s, 0))->failure);
+        m_run->clock.setAutoAdvance(false);
+        QCOMPARE(inboxLoadsSince(afterSignOut), 1);
+        QCOMPARE(requestsSince(from, "GET", "/api/v2/authorizations/token/refresh").size(), 0);
+        for (qsizetype i = from; i < m_server.requests().size(); ++i) {
+            const QByteArray sent = m_server.requests().at(i).header("Authorization");
+            QVERIFY2(sent.isEmpty() || sent == token, sent.constData());
+        }
+        QCOMPARE(requestsSince(afterSignOut, "GET", "/api/v2/notifications/messages").first().hasHeader("Authorization"),
+                 false);
     }
 
     // A refused refresh signs the member out although the account stays stored (the session alone still

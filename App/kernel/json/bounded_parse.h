@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -94,6 +95,10 @@ struct BoundedParse {
 /// than kMaxDepth; never throws for either.
 inline BoundedParse parseBounded(const char* first, const char* last)
 {
+    // The library's lexer takes a NUL byte for the end of the input, so "[]\0anything" would read as
+    // "[]". JSON text never holds a raw NUL (not even inside a string), so any NUL refuses the text.
+    if (first != last && std::memchr(first, 0, std::size_t(last - first)))
+        return {std::nullopt, "a NUL byte in JSON text"};
     nlohmann::ordered_json root;
     detail::BoundedDomBuilder builder(root);
     if (!nlohmann::ordered_json::sax_parse(first, last, &builder))

@@ -40,6 +40,7 @@ QCoro::Task<std::shared_ptr<QlDocumentDatabase>> QlDatabaseIoImp::openDatabase(Q
         if (!QFile::rename(path, aside))
             throw Exception("Cannot move aside " + path.toStdString());
         Log::w(logTag(), u"Moved the unreadable database to "_s + aside);
+        m_movedAside.append(path);
     }
     co_return QlDocumentDatabase::open(path, codec);
 }

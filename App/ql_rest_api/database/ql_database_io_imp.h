@@ -5,6 +5,7 @@
 #include "ql_rest_api/database/ql_document_database.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -37,6 +38,8 @@ public:
     static QString generateNewDatabasePassword();
     /// Where an unreadable file at `path` is moved: the first free "<path>.unreadable[-n]".
     static QString asidePath(const QString& path);
+    /// An unreadable file at `path` was moved aside by an opening of this run.
+    bool movedAside(const QString& path) const { return m_movedAside.contains(path); }
 
 private:
     QCoro::Task<QString> password();
@@ -45,6 +48,7 @@ private:
     std::shared_ptr<SecureStore> m_secureStore;
     SingleFlight<QString> m_passwordLoad; // two databases opened at once must not make two passwords
     QString m_password;
+    QStringList m_movedAside;
 };
 
 /// The process-wide opener, over the system keychain.

@@ -117,6 +117,9 @@ void watchTimeouts(QNetworkReply* reply, const RequestOptions& options, const Ht
         timer->start(limit);
     };
     QObject::connect(timer, &QTimer::timeout, reply, [reply, phase, watch] {
+        // A reply that failed already ends on its own: failing it again is a fault of Qt's.
+        if (reply->error() != QNetworkReply::NoError || reply->isFinished())
+            return;
         watch->expired = *phase;
         reply->abort();
     });
@@ -258,7 +261,8 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
     if (options.cancelToken) {
         QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, sent, [sent, watch] {
             watch->cancelled = true;
-            sent->abort();
+            if (sent->error() == QNetworkReply::NoError && !sent->isFinished())
+                sent->abort();
         });
     }
     if (!sent->isFinished()) {

@@ -96,12 +96,35 @@ std::optional<QLAuthorizationDto> QLInterceptor::authorizationFor(const RequestO
     return std::nullopt;
 }
 
+bool QLInterceptor::isForAccountSigningOut(const RequestOptions& options) const
+{
+    if (m_signingOut.isEmpty())
+        return false;
+    const std::optional<QString> account = isForOtherAccount(options) ? options.accountId : m_cache->currentAccount().id();
+    return account && m_signingOut.contains(*account);
+}
+
+void QLInterceptor::beginSignOut(const QString& individualAccountId)
+{
+    m_signingOut.insert(individualAccountId);
+}
+
+void QLInterceptor::endSignOut(const QString& individualAccountId)
+{
+    m_signingOut.remove(individualAccountId);
+}
+
 QCoro::Task<RequestOptions> QLInterceptor::onRequest(RequestOptions options)
 {
     const auto authorization = authorizationFor(options);
     // Tokens go to the member API only.
     if (!isMemberApiRequest(options))
         co_return options;
+    // A sign-out under way sends its logout and nothing else with the leaving account's tokens: a
+    // request sent after the logout would only earn a 401 and a refresh with no account behind it.
+    if (!isSignInRequest(options) && !options.path.contains(u"/authorizations/logout"_s)
+        && isForAccountSigningOut(options))
+        throw HttpFailure(options, HttpFailureKind::cancel, std::nullopt, u"Not sent: the account is signing out"_s);
     if (options.path.contains(refreshPath())) {
         if (authorization)
             authToken(options, authorization->refreshToken.value);
@@ -124,6 +147,7 @@ QCoro::Task<Response> QLInterceptor::onResponse(Response response)
         co_await m_cache->saveMe(QLMyContactDto::fromJson(objectBody(response)));
     if (isSignInRequest(response.request)) {
         const QLAuthorizationDto authorization = QLAuthorizationDto::fromJson(objectBody(response));
+        m_signingOut.remove(authorization.individualAccountId);
         co_await m_cache->saveAuthorization(authorization, currentRegion());
         co_await m_cache->setCurrentIndividualAccountId(authorization.individualAccountId);
     }
@@ -144,9 +168,11 @@ QCoro::Task<Response> QLInterceptor::onError(HttpFailure failure)
     // Re-sending a refused sign-in would only be refused again, after a refresh of another account's
     // token (or, with none signed in, a refresh that fails and signs the member out).
     // One refresh per request: refused again with a fresh token, the request fails (no refresh loop).
+    // Without a signed-in account, or for one whose sign-out has begun, there is nothing to refresh.
     if (!unauthorized || failure.requestOptions().resentAfterRefresh || failure.requestOptions().path == refreshPath()
         || isSignInRequest(failure.requestOptions()) || !isMemberApiRequest(failure.requestOptions())
-        || isForOtherAccount(failure.requestOptions()))
+        || isForOtherAccount(failure.requestOptions()) || !authorization
+        || isForAccountSigningOut(failure.requestOptions()))
         throw failure;
 
     std::exception_ptr refreshFailure;
@@ -181,12 +207,15 @@ QCoro::Task<void> QLInterceptor::refreshToken()
 QCoro::Task<void> QLInterceptor::doRefreshToken()
 {
     const auto authorization = m_cache->currentAccount().authorization;
+    // Never a refresh request without an account's token ("Authorization: token " alone).
+    if (!authorization)
+        throw StateError("No signed-in account to refresh the token of");
     auto client = m_ref.read(qlHttpClientProvider);
     const QString baseUrl = m_ref.read(qLDovrennaApiConfigProvider).baseUrl;
 
     RequestOptions options = client->request("GET", baseUrl, refreshPath());
-    options.setHeader("Authorization", "token " + (authorization ? authorization->refreshToken.value.toUtf8() : QByteArray()));
-    options.setHeader("Client-Id", authorization ? authorization->clientId.toUtf8() : QByteArray());
+    options.setHeader("Authorization", "token " + authorization->refreshToken.value.toUtf8());
+    options.setHeader("Client-Id", authorization->clientId.toUtf8());
 
     RetryOptions retryOptions;
     retryOptions.maxAttempts = 3;

@@ -8,6 +8,8 @@
 #include "ql_rest_api/models/responses/ql_authorization_dto.h"
 #include "ql_rest_api/ql_environment.h"
 
+#include <QSet>
+
 #include <memory>
 
 namespace ql {
@@ -29,6 +31,9 @@ class QLInterceptorCache;
 /// tokens (none when it is not stored) and is never refreshed: the refresh is the current account's.
 /// A 401 of a sign-in request (password, single sign-on, registration link) is that sign-in's refusal:
 /// it is passed on as it is, without a refresh or a re-send.
+/// Once an account's sign-out has begun, no request carrying its tokens is sent but its logout (the
+/// others fail at once, kind `cancel`), and a 401 is never answered with a refresh for it; nor is one
+/// answered when no account is signed in.
 class QLInterceptor final : public QLHttpInterceptor {
 public:
     static QString tag() { return QStringLiteral("ql_rest_api.QLInterceptor"); }
@@ -45,8 +50,15 @@ public:
     QCoro::Task<Response> onResponse(Response response) override;
     QCoro::Task<Response> onError(HttpFailure failure) override;
 
-    /// The single shared refresh: joins the one in flight or starts one.
+    /// The single shared refresh: joins the one in flight or starts one. Fails without a request when
+    /// no account is signed in.
     QCoro::Task<void> refreshToken();
+
+    /// The sign-out of the account has begun: its requests stop (see above) until it signs in again or
+    /// `endSignOut` says the sign-out did not happen.
+    void beginSignOut(const QString& individualAccountId);
+    void endSignOut(const QString& individualAccountId);
+    bool isSigningOut(const QString& individualAccountId) const { return m_signingOut.contains(individualAccountId); }
 
     QLRegion currentRegion() const;
     void setCurrentRegion(QLRegion region);
@@ -67,12 +79,15 @@ private:
     bool isForOtherAccount(const RequestOptions& options) const;
     /// The authorization whose tokens the request carries.
     std::optional<QLAuthorizationDto> authorizationFor(const RequestOptions& options) const;
+    /// The request carries the tokens of an account whose sign-out has begun.
+    bool isForAccountSigningOut(const RequestOptions& options) const;
 
     Ref m_ref;
     std::shared_ptr<QLInterceptorCache> m_cache;
     QLLoggedOutNotifier m_loggedOutNotifier;
     SingleFlight<void> m_pendingRefresh;
     std::exception_ptr m_lastRefreshFailure;
+    QSet<QString> m_signingOut;
     std::reference_wrapper<Clock> m_clock;
     std::reference_wrapper<RandomSource> m_random;
 };

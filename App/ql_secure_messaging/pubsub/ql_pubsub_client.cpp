@@ -47,42 +47,6 @@ QByteArray encodedList(const QStringList& names)
     return out;
 }
 
-/// A timetoken from its wire form: decimal text (or an integer), never through a double.
-std::optional<qint64> timetokenOf(const json::Json& value)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (!value.is_string())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 parsed = QString::fromStdString(value.get<std::string>()).toLongLong(&ok);
-    return ok ? std::optional<qint64>(parsed) : std::nullopt;
-}
-
-std::optional<QString> textOf(const json::Json& object, const char* key)
-{
-    if (!object.is_object())
-        return std::nullopt;
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
-        return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
-}
-
-/// The service's error text of a refused request, or the HTTP status.
-QString errorTextOf(int status, const QByteArray& body)
-{
-    if (const auto parsed = json::tryParse(body)) {
-        for (const char* key : {"message", "error_message"}) {
-            if (const auto text = textOf(*parsed, key); text && !text->isEmpty())
-                return *text;
-        }
-        if (parsed->is_array() && parsed->size() > 1 && (*parsed)[1].is_string())
-            return QString::fromStdString((*parsed)[1].get<std::string>());
-    }
-    return u"HTTP "_s + QString::number(status);
-}
-
 QNetworkRequest requestFor(const QString& origin, const QByteArray& target, std::chrono::milliseconds timeout)
 {
     QNetworkRequest request(QUrl::fromEncoded(origin.toUtf8() + target, QUrl::StrictMode));
@@ -99,7 +63,7 @@ QLPubSubException replyFailure(QNetworkReply* reply, int status, const QByteArra
 {
     if (status == 0)
         return QLPubSubException(0, reply->errorString());
-    return QLPubSubException(status, errorTextOf(status, body));
+    return QLPubSubException(status, readErrorText(status, body));
 }
 
 } // namespace
@@ -137,7 +101,7 @@ public:
             return;
         if (m_reply) {
             m_restart = true;
-            m_reply->abort();
+            abortPoll();
         } else if (!m_running) {
             m_running = true;
             spawn(run(shared_from_this()));
@@ -148,14 +112,21 @@ public:
     {
         m_stopped = true;
         m_subscriptions.clear();
-        if (m_reply)
-            m_reply->abort();
+        abortPoll();
     }
 
     bool polling() const { return m_reply != nullptr; }
     bool isStopped() const { return m_stopped; }
 
 private:
+    // A poll that failed already only waits for its end (queued after the failure): aborting it then
+    // would fail it a second time (Qt: "this method must only be called once").
+    void abortPoll()
+    {
+        if (m_reply && m_reply->error() == QNetworkReply::NoError && !m_reply->isFinished())
+            m_reply->abort();
+    }
+
     QStringList channels() const
     {
         QStringList names;
@@ -211,7 +182,7 @@ private:
             std::exception_ptr failure;
             if (status >= 200 && status < 300) {
                 try {
-                    take(json::parse(body), names);
+                    take(readSubscribeAnswer(body), names);
                     failures = 0;
                     continue;
                 } catch (...) {
@@ -234,41 +205,16 @@ private:
         m_running = false;
     }
 
-    void take(const json::Json& answer, const QStringList& names)
+    void take(const QLSubscribeAnswer& answer, const QStringList& names)
     {
-        const auto t = answer.is_object() ? answer.find("t") : answer.end();
-        if (t == answer.end() || !t->is_object())
-            throw FormatException("The subscribe answer has no timetoken");
-        const std::optional<qint64> next = t->contains("t") ? timetokenOf(t->at("t")) : std::nullopt;
-        if (!next)
-            throw FormatException("The subscribe answer has no timetoken");
-        QString region;
-        if (const auto r = t->find("r"); r != t->end())
-            region = r->is_number_integer() ? QString::number(r->get<qint64>()) : textOf(*t, "r").value_or(QString());
         const bool handshake = m_tt == 0;
-        m_tr = region;
+        m_tr = answer.region;
         if (handshake) {
-            m_tt = m_start.value_or(0) > 0 ? *m_start : *next;
+            m_tt = m_start.value_or(0) > 0 ? *m_start : answer.timetoken;
             return;
         }
-        m_tt = *next;
-        const auto messages = answer.find("m");
-        if (messages == answer.end() || !messages->is_array())
-            return;
-        for (const json::Json& item : *messages) {
-            QLPubSubEnvelope envelope;
-            envelope.message.channel = textOf(item, "c").value_or(QString());
-            envelope.publisher = textOf(item, "i");
-            if (item.is_object() && item.contains("d"))
-                envelope.message.payload = item.at("d");
-            std::optional<qint64> published;
-            if (item.is_object())
-                if (const auto p = item.find("p"); p != item.end() && p->is_object() && p->contains("t"))
-                    published = timetokenOf(p->at("t"));
-            if (published)
-                envelope.message.timetoken = *published;
-            else
-                envelope.error = std::make_exception_ptr(FormatException("A message without its publish timetoken"));
+        m_tt = answer.timetoken;
+        for (const QLPubSubEnvelope& envelope : answer.messages) {
             if (!names.contains(envelope.message.channel))
                 continue;
             for (const auto& subscription : QList<QPointer<QLPubSubSubscription>>(m_subscriptions)) {
@@ -485,10 +431,7 @@ QCoro::Task<qint64> QLPubSubClient::publish(QString channel, json::Json payload)
     const QByteArray target = "/publish/" + encodedSegment(m_keySet.publishKey) + '/'
         + encodedSegment(m_keySet.subscribeKey) + "/0/" + encodedSegment(channel) + "/0?" + identity();
     const Answer answer = co_await send("POST", target, json::dump(payload));
-    const auto parsed = json::tryParse(answer.body);
-    if (!parsed || !parsed->is_array() || parsed->size() < 3)
-        throw QLPubSubException(answer.status, u"Unreadable publish answer"_s);
-    const std::optional<qint64> timetoken = timetokenOf((*parsed)[2]);
+    const std::optional<qint64> timetoken = readPublishAnswer(answer.body);
     if (!timetoken)
         throw QLPubSubException(answer.status, u"Unreadable publish answer"_s);
     co_return *timetoken;
@@ -502,30 +445,7 @@ QCoro::Task<QLPubSubHistoryPage> QLPubSubClient::fetchHistory(QString channel, i
         target += "&start=" + QByteArray::number(*start);
     target += '&' + identity();
     const Answer answer = co_await send("GET", target, {});
-    const json::Json parsed = json::parse(answer.body);
-    QLPubSubHistoryPage page;
-    const json::Json* channels = parsed.is_object() && parsed.contains("channels") ? &parsed.at("channels") : nullptr;
-    if (!channels || !channels->is_object())
-        co_return page;
-    const auto list = channels->find(channel.toStdString());
-    if (list == channels->end() || !list->is_array())
-        co_return page;
-    for (const json::Json& item : *list) {
-        QLPubSubEnvelope envelope;
-        envelope.message.channel = channel;
-        if (item.is_object() && item.contains("message"))
-            envelope.message.payload = item.at("message");
-        const std::optional<qint64> published = item.is_object() && item.contains("timetoken")
-            ? timetokenOf(item.at("timetoken")) : std::nullopt;
-        if (!published)
-            throw FormatException("A history message without its timetoken");
-        envelope.message.timetoken = *published;
-        envelope.publisher = textOf(item, "uuid");
-        page.messages.append(std::move(envelope));
-    }
-    std::sort(page.messages.begin(), page.messages.end(),
-              [](const auto& a, const auto& b) { return a.message.timetoken < b.message.timetoken; });
-    co_return page;
+    co_return readHistoryAnswer(answer.body, channel);
 }
 
 QCoro::Task<void> QLPubSubClient::setUuidMetadata(QString userId, json::Json custom)

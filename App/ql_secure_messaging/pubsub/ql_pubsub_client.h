@@ -7,6 +7,7 @@
 #include "kernel/errors.h"
 #include "kernel/json/json.h"
 #include "ql_secure_messaging/models/ql_base_message.h"
+#include "ql_secure_messaging/pubsub/ql_pubsub_answers.h"
 
 #include <QList>
 #include <QObject>
@@ -69,19 +70,6 @@ public:
 private:
     int m_status;
     QString m_message;
-};
-
-/// One message a subscription delivers: channel, payload and timetoken, the publisher's user id ("i")
-/// and, when the message could not be read, the error.
-struct QLPubSubEnvelope {
-    BaseMessage message;
-    std::optional<QString> publisher;
-    std::exception_ptr error;
-};
-
-/// One page of a channel's history, oldest first, with each message's publisher.
-struct QLPubSubHistoryPage {
-    QList<QLPubSubEnvelope> messages;
 };
 
 namespace detail {

@@ -1,6 +1,7 @@
 #include "fixture_records.h"
 
 #include "kernel/errors.h"
+#include "kernel/json/array_entries.h"
 #include "kernel/json/codec.h"
 #include "kernel/json/json.h"
 #include "kit/hostile_input.h"
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -183,6 +185,36 @@ private slots:
         QCOMPARE(kind, readable ? u"none"_s : u"FormatException"_s);
         if (!readable)
             QVERIFY2(message.contains(u"nested deeper than 128 levels"_s), qPrintable(message));
+    }
+
+    // The library's lexer ends its input at a NUL byte; every reader of outside JSON must still refuse
+    // text with a NUL anywhere, as the alert-list scanner does.
+    void nulByteRefusesTheText_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("readable");
+        const auto bytes = [](const char* text, qsizetype size) { return QByteArray(text, size); };
+        QTest::newRow("array, then NULs") << bytes(" [ ]\0\0\0", 7) << false;
+        QTest::newRow("array, NUL, then more text") << bytes("[1]\0[2]", 7) << false;
+        QTest::newRow("object, NUL, then garbage") << bytes("{}\0\xff{", 5) << false;
+        QTest::newRow("number, then one NUL") << bytes("7\0", 2) << false;
+        QTest::newRow("NUL before the value") << bytes("\0[]", 3) << false;
+        QTest::newRow("NUL inside a text") << bytes("[\"a\0b\"]", 7) << false;
+        QTest::newRow("escaped NUL inside a text") << QByteArray("[\"a\\u0000b\"]") << true;
+        QTest::newRow("array, then blanks") << QByteArray(" [ ] \r\n\t") << true;
+    }
+    void nulByteRefusesTheText()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, readable);
+        QCOMPARE(ql::json::tryParse(json).has_value(), readable);
+        QCOMPARE(failureOf([&] { (void)ql::json::parse(json); }).first, readable ? u"none"_s : u"FormatException"_s);
+        // The alert list reads each element of the scan on its own.
+        const auto entries = ql::json::arrayEntries(json);
+        const bool listReadable = entries && std::all_of(entries->cbegin(), entries->cend(), [](QByteArrayView entry) {
+            return ql::json::tryParse(entry).has_value();
+        });
+        QCOMPARE(listReadable, readable);
     }
 
     void readerFailures_data()

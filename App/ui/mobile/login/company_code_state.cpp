@@ -14,6 +14,7 @@
 #include "ql_localization/localization.h"
 #include "ql_logging/log.h"
 #include "ql_rest_api/http/ql_http_types.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_ui_toolkit/toast.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
@@ -137,6 +138,7 @@ void CompanyCodeState::pageShown()
     if (m_shown)
         return;
     m_shown = true;
+    tellOfLostSignIn();
     if (!m_givenCodePending) {
         fullPageShown();
         return;
@@ -149,6 +151,17 @@ void CompanyCodeState::pageShown()
         --m_scheduled;
         fullPageShown();
     });
+}
+
+void CompanyCodeState::tellOfLostSignIn()
+{
+    if (!m_container)
+        return;
+    // The account store could not be read at start: the member did not sign out, so say why they must
+    // sign in again (once: the store is readable from now on).
+    const auto accounts = m_container->read(rest::qlInterceptorCacheProvider);
+    if (accounts && accounts->takeSavedSignInLost())
+        ui::Toast::instance().show(Localization::current().savedSignInUnreadable(), ui::ToastType::Error);
 }
 
 void CompanyCodeState::fullPageShown()

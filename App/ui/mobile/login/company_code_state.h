@@ -95,6 +95,8 @@ private:
     void setText(const QString& text);
     void setSubmitting(bool submitting);
     void fullPageShown();
+    /// Shows, once, that the saved sign-in was lost to an unreadable account store.
+    void tellOfLostSignIn();
     void linkReceived(const platform::AppLink& link);
     void startSubmission(QString code, bool withValidation, bool busy);
     QCoro::Task<void> submission(QString code, bool withValidation, bool busy);

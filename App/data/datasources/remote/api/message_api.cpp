@@ -5,6 +5,9 @@
 #include "kernel/json/codec.h"
 #include "kernel/json/json.h"
 #include "ql_logging/log.h"
+#include "ql_rest_api/ql_dovrenna_api_config.h"
+
+#include <QCryptographicHash>
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +19,33 @@ const QString kMessageApiTag = u"MessageApi"_s;
 
 } // namespace
 
-const Provider<std::shared_ptr<MessageApi>> messageApiProvider = remoteDataSourceProvider<MessageApi>("messageApiProvider", ClientUse::watch);
+const Provider<std::shared_ptr<SkippedAlerts>> skippedAlertsProvider("skippedAlertsProvider",
+                                                                      [](Ref&) { return std::make_shared<SkippedAlerts>(); });
+
+// As remoteDataSourceProvider<MessageApi>(…, ClientUse::watch), with the run's skipped alerts.
+const Provider<std::shared_ptr<MessageApi>> messageApiProvider(
+    "messageApiProvider",
+    [](Ref& ref) {
+        return std::make_shared<MessageApi>(ref.watch(rest::qlHttpClientProvider),
+                                            ref.watch(rest::qLDovrennaApiConfigProvider).baseUrl,
+                                            ref.read(skippedAlertsProvider));
+    },
+    Lifetime::AutoDispose);
+
+bool SkippedAlerts::firstTime(const QString& key)
+{
+    if (m_keys.contains(key))
+        return false;
+    m_keys.insert(key);
+    return true;
+}
+
+MessageApi::MessageApi(std::shared_ptr<rest::QLHttpClient> client, QString baseUrl, std::shared_ptr<SkippedAlerts> skipped)
+    : RemoteDataSource(std::move(client), std::move(baseUrl))
+{
+    if (skipped)
+        m_skipped = std::move(skipped);
+}
 
 QCoro::Task<QList<MessageDetailModel>> MessageApi::getMessages(QString operation, qint64 time, QString attachmentType) const
 {
@@ -30,8 +59,10 @@ QCoro::Task<QList<MessageDetailModel>> MessageApi::getMessages(QString operation
     } else {
         read = readAlertEntries(list);
     }
-    for (const QString& warning : std::as_const(read.warnings))
-        Log::w(kMessageApiTag, warning);
+    for (qsizetype i = 0; i < read.warnings.size(); ++i) {
+        if (m_skipped->firstTime(read.skippedKeys.at(i)))
+            Log::w(kMessageApiTag, read.warnings.at(i));
+    }
     co_return read.models;
 }
 
@@ -48,11 +79,20 @@ AlertEntries readAlertEntries(const rest::ListEntries& list)
             read.models.append(json::read<MessageDetailModel>(*value));
         } catch (const std::exception& error) {
             QString name = u"Skipped the unreadable alert at index "_s + QString::number(index);
+            QString key;
             if (value && value->is_object()) {
-                if (const auto id = value->find("id"); id != value->end() && id->is_string())
-                    name += u" (id "_s + QString::fromStdString(id->get<std::string>()) + u')';
+                if (const auto id = value->find("id"); id != value->end() && id->is_string()) {
+                    key = u"id "_s + QString::fromStdString(id->get<std::string>());
+                    name += u" ("_s + key + u')';
+                }
+            }
+            if (key.isEmpty()) {
+                const QByteArrayView entry = list.entries[index];
+                key = u"text "_s
+                    + QString::fromLatin1(QCryptographicHash::hash(entry, QCryptographicHash::Sha256).toHex());
             }
             read.warnings.append(name + u": "_s + QString::fromUtf8(error.what()));
+            read.skippedKeys.append(key);
         }
     }
     return read;

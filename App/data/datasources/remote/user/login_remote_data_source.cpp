@@ -4,10 +4,13 @@
 #include "data/datasources/remote/user/user_api.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/api/ql_user_api.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_rest_api/http/ql_http_types.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
+
+#include <algorithm>
 
 namespace ql::data {
 
@@ -79,16 +82,27 @@ QCoro::Task<OrganizationModel> LoginRemoteDataSource::getOrganizationById(QStrin
 QCoro::Task<void> LoginRemoteDataSource::signOut(QString individualAccountId) const
 {
     const auto session = co_await m_ref.future(session::sessionManagerProvider);
+    const auto interceptor = m_ref.read(rest::qlInterceptorProvider);
+    const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
+    std::optional<QString> leaving;
     std::exception_ptr failure;
     try {
         const rest::QLAccount account = session->getAccountById(individualAccountId);
+        leaving = account.id().value_or(individualAccountId);
+        // From here on only the logout goes out with this account's tokens.
+        interceptor->beginSignOut(*leaving);
         co_await session->signout(account);
-        co_await m_ref.read(sm::qlSecureMessagingProvider)->logout(account.id().value_or(individualAccountId));
+        co_await m_ref.read(sm::qlSecureMessagingProvider)->logout(*leaving);
     } catch (...) {
         failure = std::current_exception();
     }
+    // A sign-out that left the account stored did not happen: its requests go out again.
+    if (leaving) {
+        const QList<rest::QLAccount> stored = cache->getAllAccountAuthorizations();
+        if (std::any_of(stored.cbegin(), stored.cend(), [&](const rest::QLAccount& a) { return a.id() == leaving; }))
+            interceptor->endSignOut(*leaving);
+    }
 
-    const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
     const std::optional<rest::QLAccount>& current = session->currentAccount();
     if (current && current->id() != cache->currentAccount().id())
         co_await cache->setCurrentAccount(current->id());
