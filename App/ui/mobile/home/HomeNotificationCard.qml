@@ -35,11 +35,14 @@ Item {
                     textColor: "white"
                 }
                 RowLayout {
+                    id: titleRow
                     Layout.fillWidth: true
                     spacing: 10
+                    // The title takes the row's width but the badge's; only the spacer grows.
                     Text {
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        objectName: "carouselCardTitle"
+                        Layout.preferredWidth: Math.min(implicitWidth, titleRow.width
+                                                        - (priorityBadge.visible ? priorityBadge.width + titleRow.spacing : 0))
                         text: root.message.title || ""
                         textFormat: Text.PlainText
                         font.family: QLTheme.theme.font("titleMedium").family
@@ -50,6 +53,7 @@ Item {
                         maximumLineCount: 1
                     }
                     OrangeOutlineText {
+                        id: priorityBadge
                         visible: root.message.imminentThreat !== true && root.message.highPriority === true
                         text: Localization.l10n.highPriorty
                     }
@@ -86,6 +90,7 @@ Item {
                 ImageViewItem {
                     objectName: "carouselImage"
                     anchors.fill: parent
+                    enlarges: false
                     imageId: root.message.imageId || ""
                 }
             }
