@@ -83,14 +83,15 @@ private slots:
         std::vector<ql::Override> overrides {
             ql::safety::openRunningEscortlineProvider.overrideWithValue([calls](ql::Ref) { return recordJourney(calls); }),
         };
+        // A window and a tray of the test's own (the inbox's tab brings the window forward).
+        m_window = std::make_shared<ql::platform::FakeWindowManager>();
+        m_window->becomeReady();
+        overrides.push_back(ql::platform::windowManagerProvider.overrideWithValue(m_window));
+        overrides.push_back(ql::platform::trayServiceProvider.overrideWithValue(m_tray));
+        overrides.push_back(ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
         const bool wired = QByteArray(QTest::currentTestFunction()).startsWith("wired");
         if (wired) {
-            // The program's opener over a window and a tray of the test's own.
-            m_window = std::make_shared<ql::platform::FakeWindowManager>();
-            m_window->becomeReady();
-            overrides.push_back(ql::platform::windowManagerProvider.overrideWithValue(m_window));
-            overrides.push_back(ql::platform::trayServiceProvider.overrideWithValue(m_tray));
-            overrides.push_back(ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
+            // The program's opener.
             overrides.push_back(ql::alerts::openMessageProvider.overrideWith([](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
                 return std::make_shared<ql::desktop::DesktopOpenMessageHandler>(ref);
             }));

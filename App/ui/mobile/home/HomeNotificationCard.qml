@@ -38,11 +38,18 @@ Item {
                     id: titleRow
                     Layout.fillWidth: true
                     spacing: 10
-                    // The title takes the row's width but the badge's; only the spacer grows.
+                    // The title takes the row's width but the badge's (measured apart: an elided text's own
+                    // implicit width follows the width it was given); only the spacer grows.
+                    TextMetrics {
+                        id: titleMetrics
+                        font: cardTitle.font
+                        text: cardTitle.text
+                    }
                     Text {
+                        id: cardTitle
                         objectName: "carouselCardTitle"
-                        Layout.preferredWidth: Math.min(implicitWidth, titleRow.width
-                                                        - (priorityBadge.visible ? priorityBadge.width + titleRow.spacing : 0))
+                        Layout.preferredWidth: Math.max(0, Math.min(Math.ceil(titleMetrics.advanceWidth) + 1, titleRow.width
+                                                        - (priorityBadge.visible ? priorityBadge.width + titleRow.spacing : 0)))
                         text: root.message.title || ""
                         textFormat: Text.PlainText
                         font.family: QLTheme.theme.font("titleMedium").family
