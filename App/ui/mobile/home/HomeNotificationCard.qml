@@ -35,21 +35,11 @@ Item {
                     textColor: "white"
                 }
                 RowLayout {
-                    id: titleRow
                     Layout.fillWidth: true
                     spacing: 10
-                    // The title takes the row's width but the badge's (measured apart: an elided text's own
-                    // implicit width follows the width it was given); only the spacer grows.
-                    TextMetrics {
-                        id: titleMetrics
-                        font: cardTitle.font
-                        text: cardTitle.text
-                    }
                     Text {
-                        id: cardTitle
-                        objectName: "carouselCardTitle"
-                        Layout.preferredWidth: Math.max(0, Math.min(Math.ceil(titleMetrics.advanceWidth) + 1, titleRow.width
-                                                        - (priorityBadge.visible ? priorityBadge.width + titleRow.spacing : 0)))
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
                         text: root.message.title || ""
                         textFormat: Text.PlainText
                         font.family: QLTheme.theme.font("titleMedium").family
@@ -60,7 +50,6 @@ Item {
                         maximumLineCount: 1
                     }
                     OrangeOutlineText {
-                        id: priorityBadge
                         visible: root.message.imminentThreat !== true && root.message.highPriority === true
                         text: Localization.l10n.highPriorty
                     }
