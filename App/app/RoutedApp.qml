@@ -81,6 +81,11 @@ Rectangle {
         anchors.fill: parent
     }
 
+    // What an action that failed tells the member (a link no application opened, audio with no output).
+    QLActionNoticeHost {
+        anchors.fill: parent
+    }
+
     // Toasts and other message bars, over every page, dialog and sheet.
     QLMessageBarHost {
         objectName: "messageBarHost"

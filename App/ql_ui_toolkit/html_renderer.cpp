@@ -3,6 +3,7 @@
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "ql_logging/log.h"
+#include "ql_ui_toolkit/action_notice.h"
 #include "ql_ui_toolkit/outside_http_client.h"
 #include "ql_ui_toolkit/url_launcher.h"
 
@@ -316,7 +317,10 @@ void QlHtmlRenderer::activateLink(const QString& href)
         Log::w(kTag, u"Refused to open a link with the scheme \""_s + url.scheme() + u"\""_s);
         return;
     }
-    UrlLauncher::instance().launch(url);
+    if (!UrlLauncher::instance().launch(url)) {
+        Log::w(kTag, u"No application opened the link"_s);
+        tellLinkNotOpened(url);
+    }
 }
 
 void QlHtmlRenderer::paint(QPainter* painter)

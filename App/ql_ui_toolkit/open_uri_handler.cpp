@@ -3,6 +3,7 @@
 #include "kernel/errors.h"
 #include "kernel/net/percent_encoding.h"
 #include "ql_logging/log.h"
+#include "ql_ui_toolkit/action_notice.h"
 #include "ql_ui_toolkit/url_launcher.h"
 
 #include <QUrl>
@@ -32,8 +33,10 @@ void DesktopOpenUriHandler::open(const QString&, const QString& url)
         return;
     }
     UrlLauncher& launcher = m_launcher ? *m_launcher : UrlLauncher::instance();
-    if (!launcher.launch(parsed))
+    if (!launcher.launch(parsed)) {
         Log::w(u"DesktopOpenUriHandler"_s, u"No application opened the address"_s);
+        tellLinkNotOpened(parsed);
+    }
 }
 
 } // namespace ql::ui

@@ -33,7 +33,8 @@ private:
 /// The desktop opener: hands the address to the desktop's default application, without waiting. Only
 /// http and https addresses with a host and mailto and tel addresses are opened; anything else, a
 /// host-less text included, is refused and logged. An address that cannot be parsed throws
-/// ql::FormatException. The title is not used.
+/// ql::FormatException. When no application takes the address the member is told, with the address
+/// to copy (`tellLinkNotOpened`). The title is not used.
 class DesktopOpenUriHandler final : public BaseOpenUriHandler {
 public:
     /// Uses `launcher`, or the launcher in use at each call when none is given.

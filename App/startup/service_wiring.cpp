@@ -9,6 +9,7 @@
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "router/router_providers.h"
 #include "startup/desktop_overrides.h"
+#include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/alert/open_message_handler.h"
@@ -26,13 +27,18 @@ QCoro::Task<void> openAlertInInbox(Ref ref, QString messageId, services::AlertOp
     alerts::OpenOptions options;
     options.highPriority = opening.highPriority;
     options.imminentThreat = opening.imminentThreat;
+    if (opening.incidentId)
+        options.incidentId = data::ValueNumber(*opening.incidentId);
     const std::shared_ptr<alerts::OpenMessageHandler> opener = ref.read(alerts::openMessageProvider);
     co_await opener->open(std::move(messageId), options);
 }
 
 QCoro::Task<void> showCommunicationsTab(Ref ref)
 {
+    // The window first: a tap while it is hidden in the tray or minimised shows it.
+    co_await ref.read(desktop::desktopManagerProvider)->bringToFront();
     // The inbox list, not the alert that happens to be selected.
+    ref.notifier(alerts::alertReturnProvider)->setState(std::nullopt);
     ref.notifier(alerts::messageIdProvider)->setState(std::nullopt);
     ref.notifier(home::homeTabProvider)->setState(1);
     co_await ref.read(router::appRouterProvider)->go(u"/home"_s);

@@ -12,6 +12,7 @@
 #include "ql_localization/language.h"
 #include "ql_localization/language_store.h"
 #include "ql_localization/localization.h"
+#include "ql_ui_toolkit/action_notice.h"
 #include "ql_ui_toolkit/theme_mode_storage.h"
 #include "ql_ui_toolkit/theme_providers.h"
 #include "core/audio/audio_player.h"
@@ -31,6 +32,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 void qml_register_types_Quillorane_UiToolkit();
@@ -330,6 +332,37 @@ private slots:
         QTRY_COMPARE(fake->plays, 1);
         QCOMPARE(requestsTo("GET", "/api/v2/contacts/preferences"), 1);
         delete attachments;
+    }
+
+    // "Play Audio" on a computer without sound output (no sound server): the clip does not claim to
+    // play, and the member is told what did not happen and what to do.
+    void playingWithoutSoundOutputTellsWhy_data()
+    {
+        QTest::addColumn<bool>("noOutput");
+        QTest::newRow("no sound output") << true;
+        QTest::newRow("sound output") << false;
+    }
+    void playingWithoutSoundOutputTellsWhy()
+    {
+        QFETCH(bool, noOutput);
+        auto fake = std::make_shared<ql::audio::FakeAudioPlayer>();
+        fake->noOutput = noOutput;
+        ql::pages::AudioClipPlayer clips([fake] { return fake; });
+        QSignalSpy playing(&clips, &ql::alerts::ClipPlayer::playingChanged);
+        QSignalSpy told(&ql::ui::ActionNotice::instance(), &ql::ui::ActionNotice::told);
+        clips.play(ql::test::readFile(u":/assets/sounds/Bulletin.wav"_s));
+        QCOMPARE(clips.isPlaying(), !noOutput);
+        if (!noOutput)
+            QTRY_COMPARE(fake->plays, 1);
+        QTest::qWait(20);
+        QCOMPARE(fake->sources.size(), noOutput ? 0 : 1);
+        QCOMPARE(playing.size(), noOutput ? 0 : 1);
+        QCOMPARE(told.size(), noOutput ? 1 : 0);
+        if (noOutput) {
+            QCOMPARE(told.first().at(0).toString(), ql::Localization::current().audioNotPlayed());
+            QVERIFY(told.first().at(0).toString().contains(u"try again"_s));
+            QCOMPARE(told.first().at(1).toString(), QString());
+        }
     }
 
     // Escape closes the reply sheet and the image shown over the window, as a click outside does.

@@ -1,7 +1,9 @@
 // Desktop notifications end to end, under a session bus of the test's own (dbus-run-session) with the
 // test kit's notification service: what the app sends, what a tap does (the inbox, an alert, the running
 // journey), the tray's balloon when no service runs, and the alert path of pushes against the fake
-// member API.
+// member API. The "wired" cases take a tap through the program's own wiring: the tap handler, the
+// services' hooks, the desktop's alert opener with its window steps, and the inbox page that loads the
+// selected alert.
 
 #include "inbox_fixture.h"
 
@@ -16,6 +18,11 @@
 #include "platform/notifications/notification_server.h"
 #include "platform/tray/fake_tray_service.h"
 #include "ql_notification/local_notifications_client.h"
+#include "kernel/qml_setup.h"
+#include "platform/window_manager/fake_window_manager.h"
+#include "ui/desktop/desktop_manager.h"
+#include "ui/desktop/desktop_open_message_handler.h"
+#include "ui/desktop/pages/inbox_page_state.h"
 #include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/alert/open_message_handler.h"
@@ -73,22 +80,44 @@ private slots:
             std::make_shared<ql::platform::FreedesktopNotificationServer>(QDBusConnection::sessionBus()), m_tray);
         m_calls = std::make_shared<QStringList>();
         const Calls calls = m_calls;
-        m_run = std::make_unique<ql::test::InboxRun>(
-            std::vector<ql::Override> {
-                ql::alerts::openMessageProvider.overrideWith([calls](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
-                    return std::make_shared<RecordingOpener>(ref, calls);
-                }),
-                ql::safety::openRunningEscortlineProvider.overrideWithValue([calls](ql::Ref) { return recordJourney(calls); }),
-            },
-            nlohmann::ordered_json::object(), server);
+        std::vector<ql::Override> overrides {
+            ql::safety::openRunningEscortlineProvider.overrideWithValue([calls](ql::Ref) { return recordJourney(calls); }),
+        };
+        // A window and a tray of the test's own (the inbox's tab brings the window forward).
+        m_window = std::make_shared<ql::platform::FakeWindowManager>();
+        m_window->becomeReady();
+        overrides.push_back(ql::platform::windowManagerProvider.overrideWithValue(m_window));
+        overrides.push_back(ql::platform::trayServiceProvider.overrideWithValue(m_tray));
+        overrides.push_back(ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
+        const bool wired = QByteArray(QTest::currentTestFunction()).startsWith("wired");
+        if (wired) {
+            // The program's opener.
+            overrides.push_back(ql::alerts::openMessageProvider.overrideWith([](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
+                return std::make_shared<ql::desktop::DesktopOpenMessageHandler>(ref);
+            }));
+        } else {
+            overrides.push_back(ql::alerts::openMessageProvider.overrideWith([calls](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
+                return std::make_shared<RecordingOpener>(ref, calls);
+            }));
+        }
+        m_run = std::make_unique<ql::test::InboxRun>(std::move(overrides), nlohmann::ordered_json::object(), server);
         m_run->signIn();
+        if (wired) {
+            ql::test::run(container().read(ql::desktop::desktopManagerProvider)->configure());
+            ql::test::run(m_run->router->go(u"/home"_s));
+            QObject::connect(m_run->router.get(), &ql::router::AppRouter::locationChanged, m_run->router.get(),
+                             [this] { m_window->calls << u"at "_s + m_run->router->location(); });
+        }
         m_taps = ql::listenToNotificationTaps(container().read(ql::screenRefProvider));
     }
 
     void cleanup()
     {
         QObject::disconnect(m_taps);
+        m_inbox.reset();
+        ql::setQmlProviderContainer(nullptr);
         m_run.reset();
+        m_window.reset();
         m_daemon.reset();
     }
 
@@ -349,7 +378,158 @@ private slots:
         QCOMPARE(m_run->sink->count(u"Duplicate message found, not notifiying"_s), 1);
     }
 
+    // A tapped alert opens wherever the member is, with the window brought forward first, one step to
+    // "/home" and one load of its detail (by the inbox page, as in the program); Back returns to where
+    // the member was.
+    void wiredAlertTapOpensItWherever_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("selected"); // the alert shown before, if any
+        QTest::addColumn<QString>("above");    // a page above home, if any
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("home tab") << 0 << QString() << QString() << false;
+        QTest::newRow("settings tab") << 2 << QString() << QString() << false;
+        QTest::newRow("another alert's page") << 1 << u"m1"_s << QString() << false;
+        QTest::newRow("the inbox list") << 1 << QString() << QString() << false;
+        QTest::newRow("a settings page above home") << 2 << QString() << u"/about"_s << false;
+        QTest::newRow("window hidden in the tray") << 2 << QString() << QString() << true;
+    }
+    void wiredAlertTapOpensItWherever()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, selected);
+        QFETCH(QString, above);
+        QFETCH(bool, hidden);
+        serveTwoAlerts();
+        showInboxPage();
+        container().notifier(ql::home::homeTabProvider)->setState(tab);
+        if (!selected.isEmpty()) {
+            m_inbox->select(selected);
+            QVERIFY(ql::test::spinUntil([&] { return detailLoads(selected) == 1; }, 10s));
+        }
+        if (!above.isEmpty())
+            ql::test::run(m_run->router->push(above));
+        if (hidden)
+            m_window->hide();
+        m_run->server->clear();
+        m_window->calls.clear();
+
+        tap(uR"({"accountId":"acc-1","messageId":"m2"})"_s);
+        QVERIFY(ql::test::spinUntil([&] { return detailLoads(u"m2"_s) == 1; }, 10s));
+        QCOMPARE(m_inbox->selectedId(), u"m2"_s);
+        QCOMPARE(container().read(ql::home::homeTabProvider), 1);
+        QCOMPARE(m_run->router->location(), u"/home"_s);
+        QCOMPARE(m_run->router->depth(), 1);
+        // The window first, then the navigation.
+        QVERIFY(!m_window->calls.isEmpty());
+        QCOMPARE(m_window->calls.first(), u"show"_s);
+        QVERIFY(m_window->visible);
+        QTest::qWait(100);
+        QCOMPARE(detailLoads(u"m2"_s), 1);
+        QCOMPARE(m_run->listTargets().size(), 1); // one refresh of the inbox
+
+        // Back: the tab and the alert the member had.
+        m_inbox->back();
+        QCOMPARE(container().read(ql::home::homeTabProvider), tab);
+        QCOMPARE(m_inbox->selectedId(), selected);
+        QCOMPARE(container().read(ql::alerts::messageIdProvider).has_value(), !selected.isEmpty());
+        // Back once more leaves that alert for the list.
+        if (!selected.isEmpty()) {
+            m_inbox->back();
+            QVERIFY(!m_inbox->hasSelection());
+            QCOMPARE(container().read(ql::home::homeTabProvider), 1);
+        }
+    }
+
+    // The way back lasts only while the opened alert is shown: an alert the member picks from the list
+    // afterwards goes back to the list, and a second tap on the alert shown keeps the first way back.
+    void wiredWayBackLastsWhileTheOpenedAlertIsShown()
+    {
+        serveTwoAlerts();
+        showInboxPage();
+        container().notifier(ql::home::homeTabProvider)->setState(2);
+        tap(uR"({"accountId":"acc-1","messageId":"m2"})"_s);
+        QVERIFY(ql::test::spinUntil([&] { return m_inbox->selectedId() == u"m2"_s; }, 10s));
+        tap(uR"({"accountId":"acc-1","messageId":"m2"})"_s);
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 2 && m_run->listTargets().size() == 3; }, 10s));
+        m_inbox->back();
+        QCOMPARE(container().read(ql::home::homeTabProvider), 2);
+        QVERIFY(!m_inbox->hasSelection());
+
+        tap(uR"({"accountId":"acc-1","messageId":"m2"})"_s);
+        QVERIFY(ql::test::spinUntil([&] { return m_inbox->selectedId() == u"m2"_s; }, 10s));
+        m_inbox->select(u"m1"_s);
+        m_inbox->back();
+        QCOMPARE(container().read(ql::home::homeTabProvider), 1);
+        QVERIFY(!m_inbox->hasSelection());
+    }
+
+    // The digest's tap with the window closed to the tray: the window comes back first, then the inbox
+    // list shows (not the alert selected before).
+    void wiredDigestTapShowsTheInboxFromTheTray_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("above");
+        QTest::newRow("settings tab") << 2 << QString();
+        QTest::newRow("an alert shown") << 1 << QString();
+        QTest::newRow("a page above home") << 0 << u"/about"_s;
+    }
+    void wiredDigestTapShowsTheInboxFromTheTray()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, above);
+        serveTwoAlerts();
+        showInboxPage();
+        container().notifier(ql::home::homeTabProvider)->setState(tab);
+        if (tab == 1)
+            m_inbox->select(u"m1"_s);
+        if (!above.isEmpty())
+            ql::test::run(m_run->router->push(above));
+        m_window->hide();
+        m_window->calls.clear();
+
+        service()->showNotificationDigest(2);
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
+        QCOMPARE(m_daemon->calls.at(0).summary, u"You have 2 new messages"_s);
+        m_daemon->invokeAction(m_daemon->calls.at(0).id);
+        QVERIFY(ql::test::spinUntil([&] { return container().read(ql::home::homeTabProvider) == 1 && m_window->visible; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == u"/home"_s; }, 10s));
+        QCOMPARE(m_window->calls.first(), u"show"_s);
+        QVERIFY(!m_inbox->hasSelection());
+        QCOMPARE(m_run->router->depth(), 1);
+    }
+
 private:
+    void serveTwoAlerts()
+    {
+        const ql::json::Json first = ql::test::alertJson(u"m1"_s, 1700000000000, u"First"_s);
+        const ql::json::Json second = ql::test::alertJson(u"m2"_s, 1700000100000, u"Second"_s);
+        m_run->server->on("GET", "/api/v2/notifications/messages", Reply::json(200, ql::test::alertsJson({second, first})));
+        m_run->server->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, ql::json::dump(first)));
+        m_run->server->on("GET", "/api/v2/notifications/messages/m2", Reply::json(200, ql::json::dump(second)));
+        ql::test::run(container().notifier(ql::alerts::messageListProvider)->refreshMessages());
+    }
+    /// The inbox page's state, as the communications tab holds it.
+    void showInboxPage()
+    {
+        ql::setQmlProviderContainer(&container());
+        m_inbox = std::make_unique<ql::pages::InboxPageState>();
+    }
+    void tap(const QString& payload)
+    {
+        const int before = m_daemon->calls.size();
+        service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(payload.toUtf8()));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == before + 1; }, 10s));
+        m_daemon->invokeAction(m_daemon->calls.at(before).id);
+    }
+    int detailLoads(const QString& id) const
+    {
+        int count = 0;
+        for (const ql::test::RecordedRequest& request : m_run->server->requests())
+            count += request.method == "GET" && request.path == u"/api/v2/notifications/messages/"_s + id ? 1 : 0;
+        return count;
+    }
+
     ql::ProviderContainer& container() { return m_run->container(); }
     std::shared_ptr<ql::LocalNotificationService> service()
     {
@@ -373,7 +553,9 @@ private:
 
     std::unique_ptr<FakeNotificationDaemon> m_daemon;
     std::shared_ptr<ql::platform::FakeTrayService> m_tray;
+    std::shared_ptr<ql::platform::FakeWindowManager> m_window;
     std::unique_ptr<ql::test::InboxRun> m_run;
+    std::unique_ptr<ql::pages::InboxPageState> m_inbox;
     QMetaObject::Connection m_taps;
     Calls m_calls;
 };

@@ -94,9 +94,10 @@ private slots:
         const QStringList reset{u"alwaysOnTop 0"_s, u"fullScreen 0"_s, u"unmaximize"_s};
         const QStringList fullScreen{u"maximize"_s, u"fullScreen 1"_s, u"show"_s, u"alwaysOnTop 1"_s};
         QTest::newRow("alert while home: to the front, then the inbox") << u"/home"_s << false << front << true;
-        QTest::newRow("alert elsewhere: home first") << u"/about"_s << false << QStringList{u"at /home"_s} + front << true;
+        // The window comes forward before the navigation.
+        QTest::newRow("alert elsewhere: to the front, then home") << u"/about"_s << false << front + QStringList{u"at /home"_s} << true;
         QTest::newRow("alert from an emergency window: restored first")
-            << u"/emergency/m0"_s << false << reset + QStringList{u"at /home"_s} + front << true;
+            << u"/emergency/m0"_s << false << reset + front + QStringList{u"at /home"_s} << true;
         QTest::newRow("imminent threat while home: emergency window, no inbox road")
             << u"/home"_s << true << QStringList{u"at /emergency/m1"_s} + fullScreen << false;
         QTest::newRow("imminent threat over another emergency window")

@@ -14,6 +14,8 @@
 #include "ql_logging/ql_logger.h"
 #include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
+#include "ui/mobile/alert/open_message_handler.h"
+#include "ui/mobile/home/home_state.h"
 #include "ui/mobile/home/home_page_state.h"
 #include "platform/window_manager/fake_window_manager.h"
 #include "ui/mobile/safety/escortline_active.h"
@@ -514,6 +516,56 @@ private slots:
         QTRY_COMPARE(router.location(), u"/safetySetting"_s);
         QVERIFY(!page.onTop());
         QCOMPARE(tip.size(), 1);
+    }
+
+    // An alert opened before the tip is answered (from a notification, or by itself as a high-priority
+    // alert) stands above the tip: the tip waits until the member leaves the alert, by Back or by
+    // another tab.
+    void safetyTipWaitsForAnOpenedAlert_data()
+    {
+        QTest::addColumn<bool>("highPriority");
+        QTest::addColumn<bool>("leaveByTab");
+        QTest::newRow("tapped alert, Back") << false << false;
+        QTest::newRow("high-priority alert, Back") << true << false;
+        QTest::newRow("tapped alert, home tab") << false << true;
+    }
+    void safetyTipWaitsForAnOpenedAlert()
+    {
+        QFETCH(bool, highPriority);
+        QFETCH(bool, leaveByTab);
+        PageRun run;
+        run.home->setOrgSettings(settings());
+        run.lookup->country = std::nullopt;
+        ql::router::AppRouter& router = *run.home->router;
+        ql::test::run(router.go(u"/home"_s));
+        ql::home::HomePageState page(run.c());
+        QSignalSpy onTop(&page, &ql::home::HomePageState::onTopChanged);
+        page.start();
+        run.push().gate.open();
+        QVERIFY(page.tipPending());
+        QVERIFY(page.onTop());
+
+        ql::alerts::OpenOptions options;
+        options.highPriority = highPriority;
+        ql::test::run(run.c().read(ql::alerts::openMessageProvider)->open(u"m1"_s, options));
+        QCOMPARE(run.c().read(ql::home::homeTabProvider), 1);
+        QVERIFY(!page.onTop());
+        QVERIFY(page.tipPending());
+
+        if (leaveByTab) {
+            run.c().notifier(ql::alerts::messageIdProvider)->setState(std::nullopt);
+            run.c().notifier(ql::home::homeTabProvider)->setState(0);
+        } else {
+            QVERIFY(ql::alerts::returnFromOpenedAlert(run.c().read(ql::screenRefProvider), u"m1"_s));
+            QCOMPARE(run.c().read(ql::home::homeTabProvider), 0);
+        }
+        QVERIFY(page.onTop());
+        QVERIFY(page.tipPending());
+        QCOMPARE(onTop.size(), 2);
+
+        // The inbox list without an alert does not hold the tip back.
+        run.c().notifier(ql::home::homeTabProvider)->setState(1);
+        QVERIFY(page.onTop());
     }
 
     void dialogTexts()

@@ -9,10 +9,13 @@
 #include "ql_secure_messaging/state/ql_content_state.h"
 #include "kernel/providers/screen_ref.h"
 #include "kit/task_outcome.h"
+#include "platform/tray/fake_tray_service.h"
+#include "platform/window_manager/fake_window_manager.h"
 #include "router/route_table.h"
 #include "router/router_providers.h"
 #include "startup/desktop_overrides.h"
 #include "startup/service_wiring.h"
+#include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/open_message_handler.h"
 #include "ui/mobile/home/home_state.h"
 
@@ -49,6 +52,7 @@ class TestServiceWiring : public QObject {
 
     std::unique_ptr<ql::ProviderContainer> m_container;
     std::shared_ptr<ql::router::AppRouter> m_router;
+    std::shared_ptr<ql::platform::FakeWindowManager> m_window;
     Opened m_opened;
 
     void make(WiringMade made)
@@ -72,6 +76,13 @@ class TestServiceWiring : public QObject {
                 return std::make_shared<RecordingWiredOpener>(ref, opened);
             }));
         overrides.push_back(ql::router::appRouterProvider.overrideWithValue(m_router));
+        // A window and a tray of the test's own: the inbox tab brings the window forward.
+        m_window = std::make_shared<ql::platform::FakeWindowManager>();
+        m_window->becomeReady();
+        overrides.push_back(ql::platform::windowManagerProvider.overrideWithValue(m_window));
+        overrides.push_back(ql::platform::trayServiceProvider.overrideWithValue(std::make_shared<ql::platform::FakeTrayService>()));
+        if (made != WiringMade::DesktopOverrides)
+            overrides.push_back(ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
         m_container = std::make_unique<ql::ProviderContainer>(std::move(overrides));
     }
 
@@ -107,9 +118,10 @@ private slots:
         QCOMPARE(failsUnwired([&] { ql::test::run(showInbox(ref)); }), !wired);
         QCOMPARE(m_container->read(ql::home::homeTabProvider), wired ? 1 : 0);
         QCOMPARE(m_router->location(), wired ? u"/home"_s : QString());
+        QCOMPARE(m_window->calls.contains(u"show"_s), wired);
 
         const auto openAlert = m_container->read(ql::services::openAlertProvider);
-        QCOMPARE(failsUnwired([&] { ql::test::run(openAlert(ref, u"m1"_s, ql::services::AlertOpening {true, true})); }),
+        QCOMPARE(failsUnwired([&] { ql::test::run(openAlert(ref, u"m1"_s, ql::services::AlertOpening {true, true, std::nullopt})); }),
                  !wired);
         QCOMPARE(*m_opened, wired ? QStringList {u"m1 high imminent"_s} : QStringList {});
 

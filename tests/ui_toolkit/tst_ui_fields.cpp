@@ -3,6 +3,8 @@
 #include "kit/fake_clock.h"
 #include "kit/task_outcome.h"
 #include "platform_plugins/ql_macos_permission_handler.h"
+#include "ql_localization/localization.h"
+#include "ql_ui_toolkit/action_notice.h"
 #include "ql_ui_toolkit/date_field_state.h"
 #include "ql_ui_toolkit/hidden_feature.h"
 #include "ql_ui_toolkit/html_page.h"
@@ -27,10 +29,12 @@ namespace {
 
 struct RecordingLauncher final : UrlLauncher {
     QList<QUrl> launched;
+    /// False: no application takes the address (no browser, no mail program).
+    bool opens = true;
     bool launch(const QUrl& url) override
     {
         launched.append(url);
-        return true;
+        return opens;
     }
 };
 
@@ -343,6 +347,37 @@ private Q_SLOTS:
         QCOMPARE(launcher.launched.size(), opened ? 1 : 0);
         if (opened)
             QCOMPARE(launcher.launched.constFirst(), QUrl(address));
+    }
+
+    // An address no application took: the member is told, with the address to copy; an address that
+    // opened, or one refused before any application was asked, tells nothing.
+    void desktopOpenerTellsWhatNoApplicationOpened_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("copyText"); // empty: no notice
+        QTest::newRow("https, no browser") << u"https://travel.example.org/advisories?c=US"_s << false
+                                           << u"https://travel.example.org/advisories?c=US"_s;
+        QTest::newRow("mailto, no mail program") << u"mailto:help@example.org"_s << false << u"help@example.org"_s;
+        QTest::newRow("tel, no dialler") << u"tel:+15551234"_s << false << u"+15551234"_s;
+        QTest::newRow("https, opened") << u"https://example.org"_s << true << QString();
+        QTest::newRow("refused scheme") << u"file:///etc/passwd"_s << false << QString();
+    }
+    void desktopOpenerTellsWhatNoApplicationOpened()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opens);
+        QFETCH(QString, copyText);
+        RecordingLauncher launcher;
+        launcher.opens = opens;
+        QSignalSpy told(&ql::ui::ActionNotice::instance(), &ql::ui::ActionNotice::told);
+        DesktopOpenUriHandler(&launcher).open(u"Travel Advisories"_s, address);
+        QCOMPARE(told.size(), copyText.isEmpty() ? 0 : 1);
+        if (copyText.isEmpty())
+            return;
+        QCOMPARE(told.first().at(0).toString(), ql::Localization::current().linkNotOpened());
+        QVERIFY(told.first().at(0).toString().contains(u"Copy the address"_s));
+        QCOMPARE(told.first().at(1).toString(), copyText);
     }
 
     void desktopOpenerFailsOnAnUnreadableAddress()

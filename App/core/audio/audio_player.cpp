@@ -5,6 +5,8 @@
 
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QTimer>
@@ -146,6 +148,11 @@ void QtAudioPlayer::play()
 void QtAudioPlayer::stop()
 {
     m_player->stop();
+}
+
+bool QtAudioPlayer::hasOutput() const
+{
+    return !QMediaDevices::audioOutputs().isEmpty();
 }
 
 QCoro::Task<void> FakeAudioPlayer::setAudioSource(std::shared_ptr<const BufferAudioSource> source)

@@ -29,6 +29,8 @@ public:
     /// Starts playing the taken sound (not waited for).
     virtual void play() = 0;
     virtual void stop() = 0;
+    /// Whether the computer has a sound output to play on (without a sound server it has none).
+    virtual bool hasOutput() const { return true; }
 };
 
 /// The player over Qt Multimedia: the source is read as a random-access device.
@@ -43,6 +45,7 @@ public:
     QCoro::Task<void> setAudioSource(std::shared_ptr<const BufferAudioSource> source) override;
     void play() override;
     void stop() override;
+    bool hasOutput() const override;
 
     /// The media player, for tests that follow its state.
     QMediaPlayer* mediaPlayer() const { return m_player.get(); }
@@ -61,11 +64,14 @@ public:
     QCoro::Task<void> setAudioSource(std::shared_ptr<const BufferAudioSource> source) override;
     void play() override { ++plays; }
     void stop() override { ++stops; }
+    bool hasOutput() const override { return !noOutput; }
 
     QList<QByteArray> sources;
     int plays = 0;
     int stops = 0;
     bool failing = false;
+    /// No sound output, as on a computer without a sound server.
+    bool noOutput = false;
 };
 
 /// One player, made when a page first watches it, stopped and released when nothing watches it any

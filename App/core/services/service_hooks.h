@@ -3,6 +3,7 @@
 // What the device services ask of the features, as hooks the app's wiring fills (start-up and shell):
 // the services know no feature. A hook nobody filled fails with StateError when it is called.
 
+#include "kernel/json/number.h"
 #include "kernel/providers/provider.h"
 #include "platform/push/push_client.h"
 
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace ql::services {
 
@@ -19,9 +21,12 @@ namespace ql::services {
 struct AlertOpening {
     bool highPriority = false;
     bool imminentThreat = false;
+    /// The incident the alert is opened from (the incident page's rows).
+    std::optional<json::Number> incidentId;
 };
 
-/// Opens one alert by id (the inbox's alert opener).
+/// Opens one alert by id, wherever the member is: the app's one alert opener. Features open alerts
+/// through it, never through an opener of their own.
 using OpenAlert = std::function<QCoro::Task<void>(Ref, QString, AlertOpening)>;
 extern const Provider<OpenAlert> openAlertProvider;
 

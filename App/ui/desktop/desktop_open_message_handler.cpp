@@ -2,9 +2,11 @@
 
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
+#include "ql_logging/log.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
 #include "ui/desktop/desktop_manager.h"
+#include "ui/mobile/alert/message_list.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,23 +19,26 @@ const QString kOpenerHome = u"/home"_s;
 QCoro::Task<void> DesktopOpenMessageHandler::open(QString messageId, alerts::OpenOptions options)
 {
     const Ref ref = m_ref;
+    Log::d(u"OpenMessageHandler"_s, u"open: "_s + messageId);
     const auto router = ref.read(router::appRouterProvider);
     const auto window = ref.read(desktopManagerProvider);
     const QString location = router->location();
-    if (location != kOpenerHome) {
-        if (location.startsWith(u"/emergency"_s))
-            co_await window->resetWindowSize();
-        co_await router->go(kOpenerHome);
-    }
+    if (location.startsWith(u"/emergency"_s))
+        co_await window->resetWindowSize();
     if (options.imminentThreat) {
+        if (location != kOpenerHome)
+            co_await router->go(kOpenerHome);
         co_await router->push(u"/emergency/"_s + messageId);
         co_await window->setWindowFullScreen();
         co_return;
     }
+    // The window first (shown, raised, also from the tray), then one step to "/home": the home page at
+    // the bottom of the stack stays, the pages above it go.
     co_await window->bringToFront();
-    // The inbox road runs on its own; the opener's caller does not wait for the inbox. Its own step to
-    // "/home" finds the home page shown and leaves it as it is.
-    spawn(OpenMessageHandler::open(std::move(messageId), std::move(options)));
+    co_await router->go(kOpenerHome);
+    selectInInbox(messageId, options);
+    // The caller does not wait for the inbox.
+    spawn(ref.notifier(alerts::messageListProvider)->refreshMessages());
 }
 
 } // namespace ql::desktop

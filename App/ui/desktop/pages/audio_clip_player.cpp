@@ -3,7 +3,9 @@
 #include "core/audio/audio_player.h"
 #include "core/audio/buffer_audio_source.h"
 #include "kernel/async/spawn.h"
+#include "ql_localization/localization.h"
 #include "ql_logging/log.h"
+#include "ql_ui_toolkit/action_notice.h"
 
 #include <QMediaPlayer>
 #include <QPointer>
@@ -48,6 +50,13 @@ std::shared_ptr<audio::AudioPlayer> AudioClipPlayer::player()
 void AudioClipPlayer::play(const QByteArray& bytes)
 {
     const auto target = player();
+    if (!target->hasOutput()) {
+        // Playing would show "Playing" and make no sound: the member is told why instead.
+        Log::w(u"Audio widget"_s, u"Failed to play audio: no sound output"_s);
+        stop();
+        ui::ActionNotice::instance().tell(Localization::current().audioNotPlayed());
+        return;
+    }
     const std::uint64_t generation = ++m_generation;
     setPlaying(true);
     QPointer<AudioClipPlayer> self(this);

@@ -6,9 +6,11 @@
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/desktop/pages/pending_action.h"
 #include "kernel/async/spawn.h"
+#include "kernel/providers/screen_ref.h"
 #include "ui/mobile/alert/components/message_details.h"
 #include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
+#include "ui/mobile/alert/open_message_handler.h"
 
 #include <algorithm>
 
@@ -166,6 +168,8 @@ void InboxPageState::select(const QString& messageId)
             break;
         }
     }
+    // The member chose an alert: Back no longer leads to where an opened alert came from.
+    m_container->notifier(alerts::alertReturnProvider)->setState(std::nullopt);
     m_container->notifier(alerts::messageIdProvider)->setState(alerts::MessageId {messageId, incident, false, std::nullopt});
 }
 
@@ -177,11 +181,17 @@ void InboxPageState::back()
         selection->setState(alerts::MessageId {current->messageId, current->incidentId, false, std::nullopt});
         return;
     }
-    selection->setState(std::nullopt);
+    clearSelection();
 }
 
 void InboxPageState::clearSelection()
 {
+    // An alert the opener showed goes back to where the member was (another tab, another alert).
+    const std::optional<alerts::MessageId> current = m_container->read(alerts::messageIdProvider);
+    if (current && !current->showIncident
+        && alerts::returnFromOpenedAlert(m_container->read(screenRefProvider), current->messageId))
+        return;
+    m_container->notifier(alerts::alertReturnProvider)->setState(std::nullopt);
     m_container->notifier(alerts::messageIdProvider)->setState(std::nullopt);
 }
 

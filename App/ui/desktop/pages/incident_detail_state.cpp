@@ -1,11 +1,12 @@
 #include "ui/desktop/pages/incident_detail_state.h"
 
+#include "core/services/service_hooks.h"
 #include "kernel/async/spawn.h"
 #include "kernel/json/number.h"
+#include "kernel/providers/screen_ref.h"
 #include "ui/desktop/pages/alert_card_data.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/mobile/alert/components/incident_detail.h"
-#include "ui/mobile/alert/open_message_handler.h"
 
 using namespace Qt::StringLiterals;
 
@@ -88,12 +89,13 @@ void IncidentDetailState::open(const QString& messageId)
 {
     if (!m_container)
         return;
-    alerts::OpenOptions options;
+    services::AlertOpening opening;
     bool whole = false;
     const qint64 number = m_idText.toLongLong(&whole);
     if (whole)
-        options.incidentId = data::ValueNumber(json::Number(number));
-    spawn(m_container->read(alerts::openMessageProvider)->open(messageId, options));
+        opening.incidentId = json::Number(number);
+    const Ref ref = m_container->read(screenRefProvider);
+    spawn(m_container->read(services::openAlertProvider)(ref, messageId, opening));
 }
 
 } // namespace ql::pages

@@ -26,6 +26,19 @@ struct MessageId {
 /// The selected alert, or none. App-wide; every change notifies, even to an equal selection.
 extern const StateProvider<std::optional<MessageId>> messageIdProvider;
 
+/// Where the member was when the alert opener showed an alert: Back from that alert goes back there.
+struct AlertReturn {
+    /// The alert the opener showed.
+    QString openedId;
+    /// The home tab shown before it.
+    int tab = 0;
+    /// The alert selected before it, if any.
+    std::optional<MessageId> selection;
+};
+
+/// The way back from the alert the opener showed last; none once the member went elsewhere.
+extern const StateProvider<std::optional<AlertReturn>> alertReturnProvider;
+
 /// App-wide; each change asks the inbox list to scroll back to its top.
 extern const StateProvider<bool> scrollToTopProvider;
 

@@ -1,12 +1,12 @@
 #include "ui/mobile/alert/message_list.h"
 
 #include "core/error_handling/exception_handler.h"
+#include "core/services/service_hooks.h"
 #include "data/repositories/message_repository_impl.h"
 #include "kernel/async/spawn.h"
 #include "kernel/clock_provider.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
-#include "ui/mobile/alert/open_message_handler.h"
 
 #include <QSet>
 
@@ -269,11 +269,11 @@ QCoro::Task<void> MessageList::openLastestRecentUnreadPriorityMessage(QList<Mess
     const MessageDetailEntityPtr detail = co_await repository->getMessageDetail((*first)->id.value_or(QString()));
     if (!mounted())
         co_return;
-    const auto opener = m_ref.read(openMessageProvider);
-    co_await opener->open(detail->id.value_or(QString()),
-                          OpenOptions {.highPriority = detail->priority.value_or(false),
-                                       .imminentThreat = detail->ittl.value_or(false),
-                                       .incidentId = std::nullopt});
+    services::AlertOpening opening;
+    opening.highPriority = detail->priority.value_or(false);
+    opening.imminentThreat = detail->ittl.value_or(false);
+    const services::OpenAlert openAlert = m_ref.read(services::openAlertProvider);
+    co_await openAlert(m_ref, detail->id.value_or(QString()), opening);
 }
 
 const NotifierProvider<MessageList> messageListProvider(

@@ -32,8 +32,16 @@ public:
     virtual QCoro::Task<void> open(QString messageId, OpenOptions options = {});
 
 protected:
+    /// The inbox's part of an opening, on the home page already shown: the way back remembered (the tab
+    /// and the selection the member had), the communications tab, the alert selected.
+    void selectInInbox(const QString& messageId, const OpenOptions& options);
+
     Ref m_ref;
 };
+
+/// Back from the alert the opener showed: when `messageId` is that alert, the tab and the selection the
+/// member had before come back and true is returned; otherwise nothing changes.
+bool returnFromOpenedAlert(Ref ref, const QString& messageId);
 
 /// The alert opener of the run: the inbox road, replaced by the desktop's at start-up.
 extern const Provider<std::shared_ptr<OpenMessageHandler>> openMessageProvider;

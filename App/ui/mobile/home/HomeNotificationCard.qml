@@ -87,6 +87,7 @@ Item {
                 ImageViewItem {
                     objectName: "carouselImage"
                     anchors.fill: parent
+                    enlarges: false
                     imageId: root.message.imageId || ""
                 }
             }

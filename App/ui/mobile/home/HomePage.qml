@@ -88,7 +88,7 @@ Rectangle {
     }
 
     // The safety-settings tip: one at a time, shown only while this page is the top page (never over
-    // the emergency window or a page pushed above); it waits for the page to come back on top.
+    // the emergency window, a page pushed above or an alert shown); it waits for the page to come back on top.
     QLCustomSizeDialog {
         id: safetyTip
         objectName: "safetyTipPopup"

@@ -41,6 +41,13 @@ Column {
         }
 
         onCurrentIndexChanged: if (root.tabState) root.tabState.sliderIndex = currentIndex
+        // Pages laid out before the final width (the first frame of a start) are put back in the middle.
+        onWidthChanged: Qt.callLater(pages.centreCurrent)
+        onCountChanged: Qt.callLater(pages.centreCurrent)
+        function centreCurrent() {
+            if (count > 0)
+                positionViewAtIndex(currentIndex, ListView.SnapPosition)
+        }
         // Past the last page comes the first, before the first the last.
         onDragEnded: {
             if (!root.several)

@@ -16,6 +16,7 @@ namespace ql::home {
 
 QCoro::Task<void> handleNavigation(Ref ref, int index)
 {
+    ref.notifier(alerts::alertReturnProvider)->setState(std::nullopt);
     ref.notifier(alerts::messageIdProvider)->setState(std::nullopt);
     if (index == kSosIndex) {
         co_await safety::clickSystemSOS(ref);

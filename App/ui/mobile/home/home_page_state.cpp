@@ -128,14 +128,21 @@ void HomePageState::start()
 void HomePageState::followTopPage()
 {
     const auto router = m_container->read(router::appRouterProvider);
-    const auto update = [this, router = router.get()] {
-        const bool onTop = router->location() == u"/home"_s;
+    ProviderContainer* container = m_container;
+    const auto update = [this, container, router = router.get()] {
+        // An alert shown in the communications tab (opened from a notification, or by itself) is above
+        // the home page as well: the tip waits until the member leaves it.
+        const bool alertShown =
+            container->read(homeTabProvider) == 1 && container->read(alerts::messageIdProvider).has_value();
+        const bool onTop = router->location() == u"/home"_s && !alertShown;
         if (onTop == m_onTop)
             return;
         m_onTop = onTop;
         Q_EMIT onTopChanged();
     };
     m_linkConnections.append(connect(router.get(), &router::AppRouter::locationChanged, this, update));
+    m_shownAlert.push_back(container->listen(homeTabProvider, [update](const auto&, const auto&) { update(); }));
+    m_shownAlert.push_back(container->listen(alerts::messageIdProvider, [update](const auto&, const auto&) { update(); }));
     update();
 }
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ql {
 class L10n;
@@ -62,7 +63,8 @@ class HomePageState : public QObject, public QQmlParserStatus {
     /// The safety-settings tip waits to be answered (at most one page of the run holds one at a time).
     Q_PROPERTY(bool tipPending READ tipPending NOTIFY tipChanged)
     Q_PROPERTY(QString tipOrganization READ tipOrganization NOTIFY tipChanged)
-    /// The home page is the top page ("/home" is the router's location): only then is its tip shown.
+    /// The home page is the top page ("/home" is the router's location, no alert shown in the
+    /// communications tab): only then is its tip shown.
     Q_PROPERTY(bool onTop READ onTop NOTIFY onTopChanged)
 
 public:
@@ -119,6 +121,7 @@ private:
     bool m_onTop = true;
     QList<QMetaObject::Connection> m_linkConnections;
     QList<QMetaObject::Connection> m_pushSubscriptions;
+    std::vector<Subscription> m_shownAlert;
     std::unique_ptr<SosCountdownReaction> m_sosReaction;
     std::unique_ptr<EscortlineCountdownReaction> m_journeyReaction;
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/location/location_services.h"
+#include "core/services/service_hooks.h"
 #include "kernel/async/spawn.h"
+#include "kernel/providers/screen_ref.h"
 #include "kernel/qml_setup.h"
 #include "ql_logging/log.h"
 #include "ql_ui_toolkit/busy_action.h"
@@ -11,7 +13,6 @@
 #include "router/router_providers.h"
 #include "ui/desktop/pages/alert_card_data.h"
 #include "ui/mobile/alert/message_list.h"
-#include "ui/mobile/alert/open_message_handler.h"
 #include "ui/mobile/home/home_logo.h"
 #include "ui/mobile/home/home_parts.h"
 #include "ui/mobile/home/home_state.h"
@@ -222,10 +223,11 @@ void HomeTabState::openMessage(const QString& messageId)
         return;
     for (const data::MessageDetailEntityPtr& message : m_unread) {
         if (message->id == messageId) {
-            spawn(m_container->read(alerts::openMessageProvider)
-                      ->open(messageId, alerts::OpenOptions {.highPriority = message->priority.value_or(false),
-                                                             .imminentThreat = message->ittl.value_or(false),
-                                                             .incidentId = std::nullopt}));
+            services::AlertOpening opening;
+            opening.highPriority = message->priority.value_or(false);
+            opening.imminentThreat = message->ittl.value_or(false);
+            const Ref ref = m_container->read(screenRefProvider);
+            spawn(m_container->read(services::openAlertProvider)(ref, messageId, opening));
             return;
         }
     }

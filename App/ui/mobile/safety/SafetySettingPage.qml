@@ -253,7 +253,7 @@ Rectangle {
                 bottomPadding: 20
                 leftPadding: 4
                 rightPadding: 4
-                wrapMode: Text.WordWrap
+                wrapMode: Text.Wrap
                 text: Localization.l10n.safetyPhoneNumberTip
                 color: QLTheme.theme.colors.onSurfaceVariant
                 font: QLTheme.theme.font("bodyMedium")
@@ -321,7 +321,7 @@ Rectangle {
                 topPadding: 8
                 leftPadding: 4
                 rightPadding: 4
-                wrapMode: Text.WordWrap
+                wrapMode: Text.Wrap
                 text: Localization.l10n.emergencyLocationTip
                 color: QLTheme.theme.colors.onSurfaceVariant
                 font: QLTheme.theme.font("bodyMedium")

@@ -1,13 +1,13 @@
 #include "ui/mobile/support/demo_alerts.h"
 
 #include "core/services/local_notification_service.h"
+#include "core/services/service_hooks.h"
 #include "data/repositories/message_repository_impl.h"
 #include "kernel/clock.h"
 #include "kernel/clock_provider.h"
 #include "kernel/providers/provider_container.h"
 #include "kernel/random_source.h"
 #include "platform/window_manager/window_manager.h"
-#include "ui/mobile/alert/open_message_handler.h"
 
 #include <cmath>
 
@@ -29,10 +29,11 @@ public:
 
     QCoro::Task<void> open(QString messageId, bool highPriority, bool imminentThreat) override
     {
-        alerts::OpenOptions options;
-        options.highPriority = highPriority;
-        options.imminentThreat = imminentThreat;
-        co_await m_ref.read(alerts::openMessageProvider)->open(messageId, options);
+        services::AlertOpening opening;
+        opening.highPriority = highPriority;
+        opening.imminentThreat = imminentThreat;
+        const services::OpenAlert openAlert = m_ref.read(services::openAlertProvider);
+        co_await openAlert(m_ref, messageId, opening);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "ql_logging/log.h"
 #include "ql_ui_toolkit/busy_action.h"
 #include "ql_ui_toolkit/open_uri_handler.h"
+#include "ql_ui_toolkit/action_notice.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "router/router_providers.h"
 #include "ui/mobile/safety/country_report_provider.h"
@@ -70,8 +71,10 @@ void SegmentActions::openAddress(const QString& address)
         Log::w(kSegmentDetailsTag, u"No map search address is configured"_s);
         return;
     }
-    if (!ui::UrlLauncher::instance().launch(url))
+    if (!ui::UrlLauncher::instance().launch(url)) {
         Log::e(kSegmentDetailsTag, u"Open hotel address failed"_s);
+        ui::tellLinkNotOpened(url);
+    }
 }
 
 void SegmentActions::callPhone(const QString& number)
@@ -79,8 +82,10 @@ void SegmentActions::callPhone(const QString& number)
     const QUrl url = telAddress(number);
     if (url.isEmpty())
         return;
-    if (!ui::UrlLauncher::instance().launch(url))
+    if (!ui::UrlLauncher::instance().launch(url)) {
         Log::e(kSegmentDetailsTag, u"Call hotel phone number failed "_s + number);
+        ui::tellLinkNotOpened(url);
+    }
 }
 
 } // namespace ql::travel
