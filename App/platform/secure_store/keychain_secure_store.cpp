@@ -12,6 +12,7 @@
 
 #include <coroutine>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -118,9 +119,14 @@ KeychainSecureStore::KeychainSecureStore(QString serviceName)
 {
 }
 
-QCoro::Task<std::optional<QString>> KeychainSecureStore::readEntry(QString key)
+// The store's coroutines take the service name by value and never use the store object after they
+// start: a caller may drop the store while a keychain job is still running, and the job then ends on
+// its own.
+namespace {
+
+QCoro::Task<std::optional<QString>> readEntry(QString service, QString key)
 {
-    auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
+    auto job = makeJob<QKeychain::ReadPasswordJob>(service, key);
     co_await run(job.get());
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
@@ -129,31 +135,31 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::readEntry(QString key)
     co_return job->textData();
 }
 
-QCoro::Task<void> KeychainSecureStore::writeEntry(QString key, QString value)
+QCoro::Task<void> writeEntry(QString service, QString key, QString value)
 {
-    auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
+    auto job = makeJob<QKeychain::WritePasswordJob>(service, key);
     job->setTextData(value);
     co_await run(job.get());
     if (job->error() != QKeychain::NoError)
         throwJobError(*job);
 }
 
-QCoro::Task<void> KeychainSecureStore::deleteEntry(QString key)
+QCoro::Task<void> deleteEntry(QString service, QString key)
 {
-    auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
+    auto job = makeJob<QKeychain::DeletePasswordJob>(service, key);
     co_await run(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throwJobError(*job);
 }
 
-QCoro::Task<QStringList> KeychainSecureStore::loadIndex()
+QCoro::Task<QStringList> loadIndex(QString service)
 {
-    const std::optional<QString> text = co_await readEntry(indexKey());
+    const std::optional<QString> text = co_await readEntry(service, KeychainSecureStore::indexKey());
     QStringList keys;
     if (text) {
         const QJsonArray array = QJsonDocument::fromJson(text->toUtf8()).array();
         for (const QJsonValue& value : array) {
-            if (value.isString() && value.toString() != indexKey())
+            if (value.isString() && value.toString() != KeychainSecureStore::indexKey())
                 keys.append(value.toString());
         }
     }
@@ -162,68 +168,54 @@ QCoro::Task<QStringList> KeychainSecureStore::loadIndex()
     co_return keys;
 }
 
-QCoro::Task<void> KeychainSecureStore::saveIndex(QStringList keys)
+QCoro::Task<void> saveIndex(QString service, QStringList keys)
 {
     QJsonArray array;
     for (const QString& key : keys)
         array.append(key);
-    co_await writeEntry(indexKey(), QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
-}
-
-QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
-{
-    co_return co_await readEntry(key);
+    const QString text = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    co_await writeEntry(service, KeychainSecureStore::indexKey(), text);
 }
 
 // The key goes into the list before its entry is written: a list naming a missing entry is harmless,
 // an entry the list does not name would never be found again.
-QCoro::Task<void> KeychainSecureStore::writeLocked(QString key, QString value)
+QCoro::Task<void> writeLocked(QString service, QString key, QString value)
 {
-    if (key != indexKey()) {
-        QStringList keys = co_await loadIndex();
+    if (key != KeychainSecureStore::indexKey()) {
+        QStringList keys = co_await loadIndex(service);
         if (!keys.contains(key)) {
             keys.append(key);
             keys.sort();
-            co_await saveIndex(keys);
+            co_await saveIndex(service, keys);
         }
     }
-    co_await writeEntry(key, value);
+    co_await writeEntry(service, key, value);
 }
 
-QCoro::Task<void> KeychainSecureStore::write(QString key, std::optional<QString> value)
+QCoro::Task<void> removeLocked(QString service, QString key)
 {
-    if (!value) {
-        co_await remove(key);
-        co_return;
-    }
-    const std::shared_ptr<SecureStoreIndexLock> lock = indexLockFor(m_service);
-    co_await SecureStoreIndexTurn{lock.get()};
-    std::exception_ptr failure;
-    try {
-        co_await writeLocked(key, *value);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    lock->release();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-QCoro::Task<void> KeychainSecureStore::removeLocked(QString key)
-{
-    co_await deleteEntry(key);
-    QStringList keys = co_await loadIndex();
+    co_await deleteEntry(service, key);
+    QStringList keys = co_await loadIndex(service);
     if (keys.removeAll(key) > 0)
-        co_await saveIndex(keys);
+        co_await saveIndex(service, keys);
 }
 
-QCoro::Task<void> KeychainSecureStore::remove(QString key)
+QCoro::Task<void> deleteAllLocked(QString service)
 {
-    const std::shared_ptr<SecureStoreIndexLock> lock = indexLockFor(m_service);
+    const QStringList keys = co_await loadIndex(service);
+    for (const QString& key : keys)
+        co_await deleteEntry(service, key);
+    co_await deleteEntry(service, KeychainSecureStore::indexKey());
+}
+
+// Runs one change of the service's entries under the service's lock.
+QCoro::Task<void> underIndexLock(QString service, std::function<QCoro::Task<void>()> change)
+{
+    const std::shared_ptr<SecureStoreIndexLock> lock = indexLockFor(service);
     co_await SecureStoreIndexTurn{lock.get()};
     std::exception_ptr failure;
     try {
-        co_await removeLocked(key);
+        co_await change();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -232,39 +224,56 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<QMap<QString, QString>> KeychainSecureStore::readAll()
+QCoro::Task<void> removeEntry(QString service, QString key)
 {
-    const QStringList keys = co_await loadIndex();
+    std::function<QCoro::Task<void>()> change = [service, key] { return removeLocked(service, key); };
+    co_await underIndexLock(service, std::move(change));
+}
+
+QCoro::Task<QMap<QString, QString>> readAllEntries(QString service)
+{
+    const QStringList keys = co_await loadIndex(service);
     QMap<QString, QString> entries;
     for (const QString& key : keys) {
-        const std::optional<QString> value = co_await readEntry(key);
+        const std::optional<QString> value = co_await readEntry(service, key);
         if (value)
             entries.insert(key, *value);
     }
     co_return entries;
 }
 
-QCoro::Task<void> KeychainSecureStore::deleteAllLocked()
+} // namespace
+
+QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
-    const QStringList keys = co_await loadIndex();
-    for (const QString& key : keys)
-        co_await deleteEntry(key);
-    co_await deleteEntry(indexKey());
+    return readEntry(m_service, std::move(key));
+}
+
+QCoro::Task<void> KeychainSecureStore::write(QString key, std::optional<QString> value)
+{
+    if (!value)
+        return removeEntry(m_service, std::move(key));
+    QString service = m_service;
+    QString text = *value;
+    std::function<QCoro::Task<void>()> change = [service, key, text] { return writeLocked(service, key, text); };
+    return underIndexLock(std::move(service), std::move(change));
+}
+
+QCoro::Task<void> KeychainSecureStore::remove(QString key)
+{
+    return removeEntry(m_service, std::move(key));
+}
+
+QCoro::Task<QMap<QString, QString>> KeychainSecureStore::readAll()
+{
+    return readAllEntries(m_service);
 }
 
 QCoro::Task<void> KeychainSecureStore::deleteAll()
 {
-    const std::shared_ptr<SecureStoreIndexLock> lock = indexLockFor(m_service);
-    co_await SecureStoreIndexTurn{lock.get()};
-    std::exception_ptr failure;
-    try {
-        co_await deleteAllLocked();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    lock->release();
-    if (failure)
-        std::rethrow_exception(failure);
+    const QString service = m_service;
+    std::function<QCoro::Task<void>()> change = [service] { return deleteAllLocked(service); };
+    return underIndexLock(service, std::move(change));
 }
 
 const Provider<std::shared_ptr<SecureStore>> secureStorageProvider(
