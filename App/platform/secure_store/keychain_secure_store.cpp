@@ -1,8 +1,9 @@
 #include "platform/secure_store/keychain_secure_store.h"
 
 #include "kernel/providers/provider_container.h"
-#include "platform_plugins/platform_exception.h"
+#include "platform/secure_store/keychain_trouble.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaEnum>
@@ -37,9 +38,11 @@ QString errorCode(QKeychain::Error error)
     return u"OtherError"_s;
 }
 
-[[noreturn]] void throwJobError(const QKeychain::Job& job)
+// A failed job: the cause is looked for on the session bus, then thrown with the keychain's own text.
+QCoro::Task<void> throwJobError(QKeychain::Error error, QString text, std::chrono::milliseconds took)
 {
-    throw platform_plugins::PlatformException(errorCode(job.error()), job.errorString());
+    const KeychainTrouble trouble = co_await diagnoseKeychain(KeychainFailure{int(error), text, took});
+    throw KeychainUnavailable(trouble, errorCode(error), text);
 }
 
 // Jobs are owned here, not auto-deleted, so their results can be read after the finished signal.
@@ -53,11 +56,14 @@ std::unique_ptr<JobType> makeJob(const QString& service, const QString& key)
     return job;
 }
 
-// start() only schedules the job, so the signal cannot be missed.
-QCoro::Task<void> run(QKeychain::Job* job)
+// start() only schedules the job, so the signal cannot be missed. Gives how long the job took.
+QCoro::Task<std::chrono::milliseconds> run(QKeychain::Job* job)
 {
+    QElapsedTimer timer;
+    timer.start();
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
+    co_return std::chrono::milliseconds(timer.elapsed());
 }
 
 // One lock per service name for the whole process: the list of keys is read, changed and written back
@@ -127,11 +133,11 @@ namespace {
 QCoro::Task<std::optional<QString>> readEntry(QString service, QString key)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(service, key);
-    co_await run(job.get());
+    const std::chrono::milliseconds took = co_await run(job.get());
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
-        throwJobError(*job);
+        co_await throwJobError(job->error(), job->errorString(), took);
     co_return job->textData();
 }
 
@@ -139,17 +145,17 @@ QCoro::Task<void> writeEntry(QString service, QString key, QString value)
 {
     auto job = makeJob<QKeychain::WritePasswordJob>(service, key);
     job->setTextData(value);
-    co_await run(job.get());
+    const std::chrono::milliseconds took = co_await run(job.get());
     if (job->error() != QKeychain::NoError)
-        throwJobError(*job);
+        co_await throwJobError(job->error(), job->errorString(), took);
 }
 
 QCoro::Task<void> deleteEntry(QString service, QString key)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(service, key);
-    co_await run(job.get());
+    const std::chrono::milliseconds took = co_await run(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        throwJobError(*job);
+        co_await throwJobError(job->error(), job->errorString(), took);
 }
 
 QCoro::Task<QStringList> loadIndex(QString service)
