@@ -143,6 +143,7 @@ private slots:
                 throwKeychainFailure(ql::KeychainTrouble(cause));
             co_return;
         });
+        c->read(appStartupProvider);
         for (int i = 0; i < 10; ++i)
             m_clock.advance(30s);
         QCOMPARE(m_attempts, causes.size());

@@ -52,7 +52,8 @@ QCoro::Task<void> childRun(QString mode)
         result = u"other exception | "_s + QString::fromUtf8(e.what());
     }
     if (mode == u"slow"_s) {
-        const ql::KeychainTrouble trouble = co_await ql::diagnoseKeychain({4, u"locked collection"_s, 2s});
+        ql::KeychainFailure slow{4, u"locked collection"_s, 2s};
+        const ql::KeychainTrouble trouble = co_await ql::diagnoseKeychain(std::move(slow));
         result = troubleName(trouble);
     }
     std::printf("RESULT %s\n", result.toUtf8().constData());

@@ -41,7 +41,9 @@ QString errorCode(QKeychain::Error error)
 // A failed job: the cause is looked for on the session bus, then thrown with the keychain's own text.
 QCoro::Task<void> throwJobError(QKeychain::Error error, QString text, std::chrono::milliseconds took)
 {
-    const KeychainTrouble trouble = co_await diagnoseKeychain(KeychainFailure{int(error), text, took});
+    // A named argument: GCC 12 may destroy a temporary built inside a co_await expression twice.
+    KeychainFailure failure{int(error), text, took};
+    const KeychainTrouble trouble = co_await diagnoseKeychain(std::move(failure));
     throw KeychainUnavailable(trouble, errorCode(error), text);
 }
 
@@ -54,6 +56,14 @@ std::unique_ptr<JobType> makeJob(const QString& service, const QString& key)
     job->setInsecureFallback(false);
     job->setKey(key);
     return job;
+}
+
+// Named locals, not temporaries, go into the awaited call (GCC 12).
+QCoro::Task<void> failed(const QKeychain::Job& job, std::chrono::milliseconds took)
+{
+    const QKeychain::Error error = job.error();
+    QString text = job.errorString();
+    co_await throwJobError(error, std::move(text), took);
 }
 
 // start() only schedules the job, so the signal cannot be missed. Gives how long the job took.
@@ -137,7 +147,7 @@ QCoro::Task<std::optional<QString>> readEntry(QString service, QString key)
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
-        co_await throwJobError(job->error(), job->errorString(), took);
+        co_await failed(*job, took);
     co_return job->textData();
 }
 
@@ -147,7 +157,7 @@ QCoro::Task<void> writeEntry(QString service, QString key, QString value)
     job->setTextData(value);
     const std::chrono::milliseconds took = co_await run(job.get());
     if (job->error() != QKeychain::NoError)
-        co_await throwJobError(job->error(), job->errorString(), took);
+        co_await failed(*job, took);
 }
 
 QCoro::Task<void> deleteEntry(QString service, QString key)
@@ -155,12 +165,13 @@ QCoro::Task<void> deleteEntry(QString service, QString key)
     auto job = makeJob<QKeychain::DeletePasswordJob>(service, key);
     const std::chrono::milliseconds took = co_await run(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        co_await throwJobError(job->error(), job->errorString(), took);
+        co_await failed(*job, took);
 }
 
 QCoro::Task<QStringList> loadIndex(QString service)
 {
-    const std::optional<QString> text = co_await readEntry(service, KeychainSecureStore::indexKey());
+    QString index = KeychainSecureStore::indexKey();
+    const std::optional<QString> text = co_await readEntry(service, std::move(index));
     QStringList keys;
     if (text) {
         const QJsonArray array = QJsonDocument::fromJson(text->toUtf8()).array();
@@ -180,7 +191,8 @@ QCoro::Task<void> saveIndex(QString service, QStringList keys)
     for (const QString& key : keys)
         array.append(key);
     const QString text = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    co_await writeEntry(service, KeychainSecureStore::indexKey(), text);
+    QString index = KeychainSecureStore::indexKey();
+    co_await writeEntry(service, std::move(index), text);
 }
 
 // The key goes into the list before its entry is written: a list naming a missing entry is harmless,
@@ -211,7 +223,8 @@ QCoro::Task<void> deleteAllLocked(QString service)
     const QStringList keys = co_await loadIndex(service);
     for (const QString& key : keys)
         co_await deleteEntry(service, key);
-    co_await deleteEntry(service, KeychainSecureStore::indexKey());
+    QString index = KeychainSecureStore::indexKey();
+    co_await deleteEntry(service, std::move(index));
 }
 
 // Runs one change of the service's entries under the service's lock.
