@@ -57,6 +57,11 @@ void QLLocalStorage::init(QString folder)
 
 QCoro::Task<bool> QLLocalStorage::isSecureStorageUsable()
 {
+    return isSecureStorageUsable(nullptr);
+}
+
+QCoro::Task<bool> QLLocalStorage::isSecureStorageUsable(std::exception_ptr* failureOut)
+{
     if (!m_secureStore)
         throw StateError("No secure store: run setupEncryption() first");
     const QString entry = probeEntry();
@@ -70,6 +75,8 @@ QCoro::Task<bool> QLLocalStorage::isSecureStorageUsable()
     }
     if (failure) {
         Log::e(kTag, u"PE:ISSU:Could not write to _secureStorage"_s, failure);
+        if (failureOut)
+            *failureOut = failure;
         co_return false;
     }
     std::optional<QString> value;
@@ -80,6 +87,8 @@ QCoro::Task<bool> QLLocalStorage::isSecureStorageUsable()
     }
     if (failure) {
         Log::e(kTag, u"PE:ISSU:Could not read from _secureStorage"_s, failure);
+        if (failureOut)
+            *failureOut = failure;
         co_return false;
     }
     const bool usable = value == expected;
@@ -158,10 +167,19 @@ QCoro::Task<void> QLLocalStorage::setupEncryption(std::optional<AppLifecycleStat
     m_cipher.reset();
     Log::i(kTag, u"No box cipher set yet: boxes cannot be opened until there is one"_s);
 
-    const bool usable = co_await isSecureStorageUsable();
+    std::exception_ptr probeFailure;
+    const bool usable = co_await isSecureStorageUsable(&probeFailure);
     if (!usable) {
         Log::w(kTag, u"Warning: cannot write then read from secure storage, perhaps device is locked"_s);
-        throw BoxError(u"Cannot read from secure storage, perhaps device is locked."_s);
+        const BoxError error(u"Cannot read from secure storage, perhaps device is locked."_s);
+        if (!probeFailure)
+            throw error;
+        // The keychain's own failure goes along, so that the start-up can name the cause.
+        try {
+            std::rethrow_exception(probeFailure);
+        } catch (...) {
+            std::throw_with_nested(error);
+        }
     }
 
     co_await migrateLegacyKey();

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -62,6 +63,8 @@ public:
     void setIvSource(BoxCipher::IvSource source) { m_ivSource = std::move(source); }
 
 private:
+    // As the public one; the failure that made the store unusable goes to `failure` when given.
+    QCoro::Task<bool> isSecureStorageUsable(std::exception_ptr* failure);
     QCoro::Task<void> migrateLegacyKey();
     void installKey(const QString& keyText);
 

@@ -5,7 +5,7 @@ import Quillorane.Localization
 import Quillorane.Startup
 
 // The start-up screen: progress while the start-up task runs; 5 s after it is first shown the delay
-// text and Exit, and Retry once the task has failed.
+// text (with the cause a failed attempt names below it) and Exit, and Retry once the task has failed.
 AppLoadingWidget {
     id: root
     objectName: "startupScreen"
@@ -24,6 +24,19 @@ AppLoadingWidget {
         text: Localization.l10n.appStartingDelay
         font: QLTheme.theme.font("titleMedium")
         color: QLTheme.theme.textColor("titleMedium")
+    }
+    // What the latest failed attempt names as the cause (a missing or locked keyring), under the notice.
+    Text {
+        objectName: "startupTroubleDetail"
+        visible: root.startup && root.startup.actionsShown && root.startup.troubleDetail.length > 0
+        Layout.fillWidth: true
+        Layout.topMargin: 12
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: root.startup ? root.startup.troubleDetail : ""
+        font: QLTheme.theme.font("bodyMedium")
+        color: QLTheme.theme.textColor("bodyMedium")
     }
     Item { Layout.preferredHeight: 20 }
     // The ring is centred by anchors in a row that the layout places from the first frame: an item

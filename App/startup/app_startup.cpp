@@ -2,6 +2,7 @@
 
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
+#include "platform/secure_store/keychain_trouble.h"
 #include "ql_logging/log.h"
 
 #include <cstdio>
@@ -12,7 +13,13 @@ namespace ql::app {
 
 namespace {
 
-QCoro::Task<void> runAttempt(std::shared_ptr<const StartupConfig> config, std::shared_ptr<bool> disposed, Ref ref)
+// What one start-up task said last: an attempt that fails as the one before it is not said again.
+struct AttemptLog {
+    QString lastLine;
+};
+
+QCoro::Task<void> runAttempt(std::shared_ptr<const StartupConfig> config, std::shared_ptr<bool> disposed,
+                             std::shared_ptr<AttemptLog> log, Ref ref)
 {
     // A discarded instance's pending attempt does nothing.
     if (*disposed)
@@ -20,16 +27,28 @@ QCoro::Task<void> runAttempt(std::shared_ptr<const StartupConfig> config, std::s
     std::exception_ptr failure;
     try {
         co_await config->attempt(ref);
+        if (!*disposed)
+            ref.notifier(startupTroubleProvider)->setState(QString());
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
+    const std::optional<KeychainTrouble> trouble = keychainTroubleOf(failure);
+    const QString cause = trouble ? keychainTroubleText(*trouble) : QString();
+    if (!*disposed)
+        ref.notifier(startupTroubleProvider)->setState(cause);
     // Said where the member's support finds it (the day file, once the loggers exist) and on standard
-    // error, which exists from the start: the start-up screen itself only says it has trouble.
-    const QString text = QString::fromStdString(describe(failure));
-    Log::w(u"Startup"_s, u"Start-up attempt failed: "_s + text, failure);
-    std::fprintf(stderr, "Start-up attempt failed: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    // error, which exists from the start: the start-up screen itself says only that it has trouble, and
+    // the cause under it.
+    QString line = QString::fromStdString(describe(failure));
+    if (!cause.isEmpty())
+        line += u" Cause: "_s + cause;
+    if (line != log->lastLine) {
+        log->lastLine = line;
+        Log::w(u"Startup"_s, u"Start-up attempt failed: "_s + line, failure);
+        std::fprintf(stderr, "Start-up attempt failed: %s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
     std::rethrow_exception(failure);
 }
 
@@ -44,7 +63,10 @@ QCoro::Task<void> appStartup(Ref ref)
         if (config->discard)
             config->discard();
     });
-    std::function<QCoro::Task<void>()> attempt = [config, disposed, ref] { return runAttempt(config, disposed, ref); };
+    auto log = std::make_shared<AttemptLog>();
+    std::function<QCoro::Task<void>()> attempt = [config, disposed, log, ref] {
+        return runAttempt(config, disposed, log, ref);
+    };
     co_await retry<void>(std::move(attempt), startupRetryOptions(*config));
 }
 
@@ -68,5 +90,7 @@ const Provider<std::shared_ptr<const StartupConfig>> startupConfigProvider(
     "startupConfigProvider", [](Ref&) { return std::shared_ptr<const StartupConfig>(); });
 
 const FutureProvider<void> appStartupProvider("appStartupProvider", appStartup);
+
+const StateProvider<QString> startupTroubleProvider("startupTroubleProvider", [](Ref&) { return QString(); });
 
 } // namespace ql::app

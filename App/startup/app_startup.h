@@ -4,6 +4,8 @@
 #include "kernel/providers/provider.h"
 #include "kernel/providers/ref.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,6 +29,10 @@ extern const Provider<std::shared_ptr<const StartupConfig>> startupConfigProvide
 /// again). Invalidating it discards the running instance: its disposed flag is set, `discard` runs,
 /// and any attempt it still starts does nothing.
 extern const FutureProvider<void> appStartupProvider;
+
+/// The cause the start-up's latest failed attempt names (a missing or locked keyring), shown under the
+/// start-up screen's trouble text; empty when it named none or the attempt succeeded.
+extern const StateProvider<QString> startupTroubleProvider;
 
 /// The retry settings of the start-up task.
 RetryOptions startupRetryOptions(const StartupConfig& config);

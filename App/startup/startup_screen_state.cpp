@@ -15,6 +15,11 @@ StartupScreenState::StartupScreenState(ProviderContainer& container, Clock& cloc
     : QObject(parent), m_container(container), m_clock(clock)
 {
     m_subscription = m_container.listen(appStartupProvider, [this](const auto&, const auto&) { update(); });
+    // An attempt can fail (and name its cause) while the start-up task is still being built, when the task
+    // cannot be read: the screen catches up from the event loop.
+    m_troubleSubscription = m_container.listen(startupTroubleProvider, [this](const auto&, const auto&) {
+        QMetaObject::invokeMethod(this, &StartupScreenState::update, Qt::QueuedConnection);
+    });
     update();
 }
 
@@ -26,12 +31,14 @@ void StartupScreenState::update()
     const bool succeeded = value.hasValue();
     const bool failed = value.hasError();
     const QString failure = failed ? QString::fromStdString(describe(value.error())) : QString();
-    if (succeeded == m_succeeded && failed == m_failed && failure == m_failureText)
+    const QString detail = m_container.read(startupTroubleProvider);
+    if (succeeded == m_succeeded && failed == m_failed && failure == m_failureText && detail == m_troubleDetail)
         return;
     const bool justSucceeded = succeeded && !m_succeeded;
     m_succeeded = succeeded;
     m_failed = failed;
     m_failureText = failure;
+    m_troubleDetail = detail;
     emit changed();
     if (justSucceeded)
         emit startupSucceeded();

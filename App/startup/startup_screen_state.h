@@ -16,7 +16,7 @@ namespace ql::app {
 
 /// What the start-up screen shows: the start-up task's state, and whether its actions (delay text, exit
 /// and, after a failure, retry) are shown. They show 5 s after the screen is first shown, running or not,
-/// and stay shown after a retry.
+/// and stay shown after a retry. The cause a failed attempt names shows under the delay text.
 class StartupScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,6 +25,7 @@ class StartupScreenState : public QObject {
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
     Q_PROPERTY(bool actionsShown READ actionsShown NOTIFY changed)
+    Q_PROPERTY(QString troubleDetail READ troubleDetail NOTIFY changed)
 public:
     StartupScreenState(ProviderContainer& container, Clock& clock, QObject* parent = nullptr);
     ~StartupScreenState() override;
@@ -33,6 +34,9 @@ public:
     bool failed() const { return m_failed; }
     QString failureText() const { return m_failureText; }
     bool actionsShown() const { return m_actionsShown; }
+    /// The cause the latest failed attempt named (a missing or locked keyring), shown under the trouble
+    /// text; empty when none was named.
+    QString troubleDetail() const { return m_troubleDetail; }
 
     /// The screen was shown: starts the one 5-second timer (later calls do nothing).
     Q_INVOKABLE void screenShown();
@@ -58,11 +62,13 @@ private:
     ProviderContainer& m_container;
     Clock& m_clock;
     Subscription m_subscription;
+    Subscription m_troubleSubscription;
     bool m_succeeded = false;
     bool m_failed = false;
     bool m_actionsShown = false;
     bool m_timerStarted = false;
     QString m_failureText;
+    QString m_troubleDetail;
     std::function<void(int)> m_exit;
 };
 

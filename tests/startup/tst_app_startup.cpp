@@ -3,7 +3,10 @@
 
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
+#include "kit/capture_sink.h"
 #include "kit/fake_clock.h"
+#include "platform/secure_store/keychain_trouble.h"
+#include "ql_logging/ql_logger.h"
 #include "startup/app_startup.h"
 
 #include <QtTest>
@@ -36,6 +39,16 @@ const ql::FutureProvider<int> testNotificationsProvider("notifications",
                                                         [](ql::Ref) { return buildCounted(&builds->notifications); });
 const ql::Provider<int> testManagedProvider("managed", [](ql::Ref&) { return ++builds->managed; });
 const ql::Provider<int> testLoggerProvider("logger", [](ql::Ref&) { return ++builds->logger; });
+
+// What the box storage throws when the keychain failed: its own failure with the keychain's nested.
+[[noreturn]] void throwKeychainFailure(ql::KeychainTrouble trouble)
+{
+    try {
+        throw ql::KeychainUnavailable(trouble, "OtherError", "the keychain's own words");
+    } catch (...) {
+        std::throw_with_nested(ql::Exception("Cannot read from secure storage, perhaps device is locked."));
+    }
+}
 
 } // namespace
 
@@ -94,6 +107,52 @@ private slots:
             QVERIFY2(sleeps[i].count() >= nominal * 0.75 && sleeps[i].count() <= nominal * 1.25,
                      qPrintable(QString::number(sleeps[i].count())));
         }
+    }
+
+    // Eight attempts that fail alike are said once (log and standard error), each new failure once more;
+    // the cause a keychain failure names is kept for the start-up screen, and a success clears it.
+    void keychainCauseSaidOnceAndNamed_data()
+    {
+        QTest::addColumn<QList<int>>("causes"); // per attempt: a KeychainTrouble, -1 a plain failure, -2 success
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("named"); // the trouble named at the end, -1 none
+        const int noService = int(ql::KeychainTrouble::NoSecretService);
+        const int noBus = int(ql::KeychainTrouble::NoSessionBus);
+        const int locked = int(ql::KeychainTrouble::Locked);
+        QTest::newRow("no Secret Service eight times")
+            << QList<int>(8, noService) << 1 << noService;
+        QTest::newRow("no bus, then no Secret Service")
+            << (QList<int>{noBus} + QList<int>(7, noService)) << 2 << noService;
+        QTest::newRow("locked, then unlocked") << QList<int>{locked, locked, -2} << 1 << -1;
+        QTest::newRow("a failure without a keychain cause") << QList<int>(8, -1) << 1 << -1;
+        QTest::newRow("a keychain cause, then another failure") << QList<int>{locked, -1, -1, -2} << 2 << -1;
+    }
+
+    void keychainCauseSaidOnceAndNamed()
+    {
+        QFETCH(QList<int>, causes);
+        QFETCH(int, lines);
+        QFETCH(int, named);
+        auto sink = std::make_shared<ql::test::CaptureSink>();
+        ql::QLLogger::initialize({sink});
+        auto c = container([this, causes](ql::Ref) -> QCoro::Task<void> {
+            const int cause = causes.value(m_attempts++, -2);
+            if (cause == -1)
+                throw ql::Exception("no network");
+            if (cause >= 0)
+                throwKeychainFailure(ql::KeychainTrouble(cause));
+            co_return;
+        });
+        c->read(appStartupProvider);
+        for (int i = 0; i < 10; ++i)
+            m_clock.advance(30s);
+        QCOMPARE(m_attempts, causes.size());
+        QCOMPARE(sink->count(QStringLiteral("Start-up attempt failed: ")), lines);
+        const QString expected = named < 0 ? QString() : ql::keychainTroubleText(ql::KeychainTrouble(named));
+        QCOMPARE(c->read(ql::app::startupTroubleProvider), expected);
+        if (named >= 0)
+            QVERIFY(sink->contains(QStringLiteral("Cause: ") + expected));
+        ql::QLLogger::resetForTesting();
     }
 
     void programmingErrorStopsAtOnce()

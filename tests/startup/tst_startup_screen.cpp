@@ -8,6 +8,7 @@
 #include "kit/qml_test_theme.h"
 #include "kit/gate.h"
 #include "startup/app_startup.h"
+#include "platform/secure_store/keychain_trouble.h"
 #include "startup/startup_screen_state.h"
 
 #include <QQmlComponent>
@@ -26,7 +27,7 @@ using ql::app::StartupScreenState;
 namespace {
 
 /// How each attempt of the test's start-up task ends.
-enum class Outcome { Hold, Succeed, FailOnce, TypeFailure };
+enum class Outcome { Hold, Succeed, FailOnce, TypeFailure, NoKeyring };
 
 QCoro::Task<void> attempt(Outcome* outcome, ql::test::Gate* gate, int* attempts)
 {
@@ -41,6 +42,12 @@ QCoro::Task<void> attempt(Outcome* outcome, ql::test::Gate* gate, int* attempts)
         throw ql::Exception("no keyring");
     case Outcome::TypeFailure:
         throw ql::TypeError("not a session");
+    case Outcome::NoKeyring:
+        try {
+            throw ql::KeychainUnavailable(ql::KeychainTrouble::NoSecretService, "OtherError", "no service");
+        } catch (...) {
+            std::throw_with_nested(ql::Exception("Cannot read from secure storage, perhaps device is locked."));
+        }
     }
 }
 
@@ -165,6 +172,42 @@ private slots:
 
         m_gate.open();
         QVERIFY(m_state->succeeded());
+    }
+
+    // The cause a failed attempt names shows under the trouble text once the actions show; a failure that
+    // names none shows nothing there.
+    void keychainCauseShownUnderTheTroubleText_data()
+    {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("no Secret Service")
+            << int(Outcome::NoKeyring) << ql::keychainTroubleText(ql::KeychainTrouble::NoSecretService);
+        QTest::newRow("another failure") << int(Outcome::FailOnce) << QString();
+    }
+
+    void keychainCauseShownUnderTheTroubleText()
+    {
+        QFETCH(int, outcome);
+        QFETCH(QString, detail);
+        m_outcome = Outcome(outcome);
+        start();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_state->troubleDetail(), detail);
+        QVERIFY(!shown("startupTroubleDetail"));
+        m_clock.advance(5s);
+        QVERIFY(shown("startingDelayText"));
+        QCOMPARE(shown("startupTroubleDetail"), !detail.isEmpty());
+        auto* text = m_screen->findChild<QQuickItem*>("startupTroubleDetail");
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(), detail);
+
+        // A retry that succeeds clears it.
+        m_outcome = Outcome::Succeed;
+        for (int i = 0; i < 10 && !m_state->succeeded(); ++i)
+            m_clock.advance(30s);
+        QCoreApplication::processEvents();
+        QVERIFY(m_state->succeeded());
+        QCOMPARE(m_state->troubleDetail(), QString());
     }
 
     void successIsReportedOnce()

@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QUuid>
 
+#include <cstring>
+#include <new>
+
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +26,8 @@ private slots:
     void twoStoreObjectsListEachOthersEntries_data();
     void twoStoreObjectsListEachOthersEntries();
     void freshStart();
+    void callsOutliveTheStore_data();
+    void callsOutliveTheStore();
 
 private:
     // A service of its own per run, so that earlier runs leave nothing behind to find.
@@ -152,6 +157,72 @@ void TstKeychainSecureStore::freshStart()
     ql::test::run(next.setupEncryption(ql::AppLifecycleState::paused, store));
     QCOMPARE(next.openBox(u"quillorane_box"_s)->get(u"k"_s), ql::BoxValue(u"v"_s));
     ql::test::run(store->deleteAll());
+}
+
+void TstKeychainSecureStore::callsOutliveTheStore_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("write") << u"write"_s;
+    QTest::newRow("write of no value") << u"write none"_s;
+    QTest::newRow("remove") << u"remove"_s;
+    QTest::newRow("read") << u"read"_s;
+    QTest::newRow("read all") << u"read all"_s;
+    QTest::newRow("delete all") << u"delete all"_s;
+}
+
+// A caller may drop the store while its keychain jobs run (a screen's container disposed at once): every
+// call goes on and ends without the store. The store lives in a buffer that is overwritten when it goes,
+// so any later use of it reads garbage.
+void TstKeychainSecureStore::callsOutliveTheStore()
+{
+    QFETCH(QString, call);
+    const QString service = freshService();
+    ql::KeychainSecureStore setUp(service);
+    ql::test::run(setUp.write(u"kept"_s, u"1"_s));
+    ql::test::run(setUp.write(u"gone"_s, u"2"_s));
+
+    alignas(ql::KeychainSecureStore) unsigned char buffer[sizeof(ql::KeychainSecureStore)];
+    auto* store = new (buffer) ql::KeychainSecureStore(service);
+    std::shared_ptr<ql::test::Outcome<void>> done;
+    std::shared_ptr<ql::test::Outcome<std::optional<QString>>> read;
+    std::shared_ptr<ql::test::Outcome<QMap<QString, QString>>> all;
+    if (call == u"write"_s)
+        done = ql::test::observe(store->write(u"new"_s, u"3"_s));
+    else if (call == u"write none"_s)
+        done = ql::test::observe(store->write(u"gone"_s, std::nullopt));
+    else if (call == u"remove"_s)
+        done = ql::test::observe(store->remove(u"gone"_s));
+    else if (call == u"read"_s)
+        read = ql::test::observe(store->read(u"kept"_s));
+    else if (call == u"read all"_s)
+        all = ql::test::observe(store->readAll());
+    else
+        done = ql::test::observe(store->deleteAll());
+    store->~KeychainSecureStore();
+    std::memset(buffer, 0xa5, sizeof(buffer));
+
+    QVERIFY(ql::test::spinUntil([&] {
+        return (done && done->done) || (read && read->done) || (all && all->done);
+    }));
+    QMap<QString, QString> expected{{u"kept"_s, u"1"_s}, {u"gone"_s, u"2"_s}};
+    if (call == u"write"_s) {
+        QVERIFY(!done->failure);
+        expected.insert(u"new"_s, u"3"_s);
+    } else if (call == u"write none"_s || call == u"remove"_s) {
+        QVERIFY(!done->failure);
+        expected.remove(u"gone"_s);
+    } else if (call == u"read"_s) {
+        QVERIFY(!read->failure);
+        QCOMPARE(read->value.value(), std::optional<QString>(u"1"_s));
+    } else if (call == u"read all"_s) {
+        QVERIFY(!all->failure);
+        QCOMPARE(all->value.value(), expected);
+    } else {
+        QVERIFY(!done->failure);
+        expected.clear();
+    }
+    QCOMPARE(ql::test::run(setUp.readAll()), expected);
+    ql::test::run(setUp.deleteAll());
 }
 
 QTEST_GUILESS_MAIN(TstKeychainSecureStore)

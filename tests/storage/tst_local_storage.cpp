@@ -5,6 +5,7 @@
 #include "kit/capture_sink.h"
 #include "kit/fake_clock.h"
 #include "kit/temp_home.h"
+#include "platform/secure_store/keychain_trouble.h"
 #include "platform/secure_store/memory_secure_store.h"
 #include "platform_plugins/platform_exception.h"
 #include "ql_local_storage/box_error.h"
@@ -66,6 +67,7 @@ private slots:
     void storedKeyOpensBoxesInAnyState();
     void unusableSecureStore_data();
     void unusableSecureStore();
+    void unusableStoreKeepsTheKeychainCause();
     void olderKeyEntryMoves();
     void olderKeyEntryMoveFails_data();
     void olderKeyEntryMoveFails();
@@ -218,6 +220,30 @@ void TstLocalStorage::unusableSecureStore()
     QVERIFY(m_sink->contains(u"Warning: cannot write then read from secure storage, perhaps device is locked"_s));
     QVERIFY(!m_store->entries().contains(kKeyEntry));
     QVERIFY(!m_storage->hasCipher());
+}
+
+// The keychain's failure travels with the box error (nested), so the start-up can name its cause; the
+// error itself stays as it was.
+void TstLocalStorage::unusableStoreKeepsTheKeychainCause()
+{
+    m_store->failOn(Op::Write, u"dummyKey"_s,
+                    std::make_exception_ptr(ql::KeychainUnavailable(ql::KeychainTrouble::Locked, u"AccessDenied"_s,
+                                                                    u"Cannot create an item in a locked collection"_s)));
+    std::exception_ptr failure;
+    try {
+        ql::test::run(m_storage->setupEncryption(AppLifecycleState::resumed, m_store));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QVERIFY(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ql::BoxError& e) {
+        QCOMPARE(e.message(), u"Cannot read from secure storage, perhaps device is locked."_s);
+    } catch (...) {
+        QFAIL("not a box error");
+    }
+    QCOMPARE(ql::keychainTroubleOf(failure), std::optional(ql::KeychainTrouble::Locked));
 }
 
 void TstLocalStorage::olderKeyEntryMoves()

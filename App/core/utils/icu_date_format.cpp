@@ -91,7 +91,10 @@ std::string zoneKeyFor(const QDateTime& time)
                 return id.toStdString();
         }
     }
-    return "+" + std::to_string(offsetMs);
+    // Built by appending: GCC 12 warns (-Wrestrict, a false positive) on "+" + std::to_string(…) at -O2.
+    std::string key(1, '+');
+    key += std::to_string(offsetMs);
+    return key;
 }
 
 std::unique_ptr<icu::TimeZone> zoneForKey(const std::string& key)

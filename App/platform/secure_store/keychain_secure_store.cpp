@@ -1,8 +1,9 @@
 #include "platform/secure_store/keychain_secure_store.h"
 
 #include "kernel/providers/provider_container.h"
-#include "platform_plugins/platform_exception.h"
+#include "platform/secure_store/keychain_trouble.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaEnum>
@@ -12,6 +13,7 @@
 
 #include <coroutine>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -36,9 +38,13 @@ QString errorCode(QKeychain::Error error)
     return u"OtherError"_s;
 }
 
-[[noreturn]] void throwJobError(const QKeychain::Job& job)
+// A failed job: the cause is looked for on the session bus, then thrown with the keychain's own text.
+QCoro::Task<void> throwJobError(QKeychain::Error error, QString text, std::chrono::milliseconds took)
 {
-    throw platform_plugins::PlatformException(errorCode(job.error()), job.errorString());
+    // A named argument: GCC 12 may destroy a temporary built inside a co_await expression twice.
+    KeychainFailure failure{int(error), text, took};
+    const KeychainTrouble trouble = co_await diagnoseKeychain(std::move(failure));
+    throw KeychainUnavailable(trouble, errorCode(error), text);
 }
 
 // Jobs are owned here, not auto-deleted, so their results can be read after the finished signal.
@@ -52,11 +58,22 @@ std::unique_ptr<JobType> makeJob(const QString& service, const QString& key)
     return job;
 }
 
-// start() only schedules the job, so the signal cannot be missed.
-QCoro::Task<void> run(QKeychain::Job* job)
+// Named locals, not temporaries, go into the awaited call (GCC 12).
+QCoro::Task<void> failed(const QKeychain::Job& job, std::chrono::milliseconds took)
 {
+    const QKeychain::Error error = job.error();
+    QString text = job.errorString();
+    co_await throwJobError(error, std::move(text), took);
+}
+
+// start() only schedules the job, so the signal cannot be missed. Gives how long the job took.
+QCoro::Task<std::chrono::milliseconds> run(QKeychain::Job* job)
+{
+    QElapsedTimer timer;
+    timer.start();
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
+    co_return std::chrono::milliseconds(timer.elapsed());
 }
 
 // One lock per service name for the whole process: the list of keys is read, changed and written back
@@ -118,42 +135,48 @@ KeychainSecureStore::KeychainSecureStore(QString serviceName)
 {
 }
 
-QCoro::Task<std::optional<QString>> KeychainSecureStore::readEntry(QString key)
+// The store's coroutines take the service name by value and never use the store object after they
+// start: a caller may drop the store while a keychain job is still running, and the job then ends on
+// its own.
+namespace {
+
+QCoro::Task<std::optional<QString>> readEntry(QString service, QString key)
 {
-    auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
-    co_await run(job.get());
+    auto job = makeJob<QKeychain::ReadPasswordJob>(service, key);
+    const std::chrono::milliseconds took = co_await run(job.get());
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
-        throwJobError(*job);
+        co_await failed(*job, took);
     co_return job->textData();
 }
 
-QCoro::Task<void> KeychainSecureStore::writeEntry(QString key, QString value)
+QCoro::Task<void> writeEntry(QString service, QString key, QString value)
 {
-    auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
+    auto job = makeJob<QKeychain::WritePasswordJob>(service, key);
     job->setTextData(value);
-    co_await run(job.get());
+    const std::chrono::milliseconds took = co_await run(job.get());
     if (job->error() != QKeychain::NoError)
-        throwJobError(*job);
+        co_await failed(*job, took);
 }
 
-QCoro::Task<void> KeychainSecureStore::deleteEntry(QString key)
+QCoro::Task<void> deleteEntry(QString service, QString key)
 {
-    auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
-    co_await run(job.get());
+    auto job = makeJob<QKeychain::DeletePasswordJob>(service, key);
+    const std::chrono::milliseconds took = co_await run(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        throwJobError(*job);
+        co_await failed(*job, took);
 }
 
-QCoro::Task<QStringList> KeychainSecureStore::loadIndex()
+QCoro::Task<QStringList> loadIndex(QString service)
 {
-    const std::optional<QString> text = co_await readEntry(indexKey());
+    QString index = KeychainSecureStore::indexKey();
+    const std::optional<QString> text = co_await readEntry(service, std::move(index));
     QStringList keys;
     if (text) {
         const QJsonArray array = QJsonDocument::fromJson(text->toUtf8()).array();
         for (const QJsonValue& value : array) {
-            if (value.isString() && value.toString() != indexKey())
+            if (value.isString() && value.toString() != KeychainSecureStore::indexKey())
                 keys.append(value.toString());
         }
     }
@@ -162,68 +185,56 @@ QCoro::Task<QStringList> KeychainSecureStore::loadIndex()
     co_return keys;
 }
 
-QCoro::Task<void> KeychainSecureStore::saveIndex(QStringList keys)
+QCoro::Task<void> saveIndex(QString service, QStringList keys)
 {
     QJsonArray array;
     for (const QString& key : keys)
         array.append(key);
-    co_await writeEntry(indexKey(), QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
-}
-
-QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
-{
-    co_return co_await readEntry(key);
+    const QString text = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    QString index = KeychainSecureStore::indexKey();
+    co_await writeEntry(service, std::move(index), text);
 }
 
 // The key goes into the list before its entry is written: a list naming a missing entry is harmless,
 // an entry the list does not name would never be found again.
-QCoro::Task<void> KeychainSecureStore::writeLocked(QString key, QString value)
+QCoro::Task<void> writeLocked(QString service, QString key, QString value)
 {
-    if (key != indexKey()) {
-        QStringList keys = co_await loadIndex();
+    if (key != KeychainSecureStore::indexKey()) {
+        QStringList keys = co_await loadIndex(service);
         if (!keys.contains(key)) {
             keys.append(key);
             keys.sort();
-            co_await saveIndex(keys);
+            co_await saveIndex(service, keys);
         }
     }
-    co_await writeEntry(key, value);
+    co_await writeEntry(service, key, value);
 }
 
-QCoro::Task<void> KeychainSecureStore::write(QString key, std::optional<QString> value)
+QCoro::Task<void> removeLocked(QString service, QString key)
 {
-    if (!value) {
-        co_await remove(key);
-        co_return;
-    }
-    const std::shared_ptr<SecureStoreIndexLock> lock = indexLockFor(m_service);
-    co_await SecureStoreIndexTurn{lock.get()};
-    std::exception_ptr failure;
-    try {
-        co_await writeLocked(key, *value);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    lock->release();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-QCoro::Task<void> KeychainSecureStore::removeLocked(QString key)
-{
-    co_await deleteEntry(key);
-    QStringList keys = co_await loadIndex();
+    co_await deleteEntry(service, key);
+    QStringList keys = co_await loadIndex(service);
     if (keys.removeAll(key) > 0)
-        co_await saveIndex(keys);
+        co_await saveIndex(service, keys);
 }
 
-QCoro::Task<void> KeychainSecureStore::remove(QString key)
+QCoro::Task<void> deleteAllLocked(QString service)
 {
-    const std::shared_ptr<SecureStoreIndexLock> lock = indexLockFor(m_service);
+    const QStringList keys = co_await loadIndex(service);
+    for (const QString& key : keys)
+        co_await deleteEntry(service, key);
+    QString index = KeychainSecureStore::indexKey();
+    co_await deleteEntry(service, std::move(index));
+}
+
+// Runs one change of the service's entries under the service's lock.
+QCoro::Task<void> underIndexLock(QString service, std::function<QCoro::Task<void>()> change)
+{
+    const std::shared_ptr<SecureStoreIndexLock> lock = indexLockFor(service);
     co_await SecureStoreIndexTurn{lock.get()};
     std::exception_ptr failure;
     try {
-        co_await removeLocked(key);
+        co_await change();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -232,39 +243,56 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<QMap<QString, QString>> KeychainSecureStore::readAll()
+QCoro::Task<void> removeEntry(QString service, QString key)
 {
-    const QStringList keys = co_await loadIndex();
+    std::function<QCoro::Task<void>()> change = [service, key] { return removeLocked(service, key); };
+    co_await underIndexLock(service, std::move(change));
+}
+
+QCoro::Task<QMap<QString, QString>> readAllEntries(QString service)
+{
+    const QStringList keys = co_await loadIndex(service);
     QMap<QString, QString> entries;
     for (const QString& key : keys) {
-        const std::optional<QString> value = co_await readEntry(key);
+        const std::optional<QString> value = co_await readEntry(service, key);
         if (value)
             entries.insert(key, *value);
     }
     co_return entries;
 }
 
-QCoro::Task<void> KeychainSecureStore::deleteAllLocked()
+} // namespace
+
+QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
-    const QStringList keys = co_await loadIndex();
-    for (const QString& key : keys)
-        co_await deleteEntry(key);
-    co_await deleteEntry(indexKey());
+    return readEntry(m_service, std::move(key));
+}
+
+QCoro::Task<void> KeychainSecureStore::write(QString key, std::optional<QString> value)
+{
+    if (!value)
+        return removeEntry(m_service, std::move(key));
+    QString service = m_service;
+    QString text = *value;
+    std::function<QCoro::Task<void>()> change = [service, key, text] { return writeLocked(service, key, text); };
+    return underIndexLock(std::move(service), std::move(change));
+}
+
+QCoro::Task<void> KeychainSecureStore::remove(QString key)
+{
+    return removeEntry(m_service, std::move(key));
+}
+
+QCoro::Task<QMap<QString, QString>> KeychainSecureStore::readAll()
+{
+    return readAllEntries(m_service);
 }
 
 QCoro::Task<void> KeychainSecureStore::deleteAll()
 {
-    const std::shared_ptr<SecureStoreIndexLock> lock = indexLockFor(m_service);
-    co_await SecureStoreIndexTurn{lock.get()};
-    std::exception_ptr failure;
-    try {
-        co_await deleteAllLocked();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    lock->release();
-    if (failure)
-        std::rethrow_exception(failure);
+    const QString service = m_service;
+    std::function<QCoro::Task<void>()> change = [service] { return deleteAllLocked(service); };
+    return underIndexLock(service, std::move(change));
 }
 
 const Provider<std::shared_ptr<SecureStore>> secureStorageProvider(

@@ -13,7 +13,9 @@ namespace ql {
 /// The keychain cannot list entries, so the store keeps the list of its keys in an entry of its own,
 /// which "read all" and "delete all" use. The list is read afresh and changed under one lock per
 /// service name for the whole process at every write and deletion, so store objects of the same service
-/// never drop each other's keys. There is never a plaintext fallback: without a keychain every call fails.
+/// never drop each other's keys. The calls are not coroutines of the store: what they start holds the
+/// service name, not the store, so the store may go while a call still runs. There is never a plaintext
+/// fallback: without a keychain every call fails.
 class KeychainSecureStore final : public SecureStore {
 public:
     /// The service name every entry of the app is kept under.
@@ -30,15 +32,6 @@ public:
     QCoro::Task<void> deleteAll() override;
 
 private:
-    QCoro::Task<std::optional<QString>> readEntry(QString key);
-    QCoro::Task<void> writeEntry(QString key, QString value);
-    QCoro::Task<void> deleteEntry(QString key);
-    QCoro::Task<QStringList> loadIndex();
-    QCoro::Task<void> saveIndex(QStringList keys);
-    QCoro::Task<void> writeLocked(QString key, QString value);
-    QCoro::Task<void> removeLocked(QString key);
-    QCoro::Task<void> deleteAllLocked();
-
     QString m_service;
 };
 
