@@ -105,7 +105,8 @@ Rectangle {
                             Text {
                                 objectName: "sectionTitle"
                                 anchors.verticalCenter: parent.verticalCenter
-                                x: 16
+                                anchors.left: parent.left
+                                anchors.leftMargin: 16
                                 width: parent.width - 56
                                 text: section.modelData.title
                                 elide: Text.ElideRight
