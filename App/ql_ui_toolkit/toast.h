@@ -26,9 +26,10 @@ public:
 };
 
 /// The one way the app reports an action's outcome: a message bar near the bottom of the window,
-/// coloured by kind (normal: the bars' default, the theme's primary; status: green; error: red). A
-/// new toast does not remove one still shown; each leaves after its own time. When no bar host (the
-/// root window's overlay) is attached, nothing is shown.
+/// coloured by kind (normal: the bars' default, the theme's primary; status: green; error: red). The
+/// bar host queues toasts: one at a time, each for its own time, in the order asked for (a repeat of one
+/// on screen or waiting is dropped). When no bar host (the root window's overlay) is attached, nothing
+/// is shown.
 class Toast : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -5,6 +5,7 @@
 #include "data/repositories/scheduling_repository_impl.h"
 #include "data/repositories/travel_itinerary_repository_impl.h"
 #include "rest_api/pipeline_fixture.h"
+#include "rest_api/rest_test_support.h"
 #include "rest_api/sample_routes.h"
 
 #include <QTest>
@@ -21,6 +22,28 @@ namespace {
 
 const QByteArray kEmptyList = "{\"status\":200,\"message\":\"\",\"code\":0,\"data\":[]}";
 const QByteArray kCount = "{\"status\":200,\"message\":\"OK\",\"code\":0,\"data\":{\"count\":2}}";
+// A trip end and a segment end (the same members are required of both).
+const QByteArray kPlace = "{\"dateTime\":\"2027-01-10T08:00:00Z\",\"country\":\"GB\",\"countryName\":\"United Kingdom\","
+                          "\"city\":\"London\",\"longitude\":0,\"latitude\":0}";
+
+QByteArray trip(const QByteArray& pnr, bool withDestination = true)
+{
+    return "{\"pnrLocator\":\"" + pnr + "\",\"fromLocation\":" + kPlace
+        + (withDestination ? ",\"toLocation\":" + kPlace : QByteArray())
+        + ",\"itineraryStartDate\":\"2027-01-10T08:00:00Z\",\"itineraryEndDate\":\"2027-01-12T08:00:00Z\"}";
+}
+
+QByteArray leg(int id, const QByteArray& start = kPlace)
+{
+    return "{\"type\":\"Air\",\"externalSegmentId\":" + QByteArray::number(id) + ",\"fromLocation\":" + start
+        + ",\"toLocation\":" + kPlace + "}";
+}
+
+QByteArray travelList(const QByteArray& entries)
+{
+    return "{\"status\":200,\"message\":\"\",\"code\":0,\"data\":[" + entries + "]}";
+}
+
 const QByteArray kWriteAnswer = "{\"data\":[{\"id\":7,\"status\":\"ACTIVE\"},null],\"errors\":[{\"detail\":\"Overlaps\"}]}";
 
 StaffSubstitutionRequest request(std::optional<qint64> calendarId, std::optional<qint64> contactId)
@@ -119,7 +142,7 @@ private slots:
     void failuresReachTheCaller()
     {
         m_apis.us->on("GET", "/api/v2/scheduling/calendars",
-                 {Reply::json(200, "{\"data\":[{\"id\":\"42\"}]}"), Reply::json(200, "[]"), Reply {200}, Reply::json(500, "{}")});
+                 {Reply::json(200, "{\"data\":{\"id\":42}}"), Reply::json(200, "[]"), Reply {200}, Reply::json(500, "{}")});
         const auto repo = repository();
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(repo->getCalendarsData()));
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(repo->getCalendarsData()));
@@ -138,6 +161,96 @@ private slots:
         const RecordedRequest sent = m_apis.us->requests().last();
         QCOMPARE(sent.rawQuery, "fields=timeZoneString%2CorganizationId"_ba);
         QVERIFY(sent.body.isEmpty());
+    }
+
+    // One malformed entry of a list is skipped with a warning naming it; the rest of the list is read.
+    void unreadableEntryIsSkipped_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("calendar with a text id") << u"calendars"_s << "/api/v2/scheduling/calendars"_ba
+            << "{\"data\":[{\"id\":1},{\"id\":\"2\",\"name\":\"Ward B\"},{\"id\":3}]}"_ba
+            << QStringList {u"1"_s, u"3"_s} << u"[SchedulingRemoteDataSource]  Skipped the unreadable calendar at index 1 (id 2): "_s;
+        QTest::newRow("event whose start is a number") << u"events"_s << "/api/v2/scheduling/events"_ba
+            << "{\"data\":[{\"id\":\"e1\",\"start\":\"2025-03-01T09:00:00Z\"},{\"id\":\"e2\",\"start\":1740819600},"
+               "{\"id\":\"e3\",\"start\":\"2025-03-03T09:00:00Z\"}]}"_ba
+            << QStringList {u"e1"_s, u"e3"_s} << u"[SchedulingRemoteDataSource]  Skipped the unreadable scheduling event at index 1 (id e2): "_s;
+        QTest::newRow("event that is null") << u"events"_s << "/api/v2/scheduling/events"_ba
+            << "{\"data\":[null,{\"id\":\"e2\"}]}"_ba
+            << QStringList {u"e2"_s} << u"[SchedulingRemoteDataSource]  Skipped the unreadable scheduling event at index 0: "_s;
+        QTest::newRow("contact with a number name") << u"contacts"_s << "/api/v2/contacts"_ba
+            << "{\"data\":[{\"id\":\"11\",\"firstName\":5},{\"id\":\"12\"}],\"totalPageCount\":2}"_ba
+            << QStringList {u"12"_s} << u"[SchedulingRemoteDataSource]  Skipped the unreadable contact at index 0 (id 11): "_s;
+        QTest::newRow("substitution with a text calendar") << u"substitutions"_s << "/api/v2/scheduling/staff-substitutions"_ba
+            << "{\"data\":[{\"id\":3},{\"id\":4,\"calendarId\":\"x\"},{\"id\":5}],\"included\":[{\"id\":12}]}"_ba
+            << QStringList {u"3"_s, u"5"_s, u"c12"_s}
+            << u"[SchedulingRemoteDataSource]  Skipped the unreadable staff substitution at index 1 (id 4): "_s;
+        QTest::newRow("included contact that is a list") << u"substitutions"_s << "/api/v2/scheduling/staff-substitutions"_ba
+            << "{\"data\":[{\"id\":3}],\"included\":[[12],{\"id\":13}]}"_ba
+            << QStringList {u"3"_s, u"c13"_s} << u"[SchedulingRemoteDataSource]  Skipped the unreadable included contact at index 0: "_s;
+        QTest::newRow("upcoming trip without destination") << u"upcoming"_s << "/api/v2/travel/itineraries"_ba
+            << travelList(trip("AAA") + "," + trip("BAD", false) + "," + trip("CCC"))
+            << QStringList {u"AAA"_s, u"CCC"_s} << u"[TravelRemoteDataSource]  Skipped the unreadable itinerary at index 1 (id BAD): "_s;
+        QTest::newRow("past trip without destination") << u"past"_s << "/api/v2/travel/itineraries"_ba
+            << travelList(trip("BAD", false) + "," + trip("BBB"))
+            << QStringList {u"BBB"_s} << u"[TravelRemoteDataSource]  Skipped the unreadable itinerary at index 0 (id BAD): "_s;
+        QTest::newRow("segment with a start that is no place") << u"segments"_s << "/api/v2/travel/itineraries/AAA/segments"_ba
+            << travelList(leg(1) + "," + leg(2, "\"LHR\"") + "," + leg(3))
+            << QStringList {u"1"_s, u"3"_s} << u"[TravelRemoteDataSource]  Skipped the unreadable segment at index 1 (id 2): "_s;
+    }
+
+    void unreadableEntryIsSkipped()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, ids);
+        QFETCH(QString, warning);
+        auto sink = ql::test::captureLog();
+        m_apis.us->on("GET", path, Reply::json(200, answer));
+        const auto repo = repository();
+        QStringList read;
+        try {
+            if (reader == u"calendars"_s) {
+                const CalendarData calendars = run(repo->getCalendarsData());
+                for (const Calendar& calendar : *calendars.data)
+                    read << QString::number(calendar.id.value_or(-1));
+            } else if (reader == u"events"_s) {
+                const SchedulingEventData events = run(repo->getSchedulingEventsData(u"2025-03-01"_s, u"2025-04-01"_s));
+                for (const SchedulingEvent& event : *events.data)
+                    read << event.id.value_or(QString());
+            } else if (reader == u"contacts"_s) {
+                const SearchedContactData page = run(repo->getContacts(QString(), 1));
+                QCOMPARE(page.totalPageCount, 2);
+                for (const SearchedContact& contact : *page.data)
+                    read << contact.id.value_or(QString());
+            } else if (reader == u"substitutions"_s) {
+                const StaffSubstitutionData list = run(repo->getStaffSubstitutions());
+                for (const StaffSubstitution& entry : *list.data)
+                    read << QString::number(entry.id.value_or(-1));
+                for (const Contact& contact : *list.included)
+                    read << u"c"_s + QString::number(contact.id.value_or(-1));
+            } else if (reader == u"upcoming"_s || reader == u"past"_s) {
+                const TravelItineraries trips = reader == u"upcoming"_s
+                    ? run(travel()->getUpcomingTravelItineraries(u"d"_s, u"QLX"_s, u"a"_s))
+                    : run(travel()->getPastTravelItineraries(u"d"_s, u"lt"_s, u"desc"_s, u"QLX"_s, u"a"_s));
+                QCOMPARE(trips.status, 200);
+                for (const Itinerary& itinerary : trips.data)
+                    read << itinerary.pnrLocator;
+            } else {
+                const ItinerarySegmentsResponseModel legs = run(travel()->getItineraryDetails(u"AAA"_s, u"QLX"_s));
+                for (const TravelSegment& leg : legs.data)
+                    read << QString::number(leg.externalSegmentId.value_or(-1));
+            }
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(read, ids);
+        QCOMPARE(sink->count(u"Skipped the unreadable"_s), 1);
+        QCOMPARE(sink->count(warning), 1);
     }
 
     void substitutionWrites()

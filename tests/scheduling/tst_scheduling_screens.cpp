@@ -8,6 +8,7 @@
 #include "kernel/qml_setup.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
+#include "kit/text_overlaps.h"
 #include "router/route_table.h"
 #include "router/router_providers.h"
 #include "ui/mobile/scheduling/calendar_page_state.h"
@@ -20,8 +21,12 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <ctime>
 
 void qml_register_types_Quillorane_UiToolkit();
 void qml_register_types_Quillorane_Localization();
@@ -39,8 +44,44 @@ using ql::test::spinUntil;
 
 namespace {
 
+/// Sets the process's zone for the QDateTime, ICU and JavaScript clocks made after it; the former zone
+/// comes back when it goes.
+struct ZoneForTest {
+    explicit ZoneForTest(const QByteArray& zone) : m_before(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneForTest()
+    {
+        if (m_had)
+            qputenv("TZ", m_before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    QByteArray m_before;
+    bool m_had;
+};
+
+/// A shift from 08:00 to 16:00 (local wall time) on every day from `first` to `last` but `free`.
+QByteArray dailyShifts(QDate first, QDate last, QDate free)
+{
+    QStringList entries;
+    for (QDate day = first; day <= last; day = day.addDays(1)) {
+        if (day == free)
+            continue;
+        const QString date = day.toString(Qt::ISODate);
+        entries.append(u"{\"id\":\"s%1\",\"type\":\"shift\",\"shiftScheduleName\":\"Day shift\",\"calendarId\":12,"
+                       "\"calendarName\":\"Ward A\",\"start\":\"%1T08:00:00\",\"end\":\"%1T16:00:00\"}"_s.arg(date));
+    }
+    return (u"{\"data\":["_s + entries.join(u',') + u"]}"_s).toUtf8();
+}
+
 struct SchedulingScreens {
-    SchedulingScreens()
+    /// `events`, when given, answers every event request (else March's sample and empty months).
+    explicit SchedulingScreens(QDateTime now = QDateTime(QDate(2025, 3, 15), QTime(14, 29, 59, 250)),
+                               QByteArray events = {})
     {
         static const bool registered = [] {
             qml_register_types_Quillorane_UiToolkit();
@@ -52,15 +93,19 @@ struct SchedulingScreens {
         Q_UNUSED(registered);
         router = std::make_shared<router::AppRouter>(router::appRoutes(), u"/calendar"_s);
         // 14:30 once the month has been asked for (750 ms after opening).
-        fixture = std::make_unique<SchedulingFixture>(QDateTime(QDate(2025, 3, 15), QTime(14, 29, 59, 250)),
+        fixture = std::make_unique<SchedulingFixture>(std::move(now),
                                                       std::vector<Override>{router::appRouterProvider.overrideWithValue(router)});
         test::run(router->start());
         auto& api = fixture->api;
         api.on("GET", test::kApi + "/calendars", Reply::json(200, test::kPageCalendars));
         api.on("GET", test::kApi + "/staff-substitutions", Reply::json(200, test::substitutionsAnswer()));
-        api.on("GET", test::kApi + "/events", Reply::json(200, "{\"data\":[]}"));
-        api.on("GET", test::kApi + "/events", Reply::json(200, test::kMarchEvents), test::FakeApiServer::PathMatch::Decoded,
-               {{u"start"_s, u"2025-03-01"_s}});
+        if (!events.isEmpty()) {
+            api.on("GET", test::kApi + "/events", Reply::json(200, events));
+        } else {
+            api.on("GET", test::kApi + "/events", Reply::json(200, "{\"data\":[]}"));
+            api.on("GET", test::kApi + "/events", Reply::json(200, test::kMarchEvents),
+                   test::FakeApiServer::PathMatch::Decoded, {{u"start"_s, u"2025-03-01"_s}});
+        }
         api.on("GET", "/api/v2/contacts",
                Reply::json(200, "{\"data\":[{\"id\":\"77\",\"firstName\":\"Ann\",\"lastName\":\"Lee\"},"
                                 "{\"id\":\"78\",\"firstName\":\"Bo\",\"lastName\":\"Chen\"}],\"totalPageCount\":1}"));
@@ -120,6 +165,15 @@ struct SchedulingScreens {
 
 
     QStringList shownTexts() const { return visibleTexts(window->contentItem()); }
+
+    /// The window's popup layer (menus, sheets).
+    QQuickItem* overlay() const
+    {
+        for (QQuickItem* layer : window->contentItem()->childItems())
+            if (layer->inherits("QQuickOverlay"))
+                return layer;
+        return nullptr;
+    }
 
     void settle()
     {
@@ -229,6 +283,111 @@ private slots:
         screens.savePicture(u"calendar-"_s + theme);
     }
 
+    // A tapped day is the day selected, in its own month, with its section at the top of the list, in
+    // zones west and east of Greenwich, on their daylight-saving days, on the first and last day of a
+    // month, with and without events on the day before. A wheel scroll afterwards leaves the grid on the
+    // day the list's sticky label names.
+    void tappedDayIsShown_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<bool>("eventsBefore");
+        const auto row = [](const char* zone, QDate day, bool before) {
+            QTest::addRow("%s %s%s", zone, qPrintable(day.toString(Qt::ISODate)), before ? "" : ", free day before")
+                << QByteArray(zone) << day << before;
+        };
+        row("America/Los_Angeles", QDate(2025, 3, 1), true);   // first day of a month
+        row("America/Los_Angeles", QDate(2025, 3, 5), true);
+        row("America/Los_Angeles", QDate(2025, 3, 9), false);  // clocks go forward at 02:00
+        row("America/Los_Angeles", QDate(2025, 3, 12), true);
+        row("America/Los_Angeles", QDate(2025, 3, 31), false); // last day of a month
+        row("America/Los_Angeles", QDate(2025, 11, 2), true);  // clocks go back at 02:00
+        row("Pacific/Auckland", QDate(2025, 4, 1), false);
+        row("Pacific/Auckland", QDate(2025, 4, 6), true);      // clocks go back at 03:00
+        row("Pacific/Auckland", QDate(2025, 9, 28), false);    // clocks go forward at 02:00
+        row("Pacific/Auckland", QDate(2025, 9, 30), true);
+        row("Asia/Kolkata", QDate(2025, 3, 1), false);
+        row("Asia/Kolkata", QDate(2025, 3, 12), true);
+        row("Asia/Kolkata", QDate(2025, 3, 31), true);
+        row("America/Santiago", QDate(2025, 9, 7), true);      // no midnight: the day begins at 01:00
+        row("America/Santiago", QDate(2025, 4, 6), false);     // midnight comes twice
+    }
+
+    void tappedDayIsShown()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, day);
+        QFETCH(bool, eventsBefore);
+        ZoneForTest inZone(zone);
+        const QDate middle(day.year(), day.month(), 15);
+        SchedulingScreens screens(QDateTime(middle, QTime(14, 29, 59, 250)),
+                                  dailyShifts(day.addMonths(-1), day.addMonths(1), eventsBefore ? QDate() : day.addDays(-1)));
+        QVERIFY(screens.show(u"CalendarPage"_s, 1280, 800));
+        CalendarPageState* state = screens.calendarState();
+        QVERIFY(spinUntil([&] { return !state->loading(); }, std::chrono::seconds(10)));
+        screens.fixture->clock.advance(std::chrono::milliseconds(750));
+        QVERIFY(spinUntil([&] { return state->hasMarker(day.year(), day.month(), 20) && !state->loading(); },
+                          std::chrono::seconds(10)));
+        auto* list = screens.item(u"schedulingEventList"_s);
+        const auto titleOf = [&](QDate date) {
+            const int index = static_cast<int>(screens.fixture->container().notifier(schedulingEventsProvider)
+                                                   ->state().indexToDateTime().indexOf(date));
+            return state->days()->data(state->days()->index(index), CalendarDayModel::TitleRole).toString();
+        };
+        const auto listTop = [&] { return list->property("currentSection").toString(); };
+
+        screens.tap(screens.item(u"day-%1-%2-%3"_s.arg(day.year()).arg(day.month()).arg(day.day())));
+        QCOMPARE(state->selectedDay(), day);
+        QCOMPARE(state->focusedDay(), day);
+        QVERIFY2(spinUntil([&] { return listTop() == titleOf(day) && !list->property("programMove").toBool(); },
+                           std::chrono::seconds(3)),
+                 qPrintable(listTop() + u" for "_s + titleOf(day)));
+        // Landed: the list's own move did not pick another day.
+        QTest::qWait(200);
+        QCOMPARE(state->selectedDay(), day);
+        QCOMPARE(listTop(), titleOf(day));
+        QCOMPARE(state->focusedMonth(), day.month() - 1);
+        // Only the tapped day's month was asked for.
+        screens.fixture->clock.advance(std::chrono::milliseconds(750));
+        QTest::qWait(50);
+        for (const auto& request : screens.fixture->requestsTo("GET", u"/api/v2/scheduling/events"_s))
+            QVERIFY2(request.rawQuery.startsWith("start=" + QDate(day.year(), day.month(), 1).toString(Qt::ISODate).toUtf8()),
+                     request.rawQuery.constData());
+
+        // A slow drag up, a few pixels at a time: at every step, also with a day's label at the top, the
+        // grid's day is the one the list's sticky label names.
+        const auto sameDay = [&] { return listTop() == titleOf(state->selectedDay()); };
+        const auto dayText = [&] {
+            return listTop() + u" shown, "_s + state->selectedDay().toString(Qt::ISODate) + u" selected"_s;
+        };
+        QPoint at = list->mapToScene(QPointF(list->width() / 2, list->height() - 20)).toPoint();
+        QTest::mousePress(screens.window.get(), Qt::LeftButton, {}, at);
+        for (int step = 0; step < 90; ++step) {
+            at.ry() -= 4;
+            QTest::mouseMove(screens.window.get(), at);
+            QVERIFY2(spinUntil(sameDay, std::chrono::milliseconds(500)), qPrintable(dayText()));
+        }
+        QTest::qWait(300); // no speed left: no flick
+        QTest::mouseRelease(screens.window.get(), Qt::LeftButton, {}, at);
+        QVERIFY(state->selectedDay() > day);
+        QVERIFY(spinUntil([&] { return !list->property("moving").toBool(); }, std::chrono::seconds(3)));
+        QVERIFY2(sameDay(), qPrintable(dayText()));
+
+        // Two notches of the wheel: the wheel is a scroll of the member's too.
+        const QDate beforeWheel = state->selectedDay();
+        const qreal top = list->property("contentY").toReal();
+        for (int notch = 0; notch < 2; ++notch) {
+            const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+            QWheelEvent wheel(centre, screens.window->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(screens.window.get(), &wheel);
+        }
+        QVERIFY(spinUntil([&] { return list->property("contentY").toReal() > top + 100; }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return !list->property("moving").toBool(); }, std::chrono::seconds(3)));
+        QVERIFY2(spinUntil(sameDay, std::chrono::seconds(1)), qPrintable(dayText()));
+        QVERIFY(state->selectedDay() >= beforeWheel);
+    }
+
     // Below 441 the timer label moves under the time.
     void narrowTimer()
     {
@@ -310,6 +469,125 @@ private slots:
             return chosen.size() == 1 && chosen.first().first == u"7"_s;
         }, std::chrono::seconds(2)));
         screens.savePicture(u"replacements-light"_s);
+    }
+
+    // A first page that fits the window: its end is on screen without a scroll, so the next page is
+    // asked for (750 ms later) and its contacts listed; the last page asks for no more.
+    void replacementsNextPageWhenTheEndShows()
+    {
+        SchedulingScreens screens;
+        const auto page = [](int first, int count, int pages) {
+            QStringList entries;
+            for (int id = first; id < first + count; ++id)
+                entries.append(u"{\"id\":\"%1\",\"firstName\":\"Member\",\"lastName\":\"%1\"}"_s.arg(id));
+            return (u"{\"data\":["_s + entries.join(u',') + u"],\"totalPageCount\":%1}"_s.arg(pages)).toUtf8();
+        };
+        auto& api = screens.fixture->api;
+        api.on("GET", "/api/v2/contacts", Reply::json(200, page(1, 10, 2)), test::FakeApiServer::PathMatch::Decoded,
+               {{u"pageNo"_s, u"1"_s}});
+        api.on("GET", "/api/v2/contacts", Reply::json(200, page(11, 6, 2)), test::FakeApiServer::PathMatch::Decoded,
+               {{u"pageNo"_s, u"2"_s}});
+        screens.fixture->watch(unavailabilityControllerProvider);
+        QVERIFY(screens.show(u"ReplacementsPage"_s, 480, 1400, u"text: \"7\"; flag: true"_s));
+        QVERIFY(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 10; }, std::chrono::seconds(5)));
+        auto* list = screens.item(u"replacementList"_s);
+        QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
+        QVERIFY(list->property("atYEnd").toBool());
+        const auto pagesAsked = [&] {
+            QStringList asked;
+            for (const auto& request : screens.fixture->requestsTo("GET", u"/api/v2/contacts"_s))
+                asked.append(QString::fromUtf8(request.rawQuery));
+            return asked;
+        };
+        QTest::qWait(50);
+        screens.fixture->clock.advance(std::chrono::milliseconds(750));
+        QVERIFY2(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 16; }, std::chrono::seconds(5)),
+                 qPrintable(pagesAsked().join(u" | "_s)));
+        QVERIFY(screens.shownTexts().contains(u"Member 16"_s));
+        QTest::qWait(50);
+        screens.fixture->clock.advance(std::chrono::milliseconds(750));
+        QTest::qWait(100);
+        QCOMPARE(pagesAsked(), (QStringList {u"quickSearchName=&pageNo=1"_s, u"quickSearchName=&pageNo=2"_s}));
+    }
+
+    // In Arabic, mirrored from the page's root, at 440 and 1280 wide: no text of the calendar page,
+    // the unavailability list, the editor or the replacement search is drawn over another; the
+    // calendar page's menu opens inside the window.
+    void rightToLeft_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("width");
+        for (const int width : {440, 1280}) {
+            for (const char* page : {"CalendarPage", "ManageUnavailabilityPage", "MakeUnavailabilityPage", "ReplacementsPage"})
+                QTest::addRow("%s %d", page, width) << QString::fromLatin1(page) << width;
+        }
+    }
+    void rightToLeft()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, width);
+        SchedulingScreens screens;
+        screens.theme.language.switchLocale(LocaleId::parse(u"ar"_s));
+        const auto restore = qScopeGuard([&] { screens.theme.language.switchLocale(std::nullopt); });
+        screens.fixture->watch(unavailabilityControllerProvider);
+        QString properties = u"LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true"_s;
+        if (page == u"ReplacementsPage"_s)
+            properties += u"; text: \"7\"; flag: false"_s;
+        QVERIFY(screens.show(page, width, 800, properties));
+        if (page == u"CalendarPage"_s) {
+            QVERIFY(screens.loadMonth());
+            screens.tap(screens.item(u"day-2025-3-10"_s));
+            QVERIFY(spinUntil([&] { return screens.items(u"eventItem"_s).size() >= 2; }, std::chrono::seconds(5)));
+            QTest::qWait(700); // the list's move to the day
+        } else if (page == u"ManageUnavailabilityPage"_s) {
+            QVERIFY(spinUntil([&] { return !screens.items(u"entryMenuButton"_s).isEmpty(); }, std::chrono::seconds(5)));
+        } else if (page == u"MakeUnavailabilityPage"_s) {
+            auto editor = screens.fixture->container().notifier(unavailabilityControllerProvider);
+            editor->updateCalendarVisbility(12, true);
+            editor->updateRepeats({.updateFrequency = RepeatsFrequency::weekly});
+        } else {
+            QVERIFY(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 2; }, std::chrono::seconds(5)));
+        }
+        screens.settle();
+        const QStringList overlaps = test::overlappingTexts(screens.window->contentItem());
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(u"; "_s)));
+        screens.savePicture(u"rtl-"_s + page + u'-' + QString::number(width));
+
+        if (page == u"CalendarPage"_s) {
+            // The page's title stands at the right, its back arrow too.
+            const QRectF title = test::paintedTextRect(screens.item(u"monthTitle"_s));
+            QVERIFY(title.center().x() > width / 2.0);
+            screens.tap(screens.item(u"scheduleMenuButton"_s));
+            QQuickItem* entry = nullptr;
+            QVERIFY(spinUntil([&] {
+                entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
+                return entry && entry->isVisible() && entry->width() > 0;
+            }, std::chrono::seconds(3)));
+            QTest::qWait(300); // the menu's opening transition
+            const QRectF at = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
+            QVERIFY2(at.left() >= 0 && at.right() <= width && at.bottom() <= 800,
+                     qPrintable(u"menu item at %1..%2"_s.arg(at.left()).arg(at.right())));
+            screens.savePicture(u"rtl-menu-"_s + QString::number(width));
+        }
+    }
+
+    // The calendar page's menu opens inside a 440 wide window, under its button.
+    void menuInsideNarrowWindow()
+    {
+        SchedulingScreens screens;
+        QVERIFY(screens.show(u"CalendarPage"_s, 440, 800));
+        QVERIFY(screens.loadMonth());
+        QQuickItem* button = screens.item(u"scheduleMenuButton"_s);
+        screens.tap(button);
+        QQuickItem* entry = nullptr;
+        QVERIFY(spinUntil([&] {
+            entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
+            return entry && entry->isVisible() && entry->width() > 0;
+        }, std::chrono::seconds(3)));
+        QTest::qWait(300);
+        const QRectF at = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
+        QVERIFY2(at.left() >= 0 && at.right() <= 440, qPrintable(u"menu item at %1..%2"_s.arg(at.left()).arg(at.right())));
+        QVERIFY(at.top() >= button->mapToScene(QPointF(0, 0)).y());
     }
 
 private:

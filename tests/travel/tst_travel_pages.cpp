@@ -5,6 +5,7 @@
 #include "kernel/qml_setup.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
+#include "kit/text_overlaps.h"
 #include "ql_logging/ql_logger.h"
 #include "router/app_router.h"
 #include "travel_fixture.h"
@@ -17,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -158,6 +160,73 @@ private slots:
                  u"https://maps.example.org/search?q=12%20Riverside%20Walk%2C%20London%2C%20SE1%209PX%2C%20GB"_s);
     }
 
+    // In Arabic, mirrored from the window's root, at 440 and 900 wide: no text of the list (locator
+    // chip, status, banner) or of the timeline (section titles and their arrows, rows) is drawn over
+    // another, and the chip stands at the start (right) of its line. With QL_TRAVEL_SCREENSHOTS set and
+    // a display, the pages are written to that folder.
+    void rightToLeft_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("440") << 440;
+        QTest::newRow("900") << 900;
+    }
+    void rightToLeft()
+    {
+        QFETCH(int, width);
+        m_width = width;
+        m_mirrored = true;
+        m_theme.language.switchLocale(ql::LocaleId::parse(u"ar"_s));
+        const auto restore = qScopeGuard([&] {
+            m_theme.language.switchLocale(std::nullopt);
+            m_mirrored = false;
+            m_width = 900;
+        });
+        const QString folder = QGuiApplication::platformName() == u"offscreen"_s ? QString()
+                                                                                : qEnvironmentVariable("QL_TRAVEL_SCREENSHOTS");
+        QVERIFY(show(u"TravelItinerariesPage.qml"_s));
+        QVERIFY(QTest::qWaitFor([&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
+        QTest::qWait(100);
+        QStringList overlaps = ql::test::overlappingTexts(m_window->contentItem());
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(u"; "_s)));
+        for (QQuickItem* row : items(u"travelListItem"_s)) {
+            QQuickItem* chip = ql::test::firstNamed(row, u"pnrChip"_s);
+            QQuickItem* status = ql::test::firstNamed(row, u"tripStatus"_s);
+            const QRectF chipAt = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()));
+            const QRectF statusAt = status->mapRectToScene(QRectF(0, 0, status->width(), status->height()));
+            QVERIFY(!chipAt.intersects(statusAt));
+            QVERIFY(chipAt.left() > statusAt.right());
+        }
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            m_window->grabWindow().save(u"%1/travel-ar-%2.png"_s.arg(folder).arg(width));
+        }
+
+        QVERIFY(showDetails());
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, 5000));
+        QTest::qWait(100);
+        overlaps = ql::test::overlappingTexts(m_window->contentItem());
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(u"; "_s)));
+        if (!folder.isEmpty())
+            m_window->grabWindow().save(u"%1/timeline-ar-%2.png"_s.arg(folder).arg(width));
+        for (QQuickItem* row : items(u"segmentRow"_s))
+            if (row->property("row").toMap().value(u"kind"_s) == u"Hotel"_s) {
+                tap(row);
+                break;
+            }
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, 5000));
+        QTest::qWait(400);
+        QQuickItem* overlay = nullptr;
+        for (QQuickItem* layer : m_window->contentItem()->childItems())
+            if (layer->inherits("QQuickOverlay"))
+                overlay = layer;
+        QVERIFY(overlay);
+        overlaps = ql::test::overlappingTexts(overlay);
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(u"; "_s)));
+        if (!folder.isEmpty())
+            m_window->grabWindow().save(u"%1/hotel-ar-%2.png"_s.arg(folder).arg(width));
+    }
+
     void screenshots()
     {
         const QString folder = qEnvironmentVariable("QL_TRAVEL_SCREENSHOTS");
@@ -199,8 +268,11 @@ private:
         m_engine = std::make_unique<QQmlEngine>();
         ql::configureQmlEngine(*m_engine);
         QQmlComponent frame(m_engine.get());
-        frame.setData("import QtQuick\nimport QtQuick.Controls\nimport Quillorane.UiToolkit\nApplicationWindow { width: 900; "
-                      "height: 800; visible: true; color: QLTheme.theme.colors.background }",
+        // The page goes into a root item that mirrors its children when the test asks for right to left.
+        frame.setData(u"import QtQuick\nimport QtQuick.Controls\nimport Quillorane.UiToolkit\nApplicationWindow { width: %1; "
+                      "height: 800; visible: true; color: QLTheme.theme.colors.background\n"
+                      "Item { objectName: \"mirrorRoot\"; anchors.fill: parent; LayoutMirroring.enabled: %2; "
+                      "LayoutMirroring.childrenInherit: true } }"_s.arg(m_width).arg(m_mirrored ? u"true"_s : u"false"_s).toUtf8(),
                       QUrl(u"qrc:/tst_travel/Harness.qml"_s));
         m_window.reset(qobject_cast<QQuickWindow*>(frame.create()));
         if (!m_window) {
@@ -215,7 +287,7 @@ private:
         }
         auto* item = qobject_cast<QQuickItem*>(made);
         item->setParent(m_window.get());
-        item->setParentItem(m_window->contentItem());
+        item->setParentItem(items(u"mirrorRoot"_s).value(0));
         item->setSize(m_window->size());
         item->setObjectName(u"pageUnderTest"_s);
         return QTest::qWaitForWindowExposed(m_window.get());
@@ -251,6 +323,8 @@ private:
     }
 
     std::shared_ptr<ql::test::CaptureSink> m_logs = std::make_shared<ql::test::CaptureSink>();
+    int m_width = 900;
+    bool m_mirrored = false;
     ql::test::QmlTestTheme m_theme;
     std::unique_ptr<TravelWorld> m_world;
     std::unique_ptr<QQmlEngine> m_engine;

@@ -39,6 +39,9 @@ Item {
             for (const bar of host.bars)
                 bar.destroy()
             host.bars = []
+            host.toastBar = null
+            host.shownToast = null
+            host.waiting = []
         }
 
         function test_normalToastStandsAtTheBottomOnThePrimaryColour() {
@@ -62,16 +65,53 @@ Item {
             compare(host.bars[0].color, data.color)
         }
 
-        function test_twoQuickToastsAreBothShownThenBothLeave() {
-            Toast.show("First")
-            Toast.show("Second")
-            compare(host.count, 2)
-            verify(host.bars[1].z >= host.bars[0].z)
-            // Well inside their 3 s both are still there.
-            wait(1000)
-            compare(host.count, 2)
-            // Each leaves after 3 s on screen plus the slide-out; the bound is generous.
+        // Toasts asked for at once are shown one after the other, each for its whole time, in order:
+        // a later one never covers an earlier one.
+        function test_quickToastsAreQueuedInOrder() {
+            Toast.show("Your unavailability has been created for Ward A.", ToastType.Status)
+            Toast.show("Overlaps a shift", ToastType.Error)
+            Toast.show("Third")
+            compare(host.count, 1)
+            const first = host.bars[0]
+            compare(first.text, "Your unavailability has been created for Ward A.")
+            compare(first.color, "#237804")
+            compare(host.waiting.length, 2)
+            // Well inside its 3 s the first is still the only one.
+            wait(2500)
+            compare(host.count, 1)
+            compare(host.bars[0], first)
+            tryVerify(() => host.count === 1 && host.bars[0].text === "Overlaps a shift", 5000)
+            const second = host.bars[0]
+            compare(second.color, "#b3261e")
+            tryCompare(second, "y", page.height - 16 - second.height, 2000)
+            tryVerify(() => host.count === 1 && host.bars[0].text === "Third", 5000)
+            tryCompare(host, "count", 0, 5000)
+            compare(host.waiting.length, 0)
+        }
+
+        // The same toast asked for again while it is on screen or waiting is shown once.
+        function test_repeatedToastIsShownOnce() {
+            Toast.show("Could not load the events", ToastType.Error)
+            Toast.show("Could not load the events", ToastType.Error)
+            Toast.show("Saved")
+            Toast.show("Saved")
+            compare(host.waiting.length, 1)
+            // Another kind with the same text is another toast.
+            Toast.show("Saved", ToastType.Status)
+            compare(host.waiting.length, 2)
+            tryVerify(() => host.count === 1 && host.bars[0].text === "Saved", 5000)
             tryCompare(host, "count", 0, 10000)
+        }
+
+        // A toast waits while an undo bar stands at the bottom, then shows.
+        function test_toastWaitsForTheUndoBar() {
+            const undo = host.showUndoBar("Answer sent", "#123456", "white", function () {})
+            Toast.show("This message is already expired.")
+            compare(host.count, 1)
+            verify(host.bars[0].undoBar)
+            undo.dismiss()
+            tryVerify(() => host.count === 1 && host.bars[0].text === "This message is already expired.", 3000)
+            tryCompare(host, "count", 0, 6000)
         }
 
         function test_plainBarIsItsTextPlusTheVerticalPadding_data() {

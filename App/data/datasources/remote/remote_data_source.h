@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,32 @@ namespace ql::data {
 /// The header that names the calling product ("QLX" on travel requests, "Kestrava" on the country
 /// reports).
 inline constexpr char kSourceSystemIdHeader[] = "X-QL-Source-System-Id";
+
+/// A list member of an answer whose entries are read one by one: `key` holds the list, `idKey` the
+/// member that names an entry in the warning of a skipped one, `kind` what an entry is ("calendar").
+/// The warning goes under `tag`.
+struct EntryList {
+    const char* key;
+    const char* idKey;
+    QString kind;
+    QString tag;
+};
+
+/// Reads each entry of the list under `list.key` on its own with `read`, then leaves an empty list in
+/// its place: an entry that fails is skipped with one warning naming its index and id ("Skipped the
+/// unreadable <kind> at index N (id X): …"), the others are kept. False, with `answer` untouched, when
+/// the member is absent or not a list (the record's own reader then decides).
+bool readEntries(json::Json& answer, const EntryList& list, const std::function<void(const json::Json&)>& read);
+
+/// The entries of `list` read as `Entry` by readEntries; none when the member is absent or not a list.
+template <typename Entry>
+std::optional<QList<Entry>> takeEntries(json::Json& answer, const EntryList& list)
+{
+    QList<Entry> entries;
+    if (!readEntries(answer, list, [&entries](const json::Json& entry) { entries.append(Entry::fromJson(entry)); }))
+        return std::nullopt;
+    return entries;
+}
 
 /// What the data layer's remote data sources share: the member API's shared HTTP client and base
 /// address, and the reading of a JSON-object answer into a record. Failures (the HTTP client's, or the
@@ -41,6 +68,19 @@ protected:
     QCoro::Task<T> fetch(rest::RequestOptions options) const
     {
         co_return T::fromJson(co_await m_request.object(std::move(options)));
+    }
+
+    /// Sends and reads the answer as `fetch` does, but the list `list` is read entry by entry (takeEntries)
+    /// into `member`: one unreadable entry never fails the answer. Needs nlohmann/json.hpp where used.
+    template <typename T, typename Entry, typename Member>
+    QCoro::Task<T> fetchEntryByEntry(rest::RequestOptions options, Member T::*member, EntryList list) const
+    {
+        json::Json answer = co_await m_request.object(std::move(options));
+        std::optional<QList<Entry>> entries = takeEntries<Entry>(answer, list);
+        T record = T::fromJson(answer);
+        if (entries)
+            record.*member = std::move(*entries);
+        co_return record;
     }
 
     /// Adds a header when there is a value; an empty text is sent as an empty header.

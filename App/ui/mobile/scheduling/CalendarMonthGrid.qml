@@ -41,8 +41,15 @@ Item {
         locale: root.sundayFirst
         month: root.pageState.focusedMonth
         year: root.pageState.focusedYear
+        // The grid hands a day over as a Date at midnight UTC (Qt 6.4) or at the local start of the day:
+        // the UTC fields of a UTC midnight are the day, else the local ones. Local fields of a UTC midnight
+        // are the day before west of Greenwich.
         onClicked: function (date) {
-            root.pageState.selectDay(date.getFullYear(), date.getMonth() + 1, date.getDate())
+            const utcMidnight = date.getUTCHours() === 0 && date.getUTCMinutes() === 0 && date.getUTCSeconds() === 0
+            if (utcMidnight)
+                root.pageState.selectDay(date.getUTCFullYear(), date.getUTCMonth() + 1, date.getUTCDate())
+            else
+                root.pageState.selectDay(date.getFullYear(), date.getMonth() + 1, date.getDate())
         }
         delegate: Item {
             id: cell

@@ -70,6 +70,10 @@ Rectangle {
                 onClicked: scheduleMenu.open()
                 Menu {
                     id: scheduleMenu
+                    // Under the button, its end at the button's end, and always inside the window.
+                    x: parent.width - width
+                    y: parent.height
+                    margins: 8
                     MenuItem {
                         objectName: "manageUnavailabilityItem"
                         text: Localization.l10n.manageUnavailability

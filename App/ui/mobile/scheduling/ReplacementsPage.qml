@@ -93,6 +93,15 @@ Rectangle {
         }
         // The member reached the end: the next page.
         onAtYEndChanged: if (atYEnd) pageState.atEdge(contentY - originY)
+        // The end is on screen without a scroll (the page fits): the next page too, once the rows or the
+        // list's size settle.
+        function askWhenEndShown() {
+            if (visible && count > 0 && atYEnd)
+                pageState.endShown()
+        }
+        onCountChanged: Qt.callLater(askWhenEndShown)
+        onHeightChanged: Qt.callLater(askWhenEndShown)
+        onVisibleChanged: Qt.callLater(askWhenEndShown)
     }
 
     QlCircleProgressIndicator {

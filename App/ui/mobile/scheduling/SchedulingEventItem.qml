@@ -70,6 +70,7 @@ Item {
                 height: Math.max(timeRow.implicitHeight, besideLabel.visible ? besideLabel.implicitHeight : 0)
                 Row {
                     id: timeRow
+                    anchors.left: parent.left
                     spacing: 6
                     QLSvg {
                         width: 16
@@ -119,6 +120,10 @@ Item {
             onClicked: menu.open()
             Menu {
                 id: menu
+                // Under the button, its end at the button's end, and always inside the window.
+                x: parent.width - width
+                y: parent.height
+                margins: 8
                 MenuItem {
                     objectName: "editUnavailabilityItem"
                     text: Localization.l10n.editUnavailability

@@ -13,6 +13,7 @@ ListView {
 
     required property var pageState
     property real windowWidth: width
+    readonly property real sectionHeight: 36
 
     signal detailsRequested(int dayIndex, int piece)
 
@@ -25,7 +26,7 @@ ListView {
     // The label at the start is reused for every section: it reads the section the view gives it.
     section.delegate: Rectangle {
         width: ListView.view.width
-        height: 36
+        height: ListView.view.sectionHeight
         color: QLTheme.theme.colors.scaffoldBackground
         Text {
             objectName: "sectionTitle"
@@ -71,18 +72,35 @@ ListView {
     }
 
     // A member's drag, flick or wheel (the wheel starts a movement too): the list follows the member
-    // until the program moves a day.
-    onMovementStarted: pageState.isScrolling = true
-    onFlickStarted: pageState.isScrolling = true
+    // until the program moves a day. Only a move of the member's counts: the program's own moves
+    // (showDay, its animation and its landing) never pick a day.
+    onMovementStarted: memberMoves()
+    onFlickStarted: memberMoves()
     onContentYChanged: {
-        if (!pageState.isScrolling || scrollAnimation.running)
+        if (!pageState.isScrolling || programMove || !moving)
             return
-        const first = indexAt(contentX + 1, contentY + 1)
+        const first = firstVisibleIndex()
         if (first >= 0)
             pageState.listScrolledTo(first)
     }
 
+    // The member takes over from a move of the program's still running.
+    function memberMoves() {
+        scrollAnimation.stop()
+        programMove = false
+        pageState.isScrolling = true
+    }
+
+    // The day the sticky label names: the first day whose rows reach below the top. A point inside a
+    // day's inline label lies in no delegate: that label's day is the one under it.
+    function firstVisibleIndex() {
+        const top = contentY + 1
+        const index = indexAt(contentX + 1, top)
+        return index >= 0 ? index : indexAt(contentX + 1, top + sectionHeight)
+    }
+
     property int targetIndex: -1
+    property bool programMove: false
     NumberAnimation {
         id: scrollAnimation
         target: list
@@ -90,14 +108,20 @@ ListView {
         duration: 500
         easing.type: Easing.InOutQuad
         // Heights of days not built yet are estimates: land exactly once there.
-        onFinished: list.positionViewAtIndex(list.targetIndex, ListView.Beginning)
+        onFinished: {
+            list.positionViewAtIndex(list.targetIndex, ListView.Beginning)
+            list.programMove = false
+        }
     }
 
     function showDay(index, animate) {
+        programMove = true
         targetIndex = index
         scrollAnimation.stop()
+        cancelFlick()
         if (!animate) {
             positionViewAtIndex(index, ListView.Beginning)
+            programMove = false
             return
         }
         const from = contentY

@@ -69,6 +69,10 @@ Item {
         onClicked: menu.open()
         Menu {
             id: menu
+            // Under the button, its end at the button's end, and always inside the window.
+            x: parent.width - width
+            y: parent.height
+            margins: 8
             MenuItem {
                 objectName: "entryEdit"
                 visible: root.entry.editable

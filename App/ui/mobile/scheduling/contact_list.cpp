@@ -93,16 +93,25 @@ void ContactListController::schedule(std::function<void(ContactListController&)>
 
 void ContactListController::searchByContactName(const QString& term, bool instant)
 {
+    m_searchPending = true;
     schedule([term](ContactListController& self) { self.runSearch(term); }, instant);
 }
 
 void ContactListController::searchByScroll()
 {
+    m_searchPending = false;
     schedule([](ContactListController& self) { self.runNextPage(); }, false);
+}
+
+void ContactListController::searchByVisibleEnd()
+{
+    if (!m_searchPending)
+        searchByScroll();
 }
 
 void ContactListController::runSearch(const QString& term)
 {
+    m_searchPending = false;
     ContactListSearch searching;
     searching.loading = true;
     searching.term = term;

@@ -52,6 +52,9 @@ public:
     /// After 750 ms, the next page unless the held page is the last (or both are unknown) or a request
     /// is under way.
     void searchByScroll();
+    /// The list's end is on screen without a scroll: as searchByScroll, but never in place of a name
+    /// search still waiting for its 750 ms.
+    void searchByVisibleEnd();
 
 private:
     void schedule(std::function<void(ContactListController&)> action, bool instant);
@@ -71,6 +74,8 @@ private:
     std::uint64_t m_scheduled = 0;
     /// Bumped by every request that goes out.
     std::uint64_t m_sent = 0;
+    /// A name search is scheduled and has not run yet.
+    bool m_searchPending = false;
 };
 
 /// Disposed when nothing watches it.

@@ -760,6 +760,12 @@ void ReplacementsState::atEdge(double offset)
         container()->notifier(contactListControllerProvider)->searchByScroll();
 }
 
+void ReplacementsState::endShown()
+{
+    if (container())
+        container()->notifier(contactListControllerProvider)->searchByVisibleEnd();
+}
+
 void ReplacementsState::pick(int index)
 {
     if (!container())

@@ -253,6 +253,8 @@ public:
     Q_INVOKABLE void search(const QString& text);
     /// The list reached an edge: the next page when its offset is not 0.
     Q_INVOKABLE void atEdge(double offset);
+    /// The list's end is on screen (the page fits, or the member reached it): the next page.
+    Q_INVOKABLE void endShown();
     /// Picks contact `index`, or with -1 "No Replacement".
     Q_INVOKABLE void pick(int index);
 

@@ -109,7 +109,8 @@ Rectangle {
                                 objectName: "sectionTitle"
                                 textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
-                                x: 16
+                                anchors.left: parent.left
+                                anchors.leftMargin: 16
                                 width: parent.width - 56
                                 text: section.modelData.title
                                 elide: Text.ElideRight

@@ -43,7 +43,8 @@ Item {
         color: "#FF41A716"
         Row {
             anchors.verticalCenter: parent.verticalCenter
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             spacing: 30
             Text {
                 objectName: "nextLegLabel"

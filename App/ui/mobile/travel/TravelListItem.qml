@@ -61,6 +61,7 @@ GradientCard {
                     Rectangle {
                         id: chip
                         objectName: "pnrChip"
+                        anchors.left: parent.left
                         width: Math.min(chipText.implicitWidth + 16, parent.width - statusRow.width - 12)
                         height: chipText.implicitHeight + 8
                         radius: height / 2

@@ -1,16 +1,26 @@
 #include "data/datasources/remote/scheduling/scheduling_remote_data_sources.h"
 
+#include <nlohmann/json.hpp>
+
 using namespace Qt::StringLiterals;
 
 namespace ql::data::scheduling {
 
 namespace {
 const QString kStaffSubstitutions = u"/scheduling/staff-substitutions"_s;
+const QString kTag = u"SchedulingRemoteDataSource"_s;
+
+// One unreadable entry of a list never hides the others: it is skipped with a warning naming it.
+EntryList entries(const char* key, const QString& kind)
+{
+    return EntryList {key, "id", kind, kTag};
+}
 } // namespace
 
 QCoro::Task<CalendarData> CalendarsRemoteDataSource::getCalendarsData() const
 {
-    co_return co_await fetch<CalendarData>(options("GET", u"/scheduling/calendars"_s));
+    co_return co_await fetchEntryByEntry<CalendarData, Calendar>(options("GET", u"/scheduling/calendars"_s),
+                                                                 &CalendarData::data, entries("data", u"calendar"_s));
 }
 
 QCoro::Task<SchedulingEventData> SchedulingEventsRemoteDataSource::getSchedulingEventsData(QString start,
@@ -18,21 +28,31 @@ QCoro::Task<SchedulingEventData> SchedulingEventsRemoteDataSource::getScheduling
 {
     auto request = options("GET", u"/scheduling/events"_s);
     request.query = {{u"start"_s, start}, {u"end"_s, end}};
-    co_return co_await fetch<SchedulingEventData>(std::move(request));
+    co_return co_await fetchEntryByEntry<SchedulingEventData, SchedulingEvent>(
+        std::move(request), &SchedulingEventData::data, entries("data", u"scheduling event"_s));
 }
 
 QCoro::Task<SearchedContactData> ContactsRemoteDataSource::getContacts(QString quickSearchName, QString pageNo) const
 {
     auto request = options("GET", u"/contacts"_s);
     request.query = {{u"quickSearchName"_s, quickSearchName}, {u"pageNo"_s, pageNo}};
-    co_return co_await fetch<SearchedContactData>(std::move(request));
+    co_return co_await fetchEntryByEntry<SearchedContactData, SearchedContact>(
+        std::move(request), &SearchedContactData::data, entries("data", u"contact"_s));
 }
 
 QCoro::Task<StaffSubstitutionData> StaffSubstitutionsRemoteDataSource::getStaffSubstitutions(QString fields) const
 {
     auto request = options("GET", kStaffSubstitutions);
     request.query = {{u"fields"_s, fields}};
-    co_return co_await fetch<StaffSubstitutionData>(std::move(request));
+    json::Json answer = co_await this->request().object(std::move(request));
+    auto substitutions = takeEntries<StaffSubstitution>(answer, entries("data", u"staff substitution"_s));
+    auto contacts = takeEntries<Contact>(answer, entries("included", u"included contact"_s));
+    StaffSubstitutionData data = StaffSubstitutionData::fromJson(answer);
+    if (substitutions)
+        data.data = std::move(*substitutions);
+    if (contacts)
+        data.included = std::move(*contacts);
+    co_return data;
 }
 
 QCoro::Task<StaffSubstitutionResponseData>

@@ -1,8 +1,17 @@
 #include "data/datasources/remote/travel/travel_remote_data_sources.h"
 
+#include <nlohmann/json.hpp>
+
 using namespace Qt::StringLiterals;
 
 namespace ql::data::travel {
+
+namespace {
+const QString kTag = u"TravelRemoteDataSource"_s;
+// One unreadable trip or segment never hides the others: it is skipped with a warning naming it.
+const EntryList kItineraries {"data", "pnrLocator", u"itinerary"_s, kTag};
+const EntryList kSegments {"data", "externalSegmentId", u"segment"_s, kTag};
+} // namespace
 
 rest::RequestOptions TravelItinerariesRemoteDataSource::request(QString path, const std::optional<QString>& sourceSystemId,
                                                                 const std::optional<QString>& individualAccountId) const
@@ -27,7 +36,8 @@ TravelItinerariesRemoteDataSource::getUpcomingTravelItineraries(QString queryDat
 {
     auto options = request(u"/travel/itineraries"_s, sourceSystemId, individualAccountId);
     options.query = {{u"queryDate"_s, queryDate}};
-    co_return co_await fetch<TravelItineraries>(std::move(options));
+    co_return co_await fetchEntryByEntry<TravelItineraries, Itinerary>(std::move(options), &TravelItineraries::data,
+                                                                       kItineraries);
 }
 
 QCoro::Task<TravelItineraries>
@@ -37,7 +47,8 @@ TravelItinerariesRemoteDataSource::getPastTravelItineraries(QString queryDate, Q
 {
     auto options = request(u"/travel/itineraries"_s, sourceSystemId, individualAccountId);
     options.query = {{u"queryDate"_s, queryDate}, {u"dateComparison"_s, dateComparison}, {u"orderBy"_s, orderBy}};
-    co_return co_await fetch<TravelItineraries>(std::move(options));
+    co_return co_await fetchEntryByEntry<TravelItineraries, Itinerary>(std::move(options), &TravelItineraries::data,
+                                                                       kItineraries);
 }
 
 QCoro::Task<ItinerarySegmentsResponseModel>
@@ -45,7 +56,8 @@ ItineraryDetailsRemoteDataSource::getItineraryDetails(QString pnrLocator, std::o
 {
     auto request = options("GET", rest::QLApiRequest::segment(u"/travel/itineraries"_s, pnrLocator) + u"/segments"_s);
     addHeader(request, kSourceSystemIdHeader, sourceSystemId);
-    co_return co_await fetch<ItinerarySegmentsResponseModel>(std::move(request));
+    co_return co_await fetchEntryByEntry<ItinerarySegmentsResponseModel, TravelSegment>(
+        std::move(request), &ItinerarySegmentsResponseModel::data, kSegments);
 }
 
 } // namespace ql::data::travel
