@@ -292,7 +292,7 @@ private slots:
         }
         json::Json record = {{"id", "m-big"}, {"contactId", 1}, {"type", member == u"newName"_s ? "NAME_CHANGE" : "TEXT"}};
         const std::string field = member == u"surrogates"_s ? "content" : member.toStdString();
-        record[field] = text.toStdString();
+        record[field == "awayMessage" ? "away_message" : field] = text.toStdString();
         const QLPubNubMessage read = run(
             cache->decryptEnvelope(BaseMessage {u"ch-1"_s, sealWith(key, QByteArray::fromStdString(record.dump())), 1}, u"ch-1"_s));
         const std::optional<QString> got = field == "content" ? read.content

@@ -60,7 +60,7 @@ void QLChatMessageListModel::update(const QList<ChatViewMessage>& next)
     nextIds.reserve(next.size());
     for (const ChatViewMessage& message : next)
         nextIds.insert(message.id);
-    if (m_messages.isEmpty() || next.isEmpty() || nextIds.size() != next.size()) {
+    if (nextIds.size() != next.size()) {
         reset(next);
         return;
     }

@@ -64,8 +64,8 @@ Q_SIGNALS:
     void countChanged();
 
 private:
-    /// Brings the rows to `next` with row removals, moves, inserts and changes (a reset only when the
-    /// rows were empty or ids repeat): the view keeps the delegates of rows that stay.
+    /// Brings the rows to `next` with row removals, moves, inserts and changes (a reset only when ids
+    /// repeat): the view keeps the delegates of rows that stay.
     void update(const QList<ChatViewMessage>& next);
     void reset(const QList<ChatViewMessage>& messages);
 
