@@ -68,4 +68,24 @@ void reportFirstFrameWhenAsked(QWindow& window)
         Qt::DirectConnection);
 }
 
+void journalFramesWhenAsked(QWindow& window)
+{
+    auto* quickWindow = qobject_cast<QQuickWindow*>(&window);
+    const char* path = std::getenv("QUILLORANE_FRAME_JOURNAL");
+    if (!quickWindow || !path || !*path)
+        return;
+    std::FILE* journal = std::fopen(path, "w");
+    if (!journal)
+        return;
+    // Emitted on the render thread where there is one; the next frame is asked for on the window's thread.
+    QObject::connect(
+        quickWindow, &QQuickWindow::frameSwapped, quickWindow,
+        [quickWindow, journal] {
+            std::fprintf(journal, "%lld\n", monotonicNs());
+            std::fflush(journal);
+            QMetaObject::invokeMethod(quickWindow, &QQuickWindow::update, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+}
+
 } // namespace ql::host

@@ -15,4 +15,10 @@ namespace ql::host {
 /// frame, "QL_SCENE_GRAPH <ns> <process id> <software|opengl|vulkan|other>": how the window draws.
 void reportFirstFrameWhenAsked(QWindow& window);
 
+/// For trials of responsiveness: when QUILLORANE_FRAME_JOURNAL names a file, the Qt Quick window draws
+/// continuously (each frame asks for the next) and the file gets one line per frame, "<monotonic clock
+/// in ns>", so the gaps between lines are the frame times (a busy UI thread delays the next frame).
+/// Does nothing otherwise.
+void journalFramesWhenAsked(QWindow& window);
+
 } // namespace ql::host

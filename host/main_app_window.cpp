@@ -20,6 +20,7 @@ void setUpMainWindow(QWindow& window, channels::PluginRegistry& registry)
     installUserDefaultsChannel(registry.messenger());
     RegisterGeneratedPlugins(registry);
     reportFirstFrameWhenAsked(window);
+    journalFramesWhenAsked(window);
 }
 
 } // namespace ql::host

@@ -84,6 +84,7 @@ QCoro::Task<void> QLSecureMessagingCache::runInitialize()
         m_receiptsStore = QLDocumentStore(database, receiptsStoreName());
         m_orgs = QLDocumentStore(database, orgsStoreName());
         m_database = std::move(database);
+        failUnsentMessages();
     }
 
     if (const auto last = m_main.get(lastFetchedContactsKey()); last && last->is_number_integer())
@@ -331,6 +332,17 @@ QCoro::Task<void> QLSecureMessagingCache::setMessageState(QString messageId, QLP
     requireDatabase();
     m_messages.update(messageId, {{"state", utf8(wireValue(state))}});
     co_return;
+}
+
+void QLSecureMessagingCache::failUnsentMessages()
+{
+    // A message still "sending" when the last run ended was never confirmed: it becomes failed, so the
+    // member can resend or delete it.
+    const auto unsent = m_messages.find(QLDocumentStore::equals("state", "sending"));
+    for (const auto& record : unsent)
+        m_messages.update(record.first, {{"state", utf8(wireValue(QLPubNubMessageState::error))}});
+    if (!unsent.isEmpty())
+        Log::w(logTag(), u"Marked "_s + QString::number(unsent.size()) + u" unsent messages as failed"_s);
 }
 
 QList<QLMessage> QLSecureMessagingCache::queryErrorMessages(const QString& channel) const

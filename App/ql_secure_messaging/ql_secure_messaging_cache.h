@@ -58,6 +58,9 @@ public:
     };
 
     static QString logTag() { return QStringLiteral("QLSecureMessagingCache"); }
+    /// Most characters a received record's text member keeps (content, names, away text, preview); a
+    /// longer one is cut with a warning. Above what the hosted service lets a member publish.
+    static constexpr qsizetype kMaxRecordText = 32768;
     static QString databaseFileName() { return QStringLiteral("ql_secure_messaging.db"); }
     static QString keyPairEntry() { return QStringLiteral("ql_secure_messaging_asymmetric_key"); }
     static QString themeKey() { return QStringLiteral("ql_sm_theme"); }
@@ -179,6 +182,8 @@ public:
 
 private:
     QCoro::Task<void> runInitialize();
+    /// Stored messages still "sending" (the run that sent them ended) become "error".
+    void failUnsentMessages();
     QCoro::Task<QLKeyPair> loadOrMakeKeyPair();
     QCoro::Task<void> awaitSodium();
     QString organizationChannel() const;

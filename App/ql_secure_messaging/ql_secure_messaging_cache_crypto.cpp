@@ -28,6 +28,35 @@ using rest::Log;
 
 namespace {
 
+/// Cuts one text member of a received record to the bound, logging what was cut (never the text).
+void boundText(std::optional<QString>& text, const char* member, const QLPubNubMessage& record, const QString& channel)
+{
+    const qsizetype limit = QLSecureMessagingCache::kMaxRecordText;
+    if (!text || text->size() <= limit)
+        return;
+    const qsizetype was = text->size();
+    qsizetype end = limit;
+    if (text->at(end - 1).isHighSurrogate())
+        --end;
+    text->truncate(end);
+    Log::w(QLSecureMessagingCache::logTag(),
+           u"Cut the %1 of a %2 record on %3 from %4 to %5 characters"_s.arg(QString::fromLatin1(member),
+                                                                          wireValue(record.type), channel)
+               .arg(was)
+               .arg(end));
+}
+
+/// A received record with its texts bounded: what one record can cost the screens that show it.
+QLPubNubMessage boundRecord(QLPubNubMessage record, const QString& channel)
+{
+    boundText(record.content, "content", record, channel);
+    boundText(record.newName, "newName", record, channel);
+    boundText(record.oldName, "oldName", record, channel);
+    boundText(record.awayMessage, "awayMessage", record, channel);
+    boundText(record.preview, "preview", record, channel);
+    return record;
+}
+
 QLKeyPair readStoredKeyPair(QString& stored)
 {
     QByteArray text = stored.toUtf8();
@@ -362,7 +391,7 @@ QCoro::Task<QList<QLPubNubMessage>> QLSecureMessagingCache::decryptEnvelopes(QLi
             record = parseOpened(opening.plain);
         }
         try {
-            records.append(QLPubNubMessage::fromJson(record));
+            records.append(boundRecord(QLPubNubMessage::fromJson(record), channel));
         } catch (...) {
             Log::e(logTag(), u"decryptError"_s, std::current_exception());
             throw;

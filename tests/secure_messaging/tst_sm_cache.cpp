@@ -295,6 +295,34 @@ private slots:
         QCOMPARE(ql::test::text(storedRecord("ql_messages", u"m-3"_s).at("createdAt")), ql::test::text(json::Json(nullptr)));
     }
 
+    // A message still "sending" when the program ended (killed during its retries) comes back failed,
+    // so it can be resent or deleted; the other states are kept.
+    void unsentMessagesFailAtTheNextStart()
+    {
+        m_fx->signIn(u"a-1"_s, "42");
+        m_fx->initialize();
+        run(m_fx->cache()->saveMessages({message(u"m-sending"_s, u"ch"_s, 3000, QLPubNubMessageState::sending, u"lost?"_s),
+                                         message(u"m-delivered"_s, u"ch"_s, 2000, QLPubNubMessageState::delivered),
+                                         message(u"m-error"_s, u"ch"_s, 1000, QLPubNubMessageState::error)}));
+        QCOMPARE(m_fx->cache()->queryErrorMessages(u"ch"_s).size(), 1);
+
+        m_fx->start();
+        m_fx->initialize();
+        const auto cache = m_fx->cache();
+        QStringList failed;
+        for (const QLMessage& stored : cache->queryErrorMessages(u"ch"_s))
+            failed.append(stored.payload.id);
+        failed.sort();
+        QCOMPARE(failed, (QStringList {u"m-error"_s, u"m-sending"_s}));
+        QCOMPARE(cache->queryErrorMessages(u"ch"_s).value(failed.indexOf(u"m-sending"_s)).payload.content, u"lost?"_s);
+        QCOMPARE(ql::test::text(storedRecord("ql_messages", u"m-delivered"_s).at("state")),
+                 ql::test::text(json::Json("delivered")));
+        QCOMPARE(m_fx->log->lines().filter(u"Marked 1 unsent messages as failed"_s).size(), 1);
+        // Failed, it can be deleted (only failed records are).
+        run(cache->deleteMessage(u"m-sending"_s));
+        QVERIFY(!storedRecordExists("ql_messages", u"m-sending"_s));
+    }
+
     void contacts()
     {
         m_fx->signIn(u"a-1"_s, "42");

@@ -10,6 +10,8 @@
 #include "ql_secure_messaging/state/ql_content_state.h"
 #include "ql_secure_messaging/state/ql_fetch_messages_controller.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -148,15 +150,42 @@ private slots:
         QVERIFY(content()->historyReceived());
     }
 
-    // A repeated page adds only unknown ids; each page message gets one download receipt.
+    // A repeated page adds only unknown ids; each message gets one download receipt, also when a
+    // second page repeats it.
     void repeatedPage()
     {
         run(content()->onReceiveBatchHistory({textAt(kPeer, u"h-2"_s, 2000), textAt(kPeer, u"h-1"_s, 1000)}));
         run(content()->onReceiveBatchHistory({textAt(kPeer, u"h-3"_s, 3000), textAt(kPeer, u"h-2"_s, 2000)}));
         QCOMPARE(idsOf(shown()), (QStringList {u"h-3"_s, u"h-2"_s, u"h-1"_s}));
         const auto receipts = m_fx->service.messages(u"C-utility"_s);
-        QCOMPARE(receipts.size(), 4); // one per page message: the member holds no receipt of them
+        QCOMPARE(receipts.size(), 3); // h-1, h-2, h-3 once each
         QCOMPARE(QString::fromStdString(receipts[0].payload.at("type").get<std::string>()), u"DOWNLOAD_RECEIPT"_s);
+    }
+
+    // After a catch-up (live messages), the history page holding the newest of them sends no second
+    // download receipt; a receipt that failed is sent again by the page.
+    void oneDownloadReceiptEachAfterACatchUp_data()
+    {
+        QTest::addColumn<bool>("liveReceiptFails");
+        QTest::newRow("sent live") << false;
+        QTest::newRow("live one refused") << true;
+    }
+    void oneDownloadReceiptEachAfterACatchUp()
+    {
+        QFETCH(bool, liveReceiptFails);
+        run(content()->onReceiveTextMessage(storedText(kPeer, u"l-1"_s, 1000)));
+        if (liveReceiptFails)
+            m_fx->service.failNext(Op::publish, 403);
+        ql::test::runToEnd(content()->onReceiveTextMessage(storedText(kPeer, u"l-2"_s, 2000)));
+        run(content()->onReceiveBatchHistory({textAt(kPeer, u"l-2"_s, 2000), textAt(kPeer, u"l-1"_s, 1000),
+                                              textAt(kPeer, u"h-0"_s, 500)}));
+        QMap<QString, int> perMessage;
+        for (const auto& receipt : m_fx->service.messages(u"C-utility"_s)) {
+            QCOMPARE(QString::fromStdString(receipt.payload.at("type").get<std::string>()), u"DOWNLOAD_RECEIPT"_s);
+            for (const auto& id : receipt.payload.at("messageIds"))
+                ++perMessage[QString::fromStdString(id.get<std::string>())];
+        }
+        QCOMPARE(perMessage, (QMap<QString, int> {{u"l-1"_s, 1}, {u"l-2"_s, 1}, {u"h-0"_s, 1}}));
     }
 
     // The marker goes directly before the member's newest own message that did not fail, only with
@@ -336,6 +365,113 @@ private slots:
         list.prepend(QLSecureMessagingContentState::deliveredMarker(list[2]));
         QCOMPARE(idsOf(QLSecureMessagingContentState::sorted(list)),
                  (QStringList {u"b"_s, u"a"_s, u"Last_Delivered_Message"_s, u"c"_s}));
+    }
+
+    // The list model follows the state row by row (inserts, removals, moves, changed rows), never
+    // by a reset once it has rows: the view keeps the delegates, and their laid-out texts, of rows that
+    // stay. After each step its rows are the state's.
+    void listModelUpdatesRows()
+    {
+        QLChatMessageListModel model(m_fx->container(), u"C"_s);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        const auto rowsAreTheState = [&] {
+            QStringList rows;
+            for (int i = 0; i < model.rowCount(); ++i) {
+                const QString id = model.data(model.index(i), QLChatMessageListModel::MessageIdRole).toString();
+                rows.append(id.isEmpty() ? u"<placeholder>"_s : id);
+            }
+            return rows == idsOf(shown());
+        };
+        receiptsOn(true);
+
+        // The first page replaces the placeholder: a removal and one insert of the page.
+        run(content()->onReceiveBatchHistory({textAt(kPeer, u"h-3"_s, 3000), textAt(kPeer, u"h-2"_s, 2000),
+                                              textAt(kPeer, u"h-1"_s, 1000)}));
+        QVERIFY(rowsAreTheState());
+        QCOMPARE(removals.size(), 1);
+        QCOMPARE(inserts.size(), 1);
+        // A live message: one row inserted at the top.
+        run(content()->onReceiveTextMessage(storedText(kPeer, u"l-1"_s, 4000)));
+        QVERIFY(rowsAreTheState());
+        QCOMPARE(inserts.size(), 2);
+        QCOMPARE(inserts.last().at(1).toInt(), 0);
+        // An older page: inserted at the bottom.
+        run(content()->onReceiveBatchHistory({textAt(kPeer, u"h-0"_s, 500)}));
+        QVERIFY(rowsAreTheState());
+        QCOMPARE(inserts.last().at(1).toInt(), model.rowCount() - 1);
+        // Sending fails: the row is inserted sending, then changed in place to error.
+        m_fx->service.failNext(Op::publish, 403);
+        const qsizetype changesBefore = changes.size();
+        run(content()->sendMessage(u"retry me"_s));
+        QVERIFY(rowsAreTheState());
+        QVERIFY(changes.size() > changesBefore);
+        const ChatViewMessage failed = content()->failedMessages().value(0);
+        QCOMPARE(model.data(model.index(int(idsOf(shown()).indexOf(failed.id))), QLChatMessageListModel::StatusRole)
+                     .toString(),
+                 u"error"_s);
+        // A later live message, then the resend: the failed row moves to the top with the marker.
+        m_fx->fx->clock.advance(std::chrono::seconds(5));
+        run(content()->onReceiveTextMessage(storedText(kPeer, u"l-2"_s, m_fx->fx->clock.nowMsSinceEpoch() - 1)));
+        QVERIFY(rowsAreTheState());
+        m_fx->fx->clock.advance(std::chrono::seconds(5));
+        run(content()->resendMessage(failed));
+        QVERIFY(rowsAreTheState());
+        QVERIFY(!moves.isEmpty() || inserts.size() > 4);
+        QCOMPARE(model.data(model.index(1), QLChatMessageListModel::MessageIdRole).toString(), failed.id);
+        // Deleting a failed one: a removal.
+        m_fx->service.failNext(Op::publish, 403);
+        run(content()->sendMessage(u"delete me"_s));
+        const qsizetype removalsBefore = removals.size();
+        run(content()->deleteMessage(content()->failedMessages().value(0)));
+        QVERIFY(rowsAreTheState());
+        QCOMPARE(removals.size(), removalsBefore + 1);
+        QCOMPARE(resets.size(), 0);
+    }
+
+    // A row shows a long text cut, with an ellipsis, after its characters or lines; the whole stays
+    // readable in the full-text role.
+    void listModelCutsLongTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("shownLength"); // without the ellipsis
+        const int most = int(QLChatMessageListModel::kShownCharacters);
+        QTest::newRow("short") << u"hello"_s << false << 5;
+        QTest::newRow("at the limit") << QString(most, u'a') << false << most;
+        QTest::newRow("one past") << QString(most + 1, u'a') << true << most;
+        QTest::newRow("1 MB") << QString(1048576, u'a') << true << most;
+        QTest::newRow("many short lines") << u"line\n"_s.repeated(100) << true
+                                          << int(QLChatMessageListModel::kShownLines) * 5 - 1;
+        QTest::newRow("surrogate pair at the cut") << QString(most - 1, u'a') + QString::fromUcs4(U"\U0001F600") << true
+                                                   << most - 1;
+    }
+    void listModelCutsLongTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        QFETCH(int, shownLength);
+        QLChatMessageListModel model(m_fx->container(), u"C"_s);
+        ChatViewMessage message = textAt(kPeer, u"long"_s, 1000);
+        message.text = text;
+        run(content()->onReceiveBatchHistory({message}));
+        QCOMPARE(model.rowCount(), 1);
+        const QString shownText = model.data(model.index(0), QLChatMessageListModel::TextRole).toString();
+        QCOMPARE(model.data(model.index(0), QLChatMessageListModel::TextCutRole).toBool(), cut);
+        QCOMPARE(model.data(model.index(0), QLChatMessageListModel::FullTextRole).toString(), text);
+        QCOMPARE(model.roleNames().value(QLChatMessageListModel::FullTextRole), QByteArray("fullText"));
+        QCOMPARE(model.roleNames().value(QLChatMessageListModel::TextCutRole), QByteArray("textCut"));
+        if (!cut) {
+            QCOMPARE(shownText, text);
+            return;
+        }
+        QVERIFY(shownText.endsWith(QChar(0x2026)));
+        QCOMPARE(shownText.size() - 1, shownLength);
+        QVERIFY(text.startsWith(shownText.chopped(1)));
     }
 
     // The QML list model follows the state with one roles enum.

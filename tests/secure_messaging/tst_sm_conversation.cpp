@@ -182,6 +182,70 @@ private slots:
         QVERIFY(!pager->state().hasMore()); // the loopback history is short: its end is reached
     }
 
+    /// Reaching the oldest message when the conversation already holds the newest ones (live messages,
+    /// a catch-up): pages of held messages add nothing, so paging goes on until a page adds something or
+    /// the history ends.
+    void pagingPastHeldMessages_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("held_after");
+        // 45 messages in the history, the newest `held` of them held already.
+        QTest::newRow("none held") << 0 << 1 << 15;
+        QTest::newRow("newest 30 held") << 30 << 3 << 45;
+        QTest::newRow("newest 20 held") << 20 << 2 << 30;
+        QTest::newRow("all held") << 45 << 4 << 45; // to the empty page that ends the history
+    }
+    void pagingPastHeldMessages()
+    {
+        QFETCH(int, held);
+        QFETCH(int, pages);
+        QFETCH(int, held_after);
+        startChat({});
+        const auto view = openView();
+        settle();
+        m_fx->pubSub()->unsubscribeAll(); // the history is what was missed: nothing of it arrives live
+        const qint64 base = 1'700'000'000'000;
+        for (int i = 45; i > 45 - held; --i)
+            run(content()->onReceiveTextMessage(storedTextFrom(kConvPeer, u"m-"_s + QString::number(i), base + i * 1000)));
+        settle();
+        m_fx->container().invalidate(QLFetchMessagesControllerFamily(kConvChannel));
+        rest::QLContact peer;
+        peer.dto = rest::QLContactDto {kConvPeer, u"Olga"_s, u"Other"_s, {}, true};
+        peer.organizationId = u"123"_s;
+        run(m_fx->cache()->saveContacts({peer})); // the pages' sender, whatever the start-up's contact fetch left
+        const auto countTexts = [this] {
+            return std::count_if(shown().cbegin(), shown().cend(),
+                                 [](const ChatViewMessage& message) { return message.id.startsWith(u"m-"_s); });
+        };
+        QCOMPARE(countTexts(), held);
+        // Sealed with the chat key the engine holds once the opening's join (which brings the key anew) is in.
+        QVERIFY(ChatFixture::waitFor([&] {
+            const auto conversation = m_fx->cache()->getConversationByChannel(kConvChannel);
+            return conversation && conversation->dto.joinedAt.has_value();
+        }));
+        settle();
+        for (int i = 1; i <= 45; ++i) {
+            QLPubNubMessage record = QLPubNubMessage::text(kConvPeer, u"old "_s + QString::number(i));
+            record.id = u"m-"_s + QString::number(i);
+            const QMap<QString, QString> sealed = run(m_fx->cache()->encryptMessage(kConvChannel, record));
+            m_fx->server->publish(kConvChannel,
+                                  json::Json {{"ciphertext", sealed.value(u"ciphertext"_s).toStdString()},
+                                              {"nonce", sealed.value(u"nonce"_s).toStdString()}},
+                                  kConvPeer, (base + i * 1000) * 10'000);
+        }
+        const qsizetype before = m_fx->server->requestsOf(Op::history).size();
+        view->loadMore();
+        QVERIFY(ChatFixture::waitFor([&] { return m_fx->server->requestsOf(Op::history).size() >= before + pages; }));
+        settle();
+        QCOMPARE(m_fx->server->requestsOf(Op::history).size(), before + pages);
+        QCOMPARE(countTexts(), held_after);
+        // Done: the next reach of the oldest row may ask again.
+        view->loadMore();
+        settle();
+        QVERIFY(m_fx->server->requestsOf(Op::history).size() <= before + pages + 1);
+    }
+
     /// Typing: five changes within two seconds send one true; three seconds after the last one false.
     void typingSignal_data()
     {

@@ -254,6 +254,50 @@ private slots:
         QCOMPARE(seenByListener, 1);
     }
 
+    // Receipts arriving for messages no screen shows ask the server nothing (a flood made one request per
+    // message): the member's own receipt coming back is dropped before anything is read, another's is
+    // stored. A screen that shows a message's receipts asks once; later records update it in place.
+    void receiptsAskTheServerOnlyForAScreen()
+    {
+        startFixture();
+        m_fx->service.on("GET", "/api/v2/secure-chats/receipts/m2",
+                         Reply::json(200, "[{\"messageId\":\"m2\",\"contactId\":9,\"downloadedAt\":100}]"));
+        const auto receiptRequests = [this] {
+            return std::count_if(m_fx->service.requests().cbegin(), m_fx->service.requests().cend(),
+                                 [](const ql::test::RecordedRequest& request) {
+                                     return request.path.startsWith(u"/api/v2/secure-chats/receipts/"_s);
+                                 });
+        };
+        const auto hand = [this](const UtilityRecord& record, const QStringList& ids) {
+            QLPubSubEnvelope envelope;
+            envelope.message = receiptEnvelope(record, ids);
+            envelope.publisher = QString::fromStdString(record.contactId.dump());
+            run(m_fx->pubSub()->handleUtilityEnvelopeChannel(envelope));
+        };
+
+        hand({u"DOWNLOAD_RECEIPT"_s, 456, false, 100}, {u"m1"_s, u"m2"_s});
+        QVERIFY(!m_fx->cache()->getReceiptFromMemory(u"m1"_s, u"456"_s));
+        hand({u"DOWNLOAD_RECEIPT"_s, 9, false, 100}, {u"m1"_s, u"m2"_s, u"m3"_s});
+        hand({u"READ_RECEIPT"_s, 9, false, 300}, {u"m3"_s});
+        QCoreApplication::processEvents();
+        QCOMPARE(receiptRequests(), 0);
+        for (const QString& id : {u"m1"_s, u"m2"_s, u"m3"_s})
+            QVERIFY(!m_fx->container().exists(QLSecureMessagingReceiptsStateFamily(receiptsKey(id))));
+        const auto stored = m_fx->cache()->getReceiptFromMemory(u"m3"_s, u"9"_s);
+        QVERIFY(stored);
+        QCOMPARE(stored->downloadedAt, std::optional(json::Number(100)));
+        QCOMPARE(stored->readAt, std::optional(json::Number(300)));
+        QCOMPARE(run(m_fx->cache()->getReceipt(u"m1"_s, u"9"_s))->downloadedAt, std::optional(json::Number(100)));
+
+        // The screen of m2's marker: one request; a read then updates what it shows.
+        const auto watched = builtReceipts(u"m2"_s);
+        QCOMPARE(receiptRequests(), 1);
+        QCOMPARE(deliveredCount(*watched->state().valueOrNull()), 1);
+        hand({u"READ_RECEIPT"_s, 9, false, 400}, {u"m2"_s});
+        QCOMPARE(seenCount(*watched->state().valueOrNull()), 1);
+        QCOMPARE(receiptRequests(), 1);
+    }
+
     void receiptsBuild_data()
     {
         QTest::addColumn<int>("status"); // 0: the connection closes unanswered

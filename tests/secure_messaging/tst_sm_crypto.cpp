@@ -256,6 +256,63 @@ private slots:
         QVERIFY(deleted->failureText().contains(u"No existing chat for ch-1"_s));
     }
 
+    // What a received record can cost is bounded: a text member past the limit is cut, with a warning
+    // naming the member and the sizes (never the text); one at the limit is kept whole.
+    void oversizeTextsAreCut_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("kept");
+        const int limit = int(QLSecureMessagingCache::kMaxRecordText);
+        QTest::newRow("1 MB content") << u"content"_s << 1048576 << limit;
+        QTest::newRow("content at the limit") << u"content"_s << limit << limit;
+        QTest::newRow("new name") << u"newName"_s << limit + 1 << limit;
+        QTest::newRow("away text") << u"awayMessage"_s << 200000 << limit;
+        // A pair of surrogates across the limit is not split.
+        QTest::newRow("surrogate at the cut") << u"surrogates"_s << limit + 2 << limit - 1;
+    }
+    void oversizeTextsAreCut()
+    {
+        QFETCH(QString, member);
+        QFETCH(int, length);
+        QFETCH(int, kept);
+        m_fx->signIn(u"a-1"_s, "42");
+        m_fx->initialize();
+        auto cache = m_fx->cache();
+        const QLKeyPair device = run(cache->getAsymmetricKeyPair());
+        const ql::test::ServerKeys server;
+        const QByteArray key = ql::test::newChatKey();
+        keep(b64(key).toStdString());
+        run(cache->upsertChat(conversationWith(u"ch-1"_s, u"ctx-1"_s, server.box(key.toBase64(), device.publicKey))));
+
+        QString text(length, u'x');
+        if (member == u"surrogates"_s) {
+            const QString pair = QString::fromUcs4(U"\U0001F600");
+            text = QString(kept, u'y') + pair + u"z"_s; // the pair straddles the limit
+        }
+        json::Json record = {{"id", "m-big"}, {"contactId", 1}, {"type", member == u"newName"_s ? "NAME_CHANGE" : "TEXT"}};
+        const std::string field = member == u"surrogates"_s ? "content" : member.toStdString();
+        record[field == "awayMessage" ? "away_message" : field] = text.toStdString();
+        const QLPubNubMessage read = run(
+            cache->decryptEnvelope(BaseMessage {u"ch-1"_s, sealWith(key, QByteArray::fromStdString(record.dump())), 1}, u"ch-1"_s));
+        const std::optional<QString> got = field == "content" ? read.content
+                                         : field == "newName" ? read.newName
+                                                              : read.awayMessage;
+        QVERIFY(got.has_value());
+        QCOMPARE(got->size(), kept);
+        QVERIFY(text.startsWith(*got));
+        const QStringList warnings = m_fx->log->linesAt(ql::LogLevel::Warning).filter(u"Cut the "_s);
+        if (length <= kept) {
+            QVERIFY(warnings.isEmpty());
+            return;
+        }
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].contains(QString::fromStdString(field)) && warnings[0].contains(u"ch-1"_s)
+                     && warnings[0].contains(QString::number(text.size())),
+                 qPrintable(warnings[0]));
+        QVERIFY(!warnings[0].contains(u"xxxxxxxx"_s));
+    }
+
     void pagesReadInOrderAndFailAtTheFirstBadPayload_data()
     {
         QTest::addColumn<QStringList>("kinds");

@@ -160,6 +160,55 @@ private slots:
         QVERIFY(published);
     }
 
+    /// A flood of texts from demo2: the member's engine shows them all, sends at most one download receipt
+    /// for each and asks the member API nothing per message (its own receipts coming back are dropped; no
+    /// screen shows the receipts of these messages).
+    void floodAsksNothingPerMessage()
+    {
+        const QString context = m_chat->createChat(u"demo"_s, {u"demo2"_s}, u"Flood"_s, u"DIRECTORY"_s, true);
+        const QString channel = m_chat->chat(context)->channel;
+        startChat(*m_a, {u"a-1"_s, u"1001"_s, u"Demo"_s, u"Member"_s, u"Active"_s, QString()}, u"demo"_s, u"dev-a"_s);
+        QVERIFY(ChatFixture::waitFor([&] { return m_a->pubSub()->subscribedChannels().contains(channel); }));
+        const qsizetype requestsBefore = m_a->server->requests().size();
+
+        const int count = 300;
+        QSet<QString> sent;
+        for (int i = 0; i < count; ++i)
+            sent.insert(m_chat->postText(context, u"demo2"_s, u"flood "_s + QString::number(i)));
+        const auto shownTexts = [&] {
+            int found = 0;
+            for (const ChatViewMessage& message : m_a->container().read(QLSecureMessagingContentStateFamily(channel)))
+                found += sent.contains(message.id) ? 1 : 0;
+            return found;
+        };
+        QVERIFY(ChatFixture::waitFor([&] { return shownTexts() == count; }, 60'000));
+        QMap<QString, int> downloadReceipts;
+        ChatFixture::waitFor(
+            [&] {
+                downloadReceipts.clear();
+                for (const auto& message : m_a->server->messages(channel + u"-utility"_s)) {
+                    if (message.publisher != u"1001"_s || message.payload.value("type", std::string()) != "DOWNLOAD_RECEIPT")
+                        continue;
+                    for (const auto& id : message.payload["messageIds"])
+                        ++downloadReceipts[QString::fromStdString(id.get<std::string>())];
+                }
+                return downloadReceipts.size() == count;
+            },
+            20'000);
+        // Never two for one message (publishes that wait for a retry on the test's clock may still be out).
+        QVERIFY(!downloadReceipts.isEmpty());
+        for (auto it = downloadReceipts.cbegin(); it != downloadReceipts.cend(); ++it)
+            QCOMPARE(it.value(), 1);
+
+        QStringList memberApi;
+        for (qsizetype i = requestsBefore; i < m_a->server->requests().size(); ++i) {
+            const auto& request = m_a->server->requests().at(i);
+            if (request.path.startsWith(u"/api/"_s))
+                memberApi.append(QString::fromUtf8(request.method) + u' ' + request.path);
+        }
+        QVERIFY2(memberApi.size() < 5, qPrintable(memberApi.join(u"\n"_s)));
+    }
+
 private:
     /// The member's chat start-up after sign-in (its own record as the sign-in fetched it, a device id),
     /// then the window in front: the organisation channel and every chat are subscribed.

@@ -52,6 +52,11 @@ void Ref::keepAlive() const
     live().node->keptAlive = true;
 }
 
+bool Ref::exists(const ProviderBase& provider) const
+{
+    return live().container->exists(provider);
+}
+
 bool Ref::mounted() const
 {
     return m_state && m_state->alive;

@@ -59,6 +59,8 @@ public:
     std::shared_ptr<N> notifier(const NotifierProvider<N>& provider) const;
 
     void invalidate(const ProviderBase& provider) const;
+    /// Whether `provider` has a current build (reading it would not build it).
+    bool exists(const ProviderBase& provider) const;
     /// Runs `hook` once when this build is disposed (invalidated, auto-disposed or container gone).
     void onDispose(std::function<void()> hook) const;
     /// Keeps an auto-dispose provider alive without listeners until it is invalidated.

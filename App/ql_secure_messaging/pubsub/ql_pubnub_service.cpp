@@ -14,7 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QTimer>
 
 #include <vector>
 
@@ -147,6 +149,7 @@ void QLPubNubService::endSession()
     m_subscriptions.clear();
     m_pushSubscription.reset();
     m_pushChannels.clear();
+    m_pendingChatEnvelopes.clear();
     m_pushRegistered = false;
     m_lastTypingSent = false;
     m_typingInFlight.reset();
@@ -330,12 +333,34 @@ void QLPubNubService::onChatEnvelope(const QString& channel, const QLPubSubEnvel
              envelope.error);
     }
     const QString& name = envelope.message.channel;
-    if (name == channel + u"-utility"_s)
-        spawn(handleUtilityEnvelopeChannel(envelope));
-    else if (name == channel)
-        spawn(handleMessageEnvelopeChannel(envelope));
-    else
+    if (name != channel + u"-utility"_s && name != channel) {
         logI(u"Handle new channel: "_s + name);
+        return;
+    }
+    // Handled in arrival order, a few milliseconds of them per turn of the event loop: a poll that
+    // brings thousands (a flood, a long pause) must not hold the window's frames.
+    m_pendingChatEnvelopes.enqueue(envelope);
+    if (m_pendingChatEnvelopes.size() == 1)
+        scheduleChatEnvelopes();
+}
+
+void QLPubNubService::scheduleChatEnvelopes()
+{
+    QTimer::singleShot(0, [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (alive.expired() || !*alive.lock())
+            return;
+        QElapsedTimer budget;
+        budget.start();
+        while (!m_pendingChatEnvelopes.isEmpty() && budget.elapsed() < kChatEnvelopeBudgetMs) {
+            const QLPubSubEnvelope next = m_pendingChatEnvelopes.dequeue();
+            if (next.message.channel.endsWith(u"-utility"_s))
+                spawn(handleUtilityEnvelopeChannel(next));
+            else
+                spawn(handleMessageEnvelopeChannel(next));
+        }
+        if (!m_pendingChatEnvelopes.isEmpty())
+            scheduleChatEnvelopes();
+    });
 }
 
 QCoro::Task<void> QLPubNubService::subscribe(QStringList channels)

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QQueue>
 #include <QString>
 #include <QStringList>
 
@@ -140,6 +141,8 @@ private:
     void onOrganizationEnvelope(const QLPubSubEnvelope& envelope);
     QCoro::Task<void> handleOrganizationEnvelope(QLPubSubEnvelope envelope);
     void onChatEnvelope(const QString& channel, const QLPubSubEnvelope& envelope);
+    /// Hands the queued chat envelopes on, `kChatEnvelopeBudgetMs` of them per turn of the event loop.
+    void scheduleChatEnvelopes();
     void onPushEnvelope(const QLPubSubEnvelope& envelope);
     QCoro::Task<void> catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription, qint64 lastMs);
     QCoro::Task<QList<qint64>> sendReceipts(QString channel, QLPubNubReceiptType type, QStringList messageIds,
@@ -158,6 +161,8 @@ private:
     QStringList m_pushChannels;
     bool m_pushRegistered = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QQueue<QLPubSubEnvelope> m_pendingChatEnvelopes;
+    static constexpr qint64 kChatEnvelopeBudgetMs = 8;
 };
 
 extern const Provider<std::shared_ptr<QLPubNubService>> qlPubNubServiceProvider;

@@ -63,9 +63,7 @@ public:
     }
     QCoro::Task<void> onReceiveReceiptPayload(QString chatChannel, QString messageId, BaseMessage envelope) override
     {
-        const QLReceiptsKey key {chatChannel, messageId, m_ref.read(qlChatUserProvider)};
-        const auto receipts = m_ref.notifier(QLSecureMessagingReceiptsStateFamily(key));
-        co_await receipts->onReceiveReceiptPayload(std::move(envelope), std::move(messageId));
+        co_await onReceiveReceiptRecord(m_ref, std::move(chatChannel), std::move(messageId), std::move(envelope));
     }
     void invalidateUserAwayState(const QString& contactId) override
     {

@@ -3,6 +3,10 @@
 #include "ql_secure_messaging/extensions/ql_chat_display.h"
 #include "ql_secure_messaging/state/ql_content_state.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace ql::sm {
@@ -12,7 +16,28 @@ QLChatMessageListModel::QLChatMessageListModel(ProviderContainer& container, QSt
 {
     m_subscription = container.listen(
         QLSecureMessagingContentStateFamily(channel),
-        [this](const auto&, const QList<ChatViewMessage>& next) { reset(next); }, true);
+        [this](const auto&, const QList<ChatViewMessage>& next) { update(next); }, true);
+}
+
+QLChatMessageListModel::ShownText QLChatMessageListModel::shownText(const QString& text)
+{
+    qsizetype end = std::min(text.size(), kShownCharacters);
+    qsizetype lines = 1;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (text[i] == u'\n' && ++lines > kShownLines) {
+            end = i;
+            break;
+        }
+    }
+    if (end >= text.size())
+        return {text, false};
+    // Never half a surrogate pair.
+    if (end > 0 && text[end - 1].isHighSurrogate())
+        --end;
+    QString shown = text.left(end);
+    while (!shown.isEmpty() && shown.back().isSpace())
+        shown.chop(1);
+    return {shown + QChar(0x2026), true};
 }
 
 void QLChatMessageListModel::reset(const QList<ChatViewMessage>& messages)
@@ -20,8 +45,93 @@ void QLChatMessageListModel::reset(const QList<ChatViewMessage>& messages)
     const bool countChanges = messages.size() != m_messages.size();
     beginResetModel();
     m_messages = messages;
+    m_shown.clear();
+    m_shown.reserve(messages.size());
+    for (const ChatViewMessage& message : messages)
+        m_shown.append(shownText(message.text));
     endResetModel();
     if (countChanges)
+        Q_EMIT countChanged();
+}
+
+void QLChatMessageListModel::update(const QList<ChatViewMessage>& next)
+{
+    QSet<QString> nextIds;
+    nextIds.reserve(next.size());
+    for (const ChatViewMessage& message : next)
+        nextIds.insert(message.id);
+    if (nextIds.size() != next.size()) {
+        reset(next);
+        return;
+    }
+    QSet<QString> heldIds;
+    heldIds.reserve(m_messages.size());
+    for (const ChatViewMessage& message : std::as_const(m_messages))
+        heldIds.insert(message.id);
+    if (heldIds.size() != m_messages.size()) {
+        reset(next);
+        return;
+    }
+    const qsizetype countBefore = m_messages.size();
+
+    // Rows that are gone, in runs from the bottom.
+    for (qsizetype end = m_messages.size(); end > 0;) {
+        if (nextIds.contains(m_messages[end - 1].id)) {
+            --end;
+            continue;
+        }
+        qsizetype first = end - 1;
+        while (first > 0 && !nextIds.contains(m_messages[first - 1].id))
+            --first;
+        beginRemoveRows({}, int(first), int(end - 1));
+        for (qsizetype i = first; i < end; ++i)
+            heldIds.remove(m_messages[i].id);
+        m_messages.remove(first, end - first);
+        m_shown.remove(first, end - first);
+        endRemoveRows();
+        end = first;
+    }
+
+    // Then row by row: kept in place, moved up from further down, or new (inserted in runs).
+    for (qsizetype at = 0; at < next.size();) {
+        const ChatViewMessage& wanted = next[at];
+        if (at < m_messages.size() && m_messages[at].id == wanted.id) {
+            if (!(m_messages[at] == wanted)) {
+                if (m_messages[at].text != wanted.text)
+                    m_shown[at] = shownText(wanted.text);
+                m_messages[at] = wanted;
+                Q_EMIT dataChanged(index(int(at)), index(int(at)));
+            }
+            ++at;
+            continue;
+        }
+        if (!heldIds.contains(wanted.id)) {
+            qsizetype end = at + 1;
+            while (end < next.size() && !heldIds.contains(next[end].id))
+                ++end;
+            beginInsertRows({}, int(at), int(end - 1));
+            for (qsizetype i = at; i < end; ++i) {
+                m_messages.insert(i, next[i]);
+                m_shown.insert(i, shownText(next[i].text));
+                heldIds.insert(next[i].id);
+            }
+            endInsertRows();
+            at = end;
+            continue;
+        }
+        qsizetype from = at + 1;
+        while (m_messages[from].id != wanted.id)
+            ++from;
+        beginMoveRows({}, int(from), int(from), {}, int(at));
+        // Taken out and put back (a rotation trips a false "may be used uninitialized" of GCC 12).
+        ChatViewMessage moved = m_messages.takeAt(from);
+        m_messages.insert(at, std::move(moved));
+        ShownText movedText = m_shown.takeAt(from);
+        m_shown.insert(at, std::move(movedText));
+        endMoveRows();
+        // Compared and updated on the next round, now in place.
+    }
+    if (m_messages.size() != countBefore)
         Q_EMIT countChanged();
 }
 
@@ -79,9 +189,13 @@ QVariant QLChatMessageListModel::data(const QModelIndex& index, int role) const
     case StatusRole:
         return statusName(message.status);
     case TextRole:
-        return message.text;
+        return m_shown[index.row()].text;
     case MetadataRole:
         return message.metadata;
+    case FullTextRole:
+        return message.text;
+    case TextCutRole:
+        return m_shown[index.row()].cut;
     default:
         return {};
     }
@@ -99,7 +213,9 @@ QHash<int, QByteArray> QLChatMessageListModel::roleNames() const
             {MessageIdRole, "messageId"},
             {StatusRole, "status"},
             {TextRole, "text"},
-            {MetadataRole, "metadata"}};
+            {MetadataRole, "metadata"},
+            {FullTextRole, "fullText"},
+            {TextCutRole, "textCut"}};
 }
 
 } // namespace ql::sm

@@ -26,8 +26,13 @@ public:
         CreatedAtRole,
         MessageIdRole,
         StatusRole,
+        /// The text as a row shows it: a long one cut (`bubbleText`).
         TextRole,
         MetadataRole,
+        /// The whole text, for the full-text view.
+        FullTextRole,
+        /// Whether the row's text is cut.
+        TextCutRole,
     };
     Q_ENUM(Role)
 
@@ -44,13 +49,29 @@ public:
     /// "none", "sending", "sent", "delivered", "seen" or "error".
     static QString statusName(std::optional<ChatViewMessageStatus> status);
 
+    /// Most characters and lines a row shows of a text; the rest is read in the full-text view.
+    static constexpr qsizetype kShownCharacters = 2000;
+    static constexpr qsizetype kShownLines = 30;
+    /// A text as a row shows it: cut (at a character boundary) after `kShownCharacters` or
+    /// `kShownLines` lines, with an ellipsis; `cut` tells whether it was.
+    struct ShownText {
+        QString text;
+        bool cut = false;
+    };
+    static ShownText shownText(const QString& text);
+
 Q_SIGNALS:
     void countChanged();
 
 private:
+    /// Brings the rows to `next` with row removals, moves, inserts and changes (a reset only when ids
+    /// repeat): the view keeps the delegates of rows that stay.
+    void update(const QList<ChatViewMessage>& next);
     void reset(const QList<ChatViewMessage>& messages);
 
     QList<ChatViewMessage> m_messages;
+    /// The shown text of each row, made once per text.
+    QList<ShownText> m_shown;
     Subscription m_subscription;
 };
 

@@ -173,7 +173,19 @@ QCoro::Task<void> QLSecureMessagingContentState::sendDownloadReceipt(QString mes
     QStringList ids;
     ids.append(messageId);
     const auto pubSub = m_ref.read(qlPubNubServiceProvider);
-    co_await pubSub->sendDownloadReceipt(m_channel, ids, contactId);
+    // Held before the publish, so a history page arriving meanwhile does not send it too; dropped
+    // again when it failed.
+    m_downloadReceiptsSent.insert(messageId);
+    std::exception_ptr failure;
+    try {
+        co_await pubSub->sendDownloadReceipt(m_channel, ids, contactId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        m_downloadReceiptsSent.remove(messageId);
+        std::rethrow_exception(failure);
+    }
 }
 
 void QLSecureMessagingContentState::removeFetchingBatchHistoryMessage()
@@ -245,6 +257,9 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveBatchHistory(QList<Cha
         co_return;
     for (const ChatViewMessage& message : page) {
         std::exception_ptr failure;
+        // One download receipt per message: a live message (a catch-up) had its own already.
+        if (m_downloadReceiptsSent.contains(message.id))
+            continue;
         try {
             const auto receipt = co_await cache->getReceipt(message.id, *contactId);
             if (!receipt || !receipt->downloadedAt)

@@ -9,6 +9,7 @@
 #include "ql_secure_messaging/models/ql_chat_view_message.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -92,6 +93,9 @@ private:
     QString m_channel;
     bool m_historyReceived = false;
     QList<ChatViewMessage> m_failed;
+    /// The messages this state sent the member's download receipt for (the member's own receipt
+    /// coming back is not stored, so the store cannot tell).
+    QSet<QString> m_downloadReceiptsSent;
 };
 
 extern const NotifierProviderFamily<QLSecureMessagingContentState, QString> QLSecureMessagingContentStateFamily;

@@ -149,6 +149,30 @@ QCoro::Task<void> QLSecureMessagingReceiptsState::onReceiveReceiptPayload(BaseMe
     co_await cache->upsertReceipt(receipt);
 }
 
+QCoro::Task<void> onReceiveReceiptRecord(Ref ref, QString channel, QString messageId, BaseMessage envelope)
+{
+    const std::optional<QLPubNubReceiptPayload> record = BaseMessageX::receiptPayload(envelope);
+    const ChatUser member = ref.read(qlChatUserProvider);
+    if (!record || BaseMessageX::contactId(envelope) == member.id)
+        co_return;
+    const QLReceiptsKey key {channel, messageId, member};
+    if (ref.exists(QLSecureMessagingReceiptsStateFamily(key))) {
+        const auto state = ref.notifier(QLSecureMessagingReceiptsStateFamily(key));
+        co_await state->onReceiveReceiptPayload(std::move(envelope), std::move(messageId));
+        co_return;
+    }
+    // Nobody shows this message's receipts: stored for the screen that will (building the state here
+    // would ask the server once per message).
+    const auto cache = ref.read(qlSecureMessagingCacheProvider);
+    std::optional<rest::QLMessageReceiptDto> held = cache->getReceiptFromMemory(messageId, record->contactId);
+    if (!held)
+        held = co_await cache->getReceipt(messageId, record->contactId);
+    rest::QLMessageReceiptDto receipt = held.value_or(rest::QLMessageReceiptDto {messageId, record->contactId, {}, {}});
+    const json::Number at(QString::number(envelope.timetoken).toLongLong());
+    (record->type == QLPubNubReceiptType::read ? receipt.readAt : receipt.downloadedAt) = at;
+    co_await cache->upsertReceipt(receipt);
+}
+
 int deliveredCount(const ReceiptList& receipts)
 {
     return int(std::count_if(receipts.cbegin(), receipts.cend(),

@@ -78,6 +78,11 @@ private:
 
 extern const NotifierProviderFamily<QLSecureMessagingReceiptsState, QLReceiptsKey> QLSecureMessagingReceiptsStateFamily;
 
+/// A receipt record for `messageId` of a chat, as the utility channel hands it on. The member's own
+/// receipt is ignored before anything is read; a message whose receipts a screen shows has its state
+/// updated; any other's receipt is only stored, without asking the server.
+QCoro::Task<void> onReceiveReceiptRecord(Ref ref, QString channel, QString messageId, BaseMessage envelope);
+
 /// Receipts with a download time.
 int deliveredCount(const ReceiptList& receipts);
 /// Receipts with a read time.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Quillorane.UiToolkit
 import Quillorane.SecureMessaging
+import Quillorane.SecureMessaging.L10n
 
 // The conversation's message list, newest at the bottom: own bubbles on the right, others' with
 // avatar and name, date headers, grouping, the typing line, the time revealed by sliding a bubble,
@@ -15,6 +16,19 @@ Item {
     readonly property var model: conversation.messages
     // Right to left: the member's bubbles on the left.
     readonly property bool mirrored: LayoutMirroring.enabled
+
+    // The whole of a long message (its row shows it cut).
+    property string fullTextShown
+    function showFullText(text) {
+        root.fullTextShown = text
+        return QLDialogs.showCustomSizeDialog(root, fullTextDialog)
+    }
+    Component {
+        id: fullTextDialog
+        QLFullTextDialog {
+            text: root.fullTextShown
+        }
+    }
 
     Text {
         objectName: "chatEmpty"
@@ -100,6 +114,8 @@ Item {
             required property var authorActive
             required property string timeText
             required property bool canSlide
+            required property bool textCut
+            required property string fullText
 
             width: list.width
             topPadding: showName || dateHeader.length > 0 ? 6 : 0
@@ -258,6 +274,21 @@ Item {
                                     height: 16
                                     source: "qrc:/qt/qml/Quillorane/SecureMessaging/view/assets/conversation_error.svg"
                                     color: QLChatTheme.errorColor
+                                }
+                            }
+
+                            // A long text shows cut; its whole opens in the full-text view.
+                            Text {
+                                objectName: "showMore"
+                                visible: row.textCut
+                                x: root.mirrored !== row.own ? parent.width - width : 0
+                                text: ChatLocalization.l10n.showMore
+                                color: QLChatTheme.messageCaptionTextColor
+                                font.family: root.theme.font("labelMedium").family
+                                font.pixelSize: root.theme.font("labelMedium").pixelSize
+                                font.underline: true
+                                TapHandler {
+                                    onTapped: root.showFullText(row.fullText)
                                 }
                             }
                         }

@@ -49,7 +49,22 @@ QString conversationUserName(const ChatUser& user, const QLChatL10n* l10n)
 
 QCoro::Task<void> conversationGetMore(Ref ref, QString channel, QPointer<QObject> owner, bool* loading)
 {
-    co_await ref.notifier(QLFetchMessagesControllerFamily(channel))->getMore();
+    // A page of messages the conversation holds already (live ones, a catch-up) adds no row, so no new
+    // oldest row would ask again: page on until a page adds something or the history ends. A page that
+    // could not be fetched (nothing advanced) ends the run; scrolling back asks again.
+    const auto controller = ref.notifier(QLFetchMessagesControllerFamily(channel));
+    while (owner && controller->mounted() && controller->state().hasMore()) {
+        QSet<QString> held;
+        for (const ChatViewMessage& message : ref.read(QLSecureMessagingContentStateFamily(channel)))
+            held.insert(message.id);
+        const QLHistoryPaging before = controller->state();
+        const QList<ChatViewMessage> page = co_await controller->getMore();
+        if (std::any_of(page.cbegin(), page.cend(), [&](const ChatViewMessage& message) { return !held.contains(message.id); }))
+            break;
+        const QLHistoryPaging& after = controller->state();
+        if (after.fetched.size() == before.fetched.size() && after.cursor == before.cursor)
+            break;
+    }
     if (owner)
         *loading = false;
 }
@@ -92,6 +107,33 @@ QLConversationMessagesModel::QLConversationMessagesModel(ProviderContainer& cont
 {
     setSourceModel(m_source.get());
     connect(m_source.get(), &QLChatMessageListModel::countChanged, this, &QLConversationMessagesModel::countChanged);
+    // A row's header, name and avatar depend on the rows beside it: those change with it.
+    QLChatMessageListModel* source = m_source.get();
+    connect(source, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { neighboursChanged(first - 1, last + 1); });
+    connect(source, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int) { neighboursChanged(first - 1, first); });
+    connect(source, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int first, int last, const QModelIndex&, int destination) {
+                // Where the rows were (now closed up) and where they went.
+                const int count = last - first + 1;
+                const int to = destination > first ? destination - count : destination;
+                const int from = destination > first ? first : first + count;
+                neighboursChanged(from - 1, from);
+                neighboursChanged(to - 1, to + count);
+            });
+    connect(source, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                neighboursChanged(topLeft.row() - 1, bottomRight.row() + 1);
+            });
+}
+
+void QLConversationMessagesModel::neighboursChanged(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, rowCount() - 1);
+    if (first <= last)
+        Q_EMIT dataChanged(index(first, 0), index(last, 0), {DateHeaderRole, ShowNameRole, ShowAvatarRole});
 }
 
 QLConversationMessagesModel::~QLConversationMessagesModel()

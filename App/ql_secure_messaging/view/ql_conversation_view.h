@@ -81,6 +81,8 @@ Q_SIGNALS:
 
 private:
     void allRowsChanged();
+    /// The rows `first` to `last` (those that exist) show their neighbours: their derived roles changed.
+    void neighboursChanged(int first, int last);
 
     std::unique_ptr<QLChatMessageListModel> m_source;
     ProviderContainer& m_container;
