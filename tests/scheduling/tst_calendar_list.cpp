@@ -100,7 +100,8 @@ private slots:
         QTest::addColumn<QByteArray>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("500") << "500"_ba << "{}"_ba;
-        QTest::newRow("unreadable answer") << "200"_ba << "{\"data\":[{\"id\":\"twelve\"}]}"_ba;
+        // One unreadable calendar is skipped by the reader; a list that is no list fails the answer.
+        QTest::newRow("unreadable answer") << "200"_ba << "{\"data\":{\"id\":\"twelve\"}}"_ba;
     }
 
     void failedFetchIsAnEmptyList()

@@ -289,6 +289,9 @@ private slots:
     // day the list's sticky label names.
     void tappedDayIsShown_data()
     {
+#ifdef QL_SCHEDULING_PICTURES
+        QSKIP("Taps are checked offscreen; the pictures build only draws");
+#endif
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QDate>("day");
         QTest::addColumn<bool>("eventsBefore");
@@ -475,6 +478,9 @@ private slots:
     // asked for (750 ms later) and its contacts listed; the last page asks for no more.
     void replacementsNextPageWhenTheEndShows()
     {
+#ifdef QL_SCHEDULING_PICTURES
+        QSKIP("Checked offscreen");
+#endif
         SchedulingScreens screens;
         const auto page = [](int first, int count, int pages) {
             QStringList entries;
@@ -574,6 +580,9 @@ private slots:
     // The calendar page's menu opens inside a 440 wide window, under its button.
     void menuInsideNarrowWindow()
     {
+#ifdef QL_SCHEDULING_PICTURES
+        QSKIP("Checked offscreen");
+#endif
         SchedulingScreens screens;
         QVERIFY(screens.show(u"CalendarPage"_s, 440, 800));
         QVERIFY(screens.loadMonth());

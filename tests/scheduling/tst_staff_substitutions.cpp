@@ -86,7 +86,11 @@ private slots:
         QTest::newRow("without included") << "{\"data\":[" + entryJson(1, u"2025-03-05T09:00:00"_s) + "]}"
                                           << QList<qint64>{1} << QList<qint64>{} << false;
         QTest::newRow("without data: a failed load") << "{\"included\":[]}"_ba << QList<qint64>{} << QList<qint64>{} << true;
-        QTest::newRow("unreadable") << "{\"data\":[{\"id\":\"one\"}]}"_ba << QList<qint64>{} << QList<qint64>{} << true;
+        QTest::newRow("unreadable") << "{\"data\":{\"id\":\"one\"}}"_ba << QList<qint64>{} << QList<qint64>{} << true;
+        // One unreadable entry is skipped; the others are listed.
+        QTest::newRow("one unreadable entry")
+            << "{\"data\":[{\"id\":\"one\"}," + entryJson(2, u"2025-03-05T09:00:00"_s) + "],\"included\":[{\"id\":55}]}"
+            << QList<qint64>{2} << QList<qint64>{55} << false;
     }
 
     void load()
