@@ -9,12 +9,17 @@
 #include "kit/capture_sink.h"
 #include "kit/fake_api_server.h"
 #include "platform/notifications/notification_server.h"
+#include "platform/tray/fake_tray_service.h"
+#include "platform/window_manager/fake_window_manager.h"
 #include "ql_logging/ql_logger.h"
 #include "router/route_table.h"
 #include "router/router_providers.h"
 #include "startup/service_wiring.h"
+#include "ui/desktop/desktop_manager.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace ql::test {
 
@@ -57,6 +62,20 @@ struct InboxRun {
         home->wiring = app::serviceWiringOverrides();
         router = std::make_shared<router::AppRouter>(router::appRoutes());
         extra.push_back(router::appRouterProvider.overrideWithValue(router));
+        // A window and a tray of the run's own unless the test brings its own: a digest's tap brings the
+        // window forward.
+        const auto given = [&extra](const auto& provider) {
+            return std::any_of(extra.begin(), extra.end(),
+                               [&](const Override& override) { return override.key().origin == provider.key().origin; });
+        };
+        if (!given(platform::windowManagerProvider)) {
+            window->becomeReady();
+            extra.push_back(platform::windowManagerProvider.overrideWithValue(window));
+        }
+        if (!given(platform::trayServiceProvider))
+            extra.push_back(platform::trayServiceProvider.overrideWithValue(std::make_shared<platform::FakeTrayService>()));
+        if (!given(desktop::safetyActivityProvider))
+            extra.push_back(desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
         extra.push_back(platform::notificationServerProvider.overrideWithValue(
             notificationServer ? notificationServer : std::shared_ptr<platform::NotificationServer>(notifications)));
         run = home->newRun(std::move(managed), std::move(extra));
@@ -97,6 +116,8 @@ struct InboxRun {
 
     std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
     std::shared_ptr<platform::FakeNotificationServer> notifications = std::make_shared<platform::FakeNotificationServer>();
+    /// The run's window when the test brings none.
+    std::shared_ptr<platform::FakeWindowManager> window = std::make_shared<platform::FakeWindowManager>();
     std::unique_ptr<FakeApiServer> server;
     std::unique_ptr<SessionHome> home;
     std::shared_ptr<router::AppRouter> router;
