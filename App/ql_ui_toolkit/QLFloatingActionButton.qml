@@ -2,55 +2,82 @@ import QtQuick
 import QtQuick.Templates as T
 import Quillorane.UiToolkit
 
-// A regular floating pressAction button with an optional caption below; drawn at 0.38 opacity when
-// disabled, when its pressAction is not connected.
-Column {
+// A regular floating action button with an optional caption below. The disc and its caption are one
+// button: a click on either, or Space / Enter while it has the keyboard focus, runs pressAction. Drawn
+// at 0.38 opacity when disabled.
+T.AbstractButton {
     id: root
 
     property Component icon
     property string caption: ""
     property color backgroundColor: QLTheme.theme.color("floatingActionButton", "background", 0)
-    property bool enabled: true
     property var pressAction: null
     // Tells several buttons of one page apart during page transitions.
     property string heroTag: ""
     property real radius: QLTheme.theme.value("floatingActionButton", "radius") || 16
+    property real spacing: 8
 
-    spacing: 8
+    readonly property real discSize: 56
 
-    T.RoundButton {
-        id: button
-        anchors.horizontalCenter: parent.horizontalCenter
-        implicitWidth: 56
-        implicitHeight: 56
-        enabled: root.enabled
-        opacity: root.enabled ? 1 : 0.38
-        hoverEnabled: true
-        background: Rectangle {
+    implicitWidth: Math.max(discSize, captionText.visible ? captionText.implicitWidth : 0)
+    implicitHeight: discSize + (captionText.visible ? spacing + captionText.implicitHeight : 0)
+    padding: 0
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    opacity: enabled ? 1 : 0.38
+
+    HoverHandler {
+        cursorShape: root.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+
+    // Space is the templates' own key; Enter and Return press the button too.
+    Keys.onReturnPressed: root.click()
+    Keys.onEnterPressed: root.click()
+
+    onClicked: if (enabled && typeof pressAction === "function") pressAction()
+
+    contentItem: Item {
+        Rectangle {
+            id: disc
+            objectName: "floatingActionDisc"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: root.discSize
+            height: root.discSize
             radius: Math.min(root.radius, width / 2)
             color: root.backgroundColor
             Rectangle {
                 anchors.fill: parent
                 radius: parent.radius
                 color: QLTheme.theme.color("floatingActionButton", "splash", 0)
-                visible: button.down
+                visible: root.down
             }
-        }
-        contentItem: Item {
+            // The keyboard focus ring.
+            Rectangle {
+                objectName: "floatingActionFocusRing"
+                anchors.fill: parent
+                anchors.margins: -4
+                radius: parent.radius + 4
+                color: "transparent"
+                border.width: 2
+                border.color: QLTheme.theme.colors.primary
+                visible: root.visualFocus
+            }
             Loader {
                 anchors.centerIn: parent
                 sourceComponent: root.icon
             }
         }
-        onClicked: if (root.enabled && typeof root.pressAction === "function") root.pressAction()
-    }
 
-    Text {
-        anchors.horizontalCenter: parent.horizontalCenter
-        visible: root.caption.length > 0
-        text: root.caption
-        font: QLTheme.theme.font("titleSmall")
-        color: QLTheme.theme.textColor("titleSmall")
-        opacity: root.enabled ? 1 : 0.38
+        Text {
+            id: captionText
+            objectName: "floatingActionCaption"
+            anchors.top: disc.bottom
+            anchors.topMargin: root.spacing
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.caption.length > 0
+            text: root.caption
+            font: QLTheme.theme.font("titleSmall")
+            color: QLTheme.theme.textColor("titleSmall")
+        }
     }
 }

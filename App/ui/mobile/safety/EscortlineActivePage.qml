@@ -168,6 +168,7 @@ Rectangle {
                         SosButton {
                             size: 60
                             interactive: false
+                            absorbsPresses: false
                         }
                     }
                     pressAction: function() { journey.startSOS() }

@@ -13,7 +13,7 @@ Item {
 
     Connections {
         target: SafetyDialogHost
-        function onDialogRequested(id, title, message, cancelText, okText) {
+        function onDialogRequested(id, title, message, cancelText, okText, detail) {
             let answered = false
             const answer = function (accepted) {
                 if (answered)
@@ -23,7 +23,7 @@ Item {
             }
             // The dialog's content is made inside the call below and takes its request from the queue.
             root.pending.push({ id: id, title: title, message: message, cancelText: cancelText, okText: okText,
-                                answer: answer })
+                                detail: detail, answer: answer })
             QLDialogs.showCustomSizeDialog(root, dialog, { barrierDismissible: false }).then(function () { answer(false) })
         }
     }
@@ -47,6 +47,19 @@ Item {
                 if (content.request)
                     content.request.answer(true)
                 content.closeRequested()
+            }
+
+            // A number to dial by hand, to select and copy.
+            TextEdit {
+                objectName: "safetyDialogDetail"
+                visible: text.length > 0
+                readOnly: true
+                selectByMouse: true
+                text: content.request && content.request.detail ? content.request.detail : ""
+                font: QLTheme.theme.font("headlineSmall")
+                color: QLTheme.theme.colors.onSurface
+                selectionColor: QLTheme.theme.colors.primary
+                selectedTextColor: QLTheme.theme.colors.onPrimary
             }
         }
     }

@@ -254,7 +254,6 @@ QCoro::Task<void> CreateEscortlineNotifier::createWith(std::optional<maps::QLLat
     const QString unit = m_pendingUnit;
     const Callback callback = m_callback;
     reset();
-    const auto handler = ref.read(exceptionHandlerProvider);
 
     data::safety::CreateEscortlineRequestModel request;
     std::exception_ptr failure;
@@ -279,7 +278,7 @@ QCoro::Task<void> CreateEscortlineNotifier::createWith(std::optional<maps::QLLat
     if (failure) {
         if (mounted())
             setState(AsyncValue<SafetyResponseModel>::error(failure));
-        co_await handler->handle(failure);
+        co_await showSafetyFailure(ref, failure);
         co_await location::reportLocation(ref, position); // after every attempt
         co_return;
     }
@@ -295,8 +294,7 @@ QCoro::Task<void> CreateEscortlineNotifier::createWith(std::optional<maps::QLLat
     if (failure) {
         if (mounted())
             setState(AsyncValue<SafetyResponseModel>::error(failure));
-        const std::optional<QString> text = safetyFailureText(failure);
-        co_await handler->handle(failure, text);
+        co_await showSafetyFailure(ref, failure);
     } else {
         if (mounted())
             setState(AsyncValue<SafetyResponseModel>::data(*answer));
@@ -315,10 +313,8 @@ QCoro::Task<std::optional<data::safety::SafetyResponseModel>> StopEscortlineNoti
     using data::safety::SafetyResponseModel;
     const Ref ref = m_ref;
     setState(AsyncValue<SafetyResponseModel>::loading());
-    const auto handler = ref.read(exceptionHandlerProvider);
     std::optional<SafetyResponseModel> answer;
     std::exception_ptr failure;
-    bool built = false;
     try {
         std::optional<maps::QLLatLng> position;
         try {
@@ -334,7 +330,6 @@ QCoro::Task<std::optional<data::safety::SafetyResponseModel>> StopEscortlineNoti
         request.buttonId = *button.id;
         request.buttonName = *button.name;
         request.fakeGis = !position;
-        built = true;
         answer = co_await ref.read(data::safety::safetyRepositoryProvider)->stopEscortline(escortlineId, std::move(request));
     } catch (...) {
         failure = std::current_exception();
@@ -342,10 +337,7 @@ QCoro::Task<std::optional<data::safety::SafetyResponseModel>> StopEscortlineNoti
     if (failure) {
         if (mounted())
             setState(AsyncValue<SafetyResponseModel>::error(failure));
-        std::optional<QString> text;
-        if (built)
-            text = safetyFailureText(failure);
-        co_await handler->handle(failure, text, false);
+        co_await showSafetyFailure(ref, failure, false);
         co_return std::nullopt;
     }
     if (mounted())
