@@ -28,6 +28,15 @@ using ql::test::firstNamed;
 
 namespace {
 
+// Ratings given as words, and their legend.
+const QByteArray kWordRatingsJson = R"({"status":200,"code":0,"message":"OK","data":[
+    {"countryCode":"FR","countryName":"France","rating":"2"},
+    {"countryCode":"AF","countryName":"Afghanistan","rating":"EXTREME"},
+    {"countryCode":"DE","countryName":"Germany","rating":"INSIGNIFICANT"}]})";
+const QByteArray kWordLegendJson = R"({"status":200,"code":0,"message":"OK","data":[
+    {"rating":"2","label":"Moderate","colorDarkTheme":"#00FF00","textColorDarkTheme":"#102030"},
+    {"rating":"EXTREME","label":"Extreme","colorDarkTheme":"#FF0000","textColorDarkTheme":"#FFFFFF"},
+    {"rating":"INSIGNIFICANT","label":"Insignificant","colorDarkTheme":"#0000FF","textColorDarkTheme":"#FFFFFF"}]})";
 const QByteArray kRatingsPath = "/api/v2/travel-reports/ratings";
 const QByteArray kLegendPath = "/api/v2/travel-reports/rating-info";
 
@@ -346,14 +355,7 @@ private slots:
     /// Rating words fit their badge: a short rating keeps the 25 × 25 circle, a word widens it.
     void ratingWordsFit() {
         startRun();
-        serveReports(Reply::json(200, R"({"status":"OK","data":[
-            {"countryCode":"FR","countryName":"France","rating":"2"},
-            {"countryCode":"AF","countryName":"Afghanistan","rating":"EXTREME"},
-            {"countryCode":"DE","countryName":"Germany","rating":"INSIGNIFICANT"}]})"),
-                     Reply::json(200, R"({"status":"OK","data":[
-            {"rating":"2","label":"Moderate","colorDarkTheme":"#00FF00","textColorDarkTheme":"#102030"},
-            {"rating":"EXTREME","label":"Extreme","colorDarkTheme":"#FF0000","textColorDarkTheme":"#FFFFFF"},
-            {"rating":"INSIGNIFICANT","label":"Insignificant","colorDarkTheme":"#0000FF","textColorDarkTheme":"#FFFFFF"}]})"));
+        serveReports(Reply::json(200, kWordRatingsJson), Reply::json(200, kWordLegendJson));
         QQuickItem* page = openReports();
         QVERIFY(page);
         QTRY_COMPARE(visibleNamed(page, u"countryReportRating"_s).size(), 3);

@@ -507,7 +507,7 @@ private slots:
         run.server.on("POST", "/api/v2/contacts/escortlines", Reply::json(200, "{\"id\":77}"));
         const auto users = run.container().read(ql::data::userRepositoryProvider);
         const auto signedIn = ql::test::runToEnd(users->login(u"ann"_s, u"pw"_s, u"7"_s));
-        QVERIFY2(!signedIn->failure, describe(signedIn->failure).c_str());
+        QVERIFY2(!signedIn->failure, ql::describe(signedIn->failure).c_str());
         QCOMPARE(run.requestsTo("POST", u"/api/v2/contacts/devices"_s).size(), 1);
 
         const auto create = run.container().notifier(ql::safety::createEscortlineNotifierProvider);

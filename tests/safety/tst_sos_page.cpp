@@ -354,7 +354,7 @@ private slots:
         QCOMPARE(shown->property("titleText").toString(), u"Emergency Call"_s);
         QCOMPARE(shown->property("message").toString(),
                  u"No application on this computer can place calls. Dial this number from a phone:"_s);
-        QQuickItem* detail = firstNamed(shown, u"safetyDialogDetail"_s);
+        QQuickItem* detail = firstNamed(shown, u"dialogDetail"_s);
         QVERIFY(detail && detail->isVisible());
         QCOMPARE(detail->property("text").toString(), u"+15550100"_s);
         QVERIFY(detail->property("selectByMouse").toBool());
@@ -385,6 +385,25 @@ private slots:
         QTRY_VERIFY(firstNamed(page, u"sosAutoCheckInText"_s)->isVisible());
         QTest::qWait(300);
         QVERIFY(m_stage.window->grabWindow().save(folder + u"/sos-activated.png"_s));
+        m_stage.clearPages();
+
+        // A refused panic, with the organisation's emergency-call number.
+        m_run->server.on("POST", "/api/v2/contacts/panics", Reply::json(500, "{}"));
+        ql::rest::QLCustomButton call = ql::test::safetyButton(12, u"Call"_s, u"PhoneCall"_s);
+        ql::rest::QLAction dial = ql::test::safetyAction(u"dialPhoneNumber"_s);
+        ql::rest::QLEmergencyPhoneNumber dialled;
+        dialled.countryCode = u"1"_s;
+        dialled.phoneNumber = u"5550100"_s;
+        dial.defaultNumber = dialled;
+        call.actions.append(dial);
+        m_run->setOrgSettings(ql::test::safetyOrgSettings({pageButton(), call}, true));
+        m_run->seconds(130);
+        page = openPage(std::nullopt);
+        QVERIFY(page);
+        press(page, u"sosNowButton"_s);
+        QTRY_VERIFY(firstNamed(page, u"sosFailedBody"_s)->isVisible());
+        QTest::qWait(300);
+        QVERIFY(m_stage.window->grabWindow().save(folder + u"/sos-failed.png"_s));
     }
 };
 

@@ -168,7 +168,6 @@ Rectangle {
                         SosButton {
                             size: 60
                             interactive: false
-                            absorbsPresses: false
                         }
                     }
                     pressAction: function() { journey.startSOS() }

@@ -124,7 +124,6 @@ Rectangle {
                         SosButton {
                             size: 60
                             interactive: false
-                            absorbsPresses: false
                         }
                     }
                     pressAction: function() { sos.createPanic() }

@@ -41,25 +41,14 @@ Item {
             Component.onCompleted: request = root.pending.shift()
             titleText: request ? request.title : ""
             message: request ? request.message : ""
+            // A number to dial by hand, to select and copy.
+            detail: request && request.detail ? request.detail : ""
             secondaryLabel: request ? request.cancelText : ""
             primaryLabel: request ? request.okText : ""
             primaryAction: function () {
                 if (content.request)
                     content.request.answer(true)
                 content.closeRequested()
-            }
-
-            // A number to dial by hand, to select and copy.
-            TextEdit {
-                objectName: "safetyDialogDetail"
-                visible: text.length > 0
-                readOnly: true
-                selectByMouse: true
-                text: content.request && content.request.detail ? content.request.detail : ""
-                font: QLTheme.theme.font("headlineSmall")
-                color: QLTheme.theme.colors.onSurface
-                selectionColor: QLTheme.theme.colors.primary
-                selectedTextColor: QLTheme.theme.colors.onPrimary
             }
         }
     }

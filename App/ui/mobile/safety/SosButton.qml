@@ -18,9 +18,6 @@ Item {
     property real size: 60
     property string labelStyle: "titleMedium"
     property bool interactive: true
-    // A button that does not act takes presses all the same, unless it is the icon of a button that
-    // holds it (a captioned floating button), which then gets them.
-    property bool absorbsPresses: true
     readonly property color startColor: "#C56003"
     readonly property color endColor: "#FF1F00"
 
@@ -84,7 +81,6 @@ Item {
     MouseArea {
         objectName: "sosButtonArea"
         anchors.fill: parent
-        enabled: root.interactive || root.absorbsPresses
         cursorShape: root.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: if (root.interactive) root.activated()
     }

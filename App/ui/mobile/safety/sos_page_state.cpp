@@ -120,7 +120,11 @@ bool SosPageState::failed() const
     if (!m_container || !m_opened)
         return false;
     const auto sos = m_container->notifier(sosActiveProvider);
-    return sos->failed() && !sos->running();
+    if (sos->ready())
+        return false;
+    // The panic's failure shows at once, while the SOS still reports the position before it ends.
+    const CreatePanicState& panic = m_container->notifier(createPanicNotifierProvider)->state();
+    return (sos->failed() && !sos->running()) || (panic && panic->hasError());
 }
 
 std::optional<rest::QLCustomButton> SosPageState::emergencyCallButton() const

@@ -34,7 +34,7 @@ class SosPageState : public QObject {
     Q_PROPERTY(bool autoCheckIn READ autoCheckIn NOTIFY changed)
     /// The SOS state's count (-2 idle).
     Q_PROPERTY(int sosCount READ sosCount NOTIFY changed)
-    /// The panic of this page's SOS failed: the SOS ended and nobody was alerted.
+    /// The panic of this page's SOS failed (nobody was alerted): the SOS ends, or has ended.
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     /// The number the organisation's emergency-call button dials, or empty text without one.
     Q_PROPERTY(QString emergencyNumber READ emergencyNumber NOTIFY changed)
