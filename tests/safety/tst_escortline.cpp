@@ -658,7 +658,7 @@ private slots:
         }
         if (outcomes.last() == int(PinEntryOutcome::duress))
             QVERIFY(journey(run)->silentSOS());
-        QVERIFY(run.uncaught.isEmpty());
+        QVERIFY2(run.uncaught.isEmpty(), qPrintable(run.uncaught.join(u" | "_s)));
     }
 
     /// A failed end: the journey keeps running, the page stays in exit mode, and a toast says so; the

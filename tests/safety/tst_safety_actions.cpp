@@ -3,6 +3,7 @@
 
 #include "safety_fixture.h"
 
+#include "core/error_handling/exception_handler.h"
 #include "core/location/ql_location.h"
 #include "kit/capture_sink.h"
 #include "ql_localization/localization.h"
@@ -462,7 +463,7 @@ private slots:
         QFETCH(std::exception_ptr, failure);
         QFETCH(QString, toast);
         SafetyRun run;
-        ql::test::run(ql::safety::showSafetyFailure(run.ref(), failure));
+        ql::test::run(ql::safety::showSafetyFailure(run.container().read(ql::exceptionHandlerProvider), failure));
         QTRY_COMPARE(run.toasts, QStringList{toast});
     }
 

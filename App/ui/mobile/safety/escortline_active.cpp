@@ -254,6 +254,7 @@ QCoro::Task<void> CreateEscortlineNotifier::createWith(std::optional<maps::QLLat
     const QString unit = m_pendingUnit;
     const Callback callback = m_callback;
     reset();
+    const auto handler = ref.read(exceptionHandlerProvider);
 
     data::safety::CreateEscortlineRequestModel request;
     std::exception_ptr failure;
@@ -278,7 +279,7 @@ QCoro::Task<void> CreateEscortlineNotifier::createWith(std::optional<maps::QLLat
     if (failure) {
         if (mounted())
             setState(AsyncValue<SafetyResponseModel>::error(failure));
-        co_await showSafetyFailure(ref, failure);
+        co_await showSafetyFailure(handler, failure);
         co_await location::reportLocation(ref, position); // after every attempt
         co_return;
     }
@@ -294,7 +295,7 @@ QCoro::Task<void> CreateEscortlineNotifier::createWith(std::optional<maps::QLLat
     if (failure) {
         if (mounted())
             setState(AsyncValue<SafetyResponseModel>::error(failure));
-        co_await showSafetyFailure(ref, failure);
+        co_await showSafetyFailure(handler, failure);
     } else {
         if (mounted())
             setState(AsyncValue<SafetyResponseModel>::data(*answer));
@@ -313,6 +314,7 @@ QCoro::Task<std::optional<data::safety::SafetyResponseModel>> StopEscortlineNoti
     using data::safety::SafetyResponseModel;
     const Ref ref = m_ref;
     setState(AsyncValue<SafetyResponseModel>::loading());
+    const auto handler = ref.read(exceptionHandlerProvider);
     std::optional<SafetyResponseModel> answer;
     std::exception_ptr failure;
     try {
@@ -337,7 +339,7 @@ QCoro::Task<std::optional<data::safety::SafetyResponseModel>> StopEscortlineNoti
     if (failure) {
         if (mounted())
             setState(AsyncValue<SafetyResponseModel>::error(failure));
-        co_await showSafetyFailure(ref, failure, false);
+        co_await showSafetyFailure(handler, failure, false);
         co_return std::nullopt;
     }
     if (mounted())

@@ -141,7 +141,7 @@ QCoro::Task<void> checkIn(Ref ref, rest::QLCustomButton button, std::optional<qi
         failure = std::current_exception();
     }
     if (failure) {
-        co_await showSafetyFailure(ref, failure);
+        co_await showSafetyFailure(ref.read(exceptionHandlerProvider), failure);
         co_return;
     }
     if (onSuccess)
@@ -230,7 +230,7 @@ QCoro::Task<void> sendLocationCallbackNumberForEmergencyCall(Ref ref, rest::QLCu
         failure = std::current_exception();
     }
     if (failure) {
-        co_await showSafetyFailure(ref, failure);
+        co_await showSafetyFailure(ref.read(exceptionHandlerProvider), failure);
         co_return;
     }
     const maps::QLLatLng sent(request.latitude, request.longitude);

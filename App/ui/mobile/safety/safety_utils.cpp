@@ -154,7 +154,8 @@ std::optional<QString> safetyFailureText(const std::exception_ptr& failure)
     }
 }
 
-QCoro::Task<void> showSafetyFailure(Ref ref, std::exception_ptr failure, bool logoutIfRequired)
+QCoro::Task<void> showSafetyFailure(std::shared_ptr<ExceptionHandler> handler, std::exception_ptr failure,
+                                    bool logoutIfRequired)
 {
     bool http = false;
     try {
@@ -165,7 +166,7 @@ QCoro::Task<void> showSafetyFailure(Ref ref, std::exception_ptr failure, bool lo
     }
     if (http) {
         const std::optional<QString> text = safetyFailureText(failure);
-        co_await ref.read(exceptionHandlerProvider)->handle(failure, text, logoutIfRequired);
+        co_await handler->handle(failure, text, logoutIfRequired);
         co_return;
     }
     Log::e(kSafetyFailureTag, u"A safety request could not be made"_s, failure);

@@ -14,7 +14,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace ql {
+class ExceptionHandler;
+}
 
 namespace ql::safety {
 
@@ -64,10 +69,11 @@ struct SafetyUtils {
 /// `genericErrorText`. A time-out or other transport failure (code -1) counts as having none.
 std::optional<QString> safetyFailureText(const std::exception_ptr& failure);
 
-/// Shows a failed safety call to the member: a failure of the HTTP client through the exception
-/// handler with `safetyFailureText`; any other failure (a request that could not be built) is logged
-/// and shown as the `genericErrorText` toast. Never fails.
-QCoro::Task<void> showSafetyFailure(Ref ref, std::exception_ptr failure, bool logoutIfRequired = true);
+/// Shows a failed safety call to the member: a failure of the HTTP client through `handler` with
+/// `safetyFailureText`; any other failure (a request that could not be built) is logged and shown as the
+/// `genericErrorText` toast. Never fails. Callers read the handler before their first wait.
+QCoro::Task<void> showSafetyFailure(std::shared_ptr<ExceptionHandler> handler, std::exception_ptr failure,
+                                    bool logoutIfRequired = true);
 
 /// Gives the router's top page the may-pop hook `mayPop`; the top entry's id, or none when the stack is
 /// empty.

@@ -324,6 +324,7 @@ QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>> CreatePanicNo
     using data::safety::CreatePanicResponseModel;
     const Ref ref = m_ref;
     setState(AsyncValue<CreatePanicResponseModel>::loading());
+    const auto handler = ref.read(exceptionHandlerProvider);
 
     std::optional<maps::QLLatLng> position;
     data::safety::CreatePanicRequestModel request;
@@ -347,7 +348,7 @@ QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>> CreatePanicNo
     if (failure) {
         if (mounted())
             setState(AsyncValue<CreatePanicResponseModel>::error(failure));
-        co_await showSafetyFailure(ref, failure, false);
+        co_await showSafetyFailure(handler, failure, false);
         co_return std::nullopt;
     }
 
@@ -374,7 +375,7 @@ QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>> CreatePanicNo
     if (failure) {
         if (mounted())
             setState(AsyncValue<CreatePanicResponseModel>::error(failure));
-        co_await showSafetyFailure(ref, failure, false);
+        co_await showSafetyFailure(handler, failure, false);
     } else if (mounted()) {
         setState(AsyncValue<CreatePanicResponseModel>::data(*created));
     }
