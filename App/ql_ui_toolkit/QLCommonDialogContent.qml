@@ -2,8 +2,8 @@ import QtQuick
 import Quillorane.UiToolkit
 import Quillorane.Localization
 
-// The standard message dialog: an optional icon and title, the message (at most 400 wide) and one or
-// two buttons. The secondary button appears only with a secondaryLabel; the primary one is always
+// The standard message dialog: an optional icon and title, the message (at most 400 wide), an optional
+// detail below it that the member can select and copy (a number to dial by hand), and one or two buttons. The secondary button appears only with a secondaryLabel; the primary one is always
 // there, labelled "OK" (localised) by default. A button without its action closes the dialog; a given
 // action does not close it by itself.
 QLAlertDialog {
@@ -12,6 +12,7 @@ QLAlertDialog {
     property Component icon
     property string titleText: ""
     property string message: ""
+    property string detail: ""
     property string secondaryLabel: ""
     property var secondaryAction: null
     property string primaryLabel: ""
@@ -40,15 +41,34 @@ QLAlertDialog {
         }
     ]
 
-    Text {
-        objectName: "dialogMessage"
-        textFormat: Text.PlainText
-        width: Math.min(implicitWidth, root.maxMessageWidth)
-        text: root.message
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignLeft
-        font: QLTheme.theme.font(root.contentStyle)
-        color: QLTheme.theme.textColor(root.contentStyle)
+    Column {
+        spacing: 12
+
+        Text {
+            objectName: "dialogMessage"
+            textFormat: Text.PlainText
+            width: Math.min(implicitWidth, root.maxMessageWidth)
+            text: root.message
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+            font: QLTheme.theme.font(root.contentStyle)
+            color: QLTheme.theme.textColor(root.contentStyle)
+        }
+
+        TextEdit {
+            objectName: "dialogDetail"
+            textFormat: TextEdit.PlainText
+            visible: root.detail.length > 0
+            width: Math.min(implicitWidth, root.maxMessageWidth)
+            text: root.detail
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            font: QLTheme.theme.font("headlineSmall")
+            color: QLTheme.theme.textColor("headlineSmall")
+            selectionColor: QLTheme.theme.colors.primary
+            selectedTextColor: QLTheme.theme.colors.onPrimary
+        }
     }
 
     Component {

@@ -12,6 +12,8 @@ QLTextInputFrame {
     property date firstDate
     property date lastDate
     property date initialDate
+    // Where the calendar opens while the field is empty (no initial date); today when not set.
+    property date calendarDate
     // The date picker's locale name ("de", "ht"); empty for the application's.
     property string locale: ""
     property var changeAction: null
@@ -53,6 +55,7 @@ QLTextInputFrame {
         firstDate: root.firstDate
         lastDate: root.lastDate
         initialDate: root.initialDate
+        calendarDate: root.calendarDate
         onTextChanged: {
             root.field.text = text
             root.field.cursorPosition = root.field.text.length

@@ -1,57 +1,91 @@
 import QtQuick
-import QtQuick.Templates as T
 import Quillorane.UiToolkit
 
-// A regular floating pressAction button with an optional caption below; drawn at 0.38 opacity when
-// disabled, when its pressAction is not connected.
-Column {
+// A regular floating action button with an optional caption below. The disc and its caption are one
+// button: a click on either (under a pointer cursor), or Space / Enter / Return while it has the
+// keyboard focus (Tab reaches it), runs pressAction. Drawn at 0.38 opacity when disabled.
+Item {
     id: root
 
     property Component icon
     property string caption: ""
     property color backgroundColor: QLTheme.theme.color("floatingActionButton", "background", 0)
-    property bool enabled: true
     property var pressAction: null
     // Tells several buttons of one page apart during page transitions.
     property string heroTag: ""
     property real radius: QLTheme.theme.value("floatingActionButton", "radius") || 16
+    property real spacing: 8
 
-    spacing: 8
+    readonly property real discSize: 56
+    readonly property bool down: area.pressed
 
-    T.RoundButton {
-        id: button
+    function activate() {
+        if (enabled && typeof pressAction === "function")
+            pressAction()
+    }
+
+    implicitWidth: Math.max(discSize, captionText.visible ? captionText.implicitWidth : 0)
+    implicitHeight: discSize + (captionText.visible ? spacing + captionText.implicitHeight : 0)
+    width: implicitWidth
+    height: implicitHeight
+    opacity: enabled ? 1 : 0.38
+    activeFocusOnTab: enabled
+
+    Keys.onSpacePressed: root.activate()
+    Keys.onReturnPressed: root.activate()
+    Keys.onEnterPressed: root.activate()
+
+    Rectangle {
+        id: disc
+        objectName: "floatingActionDisc"
         anchors.horizontalCenter: parent.horizontalCenter
-        implicitWidth: 56
-        implicitHeight: 56
-        enabled: root.enabled
-        opacity: root.enabled ? 1 : 0.38
-        hoverEnabled: true
-        background: Rectangle {
-            radius: Math.min(root.radius, width / 2)
-            color: root.backgroundColor
-            Rectangle {
-                anchors.fill: parent
-                radius: parent.radius
-                color: QLTheme.theme.color("floatingActionButton", "splash", 0)
-                visible: button.down
-            }
+        width: root.discSize
+        height: root.discSize
+        radius: Math.min(root.radius, width / 2)
+        color: root.backgroundColor
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: QLTheme.theme.color("floatingActionButton", "splash", 0)
+            visible: root.down
         }
-        contentItem: Item {
-            Loader {
-                anchors.centerIn: parent
-                sourceComponent: root.icon
-            }
+        // The keyboard focus ring.
+        Rectangle {
+            objectName: "floatingActionFocusRing"
+            anchors.fill: parent
+            anchors.margins: -4
+            radius: parent.radius + 4
+            color: "transparent"
+            border.width: 2
+            border.color: QLTheme.theme.colors.primary
+            visible: root.activeFocus
         }
-        onClicked: if (root.enabled && typeof root.pressAction === "function") root.pressAction()
+        Loader {
+            anchors.centerIn: parent
+            sourceComponent: root.icon
+        }
     }
 
     Text {
+        id: captionText
+        objectName: "floatingActionCaption"
         textFormat: Text.PlainText
+        anchors.top: disc.bottom
+        anchors.topMargin: root.spacing
         anchors.horizontalCenter: parent.horizontalCenter
         visible: root.caption.length > 0
         text: root.caption
         font: QLTheme.theme.font("titleSmall")
         color: QLTheme.theme.textColor("titleSmall")
-        opacity: root.enabled ? 1 : 0.38
+    }
+
+    // Over the disc, the caption and the space between: one target.
+    MouseArea {
+        id: area
+        objectName: "floatingActionArea"
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.activate()
     }
 }

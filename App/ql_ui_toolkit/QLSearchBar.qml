@@ -19,6 +19,9 @@ Item {
                                   | (input.activeFocus ? QLState.Focused : 0)
     readonly property real padding: theme.value("inputDecoration", "paddingHorizontal") ?? 20
 
+    // Gives the text field the keyboard focus (a picker opens ready for typing).
+    function focusInput() { input.forceActiveFocus() }
+
     function themed(property, fallback) {
         const c = theme.color("inputDecoration", property, states)
         return c.valid ? c : fallback

@@ -41,6 +41,14 @@ void DateFieldState::setInitialDate(QDate date)
     setDigits(date.isValid() ? parseDate(date, m_pattern) : QString());
 }
 
+void DateFieldState::setCalendarDate(QDate date)
+{
+    if (date == m_calendar)
+        return;
+    m_calendar = date;
+    emit rangeChanged();
+}
+
 void DateFieldState::edit(const QString& newText)
 {
     const DatePattern pattern = m_pattern;
@@ -77,7 +85,11 @@ void DateFieldState::pick(QDate date)
 
 QDate DateFieldState::pickerStartDate() const
 {
-    return clampDate(m_initial, m_first, m_last);
+    // An empty field opens the calendar on its calendar date or today, not on the range's first day.
+    const QDate start = m_initial.isValid() ? m_initial : m_calendar.isValid() ? m_calendar : QDate::currentDate();
+    if (!m_first.isValid() || !m_last.isValid())
+        return start;
+    return clampDate(start, m_first, m_last);
 }
 
 void DateFieldState::setDigits(const QString& digits)

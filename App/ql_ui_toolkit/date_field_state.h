@@ -19,6 +19,8 @@ class DateFieldState : public QObject {
     Q_PROPERTY(QDate firstDate READ firstDate WRITE setFirstDate NOTIFY rangeChanged)
     Q_PROPERTY(QDate lastDate READ lastDate WRITE setLastDate NOTIFY rangeChanged)
     Q_PROPERTY(QDate initialDate READ initialDate WRITE setInitialDate NOTIFY initialDateChanged)
+    /// Where the calendar opens while the field has no initial date (an empty field); today without one.
+    Q_PROPERTY(QDate calendarDate READ calendarDate WRITE setCalendarDate NOTIFY rangeChanged)
     Q_PROPERTY(QString hint READ hint NOTIFY patternChanged)
     Q_PROPERTY(QString digits READ digits NOTIFY textChanged)
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
@@ -38,6 +40,8 @@ public:
     QDate initialDate() const { return m_initial; }
     /// Takes the digits from the new date.
     void setInitialDate(QDate date);
+    QDate calendarDate() const { return m_calendar; }
+    void setCalendarDate(QDate date);
 
     DatePattern datePattern() const { return m_pattern; }
     QString hint() const { return hintText(m_pattern); }
@@ -51,7 +55,8 @@ public:
     Q_INVOKABLE void setFocused(bool focused);
     /// A date chosen in the picker.
     Q_INVOKABLE void pick(QDate date);
-    /// Where the picker starts: the initial date, clamped into the range.
+    /// Where the picker starts: the initial date (else the calendar date, else today), clamped into the
+    /// range.
     Q_INVOKABLE QDate pickerStartDate() const;
     /// True when a surrounding form should show the error label: empty text or the error flag.
     Q_INVOKABLE bool invalid() const { return m_digits.isEmpty() || m_error; }
@@ -74,6 +79,7 @@ private:
     QDate m_first;
     QDate m_last;
     QDate m_initial;
+    QDate m_calendar;
     QString m_digits;
     bool m_error = false;
 };

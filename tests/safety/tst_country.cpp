@@ -28,6 +28,15 @@ using ql::test::firstNamed;
 
 namespace {
 
+// Ratings given as words, and their legend.
+const QByteArray kWordRatingsJson = R"({"status":200,"code":0,"message":"OK","data":[
+    {"countryCode":"FR","countryName":"France","rating":"2"},
+    {"countryCode":"AF","countryName":"Afghanistan","rating":"EXTREME"},
+    {"countryCode":"DE","countryName":"Germany","rating":"INSIGNIFICANT"}]})";
+const QByteArray kWordLegendJson = R"({"status":200,"code":0,"message":"OK","data":[
+    {"rating":"2","label":"Moderate","colorDarkTheme":"#00FF00","textColorDarkTheme":"#102030"},
+    {"rating":"EXTREME","label":"Extreme","colorDarkTheme":"#FF0000","textColorDarkTheme":"#FFFFFF"},
+    {"rating":"INSIGNIFICANT","label":"Insignificant","colorDarkTheme":"#0000FF","textColorDarkTheme":"#FFFFFF"}]})";
 const QByteArray kRatingsPath = "/api/v2/travel-reports/ratings";
 const QByteArray kLegendPath = "/api/v2/travel-reports/rating-info";
 
@@ -325,6 +334,40 @@ private slots:
         QCOMPARE(firstNamed(page, u"countrySearch"_s)->property("text").toString(), QString());
         QCOMPARE(rowNames(page).size(), 5);
         QVERIFY(!ql::test::visibleTexts(page).contains(u"+44"_s));
+    }
+
+    /// The picker opens with its search field taking the keyboard: typing filters at once, no click first.
+    void pickerSearchHasFocus() {
+        startRun();
+        QQuickItem* page = openPicker(u"safety_phone"_s);
+        QVERIFY(page);
+        m_stage.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_stage.window.get()));
+        QQuickItem* input = firstNamed(page, u"searchInput"_s);
+        QTRY_VERIFY(input->hasActiveFocus());
+        for (const QChar c : u"jers"_s)
+            QTest::keyClick(m_stage.window.get(), c.toLatin1());
+        SafetyRun::settle(4);
+        QCOMPARE(firstNamed(page, u"countrySearch"_s)->property("text").toString(), u"jers"_s);
+        QCOMPARE(rowNames(page), QStringList{u"Jersey"_s});
+    }
+
+    /// Rating words fit their badge: a short rating keeps the 25 × 25 circle, a word widens it.
+    void ratingWordsFit() {
+        startRun();
+        serveReports(Reply::json(200, kWordRatingsJson), Reply::json(200, kWordLegendJson));
+        QQuickItem* page = openReports();
+        QVERIFY(page);
+        QTRY_COMPARE(visibleNamed(page, u"countryReportRating"_s).size(), 3);
+        for (QQuickItem* badge : visibleNamed(page, u"countryReportRating"_s)) {
+            QQuickItem* text = firstNamed(badge, u"countryReportRatingText"_s);
+            const QString rating = text->property("text").toString();
+            QCOMPARE(badge->height(), 25.0);
+            const QRectF inside = text->mapRectToItem(badge, QRectF(0, 0, text->width(), text->height()));
+            QVERIFY2(inside.left() >= 6 && inside.right() <= badge->width() - 6, qPrintable(rating));
+            if (rating.size() == 1)
+                QCOMPARE(badge->width(), 25.0);
+        }
     }
 
     /// A row whose name no country has (a list out of step with the choice): nothing stored, the page

@@ -245,6 +245,36 @@ private slots:
         QCOMPARE(boxes.at(2)->property("checked").toBool(), true);
     }
 
+    /// A "Multiple" default that no option offers is sent, so it is shown checked after the options and
+    /// can be unchecked; what is shown is what is sent.
+    void multipleDefaultWithoutOption()
+    {
+        startRun();
+        QQuickItem* page = openForm(pageButton(QList<QLFormItem> {
+            pageItem(1, u"Seen"_s, u"Multiple"_s, true, {u"Fire"_s, u"Smoke"_s}, {u"Smoke"_s, u"Gas"_s})}));
+        QVERIFY(page);
+        QList<QQuickItem*> boxes;
+        ql::test::collectNamed(page, u"customFormCheck"_s, boxes);
+        QCOMPARE(boxes.size(), 3);
+        QStringList shown;
+        QStringList checked;
+        for (QQuickItem* box : std::as_const(boxes)) {
+            shown << box->property("text").toString();
+            if (box->property("checked").toBool())
+                checked << box->property("text").toString();
+        }
+        QCOMPARE(shown, (QStringList {u"Fire"_s, u"Smoke"_s, u"Gas"_s}));
+        const auto input = m_run->container().notifier(ql::safety::inputCustomFormNotifierProvider);
+        QCOMPARE(checked, QStringList(input->getValue(1).values));
+        QVERIFY(QMetaObject::invokeMethod(boxes.at(2), "toggle"));
+        QVERIFY(QMetaObject::invokeMethod(boxes.at(2), "toggled"));
+        QCOMPARE(input->getValue(1).values, (QList<QString> {u"Smoke"_s}));
+        QCOMPARE(boxes.at(2)->property("checked").toBool(), false);
+        press(actionButton(page));
+        QTRY_COMPARE(posts().size(), 1);
+        QVERIFY2(posts().first().body.contains(R"("values":["Smoke"])"), posts().first().body.constData());
+    }
+
     /// "Single" answers the option's text; a text item with a limit of 1 is one line with a counter.
     void singleChoiceAndLimits()
     {
@@ -269,7 +299,8 @@ private slots:
         QCOMPARE(onCurrentPage(page, u"customFormTextCounter"_s)->property("text").toString(), u"1/1"_s);
     }
 
-    /// The date field: the picked day at the clock's time of day, in UTC.
+    /// The date field: empty while untouched (an untouched date is not sent), its calendar on the
+    /// clock's day; the picked day at the clock's time of day, in UTC.
     void dateField()
     {
         startRun();
@@ -283,12 +314,15 @@ private slots:
         QVERIFY(typed);
         QCOMPARE(typed->property("firstDate").toDate(), QDate(2024, 3, 15).addDays(-3000));
         QCOMPARE(typed->property("lastDate").toDate(), QDate(2024, 3, 15).addDays(3000));
-        QCOMPARE(typed->property("initialDate").toDate(), QDate(2024, 3, 15));
-        QCOMPARE(typed->property("text").toString(), u"03-15-2024"_s);
+        QVERIFY(!typed->property("initialDate").toDate().isValid());
+        QCOMPARE(typed->property("text").toString(), QString());
+        QCOMPARE(field->property("field").value<QObject*>()->property("text").toString(), QString());
+        QCOMPARE(typed->property("calendarDate").toDate(), QDate(2024, 3, 15));
+        QVERIFY(m_run->container().notifier(ql::safety::inputCustomFormNotifierProvider)->validValues().isEmpty());
         QCOMPARE(field->property("pattern").toString(), u"M/d/y"_s);
         QCOMPARE(field->property("label").toString(), u"Date"_s);
         QVERIFY(!actionButton(page)->isEnabled());
-        // The calendar opens on the field's day, also west of Greenwich.
+        // The calendar opens on the clock's day, also west of Greenwich.
         QVERIFY(QMetaObject::invokeMethod(field, "openDatePicker"));
         QQuickItem* chosenDay = nullptr;
         QTRY_VERIFY((chosenDay = child(m_stage.window->contentItem(), u"day15"_s)) != nullptr);
@@ -300,6 +334,7 @@ private slots:
         QCOMPARE(input->getValue(1).values, (QList<QString> {u"2024-03-21T04:30:00.000Z"_s}));
         QVERIFY(actionButton(page)->isEnabled());
         QCOMPARE(form(page)->initialDate(0), QDate(2024, 3, 20));
+        QCOMPARE(typed->property("text").toString(), u"03-20-2024"_s);
     }
 
     /// A template without items: the dialog once; the page stays.

@@ -7,10 +7,12 @@
 
 #include "core/http_client/session_manager.h"
 #include "core/location/location_switches.h"
+#include "domain/repositories/user_repository.h"
 #include "kit/capture_sink.h"
 #include "kit/gate.h"
 #include "ql_local_storage/app_lifecycle_state.h"
 #include "ql_local_storage/key_value_storage.h"
+#include "ql_localization/localization.h"
 #include "ql_logging/ql_logger.h"
 #include "router/secret_text.h"
 #include "ui/mobile/home/countdown_reactions.h"
@@ -485,6 +487,42 @@ private slots:
         QCOMPARE(run.requestsTo("POST", kJourneyPath).size(), 1);
         QVERIFY(create->state() && create->state()->hasError());
         QVERIFY(!page.loading());
+        // ... and the member is told.
+        QTRY_COMPARE(run.toasts.size(), 2);
+        QCOMPARE(run.toasts.last(), ql::Localization::current().genericErrorText());
+    }
+
+    /// The program's sign-in road: the device registered at sign-in reaches the journey start of the
+    /// same run (the session's copy of the account, not only the account store's).
+    void journeyAfterAFreshSignIn()
+    {
+        SafetyRun run;
+        run.server.on("POST", "/api/v2/authorizations/oauth2/token",
+                      Reply::json(200, ql::test::signInJson(u"acc-2"_s, "7", u"new"_s)));
+        run.server.on("GET", "/api/v2/contacts/me",
+                      Reply::json(200, R"({"accountId":"acc-2","contactId":"c-2","firstName":"Ann","lastName":"Lee","status":"Active","registeredType":null})"));
+        run.server.on("POST", "/api/v2/organizations/settings",
+                      Reply::json(200, R"({"organizationId":7,"organizationName":"Harbour Trust","enableSecureChat":false})"));
+        run.server.on("POST", "/api/v2/contacts/devices", Reply::json(200, R"({"id":"dev-9"})"));
+        run.server.on("POST", "/api/v2/contacts/escortlines", Reply::json(200, "{\"id\":77}"));
+        const auto users = run.container().read(ql::data::userRepositoryProvider);
+        const auto signedIn = ql::test::runToEnd(users->login(u"ann"_s, u"pw"_s, u"7"_s));
+        QVERIFY2(!signedIn->failure, ql::describe(signedIn->failure).c_str());
+        QCOMPARE(run.requestsTo("POST", u"/api/v2/contacts/devices"_s).size(), 1);
+
+        const auto create = run.container().notifier(ql::safety::createEscortlineNotifierProvider);
+        ql::test::run(create->requestCurrentPosition());
+        std::optional<qint64> answered;
+        ql::safety::CreateEscortlineNotifier::Callback callback = [&answered](ql::data::safety::SafetyResponseModel answer) {
+            answered = answer.id;
+        };
+        ql::test::run(create->createEscortline(walkButton(), 15, u"MINUTES"_s, callback));
+        const auto sent = run.requestsTo("POST", kJourneyPath);
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.first().body.endsWith("\"deviceId\":\"dev-9\",\"serverHandled\":false}"), sent.first().body.constData());
+        QCOMPARE(sent.first().header("Authorization").startsWith("token "), true);
+        QCOMPARE(answered, std::optional<qint64>(77));
+        QVERIFY(run.toasts.isEmpty());
     }
 
     /// Without a position the start and the end carry 0, 0 with "fakeGis" true, and are not held up.
@@ -620,7 +658,7 @@ private slots:
         }
         if (outcomes.last() == int(PinEntryOutcome::duress))
             QVERIFY(journey(run)->silentSOS());
-        QVERIFY(run.uncaught.isEmpty());
+        QVERIFY2(run.uncaught.isEmpty(), qPrintable(run.uncaught.join(u" | "_s)));
     }
 
     /// A failed end: the journey keeps running, the page stays in exit mode, and a toast says so; the

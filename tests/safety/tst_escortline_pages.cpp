@@ -204,6 +204,67 @@ private slots:
         QCOMPARE(hint == QColor::fromRgba(0xFFB3261E), !valid);
     }
 
+    /// The words under the journey's round buttons belong to them: a click on "Exit", "SOS Now" or
+    /// "Start" (or on its disc) acts as the button, and Tab reaches the button, whose Space presses it.
+    void captionedButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("'Exit' caption clicked") << u"journeyExitButton"_s << u"caption"_s;
+        QTest::newRow("'Exit' by Tab and Space") << u"journeyExitButton"_s << u"space"_s;
+        QTest::newRow("'SOS Now' caption clicked") << u"journeySosButton"_s << u"caption"_s;
+        QTest::newRow("'SOS Now' round button clicked") << u"journeySosButton"_s << u"disc"_s;
+        QTest::newRow("'Start' caption clicked") << u"checkInTimeStartButton"_s << u"caption"_s;
+        QTest::newRow("'Start' by Tab and Enter") << u"checkInTimeStartButton"_s << u"enter"_s;
+        QTest::newRow("'Cancel' caption clicked") << u"checkInTimeCancelButton"_s << u"caption"_s;
+    }
+    void captionedButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, how);
+        startRun();
+        auto account = *m_run->session->currentAccount();
+        account.deviceId = u"dev-1"_s;
+        ql::test::run(m_run->session->setActiveAccount(account));
+        const auto journey = m_run->container().notifier(ql::safety::escortlineActiveProvider);
+        const bool timePage = button.startsWith(u"checkInTime"_s);
+        QQuickItem* page = nullptr;
+        if (timePage) {
+            ql::test::run(m_run->container().notifier(ql::safety::createEscortlineNotifierProvider)->requestCurrentPosition());
+            page = openRoute(u"/safety/escortline_checkin_time"_s,
+                             QVariantMap{{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
+        } else {
+            page = openJourney(900);
+        }
+        QVERIFY(page);
+        QQuickItem* target = firstNamed(page, button);
+        QVERIFY(target);
+        QQuickWindow* window = m_stage.window.get();
+        if (how == u"caption"_s || how == u"disc"_s) {
+            QQuickItem* part = firstNamed(target, how == u"caption"_s ? u"floatingActionCaption"_s : u"floatingActionDisc"_s);
+            QVERIFY(part && part->isVisible());
+            ql::test::clickCentre(part);
+        } else {
+            window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            for (int tab = 0; tab < 20 && !target->hasActiveFocus(); ++tab)
+                QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY(target->hasActiveFocus());
+            QTest::keyClick(window, how == u"space"_s ? Qt::Key_Space : Qt::Key_Enter);
+        }
+        if (button == u"journeyExitButton"_s) {
+            QTRY_COMPARE(namedText(page, u"journeyTip"_s), u"Enter your PIN code to Exit"_s);
+        } else if (button == u"journeySosButton"_s) {
+            QTRY_COMPARE(journey->state(), 0);
+            QVERIFY(!journey->silentSOS());
+        } else if (button == u"checkInTimeStartButton"_s) {
+            QTRY_COMPARE(m_run->requestsTo("POST", u"/api/v2/contacts/escortlines"_s).size(), 1);
+        } else {
+            QTRY_COMPARE(m_run->stack(), QStringList{u"/home"_s});
+            QCOMPARE(m_run->requestsTo("POST", u"/api/v2/contacts/escortlines"_s).size(), 0);
+        }
+    }
+
     /// After a journey on the page, no property of any object holds the PIN or the duress code.
     void noSecretInProperties()
     {

@@ -3,10 +3,14 @@
 
 #include "safety_fixture.h"
 
+#include "core/error_handling/exception_handler.h"
 #include "core/location/ql_location.h"
 #include "kit/capture_sink.h"
 #include "ql_localization/localization.h"
+#include "kernel/errors.h"
+#include "kernel/json/json.h"
 #include "ql_logging/ql_logger.h"
+#include "ql_rest_api/http/ql_http_types.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "ui/mobile/safety/safety_actions.h"
 #include "ui/mobile/safety/safety_dialogs.h"
@@ -47,6 +51,11 @@ public:
     QCoro::Task<void> inform(QString title, QString message) override
     {
         shown.append(u"inform: "_s + title + u"|"_s + message);
+        co_return;
+    }
+    QCoro::Task<void> showNumber(QString title, QString message, QString number) override
+    {
+        shown.append(u"number: "_s + title + u"|"_s + message + u"|"_s + number);
         co_return;
     }
     QStringList shown;
@@ -92,6 +101,7 @@ const ql::CountryModel kBritain{u"United Kingdom"_s, u"United Kingdom"_s, u"gb"_
 } // namespace
 
 Q_DECLARE_METATYPE(QLCustomButton)
+Q_DECLARE_METATYPE(std::exception_ptr)
 Q_DECLARE_METATYPE(std::optional<QLEmergencyPhoneNumber>)
 
 class TestSafetyActions : public QObject {
@@ -303,7 +313,11 @@ private slots:
         run.run->clock.advance(1ms);
         QTRY_VERIFY(outcome->done);
         QCOMPARE(m_launcher.opened, QStringList{u"tel:+15550100"_s});
-        QCOMPARE(m_dialogs->shown, handles ? QStringList{} : QStringList{u"inform: |+15550100"_s});
+        QCOMPARE(m_dialogs->shown, handles ? QStringList{}
+                                           : QStringList{u"number: Emergency Call|No application on this computer can place "
+                                                         u"calls. Dial this number from a phone:|+15550100"_s});
+        // A refused report is told; the number is dialled all the same.
+        QTRY_COMPARE(run.toasts, reportStatus == 500 ? QStringList{ql::Localization::current().genericErrorText()} : QStringList{});
     }
 
     void telAddress_data()
@@ -360,6 +374,17 @@ private slots:
         QTest::newRow("safety disabled: its toast only")
             << true << false << 400 << QList<bool>{} << QStringList{}
             << QStringList{u"Safety is disabled; check with your administrator."_s} << sent;
+        QTest::newRow("500 without a code: the generic error, no success")
+            << true << false << 500 << QList<bool>{} << QStringList{} << QStringList{u"Something went wrong"_s} << sent;
+        QTest::newRow("journey check-in refused: the generic error")
+            << true << true << 500 << QList<bool>{} << QStringList{} << QStringList{u"Something went wrong"_s}
+            << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":3,\"buttonName\":\"Check in\",\"fakeGis\":false,"
+                          "\"escortlineId\":31,\"phoneNumber\":\"\"}");
+        QTest::newRow("journey check-in with 11301: its text")
+            << true << true << 400 << QList<bool>{} << QStringList{}
+            << QStringList{u"Safety is disabled; check with your administrator."_s}
+            << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":3,\"buttonName\":\"Check in\",\"fakeGis\":false,"
+                          "\"escortlineId\":31,\"phoneNumber\":\"\"}");
         QTest::newRow("journey without position: 0, 0, not real") << false << true << 200 << QList<bool>{} << QStringList{}
             << QStringList{success}
             << QByteArray("{\"latitude\":0.0,\"longitude\":0.0,\"buttonId\":3,\"buttonName\":\"Check in\",\"fakeGis\":true,"
@@ -377,6 +402,8 @@ private slots:
         SafetyRun run(dialogOverride());
         if (status == 400)
             run.server.on("POST", "/api/v2/contacts/checkins", Reply::json(400, "{\"error\":{\"code\":11301}}"));
+        else if (status == 500)
+            run.server.on("POST", "/api/v2/contacts/checkins", Reply::json(500, "{\"message\":\"boom\"}"));
         else
             answerSafetyRequests(run);
         if (!hasPosition)
@@ -398,6 +425,46 @@ private slots:
         if (!body.isEmpty())
             QCOMPARE(posts.first().body, body);
         QTRY_COMPARE(run.toasts, toasts);
+    }
+
+    /// Every failed safety call reaches the member: the server's code text when the table has one, the
+    /// network text without a connection, otherwise (a 500 without code, a time-out, a request that
+    /// could not be built) the generic error.
+    void failureToasts_data()
+    {
+        QTest::addColumn<std::exception_ptr>("failure");
+        QTest::addColumn<QString>("toast");
+        const auto http = [](ql::rest::HttpFailureKind kind, int status, const char* body) {
+            ql::rest::RequestOptions request;
+            request.path = u"/contacts/checkins"_s;
+            std::optional<ql::rest::Response> response;
+            if (status) {
+                response = ql::rest::Response {};
+                response->request = request;
+                response->statusCode = status;
+                response->body = body;
+                response->data = ql::json::tryParse(QByteArray(body));
+            }
+            return std::make_exception_ptr(ql::rest::HttpFailure(request, kind, response));
+        };
+        const QString generic = u"Something went wrong"_s;
+        using Kind = ql::rest::HttpFailureKind;
+        QTest::newRow("500 without a code") << http(Kind::badResponse, 500, "{}") << generic;
+        QTest::newRow("400 with 11301") << http(Kind::badResponse, 400, "{\"error\":{\"code\":11301}}")
+                                        << u"Safety is disabled; check with your administrator."_s;
+        QTest::newRow("receive time-out: not a sign-in text") << http(Kind::receiveTimeout, 0, "") << generic;
+        QTest::newRow("no connection") << http(Kind::connectionError, 0, "")
+                                       << ql::Localization::current().networkUnavailable();
+        QTest::newRow("a request that could not be built")
+            << std::make_exception_ptr(ql::StateError("A journey needs the active account's device id")) << generic;
+    }
+    void failureToasts()
+    {
+        QFETCH(std::exception_ptr, failure);
+        QFETCH(QString, toast);
+        SafetyRun run;
+        ql::test::run(ql::safety::showSafetyFailure(run.container().read(ql::exceptionHandlerProvider), failure));
+        QTRY_COMPARE(run.toasts, QStringList{toast});
     }
 
     /// Location services off outside a journey: the facade's prompt, and nothing is sent.

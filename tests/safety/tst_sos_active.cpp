@@ -11,6 +11,7 @@
 #include "kit/capture_sink.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/ql_logger.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_platform_channels/plugin_registry.h"
 #include "ql_video_bridge/plugin.h"
 #include "startup/desktop_overrides.h"
@@ -376,6 +377,73 @@ private slots:
         QCOMPARE(panics->state()->hasValue(), created);
         QCOMPARE(panics->state()->hasError(), !created);
         QTRY_COMPARE(run.toasts, toasts);
+    }
+
+    /// A panic the server refuses (an answer or a time-out) ends the SOS at once: it is never shown as
+    /// running, no countdown runs, the member is told, and the next start sends a new panic. Through
+    /// the home page's reactions, which must not take the failure for an ended SOS.
+    void refusedPanicEndsTheSos_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<QString>("toast");
+        const QString generic = ql::Localization::current().genericErrorText();
+        QTest::newRow("500, with video") << 500 << QByteArray("{\"message\":\"boom\"}") << true << generic;
+        QTest::newRow("500, without video") << 500 << QByteArray("{}") << false << generic;
+        QTest::newRow("400 with a known code") << 400 << QByteArray("{\"error\":{\"code\":11301}}") << true
+                                               << u"Safety is disabled; check with your administrator."_s;
+        QTest::newRow("400 without a code") << 400 << QByteArray("{}") << true << generic;
+        QTest::newRow("time-out") << 0 << QByteArray() << true << generic;
+    }
+    void refusedPanicEndsTheSos()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, video);
+        QFETCH(QString, toast);
+        std::vector<ql::Override> extra;
+        if (status == 0) {
+            // The member API client of the run, with a short time-out.
+            extra.push_back(ql::rest::qlHttpClientProvider.overrideWith([](ql::Ref& ref) {
+                ql::rest::HttpClientOptions options;
+                options.receiveTimeout = 300ms;
+                return ql::rest::buildQlHttpClient(ref, options);
+            }));
+        }
+        SafetyRun run(std::move(extra));
+        panicAnswers(run);
+        const ql::test::Action refusal = status == 0 ? ql::test::Action::stall() : ql::test::Action(Reply::json(status, body));
+        run.server.on("POST", "/api/v2/contacts/panics",
+                      QList<ql::test::Action>{refusal, Reply::json(200, "{\"panicId\":43}")});
+        run.setOrgSettings(ql::test::safetyOrgSettings({sosButton()}, true));
+        ql::home::SosCountdownReaction reaction(run.container());
+        run.listenToSos();
+        const auto sos = run.sos();
+        const ql::rest::QLCustomButton button = video ? videoButton() : sosButton();
+
+        auto first = ql::test::observe(sos->startSOS(std::optional<qint64>(12), button));
+        QVERIFY(sos->running());
+        QTRY_VERIFY_WITH_TIMEOUT(first->done, 10000);
+        QVERIFY2(!first->failure, qPrintable(first->failureText()));
+        QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        QCOMPARE(run.counts, QList<int>{ql::safety::SosActive::kPanicFailed});
+        QVERIFY(!sos->running());
+        QVERIFY(sos->failed());
+        QCOMPARE(sos->escortlineId(), std::optional<qint64>(12)); // kept for the next try
+        QTRY_COMPARE(run.toasts, QStringList{toast});
+        // Nothing runs on: no countdown, no automatic check-in, no "STOP".
+        run.seconds(130);
+        QCOMPARE(run.counts, QList<int>{ql::safety::SosActive::kPanicFailed});
+        QVERIFY(!run.container().read(ql::location::autoCheckinEnabledProvider));
+        QVERIFY(run.server.requests().size() == 1);
+
+        // The next start is a new panic; its failure or success is heard again.
+        auto second = ql::test::observe(sos->startSOS(std::optional<qint64>(12), sosButton()));
+        QTRY_VERIFY(second->done);
+        QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 2);
+        QVERIFY(!sos->failed());
+        QCOMPARE(run.counts, (QList<int>{ql::safety::SosActive::kPanicFailed, ql::safety::SosActive::kIdle, 4, 0}));
     }
 
     /// One press, one panic: whatever is pressed while an SOS starts or runs, one POST.

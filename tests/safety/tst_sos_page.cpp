@@ -6,12 +6,16 @@
 #include "safety_pages.h"
 
 #include "core/location/location_switches.h"
+#include "ql_localization/localization.h"
 #include "router/route_table.h"
+#include "ql_ui_toolkit/url_launcher.h"
+#include "ui/mobile/safety/safety_actions.h"
 #include "ui/mobile/safety/safety_dialogs.h"
 
 #include <QJSValue>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -176,6 +180,111 @@ private slots:
         QCOMPARE(posts(), 1);
     }
 
+    /// The words under the round buttons belong to them: a click on the caption or on the disc acts as
+    /// the button (under a pointer cursor), and Tab reaches each button, whose Space and Enter press it.
+    void captionedButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("cancels");
+        QTest::newRow("'Cancel' caption clicked") << u"sosCancelButton"_s << u"caption"_s << true;
+        QTest::newRow("'SOS Now' caption clicked") << u"sosNowButton"_s << u"caption"_s << false;
+        QTest::newRow("'SOS Now' round button clicked") << u"sosNowButton"_s << u"disc"_s << false;
+        QTest::newRow("Tab to 'Cancel', Space") << u"sosCancelButton"_s << u"space"_s << true;
+        QTest::newRow("Tab to 'SOS Now', Enter") << u"sosNowButton"_s << u"enter"_s << false;
+        QTest::newRow("Tab to 'Cancel', Return") << u"sosCancelButton"_s << u"return"_s << true;
+    }
+    void captionedButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, how);
+        QFETCH(bool, cancels);
+        startRun();
+        ql::test::run(m_run->router->push(u"/safety/sos"_s, QVariantMap{{u"button"_s, QVariant::fromValue(pageButton())}}));
+        QQuickItem* page = openPage(std::nullopt);
+        QVERIFY(page);
+        m_run->seconds(2);
+        QQuickItem* target = firstNamed(page, button);
+        QVERIFY(target);
+        QQuickWindow* window = m_stage.window.get();
+        if (how == u"caption"_s || how == u"disc"_s) {
+            QQuickItem* part = firstNamed(target, how == u"caption"_s ? u"floatingActionCaption"_s : u"floatingActionDisc"_s);
+            QVERIFY(part && part->isVisible());
+            const QPoint centre = part->mapToScene(QPointF(part->width() / 2, part->height() / 2)).toPoint();
+            QTest::mouseMove(window, centre);
+            QTRY_COMPARE(window->cursor().shape(), Qt::PointingHandCursor);
+            ql::test::clickCentre(part);
+        } else {
+            window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            for (int tab = 0; tab < 12 && !target->hasActiveFocus(); ++tab)
+                QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY(target->hasActiveFocus());
+            QVERIFY(firstNamed(target, u"floatingActionFocusRing"_s)->isVisible());
+            const Qt::Key key = how == u"space"_s ? Qt::Key_Space : how == u"enter"_s ? Qt::Key_Enter : Qt::Key_Return;
+            QTest::keyClick(window, key);
+        }
+        if (cancels) {
+            QTRY_COMPARE(m_run->stack(), QStringList{u"/home"_s});
+            m_run->seconds(12);
+            QCOMPARE(posts(), 0);
+        } else {
+            QTRY_COMPARE(posts(), 1);
+            QTRY_VERIFY(activated(page));
+        }
+    }
+
+    /// A refused panic leaves no "SOS is active": the page says the alarm failed, offers a new try
+    /// (a new panic) and, when the organisation has an emergency-call button, its number to call.
+    void refusedPanic_data()
+    {
+        QTest::addColumn<bool>("emergencyButton");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("no emergency-call button") << false << QString();
+        QTest::newRow("with the emergency-call button") << true << u"+15550100"_s;
+    }
+    void refusedPanic()
+    {
+        QFETCH(bool, emergencyButton);
+        QFETCH(QString, number);
+        startRun();
+        m_run->server.on("POST", "/api/v2/contacts/panics",
+                         QList<ql::test::Action>{Reply::json(500, "{}"), Reply::json(200, "{\"panicId\":43}")});
+        QList<ql::rest::QLCustomButton> buttons{pageButton()};
+        if (emergencyButton) {
+            ql::rest::QLCustomButton call = ql::test::safetyButton(12, u"Call"_s, u"PhoneCall"_s);
+            ql::rest::QLAction dial = ql::test::safetyAction(u"dialPhoneNumber"_s);
+            ql::rest::QLEmergencyPhoneNumber dialled;
+            dialled.countryCode = u"1"_s;
+            dialled.phoneNumber = u"5550100"_s;
+            dial.defaultNumber = dialled;
+            call.actions.append(dial);
+            buttons.append(call);
+        }
+        m_run->setOrgSettings(ql::test::safetyOrgSettings(buttons, false));
+        QQuickItem* page = openPage(std::nullopt);
+        QVERIFY(page);
+        press(page, u"sosNowButton"_s);
+        QTRY_VERIFY(firstNamed(page, u"sosFailedBody"_s)->isVisible());
+        QVERIFY(!activated(page));
+        QVERIFY(!firstNamed(page, u"sosCountdownBody"_s)->isVisible());
+        QVERIFY(!firstNamed(page, u"sosCountdownButtons"_s)->isVisible());
+        QCOMPARE(ql::test::namedText(page, u"sosFailedText"_s), u"The SOS alarm failed. Your organization has not been alerted."_s);
+        QVERIFY(!ql::test::visibleTexts(page).contains(u"SOS is active"_s));
+        QCOMPARE(firstNamed(page, u"sosEmergencyCall"_s)->isVisible(), emergencyButton);
+        QCOMPARE(ql::test::namedText(page, u"sosEmergencyNumber"_s), number);
+        QTRY_COMPARE(m_run->toasts, QStringList{ql::Localization::current().genericErrorText()});
+        m_run->seconds(5);
+        QVERIFY(firstNamed(page, u"sosFailedBody"_s)->isVisible());
+        QCOMPARE(posts(), 1);
+
+        // "Retry" sends a new panic at once.
+        ql::test::clickCentre(firstNamed(page, u"sosRetryButton"_s));
+        QTRY_COMPARE(posts(), 2);
+        QTRY_VERIFY(activated(page));
+        QVERIFY(!firstNamed(page, u"sosFailedBody"_s)->isVisible());
+    }
+
     /// The program's dialogs: the layer the routed app holds shows a requested dialog with its texts and
     /// answers with the member's choice; without the layer a request is answered "no" at once.
     void dialogLayer_data()
@@ -220,6 +329,44 @@ private slots:
         QVERIFY(!ql::safety::SafetyDialogHost::instance().attached());
     }
 
+    /// No program dials: the number comes in a dialog with its title, the sentence and the number as
+    /// text to select and copy.
+    void numberDialog()
+    {
+        startRun();
+        QQmlComponent component(m_stage.engine.get());
+        component.setData("import QtQuick\nimport Quillorane.Safety\nItem { width: 720; height: 720\n"
+                          "SafetyDialogLayer { anchors.fill: parent } }",
+                          QUrl(u"qrc:/tst_sos_page/NumberLayer.qml"_s));
+        auto* layer = qobject_cast<QQuickItem*>(component.create());
+        QVERIFY2(layer, qPrintable(component.errorString()));
+        layer->setParentItem(m_stage.window->contentItem());
+        m_stage.pages.append(layer);
+        m_stage.show();
+        struct NoDialler final : ql::ui::UrlLauncher {
+            bool launch(const QUrl&) override { return false; }
+        } launcher;
+        ql::ui::UrlLauncher::setInstance(&launcher);
+        const auto restore = qScopeGuard([] { ql::ui::UrlLauncher::setInstance(nullptr); });
+        auto dialled = ql::test::observe(ql::safety::dial(m_run->ref(), u"+15550100"_s));
+        QQuickItem* shown = nullptr;
+        QTRY_VERIFY((shown = firstNamed(m_stage.window->contentItem(), u"safetyDialog"_s)) != nullptr);
+        QCOMPARE(shown->property("titleText").toString(), u"Emergency Call"_s);
+        QCOMPARE(shown->property("message").toString(),
+                 u"No application on this computer can place calls. Dial this number from a phone:"_s);
+        QQuickItem* detail = firstNamed(shown, u"dialogDetail"_s);
+        QVERIFY(detail && detail->isVisible());
+        QCOMPARE(detail->property("text").toString(), u"+15550100"_s);
+        QVERIFY(detail->property("selectByMouse").toBool());
+        QVERIFY(detail->property("readOnly").toBool());
+        QVERIFY(QMetaObject::invokeMethod(detail, "selectAll"));
+        QCOMPARE(detail->property("selectedText").toString(), u"+15550100"_s);
+        QVERIFY(!dialled->done);
+        QVERIFY(QMetaObject::invokeMethod(shown, "closeRequested"));
+        QTRY_VERIFY(dialled->done);
+        m_stage.clearPages();
+    }
+
     void screenshots()
     {
         const QString folder = ql::test::screenshotFolder("QL_SOS_SCREENSHOTS");
@@ -238,6 +385,25 @@ private slots:
         QTRY_VERIFY(firstNamed(page, u"sosAutoCheckInText"_s)->isVisible());
         QTest::qWait(300);
         QVERIFY(m_stage.window->grabWindow().save(folder + u"/sos-activated.png"_s));
+        m_stage.clearPages();
+
+        // A refused panic, with the organisation's emergency-call number.
+        m_run->server.on("POST", "/api/v2/contacts/panics", Reply::json(500, "{}"));
+        ql::rest::QLCustomButton call = ql::test::safetyButton(12, u"Call"_s, u"PhoneCall"_s);
+        ql::rest::QLAction dial = ql::test::safetyAction(u"dialPhoneNumber"_s);
+        ql::rest::QLEmergencyPhoneNumber dialled;
+        dialled.countryCode = u"1"_s;
+        dialled.phoneNumber = u"5550100"_s;
+        dial.defaultNumber = dialled;
+        call.actions.append(dial);
+        m_run->setOrgSettings(ql::test::safetyOrgSettings({pageButton(), call}, true));
+        m_run->seconds(130);
+        page = openPage(std::nullopt);
+        QVERIFY(page);
+        press(page, u"sosNowButton"_s);
+        QTRY_VERIFY(firstNamed(page, u"sosFailedBody"_s)->isVisible());
+        QTest::qWait(300);
+        QVERIFY(m_stage.window->grabWindow().save(folder + u"/sos-failed.png"_s));
     }
 };
 

@@ -159,6 +159,36 @@ private slots:
         QCOMPARE(text(world.session->currentAccount()->id()), u"acc-1"_s);
     }
 
+    /// The session's own copy of the account gets the device id in the run of the sign-in, whether the
+    /// push token came with the sign-in or later; the safety requests read it there.
+    void sessionHoldsTheDeviceIdInTheSameRun_data()
+    {
+        QTest::addColumn<bool>("tokenAtSignIn");
+        QTest::newRow("token at sign-in") << true;
+        QTest::newRow("token after sign-in") << false;
+    }
+    void sessionHoldsTheDeviceIdInTheSameRun()
+    {
+        QFETCH(bool, tokenAtSignIn);
+        SignInWorld world;
+        world.start(tokenAtSignIn ? u"t-1"_s : QString());
+        auto heard = std::make_shared<int>(0);
+        world.session->addListener([heard] { ++*heard; });
+        QVERIFY(!test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s))->failure);
+        if (!tokenAtSignIn) {
+            QVERIFY(!world.session->currentAccount()->deviceId);
+            const int before = *heard;
+            const auto updated = test::runToEnd(world.users().updateDevice(u"t-1"_s, u"FCM"_s));
+            QVERIFY2(!updated->failure, describe(updated->failure).c_str());
+            QVERIFY(*heard > before); // screens reading the account hear the change
+        }
+        QCOMPARE(text(world.cache()->currentAccount().deviceId), u"dev-1"_s);
+        QCOMPARE(text(world.session->currentAccount()->deviceId), u"dev-1"_s);
+        QCOMPARE(world.session->accounts().size(), 1);
+        QCOMPARE(text(world.session->accounts().first().deviceId), u"dev-1"_s);
+        QCOMPARE(world.session->getAccountById(u"acc-1"_s), world.cache()->currentAccount());
+    }
+
     void singleSignOnAndCarriedOverAuthorization()
     {
         SignInWorld world;

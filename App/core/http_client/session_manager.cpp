@@ -265,6 +265,26 @@ QCoro::Task<void> SessionManager::setActiveAccount(QLAccount account)
     co_await m_keyValueStorage->putString(key::activeId, account.authorization->individualAccountId);
 }
 
+void SessionManager::refreshAccount(const QLAccount& account)
+{
+    const std::optional<QString> id = account.id();
+    if (!id)
+        return;
+    bool changed = false;
+    for (QLAccount& entry : m_accounts) {
+        if (entry.id() == id && entry != account) {
+            entry = account;
+            changed = true;
+        }
+    }
+    if (m_currentAccount && m_currentAccount->id() == id && *m_currentAccount != account) {
+        m_currentAccount = account;
+        changed = true;
+    }
+    if (changed)
+        notifyListeners();
+}
+
 QCoro::Task<void> SessionManager::setClientId(QString clientId)
 {
     co_await m_keyValueStorage->putString(key::clientId, clientId);

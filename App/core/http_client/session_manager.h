@@ -62,6 +62,10 @@ public:
     const QList<rest::QLAccount>& accounts() const { return m_accounts; }
     const std::optional<rest::QLAccount>& currentAccount() const override { return m_currentAccount; }
     QCoro::Task<void> setActiveAccount(rest::QLAccount account);
+    /// Takes the account store's newer copy of a signed-in account (its device id once the device is
+    /// registered): the current account and the list entry with the same id become `account`, and
+    /// listeners hear it. An account the session does not hold is ignored.
+    void refreshAccount(const rest::QLAccount& account);
     QCoro::Task<void> setClientId(QString clientId);
     QString getClientId();
     /// The first account with that id, else the current account (which must exist).

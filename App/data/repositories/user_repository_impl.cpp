@@ -210,6 +210,9 @@ QCoro::Task<std::optional<QString>> UserRepositoryImpl::registerPushToken(std::o
         co_await cache->setDeviceId(*reply.id);
         const auto chat = m_ref.read(sm::qlSecureMessagingProvider);
         const auto session = co_await m_ref.future(session::sessionManagerProvider);
+        // The session holds its own copy of the account, taken before the registration answered: the
+        // safety requests read the device id there, in this run as after a restart.
+        session->refreshAccount(cache->currentAccount());
         const std::optional<rest::QLOrganizationSettingsDto> settings = session->getOrgSettings();
         if (!chat->cache()->device() && settings && settings->enableSecureChat)
             co_await chat->registerDevice(*reply.id);

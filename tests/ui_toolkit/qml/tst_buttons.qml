@@ -26,6 +26,14 @@ Item {
         }
     }
 
+    Component {
+        id: captioned
+        QLFloatingActionButton {
+            caption: "Cancel"
+            icon: Component { Rectangle { width: 24; height: 24; color: "#00FF00" } }
+        }
+    }
+
     SignalSpy {
         id: failedSpy
         signalName: "failed"
@@ -34,6 +42,32 @@ Item {
     TestCase {
         name: "Buttons"
         when: windowShown
+
+        // The caption under a floating button is part of it: a click on the words, on the disc, or
+        // Space / Enter / Return with the keyboard focus runs the action; disabled, nothing does.
+        function test_captionIsPartOfTheFloatingButton() {
+            let presses = 0
+            const button = createTemporaryObject(captioned, page, { pressAction: function () { presses++ } })
+            const caption = findChild(button, "floatingActionCaption")
+            verify(caption.visible)
+            verify(button.height >= caption.y + caption.height)
+            mouseClick(caption)
+            compare(presses, 1)
+            mouseClick(findChild(button, "floatingActionDisc"))
+            compare(presses, 2)
+            verify(button.activeFocusOnTab)
+            button.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(presses, 3)
+            keyClick(Qt.Key_Return)
+            compare(presses, 4)
+            keyClick(Qt.Key_Enter)
+            compare(presses, 5)
+            button.enabled = false
+            mouseClick(caption)
+            keyClick(Qt.Key_Space)
+            compare(presses, 5)
+        }
 
         function test_busyButtonIgnoresASecondClickAndRecoversAfterAFailure() {
             let calls = 0

@@ -104,13 +104,17 @@ Item {
                                     color: QLTheme.theme.colors.onSurfaceVariant
                                     font: QLTheme.theme.font("bodyMedium")
                                 }
+                                // A circle for a short rating; a word ("EXTREME") widens it to a pill
+                                // that holds it.
                                 Rectangle {
                                     objectName: "countryReportRating"
-                                    width: 25
+                                    width: Math.max(25, ratingText.implicitWidth + 14)
                                     height: 25
                                     radius: 12.5
                                     color: row.modelData.ratingColor
                                     Text {
+                                        id: ratingText
+                                        objectName: "countryReportRatingText"
                                         textFormat: Text.PlainText
                                         anchors.centerIn: parent
                                         text: row.modelData.rating

@@ -218,6 +218,7 @@ Item {
                 firstDate: root.form.firstDate()
                 lastDate: root.form.lastDate()
                 initialDate: root.form.initialDate(root.row)
+                calendarDate: root.form.today()
                 label: Localization.l10n.date
                 locale: Localization.localeName
                 changeAction: function (day) { root.form.pickDate(root.row, day) }

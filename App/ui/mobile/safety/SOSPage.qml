@@ -5,7 +5,8 @@ import Quillorane.Safety
 import Quillorane.Router
 
 // The page of "/safety/sos": the ten-second pre-SOS countdown with "SOS Now" and "Cancel", or, while
-// the SOS runs (or for a journey), the activated body. The page never ends an SOS itself.
+// the SOS runs (or for a journey), the activated body, or, when the panic failed, the failure with a
+// new try and the organisation's emergency call. The page never ends an SOS itself.
 Rectangle {
     id: root
     objectName: "SOSPage"
@@ -59,7 +60,7 @@ Rectangle {
             Column {
                 id: countdownBody
                 objectName: "sosCountdownBody"
-                visible: !sos.activated
+                visible: !sos.activated && !sos.failed
                 anchors.top: parent.top
                 anchors.topMargin: 48
                 width: parent.width
@@ -111,7 +112,7 @@ Rectangle {
 
             Row {
                 objectName: "sosCountdownButtons"
-                visible: !sos.activated && !Qt.inputMethod.visible
+                visible: !sos.activated && !sos.failed && !Qt.inputMethod.visible
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 40
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -202,6 +203,65 @@ Rectangle {
                     text: Localization.l10n.escortlineSOSActivated
                     color: QLTheme.theme.colors.onSurface
                     font: QLTheme.theme.font("titleLarge")
+                }
+            }
+
+            Column {
+                id: failedBody
+                objectName: "sosFailedBody"
+                visible: sos.failed
+                anchors.top: parent.top
+                width: parent.width
+                spacing: 24
+
+                Rectangle {
+                    width: parent.width
+                    height: failedText.implicitHeight + 24
+                    color: QLTheme.theme.colors.errorContainer
+                    Text {
+                        id: failedText
+                        objectName: "sosFailedText"
+                        anchors.centerIn: parent
+                        width: parent.width - 32
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: Localization.l10n.sosAlarmFailed
+                        color: QLTheme.theme.colors.onErrorContainer
+                        font: QLTheme.theme.font("titleMedium")
+                    }
+                }
+
+                QLButton {
+                    objectName: "sosRetryButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: Localization.l10n.retry
+                    onClicked: sos.retry()
+                }
+
+                Column {
+                    objectName: "sosEmergencyCall"
+                    visible: sos.emergencyNumber.length > 0
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 8
+
+                    QLButton {
+                        objectName: "sosEmergencyCallButton"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        kind: "outlined"
+                        text: Localization.l10n.emergencyCall
+                        onClicked: sos.callEmergency()
+                    }
+                    TextEdit {
+                        objectName: "sosEmergencyNumber"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        readOnly: true
+                        selectByMouse: true
+                        text: sos.emergencyNumber
+                        color: QLTheme.theme.colors.onSurface
+                        selectionColor: QLTheme.theme.colors.primary
+                        selectedTextColor: QLTheme.theme.colors.onPrimary
+                        font: QLTheme.theme.font("headlineSmall")
+                    }
                 }
             }
         }

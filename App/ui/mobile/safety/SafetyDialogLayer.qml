@@ -13,7 +13,7 @@ Item {
 
     Connections {
         target: SafetyDialogHost
-        function onDialogRequested(id, title, message, cancelText, okText) {
+        function onDialogRequested(id, title, message, cancelText, okText, detail) {
             let answered = false
             const answer = function (accepted) {
                 if (answered)
@@ -23,7 +23,7 @@ Item {
             }
             // The dialog's content is made inside the call below and takes its request from the queue.
             root.pending.push({ id: id, title: title, message: message, cancelText: cancelText, okText: okText,
-                                answer: answer })
+                                detail: detail, answer: answer })
             QLDialogs.showCustomSizeDialog(root, dialog, { barrierDismissible: false }).then(function () { answer(false) })
         }
     }
@@ -41,6 +41,8 @@ Item {
             Component.onCompleted: request = root.pending.shift()
             titleText: request ? request.title : ""
             message: request ? request.message : ""
+            // A number to dial by hand, to select and copy.
+            detail: request && request.detail ? request.detail : ""
             secondaryLabel: request ? request.cancelText : ""
             primaryLabel: request ? request.okText : ""
             primaryAction: function () {

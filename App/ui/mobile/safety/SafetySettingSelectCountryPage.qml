@@ -25,6 +25,9 @@ Rectangle {
 
     color: QLTheme.theme.colors.scaffoldBackground
 
+    // The search takes typing as soon as the picker opens.
+    Component.onCompleted: Qt.callLater(search.focusInput)
+
     SelectCountryPageState {
         id: pickerState
         selectCountryType: root.selectCountryType

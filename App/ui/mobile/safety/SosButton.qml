@@ -4,10 +4,16 @@ import Quillorane.Localization
 
 // The round SOS button: a disc of the given diameter with a diagonal gradient from 0xFFC56003 (bottom
 // left) to 0xFFFF1F00 (top right), slightly raised, holding the white extra-bold "SOS" label. Pressing
-// it emits `activated`; a button that is not `interactive` takes presses without acting.
+// it (a click, or Space / Enter while it has the keyboard focus) emits `activated`; a button that is
+// not `interactive` takes presses without acting and takes no keyboard focus.
 Item {
     id: root
     objectName: "sosButton"
+
+    activeFocusOnTab: interactive
+    Keys.onSpacePressed: if (root.interactive) root.activated()
+    Keys.onReturnPressed: if (root.interactive) root.activated()
+    Keys.onEnterPressed: if (root.interactive) root.activated()
 
     property real size: 60
     property string labelStyle: "titleMedium"
@@ -61,9 +67,22 @@ Item {
         font.weight: Font.ExtraBold
     }
 
+    // The keyboard focus ring.
+    Rectangle {
+        objectName: "sosButtonFocusRing"
+        anchors.fill: parent
+        anchors.margins: -4
+        radius: width / 2
+        color: "transparent"
+        border.width: 2
+        border.color: QLTheme.theme.colors.primary
+        visible: root.activeFocus && root.interactive
+    }
+
     MouseArea {
         objectName: "sosButtonArea"
         anchors.fill: parent
+        cursorShape: root.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: if (root.interactive) root.activated()
     }
 }

@@ -77,6 +77,18 @@ QStringList offeredFormOptions(const rest::QLFormItem& item)
     return texts;
 }
 
+QStringList shownFormOptions(const rest::QLFormItem& item)
+{
+    QStringList texts = offeredFormOptions(item);
+    if (formItemKind(item) != kFormMultiple)
+        return texts;
+    for (const QString& value : item.defaultValues) {
+        if (!value.isEmpty() && !texts.contains(value))
+            texts.append(value);
+    }
+    return texts;
+}
+
 QList<QString> textFormValues(const QString& text)
 {
     if (text.isEmpty())

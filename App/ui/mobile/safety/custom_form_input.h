@@ -44,6 +44,11 @@ bool isFormItemValid(const rest::QLFormItem& item, const FormItemSubmit* answer)
 /// nor sent and is left out. The text is both the label and the answer; `value` is never used.
 QStringList offeredFormOptions(const rest::QLFormItem& item);
 
+/// The option texts an item's page shows: the offered options and, for "Multiple", after them each
+/// default value that no option offers. Such a default is sent with the form, so it is shown checked
+/// and the member can uncheck it.
+QStringList shownFormOptions(const rest::QLFormItem& item);
+
 /// A text item's values for the field's whole text: [text], or none once the field is empty.
 QList<QString> textFormValues(const QString& text);
 

@@ -150,7 +150,7 @@ QVariant CustomFormModel::data(const QModelIndex& index, int role) const
     case FirstValueRole:
         return answer && !answer->values.isEmpty() ? answer->values.first() : QString();
     case OptionsRole:
-        return offeredFormOptions(*item);
+        return shownFormOptions(*item);
     case MaxLengthRole:
         return static_cast<int>(item->maxLength.value_or(0));
     case MaxLinesRole:
@@ -292,15 +292,17 @@ void CustomFormModel::pickDate(int row, QDate day)
 QDate CustomFormModel::initialDate(int row) const
 {
     const rest::QLFormItem* item = itemAt(row);
-    const Clock* clock = m_container ? m_container->read(clockProvider) : &Clock::system();
     if (item && m_container) {
         const FormItemSubmit* answer = m_container->notifier(inputCustomFormNotifierProvider)->findValue(item->id);
-        if (answer && !answer->values.isEmpty()) {
-            const QDate day = formDateFromValue(answer->values.first());
-            if (day.isValid())
-                return day;
-        }
+        if (answer && !answer->values.isEmpty())
+            return formDateFromValue(answer->values.first());
     }
+    return {};
+}
+
+QDate CustomFormModel::today() const
+{
+    const Clock* clock = m_container ? m_container->read(clockProvider) : &Clock::system();
     return clock->now().date();
 }
 

@@ -101,8 +101,11 @@ public:
     Q_INVOKABLE void toggle(int row, const QString& text, bool checked);
     /// A "Date" item's picked day, at the current time of day.
     Q_INVOKABLE void pickDate(int row, QDate day);
-    /// Where a "Date" item's field starts: the answer's local day, or today.
+    /// What a "Date" item's field shows: the answer's local day, or no date (an empty field) while the
+    /// item has no answer: an untouched date is not sent, so the field must not show one.
     Q_INVOKABLE QDate initialDate(int row) const;
+    /// The clock's day: where an empty date field's calendar opens.
+    Q_INVOKABLE QDate today() const;
     /// The date fields' range: today less and plus 3,000 days. (Handed to QML as calls: a date
     /// property of a QML item would take a day as midnight UTC, the day before west of Greenwich.)
     Q_INVOKABLE QDate firstDate() const;

@@ -279,7 +279,7 @@ QCoro::Task<void> CreateEscortlineNotifier::createWith(std::optional<maps::QLLat
     if (failure) {
         if (mounted())
             setState(AsyncValue<SafetyResponseModel>::error(failure));
-        co_await handler->handle(failure);
+        co_await showSafetyFailure(handler, failure);
         co_await location::reportLocation(ref, position); // after every attempt
         co_return;
     }
@@ -295,8 +295,7 @@ QCoro::Task<void> CreateEscortlineNotifier::createWith(std::optional<maps::QLLat
     if (failure) {
         if (mounted())
             setState(AsyncValue<SafetyResponseModel>::error(failure));
-        const std::optional<QString> text = safetyFailureText(failure);
-        co_await handler->handle(failure, text);
+        co_await showSafetyFailure(handler, failure);
     } else {
         if (mounted())
             setState(AsyncValue<SafetyResponseModel>::data(*answer));
@@ -318,7 +317,6 @@ QCoro::Task<std::optional<data::safety::SafetyResponseModel>> StopEscortlineNoti
     const auto handler = ref.read(exceptionHandlerProvider);
     std::optional<SafetyResponseModel> answer;
     std::exception_ptr failure;
-    bool built = false;
     try {
         std::optional<maps::QLLatLng> position;
         try {
@@ -334,7 +332,6 @@ QCoro::Task<std::optional<data::safety::SafetyResponseModel>> StopEscortlineNoti
         request.buttonId = *button.id;
         request.buttonName = *button.name;
         request.fakeGis = !position;
-        built = true;
         answer = co_await ref.read(data::safety::safetyRepositoryProvider)->stopEscortline(escortlineId, std::move(request));
     } catch (...) {
         failure = std::current_exception();
@@ -342,10 +339,7 @@ QCoro::Task<std::optional<data::safety::SafetyResponseModel>> StopEscortlineNoti
     if (failure) {
         if (mounted())
             setState(AsyncValue<SafetyResponseModel>::error(failure));
-        std::optional<QString> text;
-        if (built)
-            text = safetyFailureText(failure);
-        co_await handler->handle(failure, text, false);
+        co_await showSafetyFailure(handler, failure, false);
         co_return std::nullopt;
     }
     if (mounted())

@@ -141,7 +141,7 @@ QCoro::Task<void> checkIn(Ref ref, rest::QLCustomButton button, std::optional<qi
         failure = std::current_exception();
     }
     if (failure) {
-        co_await ref.read(exceptionHandlerProvider)->handle(failure);
+        co_await showSafetyFailure(ref.read(exceptionHandlerProvider), failure);
         co_return;
     }
     if (onSuccess)
@@ -230,7 +230,7 @@ QCoro::Task<void> sendLocationCallbackNumberForEmergencyCall(Ref ref, rest::QLCu
         failure = std::current_exception();
     }
     if (failure) {
-        co_await ref.read(exceptionHandlerProvider)->handle(failure);
+        co_await showSafetyFailure(ref.read(exceptionHandlerProvider), failure);
         co_return;
     }
     const maps::QLLatLng sent(request.latitude, request.longitude);
@@ -253,7 +253,8 @@ QCoro::Task<void> dial(Ref ref, QString number)
     if (launched)
         co_return;
     Log::w(kSafetyActionsTag, u"No application dialled the emergency number "_s + number);
-    co_await ref.read(safetyDialogsProvider)->inform(QString(), number);
+    const L10n& texts = Localization::current();
+    co_await ref.read(safetyDialogsProvider)->showNumber(texts.emergencyCall(), texts.dialEmergencyNumberByHand(), number);
 }
 
 void openHyperLink(const QString& address)

@@ -84,8 +84,8 @@ QCoro::Task<void> sendLocationCallbackNumberForEmergencyCall(Ref ref, rest::QLCu
 /// "tel:" and the number, percent-encoded except for "+".
 QUrl telUrl(const QString& number);
 
-/// Dials through the URL launcher; when the desktop has no application for it, the number is shown in a
-/// dialog (and logged).
+/// Dials through the URL launcher; when the desktop has no application for it, the number is logged and
+/// shown in a dialog titled `emergencyCall` with `dialEmergencyNumberByHand`, as text to select.
 QCoro::Task<void> dial(Ref ref, QString number);
 
 /// The wait between starting the call's report and dialling.

@@ -8,10 +8,11 @@ namespace ql::safety {
 
 namespace {
 
-QCoro::Task<bool> askSafetyDialogHost(QString title, QString message, QString cancelText, QString okText)
+QCoro::Task<bool> askSafetyDialogHost(QString title, QString message, QString cancelText, QString okText,
+                                      QString detail = QString())
 {
     co_return co_await platform_plugins::CallbackAwaiter<bool>([&](std::function<void(bool)> done) {
-        SafetyDialogHost::instance().request(title, message, cancelText, okText, std::move(done));
+        SafetyDialogHost::instance().request(title, message, cancelText, okText, std::move(done), detail);
     });
 }
 
@@ -35,6 +36,12 @@ QCoro::Task<bool> SafetyDialogs::confirm(QString title, QString message)
 {
     const L10n& texts = Localization::current();
     co_return co_await askSafetyDialogHost(std::move(title), std::move(message), texts.cancel(), texts.ok());
+}
+
+QCoro::Task<void> SafetyDialogs::showNumber(QString title, QString message, QString number)
+{
+    co_await askSafetyDialogHost(std::move(title), std::move(message), QString(), Localization::current().ok(),
+                                 std::move(number));
 }
 
 const Provider<std::shared_ptr<SafetyDialogs>> safetyDialogsProvider(
@@ -64,10 +71,10 @@ void SafetyDialogHost::setAttached(bool attached)
 }
 
 void SafetyDialogHost::request(QString title, QString message, QString cancelText, QString okText,
-                               std::function<void(bool)> done)
+                               std::function<void(bool)> done, QString detail)
 {
     if (const int id = m_pending.add(this, m_attached, std::move(done)))
-        emit dialogRequested(id, title, message, cancelText, okText);
+        emit dialogRequested(id, title, message, cancelText, okText, detail);
 }
 
 void SafetyDialogHost::answer(int id, bool accepted)

@@ -27,6 +27,9 @@ public:
     /// `title` and `message` with the buttons cancel (closes) and ok; true when the member chose ok.
     /// By default asked through `SafetyDialogHost`.
     virtual QCoro::Task<bool> confirm(QString title, QString message);
+    /// `title`, `message` and below it `number` as text the member can select and copy, with one
+    /// button, ok. By default shown through `SafetyDialogHost`.
+    virtual QCoro::Task<void> showNumber(QString title, QString message, QString number);
 };
 
 /// The dialogs in use: by default those of `SafetyDialogHost` (none shown, false, while no page hosts
@@ -48,8 +51,10 @@ public:
     bool attached() const { return m_attached; }
     void setAttached(bool attached);
 
-    /// Asks QML for a dialog; `done` gets the answer (true for the primary button).
-    void request(QString title, QString message, QString cancelText, QString okText, std::function<void(bool)> done);
+    /// Asks QML for a dialog; `done` gets the answer (true for the primary button). `detail`, when not
+    /// empty, is shown below the message as selectable text.
+    void request(QString title, QString message, QString cancelText, QString okText, std::function<void(bool)> done,
+                 QString detail = QString());
 
     /// QML's answer to dialog `id`.
     Q_INVOKABLE void answer(int id, bool accepted);
@@ -57,7 +62,7 @@ public:
 signals:
     void attachedChanged();
     void dialogRequested(int id, const QString& title, const QString& message, const QString& cancelText,
-                         const QString& okText);
+                         const QString& okText, const QString& detail);
 
 private:
     SafetyDialogHost() = default;

@@ -6,6 +6,9 @@
 #include "kernel/providers/provider_container.h"
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_localization/localization.h"
+#include "ql_logging/log.h"
+#include "ql_rest_api/ql_app_exception.h"
+#include "ql_ui_toolkit/toast.h"
 #include "ql_rest_api/http/ql_http_types.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
@@ -19,6 +22,7 @@ namespace {
 
 const QString kEscortlineInfoKey = u"escortlineInfo"_s;
 const QString kEscortlineAttemptsKey = u"escortlineInfoRemainingAttempts"_s;
+const QString kSafetyFailureTag = u"Safety"_s;
 
 } // namespace
 
@@ -136,13 +140,37 @@ std::optional<QString> safetyFailureText(const std::exception_ptr& failure)
     try {
         std::rethrow_exception(failure);
     } catch (const rest::HttpFailure& http) {
+        using Kind = rest::QLAppException::Kind;
         const auto app = ExceptionHandler::convertHttpClientErrorToAppException(http);
-        if (ExceptionHandler::getErrorMessage(Localization::current(), app->code()).isEmpty())
-            return Localization::current().genericErrorText();
-        return std::nullopt;
+        if (app->kind() == Kind::notConnected)
+            return std::nullopt; // the handler says the network is unavailable
+        // The handler reads a code only from these kinds; -1 (a time-out) names a sign-in text.
+        const bool coded = app->kind() == Kind::api || app->kind() == Kind::badRequest || app->kind() == Kind::unauthorized;
+        if (coded && app->code() != -1 && !ExceptionHandler::getErrorMessage(Localization::current(), app->code()).isEmpty())
+            return std::nullopt;
+        return Localization::current().genericErrorText();
     } catch (...) {
         return Localization::current().genericErrorText();
     }
+}
+
+QCoro::Task<void> showSafetyFailure(std::shared_ptr<ExceptionHandler> handler, std::exception_ptr failure,
+                                    bool logoutIfRequired)
+{
+    bool http = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rest::HttpFailure&) {
+        http = true;
+    } catch (...) {
+    }
+    if (http) {
+        const std::optional<QString> text = safetyFailureText(failure);
+        co_await handler->handle(failure, text, logoutIfRequired);
+        co_return;
+    }
+    Log::e(kSafetyFailureTag, u"A safety request could not be made"_s, failure);
+    ui::Toast::instance().show(Localization::current().genericErrorText(), ui::ToastType::Error);
 }
 
 std::optional<std::uint64_t> guardTopPage(ProviderContainer& container,

@@ -79,9 +79,13 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
     const Ref ref = m_ref;
     m_started = true;
     m_autoCheckInDone = false;
+    m_failed = false;
     m_running = true;
     m_escortlineId = escortlineId;
     m_button = button;
+    // A new try after a failed panic starts from idle, so that another failure is heard again.
+    if (state() == kPanicFailed && mounted())
+        setCount(kIdle);
 
     bool video = button && getRecordVideoAudioAction(*button).has_value();
     if (button && button->id == 2)
@@ -93,6 +97,11 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
     if (!*alive)
         co_return;
     Log::d(kSosActiveTag, u"recordVideoAudio="_s + sosBoolText(video) + u"; isIosBackground="_s + sosBoolText(false));
+    if (!panic) {
+        // Nobody was alerted: the member must never be told that the SOS runs.
+        endFailedSOS();
+        co_return;
+    }
 
     if (!video) {
         startSOSTimer(kPlainCountdown);
@@ -103,7 +112,7 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
     }
 
     startSOSTimer(kVideoCountdown);
-    if (!panic || !panic->panicId || !panic->sessionId || !panic->appKey || !panic->token)
+    if (!panic->panicId || !panic->sessionId || !panic->appKey || !panic->token)
         throw StateError("OpenTok cannot be created and started with null values from create panic api call");
     const qint64 panicId = *panic->panicId;
     const QString sessionId = *panic->sessionId;
@@ -127,6 +136,17 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
     spawn(m_video->initSession(*panic->appKey, std::move(onError), std::move(onLoggedIn), std::move(onLoggedOut),
                                sessionId, *panic->token));
     // A journey's platform service does not exist on this system.
+}
+
+void SosActive::endFailedSOS()
+{
+    Log::w(kSosActiveTag, u"The panic failed, the SOS ends"_s);
+    cancelTicket(m_sosTicket);
+    m_running = false;
+    m_started = false;
+    m_failed = true;
+    if (mounted())
+        setCount(kPanicFailed);
 }
 
 QCoro::Task<void> SosActive::onVideoLoggedIn(qint64 panicId, QString sessionId)
@@ -177,8 +197,11 @@ void SosActive::startSOSTimeRemaining(std::optional<qint64> escortlineId, std::o
 {
     m_running = true;
     m_ready = true;
+    m_failed = false;
     m_escortlineId = escortlineId;
     m_button = std::move(button);
+    if (state() == kPanicFailed && mounted())
+        setCount(kIdle);
     m_ref.notifier(sosTimerProvider)->setState(0);
     cancelTicket(m_preSosTicket);
     m_preSosTicket = std::make_shared<bool>(true);
@@ -325,7 +348,7 @@ QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>> CreatePanicNo
     if (failure) {
         if (mounted())
             setState(AsyncValue<CreatePanicResponseModel>::error(failure));
-        co_await handler->handle(failure, std::nullopt, false);
+        co_await showSafetyFailure(handler, failure, false);
         co_return std::nullopt;
     }
 
@@ -352,8 +375,7 @@ QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>> CreatePanicNo
     if (failure) {
         if (mounted())
             setState(AsyncValue<CreatePanicResponseModel>::error(failure));
-        const std::optional<QString> text = safetyFailureText(failure);
-        co_await handler->handle(failure, text, false);
+        co_await showSafetyFailure(handler, failure, false);
     } else if (mounted()) {
         setState(AsyncValue<CreatePanicResponseModel>::data(*created));
     }

@@ -17,7 +17,8 @@ namespace ql::safety {
 class SosVideoStreamManager;
 
 /// The SOS state as one count: -2 idle, the remaining seconds while an SOS runs (125 with video, 4
-/// without), 0 when its countdown has ended, -5 when the video stream logged out. The notifier also holds
+/// without), 0 when its countdown has ended, -5 when the video stream logged out, -3 when the server
+/// refused the panic (the SOS ended at once, nobody was alerted). The notifier also holds
 /// the running and ready flags, the SOS's button, the journey it belongs to, and the panic and archive
 /// ids of the server's replies (kept after the SOS stops, for the "STOP" request). Its two countdowns
 /// (the SOS and the ten-second pre-SOS count) run on the app's clock. It never ends an SOS by itself:
@@ -26,6 +27,7 @@ class SosActive : public Notifier<int> {
 public:
     static constexpr int kIdle = -2;
     static constexpr int kVideoLoggedOut = -5;
+    static constexpr int kPanicFailed = -3;
     static constexpr int kVideoCountdown = 125;
     static constexpr int kPlainCountdown = 4;
     static constexpr int kPreSosSeconds = 10;
@@ -35,8 +37,10 @@ public:
 
     /// Raises the SOS at once: creates the panic, then runs the short countdown and switches automatic
     /// check-in on (no video) or starts the 125-second countdown and the video session. A second call
-    /// while this SOS runs does nothing (one press, one panic). Fails when an SOS with video finds no
-    /// complete panic record.
+    /// while this SOS runs does nothing (one press, one panic). When the panic fails (an answer of the
+    /// server, a time-out, or a connection that failed every retry) the SOS ends at once: the count
+    /// becomes -3, `failed` is set and the button and journey id stay for another try. Fails when an
+    /// SOS with video finds a panic record without its session data.
     virtual QCoro::Task<void> startSOS(std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button);
     /// Starts the pre-SOS count (`sosTimerProvider`, 0 up to 10); at 10 the SOS is raised.
     void startSOSTimeRemaining(std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button);
@@ -58,6 +62,8 @@ public:
     bool running() const { return m_running; }
     bool ready() const { return m_ready; }
     bool autoCheckInDone() const { return m_autoCheckInDone; }
+    /// The last SOS ended because its panic failed; cleared when the next SOS or pre-SOS count starts.
+    bool failed() const { return m_failed; }
     const std::optional<rest::QLCustomButton>& button() const { return m_button; }
     std::optional<qint64> escortlineId() const { return m_escortlineId; }
     std::optional<qint64> panicId() const { return m_panicId; }
@@ -69,6 +75,7 @@ protected:
     bool m_running = false;
     bool m_ready = false;
     bool m_autoCheckInDone = false;
+    bool m_failed = false;
     /// Set by `startSOS` until the SOS stops or its countdown ends: a second start in between is dropped.
     bool m_started = false;
     std::optional<rest::QLCustomButton> m_button;
@@ -81,6 +88,7 @@ private:
     QCoro::Task<void> runPreSosTimer(std::shared_ptr<bool> ticket, std::shared_ptr<bool> alive);
     QCoro::Task<void> onVideoLoggedIn(qint64 panicId, QString sessionId);
     QCoro::Task<void> onVideoError(std::optional<QString> description);
+    void endFailedSOS();
     static void cancelTicket(std::shared_ptr<bool>& ticket);
 
     Ref m_ref;

@@ -1,6 +1,8 @@
 #include "ui/mobile/safety/sos_page_state.h"
 
 #include "core/error_handling/exception_handler.h"
+#include "core/http_client/session_manager.h"
+#include "core/http_client/session_providers.h"
 #include "core/location/location_switches.h"
 #include "kernel/async/spawn.h"
 #include "kernel/providers/screen_ref.h"
@@ -8,6 +10,9 @@
 #include "ql_analytics/analytics_string_extensions.h"
 #include "ql_ui_toolkit/html_page.h"
 #include "router/router_providers.h"
+#include "ui/mobile/safety/safety_actions.h"
+#include "ui/mobile/safety/safety_settings_state.h"
+#include "ui/mobile/safety/safety_utils.h"
 #include "ui/mobile/safety/sos_active.h"
 
 #include <algorithm>
@@ -107,7 +112,43 @@ bool SosPageState::activated() const
     if (!m_container)
         return false;
     const auto sos = m_container->notifier(sosActiveProvider);
-    return (sos->running() || m_escortlineId) && !sos->ready();
+    return (sos->running() || m_escortlineId) && !sos->ready() && !failed();
+}
+
+bool SosPageState::failed() const
+{
+    if (!m_container || !m_opened)
+        return false;
+    const auto sos = m_container->notifier(sosActiveProvider);
+    if (sos->ready())
+        return false;
+    // The panic's failure shows at once, while the SOS still reports the position before it ends.
+    const CreatePanicState& panic = m_container->notifier(createPanicNotifierProvider)->state();
+    return (sos->failed() && !sos->running()) || (panic && panic->hasError());
+}
+
+std::optional<rest::QLCustomButton> SosPageState::emergencyCallButton() const
+{
+    if (!m_container)
+        return std::nullopt;
+    const auto session = m_container->read(session::sessionManagerChangeNotifierProvider);
+    const auto* account = firstAccountSafetySettings(session->getOrgSettings());
+    if (!account)
+        return std::nullopt;
+    for (const rest::QLCustomButton& button : account->customButtons) {
+        if (button.type == u"PhoneCall"_s && hasAction(button, u"dialPhoneNumber"_s))
+            return button;
+    }
+    return std::nullopt;
+}
+
+QString SosPageState::emergencyNumber() const
+{
+    const std::optional<rest::QLCustomButton> button = emergencyCallButton();
+    if (!button)
+        return {};
+    const auto session = m_container->read(session::sessionManagerChangeNotifierProvider);
+    return emergencyNumberFor(*button, session->getOrgSettings(), session->getEmergencyCountry()).value_or(QString());
 }
 
 bool SosPageState::loading() const
@@ -152,6 +193,23 @@ void SosPageState::cancel()
     if (!m_container)
         return;
     spawn(cancelSos(m_container->read(screenRefProvider)));
+}
+
+void SosPageState::retry()
+{
+    if (!failed())
+        return;
+    createPanic();
+}
+
+void SosPageState::callEmergency()
+{
+    const std::optional<rest::QLCustomButton> button = emergencyCallButton();
+    if (!button)
+        return;
+    const Ref ref = m_container->read(screenRefProvider);
+    const auto session = m_container->read(session::sessionManagerChangeNotifierProvider);
+    spawn(handlePhoneCall(ref, *button, session->getOrgSettings(), session));
 }
 
 QString SafetyContent::wrapInHtml(const QString& fragment) const

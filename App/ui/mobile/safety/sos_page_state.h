@@ -34,6 +34,10 @@ class SosPageState : public QObject {
     Q_PROPERTY(bool autoCheckIn READ autoCheckIn NOTIFY changed)
     /// The SOS state's count (-2 idle).
     Q_PROPERTY(int sosCount READ sosCount NOTIFY changed)
+    /// The panic of this page's SOS failed (nobody was alerted): the SOS ends, or has ended.
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    /// The number the organisation's emergency-call button dials, or empty text without one.
+    Q_PROPERTY(QString emergencyNumber READ emergencyNumber NOTIFY changed)
 
 public:
     explicit SosPageState(QObject* parent = nullptr);
@@ -53,6 +57,8 @@ public:
     bool loading() const;
     bool autoCheckIn() const;
     int sosCount() const;
+    bool failed() const;
+    QString emergencyNumber() const;
 
     /// Once per page, after it was made: nothing while an SOS runs; with a journey the SOS at once,
     /// otherwise the pre-SOS count.
@@ -61,6 +67,10 @@ public:
     Q_INVOKABLE void createPanic();
     /// The cancel button: cancels the pending SOS and goes to "/home".
     Q_INVOKABLE void cancel();
+    /// After a failed panic: raises the SOS again at once (a new panic).
+    Q_INVOKABLE void retry();
+    /// After a failed panic: the organisation's emergency call (its report, then the number dialled).
+    Q_INVOKABLE void callEmergency();
 
 signals:
     void buttonChanged();
@@ -70,6 +80,8 @@ signals:
 
 private:
     void listen();
+    /// The organisation's emergency-call button ("PhoneCall" with a "dialPhoneNumber" action), or none.
+    std::optional<rest::QLCustomButton> emergencyCallButton() const;
 
     ProviderContainer* m_container;
     QVariant m_buttonValue;
