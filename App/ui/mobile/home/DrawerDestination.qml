@@ -14,7 +14,9 @@ Item {
 
     height: 56
 
-    MouseArea {
+    QLTapArea {
+        objectName: root.objectName + "Tap"
+        z: 1
         anchors.fill: parent
         onClicked: root.chosen()
     }

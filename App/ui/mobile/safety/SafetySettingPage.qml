@@ -57,7 +57,7 @@ Rectangle {
     }
 
     component Chevron: Text {
-        text: "\u203A"
+        text: LayoutMirroring.enabled ? "\u2039" : "\u203A"
         color: QLTheme.theme.colors.onSurfaceVariant
         font.pixelSize: 24
     }
@@ -83,7 +83,8 @@ Rectangle {
 
         Column {
             id: rows
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             y: 16
             width: Math.min(scroller.width - 32, 720)
 
@@ -94,7 +95,9 @@ Rectangle {
                 height: 56
                 RowBox {
                     id: sosBox
-                    x: 12
+                    objectName: "duressSosBox"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
                     color: "#DC362E"
                     Text {
                         anchors.centerIn: parent
@@ -117,7 +120,7 @@ Rectangle {
                     color: QLTheme.theme.colors.onSurface
                     font: QLTheme.theme.font("bodyLarge")
                 }
-                MouseArea {
+                QLTapArea {
                     objectName: "duressCodeTap"
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
@@ -143,7 +146,8 @@ Rectangle {
                     height: 56
                     RowBox {
                         id: phoneBox
-                        x: 12
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
                         color: "#5B57A3"
                         QLSvg {
                             anchors.centerIn: parent
@@ -178,7 +182,7 @@ Rectangle {
                         color: QLTheme.theme.colors.onSurfaceVariant
                         font: QLTheme.theme.font("bodyMedium")
                     }
-                    MouseArea {
+                    QLTapArea {
                         objectName: "phoneCountryTap"
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
@@ -204,7 +208,8 @@ Rectangle {
                     Text {
                         id: phonePrefix
                         objectName: "phonePrefix"
-                        x: 16
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
                         text: settingState.phonePrefix
                         color: QLTheme.theme.colors.onSurface
@@ -259,7 +264,8 @@ Rectangle {
                 height: 56
                 RowBox {
                     id: pinBox
-                    x: 12
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
                     color: "#4F5E7C"
                     QLSvg {
                         anchors.centerIn: parent
@@ -294,7 +300,7 @@ Rectangle {
                     color: QLTheme.theme.colors.onSurfaceVariant
                     font: QLTheme.theme.font("bodyMedium")
                 }
-                MouseArea {
+                QLTapArea {
                     objectName: "emergencyCountryTap"
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
