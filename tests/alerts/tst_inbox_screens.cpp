@@ -384,7 +384,7 @@ private slots:
         QCOMPARE(ql::test::tabChain(m_window.get(), m_page),
                  (QStringList{u"refreshButton"_s, u"card-m1"_s, u"card-m2"_s, u"card-m3"_s}));
         item(u"card-m2"_s)->forceActiveFocus(Qt::TabFocusReason);
-        QVERIFY(ql::test::firstNamed(item(u"card-m2"_s), u"focusRing"_s)->isVisible());
+        QVERIFY(ql::test::firstNamed(item(u"card-m2"_s), u"cardFocusRing"_s)->isVisible());
         QTest::keyClick(m_window.get(), Qt::Key_Return);
         QTRY_VERIFY(shown(u"AlertDetailPage"_s));
         QTRY_VERIFY(item(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>());
@@ -399,7 +399,7 @@ private slots:
         QQuickItem* comment = find(m_window->contentItem(), u"replyComment"_s);
         QVERIFY(comment);
         QTRY_VERIFY(comment->property("editor").value<QQuickItem*>()->hasActiveFocus());
-        QTest::keyClicks(m_window.get(), u"On my way"_s);
+        ql::test::typeText(m_window.get(), u"On my way"_s);
         QCOMPARE(comment->property("text").toString(), u"On my way"_s);
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!sheet->property("visible").toBool());
@@ -439,9 +439,11 @@ private slots:
         QVERIFY2(qAbs(leftToRight.left - leftToRight.right) > 2, "a control off the middle shows a mirror");
         m_localization->switchLocale(u"ar"_s);
         QTest::qWait(0);
-        const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(target);
+        const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(item(control));
         m_localization->switchLocale(QString());
-        QVERIFY2(ql::test::mirrored(leftToRight, rightToLeft),
+        // The reply button's label is Arabic then: only its start edge keeps its place.
+        const bool labelled = control == u"replyButtonSlot"_s;
+        QVERIFY2(labelled ? ql::test::mirroredStart(leftToRight, rightToLeft) : ql::test::mirrored(leftToRight, rightToLeft),
                  qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
     }
 

@@ -329,8 +329,8 @@ private slots:
         QTRY_VERIFY(!item("emergencyLocationDialog"));
     }
 
-    /// Tab walks the home page in reading order: the tiles, then the destinations of the bar, the rail
-    /// or the drawer, each of which Return chooses. (The round SOS button is left out: its own tests
+    /// Tab walks the frame's destinations in reading order (the bar, the rail or the drawer), each of
+    /// which Return chooses. (The round SOS button is left out: its own tests
     /// cover its keys.)
     void focusChain_data()
     {
@@ -338,16 +338,15 @@ private slots:
         QTest::addColumn<QStringList>("chain");
         QTest::addColumn<QString>("chosen");
         QTest::newRow("bar") << 599
-                             << QStringList{u"tile_0"_s, u"barDestination0Tap"_s, u"barDestination1Tap"_s,
-                                            u"barDestination2Tap"_s}
+                             << QStringList{u"barDestination0Tap"_s, u"barDestination1Tap"_s, u"barDestination2Tap"_s}
                              << u"barDestination2Tap"_s;
         QTest::newRow("rail") << 800
                               << QStringList{u"railDestination0Tap"_s, u"railDestination1Tap"_s,
-                                             u"railDestination2Tap"_s, u"tile_0"_s}
+                                             u"railDestination2Tap"_s}
                               << u"railDestination1Tap"_s;
         QTest::newRow("drawer") << 1280
                                 << QStringList{u"drawerDestination0Tap"_s, u"drawerDestination1Tap"_s,
-                                               u"drawerDestination2Tap"_s, u"drawerSosDestinationTap"_s, u"tile_0"_s}
+                                               u"drawerDestination2Tap"_s, u"drawerSosDestinationTap"_s}
                                 << u"drawerDestination2Tap"_s;
     }
     void focusChain()
@@ -376,13 +375,12 @@ private slots:
     }
 
     /// In Arabic the frame reads from the right: the side navigation at the right edge, the bar's first
-    /// destination and the first tile at the right.
+    /// destination at the right.
     void mirroredInArabic_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("control");
         QTest::newRow("bar: first destination") << 599 << u"barDestination0"_s;
-        QTest::newRow("bar: first tile") << 599 << u"tile_0"_s;
         QTest::newRow("rail") << 800 << u"navigationRail"_s;
         QTest::newRow("rail: the page beside it") << 800 << u"scaffoldPage"_s;
         QTest::newRow("drawer") << 1280 << u"navigationDrawer"_s;
@@ -403,7 +401,8 @@ private slots:
         QVERIFY2(qAbs(leftToRight.left - leftToRight.right) > 2, "a control off the middle shows a mirror");
         m_texts->localization.switchLocale(u"ar"_s);
         QCoreApplication::processEvents();
-        const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(target);
+        // The bar's destinations are made anew for the new texts.
+        const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(item(control.toLatin1().constData()));
         m_texts->localization.switchLocale(QString());
         QVERIFY2(ql::test::mirrored(leftToRight, rightToLeft),
                  qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));

@@ -48,6 +48,13 @@ inline QStringList tabChain(QQuickWindow* window, const QQuickItem* scope, int l
     return names;
 }
 
+/// Types `text` into `window` key by key, as the member would (Latin letters, digits and blanks).
+inline void typeText(QQuickWindow* window, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
 /// Mirrors `window` as the program mirrors its main window: from the language setting, on its root
 /// item. The mirroring object lives as long as the window.
 inline bool mirrorLikeTheProgram(QQmlEngine& engine, QQuickWindow& window)
@@ -70,8 +77,11 @@ struct EdgeGaps {
     qreal right = 0;
 };
 
+/// An item's gaps to its window's edges; both negative when it is in no window (a delegate made anew).
 inline EdgeGaps edgeGaps(const QQuickItem* item)
 {
+    if (!item || !item->window())
+        return {-1, -1};
     const QPointF topLeft = item->mapToScene(QPointF(0, 0));
     const qreal windowWidth = item->window()->width();
     return {topLeft.x(), windowWidth - topLeft.x() - item->width()};
@@ -81,6 +91,13 @@ inline EdgeGaps edgeGaps(const QQuickItem* item)
 inline bool mirrored(EdgeGaps leftToRight, EdgeGaps rightToLeft)
 {
     return qAbs(leftToRight.left - rightToLeft.right) <= 1 && qAbs(leftToRight.right - rightToLeft.left) <= 1;
+}
+
+/// Whether an item whose width follows its text starts where the mirror puts its start: the left gap in
+/// `leftToRight` is the right gap in `rightToLeft`.
+inline bool mirroredStart(EdgeGaps leftToRight, EdgeGaps rightToLeft)
+{
+    return rightToLeft.right >= 0 && qAbs(leftToRight.left - rightToLeft.right) <= 1;
 }
 
 } // namespace ql::test

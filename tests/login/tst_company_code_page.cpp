@@ -450,7 +450,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         world.firstFrame();
         QTRY_VERIFY(world.input()->hasActiveFocus());
-        QTest::keyClicks(&window, "DEMO");
+        test::typeText(&window, "DEMO");
         QCOMPARE(world.input()->property("text").toString(), QString("DEMO"));
         QCOMPARE(test::tabChain(&window, world.page.get()),
                  (QStringList{"submit-company-code-button", "company-code-learn-more-button", "input"}));

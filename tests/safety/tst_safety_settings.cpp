@@ -613,14 +613,16 @@ private slots:
         QCOMPARE(m_run->router->location(), u"/safetySetting/create_duress_code"_s);
         QVERIFY(showTop());
         QCOMPARE(window->activeFocusItem()->objectName(), u"pinInput"_s);
-        QTest::keyClicks(window, u"4321"_s);
+        ql::test::typeText(window, u"4321"_s);
         SafetyRun::settle();
         QCOMPARE(m_run->router->location(), u"/safetySetting/create_duress_code"_s);
         QVERIFY(showTop());
         QCOMPARE(window->activeFocusItem()->objectName(), u"pinInput"_s);
-        QTest::keyClicks(window, u"4321"_s);
+        ql::test::typeText(window, u"4321"_s);
         QTRY_COMPARE(m_run->router->location(), u"/safetySetting"_s);
         QCOMPARE(storage()->getString(u"duressCode"_s), u"4321"_s);
+        for (int closed = 0; closed < 2; ++closed) // the two duress pages, gone with their routes
+            delete m_stage.pages.takeLast().data();
         // Now the keyboard's back leaves.
         settings->forceActiveFocus();
         QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
@@ -652,7 +654,7 @@ private slots:
         QVERIFY2(qAbs(leftToRight.left - leftToRight.right) > 2, "a control off the middle shows a mirror");
         m_texts->localization.switchLocale(u"ar"_s);
         SafetyRun::settle();
-        const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(item);
+        const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(firstNamed(page, control));
         m_texts->localization.switchLocale(QString());
         QVERIFY2(ql::test::mirrored(leftToRight, rightToLeft),
                  qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));

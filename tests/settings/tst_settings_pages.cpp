@@ -114,7 +114,7 @@ private slots:
         QVERIFY2(qAbs(leftToRight.left - leftToRight.right) > 2, "a control off the middle shows a mirror");
         screens.theme.localization.switchLocale(u"ar"_s);
         screens.settle();
-        const test::EdgeGaps rightToLeft = test::edgeGaps(icon);
+        const test::EdgeGaps rightToLeft = test::edgeGaps(test::firstNamed(screens.item(row), u"rowIcon"_s));
         screens.theme.localization.switchLocale(QString());
         QVERIFY2(test::mirrored(leftToRight, rightToLeft),
                  qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));

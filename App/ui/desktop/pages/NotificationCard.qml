@@ -120,6 +120,7 @@ GradientCard {
     }
 
     QLFocusRing {
+        objectName: "cardFocusRing"
         target: root
         radius: 12
     }

@@ -16,7 +16,6 @@ Item {
 
     QLTapArea {
         objectName: root.objectName + "Tap"
-        z: 1
         anchors.fill: parent
         onClicked: root.chosen()
     }
