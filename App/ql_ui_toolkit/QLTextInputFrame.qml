@@ -82,8 +82,8 @@ Column {
             anchors.right: button.visible ? button.left : parent.right
             anchors.bottom: parent.bottom
             height: root.label.length > 0 ? parent.height - 17 : parent.height
-            leftPadding: mirrored ? (button.visible ? 4 : root.padding) : root.textStart
-            rightPadding: mirrored ? root.textStart : (button.visible ? 4 : root.padding)
+            leftPadding: LayoutMirroring.enabled ? (button.visible ? 4 : root.padding) : root.textStart
+            rightPadding: LayoutMirroring.enabled ? root.textStart : (button.visible ? 4 : root.padding)
             topPadding: 0
             bottomPadding: root.label.length > 0 ? 5 : 0
             verticalAlignment: TextInput.AlignVCenter
@@ -101,7 +101,7 @@ Column {
             // floats, so the two never overlap.
             Text {
                 objectName: "hint"
-                x: input.mirrored ? input.width - input.rightPadding - width : input.leftPadding
+                x: input.LayoutMirroring.enabled ? input.width - input.rightPadding - width : input.leftPadding
                 y: input.topPadding + (input.height - input.topPadding - input.bottomPadding - height) / 2
                 visible: input.text.length === 0 && (root.label.length === 0 || root.labelFloats)
                 text: input.placeholderText
