@@ -1,5 +1,6 @@
 import QtQuick
 import Quillorane.Shell
+import Quillorane.UiToolkit
 
 // The main window: the start-up screen until the start-up task has succeeded, then the routed pages.
 Window {
@@ -11,6 +12,11 @@ Window {
     visible: false
     title: "Quillorane"
     color: "#1437C1"
+
+    // Right to left for the whole window, pages and popups alike, from the language setting.
+    QLWindowMirroring {
+        rootItem: root.contentItem
+    }
 
     Loader {
         id: content

@@ -20,6 +20,24 @@ Rectangle {
     radius: QLTheme.theme.value("dialog", "radius") ?? 28
     color: QLTheme.theme.colors.dialogBackground
 
+    // The default button: the last action shown and enabled (the one at the end). Return and Enter
+    // press it unless a focused button takes them first.
+    function defaultAction() {
+        for (let i = root.actions.length - 1; i >= 0; --i) {
+            const action = root.actions[i]
+            if (action.visible && action.enabled && action.clicked !== undefined)
+                return action
+        }
+        return null
+    }
+    function activateDefault() {
+        const action = defaultAction()
+        if (action)
+            action.clicked()
+    }
+    Keys.onReturnPressed: function (event) { if (!event.isAutoRepeat) root.activateDefault() }
+    Keys.onEnterPressed: function (event) { if (!event.isAutoRepeat) root.activateDefault() }
+
     // The dialog theme's elevation and shadow colour (the light theme's; the dark one keeps the
     // standard elevation and shadow).
     QLRaisedSurface {

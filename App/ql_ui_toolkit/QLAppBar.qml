@@ -122,6 +122,7 @@ Item {
     Component {
         id: backButton
         QLButton {
+            objectName: "appBarBack"
             kind: "text"
             text: root.LayoutMirroring.enabled ? "\u2192" : "\u2190"
             foregroundOverride: root.theme.color("appBar", "icon", 0)

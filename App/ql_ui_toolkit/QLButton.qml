@@ -41,6 +41,15 @@ T.Button {
     font: theme.font("labelLarge")
     hoverEnabled: true
 
+    // Return and Enter press it as Space does.
+    Keys.onReturnPressed: function (event) { if (!event.isAutoRepeat) root.clicked() }
+    Keys.onEnterPressed: function (event) { if (!event.isAutoRepeat) root.clicked() }
+
+    QLFocusRing {
+        outset: 2
+        radius: root.theme.value(root.themeName, "radius") || 20
+    }
+
     contentItem: Item {
         implicitWidth: busy ? spinner.width : label.implicitWidth
         implicitHeight: busy ? spinner.height : label.implicitHeight

@@ -24,6 +24,14 @@ QLAlertDialog {
 
     signal closeRequested()
 
+    // Escape: the secondary button's answer where there is one, else a close.
+    function cancel() {
+        if (root.secondaryLabel.length > 0 && root.secondaryAction)
+            root.secondaryAction()
+        else
+            root.closeRequested()
+    }
+
     titleComponent: titleText.length > 0 ? titleRow : null
     actions: [
         QLButton {

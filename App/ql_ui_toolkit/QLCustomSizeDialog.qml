@@ -11,6 +11,7 @@ QLDialogPopup {
 
     width: content ? content.width : 0
     height: content ? content.height : 0
+    dialogContent: content
     contentItem: Item {
         id: holder
     }

@@ -3,11 +3,42 @@ import QtQuick.Templates as T
 import Quillorane.UiToolkit
 
 // The modal popup under the toolkit's dialogs: centred over the window, dimming it. `dismissible`
-// lets a press outside (or Escape) close it.
+// lets a press outside close it. Every one answers the keyboard: Escape cancels (the content's
+// `cancel()` when it has one, else the popup closes) unless `escapeCancels` is false, and Return or
+// Enter press the content's default button (QLAlertDialog). The content takes the focus when it opens.
 T.Popup {
     id: root
 
     property bool dismissible: true
+    property bool escapeCancels: true
+    // The item that answers the keys: the content item, or the item a loader there made.
+    property Item dialogContent: contentItem
+
+    function answeringContent() {
+        const content = root.dialogContent
+        if (content && content.sourceComponent !== undefined && content.item !== undefined)
+            return content.item
+        return content
+    }
+
+    function cancel() {
+        const content = answeringContent()
+        if (content && typeof content.cancel === "function")
+            content.cancel()
+        else
+            root.close()
+    }
+
+    function focusContent() {
+        const content = answeringContent()
+        if (!content)
+            return
+        for (let item = content.Window.activeFocusItem; item; item = item.parent) {
+            if (item === content)
+                return
+        }
+        content.forceActiveFocus()
+    }
 
     anchors.centerIn: parent
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
@@ -16,10 +47,22 @@ T.Popup {
                              implicitContentHeight + topPadding + bottomPadding)
     modal: true
     dim: true
-    // Takes the keyboard while open, so that Escape reaches it.
+    // Takes the keyboard while open, so that its keys reach it.
     focus: true
     padding: 0
-    closePolicy: dismissible ? T.Popup.CloseOnPressOutside | T.Popup.CloseOnEscape : T.Popup.NoAutoClose
+    // Escape goes through `cancel()` (below), never straight to close().
+    closePolicy: dismissible ? T.Popup.CloseOnPressOutside : T.Popup.NoAutoClose
+
+    onOpened: focusContent()
+
+    // The top modal popup alone gets its shortcuts: one under it stays quiet.
+    property list<QtObject> keyHandlers: [
+        Shortcut {
+            sequences: [StandardKey.Cancel]
+            enabled: root.opened && root.escapeCancels
+            onActivated: root.cancel()
+        }
+    ]
 
     T.Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.54)

@@ -35,6 +35,12 @@ T.AbstractButton {
     Accessible.checked: selected
 
     onClicked: if (!selected && changeAction) changeAction(value)
+    Keys.onReturnPressed: function (event) { if (!event.isAutoRepeat) root.clicked() }
+    Keys.onEnterPressed: function (event) { if (!event.isAutoRepeat) root.clicked() }
+
+    QLFocusRing {
+        radius: width / 2
+    }
 
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 

@@ -82,6 +82,13 @@ Item {
             checked = Qt.binding(function () { return root.value })
             root.report(next)
         }
+        Keys.onReturnPressed: function (event) { if (!event.isAutoRepeat) toggle.toggle(), toggle.toggled() }
+        Keys.onEnterPressed: function (event) { if (!event.isAutoRepeat) toggle.toggle(), toggle.toggled() }
+
+        QLFocusRing {
+            outset: 3
+            radius: height / 2 + 3
+        }
 
         // Colours by the switch theme's state rules; where the theme leaves a state to the default,
         // the standard switch's own colours (no outline when selected, a faint one when disabled).

@@ -64,9 +64,9 @@ Column {
             id: labelText
             objectName: "label"
             textFormat: Text.PlainText
-            x: root.textStart
+            x: LayoutMirroring.enabled ? box.width - width - root.textStart : root.textStart
             y: root.labelFloats ? 5 : (box.height - height) / 2
-            width: box.width - x - (button.visible ? button.width + 8 : root.padding)
+            width: box.width - root.textStart - (button.visible ? button.width + 8 : root.padding)
             elide: Text.ElideRight
             visible: text.length > 0
             text: root.label
@@ -83,8 +83,8 @@ Column {
             anchors.right: button.visible ? button.left : parent.right
             anchors.bottom: parent.bottom
             height: root.label.length > 0 ? parent.height - 17 : parent.height
-            leftPadding: root.textStart
-            rightPadding: button.visible ? 4 : root.padding
+            leftPadding: LayoutMirroring.enabled ? (button.visible ? 4 : root.padding) : root.textStart
+            rightPadding: LayoutMirroring.enabled ? root.textStart : (button.visible ? 4 : root.padding)
             topPadding: 0
             bottomPadding: root.label.length > 0 ? 5 : 0
             verticalAlignment: TextInput.AlignVCenter
@@ -103,7 +103,7 @@ Column {
             Text {
                 objectName: "hint"
                 textFormat: Text.PlainText
-                x: input.leftPadding
+                x: input.LayoutMirroring.enabled ? input.width - input.rightPadding - width : input.leftPadding
                 y: input.topPadding + (input.height - input.topPadding - input.bottomPadding - height) / 2
                 visible: input.text.length === 0 && (root.label.length === 0 || root.labelFloats)
                 text: input.placeholderText
@@ -118,7 +118,8 @@ Column {
 
         QLSvg {
             objectName: "prefixIcon"
-            x: 18
+            anchors.left: parent.left
+            anchors.leftMargin: 18
             anchors.verticalCenter: parent.verticalCenter
             width: 24
             height: 24

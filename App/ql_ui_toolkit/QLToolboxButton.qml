@@ -31,6 +31,10 @@ T.AbstractButton {
     implicitHeight: column.implicitHeight
     hoverEnabled: true
 
+    // Return and Enter press it as Space does.
+    Keys.onReturnPressed: function (event) { if (!event.isAutoRepeat) root.clicked() }
+    Keys.onEnterPressed: function (event) { if (!event.isAutoRepeat) root.clicked() }
+
     onClicked: {
         if (busy)
             return
@@ -144,5 +148,9 @@ T.AbstractButton {
         radius: root.cornerRadius
         color: QLTheme.theme.colors.onSurface
         opacity: root.down ? 0.1 : root.hovered ? 0.04 : 0
+    }
+
+    QLFocusRing {
+        radius: root.cornerRadius
     }
 }

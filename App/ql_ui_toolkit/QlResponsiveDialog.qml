@@ -23,6 +23,9 @@ Item {
 
     signal closeRequested()
 
+    // Escape, as cancel and back.
+    function cancel() { root.closeRequested() }
+
     implicitWidth: wide ? alert.implicitWidth : availableWidth
     implicitHeight: wide ? alert.implicitHeight : availableHeight
     width: implicitWidth

@@ -6,6 +6,7 @@
 #include "../rest_api/account_fixtures.h"
 #include "../session/session_fixture.h"
 #include "kit/fake_api_server.h"
+#include "kit/keyboard_and_mirroring.h"
 #include "kit/task_outcome.h"
 #include "kernel/qml_setup.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
@@ -430,6 +431,86 @@ private slots:
             QCOMPARE(text->property("textFormat").toInt(), 0); // Text.PlainText
         QTest::qWait(300);
         QCOMPARE(requestsTo("GET", "/x.png"), 0);
+    }
+
+    /// Tab walks the inbox in reading order (the title bar's refresh, then each card); Return on a card
+    /// opens its alert, whose reply button Tab reaches; Return opens the reply sheet with the message field
+    /// taking what is typed, and Escape closes it.
+    void keyboardOnlyInboxAndReply()
+    {
+        const QByteArray alert = alertJson("m2", "Reply wanted", true, ",\"setting\":{\"requestComment\":true}");
+        answerInbox({alertJson("m1", "First", true), alert, alertJson("m3", "Third", false)});
+        m_server->on("GET", "/api/v2/notifications/messages/m2", Reply::json(200, alert));
+        showPage(1200);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        run(inbox()->refreshMessages());
+        QTRY_VERIFY(shown(u"card-m3"_s));
+        m_page->forceActiveFocus();
+        QCOMPARE(ql::test::tabChain(m_window.get(), m_page),
+                 (QStringList{u"refreshButton"_s, u"card-m1"_s, u"card-m2"_s, u"card-m3"_s}));
+        item(u"card-m2"_s)->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(ql::test::firstNamed(item(u"card-m2"_s), u"cardFocusRing"_s)->isVisible());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_VERIFY(shown(u"AlertDetailPage"_s));
+        QTRY_VERIFY(item(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>());
+        // On from the selected card: the alert page's controls follow the list's.
+        QStringList onward = ql::test::tabChain(m_window.get(), item(u"detailPane"_s));
+        QVERIFY2(onward.contains(u"Auto_Button_respond-message"_s), qPrintable(onward.join(u", "_s)));
+        auto* replyButton = item(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>();
+        replyButton->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QObject* sheet = m_page->findChild<QObject*>(u"replySheet"_s);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QQuickItem* comment = find(m_window->contentItem(), u"replyComment"_s);
+        QVERIFY(comment);
+        QTRY_VERIFY(comment->property("editor").value<QQuickItem*>()->hasActiveFocus());
+        ql::test::typeText(m_window.get(), u"On my way"_s);
+        QCOMPARE(comment->property("text").toString(), u"On my way"_s);
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+    }
+
+    /// In Arabic the inbox reads from the right: the list at the right edge, the alert beside it at the
+    /// left, a card's unread mark and the reply button at their right.
+    void mirroredInArabic_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("1200: the list") << 1200 << u"CommunicationsList"_s;
+        QTest::newRow("1200: the alert beside it") << 1200 << u"detailPane"_s;
+        QTest::newRow("1200: a card's unread mark") << 1200 << u"unread-icon"_s;
+        QTest::newRow("1200: the reply button") << 1200 << u"replyButtonSlot"_s;
+        QTest::newRow("440: the back button") << 440 << u"appBarBack"_s;
+        QTest::newRow("440: the reply button") << 440 << u"replyButtonSlot"_s;
+    }
+    void mirroredInArabic()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, control);
+        const QByteArray alert = alertJson("m1", "Reply wanted", false, ",\"setting\":{\"requestComment\":true}");
+        answerInbox({alert});
+        m_server->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, alert));
+        showPage(width);
+        QVERIFY(ql::test::mirrorLikeTheProgram(*m_engine, *m_window));
+        run(inbox()->refreshMessages());
+        if (control != u"CommunicationsList"_s && control != u"unread-icon"_s) {
+            select(u"m1"_s);
+            QTRY_VERIFY(shown(u"AlertDetailPage"_s));
+            QTRY_VERIFY(item(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>());
+        }
+        QTRY_VERIFY(shown(control));
+        QQuickItem* target = item(control);
+        const ql::test::EdgeGaps leftToRight = ql::test::edgeGaps(target);
+        QVERIFY2(qAbs(leftToRight.left - leftToRight.right) > 2, "a control off the middle shows a mirror");
+        m_localization->switchLocale(u"ar"_s);
+        QTest::qWait(0);
+        const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(item(control));
+        m_localization->switchLocale(QString());
+        // The reply button's label is Arabic then: only its start edge keeps its place.
+        const bool labelled = control == u"replyButtonSlot"_s;
+        QVERIFY2(labelled ? ql::test::mirroredStart(leftToRight, rightToLeft) : ql::test::mirrored(leftToRight, rightToLeft),
+                 qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
     }
 
     void incidentPageShowsItsValues()

@@ -1,6 +1,7 @@
 #include "home_page_fixture.h"
 #include "kernel/qml_setup.h"
 #include "kit/capture_sink.h"
+#include "kit/keyboard_and_mirroring.h"
 #include "kit/qml_test_theme.h"
 #include "ql_logging/ql_logger.h"
 #include "ui/mobile/alert/inbox_state.h"
@@ -326,6 +327,85 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(item("primaryButton"), "clicked"));
         QTRY_COMPARE(m_home->session->getEmergencyCountry().value_or(ql::CountryModel{}).name, u"Germany"_s);
         QTRY_VERIFY(!item("emergencyLocationDialog"));
+    }
+
+    /// Tab walks the frame's destinations in reading order (the bar, the rail or the drawer), each of
+    /// which Return chooses. (The round SOS button is left out: its own tests
+    /// cover its keys.)
+    void focusChain_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("chain");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("bar") << 599
+                             << QStringList{u"barDestination0Tap"_s, u"barDestination1Tap"_s, u"barDestination2Tap"_s}
+                             << u"barDestination2Tap"_s;
+        QTest::newRow("rail") << 800
+                              << QStringList{u"railDestination0Tap"_s, u"railDestination1Tap"_s,
+                                             u"railDestination2Tap"_s}
+                              << u"railDestination1Tap"_s;
+        QTest::newRow("drawer") << 1280
+                                << QStringList{u"drawerDestination0Tap"_s, u"drawerDestination1Tap"_s,
+                                               u"drawerDestination2Tap"_s, u"drawerSosDestinationTap"_s}
+                                << u"drawerDestination2Tap"_s;
+    }
+    void focusChain()
+    {
+        QFETCH(int, width);
+        QFETCH(QStringList, chain);
+        QFETCH(QString, chosen);
+        startRun();
+        m_home->showStack({u"/home"_s});
+        show(width);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QStringList reached;
+        for (const QString& name : ql::test::tabChain(m_window.get(), m_window->contentItem()))
+            if (!name.contains(u"sos"_s, Qt::CaseInsensitive) || name.startsWith(u"drawerSos"_s))
+                reached << name;
+        QCOMPARE(reached, chain);
+        // Return on a destination chooses it; its ring shows meanwhile.
+        QQuickItem* target = item(chosen.toLatin1().constData());
+        QVERIFY(target);
+        target->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(ql::test::firstNamed(target, u"focusRing"_s)->isVisible());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_home->container().read(ql::home::homeTabProvider), chosen.contains(u'1') ? 1 : 2);
+    }
+
+    /// In Arabic the frame reads from the right: the side navigation at the right edge, the bar's first
+    /// destination at the right.
+    void mirroredInArabic_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("bar: first destination") << 599 << u"barDestination0"_s;
+        QTest::newRow("rail") << 800 << u"navigationRail"_s;
+        QTest::newRow("rail: the page beside it") << 800 << u"scaffoldPage"_s;
+        QTest::newRow("drawer") << 1280 << u"navigationDrawer"_s;
+        QTest::newRow("drawer: the logo") << 1280 << u"drawerLogo"_s;
+    }
+    void mirroredInArabic()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, control);
+        startRun();
+        m_home->showStack({u"/home"_s});
+        show(width);
+        QVERIFY(ql::test::mirrorLikeTheProgram(*m_engine, *m_window));
+        QQuickItem* target = item(control.toLatin1().constData());
+        QVERIFY(target);
+        QCoreApplication::processEvents();
+        const ql::test::EdgeGaps leftToRight = ql::test::edgeGaps(target);
+        QVERIFY2(qAbs(leftToRight.left - leftToRight.right) > 2, "a control off the middle shows a mirror");
+        m_texts->localization.switchLocale(u"ar"_s);
+        QCoreApplication::processEvents();
+        // The bar's destinations are made anew for the new texts.
+        const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(item(control.toLatin1().constData()));
+        m_texts->localization.switchLocale(QString());
+        QVERIFY2(ql::test::mirrored(leftToRight, rightToLeft),
+                 qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
     }
 
     void screenshots()

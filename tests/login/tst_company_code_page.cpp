@@ -13,6 +13,7 @@
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "kit/fake_clock.h"
+#include "kit/keyboard_and_mirroring.h"
 #include "ql_ui_toolkit/hidden_feature.h"
 #include "ql_ui_toolkit/theme_data_object.h"
 #include "kit/qml_test_theme.h"
@@ -501,6 +502,59 @@ private slots:
                                  "company-code-learn-more-button"})
             QVERIFY2(world.item(name)->property("theme").value<QObject*>() == dark, name);
         QVERIFY(world.item("poweredByLogo")->property("source").toUrl().toString().endsWith("logo-dark.svg"));
+    }
+
+    // At first start typing goes to the code field; Tab then walks the page in reading order, and
+    // Return on Continue sends the code.
+    void keyboardOnlyCodeEntry()
+    {
+        PageWorld world;
+        QQuickWindow window;
+        window.resize(440, 850);
+        window.show();
+        world.page->setParentItem(window.contentItem());
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        world.firstFrame();
+        QTRY_VERIFY(world.input()->hasActiveFocus());
+        test::typeText(&window, "DEMO");
+        QCOMPARE(world.input()->property("text").toString(), QString("DEMO"));
+        QCOMPARE(test::tabChain(&window, world.page.get()),
+                 (QStringList{"submit-company-code-button", "company-code-learn-more-button", "input"}));
+        world.item("submit-company-code-button")->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&window, Qt::Key_Return);
+        world.settle();
+        QVERIFY2(world.paths().contains("GET " + kOrgCodeDemo), qPrintable(world.paths().join(", ")));
+    }
+
+    // In Arabic the page reads from the right: the field's icon and label at its right end.
+    void mirroredInArabic_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("the field's icon") << "prefixIcon";
+        QTest::newRow("the field's label") << "label";
+    }
+    void mirroredInArabic()
+    {
+        QFETCH(QString, control);
+        PageWorld world;
+        QQuickWindow window;
+        window.resize(440, 850);
+        QVERIFY(test::mirrorLikeTheProgram(*world.engine, window));
+        window.show();
+        world.page->setParentItem(window.contentItem());
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        world.firstFrame();
+        QQuickItem* target = test::firstNamed(world.item("company-code-text"), control);
+        QVERIFY(target);
+        const test::EdgeGaps leftToRight = test::edgeGaps(target);
+        QVERIFY2(qAbs(leftToRight.left - leftToRight.right) > 2, "a control off the middle shows a mirror");
+        m_texts->localization.switchLocale("ar");
+        QCoreApplication::processEvents();
+        const test::EdgeGaps rightToLeft = test::edgeGaps(target);
+        m_texts->localization.switchLocale(QString());
+        QVERIFY2(test::mirrored(leftToRight, rightToLeft),
+                 qPrintable(QString("%1 %2 | %3 %4").arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
     }
 
     // The dialog from five quick taps on the title: fixed English rows in order; Cancel closes it.

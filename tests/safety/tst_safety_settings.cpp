@@ -10,6 +10,7 @@
 #include "../app_shell/recording_recorder.h"
 #include "core/http_client/session_manager.h"
 #include "core/http_client/session_providers.h"
+#include "kit/keyboard_and_mirroring.h"
 #include "kit/task_outcome.h"
 #include "platform_plugins/ql_macos_permission_handler.h"
 #include "ql_analytics/ql_analytics.h"
@@ -571,6 +572,92 @@ private slots:
         const QString poping = u"Your organization has added Emergency Call in your Safety settings. Confirm your location now to properly route your calls."_s;
         QCOMPARE(m_dialogs->shown, dialog ? QStringList{poping} : QStringList{});
         QCOMPARE(storage()->getBool(u"completedSafetyOnboarding"_s), true);
+    }
+
+    /// Tab walks the settings page in reading order (back, the duress row, the phone country and number,
+    /// the emergency location); the duress code is then set without a pointer: Return on its row, the
+    /// digits typed straight into the page that opens (twice), and the keyboard's back leaves only once
+    /// the code exists.
+    void keyboardOnlyDuressCode()
+    {
+        startRun();
+        m_run->setOrgSettings(rowsFor(true, true));
+        ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel{u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
+        QQuickItem* settings = openSettings();
+        QVERIFY(settings);
+        QQuickWindow* window = m_stage.window.get();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        m_dialogs->shown.clear();
+        settings->forceActiveFocus();
+        QCOMPARE(ql::test::tabChain(window, settings),
+                 (QStringList{u"appBarBack"_s, u"duressCodeTap"_s, u"phoneCountryTap"_s, u"phoneNumberField"_s,
+                              u"emergencyCountryTap"_s}));
+        // Back by keyboard (the app bar's button, then the keyboard's back) is refused without a code.
+        settings->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem()->objectName(), u"appBarBack"_s);
+        QVERIFY(firstNamed(window->activeFocusItem(), u"focusRing"_s)->isVisible());
+        QTest::keyClick(window, Qt::Key_Return);
+        SafetyRun::settle();
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        SafetyRun::settle();
+        QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
+        QCOMPARE(m_dialogs->shown, (QStringList{u"Please create a Duress Code"_s, u"Please create a Duress Code"_s}));
+        // The duress row, by Tab and Return.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem()->objectName(), u"duressCodeTap"_s);
+        QVERIFY(firstNamed(window->activeFocusItem(), u"focusRing"_s)->isVisible());
+        QTest::keyClick(window, Qt::Key_Return);
+        SafetyRun::settle();
+        QCOMPARE(m_run->router->location(), u"/safetySetting/create_duress_code"_s);
+        QVERIFY(showTop());
+        QCOMPARE(window->activeFocusItem()->objectName(), u"pinInput"_s);
+        ql::test::typeText(window, u"4321"_s);
+        SafetyRun::settle();
+        QCOMPARE(m_run->router->location(), u"/safetySetting/create_duress_code"_s);
+        QVERIFY(showTop());
+        QCOMPARE(window->activeFocusItem()->objectName(), u"pinInput"_s);
+        ql::test::typeText(window, u"4321"_s);
+        QTRY_COMPARE(m_run->router->location(), u"/safetySetting"_s);
+        QCOMPARE(storage()->getString(u"duressCode"_s), u"4321"_s);
+        for (int closed = 0; closed < 2; ++closed) // the two duress pages, gone with their routes
+            delete m_stage.pages.takeLast().data();
+        // Now the keyboard's back leaves.
+        settings->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(m_run->router->location(), u"/home"_s);
+    }
+
+    /// In Arabic the pages read from the right: each control stands where the mirror puts it.
+    void mirroredInArabic_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("settings: the back button") << u"/safetySetting"_s << u"appBarBack"_s;
+        QTest::newRow("settings: the duress row's SOS box") << u"/safetySetting"_s << u"duressSosBox"_s;
+        QTest::newRow("settings: the phone prefix") << u"/safetySetting"_s << u"phonePrefix"_s;
+        QTest::newRow("duress code: the first PIN box") << u"/safetySetting/create_duress_code"_s << u"pinBox0"_s;
+    }
+    void mirroredInArabic()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, control);
+        startRun();
+        m_run->setOrgSettings(rowsFor(true, true));
+        QVERIFY(ql::test::mirrorLikeTheProgram(*m_stage.engine, *m_stage.window));
+        QQuickItem* page = openRoute(route);
+        QVERIFY(page);
+        QQuickItem* item = firstNamed(page, control);
+        QVERIFY(item);
+        const ql::test::EdgeGaps leftToRight = ql::test::edgeGaps(item);
+        QVERIFY2(qAbs(leftToRight.left - leftToRight.right) > 2, "a control off the middle shows a mirror");
+        m_texts->localization.switchLocale(u"ar"_s);
+        SafetyRun::settle();
+        const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(firstNamed(page, control));
+        m_texts->localization.switchLocale(QString());
+        QVERIFY2(ql::test::mirrored(leftToRight, rightToLeft),
+                 qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
     }
 
     void screenshots_data() { ql::test::addThemeRows(); }

@@ -6,6 +6,7 @@
 
 #include "data/repositories/organization_repositories_impl.h"
 #include "kit/gate.h"
+#include "kit/keyboard_and_mirroring.h"
 #include "ui/mobile/safety/safety_settings_state.h"
 #include "ui/mobile/settings/notification_settings.h"
 
@@ -61,6 +62,62 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows before the change
         screens.tap(screens.item(u"settingsAbout"_s));
         QTRY_COMPARE(screens.run.stack().last(), u"/about"_s);
+    }
+
+    /// Tab walks the settings list row by row in reading order; Return opens the row's page.
+    void keyboardOnlySettingsList()
+    {
+        test::SettingsScreens screens({safety::showDuressCodeProvider.overrideWith(
+            [](Ref) -> QCoro::Task<bool> { co_return true; })});
+        screens.run.signIn();
+        rest::QLOrganizationSettingsDto settings = test::safetySettings(true, true);
+        settings.enablePrivateIncidentZone = true;
+        screens.run.setOrgSettings(settings);
+        QVERIFY(screens.show(u"SettingsPage.qml"_s));
+        QTRY_VERIFY(screens.shown(u"safety-setting"_s));
+        screens.settle();
+        screens.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(screens.window.get()));
+        screens.page()->forceActiveFocus();
+        QCOMPARE(test::tabChain(screens.window.get(), screens.page()),
+                 (QStringList{u"settingsAccount"_s, u"settingsLocation"_s, u"settingsLanguage"_s, u"settingsTheme"_s,
+                              u"settingsNotifications"_s, u"safety-setting"_s, u"settingsAbout"_s, u"settingsSupport"_s}));
+        QQuickItem* about = screens.item(u"settingsAbout"_s);
+        about->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(test::firstNamed(about, u"focusRing"_s)->isVisible());
+        QTest::keyClick(screens.window.get(), Qt::Key_Return);
+        QTRY_COMPARE(screens.run.stack().last(), u"/about"_s);
+    }
+
+    /// In Arabic the settings pages read from the right: a row's icon at the right edge.
+    void mirroredInArabic_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("settings list: the account row's icon") << u"SettingsPage.qml"_s << u"settingsAccount"_s;
+        QTest::newRow("account: the member row's icon") << u"AccountPage.qml"_s << u"accountMember"_s;
+    }
+    void mirroredInArabic()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, row);
+        test::SettingsScreens screens;
+        screens.run.signIn();
+        QVERIFY(screens.show(file));
+        QVERIFY(test::mirrorLikeTheProgram(*screens.engine, *screens.window));
+        screens.settle();
+        QQuickItem* rowItem = screens.item(row);
+        QVERIFY2(rowItem, qPrintable(row));
+        QQuickItem* icon = test::firstNamed(rowItem, u"rowIcon"_s);
+        QVERIFY(icon);
+        const test::EdgeGaps leftToRight = test::edgeGaps(icon);
+        QVERIFY2(qAbs(leftToRight.left - leftToRight.right) > 2, "a control off the middle shows a mirror");
+        screens.theme.localization.switchLocale(u"ar"_s);
+        screens.settle();
+        const test::EdgeGaps rightToLeft = test::edgeGaps(test::firstNamed(screens.item(row), u"rowIcon"_s));
+        screens.theme.localization.switchLocale(QString());
+        QVERIFY2(test::mirrored(leftToRight, rightToLeft),
+                 qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
     }
 
     void darkThemeIsStoredAndShown()

@@ -3,6 +3,7 @@
 // QL_TRAVEL_SCREENSHOTS set and a display, writes the pages in both themes to that folder.
 
 #include "kernel/qml_setup.h"
+#include "kit/keyboard_and_mirroring.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "kit/text_overlaps.h"
@@ -259,6 +260,29 @@ private slots:
             QTest::qWait(500);
             m_window->grabWindow().save(u"%1/flight-%2.png"_s.arg(folder, theme));
         }
+    }
+    // In Arabic both travel pages read from the right, mirrored with the whole window (no page of its own).
+    void mirroredInArabic_data()
+    {
+        QTest::addColumn<bool>("details");
+        QTest::newRow("the list's back button") << false;
+        QTest::newRow("the itinerary's back button") << true;
+    }
+    void mirroredInArabic()
+    {
+        QFETCH(bool, details);
+        QVERIFY(details ? showDetails() : show(u"TravelItinerariesPage.qml"_s));
+        QVERIFY(ql::test::mirrorLikeTheProgram(*m_engine, *m_window));
+        QQuickItem* back = items(u"appBarBack"_s).value(0);
+        QVERIFY(back);
+        const ql::test::EdgeGaps leftToRight = ql::test::edgeGaps(back);
+        QVERIFY2(qAbs(leftToRight.left - leftToRight.right) > 2, "a control off the middle shows a mirror");
+        m_theme.localization.switchLocale(u"ar"_s);
+        QCoreApplication::processEvents();
+        const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(back);
+        m_theme.localization.switchLocale(QString());
+        QVERIFY2(ql::test::mirrored(leftToRight, rightToLeft),
+                 qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
     }
 
 private:

@@ -151,7 +151,8 @@ Rectangle {
         Loader {
             id: replySlot
             objectName: "replyButtonSlot"
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             y: 8
             active: alert.showReply
             sourceComponent: root.replyButton

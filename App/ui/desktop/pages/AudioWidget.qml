@@ -56,7 +56,8 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    QLTapArea {
+        objectName: "audioTap"
         anchors.fill: parent
         enabled: clip.ready
         cursorShape: Qt.PointingHandCursor

@@ -42,7 +42,7 @@ Rectangle {
         leading: QLButton {
             objectName: "emergencyBack"
             kind: "text"
-            text: "\u2190"
+            text: LayoutMirroring.enabled ? "\u2192" : "\u2190"
             font.pixelSize: 36
             foregroundOverride: "white"
             onClicked: page.back()

@@ -46,7 +46,8 @@ Item {
         color: QLTheme.theme.colors.outline
     }
 
-    MouseArea {
+    QLTapArea {
+        objectName: "imageTap"
         anchors.fill: parent
         enabled: root.tappable && image.status === Image.Ready
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor

@@ -18,6 +18,15 @@ GradientCard {
 
     objectName: "card-" + (message.id || "")
     implicitHeight: column.implicitHeight + 24
+    // The keyboard opens it as a tap does: Tab reaches it, Space, Return and Enter open it.
+    activeFocusOnTab: true
+    Keys.onPressed: function (event) {
+        if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            root.tapped(root.message.id || "")
+    }
 
     Column {
         id: column
@@ -111,5 +120,11 @@ GradientCard {
 
     TapHandler {
         onTapped: root.tapped(root.message.id || "")
+    }
+
+    QLFocusRing {
+        objectName: "cardFocusRing"
+        target: root
+        radius: 12
     }
 }

@@ -68,6 +68,7 @@ Rectangle {
 
         CommunicationsList {
             id: list
+            anchors.left: parent.left
             visible: root.listShown
             width: inbox.listWidth(body.width)
             height: parent.height
@@ -77,8 +78,8 @@ Rectangle {
         Item {
             id: pane
             objectName: "detailPane"
-            x: root.listShown ? list.width : 0
-            width: body.width - x
+            anchors.right: parent.right
+            width: body.width - (root.listShown ? list.width : 0)
             height: parent.height
             visible: width > 0
 

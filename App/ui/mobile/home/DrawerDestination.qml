@@ -14,7 +14,8 @@ Item {
 
     height: 56
 
-    MouseArea {
+    QLTapArea {
+        objectName: root.objectName + "Tap"
         anchors.fill: parent
         onClicked: root.chosen()
     }

@@ -30,7 +30,8 @@ Rectangle {
                 width: root.width / root.count
                 height: root.height
 
-                MouseArea {
+                QLTapArea {
+                    objectName: destination.objectName + "Tap"
                     anchors.fill: parent
                     onClicked: HomeNavigation.select(destination.index)
                 }

@@ -10,6 +10,8 @@ Item {
     id: root
 
     property var message: ({})
+    // The card has the keyboard's focus.
+    readonly property bool keyFocus: tapArea.activeFocus
     signal tapped()
 
     GradientCard {
@@ -94,7 +96,9 @@ Item {
         }
     }
 
-    MouseArea {
+    QLTapArea {
+        id: tapArea
+        objectName: "homeCardTap"
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: root.tapped()

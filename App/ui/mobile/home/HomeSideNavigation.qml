@@ -81,7 +81,8 @@ Item {
                 height: 50 + 48
                 Logo {
                     objectName: "drawerLogo"
-                    x: 24
+                    anchors.left: parent.left
+                    anchors.leftMargin: 24
                     y: 24
                     width: 110
                     height: 50

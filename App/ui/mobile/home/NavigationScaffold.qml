@@ -14,6 +14,7 @@ Item {
 
     HomeSideNavigation {
         id: side
+        anchors.left: parent.left
         form: root.form
         height: root.height
     }
@@ -21,7 +22,7 @@ Item {
     Item {
         id: holder
         objectName: "scaffoldPage"
-        x: side.width
+        anchors.left: side.right
         width: root.width - side.width
         height: root.height
     }

@@ -31,6 +31,7 @@ Column {
 
         delegate: HomeNotificationCard {
             required property var modelData
+            required property int index
             objectName: "carouselPage"
             width: pages.width * 0.9
             // A margin of 4 above and below.
@@ -38,6 +39,8 @@ Column {
             height: 202
             message: modelData
             onTapped: root.messageTapped(modelData.id)
+            // A page the keyboard reaches comes into view.
+            onKeyFocusChanged: if (keyFocus) pages.currentIndex = index
         }
 
         onCurrentIndexChanged: if (root.tabState) root.tabState.sliderIndex = currentIndex
@@ -79,7 +82,8 @@ Column {
                     color: QLTheme.theme.colors.onSurface
                     opacity: pages.currentIndex === parent.index ? 0.9 : 0.4
                 }
-                MouseArea {
+                QLTapArea {
+                    objectName: "carouselDot"
                     anchors.fill: parent
                     onClicked: pages.currentIndex = parent.index
                 }

@@ -34,7 +34,8 @@ Item {
         font: QLTheme.theme.font("labelSmall")
         color: QLTheme.theme.color("navigationRail", "label", root.selected ? QLState.Selected : 0)
     }
-    MouseArea {
+    QLTapArea {
+        objectName: root.objectName + "Tap"
         anchors.fill: parent
         onClicked: root.chosen()
     }

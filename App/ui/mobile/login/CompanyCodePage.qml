@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Controls as QQC
 import Quillorane.UiToolkit
 import Quillorane.Localization
 import Quillorane.Login
@@ -34,7 +35,13 @@ Item {
     }
 
     // After the first frame.
-    Component.onCompleted: Qt.callLater(codeState.pageShown)
+    Component.onCompleted: {
+        Qt.callLater(codeState.pageShown)
+        Qt.callLater(page.focusCode)
+    }
+    // Typing goes to the code from the start, and again when the page comes back on top.
+    function focusCode() { codeField.field.forceActiveFocus() }
+    QQC.StackView.onActivated: focusCode()
 
     Rectangle {
         objectName: "companyCodeBackground"

@@ -85,7 +85,7 @@ Rectangle {
                 kind: "elevated"
                 width: 120
                 enabled: pinState.isValid(pinCode.text)
-                text: Localization.l10n.next + "  \u2192"
+                text: Localization.l10n.next + (LayoutMirroring.enabled ? "  \u2190" : "  \u2192")
                 onClicked: pinState.clickContinueBtn(pinCode.text)
             }
         }

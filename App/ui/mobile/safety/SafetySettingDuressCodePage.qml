@@ -89,7 +89,7 @@ Rectangle {
                 kind: "elevated"
                 width: 120
                 enabled: duressState.isValid(pinCode.text)
-                text: (duressState.confirming ? Localization.l10n.doneBtnTitle : Localization.l10n.next) + "  \u2192"
+                text: (duressState.confirming ? Localization.l10n.doneBtnTitle : Localization.l10n.next) + (LayoutMirroring.enabled ? "  \u2190" : "  \u2192")
                 onClicked: duressState.clickContinueBtn(pinCode.text)
             }
         }

@@ -58,7 +58,7 @@ Rectangle {
 
     component Chevron: Text {
         textFormat: Text.PlainText
-        text: "\u203A"
+        text: LayoutMirroring.enabled ? "\u2039" : "\u203A"
         color: QLTheme.theme.colors.onSurfaceVariant
         font.pixelSize: 24
     }
@@ -84,7 +84,8 @@ Rectangle {
 
         Column {
             id: rows
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             y: 16
             width: Math.min(scroller.width - 32, 720)
 
@@ -95,7 +96,9 @@ Rectangle {
                 height: 56
                 RowBox {
                     id: sosBox
-                    x: 12
+                    objectName: "duressSosBox"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
                     color: "#DC362E"
                     Text {
                         textFormat: Text.PlainText
@@ -120,7 +123,7 @@ Rectangle {
                     color: QLTheme.theme.colors.onSurface
                     font: QLTheme.theme.font("bodyLarge")
                 }
-                MouseArea {
+                QLTapArea {
                     objectName: "duressCodeTap"
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
@@ -146,7 +149,8 @@ Rectangle {
                     height: 56
                     RowBox {
                         id: phoneBox
-                        x: 12
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
                         color: "#5B57A3"
                         QLSvg {
                             anchors.centerIn: parent
@@ -183,7 +187,7 @@ Rectangle {
                         color: QLTheme.theme.colors.onSurfaceVariant
                         font: QLTheme.theme.font("bodyMedium")
                     }
-                    MouseArea {
+                    QLTapArea {
                         objectName: "phoneCountryTap"
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
@@ -210,7 +214,8 @@ Rectangle {
                         id: phonePrefix
                         objectName: "phonePrefix"
                         textFormat: Text.PlainText
-                        x: 16
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
                         text: settingState.phonePrefix
                         color: QLTheme.theme.colors.onSurface
@@ -266,7 +271,8 @@ Rectangle {
                 height: 56
                 RowBox {
                     id: pinBox
-                    x: 12
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
                     color: "#4F5E7C"
                     QLSvg {
                         anchors.centerIn: parent
@@ -303,7 +309,7 @@ Rectangle {
                     color: QLTheme.theme.colors.onSurfaceVariant
                     font: QLTheme.theme.font("bodyMedium")
                 }
-                MouseArea {
+                QLTapArea {
                     objectName: "emergencyCountryTap"
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor

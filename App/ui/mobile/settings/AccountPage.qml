@@ -10,8 +10,6 @@ Rectangle {
     objectName: "accountPage"
     color: QLTheme.theme.colors.scaffoldBackground
     // Right-to-left languages mirror the rows.
-    LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
-    LayoutMirroring.childrenInherit: true
 
     property alias pageState: pageState
 

@@ -11,8 +11,6 @@ Rectangle {
     objectName: "notificationSettingPage"
     color: QLTheme.theme.colors.scaffoldBackground
     // Right-to-left languages mirror the rows.
-    LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
-    LayoutMirroring.childrenInherit: true
 
     property alias pageState: pageState
     // What the open dialog is for.

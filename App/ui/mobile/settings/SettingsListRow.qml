@@ -32,9 +32,20 @@ Item {
     }
     HoverHandler { id: hover; enabled: root.tappable }
     TapHandler { enabled: root.tappable; onTapped: root.tapped() }
+    // The keyboard works it as a tap: Tab reaches it, Space, Return and Enter tap it.
+    activeFocusOnTab: root.tappable
+    Keys.onPressed: function (event) {
+        if (!root.tappable || (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter))
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            root.tapped()
+    }
+    QLFocusRing {}
 
     QLSvg {
         id: leading
+        objectName: "rowIcon"
         visible: root.icon !== ""
         anchors.left: parent.left
         anchors.leftMargin: 16

@@ -16,8 +16,6 @@ Rectangle {
 
     color: QLTheme.theme.colors.scaffoldBackground
     // Right-to-left languages mirror the rows.
-    LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
-    LayoutMirroring.childrenInherit: true
 
     QLAppBar {
         id: bar

@@ -15,8 +15,6 @@ Rectangle {
     property alias pageState: pageState
 
     color: QLTheme.theme.colors.scaffoldBackground
-    LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
-    LayoutMirroring.childrenInherit: true
 
     ItineraryDetailsState {
         id: pageState

@@ -14,8 +14,6 @@ Rectangle {
     property alias pageState: pageState
 
     color: QLTheme.theme.colors.scaffoldBackground
-    LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
-    LayoutMirroring.childrenInherit: true
 
     TravelPageState { id: pageState }
 

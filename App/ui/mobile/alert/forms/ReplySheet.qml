@@ -21,6 +21,10 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(parent ? parent.width : 700, 700)
     readonly property Item form: formLoader.item
+    // The form is shown once its alert is read; then typing goes to its message.
+    readonly property bool formShown: form !== null && form.formState.hasAlert
+    onFormShownChanged: if (formShown && opened) form.focusComment()
+    onOpened: if (formShown) form.focusComment()
     height: Math.min(parent ? parent.height : 800, (form ? form.implicitHeight : 200) + 48)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0

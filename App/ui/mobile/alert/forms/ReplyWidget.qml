@@ -15,6 +15,12 @@ Item {
     signal submitted()
     signal done()
 
+    // Typing goes to the comment, where the alert asks for one.
+    function focusComment() {
+        if (comment.visible)
+            comment.editor.forceActiveFocus()
+    }
+
     implicitWidth: 480
     implicitHeight: reply.hasAlert ? column.implicitHeight : 0
 
