@@ -280,6 +280,7 @@ Item {
                             // A long text shows cut; its whole opens in the full-text view.
                             Text {
                                 objectName: "showMore"
+                                textFormat: Text.PlainText
                                 visible: row.textCut
                                 x: root.mirrored !== row.own ? parent.width - width : 0
                                 text: ChatLocalization.l10n.showMore

@@ -66,6 +66,7 @@ Rectangle {
             text: root.l10n.close
             onClicked: root.closeRequested()
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: closeButton.text
                 color: root.theme.colors.primary
                 font: root.theme.font("labelLarge")

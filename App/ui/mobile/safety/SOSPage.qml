@@ -221,6 +221,7 @@ Rectangle {
                     Text {
                         id: failedText
                         objectName: "sosFailedText"
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         width: parent.width - 32
                         horizontalAlignment: Text.AlignHCenter
