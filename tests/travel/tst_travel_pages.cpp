@@ -292,11 +292,13 @@ private:
         m_engine = std::make_unique<QQmlEngine>();
         ql::configureQmlEngine(*m_engine);
         QQmlComponent frame(m_engine.get());
-        // The page goes into a root item that mirrors its children when the test asks for right to left.
+        // The page goes into a root item that mirrors its children when the test asks for right to left;
+        // otherwise it sets nothing, so the window's own mirroring still reaches the page.
+        const QString mirroring =
+            m_mirrored ? u"LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true "_s : QString();
         frame.setData(u"import QtQuick\nimport QtQuick.Controls\nimport Quillorane.UiToolkit\nApplicationWindow { width: %1; "
                       "height: 800; visible: true; color: QLTheme.theme.colors.background\n"
-                      "Item { objectName: \"mirrorRoot\"; anchors.fill: parent; LayoutMirroring.enabled: %2; "
-                      "LayoutMirroring.childrenInherit: true } }"_s.arg(m_width).arg(m_mirrored ? u"true"_s : u"false"_s).toUtf8(),
+                      "Item { objectName: \"mirrorRoot\"; anchors.fill: parent; %2} }"_s.arg(m_width).arg(mirroring).toUtf8(),
                       QUrl(u"qrc:/tst_travel/Harness.qml"_s));
         m_window.reset(qobject_cast<QQuickWindow*>(frame.create()));
         if (!m_window) {
