@@ -5,6 +5,7 @@
 // failures (ql::Error, ql::Exception); anything else, or a crash, is a finding.
 
 #include "fuzz_support.h"
+#include "record_check.h"
 
 #include "kernel/errors.h"
 #include "kernel/json/json.h"
@@ -33,22 +34,7 @@ using namespace ql::sm;
 
 enum Kind : std::uint8_t { wireRecord, pushPayload, chatKeyBox, sealedChatKey, subscribeAnswer, historyAnswer, publishAnswer, kindCount };
 
-template <typename R, bool roundTrips>
-void read(const Json& json)
-{
-    try {
-        const R record = R::fromJson(json);
-        (void)record.toString();
-        const Json written = record.toJson();
-        if constexpr (roundTrips) {
-            const R again = R::fromJson(written);
-            if (!(again == record) || qHash(again) != qHash(record))
-                finding("a record did not read its own JSON back");
-        }
-    } catch (const ql::Error&) {
-    } catch (const ql::Exception&) {
-    }
-}
+using ql::fuzz::readRecord;
 
 // What the chat engine asks of a received payload before and after opening it.
 void readPayload(const BaseMessage& message)
@@ -68,9 +54,9 @@ void readPayload(const BaseMessage& message)
     (void)isEncryptedPayload(message.payload);
     (void)Timetoken::toDateTime(message.timetoken);
     (void)Timetoken::toCreatedAt(message.timetoken);
-    read<QLPubNubMessage, true>(message.payload);
-    read<QLPubNubReceiptPayload, true>(message.payload);
-    read<QLTypingPayload, true>(message.payload);
+    readRecord<QLPubNubMessage, true>(message.payload);
+    readRecord<QLPubNubReceiptPayload, true>(message.payload);
+    readRecord<QLTypingPayload, true>(message.payload);
 }
 
 void readEnvelopes(const QList<QLPubSubEnvelope>& envelopes)
@@ -160,18 +146,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case wireRecord:
             if (const auto json = ql::json::tryParse(body)) {
                 readPayload(BaseMessage {QStringLiteral("chat"), *json, 17'000'000'000'000'000});
-                read<QLConversation, false>(*json);
-                read<QLMessage, false>(*json);
-                read<QLAwayCustom, true>(*json);
+                readRecord<QLConversation, false>(*json);
+                readRecord<QLMessage, false>(*json);
+                readRecord<QLAwayCustom, true>(*json);
             }
             break;
         case pushPayload: {
             const QString text = QString::fromUtf8(body);
             (void)QLSecureMessagingPushNotificationHandler::isChatNotificationPayload(text);
             if (const auto json = ql::json::tryParse(body)) {
-                read<QlNotificationPayload, true>(*json);
-                read<QLPnFcm, true>(*json);
-                read<QLPnApns, true>(*json);
+                readRecord<QlNotificationPayload, true>(*json);
+                readRecord<QLPnFcm, true>(*json);
+                readRecord<QLPnApns, true>(*json);
                 (void)QLSecureMessagingPushNotificationHandler::isMessageDataOfTypeChatInvitation(*json);
                 (void)QLSecureMessagingPushNotificationHandler::isMessageDataOfTypeNewMessage(*json);
                 const QString context = QLSecureMessagingPushNotificationHandler::extractChatContextStringFromMessageData(*json);

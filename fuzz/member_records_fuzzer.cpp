@@ -7,6 +7,7 @@
 // without dates must also read their own JSON back equal, with an equal hash.
 
 #include "fuzz_support.h"
+#include "record_check.h"
 
 #include "core/error_handling/exception_handler.h"
 #include "data/datasources/remote/api/message_api.h"
@@ -48,22 +49,7 @@ enum Kind : std::uint8_t {
     kindCount
 };
 
-template <typename R, bool roundTrips>
-void read(const Json& json)
-{
-    try {
-        const R record = R::fromJson(json);
-        (void)record.toString();
-        const Json written = record.toJson();
-        if constexpr (roundTrips) {
-            const R again = R::fromJson(written);
-            if (!(again == record) || qHash(again) != qHash(record))
-                finding("a record did not read its own JSON back");
-        }
-    } catch (const ql::Error&) {
-    } catch (const ql::Exception&) {
-    }
-}
+using ql::fuzz::readRecord;
 
 void readAlert(const Json& json)
 {
@@ -144,44 +130,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Json& json = *parsed;
     switch (kind) {
     case alertDetail:
-        read<MessageDetailModel, false>(json);
-        read<IncidentDetailModel, false>(json);
-        read<MarkMessageModel, false>(json);
+        readRecord<MessageDetailModel, false>(json);
+        readRecord<IncidentDetailModel, false>(json);
+        readRecord<MarkMessageModel, false>(json);
         readAlert(json);
         break;
     case schedules:
-        read<scheduling::CalendarData, true>(json);
-        read<scheduling::SchedulingEventData, true>(json);
-        read<scheduling::SearchedContactData, true>(json);
+        readRecord<scheduling::CalendarData, true>(json);
+        readRecord<scheduling::SchedulingEventData, true>(json);
+        readRecord<scheduling::SearchedContactData, true>(json);
         break;
     case substitutions:
-        read<scheduling::StaffSubstitutionData, false>(json);
-        read<scheduling::StaffSubstitution, false>(json);
+        readRecord<scheduling::StaffSubstitutionData, false>(json);
+        readRecord<scheduling::StaffSubstitution, false>(json);
         break;
     case itineraries:
-        read<travel::TravelItineraries, false>(json);
-        read<travel::itinerary::Location, false>(json);
+        readRecord<travel::TravelItineraries, false>(json);
+        readRecord<travel::itinerary::Location, false>(json);
         break;
     case segments:
-        read<travel::ItinerarySegmentsResponseModel, false>(json);
-        read<travel::TravelItinerariesCountResponse, false>(json);
+        readRecord<travel::ItinerarySegmentsResponseModel, false>(json);
+        readRecord<travel::TravelItinerariesCountResponse, false>(json);
         break;
     case safetyAnswers:
-        read<safety::CheckInResponseModel, false>(json);
-        read<safety::SafetyResponseModel, false>(json);
-        read<safety::CreatePanicResponseModel, false>(json);
-        read<safety::ChangePanicStateResponseModel, false>(json);
+        readRecord<safety::CheckInResponseModel, false>(json);
+        readRecord<safety::SafetyResponseModel, false>(json);
+        readRecord<safety::CreatePanicResponseModel, false>(json);
+        readRecord<safety::ChangePanicStateResponseModel, false>(json);
         break;
     case customForms:
-        read<ql::rest::QLCustomButton, true>(json);
-        read<ql::rest::QLIncidentTemplate, true>(json);
-        read<ql::rest::QLFormItem, true>(json);
-        read<ql::rest::QLAction, true>(json);
+        readRecord<ql::rest::QLCustomButton, true>(json);
+        readRecord<ql::rest::QLIncidentTemplate, true>(json);
+        readRecord<ql::rest::QLFormItem, true>(json);
+        readRecord<ql::rest::QLAction, true>(json);
         break;
     case countryReports:
-        read<safety::SafetyCountryReportModel, false>(json);
-        read<safety::SafetyCountryReportRatingModel, false>(json);
-        read<safety::SafetyCountryReportPreviewModel, false>(json);
+        readRecord<safety::SafetyCountryReportModel, false>(json);
+        readRecord<safety::SafetyCountryReportRatingModel, false>(json);
+        readRecord<safety::SafetyCountryReportPreviewModel, false>(json);
         break;
     case alertList:
     case errorBody:

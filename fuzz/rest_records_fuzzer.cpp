@@ -5,6 +5,7 @@
 // equal hash.
 
 #include "fuzz_support.h"
+#include "record_check.h"
 
 #include "kernel/errors.h"
 #include "kernel/json/json.h"
@@ -29,22 +30,7 @@ using ql::fuzz::finding;
 using ql::json::Json;
 using namespace ql::rest;
 
-template <typename R, bool roundTrips>
-void read(const Json& json)
-{
-    try {
-        const R record = R::fromJson(json);
-        (void)record.toString();
-        const Json written = record.toJson();
-        if constexpr (roundTrips) {
-            const R again = R::fromJson(written);
-            if (!(again == record) || qHash(again) != qHash(record))
-                finding("a record did not read its own JSON back");
-        }
-    } catch (const ql::Error&) {
-    } catch (const ql::Exception&) {
-    }
-}
+using ql::fuzz::readRecord;
 
 void readPage(const Json& json)
 {
@@ -74,42 +60,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Date-times written in the server format come back as UTC, so records holding them are not
     // compared after a round trip.
-    read<QLApiConfig, true>(json);
-    read<QLAccount, false>(json);
-    read<QLTokenDto, false>(json);
-    read<QLAuthorizationDto, false>(json);
-    read<QLMyContactDto, true>(json);
-    read<QLLogoutDto, true>(json);
-    read<QLCompanyCodeDto, true>(json);
-    read<QLIncidentDetailDto, false>(json);
-    read<QLMessageDto, false>(json);
-    read<QLReplyMessage, true>(json);
-    read<QLNotificationState, false>(json);
-    read<QLSurveyResult, true>(json);
-    read<QLAttachment, true>(json);
-    read<QLAudio, true>(json);
-    read<QLImage, true>(json);
-    read<QLBelongTo, true>(json);
-    read<QLSender, true>(json);
-    read<QLOrganizationSettingsDto, true>(json);
-    read<QLContactTracingSettingsDto, true>(json);
-    read<QLLocationTracingSettingsDto, true>(json);
-    read<QLIncidentZoneAgencyDto, true>(json);
-    read<QLPasscodeSettingsDto, true>(json);
-    read<QLOrganizationSafetySettings, true>(json);
-    read<QLAccountSafetySettings, true>(json);
-    read<QLCustomButton, true>(json);
-    read<QLEmergencyPhoneNumber, true>(json);
-    read<QLCreateChatInvite, true>(json);
-    read<QLPatchChatName, true>(json);
-    read<QLUnreadMessagesBody, true>(json);
-    read<QLRegisterChatDeviceDto, true>(json);
-    read<QLJoinChatDto, true>(json);
-    read<QLChatInfoDto, true>(json);
-    read<QLUnreadMessageDto, true>(json);
-    read<QLMessageReceiptDto, true>(json);
-    read<QLContactPageDto, false>(json);
-    read<QLContact, true>(json);
+    readRecord<QLApiConfig, true>(json);
+    readRecord<QLAccount, false>(json);
+    readRecord<QLTokenDto, false>(json);
+    readRecord<QLAuthorizationDto, false>(json);
+    readRecord<QLMyContactDto, true>(json);
+    readRecord<QLLogoutDto, true>(json);
+    readRecord<QLCompanyCodeDto, true>(json);
+    readRecord<QLIncidentDetailDto, false>(json);
+    readRecord<QLMessageDto, false>(json);
+    readRecord<QLReplyMessage, true>(json);
+    readRecord<QLNotificationState, false>(json);
+    readRecord<QLSurveyResult, true>(json);
+    readRecord<QLAttachment, true>(json);
+    readRecord<QLAudio, true>(json);
+    readRecord<QLImage, true>(json);
+    readRecord<QLBelongTo, true>(json);
+    readRecord<QLSender, true>(json);
+    readRecord<QLOrganizationSettingsDto, true>(json);
+    readRecord<QLContactTracingSettingsDto, true>(json);
+    readRecord<QLLocationTracingSettingsDto, true>(json);
+    readRecord<QLIncidentZoneAgencyDto, true>(json);
+    readRecord<QLPasscodeSettingsDto, true>(json);
+    readRecord<QLOrganizationSafetySettings, true>(json);
+    readRecord<QLAccountSafetySettings, true>(json);
+    readRecord<QLCustomButton, true>(json);
+    readRecord<QLEmergencyPhoneNumber, true>(json);
+    readRecord<QLCreateChatInvite, true>(json);
+    readRecord<QLPatchChatName, true>(json);
+    readRecord<QLUnreadMessagesBody, true>(json);
+    readRecord<QLRegisterChatDeviceDto, true>(json);
+    readRecord<QLJoinChatDto, true>(json);
+    readRecord<QLChatInfoDto, true>(json);
+    readRecord<QLUnreadMessageDto, true>(json);
+    readRecord<QLMessageReceiptDto, true>(json);
+    readRecord<QLContactPageDto, false>(json);
+    readRecord<QLContact, true>(json);
     readPage(json);
     return 0;
 }
