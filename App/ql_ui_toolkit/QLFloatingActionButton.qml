@@ -49,16 +49,11 @@ Item {
             color: QLTheme.theme.color("floatingActionButton", "splash", 0)
             visible: root.down
         }
-        // The keyboard focus ring.
-        Rectangle {
+        QLFocusRing {
             objectName: "floatingActionFocusRing"
-            anchors.fill: parent
-            anchors.margins: -4
+            target: root
+            outset: 4
             radius: parent.radius + 4
-            color: "transparent"
-            border.width: 2
-            border.color: QLTheme.theme.colors.primary
-            visible: root.activeFocus
         }
         Loader {
             anchors.centerIn: parent

@@ -67,16 +67,11 @@ Item {
         font.weight: Font.ExtraBold
     }
 
-    // The keyboard focus ring.
-    Rectangle {
+    QLFocusRing {
         objectName: "sosButtonFocusRing"
-        anchors.fill: parent
-        anchors.margins: -4
+        outset: 4
         radius: width / 2
-        color: "transparent"
-        border.width: 2
-        border.color: QLTheme.theme.colors.primary
-        visible: root.activeFocus && root.interactive
+        visible: shown && root.interactive
     }
 
     MouseArea {
