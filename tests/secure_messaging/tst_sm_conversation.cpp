@@ -113,15 +113,15 @@ private slots:
         settle();
         QCOMPARE(badge().size(), 2);
         QVERIFY(readReceiptsOn(*m_fx, kConvChannel).isEmpty());
-        // The chat had no join time: the screen joined it.
+        // The chat had no join time: the screen joined it. The join can reach the server after the refused
+        // read's error, so its answer is awaited before the join is counted.
+        QVERIFY(ChatFixture::waitFor([&] {
+            return m_fx->cache()->getConversationByContextString(kConvContext)->dto.joinedAt.has_value();
+        }));
         int joins = 0;
         for (const auto& request : m_fx->apiRequests())
             joins += request.method == "PUT" && request.path == u"/api/v2/secure-chats/chats/ctx-b"_s;
         QCOMPARE(joins, 1);
-        // The join's answer is stored when it arrives, which may be after the refused read's error.
-        QVERIFY(ChatFixture::waitFor([&] {
-            return m_fx->cache()->getConversationByContextString(kConvContext)->dto.joinedAt.has_value();
-        }));
         QVERIFY(m_fx->fx->log->lines().filter(u"Exception handling coversation change callback"_s).isEmpty());
     }
 
