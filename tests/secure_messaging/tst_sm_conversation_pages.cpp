@@ -133,6 +133,7 @@ private slots:
         QVERIFY(startPage({}));
         showWindow();
         history(10'000);
+        QVERIFY(ChatFixture::waitFor([&] { return shownNamed(page(), u"bubbleText"_s).size() == 3; }));
         QQuickItem* field = firstNamed(page(), u"messageInput"_s);
         QVERIFY(field);
         QObject* input = firstNamed(page(), u"qlMessagingTextField"_s)->property("inputState").value<QObject*>();
@@ -179,6 +180,7 @@ private slots:
         QVERIFY(startPage({}));
         showWindow();
         history(10'000);
+        QVERIFY(ChatFixture::waitFor([&] { return shownNamed(page(), u"bubbleText"_s).size() == 3; }));
         QQuickItem* field = firstNamed(page(), u"messageInput"_s);
         QVERIFY(field->isEnabled());
         m_fx->container().notifier(QlConversationHasBeenClosedStateFamily(kConvChannel))->setHasBeenClosed();
