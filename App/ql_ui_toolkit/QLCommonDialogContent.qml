@@ -19,14 +19,19 @@ QLAlertDialog {
     property var primaryAction: null
     // The message's greatest width (400; less in a narrow window).
     property real maxMessageWidth: 400
+    // Escape's answer where the dialog has one of its own (a notice whose only way out is its button).
+    property var cancelAction: null
 
     readonly property string contentStyle: QLTheme.theme.value("dialog", "contentStyle") ?? "bodyLarge"
 
     signal closeRequested()
 
-    // Escape: the secondary button's answer where there is one, else a close.
+    // Escape: `cancelAction` where given, else the secondary button's answer where there is one, else a
+    // close.
     function cancel() {
-        if (root.secondaryLabel.length > 0 && root.secondaryAction)
+        if (root.cancelAction)
+            root.cancelAction()
+        else if (root.secondaryLabel.length > 0 && root.secondaryAction)
             root.secondaryAction()
         else
             root.closeRequested()

@@ -112,7 +112,14 @@ Item {
                                         toggle.checked ? "transparent" : toggle.faintOutline)
             Rectangle {
                 objectName: "switchThumb"
-                x: toggle.checked ? parent.width - width - 4 : 8
+                // On at the end, off at the start: the right and the left, the other way round when
+                // the layout is mirrored.
+                x: {
+                    const end = parent.width - width
+                    if (toggle.mirrored)
+                        return toggle.checked ? 4 : end - 8
+                    return toggle.checked ? end - 4 : 8
+                }
                 anchors.verticalCenter: parent.verticalCenter
                 width: toggle.checked || toggle.pressed ? 24 : 16
                 height: width

@@ -44,6 +44,13 @@ QCoro::Task<void> showCommunicationsTab(Ref ref)
     co_await ref.read(router::appRouterProvider)->go(u"/home"_s);
 }
 
+QCoro::Task<void> showRunningJourney(Ref ref)
+{
+    // The window first, as for the other taps: a tap while it is hidden in the tray or minimised shows it.
+    co_await ref.read(desktop::desktopManagerProvider)->bringToFront();
+    co_await safety::showRunningEscortline(ref);
+}
+
 QCoro::Task<void> addAlertToMessageList(Ref ref, QString messageId)
 {
     const auto list = ref.notifier(alerts::messageListProvider);
@@ -78,7 +85,7 @@ std::vector<Override> serviceWiringOverrides()
         services::showInboxTabProvider.overrideWithValue(&showCommunicationsTab),
         services::addAlertToInboxProvider.overrideWithValue(&addAlertToMessageList),
         services::backgroundPushHandlerProvider.overrideWithValue(&firebaseMessagingBackgroundHandler),
-        safety::openRunningEscortlineProvider.overrideWithValue(&safety::showRunningEscortline),
+        safety::openRunningEscortlineProvider.overrideWithValue(&showRunningJourney),
         session::sessionPushProvider.overrideWith(&buildSessionPush),
     };
 }

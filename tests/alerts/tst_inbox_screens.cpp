@@ -34,6 +34,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 
 void qml_register_types_Quillorane_UiToolkit();
@@ -511,6 +512,41 @@ private slots:
         const bool labelled = control == u"replyButtonSlot"_s;
         QVERIFY2(labelled ? ql::test::mirroredStart(leftToRight, rightToLeft) : ql::test::mirrored(leftToRight, rightToLeft),
                  qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
+    }
+
+    /// A card's title and body begin at the window's start side: in a mirrored window at the right
+    /// whatever the text's own direction, otherwise where the text's direction puts them.
+    void cardTextsStartAtTheWindowsStart_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("Latin title in Arabic") << u"ar"_s << QByteArray("Reply wanted") << u"cardTitle"_s
+                                               << int(Qt::AlignRight);
+        QTest::newRow("Latin body in Arabic") << u"ar"_s << QByteArray("Reply wanted") << u"cardBody"_s
+                                              << int(Qt::AlignRight);
+        QTest::newRow("Arabic title in Arabic") << u"ar"_s << QByteArray("\u062a\u0646\u0628\u064a\u0647")
+                                                << u"cardTitle"_s << int(Qt::AlignRight);
+        QTest::newRow("Latin title in English") << QString() << QByteArray("Reply wanted") << u"cardTitle"_s
+                                                << int(Qt::AlignLeft);
+        QTest::newRow("Arabic title in English") << QString() << QByteArray("\u062a\u0646\u0628\u064a\u0647")
+                                                 << u"cardTitle"_s << int(Qt::AlignRight);
+    }
+    void cardTextsStartAtTheWindowsStart()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, title);
+        QFETCH(QString, control);
+        QFETCH(int, alignment);
+        answerInbox({alertJson("m1", title, false)});
+        showPage(1200);
+        QVERIFY(ql::test::mirrorLikeTheProgram(*m_engine, *m_window));
+        m_localization->switchLocale(locale);
+        const auto english = qScopeGuard([this] { m_localization->switchLocale(QString()); });
+        run(inbox()->refreshMessages());
+        QTRY_VERIFY(shown(control));
+        QCOMPARE(item(control)->property("effectiveHorizontalAlignment").toInt(), alignment);
     }
 
     void incidentPageShowsItsValues()

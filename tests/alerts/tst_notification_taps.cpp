@@ -80,16 +80,18 @@ private slots:
             std::make_shared<ql::platform::FreedesktopNotificationServer>(QDBusConnection::sessionBus()), m_tray);
         m_calls = std::make_shared<QStringList>();
         const Calls calls = m_calls;
-        std::vector<ql::Override> overrides {
-            ql::safety::openRunningEscortlineProvider.overrideWithValue([calls](ql::Ref) { return recordJourney(calls); }),
-        };
+        const bool wired = QByteArray(QTest::currentTestFunction()).startsWith("wired");
+        std::vector<ql::Override> overrides;
+        // The wired cases keep the program's journey opener.
+        if (!wired)
+            overrides.push_back(ql::safety::openRunningEscortlineProvider.overrideWithValue(
+                [calls](ql::Ref) { return recordJourney(calls); }));
         // A window and a tray of the test's own (the inbox's tab brings the window forward).
         m_window = std::make_shared<ql::platform::FakeWindowManager>();
         m_window->becomeReady();
         overrides.push_back(ql::platform::windowManagerProvider.overrideWithValue(m_window));
         overrides.push_back(ql::platform::trayServiceProvider.overrideWithValue(m_tray));
         overrides.push_back(ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
-        const bool wired = QByteArray(QTest::currentTestFunction()).startsWith("wired");
         if (wired) {
             // The program's opener.
             overrides.push_back(ql::alerts::openMessageProvider.overrideWith([](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
@@ -428,11 +430,18 @@ private slots:
         QCOMPARE(detailLoads(u"m2"_s), 1);
         QCOMPARE(m_run->listTargets().size(), 1); // one refresh of the inbox
 
-        // Back: the tab and the alert the member had.
+        // Back: the tab, the alert and the page above home the member had.
         m_inbox->back();
         QCOMPARE(container().read(ql::home::homeTabProvider), tab);
         QCOMPARE(m_inbox->selectedId(), selected);
         QCOMPARE(container().read(ql::alerts::messageIdProvider).has_value(), !selected.isEmpty());
+        if (!above.isEmpty()) {
+            QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == above; }, 10s));
+            QCOMPARE(m_run->router->depth(), 2);
+        } else {
+            QTest::qWait(20);
+            QCOMPARE(m_run->router->depth(), 1);
+        }
         // Back once more leaves that alert for the list.
         if (!selected.isEmpty()) {
             m_inbox->back();
@@ -497,6 +506,39 @@ private slots:
         QCOMPARE(m_window->calls.first(), u"show"_s);
         QVERIFY(!m_inbox->hasSelection());
         QCOMPARE(m_run->router->depth(), 1);
+    }
+
+    // The journey's tap with the window closed to the tray or minimised: the window comes back, as for
+    // the alert and digest taps (the notification's own tap and a push's "escortlineCheckIn" action).
+    void wiredJourneyTapShowsTheWindow_data()
+    {
+        QTest::addColumn<QString>("payload"); // empty: the journey's notification
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("journey notification, window in the tray") << QString() << false;
+        QTest::newRow("journey notification, window minimised") << QString() << true;
+        QTest::newRow("journey action, window in the tray") << uR"({"action":"escortlineCheckIn"})"_s << false;
+    }
+    void wiredJourneyTapShowsTheWindow()
+    {
+        QFETCH(QString, payload);
+        QFETCH(bool, minimised);
+        if (minimised)
+            m_window->minimized = true;
+        else
+            m_window->hide();
+        m_window->calls.clear();
+        if (payload.isEmpty())
+            ql::test::run(service()->showNotificationForSafety(u"Escortline Check In"_s, u"Check in now"_s));
+        else
+            service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(payload.toUtf8()));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
+        m_daemon->invokeAction(m_daemon->calls.at(0).id);
+        QVERIFY(ql::test::spinUntil([&] { return !m_window->calls.isEmpty(); }, 10s));
+        QCOMPARE(m_window->calls.first(), u"show"_s);
+        QVERIFY(m_window->visible);
+        // No journey runs: the member stays where they were.
+        QTest::qWait(50);
+        QCOMPARE(m_run->router->location(), u"/home"_s);
     }
 
 private:

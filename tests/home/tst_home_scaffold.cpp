@@ -272,8 +272,18 @@ private slots:
         QCOMPARE(m_home->container().read(ql::home::homeTabProvider), 2);
     }
 
+    /// The tip stays over a press outside; its button, Return and Escape each answer it and open the
+    /// safety settings.
+    void safetyTipStaysUntilItsButton_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("button clicked") << u"click"_s;
+        QTest::newRow("Return") << u"return"_s;
+        QTest::newRow("Escape") << u"escape"_s;
+    }
     void safetyTipStaysUntilItsButton()
     {
+        QFETCH(QString, answer);
         startRun(true, true, false);
         m_home->showStack({u"/home"_s});
         show(1280);
@@ -286,8 +296,14 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(item("safetyTipDialog") && item("safetyTipDialog")->isVisible());
         QCOMPARE(m_home->router->location(), u"/home"_s);
-        // The member's click on the button.
-        press(item("primaryButton"));
+        if (answer == u"click"_s) {
+            press(item("primaryButton"));
+        } else {
+            m_window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+            QTest::keyClick(m_window.get(), answer == u"return"_s ? Qt::Key_Return : Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
         QTRY_COMPARE(m_home->router->location(), u"/safetySetting"_s);
         QTRY_VERIFY(!item("safetyTipDialog"));
     }

@@ -6,6 +6,7 @@
 // QL_COUNTRY_SCREENSHOTS naming a folder, the screenshots slot saves the pages in light and dark.
 
 #include "core/http_client/country_list.h"
+#include "kit/keyboard_and_mirroring.h"
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "router/route_table.h"
@@ -15,6 +16,7 @@
 #include "ui/mobile/safety/country_select.h"
 
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -228,6 +230,156 @@ private slots:
         load->searchCountry(QString());
         QCOMPARE(run.container().read(ql::safety::loadCountryProvider).value().size(),
                  ql::loadCountries().size());
+    }
+
+    /// The name shown to the member: ICU's name of the territory in the member's language; the stored
+    /// English name in English, without a language, and where ICU names no such territory.
+    void displayNames_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("German") << u"de"_s << u"United States"_s << u"us"_s << u"Vereinigte Staaten"_s;
+        QTest::newRow("Japanese") << u"ja"_s << u"United States"_s << u"us"_s << u"アメリカ合衆国"_s;
+        QTest::newRow("Arabic") << u"ar"_s << u"Germany"_s << u"de"_s << u"ألمانيا"_s;
+        QTest::newRow("a region tag") << u"pt-BR"_s << u"Germany"_s << u"de"_s << u"Alemanha"_s;
+        QTest::newRow("English") << u"en"_s << u"Korea, Republic of"_s << u"kr"_s << u"Korea, Republic of"_s;
+        QTest::newRow("British English") << u"en-GB"_s << u"United States"_s << u"us"_s << u"United States"_s;
+        QTest::newRow("no language") << QString() << u"Germany"_s << u"de"_s << u"Germany"_s;
+        QTest::newRow("a code ICU does not name") << u"de"_s << u"Nowhere"_s << u"qq"_s << u"Nowhere"_s;
+        QTest::newRow("no code") << u"de"_s << u"Nowhere"_s << QString() << u"Nowhere"_s;
+    }
+    void displayNames() {
+        QFETCH(QString, locale);
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QFETCH(QString, expected);
+        const CountryModel country{name, name, code, u"1"_s};
+        QCOMPARE(ql::safety::countryDisplayName(country, locale), expected);
+    }
+
+    /// The search finds a country by its shown name as well as by its stored one.
+    void searchMatchesBothNames_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("German name") << u"de"_s << u"vereinigte"_s
+                                     << QStringList{u"United Arab Emirates"_s, u"United Kingdom"_s,
+                                                    u"United States"_s};
+        QTest::newRow("English name in German") << u"de"_s << u"germany"_s << QStringList{u"Germany"_s};
+        QTest::newRow("Japanese name") << u"ja"_s << u"ドイツ"_s << QStringList{u"Germany"_s};
+        QTest::newRow("English: the stored names only") << u"en"_s << u"deutsch"_s << QStringList{};
+    }
+    void searchMatchesBothNames() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        SafetyRun run;
+        auto load = run.container().notifier(ql::safety::loadCountryProvider);
+        QTRY_VERIFY(run.container().read(ql::safety::loadCountryProvider).hasValue());
+        load->searchCountry(text, locale);
+        QCOMPARE(names(run.container().read(ql::safety::loadCountryProvider).value()), expected);
+    }
+
+    /// In German the picker shows German names in German order, each letter's group once ("Ägypten"
+    /// under "A"), and a choice stores the country as in English.
+    void pickerInTheMembersLanguage() {
+        m_texts->localization.switchLocale(u"de"_s);
+        const auto english = qScopeGuard([this] { m_texts->localization.switchLocale(QString()); });
+        startRun();
+        QQuickItem* page = openPicker(u"safety_phone"_s);
+        QVERIFY(page);
+        QQuickItem* list = firstNamed(page, u"countryList"_s);
+        auto* model = list->property("model").value<QAbstractItemModel*>();
+        QStringList shown;
+        QStringList sections;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            shown << model->index(row, 0).data(ql::safety::CountryListModel::DisplayNameRole).toString();
+            const QString section = model->index(row, 0).data(ql::safety::CountryListModel::SectionRole).toString();
+            if (sections.isEmpty() || sections.last() != section)
+                sections << section;
+        }
+        QVERIFY(shown.indexOf(u"Ägypten"_s) >= 0);
+        QVERIFY(shown.indexOf(u"Ägypten"_s) < shown.indexOf(u"Albanien"_s));
+        QCOMPARE(sections.count(u"A"_s), 1);
+        QVERIFY(!sections.contains(u"Ä"_s));
+        QVERIFY(sections.indexOf(u"U"_s) < sections.indexOf(u"V"_s));
+
+        typeSearch(page, u"countrySearch"_s, u"staaten"_s);
+        QQuickItem* unitedStates = nullptr;
+        QTRY_VERIFY(!visibleNamed(page, u"countryRow"_s).isEmpty());
+        for (QQuickItem* row : visibleNamed(page, u"countryRow"_s))
+            if (row->property("name").toString() == u"United States"_s)
+                unitedStates = row;
+        QVERIFY(unitedStates);
+        QCOMPARE(ql::test::visibleTexts(unitedStates).first(), u"Vereinigte Staaten"_s);
+        click(unitedStates);
+        QTRY_VERIFY(session()->getSafetyPhoneCountry().has_value());
+        QCOMPARE(*session()->getSafetyPhoneCountry(),
+                 (CountryModel{u"United States"_s, u"United States"_s, u"us"_s, u"1"_s}));
+    }
+
+    /// From the keyboard: Tab goes from the search to the list, a ring marks the current row (the
+    /// chosen country's at first), Up and Down move it, Space, Return and Enter choose.
+    void pickerByKeyboard_data() {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("into");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("Return on the first row")
+            << QString() << QString() << QList<int>{Qt::Key_Return} << int(Qt::Key_Tab) << u"Afghanistan"_s;
+        QTest::newRow("Down twice, Space") << QString() << QString()
+                                           << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}
+                                           << int(Qt::Key_Tab) << u"Algeria"_s;
+        QTest::newRow("from the chosen country, Down, Enter")
+            << u"United Kingdom"_s << QString() << QList<int>{Qt::Key_Down, Qt::Key_Enter} << int(Qt::Key_Tab)
+            << u"United States"_s;
+        QTest::newRow("the last row, Up") << u"Åland Islands"_s << QString()
+                                          << QList<int>{Qt::Key_Up, Qt::Key_Return} << int(Qt::Key_Tab)
+                                          << u"Zimbabwe"_s;
+        QTest::newRow("after a search, Down from the search") << QString() << u"44"_s
+                                                              << QList<int>{Qt::Key_Down, Qt::Key_Return}
+                                                              << int(Qt::Key_Down) << u"Guernsey"_s;
+    }
+    void pickerByKeyboard() {
+        QFETCH(QString, selected);
+        QFETCH(QString, search);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, into);
+        QFETCH(QString, chosen);
+        startRun();
+        QQuickItem* page = openPicker(u"safety_phone"_s, selected);
+        QVERIFY(page);
+        m_stage.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_stage.window.get()));
+        QQuickItem* input = firstNamed(page, u"searchInput"_s);
+        QTRY_VERIFY(input->hasActiveFocus());
+        ql::test::typeText(m_stage.window.get(), search);
+        SafetyRun::settle(4);
+        QQuickItem* list = firstNamed(page, u"countryList"_s);
+        // Tab: from the search to the list, the back button and round again.
+        QCOMPARE(ql::test::tabChain(m_stage.window.get(), page),
+                 (QStringList{u"countryList"_s, u"appBarBack"_s, u"searchInput"_s}));
+        input->forceActiveFocus();
+        QTest::keyClick(m_stage.window.get(), Qt::Key(into));
+        QVERIFY(list->hasActiveFocus());
+        for (int key : std::as_const(keys)) {
+            QQuickItem* current = list->property("currentItem").value<QQuickItem*>();
+            QVERIFY(current);
+            QVERIFY(firstNamed(current, u"countryRowRing"_s)->isVisible());
+            if (key == keys.first() && !selected.isEmpty())
+                QCOMPARE(current->property("name").toString(), selected);
+            // The current row is in view, below the group's header.
+            const QPointF top = current->mapToItem(list, QPointF(0, 0));
+            QVERIFY2(top.y() >= 40 - 0.5 || list->property("contentY").toReal() <= 0.5, qPrintable(QString::number(top.y())));
+            QVERIFY(top.y() + current->height() <= list->height() + 0.5);
+            QTest::keyClick(m_stage.window.get(), Qt::Key(key));
+            SafetyRun::settle();
+        }
+        QTRY_COMPARE(m_run->stack(), QStringList{u"/home"_s});
+        QTRY_VERIFY(session()->getSafetyPhoneCountry().has_value());
+        QCOMPARE(session()->getSafetyPhoneCountry()->name, chosen);
     }
 
     /// Nothing stored: the safety phone country is the United States, the emergency country none.

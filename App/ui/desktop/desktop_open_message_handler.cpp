@@ -34,9 +34,10 @@ QCoro::Task<void> DesktopOpenMessageHandler::open(QString messageId, alerts::Ope
     }
     // The window first (shown, raised, also from the tray), then one step to "/home": the home page at
     // the bottom of the stack stays, the pages above it go.
+    auto above = pagesAboveHome();
     co_await window->bringToFront();
     co_await router->go(kOpenerHome);
-    selectInInbox(messageId, options);
+    selectInInbox(messageId, options, std::move(above));
     // The caller does not wait for the inbox.
     spawn(ref.notifier(alerts::messageListProvider)->refreshMessages());
 }

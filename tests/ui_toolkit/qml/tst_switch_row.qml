@@ -52,6 +52,31 @@ Item {
             }
         }
 
+        // The thumb sits at the end when on and at the start when off: the right and the left, the
+        // other way round in a mirrored layout.
+        function test_thumbFollowsTheReadingDirection_data() {
+            return [
+                { tag: "left to right, on", mirrored: false, value: true, atRight: true },
+                { tag: "left to right, off", mirrored: false, value: false, atRight: false },
+                { tag: "right to left, on", mirrored: true, value: true, atRight: false },
+                { tag: "right to left, off", mirrored: true, value: false, atRight: true },
+            ]
+        }
+        function test_thumbFollowsTheReadingDirection(data) {
+            const row = createTemporaryObject(switchRow, page, { title: "Location sharing", value: data.value })
+            row.LayoutMirroring.enabled = data.mirrored
+            row.LayoutMirroring.childrenInherit = true
+            const track = findNamed(row, "switchTrack")
+            const thumb = findNamed(row, "switchThumb")
+            const middle = thumb.x + thumb.width / 2
+            compare(middle > track.width / 2, data.atRight,
+                    "thumb centre " + middle + " of " + track.width)
+            // The switch itself goes to the row's other end.
+            const toggle = findNamed(row, "switch")
+            const left = toggle.mapToItem(row, 0, 0).x
+            compare(left < row.width / 2, data.mirrored)
+        }
+
         function test_switchColoursFollowTheSwitchTheme_data() {
             let rows = []
             for (const mode of ["light", "dark"]) {

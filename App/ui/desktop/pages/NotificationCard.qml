@@ -77,6 +77,7 @@ GradientCard {
 
         Text {
             objectName: "cardTitle"
+            horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
             textFormat: Text.PlainText
             width: parent.width
             text: (root.message.title || "").length > 0 ? root.message.title : Localization.l10n.untitledMessage
@@ -92,6 +93,7 @@ GradientCard {
         Text {
             textFormat: Text.PlainText
             visible: (root.message.incidentName || "").length > 0
+            horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
             width: parent.width
             text: Localization.l10n.incident + ": " + (root.message.incidentName || "")
             font: QLTheme.theme.font("bodyMedium")
@@ -101,6 +103,7 @@ GradientCard {
 
         Text {
             objectName: "cardBody"
+            horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
             width: parent.width
             text: root.message.body || ""
             font: QLTheme.theme.font("bodyMedium")

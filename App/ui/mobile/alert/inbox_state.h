@@ -5,9 +5,12 @@
 #include "data/models/value_number.h"
 #include "kernel/providers/provider.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
+#include <utility>
 
 namespace ql::alerts {
 
@@ -34,6 +37,8 @@ struct AlertReturn {
     int tab = 0;
     /// The alert selected before it, if any.
     std::optional<MessageId> selection;
+    /// The pages that stood above home then, bottom first: each one's location and extra.
+    QList<std::pair<QString, QVariant>> pagesAbove = {};
 };
 
 /// The way back from the alert the opener showed last; none once the member went elsewhere.

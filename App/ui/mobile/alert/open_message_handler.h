@@ -3,12 +3,15 @@
 #include "data/models/value_number.h"
 #include "kernel/providers/provider.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace ql::alerts {
 
@@ -32,15 +35,20 @@ public:
     virtual QCoro::Task<void> open(QString messageId, OpenOptions options = {});
 
 protected:
-    /// The inbox's part of an opening, on the home page already shown: the way back remembered (the tab
-    /// and the selection the member had), the communications tab, the alert selected.
-    void selectInInbox(const QString& messageId, const OpenOptions& options);
+    /// The pages above "/home" now, bottom first (none when home is not at the bottom): taken before an
+    /// opening goes home, for the way back.
+    QList<std::pair<QString, QVariant>> pagesAboveHome() const;
+    /// The inbox's part of an opening, on the home page already shown: the way back remembered (the tab,
+    /// the selection and the pages above home the member had), the communications tab, the alert selected.
+    void selectInInbox(const QString& messageId, const OpenOptions& options,
+                       QList<std::pair<QString, QVariant>> pagesAbove = {});
 
     Ref m_ref;
 };
 
 /// Back from the alert the opener showed: when `messageId` is that alert, the tab and the selection the
-/// member had before come back and true is returned; otherwise nothing changes.
+/// member had before come back, the pages that stood above home are pushed again (not waited for), and
+/// true is returned; otherwise nothing changes.
 bool returnFromOpenedAlert(Ref ref, const QString& messageId);
 
 /// The alert opener of the run: the inbox road, replaced by the desktop's at start-up.

@@ -43,6 +43,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.maximumWidth: implicitWidth
                         text: root.message.title || ""
+                        horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                         textFormat: Text.PlainText
                         font.family: QLTheme.theme.font("titleMedium").family
                         font.pixelSize: QLTheme.theme.font("titleMedium").pixelSize
@@ -60,6 +61,7 @@ Item {
                 // Plain text: a body's markup is never rendered on a card, nor anything it names fetched.
                 Text {
                     objectName: "carouselCardBody"
+                    horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                     Layout.fillWidth: true
                     text: root.message.body || ""
                     textFormat: Text.PlainText

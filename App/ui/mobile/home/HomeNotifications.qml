@@ -41,6 +41,7 @@ Item {
 
         Text {
             objectName: "recentHeading"
+            horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
             textFormat: Text.PlainText
             width: root.width
             leftPadding: 20

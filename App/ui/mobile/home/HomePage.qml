@@ -104,6 +104,8 @@ Rectangle {
             primaryAction: function () {
                 pageState.openSafetySettings()
             }
+            // The tip has one way out, its button: Escape takes it as well.
+            cancelAction: primaryAction
         }
     }
 }

@@ -183,7 +183,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, parent.width / 2)
                         elide: Text.ElideRight
-                        text: settingState.phoneCountryName
+                        text: settingState.countryDisplayName(settingState.phoneCountryName, Localization.localeName)
                         color: QLTheme.theme.colors.onSurfaceVariant
                         font: QLTheme.theme.font("bodyMedium")
                     }
@@ -305,7 +305,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, parent.width / 2)
                     elide: Text.ElideRight
-                    text: settingState.emergencyCountryName
+                    text: settingState.countryDisplayName(settingState.emergencyCountryName, Localization.localeName)
                     color: QLTheme.theme.colors.onSurfaceVariant
                     font: QLTheme.theme.font("bodyMedium")
                 }

@@ -6,6 +6,8 @@ import Quillorane.Router
 
 // The country picker of the safety settings: a search over the country list and the list grouped by
 // the names' first letters, each group under a header that stays at the top while its rows scroll.
+// Rows show the name in the member's language and choose by the stored name. From the keyboard the list
+// is one Tab stop after the search: Up and Down move a ring over the rows, Space, Return or Enter choose.
 Rectangle {
     id: root
     objectName: "SafetySettingSelectCountryPage"
@@ -47,6 +49,8 @@ Rectangle {
         width: parent.width
         height: search.implicitHeight + 16
         color: root.barColor
+        // Down from the search goes to the rows, as Tab does.
+        Keys.onDownPressed: if (list.activeFocusOnTab) list.forceActiveFocus(Qt.TabFocusReason)
 
         QLSearchBar {
             id: search
@@ -76,6 +80,51 @@ Rectangle {
             visible: !pickerState.loading && !pickerState.failed
             model: pickerState.countries
             boundsBehavior: Flickable.StopAtBounds
+            activeFocusOnTab: count > 0
+            keyNavigationEnabled: true
+            highlightFollowsCurrentItem: false
+            Accessible.role: Accessible.List
+            Accessible.name: Localization.l10n.selectCountryRegionTitle
+
+            property bool keyboardEntered: false
+
+            // The row of the chosen country, else the first: where the ring starts.
+            function selectedIndex() {
+                for (let i = 0; i < count; ++i) {
+                    if (list.model.data(list.model.index(i, 0), Qt.UserRole + 1) === root.selectedCountry)
+                        return i
+                }
+                return 0
+            }
+            // Keeps the current row in view, below the group header that stays at the top.
+            function showCurrent() {
+                if (currentIndex < 0)
+                    return
+                positionViewAtIndex(currentIndex, ListView.Contain)
+                const item = currentItem
+                if (item && item.y - contentY < 40)
+                    contentY = Math.max(originY, item.y - 40)
+            }
+
+            onActiveFocusChanged: {
+                if (!activeFocus)
+                    return
+                if (!keyboardEntered) {
+                    keyboardEntered = true
+                    currentIndex = selectedIndex()
+                }
+                showCurrent()
+            }
+            onCurrentIndexChanged: if (activeFocus) showCurrent()
+            onCountChanged: keyboardEntered = false
+
+            Keys.onPressed: function (event) {
+                if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                    return
+                event.accepted = true
+                if (!event.isAutoRepeat && list.currentItem)
+                    pickerState.choose(list.currentItem.name)
+            }
 
             section.property: "section"
             section.criteria: ViewSection.FullString
@@ -100,7 +149,9 @@ Rectangle {
             delegate: Rectangle {
                 id: row
                 objectName: "countryRow"
+                required property int index
                 required property string name
+                required property string displayName
                 required property string phone
                 readonly property bool selected: name === root.selectedCountry
                 width: ListView.view.width
@@ -114,7 +165,8 @@ Rectangle {
                     anchors.leftMargin: 16
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
-                    text: row.name
+                    objectName: "countryName"
+                    text: row.displayName
                     elide: Text.ElideRight
                     color: QLTheme.theme.colors.onSurface
                     font: QLTheme.theme.font("bodyLarge")
@@ -140,6 +192,11 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     onClicked: pickerState.choose(row.name)
+                }
+                QLFocusRing {
+                    objectName: "countryRowRing"
+                    outset: -2
+                    target: row.ListView.isCurrentItem ? list : null
                 }
             }
         }

@@ -6,10 +6,17 @@
 #include "kernel/errors.h"
 #include "kernel/providers/screen_ref.h"
 #include "kernel/qml_setup.h"
+#include "ql_localization/localization.h"
 #include "ql_logging/log.h"
 #include "router/router_providers.h"
 
+#include <algorithm>
+#include <numeric>
+#include <QCollator>
+#include <QLocale>
 #include <QTextStream>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +30,35 @@ const QString kCountrySelectTag = u"SelectCountry"_s;
 QList<CountryModel>& countrySelectCache() {
     static QList<CountryModel> cache;
     return cache;
+}
+
+/// The list a choice searches, read from the asset on first use.
+const QList<CountryModel>& choiceList() {
+    QList<CountryModel>& cache = countrySelectCache();
+    if (cache.isEmpty())
+        cache = loadCountries();
+    return cache;
+}
+
+bool isEnglish(const QString& localeName) {
+    return localeName.isEmpty() || localeName == u"en"_s || localeName.startsWith(u"en-"_s) ||
+           localeName.startsWith(u"en_"_s);
+}
+
+QString currentLocaleName() {
+    return Localization::current().localeName();
+}
+
+/// The letter a row's section header shows: the first letter in upper case, its accent dropped
+/// ("Ä" → "A") so that a language's order keeps one group per letter.
+QString sectionOf(const QString& shown, bool keepAccent) {
+    if (shown.isEmpty())
+        return QString();
+    const QString first = shown.left(1).toUpper();
+    if (keepAccent)
+        return first;
+    const QString base = first.normalized(QString::NormalizationForm_D).left(1);
+    return base.isEmpty() ? first : base;
 }
 
 std::shared_ptr<LoadCountry> makeLoadCountry(Ref& ref) {
@@ -57,6 +93,28 @@ CountryModel defaultSafetyPhoneCountry() {
     return CountryModel{u"United States"_s, u"United States"_s, u"US"_s, u"1"_s};
 }
 
+QString countryDisplayName(const CountryModel& country, const QString& localeName) {
+    if (isEnglish(localeName) || country.code.size() != 2)
+        return country.name;
+    const QByteArray region = country.code.toUpper().toLatin1();
+    const QByteArray language = QString(localeName).replace(u'-', u'_').toLatin1();
+    icu::UnicodeString shown;
+    icu::Locale("", region.constData()).getDisplayCountry(icu::Locale(language.constData()), shown);
+    if (shown.isBogus() || shown.isEmpty())
+        return country.name;
+    const QString text = QString::fromUtf16(shown.getBuffer(), shown.length());
+    // ICU answers with the code itself for a region it has no name for.
+    return text == QString::fromLatin1(region) ? country.name : text;
+}
+
+std::optional<CountryModel> countryNamed(const QString& name) {
+    for (const CountryModel& country : choiceList()) {
+        if (country.name == name || country.native == name)
+            return country;
+    }
+    return std::nullopt;
+}
+
 LoadCountry::LoadCountry(Ref ref)
     : Notifier(AsyncValue<QList<CountryModel>>::loading())
     , m_ref(std::move(ref)) {}
@@ -76,11 +134,17 @@ QCoro::Task<void> LoadCountry::build(std::shared_ptr<LoadCountry> self) {
 }
 
 void LoadCountry::searchCountry(const QString& text) {
+    searchCountry(text, currentLocaleName());
+}
+
+void LoadCountry::searchCountry(const QString& text, const QString& localeName) {
     setState(AsyncValue<QList<CountryModel>>::loading());
     const QString wanted = text.toLower();
+    const bool english = isEnglish(localeName);
     QList<CountryModel> found;
     for (const CountryModel& country : std::as_const(m_all)) {
-        if (country.name.toLower().contains(wanted) || country.phone.contains(text))
+        if (country.name.toLower().contains(wanted) || country.phone.contains(text) ||
+            (!english && countryDisplayName(country, localeName).toLower().contains(wanted)))
             found.append(country);
     }
     setState(AsyncValue<QList<CountryModel>>::data(std::move(found)));
@@ -111,15 +175,7 @@ QCoro::Task<void> SelectCountryProvider::selectCountry(QString name) {
     std::optional<CountryModel> chosen;
     std::exception_ptr failure;
     try {
-        QList<CountryModel>& cache = countrySelectCache();
-        if (cache.isEmpty())
-            cache = loadCountries();
-        for (const CountryModel& country : std::as_const(cache)) {
-            if (country.name == name || country.native == name) {
-                chosen = country;
-                break;
-            }
-        }
+        chosen = countryNamed(name);
         if (!chosen)
             throw Exception("No country is named " + name.toStdString());
     } catch (...) {
@@ -156,9 +212,29 @@ const NotifierProvider<SelectCountryProvider>& selectCountryProviderFor(SelectCo
                                                    : selectEmergencyCountryProvider;
 }
 
-void CountryListModel::setCountries(QList<CountryModel> countries) {
+void CountryListModel::setCountries(QList<CountryModel> countries, const QString& localeName) {
     beginResetModel();
-    m_countries = std::move(countries);
+    const bool english = isEnglish(localeName);
+    QStringList shown;
+    shown.reserve(countries.size());
+    for (const CountryModel& country : std::as_const(countries))
+        shown.append(countryDisplayName(country, localeName));
+    std::vector<qsizetype> order(size_t(countries.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    if (!english) {
+        QCollator collator{QLocale(localeName)};
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            return collator.compare(shown.at(a), shown.at(b)) < 0;
+        });
+    }
+    m_countries.clear();
+    m_displayNames.clear();
+    m_sections.clear();
+    for (const qsizetype at : order) {
+        m_countries.append(countries.at(at));
+        m_displayNames.append(shown.at(at));
+        m_sections.append(sectionOf(shown.at(at), english));
+    }
     endResetModel();
 }
 
@@ -176,14 +252,19 @@ QVariant CountryListModel::data(const QModelIndex& index, int role) const {
     case PhoneRole:
         return country.phone;
     case SectionRole:
-        return country.name.left(1).toUpper();
+        return m_sections.at(index.row());
+    case DisplayNameRole:
+        return m_displayNames.at(index.row());
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> CountryListModel::roleNames() const {
-    return {{NameRole, "name"}, {PhoneRole, "phone"}, {SectionRole, "section"}};
+    return {{NameRole, "name"},
+            {PhoneRole, "phone"},
+            {SectionRole, "section"},
+            {DisplayNameRole, "displayName"}};
 }
 
 SelectCountryPageState::SelectCountryPageState(QObject* parent)
@@ -214,7 +295,7 @@ void SelectCountryPageState::show(const AsyncValue<QList<CountryModel>>& state) 
     m_failed = state.hasError();
     if (state.hasError())
         QTextStream(stdout) << QString::fromStdString(describe(state.error())) << Qt::endl;
-    m_model.setCountries(state.hasValue() ? state.value() : QList<CountryModel>());
+    m_model.setCountries(state.hasValue() ? state.value() : QList<CountryModel>(), currentLocaleName());
     Q_EMIT listChanged();
 }
 

@@ -30,6 +30,14 @@ std::optional<SelectCountryType> selectCountryTypeFrom(const QVariant& value);
 /// The safety phone country while the session has none.
 CountryModel defaultSafetyPhoneCountry();
 
+/// The name shown for `country` to a member reading `localeName` ("de", "ar", "pt-BR"): the territory's
+/// name in that language from ICU's locale data; the stored English name for English, for a code ICU
+/// does not name, and for an empty locale. Only shown: choices and the session keep `name`.
+QString countryDisplayName(const CountryModel& country, const QString& localeName);
+
+/// The first country of the app's list whose name or native name is `name` (the list read once).
+std::optional<CountryModel> countryNamed(const QString& name);
+
 /// The picker's list: the whole country list, or the result of the last search. Lives for the run, so
 /// an opened picker shows the last search's result.
 class LoadCountry : public Notifier<AsyncValue<QList<CountryModel>>> {
@@ -38,9 +46,11 @@ public:
 
     /// Waits for the country list, keeps it as the whole list and shows it.
     static QCoro::Task<void> build(std::shared_ptr<LoadCountry> self);
-    /// Shows, in list order, the countries whose lower-cased name contains the lower-cased text or whose
+    /// Shows, in list order, the countries whose lower-cased name or name in the member's language
+    /// (`localeName`, the current language when not given) contains the lower-cased text or whose
     /// telephone prefix contains it.
     void searchCountry(const QString& text);
+    void searchCountry(const QString& text, const QString& localeName);
 
 private:
     Ref m_ref;
@@ -77,16 +87,19 @@ extern const NotifierProvider<SelectCountryProvider> selectEmergencyCountryProvi
 /// The provider of a type.
 const NotifierProvider<SelectCountryProvider>& selectCountryProviderFor(SelectCountryType type);
 
-/// The picker's rows: "name", "phone" and "section" (the name's first character in upper case).
+/// The picker's rows: "name" (the stored English name a choice names), "displayName" (the name in the
+/// member's language), "phone" and "section" (the shown name's first letter in upper case, without its
+/// accent outside English). In English the list keeps its order; in another language it is ordered by
+/// the shown names as that language sorts them.
 class CountryListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    enum Role { NameRole = Qt::UserRole + 1, PhoneRole, SectionRole };
+    enum Role { NameRole = Qt::UserRole + 1, PhoneRole, SectionRole, DisplayNameRole };
 
     using QAbstractListModel::QAbstractListModel;
 
-    void setCountries(QList<CountryModel> countries);
+    void setCountries(QList<CountryModel> countries, const QString& localeName = QString());
     const QList<CountryModel>& countries() const { return m_countries; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -95,6 +108,8 @@ public:
 
 private:
     QList<CountryModel> m_countries;
+    QStringList m_displayNames;
+    QStringList m_sections;
 };
 
 /// The state of "/safetySetting/select_country": the picker's list by state, the search, and a tap.

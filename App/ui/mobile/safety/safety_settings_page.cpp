@@ -286,6 +286,19 @@ void SafetySettingPageState::savePhoneNumber(const QString& text)
         spawn(session()->setSafetyPhoneNumber(text));
 }
 
+QString SafetySettingPageState::countryDisplayName(const QString& name, const QString& localeName) const
+{
+    if (name.isEmpty())
+        return name;
+    try {
+        if (const auto country = countryNamed(name))
+            return safety::countryDisplayName(*country, localeName);
+    } catch (...) {
+        Log::e(u"SafetySetting"_s, u"Cannot read the country list"_s, std::current_exception());
+    }
+    return name;
+}
+
 void SafetySettingPageState::tapPhoneCountry()
 {
     if (!m_container)

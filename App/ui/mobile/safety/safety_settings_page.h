@@ -72,6 +72,9 @@ public:
     Q_INVOKABLE void savePhoneNumber(const QString& text);
     Q_INVOKABLE void tapPhoneCountry();
     Q_INVOKABLE void tapEmergencyCountry();
+    /// The name shown for the country stored as `name` to a member reading `localeName` (`name` itself
+    /// when the list has no such country).
+    Q_INVOKABLE QString countryDisplayName(const QString& name, const QString& localeName) const;
 
 signals:
     void changed();

@@ -18,6 +18,7 @@ Column {
         height: 44
         Text {
             objectName: "organisationName"
+            horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
             textFormat: Text.PlainText
             visible: root.group.showName
             anchors.left: parent.left

@@ -46,6 +46,9 @@ Rectangle {
         Text {
             objectName: "organizationName"
             textFormat: Text.PlainText
+            width: head.width - 24
+            horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
+            elide: Text.ElideRight
             visible: root.flag !== true
             text: pageState.organizationName
             font: QLTheme.theme.font("titleSmall")
