@@ -154,6 +154,49 @@ private slots:
         QVERIFY2(images.requests().isEmpty(), images.requests().isEmpty() ? "" : images.requests().first().rawPath.constData());
     }
 
+    // A card's title takes the card's width: a short title whole, with or without the priority badge,
+    // in the carousel and in the row of cards; a long one cut only at the card's end.
+    void cardTitlesUseTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("titleName");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("priority");
+        QTest::addColumn<bool>("cut");
+        const QString shortTitle = u"Building evacuation"_s;
+        const QString longTitle = u"Severe weather warning for the whole northern district until tomorrow evening"_s;
+        QTest::newRow("carousel at 440, badge") << 440 << u"carouselCardTitle"_s << shortTitle << true << false;
+        QTest::newRow("carousel at 440") << 440 << u"carouselCardTitle"_s << shortTitle << false << false;
+        QTest::newRow("carousel at 440, long title, badge") << 440 << u"carouselCardTitle"_s << longTitle << true << true;
+        QTest::newRow("cards at 1280, badge") << 1280 << u"cardTitle"_s << shortTitle << true << false;
+    }
+    void cardTitlesUseTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, titleName);
+        QFETCH(QString, title);
+        QFETCH(bool, priority);
+        QFETCH(bool, cut);
+        nlohmann::ordered_json model = {{"id", "t"}, {"title", title.toStdString()}, {"body", "Leave by the nearest exit."},
+                                        {"priority", priority}};
+        alerts::MessageListState state;
+        state.messages.append(data::toEntity(data::MessageDetailModel::fromJson(model)));
+        m_world->inbox = alerts::MessageListValue::data(state);
+        m_world->start(demoProperties());
+        QVERIFY(m_world->show(width));
+        QTRY_VERIFY(m_world->item(titleName));
+        QTest::qWait(50);
+        QQuickItem* text = m_world->item(titleName);
+        QCOMPARE(text->property("text").toString(), title);
+        QCOMPARE(text->property("truncated").toBool(), cut);
+        if (cut) {
+            // Cut at the card's end: the title and what follows it reach the card's inner width.
+            QQuickItem* card = m_world->items(titleName == u"cardTitle"_s ? u"recentCard"_s : u"carouselPage"_s).first();
+            const qreal right = text->mapToItem(card, QPointF(text->width(), 0)).x();
+            QVERIFY2(right > card->width() * 0.6, qPrintable(u"%1 of %2"_s.arg(right).arg(card->width())));
+        }
+    }
+
     void noUnreadNoBlock()
     {
         m_world->inbox = alerts::MessageListValue::data(inboxOf(0, 3));

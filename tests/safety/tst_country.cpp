@@ -358,9 +358,9 @@ private slots:
         ql::test::typeText(m_stage.window.get(), search);
         SafetyRun::settle(4);
         QQuickItem* list = firstNamed(page, u"countryList"_s);
-        // Tab: from the search to the list, the back button and round again.
+        // Tab: from the search to the list (its current row), the back button and round again.
         QCOMPARE(ql::test::tabChain(m_stage.window.get(), page),
-                 (QStringList{u"countryList"_s, u"appBarBack"_s, u"searchInput"_s}));
+                 (QStringList{u"countryRow"_s, u"appBarBack"_s, u"searchInput"_s}));
         input->forceActiveFocus();
         QTest::keyClick(m_stage.window.get(), Qt::Key(into));
         QVERIFY(list->hasActiveFocus());

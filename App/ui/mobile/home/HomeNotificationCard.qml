@@ -40,8 +40,11 @@ Item {
                     Layout.fillWidth: true
                     spacing: 10
                     Text {
+                        objectName: "carouselCardTitle"
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        // Whole pixels: the layout gives a fractional width its lower pixel, which
+                        // elides a title that fits.
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         text: root.message.title || ""
                         horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                         textFormat: Text.PlainText
