@@ -28,6 +28,15 @@ Item {
                                   | (input.activeFocus ? QLState.Focused : 0)
     readonly property real padding: theme.value("inputDecoration", "paddingHorizontal") ?? 20
 
+    // Gives the focus to the next (or previous) item of the window's Tab chain; false when there is none.
+    function moveFocus(forward) {
+        const next = input.nextItemInFocusChain(forward)
+        if (!next || next === input)
+            return false
+        next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        return true
+    }
+
     function themed(property, fallback) {
         const c = theme.color("inputDecoration", property, states)
         return c.valid ? c : fallback
@@ -107,6 +116,9 @@ Item {
             // One line: Return does not break it.
             Keys.onReturnPressed: function (event) { event.accepted = !root.multiLine }
             Keys.onEnterPressed: function (event) { event.accepted = !root.multiLine }
+            // Tab and Shift+Tab move the focus on, as in any other field: no tab is typed into the text.
+            Keys.onTabPressed: function (event) { event.accepted = root.moveFocus(true) }
+            Keys.onBacktabPressed: function (event) { event.accepted = root.moveFocus(false) }
             onCursorRectangleChanged: {
                 if (cursorRectangle.y + cursorRectangle.height > flick.contentY + flick.height)
                     flick.contentY = cursorRectangle.y + cursorRectangle.height - flick.height

@@ -468,6 +468,14 @@ private slots:
         QTRY_VERIFY(comment->property("editor").value<QQuickItem*>()->hasActiveFocus());
         ql::test::typeText(m_window.get(), u"On my way"_s);
         QCOMPARE(comment->property("text").toString(), u"On my way"_s);
+        // Tab leaves the message for the sheet's next control (no tab typed into it); Shift+Tab comes back.
+        QQuickItem* editor = comment->property("editor").value<QQuickItem*>();
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QVERIFY(!editor->hasActiveFocus());
+        QVERIFY(m_window->activeFocusItem());
+        QTest::keyClick(m_window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(editor->hasActiveFocus());
+        QCOMPARE(comment->property("text").toString(), u"On my way"_s);
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!sheet->property("visible").toBool());
     }

@@ -21,13 +21,15 @@ Column {
     }
     Text {
         textFormat: Text.PlainText
-        text: Localization.l10n.conferenceBridgeNo + " " + (root.state ? root.state.conferenceNumber : "")
+        // The number and code are isolated left to right: in a right-to-left sentence "+44 20 7946 0100"
+        // would otherwise show its groups reversed and the plus at the end.
+        text: Localization.l10n.conferenceBridgeNo + " \u2066" + (root.state ? root.state.conferenceNumber : "") + "\u2069"
         font: QLTheme.theme.font("bodyMedium")
         color: QLTheme.theme.textColor("bodyMedium")
     }
     Text {
         textFormat: Text.PlainText
-        text: Localization.l10n.conferenceBridgeCode + " " + (root.state ? root.state.conferenceCode : "")
+        text: Localization.l10n.conferenceBridgeCode + " \u2066" + (root.state ? root.state.conferenceCode : "") + "\u2069"
         font: QLTheme.theme.font("bodyMedium")
         color: QLTheme.theme.textColor("bodyMedium")
     }

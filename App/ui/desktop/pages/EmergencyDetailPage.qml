@@ -238,13 +238,14 @@ Rectangle {
                         }
                         Text {
                             textFormat: Text.PlainText
-                            text: Localization.l10n.conferenceBridgeNo + " " + alert.conferenceNumber
+                            // Isolated left to right, as on the alert page.
+                            text: Localization.l10n.conferenceBridgeNo + " \u2066" + alert.conferenceNumber + "\u2069"
                             font: root.theme.font("bodyMedium")
                             color: root.theme.textColor("bodyMedium")
                         }
                         Text {
                             textFormat: Text.PlainText
-                            text: Localization.l10n.conferenceBridgeCode + " " + alert.conferenceCode
+                            text: Localization.l10n.conferenceBridgeCode + " \u2066" + alert.conferenceCode + "\u2069"
                             font: root.theme.font("bodyMedium")
                             color: root.theme.textColor("bodyMedium")
                         }
