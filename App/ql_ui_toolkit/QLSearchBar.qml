@@ -77,6 +77,10 @@ Item {
             textFormat: Text.PlainText
             x: input.leftPadding
             y: input.topPadding
+            width: input.width - input.leftPadding - input.rightPadding
+            // At the field's start: the right in a mirrored window.
+            horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
+            elide: Text.ElideRight
             visible: input.text.length === 0
             text: input.placeholderText
             font: input.font

@@ -540,6 +540,12 @@ private slots:
                                                 << int(Qt::AlignLeft);
         QTest::newRow("Arabic title in English") << QString() << QByteArray("\u062a\u0646\u0628\u064a\u0647")
                                                  << u"cardTitle"_s << int(Qt::AlignRight);
+        QTest::newRow("alert page: Latin title in Arabic") << u"ar"_s << QByteArray("Reply wanted") << u"alertTitle"_s
+                                                           << int(Qt::AlignRight);
+        QTest::newRow("alert page: Latin body in Arabic") << u"ar"_s << QByteArray("Reply wanted") << u"plainBody"_s
+                                                          << int(Qt::AlignRight);
+        QTest::newRow("alert page: Latin title in English") << QString() << QByteArray("Reply wanted")
+                                                            << u"alertTitle"_s << int(Qt::AlignLeft);
     }
     void cardTextsStartAtTheWindowsStart()
     {
@@ -553,6 +559,12 @@ private slots:
         m_localization->switchLocale(locale);
         const auto english = qScopeGuard([this] { m_localization->switchLocale(QString()); });
         run(inbox()->refreshMessages());
+        if (!control.startsWith(u"card"_s)) {
+            m_server->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, alertJson("m1", title, false)));
+            QTRY_VERIFY(shown(u"card-m1"_s));
+            select(u"m1"_s);
+            QTRY_VERIFY(shown(u"AlertDetailPage"_s));
+        }
         QTRY_VERIFY(shown(control));
         QCOMPARE(item(control)->property("effectiveHorizontalAlignment").toInt(), alignment);
     }

@@ -445,7 +445,7 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->objectName(), u"SafetySettingSelectCountryPage"_s);
         QVERIFY(ql::test::visibleTexts(page).contains(u"Country / Region"_s));
-        QVERIFY(ql::test::visibleTexts(page).contains(u"+93"_s));
+        QVERIFY(ql::test::visibleTexts(page).contains(u"\u2066+93\u2069"_s));
         QList<QQuickItem*> rows = visibleNamed(page, u"countryRow"_s);
         QVERIFY(!rows.isEmpty());
         QCOMPARE(rows.first()->property("name").toString(), u"Afghanistan"_s);
@@ -485,7 +485,7 @@ private slots:
         QVERIFY(page);
         QCOMPARE(firstNamed(page, u"countrySearch"_s)->property("text").toString(), QString());
         QCOMPARE(rowNames(page).size(), 5);
-        QVERIFY(!ql::test::visibleTexts(page).contains(u"+44"_s));
+        QVERIFY(!ql::test::visibleTexts(page).contains(u"\u2066+44\u2069"_s));
     }
 
     /// The picker opens with its search field taking the keyboard: typing filters at once, no click first.

@@ -476,7 +476,7 @@ private slots:
         startRun();
         QQuickItem* page = openSettings();
         QVERIFY(page);
-        QCOMPARE(namedText(page, u"phonePrefix"_s), u"+1"_s);
+        QCOMPARE(namedText(page, u"phonePrefix"_s), u"\u2066+1\u2069"_s);
         QCOMPARE(namedText(page, u"phoneCountryName"_s), u"United States"_s);
         QQuickItem* field = firstNamed(page, u"phoneNumberField"_s);
         QCOMPARE(field->property("placeholderText").toString(), u"Add A Phone Number"_s);
@@ -539,7 +539,7 @@ private slots:
         ql::test::run(m_run->container().notifier(ql::safety::selectEmergencyCountryProvider)->selectCountry(u"Deutschland"_s));
         SafetyRun::settle();
         QCOMPARE(namedText(page, u"phoneCountryName"_s), u"France"_s);
-        QCOMPARE(namedText(page, u"phonePrefix"_s), u"+33"_s);
+        QCOMPARE(namedText(page, u"phonePrefix"_s), u"\u2066+33\u2069"_s);
         QCOMPARE(namedText(page, u"emergencyCountryName"_s), u"Germany"_s);
         QCOMPARE(m_run->session->getSafetyPhoneNumber(), u"5550100"_s);
     }

@@ -36,6 +36,7 @@ Column {
 
     Text {
         objectName: "plainBody"
+        horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
         visible: root.state && !root.state.richBody
         width: parent.width
         text: root.state ? root.state.bodyHtml : ""

@@ -17,6 +17,7 @@ Column {
         spacing: 8
         Text {
             objectName: "alertTitle"
+            horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
             textFormat: Text.PlainText
             width: parent.width - badge.width - (badge.visible ? 8 : 0)
             text: root.state && root.state.title.length > 0 ? root.state.title : Localization.l10n.untitledMessage

@@ -217,7 +217,9 @@ Rectangle {
                         anchors.left: parent.left
                         anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
-                        text: settingState.phonePrefix
+                        // Isolated left to right: with the system's language right to left, a text of
+                        // no letters ("+1") reads from the right and shows "1+".
+                        text: "\u2066" + settingState.phonePrefix + "\u2069"
                         color: QLTheme.theme.colors.onSurface
                         font: QLTheme.theme.font("bodyLarge")
                     }

@@ -138,7 +138,8 @@ Rectangle {
                 Text {
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
-                    x: 16
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
                     text: parent.section
                     font.bold: true
                     font.pixelSize: 20
@@ -179,7 +180,8 @@ Rectangle {
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.showCountryCode
-                    text: root.showCountryCode ? "+" + row.phone : ""
+                    // Isolated left to right, so that "+93" does not show as "93+" under a right-to-left language.
+                    text: root.showCountryCode ? "\u2066+" + row.phone + "\u2069" : ""
                     color: QLTheme.theme.colors.onSurfaceVariant
                     font: QLTheme.theme.font("bodyLarge")
                 }

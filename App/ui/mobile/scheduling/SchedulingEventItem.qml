@@ -49,6 +49,7 @@ Item {
             spacing: 4
             Text {
                 objectName: "eventTitle"
+                horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                 textFormat: Text.PlainText
                 width: parent.width
                 text: root.item.title
@@ -58,6 +59,7 @@ Item {
             }
             Text {
                 objectName: "eventCalendar"
+                horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                 textFormat: Text.PlainText
                 width: parent.width
                 text: root.item.calendarLine
@@ -102,6 +104,8 @@ Item {
             Text {
                 objectName: "timerBelow"
                 textFormat: Text.PlainText
+                width: parent.width
+                horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                 visible: root.shift && root.item.timerKind !== 0 && !root.beside
                 text: root.item.timerText
                 font: QLTheme.theme.font("labelMedium")
