@@ -492,12 +492,17 @@ private slots:
         QTest::newRow("1200: the reply button") << 1200 << u"replyButtonSlot"_s;
         QTest::newRow("440: the back button") << 440 << u"appBarBack"_s;
         QTest::newRow("440: the reply button") << 440 << u"replyButtonSlot"_s;
+        QTest::newRow("440: the confirm button") << 440 << u"confirmButton"_s;
+        QTest::newRow("440: the conference button") << 440 << u"conferenceButton"_s;
+        QTest::newRow("440: the alert's age") << 440 << u"alertTimeAgo"_s;
     }
     void mirroredInArabic()
     {
         QFETCH(int, width);
         QFETCH(QString, control);
-        const QByteArray alert = alertJson("m1", "Reply wanted", false, ",\"setting\":{\"requestComment\":true}");
+        const QByteArray alert = alertJson("m1", "Reply wanted", false,
+                                           ",\"setting\":{\"requestComment\":true,\"requireConfirm\":true},"
+                                           "\"conferenceInfo\":{\"phoneNumber\":\"+1 555 0100\",\"accessCode\":\"246810\"}");
         answerInbox({alert});
         m_server->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, alert));
         showPage(width);
@@ -516,8 +521,9 @@ private slots:
         QTest::qWait(0);
         const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(item(control));
         m_localization->switchLocale(QString());
-        // The reply button's label is Arabic then: only its start edge keeps its place.
-        const bool labelled = control == u"replyButtonSlot"_s;
+        // A labelled control's label is Arabic then: only its start edge keeps its place.
+        const bool labelled = control != u"appBarBack"_s && control != u"CommunicationsList"_s
+            && control != u"detailPane"_s && control != u"unread-icon"_s;
         QVERIFY2(labelled ? ql::test::mirroredStart(leftToRight, rightToLeft) : ql::test::mirrored(leftToRight, rightToLeft),
                  qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
     }

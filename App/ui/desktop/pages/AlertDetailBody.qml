@@ -53,6 +53,8 @@ Column {
 
     QLButton {
         objectName: "locationButton"
+        // Anchored at the start, so that a mirrored window puts it at the right (a Column does not mirror).
+        anchors.left: parent.left
         visible: root.state && !root.state.richBody && root.state.hasLocation
         kind: "outlined"
         text: "\u2316 " + Localization.l10n.locationPageTitle

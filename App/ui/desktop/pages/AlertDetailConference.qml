@@ -16,11 +16,14 @@ Column {
 
     QLButton {
         objectName: "conferenceButton"
+        // Anchored at the start, so that a mirrored window puts it at the right (a Column does not mirror).
+        anchors.left: parent.left
         text: "\u260e " + Localization.l10n.conferenceButtonTitle
         onClicked: root.state.dialConference()
     }
     Text {
         textFormat: Text.PlainText
+        anchors.left: parent.left
         // The number and code are isolated left to right: in a right-to-left sentence "+44 20 7946 0100"
         // would otherwise show its groups reversed and the plus at the end.
         text: Localization.l10n.conferenceBridgeNo + " \u2066" + (root.state ? root.state.conferenceNumber : "") + "\u2069"
@@ -29,6 +32,7 @@ Column {
     }
     Text {
         textFormat: Text.PlainText
+        anchors.left: parent.left
         text: Localization.l10n.conferenceBridgeCode + " \u2066" + (root.state ? root.state.conferenceCode : "") + "\u2069"
         font: QLTheme.theme.font("bodyMedium")
         color: QLTheme.theme.textColor("bodyMedium")

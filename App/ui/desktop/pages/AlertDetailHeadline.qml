@@ -35,6 +35,7 @@ Column {
     }
     Text {
         objectName: "alertTimeAgo"
+        anchors.left: parent.left
         textFormat: Text.PlainText
         text: root.state ? root.state.timeAgo : ""
         font: QLTheme.theme.font("bodySmall")

@@ -97,6 +97,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "confirmedNote"
+                    anchors.left: parent.left
                     textFormat: Text.PlainText
                     visible: alert.showConfirmed && !root.confirmButton
                     text: Localization.l10n.alreadyConfirmed

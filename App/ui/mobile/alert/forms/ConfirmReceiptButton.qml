@@ -26,6 +26,7 @@ Item {
     Row {
         id: note
         objectName: "confirmedNote"
+        anchors.left: parent.left
         visible: confirm.showNote
         spacing: 8
         QLSvg {
@@ -47,6 +48,8 @@ Item {
     QLButton {
         id: button
         objectName: "confirmButton"
+        // At the start: the right in a mirrored window.
+        anchors.left: parent.left
         y: 8
         visible: confirm.showButton
         kind: "elevated"
