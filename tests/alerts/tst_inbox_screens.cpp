@@ -16,6 +16,7 @@
 #include "ql_ui_toolkit/action_notice.h"
 #include "ql_ui_toolkit/theme_mode_storage.h"
 #include "ql_ui_toolkit/theme_providers.h"
+#include "ql_ui_toolkit/url_launcher.h"
 #include "core/audio/audio_player.h"
 #include "kit/file_bytes.h"
 #include "ui/desktop/pages/alert_pages_context.h"
@@ -573,6 +574,46 @@ private slots:
         }
         QTRY_VERIFY(shown(control));
         QCOMPARE(item(control)->property("effectiveHorizontalAlignment").toInt(), alignment);
+    }
+
+    /// The conference button dials the access number as a tel address without the blanks people write
+    /// in numbers; a number that makes no address dials nothing and the program goes on.
+    void conferenceButtonDials_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<QStringList>("launched");
+        QTest::newRow("blanks") << QByteArray("+1 555 0101") << QStringList{u"tel:+15550101"_s};
+        QTest::newRow("a tel address with blanks") << QByteArray("tel:+44 20 7946 0100")
+                                                   << QStringList{u"tel:+442079460100"_s};
+        QTest::newRow("no address") << QByteArray("tel:%zz") << QStringList{};
+    }
+    void conferenceButtonDials()
+    {
+        QFETCH(QByteArray, number);
+        QFETCH(QStringList, launched);
+        class Recording final : public ql::ui::UrlLauncher {
+        public:
+            bool launch(const QUrl& url) override
+            {
+                urls << url.toString();
+                return true;
+            }
+            QStringList urls;
+        } launcher;
+        ql::ui::UrlLauncher::setInstance(&launcher);
+        const auto restore = qScopeGuard([] { ql::ui::UrlLauncher::setInstance(nullptr); });
+        const QByteArray alert = alertJson("m1", "Bridge", false,
+                                           ",\"conferenceInfo\":{\"phoneNumber\":\"+1 555 0100\",\"accessCode\":\"246810\","
+                                           "\"accessPhoneNumber\":\"" + number + "\"}");
+        answerInbox({alert});
+        m_server->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, alert));
+        showPage(1200);
+        run(inbox()->refreshMessages());
+        select(u"m1"_s);
+        QTRY_VERIFY(shown(u"conferenceButton"_s));
+        QVERIFY(QMetaObject::invokeMethod(item(u"conferenceButton"_s), "clicked"));
+        QCOMPARE(launcher.urls, launched);
+        QVERIFY(shown(u"AlertDetailPage"_s));
     }
 
     void incidentPageShowsItsValues()

@@ -3,6 +3,7 @@
 #include "core/http_client/session_providers.h"
 #include "data/repositories/files_repository_impl.h"
 #include "kernel/async/spawn.h"
+#include "ql_logging/log.h"
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "ui/desktop/pages/alert_card_data.h"
 #include "ui/desktop/pages/alert_pages_context.h"
@@ -16,6 +17,8 @@
 #include "ui/mobile/alert/components/private_downloads.h"
 #include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
+
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -229,7 +232,14 @@ void AlertDetailState::dialConference()
     QString number = m_alert->conferenceInfo->accessPhoneNumber.value_or(QString());
     if (!number.startsWith(u"tel:"_s))
         number.prepend(u"tel:"_s);
-    ui::DesktopOpenUriHandler().open(QString(), number);
+    // A number as people write it ("+1 555 0101"): blanks are no part of a tel address.
+    number.remove(QRegularExpression(u"\\s"_s));
+    try {
+        ui::DesktopOpenUriHandler().open(QString(), number);
+    } catch (...) {
+        // A number that makes no address: nothing is dialled, and the page stays (no exception reaches QML).
+        Log::e(u"AlertDetailState"_s, u"The conference number makes no address"_s, std::current_exception());
+    }
 }
 
 void AlertDetailState::viewIncident()
