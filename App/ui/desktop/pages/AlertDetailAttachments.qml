@@ -16,6 +16,8 @@ Column {
         model: root.state ? root.state.attachments : []
         QLButton {
             objectName: "attachment-download-" + modelData.id
+            // At the start: the right in a mirrored window (a Column does not mirror).
+            anchors.left: parent ? parent.left : undefined
             kind: "text"
             text: (modelData.playing ? "\u25a0 " : "\u2b07 ") + modelData.name
             onClicked: root.state.clickAttachment(index)
