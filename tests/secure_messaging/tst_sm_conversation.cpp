@@ -418,6 +418,39 @@ private slots:
 
     }
 
+    /// Messages pouring into the open chat: one read receipt under way at a time, the next carrying only
+    /// the ids not sent yet, so each message is receipted once and a flood makes a few receipts.
+    void floodIsReceiptedOnceEach()
+    {
+        startChat({});
+        const auto view = openView();
+        settle();
+        run(content()->onReceiveBatchHistory({}));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QSet<QString> sent;
+        for (int i = 0; i < 60; ++i) {
+            sent.insert(u"f%1"_s.arg(i));
+            ql::test::observe(content()->onReceiveTextMessage(storedTextFrom(kConvPeer, u"f%1"_s.arg(i), now + i)));
+        }
+        QMap<QString, int> perMessage;
+        const auto count = [&] {
+            perMessage.clear();
+            for (const QStringList& receipt : readReceiptsOn(*m_fx, kConvChannel)) {
+                for (const QString& id : receipt)
+                    ++perMessage[id];
+            }
+            return QSet<QString>(perMessage.keyBegin(), perMessage.keyEnd()) == sent;
+        };
+        QVERIFY(ChatFixture::waitFor(count));
+        QVERIFY(ChatFixture::waitFor([&] { return badge().isEmpty(); }));
+        settle();
+        count();
+        for (auto it = perMessage.cbegin(); it != perMessage.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key() + u" receipted "_s + QString::number(it.value()) + u" times"_s));
+        QVERIFY2(readReceiptsOn(*m_fx, kConvChannel).size() <= 5,
+                 qPrintable(QString::number(readReceiptsOn(*m_fx, kConvChannel).size()) + u" read receipts"_s));
+    }
+
     /// A row's derived roles (avatar, name, date header) follow its neighbours as rows come and go: the
     /// neighbours are told changed, never the whole model reset.
     void derivedRolesFollowTheirNeighbours()

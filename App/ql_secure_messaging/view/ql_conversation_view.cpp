@@ -297,7 +297,15 @@ void QLConversationViewState::start()
     m_subscriptions.push_back(container.listen(QLSecureMessagingUsersStateFamily(m_channel), changedNow));
     m_subscriptions.push_back(container.listen(QLSecureMessagingTypingStateFamily(m_channel), changedNow));
     m_subscriptions.push_back(container.listen(QlConversationHasBeenClosedStateFamily(m_channel), changedNow));
-    m_subscriptions.push_back(container.listen(QLSecureMessagingContentStateFamily(m_channel), changedNow));
+    // A new message changes the rows (the model follows it), not the screen's other values: only the
+    // fetching placeholder coming or going does.
+    m_subscriptions.push_back(container.listen(QLSecureMessagingContentStateFamily(m_channel),
+                                               [this](const auto&, const QList<ChatViewMessage>& messages) {
+                                                   const bool fetching = messages.size() == 1
+                                                       && isHistoryPlaceholder(messages.first());
+                                                   if (fetching != m_fetchingHistory)
+                                                       refresh();
+                                               }));
     m_subscriptions.push_back(container.listen(qlChatUserProvider, changedNow));
     m_messages = std::make_unique<QLConversationMessagesModel>(container, m_channel);
     QQmlEngine::setObjectOwnership(m_messages.get(), QQmlEngine::CppOwnership);
