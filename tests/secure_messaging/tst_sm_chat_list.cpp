@@ -7,6 +7,8 @@
 #include "router/router_providers.h"
 #include "ql_secure_messaging/view/ql_chat_list_state.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -20,8 +22,17 @@ namespace {
 QStringList channelsOf(const QLChatListViewState& page)
 {
     QStringList channels;
-    for (const QVariant& row : page.chats())
-        channels.append(row.toMap().value(u"channel"_s).toString());
+    const QLChatListModel& rows = *page.chats();
+    for (int i = 0; i < rows.rowCount(); ++i)
+        channels.append(rows.data(rows.index(i), QLChatListModel::ChannelRole).toString());
+    return channels;
+}
+
+QStringList stateChannels(const QLChatListViewState& page)
+{
+    QStringList channels;
+    for (const QLConversation& conversation : page.conversations())
+        channels.append(conversation.dto.channel);
     return channels;
 }
 
@@ -175,6 +186,49 @@ private slots:
         QCOMPARE(trailing->label(), u"9:20 AM"_s);
     }
 
+    // The rows change by rows, never by a reset: a newer message moves its chat up, a segment removes
+    // and inserts rows.
+    void listChangesByRows()
+    {
+        const auto page = loadedPage();
+        QLChatListModel& rows = *page->chats();
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+        QSignalSpy moves(&rows, &QAbstractItemModel::rowsMoved);
+        QSignalSpy inserts(&rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removals(&rows, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy flags(page.get(), &QLChatListViewState::chatsChanged);
+        QCOMPARE(channelsOf(*page), (QStringList {u"team"_s, u"duo"_s, u"failed"_s, u"quiet"_s, u"big"_s}));
+        QCOMPARE(rows.roleNames().value(QLChatListModel::ContextStringRole), QByteArray("contextString"));
+
+        QLMessage message;
+        message.createdAt = ChatListRun::localMs(0, 9, 20);
+        container().notifier(QLChatLastMessageTimestampStateFamily(u"big"_s))->updateLastTimestamp(message);
+        // Reordered by last message time, "big" first: rows moved, none inserted or removed.
+        const QStringList reordered = channelsOf(*page);
+        QCOMPARE(reordered.first(), u"big"_s);
+        QCOMPARE(reordered.size(), 5);
+        QCOMPARE(reordered, stateChannels(*page));
+        QVERIFY(!moves.isEmpty());
+        QCOMPARE(inserts.size() + removals.size(), 0);
+        // The same order again: nothing changes.
+        const qsizetype movesBefore = moves.size();
+        container().notifier(QLChatLastMessageTimestampStateFamily(u"big"_s))->updateLastTimestamp(message);
+        QCOMPARE(moves.size(), movesBefore);
+        QCOMPARE(flags.size(), 0); // loading and failure did not change
+
+        page->selectSegment(1);
+        QCOMPARE(channelsOf(*page), QStringList {u"inc"_s});
+        page->selectSegment(0);
+        QCOMPARE(channelsOf(*page), stateChannels(*page));
+        QCOMPARE(channelsOf(*page).size(), 5);
+        QVERIFY(!removals.isEmpty());
+        QVERIFY(!inserts.isEmpty());
+        QCOMPARE(rows.data(rows.index(0), QLChatListModel::ContextStringRole).toString(),
+                 page->conversations().first().dto.contextString);
+        QCOMPARE(resets.size(), 0);
+    }
+
     // No last message time: no time, and the page shows no badge (the trailing column is empty),
     // though the chat has an unread message.
     void noLastMessageTime()
@@ -253,7 +307,7 @@ private slots:
         const int before = m_run->requestsTo("GET", u"/api/v2/secure-chats/chats"_s);
         page->refresh();
         QVERIFY(ChatFixture::waitFor([&] { return m_run->requestsTo("GET", u"/api/v2/secure-chats/chats"_s) == before + 1; }));
-        QVERIFY(ChatFixture::waitFor([&] { return !page->loading() && page->chats().size() == 1; }));
+        QVERIFY(ChatFixture::waitFor([&] { return !page->loading() && page->chats()->count() == 1; }));
         QCOMPARE(channelsOf(*page), QStringList {u"inc"_s});
         QCOMPARE(m_run->requestsTo("GET", u"/api/v2/secure-chats/chats"_s), before + 1);
     }
@@ -276,7 +330,7 @@ private slots:
         QLChatListViewState page(&container(), nullptr);
         QVERIFY(ChatFixture::waitFor([&] { return page.failed(); }));
         QCOMPARE(page.errorKind(), offline ? u"noConnectivity"_s : u"tryAgain"_s);
-        QVERIFY(page.chats().isEmpty());
+        QCOMPARE(page.chats()->count(), 0);
         const int failedGets = m_run->requestsTo("GET", u"/api/v2/secure-chats/chats"_s);
         QCOMPARE(failedGets, offline ? 0 : 3);
 
@@ -286,7 +340,7 @@ private slots:
         if (offline)
             m_run->fx->connectivity->report({u"wifi"_s});
         page.retry();
-        QVERIFY(ChatFixture::waitFor([&] { return !page.loading() && !page.failed() && !page.chats().isEmpty(); }));
+        QVERIFY(ChatFixture::waitFor([&] { return !page.loading() && !page.failed() && page.chats()->count() > 0; }));
         QCOMPARE(page.errorKind(), QString());
         QCOMPARE(channelsOf(page), (QStringList {u"team"_s, u"duo"_s, u"failed"_s, u"quiet"_s, u"big"_s}));
         QVERIFY(m_run->requestsTo("GET", u"/api/v2/secure-chats/chats"_s) > failedGets);

@@ -75,6 +75,29 @@ class TestContentState : public QObject {
     std::unique_ptr<ChatFixture> m_fx;
     std::shared_ptr<FakePresenter> m_presenter;
 
+    /// The download receipts published on the chat, counted per message, once `messages` messages have
+    /// one and the queue is through (every record must be a download receipt).
+    QMap<QString, int> downloadReceiptsPerMessage(int messages)
+    {
+        QMap<QString, int> perMessage;
+        const auto count = [&] {
+            perMessage.clear();
+            for (const auto& receipt : m_fx->service.messages(u"C-utility"_s)) {
+                if (receipt.payload.value("type", std::string()) != "DOWNLOAD_RECEIPT")
+                    perMessage[u"<not a download receipt>"_s] += 1;
+                for (const auto& id : receipt.payload.value("messageIds", ql::json::Json::array()))
+                    ++perMessage[QString::fromStdString(id.get<std::string>())];
+            }
+            return perMessage.size() >= messages;
+        };
+        ChatFixture::waitFor(count);
+        // A few more turns: a receipt sent twice would come now.
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        count();
+        return perMessage;
+    }
+
     std::shared_ptr<QLSecureMessagingContentState> content()
     {
         return m_fx->container().notifier(QLSecureMessagingContentStateFamily(u"C"_s));
@@ -157,9 +180,22 @@ private slots:
         run(content()->onReceiveBatchHistory({textAt(kPeer, u"h-2"_s, 2000), textAt(kPeer, u"h-1"_s, 1000)}));
         run(content()->onReceiveBatchHistory({textAt(kPeer, u"h-3"_s, 3000), textAt(kPeer, u"h-2"_s, 2000)}));
         QCOMPARE(idsOf(shown()), (QStringList {u"h-3"_s, u"h-2"_s, u"h-1"_s}));
+        // h-1, h-2, h-3 once each.
+        QCOMPARE(downloadReceiptsPerMessage(3), (QMap<QString, int> {{u"h-1"_s, 1}, {u"h-2"_s, 1}, {u"h-3"_s, 1}}));
+    }
+
+    // Messages of one event-loop turn share a download receipt; a flood makes receipts of at most 100
+    // messages each, one under way at a time.
+    void downloadReceiptsAreShared()
+    {
+        run(content()->onReceiveBatchHistory({}));
+        for (int i = 0; i < 250; ++i)
+            ql::test::observe(content()->onReceiveTextMessage(storedText(kPeer, u"l-%1"_s.arg(i), 1000 + i)));
+        QCOMPARE(downloadReceiptsPerMessage(250).size(), 250);
         const auto receipts = m_fx->service.messages(u"C-utility"_s);
-        QCOMPARE(receipts.size(), 3); // h-1, h-2, h-3 once each
-        QCOMPARE(QString::fromStdString(receipts[0].payload.at("type").get<std::string>()), u"DOWNLOAD_RECEIPT"_s);
+        QCOMPARE(receipts.size(), 3);
+        for (const auto& receipt : receipts)
+            QVERIFY(receipt.payload.at("messageIds").size() <= 100);
     }
 
     // After a catch-up (live messages), the history page holding the newest of them sends no second
@@ -177,15 +213,14 @@ private slots:
         if (liveReceiptFails)
             m_fx->service.failNext(Op::publish, 403);
         ql::test::runToEnd(content()->onReceiveTextMessage(storedText(kPeer, u"l-2"_s, 2000)));
+        // The receipt goes out after the turn; the page comes once it was sent or refused.
+        if (liveReceiptFails)
+            QVERIFY(ChatFixture::waitFor([&] { return errors(u"sendDownloadReceipt"_s).size() == 1; }));
+        else
+            QVERIFY(ChatFixture::waitFor([&] { return m_fx->service.messages(u"C-utility"_s).size() == 1; }));
         run(content()->onReceiveBatchHistory({textAt(kPeer, u"l-2"_s, 2000), textAt(kPeer, u"l-1"_s, 1000),
                                               textAt(kPeer, u"h-0"_s, 500)}));
-        QMap<QString, int> perMessage;
-        for (const auto& receipt : m_fx->service.messages(u"C-utility"_s)) {
-            QCOMPARE(QString::fromStdString(receipt.payload.at("type").get<std::string>()), u"DOWNLOAD_RECEIPT"_s);
-            for (const auto& id : receipt.payload.at("messageIds"))
-                ++perMessage[QString::fromStdString(id.get<std::string>())];
-        }
-        QCOMPARE(perMessage, (QMap<QString, int> {{u"l-1"_s, 1}, {u"l-2"_s, 1}, {u"h-0"_s, 1}}));
+        QCOMPARE(downloadReceiptsPerMessage(3), (QMap<QString, int> {{u"l-1"_s, 1}, {u"l-2"_s, 1}, {u"h-0"_s, 1}}));
     }
 
     // The marker goes directly before the member's newest own message that did not fail, only with
@@ -365,6 +400,39 @@ private slots:
         list.prepend(QLSecureMessagingContentState::deliveredMarker(list[2]));
         QCOMPARE(idsOf(QLSecureMessagingContentState::sorted(list)),
                  (QStringList {u"b"_s, u"a"_s, u"Last_Delivered_Message"_s, u"c"_s}));
+    }
+
+    // A message added to a list puts it where sorting the list with the message first would: in its place
+    // in a list in order, by a sort in one that is not (live system lines go in front unsorted).
+    void addedWhereSortingPutsIt_data()
+    {
+        QTest::addColumn<QList<ChatViewMessage>>("list");
+        QTest::addColumn<ChatViewMessage>("added");
+        const ChatViewMessage a = textAt(kPeer, u"a"_s, 3000);
+        const ChatViewMessage b = textAt(kPeer, u"b"_s, 2000);
+        const ChatViewMessage c = textAt(kPeer, u"c"_s, 1000);
+        const ChatViewMessage markerOfB = QLSecureMessagingContentState::deliveredMarker(b);
+        const ChatViewMessage markerOfGone = QLSecureMessagingContentState::deliveredMarker(textAt(kPeer, u"x"_s, 9000));
+        QTest::newRow("empty") << QList<ChatViewMessage> {} << textAt(kPeer, u"n"_s, 500);
+        QTest::newRow("newest") << QList {a, b, c} << textAt(kPeer, u"n"_s, 4000);
+        QTest::newRow("oldest") << QList {a, b, c} << textAt(kPeer, u"n"_s, 500);
+        QTest::newRow("between") << QList {a, b, c} << textAt(kPeer, u"n"_s, 2500);
+        QTest::newRow("same time as one") << QList {a, b, c} << textAt(kPeer, u"n"_s, 2000);
+        QTest::newRow("same time as the marked one") << QList {a, markerOfB, b, c} << textAt(kPeer, u"n"_s, 2000);
+        QTest::newRow("just newer than the marked one") << QList {a, markerOfB, b, c} << textAt(kPeer, u"n"_s, 2001);
+        QTest::newRow("marker of a message gone") << QList {markerOfGone, a, b} << textAt(kPeer, u"n"_s, 4000);
+        QTest::newRow("no creation time") << QList {a, b} << textAt(kPeer, u"n"_s, 0);
+        QTest::newRow("not in order") << QList {c, a, b} << textAt(kPeer, u"n"_s, 2500);
+        QTest::newRow("marker out of place") << QList {a, b, markerOfB, c} << textAt(kPeer, u"n"_s, 1500);
+    }
+    void addedWhereSortingPutsIt()
+    {
+        QFETCH(QList<ChatViewMessage>, list);
+        QFETCH(ChatViewMessage, added);
+        QList<ChatViewMessage> first = list;
+        first.prepend(added);
+        QCOMPARE(idsOf(QLSecureMessagingContentState::withMessage(list, added)),
+                 idsOf(QLSecureMessagingContentState::sorted(first)));
     }
 
     // The list model follows the state row by row (inserts, removals, moves, changed rows), never

@@ -18,6 +18,7 @@
 #include "ql_secure_messaging/view/ql_messaging_input.h"
 #include "ql_secure_messaging/view/ql_read_receipts.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -415,6 +416,91 @@ private slots:
         QVERIFY(row.value(u"trailing"_s).toString().startsWith(u"Read at Nov 14, 2023"_s));
         QCOMPARE(dialog.textContent(), u"Delivered 1/1 Read 1/1"_s);
 
+    }
+
+    /// Messages pouring into the open chat: one read receipt under way at a time, the next carrying only
+    /// the ids not sent yet, so each message is receipted once and a flood makes a few receipts.
+    void floodIsReceiptedOnceEach()
+    {
+        startChat({});
+        const auto view = openView();
+        settle();
+        run(content()->onReceiveBatchHistory({}));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QSet<QString> sent;
+        for (int i = 0; i < 60; ++i) {
+            sent.insert(u"f%1"_s.arg(i));
+            ql::test::observe(content()->onReceiveTextMessage(storedTextFrom(kConvPeer, u"f%1"_s.arg(i), now + i)));
+        }
+        QMap<QString, int> perMessage;
+        const auto count = [&] {
+            perMessage.clear();
+            for (const QStringList& receipt : readReceiptsOn(*m_fx, kConvChannel)) {
+                for (const QString& id : receipt)
+                    ++perMessage[id];
+            }
+            return QSet<QString>(perMessage.keyBegin(), perMessage.keyEnd()) == sent;
+        };
+        QVERIFY(ChatFixture::waitFor(count));
+        QVERIFY(ChatFixture::waitFor([&] { return badge().isEmpty(); }));
+        settle();
+        count();
+        for (auto it = perMessage.cbegin(); it != perMessage.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key() + u" receipted "_s + QString::number(it.value()) + u" times"_s));
+        QVERIFY2(readReceiptsOn(*m_fx, kConvChannel).size() <= 5,
+                 qPrintable(QString::number(readReceiptsOn(*m_fx, kConvChannel).size()) + u" read receipts"_s));
+    }
+
+    /// A row's derived roles (avatar, name, date header) follow its neighbours as rows come and go: the
+    /// neighbours are told changed, never the whole model reset.
+    void derivedRolesFollowTheirNeighbours()
+    {
+        startChat({});
+        const auto view = openView();
+        settle();
+        QLConversationMessagesModel& model = *view->messages();
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        const auto roleOf = [&](const QString& id, int role) {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (model.index(row, 0).data(QLChatMessageListModel::MessageIdRole).toString() == id)
+                    return model.index(row, 0).data(role);
+            }
+            return QVariant();
+        };
+        const qint64 base = 1'700'000'000'000;
+        run(content()->onReceiveBatchHistory({}));
+        run(content()->onReceiveTextMessage(storedTextFrom(kConvPeer, u"p1"_s, base)));
+        QVERIFY(roleOf(u"p1"_s, QLConversationMessagesModel::ShowAvatarRole).toBool());
+        QVERIFY(roleOf(u"p1"_s, QLConversationMessagesModel::ShowNameRole).toBool());
+        QCOMPARE(roleOf(u"p1"_s, QLConversationMessagesModel::AuthorNameRole).toString(), u"Olga Other"_s);
+
+        // 30 s later: grouped. The older row loses its avatar, the newer shows no name.
+        const qsizetype before = changes.size();
+        run(content()->onReceiveTextMessage(storedTextFrom(kConvPeer, u"p2"_s, base + 30'000)));
+        QVERIFY(changes.size() > before);
+        QVERIFY(!roleOf(u"p1"_s, QLConversationMessagesModel::ShowAvatarRole).toBool());
+        QVERIFY(roleOf(u"p2"_s, QLConversationMessagesModel::ShowAvatarRole).toBool());
+        QVERIFY(!roleOf(u"p2"_s, QLConversationMessagesModel::ShowNameRole).toBool());
+        QCOMPARE(roleOf(u"p2"_s, QLConversationMessagesModel::DateHeaderRole).toString(), QString());
+
+        // Two minutes on: a new group under a date header.
+        run(content()->onReceiveTextMessage(storedTextFrom(kConvPeer, u"p3"_s, base + 150'000)));
+        QVERIFY(roleOf(u"p2"_s, QLConversationMessagesModel::ShowAvatarRole).toBool());
+        QVERIFY(roleOf(u"p3"_s, QLConversationMessagesModel::ShowNameRole).toBool());
+        QVERIFY(!roleOf(u"p3"_s, QLConversationMessagesModel::DateHeaderRole).toString().isEmpty());
+        QVERIFY(!roleOf(u"p3"_s, QLConversationMessagesModel::OwnRole).toBool());
+        QCOMPARE(roleOf(u"p3"_s, QLConversationMessagesModel::AuthorInitialsRole).toString(), u"OO"_s);
+
+        // The member's own message between: the peer's rows around it are no group.
+        run(content()->onReceiveTextMessage(storedTextFrom(ChatFixture::contactId(), u"m1"_s, base + 160'000)));
+        run(content()->onReceiveTextMessage(storedTextFrom(kConvPeer, u"p4"_s, base + 170'000)));
+        QVERIFY(roleOf(u"m1"_s, QLConversationMessagesModel::OwnRole).toBool());
+        QVERIFY(!roleOf(u"m1"_s, QLConversationMessagesModel::ShowAvatarRole).toBool());
+        QVERIFY(roleOf(u"p3"_s, QLConversationMessagesModel::ShowAvatarRole).toBool());
+        QVERIFY(roleOf(u"p4"_s, QLConversationMessagesModel::ShowNameRole).toBool());
+        QCOMPARE(resets.size(), 0);
     }
 
     /// An incident chat whose incident closed: history shown, the input disabled.

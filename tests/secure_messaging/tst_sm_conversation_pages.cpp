@@ -166,6 +166,74 @@ private slots:
         QVERIFY(ChatFixture::waitFor([&] { return !sheet->property("shown").toBool(); }));
     }
 
+    /// A long message's row shows its text cut with "Show more"; the mouse or the keyboard opens the whole
+    /// text in a dialog, plain and selectable; Escape closes it.
+    void showMoreOpensTheWholeText_data()
+    {
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keyboard") << true;
+    }
+    void showMoreOpensTheWholeText()
+    {
+        QFETCH(bool, keyboard);
+        QVERIFY(startPage({}));
+        showWindow();
+        // Markup stays literal; 2,500 characters are more than a row shows.
+        const QString whole = u"<b>bold</b> "_s + u"word "_s.repeated(500).trimmed();
+        ChatUser peer;
+        peer.id = kConvPeer;
+        peer.firstName = u"Olga"_s;
+        run(content()->onReceiveBatchHistory({chatTextMessage(peer, 1'700'000'000'000, u"long"_s, whole),
+                                              chatTextMessage(peer, 1'699'999'000'000, u"short"_s, u"hi"_s)}));
+        // The long one is the newest: its end and "Show more" are at the bottom, in view.
+        QVERIFY(ChatFixture::waitFor([&] {
+            return textsOf(shownNamed(page(), u"bubbleText"_s)).filter(u"<b>bold</b>"_s).size() == 1;
+        }));
+        const QString cut = textsOf(shownNamed(page(), u"bubbleText"_s)).filter(u"<b>bold</b>"_s).first();
+        QVERIFY(cut.endsWith(QChar(0x2026)));
+        QVERIFY(cut.size() < whole.size());
+        QVERIFY(whole.startsWith(cut.chopped(1)));
+        // One "Show more": a short message has none.
+        const QList<QQuickItem*> more = shownNamed(page(), u"showMore"_s);
+        QCOMPARE(more.size(), 1);
+        QCOMPARE(more.first()->property("text").toString(), u"Show more"_s);
+        QQuickItem* area = firstNamed(more.first(), u"showMoreArea"_s);
+        QVERIFY(area);
+
+        QQuickItem* overlay = m_window->contentItem();
+        QVERIFY(!firstNamed(overlay, u"qlFullTextDialog"_s));
+        if (keyboard) {
+            QVERIFY(area->activeFocusOnTab());
+            area->forceActiveFocus(Qt::TabFocusReason);
+            QVERIFY(area->hasActiveFocus());
+            QTest::keyClick(m_window.get(), Qt::Key_Return);
+        } else {
+            ql::test::clickCentre(more.first());
+        }
+        QVERIFY(ChatFixture::waitFor([&] { return firstNamed(overlay, u"qlFullTextDialog"_s); }));
+        QPointer<QQuickItem> dialog(firstNamed(overlay, u"qlFullTextDialog"_s));
+        // Inside the (narrow) window.
+        const QRectF shownAt = dialog->mapRectToScene(QRectF(0, 0, dialog->width(), dialog->height()));
+        QVERIFY2(shownAt.left() >= 0 && shownAt.right() <= m_window->width(), "the dialog sticks out of the window");
+        QQuickItem* body = firstNamed(dialog, u"fullText"_s);
+        QVERIFY(body);
+        QCOMPARE(body->property("text").toString(), whole);
+        QCOMPARE(body->property("textFormat").toInt(), int(Qt::PlainText));
+        QVERIFY(body->property("readOnly").toBool());
+        QVERIFY(body->property("selectByMouse").toBool());
+        QMetaObject::invokeMethod(body, "selectAll");
+        QCOMPARE(body->property("selectedText").toString(), whole);
+        // Plain: the markup is shown as typed, nothing is bold.
+        QString shownStart;
+        QMetaObject::invokeMethod(body, "getText", Q_RETURN_ARG(QString, shownStart), Q_ARG(int, 0), Q_ARG(int, 11));
+        QCOMPARE(shownStart, u"<b>bold</b>"_s);
+
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QVERIFY(ChatFixture::waitFor([&] { return dialog.isNull(); }));
+        QVERIFY(!firstNamed(overlay, u"qlFullTextDialog"_s));
+    }
+
     /// A chat the cache does not hold yet shows the spinner alone; a closed chat keeps its history and
     /// takes no input.
     void spinnerAndClosedChat()

@@ -92,9 +92,15 @@ class TestHistory : public QObject {
     }
     /// Waits for the conversation's download receipts of the shown page messages, so that nothing
     /// of a page is still on its way when the fixture goes.
+    /// Whether download receipts went out for `count` messages (several messages share a receipt).
     bool receiptsSent(qsizetype count)
     {
-        return ChatFixture::waitFor([&] { return m_fx->service.messages(u"C-utility"_s).size() >= count; });
+        return ChatFixture::waitFor([&] {
+            qsizetype receipted = 0;
+            for (const auto& receipt : m_fx->service.messages(u"C-utility"_s))
+                receipted += qsizetype(receipt.payload.value("messageIds", ql::json::Json::array()).size());
+            return receipted >= count;
+        });
     }
     QStringList getMoreErrors() const
     {

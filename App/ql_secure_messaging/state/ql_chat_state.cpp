@@ -18,7 +18,10 @@
 #include "ql_secure_messaging/state/ql_content_state.h"
 #include "ql_secure_messaging/state/ql_fetch_messages_controller.h"
 
+#include <QTimer>
+
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -616,9 +619,15 @@ void QLChatLastMessageTimestampState::updateLastTimestamp(const QLMessage& messa
     if (mounted())
         setState(QDateTime::fromMSecsSinceEpoch(latest).toLocalTime());
     m_ref.notifier(qLChatListContentStateProvider)->reorder();
-    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
-    if (const auto conversation = cache->getConversationByChannel(m_channel))
-        spawn(upsertLater(cache, *conversation));
+    // The conversation is stored once per event-loop turn, not once per message of a flood.
+    if (std::exchange(*m_storePending, true))
+        return;
+    QTimer::singleShot(0, [pending = m_storePending, cache = m_ref.read(qlSecureMessagingCacheProvider),
+                           channel = m_channel] {
+        *pending = false;
+        if (const auto conversation = cache->getConversationByChannel(channel))
+            spawn(upsertLater(cache, *conversation));
+    });
 }
 
 // Directory search

@@ -176,6 +176,8 @@ public:
 private:
     Ref m_ref;
     QString m_channel;
+    /// Storing the conversation is queued for the end of the event-loop turn.
+    std::shared_ptr<bool> m_storePending = std::make_shared<bool>(false);
 };
 
 extern const NotifierProviderFamily<QLChatLastMessageTimestampState, QString> QLChatLastMessageTimestampStateFamily;

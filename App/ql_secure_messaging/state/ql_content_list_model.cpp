@@ -45,6 +45,9 @@ void QLChatMessageListModel::reset(const QList<ChatViewMessage>& messages)
     const bool countChanges = messages.size() != m_messages.size();
     beginResetModel();
     m_messages = messages;
+    m_ids.clear();
+    for (const ChatViewMessage& message : messages)
+        m_ids.insert(message.id);
     m_shown.clear();
     m_shown.reserve(messages.size());
     for (const ChatViewMessage& message : messages)
@@ -56,6 +59,66 @@ void QLChatMessageListModel::reset(const QList<ChatViewMessage>& messages)
 
 void QLChatMessageListModel::update(const QList<ChatViewMessage>& next)
 {
+    // Rows that repeat an id came by a reset: another one brings them in step.
+    if (m_ids.size() != m_messages.size()) {
+        reset(next);
+        return;
+    }
+    // Most changes are at the ends: a live message on top, an older page at the bottom, rows changed in
+    // place. Rows whose ids match from the top and from the bottom stay; when the rest is only new rows
+    // or only gone rows, that is the change (no id sets of the whole list).
+    const qsizetype common = std::min(m_messages.size(), next.size());
+    qsizetype head = 0;
+    while (head < common && m_messages[head].id == next[head].id)
+        ++head;
+    qsizetype tail = 0;
+    while (tail < common - head && m_messages[m_messages.size() - 1 - tail].id == next[next.size() - 1 - tail].id)
+        ++tail;
+    if (head + tail == m_messages.size() || head + tail == next.size()) {
+        const qsizetype added = next.size() - head - tail;
+        const qsizetype gone = m_messages.size() - head - tail;
+        QSet<QString> addedIds;
+        for (qsizetype i = head; i < head + added; ++i) {
+            if (m_ids.contains(next[i].id) || addedIds.contains(next[i].id)) {
+                reset(next);
+                return;
+            }
+            addedIds.insert(next[i].id);
+        }
+        const auto changeRow = [this](qsizetype at, const ChatViewMessage& wanted) {
+            if (m_messages[at] == wanted)
+                return;
+            if (m_messages[at].text != wanted.text)
+                m_shown[at] = shownText(wanted.text);
+            m_messages[at] = wanted;
+            Q_EMIT dataChanged(index(int(at)), index(int(at)));
+        };
+        for (qsizetype i = 0; i < head; ++i)
+            changeRow(i, next[i]);
+        for (qsizetype i = 0; i < tail; ++i)
+            changeRow(m_messages.size() - 1 - i, next[next.size() - 1 - i]);
+        if (gone > 0) {
+            beginRemoveRows({}, int(head), int(head + gone - 1));
+            for (qsizetype i = head; i < head + gone; ++i)
+                m_ids.remove(m_messages[i].id);
+            m_messages.remove(head, gone);
+            m_shown.remove(head, gone);
+            endRemoveRows();
+        }
+        if (added > 0) {
+            beginInsertRows({}, int(head), int(head + added - 1));
+            for (qsizetype i = head; i < head + added; ++i) {
+                m_messages.insert(i, next[i]);
+                m_shown.insert(i, shownText(next[i].text));
+            }
+            m_ids.unite(addedIds);
+            endInsertRows();
+        }
+        if (added != gone)
+            Q_EMIT countChanged();
+        return;
+    }
+
     QSet<QString> nextIds;
     nextIds.reserve(next.size());
     for (const ChatViewMessage& message : next)
@@ -64,14 +127,7 @@ void QLChatMessageListModel::update(const QList<ChatViewMessage>& next)
         reset(next);
         return;
     }
-    QSet<QString> heldIds;
-    heldIds.reserve(m_messages.size());
-    for (const ChatViewMessage& message : std::as_const(m_messages))
-        heldIds.insert(message.id);
-    if (heldIds.size() != m_messages.size()) {
-        reset(next);
-        return;
-    }
+    QSet<QString>& heldIds = m_ids;
     const qsizetype countBefore = m_messages.size();
 
     // Rows that are gone, in runs from the bottom.

@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSet>
 
 #include <optional>
 
@@ -43,6 +44,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return int(m_messages.size()); }
+    /// The message of a row (which must exist).
+    const ChatViewMessage& messageAt(int row) const { return m_messages[row]; }
 
     /// "text" or "system".
     static QString kindName(ChatViewMessageKind kind);
@@ -72,6 +75,8 @@ private:
     QList<ChatViewMessage> m_messages;
     /// The shown text of each row, made once per text.
     QList<ShownText> m_shown;
+    /// The ids of the rows (when they repeat, the rows were reset and this holds them once).
+    QSet<QString> m_ids;
     Subscription m_subscription;
 };
 

@@ -14,6 +14,7 @@
 #include "ql_secure_messaging/state/ql_participants_state.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QSet>
 #include <QUuid>
 
@@ -50,6 +51,43 @@ qsizetype indexOfId(const QList<ChatViewMessage>& messages, const QString& id)
             return i;
     }
     return -1;
+}
+
+/// Whether `list` is as `sorted` leaves it: newest first (the marker aside), the marker directly before
+/// its message, or first when that message is not listed.
+bool inOrder(const QList<ChatViewMessage>& list)
+{
+    const QString markerId = QLSecureMessagingContentState::deliveredMarkerId();
+    const ChatViewMessage* previous = nullptr;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const ChatViewMessage& message = list[i];
+        if (message.id == markerId) {
+            const QString marked = message.metadata.value(u"messageId"_s).toString();
+            const bool beforeItsMessage = i + 1 < list.size() && list[i + 1].id == marked;
+            if (!beforeItsMessage && (i > 0 || indexOfId(list, marked) >= 0))
+                return false;
+            continue;
+        }
+        if (previous && QLSecureMessagingContentState::sortByCreatedAt(message, *previous))
+            return false;
+        previous = &message;
+    }
+    return true;
+}
+
+/// Where `message` goes in a list in order so that it stays as `sorted` would make it with the message
+/// put first: before every message not newer than it, and before the marker of the message there.
+qsizetype orderedPosition(const QList<ChatViewMessage>& list, const ChatViewMessage& message)
+{
+    const QString markerId = QLSecureMessagingContentState::deliveredMarkerId();
+    qsizetype at = 0;
+    while (at < list.size()
+           && (list[at].id == markerId || QLSecureMessagingContentState::sortByCreatedAt(list[at], message)))
+        ++at;
+    if (at > 0 && at < list.size() && list[at - 1].id == markerId
+        && list[at - 1].metadata.value(u"messageId"_s).toString() == list[at].id)
+        --at;
+    return at;
 }
 
 } // namespace
@@ -105,6 +143,18 @@ bool QLSecureMessagingContentState::isFetchingPlaceholder(const ChatViewMessage&
 bool QLSecureMessagingContentState::sortByCreatedAt(const ChatViewMessage& a, const ChatViewMessage& b)
 {
     return a.createdAt > b.createdAt;
+}
+
+QList<ChatViewMessage> QLSecureMessagingContentState::withMessage(QList<ChatViewMessage> messages,
+                                                                  const ChatViewMessage& message)
+{
+    // A live message mostly lands at the top of a list in order: put in its place, not sorted anew.
+    if (inOrder(messages)) {
+        messages.insert(orderedPosition(messages, message), message);
+        return messages;
+    }
+    messages.prepend(message);
+    return sorted(std::move(messages));
 }
 
 QList<ChatViewMessage> QLSecureMessagingContentState::sorted(QList<ChatViewMessage> messages)
@@ -168,24 +218,44 @@ QCoro::Task<rest::QLContact> QLSecureMessagingContentState::senderOf(QString con
     co_return *fetched;
 }
 
-QCoro::Task<void> QLSecureMessagingContentState::sendDownloadReceipt(QString messageId, QString contactId)
+void QLSecureMessagingContentState::sendDownloadReceipt(const QString& messageId, const QString& contactId)
 {
-    QStringList ids;
-    ids.append(messageId);
-    const auto pubSub = m_ref.read(qlPubNubServiceProvider);
-    // Held before the publish, so a history page arriving meanwhile does not send it too; dropped
-    // again when it failed.
+    // Held at once, so a history page arriving meanwhile does not send it too; dropped again when the
+    // receipt fails.
     m_downloadReceiptsSent.insert(messageId);
-    std::exception_ptr failure;
-    try {
-        co_await pubSub->sendDownloadReceipt(m_channel, ids, contactId);
-    } catch (...) {
-        failure = std::current_exception();
+    m_receiptQueue.append(messageId);
+    m_receiptContactId = contactId;
+    if (m_receiptsRunning)
+        return;
+    m_receiptsRunning = true;
+    // After this event-loop turn: the messages of the same turn share the receipt.
+    QTimer::singleShot(0, [weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            spawn(self->sendQueuedDownloadReceipts());
+    });
+}
+
+QCoro::Task<void> QLSecureMessagingContentState::sendQueuedDownloadReceipts()
+{
+    const auto self = shared_from_this();
+    // One receipt under way at a time, for at most kReceiptIds messages: a flood makes a few
+    // receipts, not one per message.
+    while (!m_receiptQueue.isEmpty() && mounted()) {
+        const QStringList ids = m_receiptQueue.mid(0, kReceiptIds);
+        m_receiptQueue.remove(0, ids.size());
+        std::exception_ptr failure;
+        try {
+            co_await m_ref.read(qlPubNubServiceProvider)->sendDownloadReceipt(m_channel, ids, m_receiptContactId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Failed (the service logged it): a later history page holding them sends them again.
+        if (failure) {
+            for (const QString& id : ids)
+                m_downloadReceiptsSent.remove(id);
+        }
     }
-    if (failure) {
-        m_downloadReceiptsSent.remove(messageId);
-        std::rethrow_exception(failure);
-    }
+    m_receiptsRunning = false;
 }
 
 void QLSecureMessagingContentState::removeFetchingBatchHistoryMessage()
@@ -263,7 +333,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveBatchHistory(QList<Cha
         try {
             const auto receipt = co_await cache->getReceipt(message.id, *contactId);
             if (!receipt || !receipt->downloadedAt)
-                co_await sendDownloadReceipt(message.id, *contactId);
+                sendDownloadReceipt(message.id, *contactId);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -287,9 +357,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveTextMessage(QLMessage 
         = chatTextMessage(userUiType(sender), message.createdAt.value_or(0), record.id, *record.content);
     if (holds(record.id))
         co_return;
-    QList<ChatViewMessage> list = state();
-    list.prepend(shown);
-    setState(sorted(std::move(list)));
+    setState(withMessage(state(), shown));
 
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
     const std::optional<QString> contactId = cache->contactId();
@@ -301,7 +369,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveTextMessage(QLMessage 
     if (receipt && receipt->downloadedAt && receipt->readAt)
         co_return;
     if (!receipt || !receipt->downloadedAt)
-        co_await sendDownloadReceipt(record.id, *contactId);
+        sendDownloadReceipt(record.id, *contactId);
     if (const auto conversation = cache->getConversationByChannel(m_channel)) {
         const auto chatUnread = m_ref.notifier(QLUnreadMessageStateFamily(conversation->dto.contextString));
         co_await chatUnread->addId(record.id);
@@ -379,9 +447,7 @@ QCoro::Task<void> QLSecureMessagingContentState::sendMessage(QString text)
     ChatViewMessage message = chatTextMessage(
         m_ref.read(qlChatUserProvider), m_ref.read(clockProvider)->nowMsSinceEpoch(),
         QUuid::createUuid().toString(QUuid::WithoutBraces), text, ChatViewMessageStatus::sending);
-    QList<ChatViewMessage> list = state();
-    list.prepend(message);
-    setState(sorted(std::move(list)));
+    setState(withMessage(state(), message));
     const auto pubSub = m_ref.read(qlPubNubServiceProvider);
     std::exception_ptr failure;
     try {

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -53,6 +54,8 @@ public:
     static bool isFetchingPlaceholder(const ChatViewMessage& message);
     /// Newest first; stable, and the marker stays directly before the message it marks.
     static QList<ChatViewMessage> sorted(QList<ChatViewMessage> messages);
+    /// `messages` with `message` added where `sorted` would put it (first among messages of its time).
+    static QList<ChatViewMessage> withMessage(QList<ChatViewMessage> messages, const ChatViewMessage& message);
     /// True when `a` is newer than `b`.
     static bool sortByCreatedAt(const ChatViewMessage& a, const ChatViewMessage& b);
 
@@ -86,7 +89,9 @@ private:
     bool receiptsOn() const;
     std::shared_ptr<const QLChatL10n> texts() const;
     QCoro::Task<rest::QLContact> senderOf(QString contactId);
-    QCoro::Task<void> sendDownloadReceipt(QString messageId, QString contactId);
+    /// Queues the member's download receipt of a message; the queue goes out after the event-loop turn.
+    void sendDownloadReceipt(const QString& messageId, const QString& contactId);
+    QCoro::Task<void> sendQueuedDownloadReceipts();
     void prependSystemLine(const QString& id, qint64 createdAt, const QString& text);
 
     Ref m_ref;
@@ -96,6 +101,11 @@ private:
     /// The messages this state sent the member's download receipt for (the member's own receipt
     /// coming back is not stored, so the store cannot tell).
     QSet<QString> m_downloadReceiptsSent;
+    /// Most message ids one download receipt carries.
+    static constexpr qsizetype kReceiptIds = 100;
+    QStringList m_receiptQueue;
+    QString m_receiptContactId;
+    bool m_receiptsRunning = false;
 };
 
 extern const NotifierProviderFamily<QLSecureMessagingContentState, QString> QLSecureMessagingContentStateFamily;

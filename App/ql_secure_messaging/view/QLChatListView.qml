@@ -91,8 +91,8 @@ Rectangle {
                 boundsBehavior: Flickable.DragOverBounds
                 delegate: QLChatListRow {
                     width: chatList.width
-                    channel: modelData.channel
-                    contextString: modelData.contextString
+                    channel: model.channel
+                    contextString: model.contextString
                     showDivider: index > 0
                     onTapped: pageState.openChat(index)
                 }

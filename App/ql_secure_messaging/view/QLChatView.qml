@@ -288,8 +288,13 @@ Item {
                                 font.family: root.theme.font("labelMedium").family
                                 font.pixelSize: root.theme.font("labelMedium").pixelSize
                                 font.underline: true
-                                TapHandler {
-                                    onTapped: root.showFullText(row.fullText)
+                                // Mouse and keyboard (Tab, then Space, Return or Enter).
+                                QLTapArea {
+                                    objectName: "showMoreArea"
+                                    anchors.fill: parent
+                                    focusRadius: 4
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: root.showFullText(row.fullText)
                                 }
                             }
                         }

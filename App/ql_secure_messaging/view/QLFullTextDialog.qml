@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Quillorane.UiToolkit
 import Quillorane.Localization
 import Quillorane.SecureMessaging.L10n
@@ -20,8 +21,9 @@ Rectangle {
     LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
     LayoutMirroring.childrenInherit: true
 
-    width: 520
-    height: 560
+    // At most 520 × 560, and 16 px inside the window on each side (the window may be narrower).
+    width: Window.width > 0 ? Math.min(520, Window.width - 32) : 520
+    height: Window.height > 0 ? Math.min(560, Window.height - 32) : 560
     radius: 24
     color: root.theme.colors.dialogBackground
 

@@ -15,6 +15,8 @@
 #include "ql_secure_messaging/view/ql_chat_list_navigation.h"
 #include "ql_ui_toolkit/busy_action.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace ql::sm {
@@ -23,12 +25,11 @@ namespace {
 
 const QString kChatListBadgeTag = u"QLChatListBadge"_s;
 
-QVariantMap chatListRowMap(const QLConversation& conversation)
+/// Whether a row shows the same (its roles are equal).
+bool sameRow(const QLConversation& a, const QLConversation& b)
 {
-    return {{u"channel"_s, conversation.dto.channel},
-            {u"contextString"_s, conversation.dto.contextString},
-            {u"channelName"_s, conversation.dto.channelName},
-            {u"chatType"_s, int(conversation.dto.chatType)}};
+    return a.dto.channel == b.dto.channel && a.dto.contextString == b.dto.contextString
+        && a.dto.channelName == b.dto.channelName && a.dto.chatType == b.dto.chatType;
 }
 
 std::shared_ptr<const QLChatL10n> chatListTexts(ProviderContainer& container)
@@ -106,6 +107,107 @@ QLocale chatScreensLocale()
     return QLocale(Localization::current().localeName());
 }
 
+// --- the rows ---
+
+int QLChatListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_chats.size());
+}
+
+QVariant QLChatListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_chats.size())
+        return {};
+    const rest::QLChatInfoDto& chat = m_chats[index.row()].dto;
+    switch (role) {
+    case ChannelRole:
+        return chat.channel;
+    case ContextStringRole:
+        return chat.contextString;
+    case ChannelNameRole:
+        return chat.channelName;
+    case ChatTypeRole:
+        return int(chat.chatType);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> QLChatListModel::roleNames() const
+{
+    return {{ChannelRole, "channel"},
+            {ContextStringRole, "contextString"},
+            {ChannelNameRole, "channelName"},
+            {ChatTypeRole, "chatType"}};
+}
+
+void QLChatListModel::update(const QList<QLConversation>& listed)
+{
+    // Rows are told apart by channel; a channel listed twice shows once.
+    QList<QLConversation> next;
+    QSet<QString> nextChannels;
+    for (const QLConversation& chat : listed) {
+        if (!nextChannels.contains(chat.dto.channel)) {
+            nextChannels.insert(chat.dto.channel);
+            next.append(chat);
+        }
+    }
+    const qsizetype countBefore = m_chats.size();
+
+    // Rows that are gone, in runs from the bottom.
+    for (qsizetype end = m_chats.size(); end > 0;) {
+        if (nextChannels.contains(m_chats[end - 1].dto.channel)) {
+            --end;
+            continue;
+        }
+        qsizetype first = end - 1;
+        while (first > 0 && !nextChannels.contains(m_chats[first - 1].dto.channel))
+            --first;
+        beginRemoveRows({}, int(first), int(end - 1));
+        m_chats.remove(first, end - first);
+        endRemoveRows();
+        end = first;
+    }
+    QSet<QString> held;
+    for (const QLConversation& chat : std::as_const(m_chats))
+        held.insert(chat.dto.channel);
+
+    // Then row by row: kept in place (changed when it shows something else), moved up, or new.
+    for (qsizetype at = 0; at < next.size();) {
+        const QLConversation& wanted = next[at];
+        if (at < m_chats.size() && m_chats[at].dto.channel == wanted.dto.channel) {
+            const bool changed = !sameRow(m_chats[at], wanted);
+            m_chats[at] = wanted;
+            if (changed)
+                Q_EMIT dataChanged(index(int(at)), index(int(at)));
+            ++at;
+            continue;
+        }
+        if (!held.contains(wanted.dto.channel)) {
+            qsizetype end = at + 1;
+            while (end < next.size() && !held.contains(next[end].dto.channel))
+                ++end;
+            beginInsertRows({}, int(at), int(end - 1));
+            for (qsizetype i = at; i < end; ++i) {
+                m_chats.insert(i, next[i]);
+                held.insert(next[i].dto.channel);
+            }
+            endInsertRows();
+            at = end;
+            continue;
+        }
+        qsizetype from = at + 1;
+        while (m_chats[from].dto.channel != wanted.dto.channel)
+            ++from;
+        beginMoveRows({}, int(from), int(from), {}, int(at));
+        QLConversation moved = m_chats.takeAt(from);
+        m_chats.insert(at, std::move(moved));
+        endMoveRows();
+    }
+    if (m_chats.size() != countBefore)
+        Q_EMIT countChanged();
+}
+
 // --- the page ---
 
 QLChatListViewState::QLChatListViewState(QObject* parent) : QLChatListViewState(qmlProviderContainer(), parent) {}
@@ -136,15 +238,20 @@ void QLChatListViewState::listen()
 
 void QLChatListViewState::show(const AsyncValue<QList<QLConversation>>& state)
 {
-    m_loading = state.isLoading();
-    m_failed = state.hasError();
-    m_errorKind = asyncViewState(state).errorKind;
-    m_errorText = m_failed ? QString::fromStdString(describe(state.error())) : QString();
-    if (!m_loading)
+    const bool loading = state.isLoading();
+    const bool failed = state.hasError();
+    const QString errorKind = asyncViewState(state).errorKind;
+    const QString errorText = failed ? QString::fromStdString(describe(state.error())) : QString();
+    if (!loading)
         m_conversations = state.hasValue() ? state.value() : QList<QLConversation>();
-    m_rows.clear();
-    for (const QLConversation& conversation : std::as_const(m_conversations))
-        m_rows.append(chatListRowMap(conversation));
+    m_rows->update(m_conversations);
+    // A reordered list (a chat's newest message) changes rows only.
+    if (loading == m_loading && failed == m_failed && errorKind == m_errorKind && errorText == m_errorText)
+        return;
+    m_loading = loading;
+    m_failed = failed;
+    m_errorKind = errorKind;
+    m_errorText = errorText;
     Q_EMIT chatsChanged();
 }
 
@@ -182,9 +289,9 @@ void QLChatListViewState::retry(const QJSValue& done)
 
 void QLChatListViewState::openChat(int index)
 {
-    if (!m_container || index < 0 || index >= m_conversations.size())
+    if (!m_container || index < 0 || index >= m_rows->count())
         return;
-    spawn(chatListOpenChat(m_container->read(screenRefProvider), m_organizationId, m_conversations.at(index)));
+    spawn(chatListOpenChat(m_container->read(screenRefProvider), m_organizationId, m_rows->chats().at(index)));
 }
 
 void QLChatListViewState::openNewChat()

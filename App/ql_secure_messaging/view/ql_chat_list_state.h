@@ -10,6 +10,7 @@
 #include "ql_secure_messaging/state/ql_chat_state.h"
 #include "ql_secure_messaging/state/ql_participants_state.h"
 
+#include <QAbstractListModel>
 #include <QDateTime>
 #include <QJSValue>
 #include <QLocale>
@@ -67,8 +68,40 @@ QLocale chatScreensLocale();
 
 // --- the page ---
 
-/// The chat list page: the shown chats (each row a map of "channel", "contextString", "channelName",
-/// "chatType"), the selected segment (0 chats, 1 incidents), loading and failure (as `QLDefaultWhen`
+/// The chat list's rows: one per shown chat, with the roles "channel", "contextString", "channelName" and
+/// "chatType". A new list changes it by rows (removed, moved, inserted, changed), never by a reset, so the
+/// view keeps the rows that stay.
+class QLChatListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        ChannelRole = Qt::UserRole + 1,
+        ContextStringRole,
+        ChannelNameRole,
+        ChatTypeRole,
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    int count() const { return int(m_chats.size()); }
+    const QList<QLConversation>& chats() const { return m_chats; }
+
+    /// Brings the rows to `next` (a chat twice in it is shown once).
+    void update(const QList<QLConversation>& next);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    QList<QLConversation> m_chats;
+};
+
+/// The chat list page: the shown chats (`QLChatListModel`), the selected segment (0 chats, 1 incidents), loading and failure (as `QLDefaultWhen`
 /// takes them), and the page's actions.
 class QLChatListViewState : public QObject {
     Q_OBJECT
@@ -78,7 +111,7 @@ class QLChatListViewState : public QObject {
     Q_PROPERTY(bool failed READ failed NOTIFY chatsChanged)
     Q_PROPERTY(QString errorKind READ errorKind NOTIFY chatsChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY chatsChanged)
-    Q_PROPERTY(QVariantList chats READ chats NOTIFY chatsChanged)
+    Q_PROPERTY(QAbstractItemModel* chats READ chats CONSTANT)
     Q_PROPERTY(int selectedSegment READ selectedSegment NOTIFY selectedSegmentChanged)
     Q_PROPERTY(QString memberId READ memberId NOTIFY memberIdChanged)
 
@@ -94,7 +127,7 @@ public:
     /// "noConnectivity" or "tryAgain" while failed (the error content to show), else empty.
     QString errorKind() const { return m_errorKind; }
     QString errorText() const { return m_errorText; }
-    QVariantList chats() const { return m_rows; }
+    QLChatListModel* chats() const { return m_rows.get(); }
     int selectedSegment() const { return m_selectedSegment; }
     QString memberId() const { return m_memberId; }
     const QList<QLConversation>& conversations() const { return m_conversations; }
@@ -125,7 +158,7 @@ private:
     ProviderContainer* m_container = nullptr;
     QString m_organizationId;
     QList<QLConversation> m_conversations;
-    QVariantList m_rows;
+    std::unique_ptr<QLChatListModel> m_rows = std::make_unique<QLChatListModel>();
     bool m_loading = true;
     bool m_failed = false;
     QString m_errorKind;

@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -62,11 +64,14 @@ QLMarkReadEffect::QLMarkReadEffect(ProviderContainer& container, QString channel
     m_userSubscription = m_container.listen(
         qlChatUserProvider,
         [this](const auto&, const ChatUser& user) {
+            if (user.id != m_userId)
+                m_sent.clear();
             m_userId = user.id;
             changed();
         },
         false);
     m_userId = m_container.read(qlChatUserProvider).id;
+    m_alive->effect = this;
     m_unreadSubscription = m_container.listen(
         QLUnreadMessageStateFamily(m_contextString),
         [this](const auto&, const AsyncValue<QSet<QString>>& next) {
@@ -86,6 +91,7 @@ QLMarkReadEffect::QLMarkReadEffect(ProviderContainer& container, QString channel
 QLMarkReadEffect::~QLMarkReadEffect()
 {
     m_alive->alive = false;
+    m_alive->effect = nullptr;
 }
 
 void QLMarkReadEffect::setWindowShown(bool shown)
@@ -100,31 +106,54 @@ void QLMarkReadEffect::changed()
 {
     if (!m_shown)
         return;
-    const std::pair<QString, QSet<QString>> keys {m_userId, m_unread};
+    // One read receipt at a time: what arrives meanwhile goes in the next one (a flood of messages
+    // into an open chat makes a few receipts, not one per message with every unread id).
+    if (m_alive->running) {
+        m_alive->pending = true;
+        return;
+    }
+    const QSet<QString> ids = QSet<QString>(m_unread).subtract(m_sent);
+    const std::pair<QString, QSet<QString>> keys {m_userId, ids};
     if (m_ranFor == keys)
         return;
     m_ranFor = keys;
-    if (m_userId.isEmpty() || m_unread.isEmpty())
+    if (m_userId.isEmpty() || ids.isEmpty())
         return;
-    spawn(markRead(m_container.read(screenRefProvider), m_channel, m_contextString, m_userId, m_unread, m_alive));
+    m_alive->running = true;
+    m_alive->pending = false;
+    spawn(markRead(m_container.read(screenRefProvider), m_channel, m_contextString, m_userId, ids, m_alive));
+}
+
+void QLMarkReadEffect::runEnded(const QSet<QString>& ids, bool sent)
+{
+    m_alive->running = false;
+    if (sent)
+        m_sent.unite(ids);
+    // A failed receipt is not sent again for the same ids; a change that came meanwhile runs.
+    if (std::exchange(m_alive->pending, false))
+        changed();
 }
 
 QCoro::Task<void> QLMarkReadEffect::markRead(Ref ref, QString channel, QString contextString, QString userId,
                                              QSet<QString> ids, std::shared_ptr<Alive> alive)
 {
+    bool sent = false;
     try {
         Log::d(kConversationViewTag, u"Trying to mark messages as read: "_s + conversationIdSetText(ids));
         QStringList list(ids.begin(), ids.end());
         std::sort(list.begin(), list.end());
         co_await ref.read(qlPubNubServiceProvider)->sendReadReceipt(channel, list, userId);
-        if (!alive->alive)
-            co_return;
-        ref.notifier(qLAllUnreadMessageStateProvider)->removeUnreadFromChannel(contextString, ids);
-        ref.invalidate(QLUnreadMessageStateFamily(contextString));
+        sent = true;
+        if (alive->alive) {
+            ref.notifier(qLAllUnreadMessageStateProvider)->removeUnreadFromChannel(contextString, ids);
+            ref.invalidate(QLUnreadMessageStateFamily(contextString));
+        }
     } catch (...) {
         Log::e(kConversationViewTag, u"markRead error. MessageIds: "_s + conversationIdSetText(ids),
                std::current_exception());
     }
+    if (alive->alive && alive->effect)
+        alive->effect->runEnded(ids, sent);
 }
 
 } // namespace ql::sm

@@ -39,8 +39,14 @@ public:
 private:
     struct Alive {
         bool alive = true;
+        /// A read receipt is under way; changes meanwhile wait for its end (`pending`).
+        bool running = false;
+        bool pending = false;
+        QLMarkReadEffect* effect = nullptr;
     };
     void changed();
+    /// A run ended: its ids are sent when `sent`; the changes that waited get their run.
+    void runEnded(const QSet<QString>& ids, bool sent);
     static QCoro::Task<void> markRead(Ref ref, QString channel, QString contextString, QString userId,
                                       QSet<QString> ids, std::shared_ptr<Alive> alive);
 
@@ -50,6 +56,8 @@ private:
     bool m_shown = true;
     QString m_userId;
     QSet<QString> m_unread;
+    /// The ids this member's read receipts carried already: a later run sends only the others.
+    QSet<QString> m_sent;
     /// The keys of the last run; a run happens once per keys.
     std::optional<std::pair<QString, QSet<QString>>> m_ranFor;
     std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();

@@ -181,34 +181,15 @@ QVariant QLConversationMessagesModel::data(const QModelIndex& index, int role) c
     if (role < DateHeaderRole || !index.isValid())
         return QIdentityProxyModel::data(index, role);
     const int row = index.row();
-    const auto messageOf = [this](int at) {
-        ChatViewMessage message;
-        const QModelIndex source = m_source->index(at, 0);
-        message.kind = source.data(QLChatMessageListModel::KindRole).toString() == u"text"_s
-            ? ChatViewMessageKind::text
-            : ChatViewMessageKind::system;
-        message.author.id = source.data(QLChatMessageListModel::AuthorIdRole).toString();
-        const QVariant first = source.data(QLChatMessageListModel::AuthorFirstNameRole);
-        const QVariant last = source.data(QLChatMessageListModel::AuthorLastNameRole);
-        if (!first.isNull())
-            message.author.firstName = first.toString();
-        if (!last.isNull())
-            message.author.lastName = last.toString();
-        const QVariant active = source.data(QLChatMessageListModel::AuthorActiveRole);
-        if (!active.isNull())
-            message.author.metadata.isActive = active.toBool();
-        message.createdAt = source.data(QLChatMessageListModel::CreatedAtRole).toLongLong();
-        message.id = source.data(QLChatMessageListModel::MessageIdRole).toString();
-        message.metadata = source.data(QLChatMessageListModel::MetadataRole).toMap();
-        return message;
-    };
-    const ChatViewMessage message = messageOf(row);
+    // The rows' messages, read once from the source (not rebuilt from its roles).
+    const auto messageOf = [this](int at) -> const ChatViewMessage& { return m_source->messageAt(at); };
+    const ChatViewMessage& message = messageOf(row);
     const bool own = message.kind == ChatViewMessageKind::text && isMember(message.author.id, m_member);
     switch (Role(role)) {
     case DateHeaderRole: {
         if (row + 1 >= rowCount() || message.createdAt == 0)
             return QString();
-        const ChatViewMessage older = messageOf(row + 1);
+        const ChatViewMessage& older = messageOf(row + 1);
         if (older.createdAt == 0 || !needsDateHeader(older.createdAt, message.createdAt))
             return QString();
         const QDateTime now = m_now.isValid() ? m_now : m_container.read(clockProvider)->now();
@@ -316,7 +297,15 @@ void QLConversationViewState::start()
     m_subscriptions.push_back(container.listen(QLSecureMessagingUsersStateFamily(m_channel), changedNow));
     m_subscriptions.push_back(container.listen(QLSecureMessagingTypingStateFamily(m_channel), changedNow));
     m_subscriptions.push_back(container.listen(QlConversationHasBeenClosedStateFamily(m_channel), changedNow));
-    m_subscriptions.push_back(container.listen(QLSecureMessagingContentStateFamily(m_channel), changedNow));
+    // A new message changes the rows (the model follows it), not the screen's other values: only the
+    // fetching placeholder coming or going does.
+    m_subscriptions.push_back(container.listen(QLSecureMessagingContentStateFamily(m_channel),
+                                               [this](const auto&, const QList<ChatViewMessage>& messages) {
+                                                   const bool fetching = messages.size() == 1
+                                                       && isHistoryPlaceholder(messages.first());
+                                                   if (fetching != m_fetchingHistory)
+                                                       refresh();
+                                               }));
     m_subscriptions.push_back(container.listen(qlChatUserProvider, changedNow));
     m_messages = std::make_unique<QLConversationMessagesModel>(container, m_channel);
     QQmlEngine::setObjectOwnership(m_messages.get(), QQmlEngine::CppOwnership);
