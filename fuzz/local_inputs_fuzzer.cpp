@@ -1,6 +1,7 @@
 // The program's readers of local files and links that others may have written, one per kind byte (the
 // input's first byte): the preferences file, the user-defaults file, the managed-values file (overlaid
-// on a fixed user file), the background parameters kept in the preferences, and incoming app links.
+// on a fixed user file), the background parameters kept in the preferences, incoming app links, and the
+// keychain store's index entry (any other program of the member's session may write the keychain).
 // Files are written to a private temporary folder and read as the program reads them. A reader either
 // gives its result or fails with one of its own failures (ql::Error, ql::Exception); anything else, or a
 // crash, is a finding.
@@ -10,6 +11,7 @@
 #include "kernel/errors.h"
 #include "platform/app_links/app_link.h"
 #include "platform/preferences/preferences.h"
+#include "platform/secure_store/keychain_index.h"
 #include "ql_macos_userdefaults_standard/user_defaults_store.h"
 #include "utils/background_parameters.h"
 
@@ -25,7 +27,7 @@ namespace {
 
 using ql::fuzz::finding;
 
-enum Kind : std::uint8_t { preferencesFile, userDefaultsFile, managedFile, backgroundParameters, appLink, kindCount };
+enum Kind : std::uint8_t { preferencesFile, userDefaultsFile, managedFile, backgroundParameters, appLink, keychainIndex, kindCount };
 
 const QString& folder()
 {
@@ -98,6 +100,22 @@ void readLink(QByteArrayView bytes)
     (void)ql::platform::encodeUriComponent(link->text());
 }
 
+// The index as the keychain store reads it: sorted, no duplicates, never the index's own key, and what
+// the store writes back reads as the same list.
+void readKeychainIndexText(QByteArrayView bytes)
+{
+    const QString indexKey = QStringLiteral("ql_secure_store_index");
+    const QStringList keys = ql::readKeychainIndex(QString::fromUtf8(bytes), indexKey);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys[i] == indexKey)
+            finding("the keychain index lists itself");
+        if (i > 0 && !(keys[i - 1] < keys[i]))
+            finding("the keychain index is not sorted or has a duplicate");
+    }
+    if (ql::readKeychainIndex(ql::writeKeychainIndex(keys), indexKey) != keys)
+        finding("the keychain index did not read its own text back");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -131,6 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case appLink:
         readLink(body);
+        break;
+    case keychainIndex:
+        readKeychainIndexText(body);
         break;
     case kindCount:
         break;

@@ -154,7 +154,7 @@ void QLLocalStorage::installKey(const QString& keyText)
 {
     Log::registerSecret(keyText);
     QByteArray key = decodeKey(keyText);
-    auto cipher = std::make_shared<const BoxCipher>(key, m_ivSource);
+    auto cipher = std::make_shared<const BoxCipher>(key);
     key.fill(0);
     m_cipher = std::move(cipher);
 }

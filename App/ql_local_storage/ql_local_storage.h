@@ -59,8 +59,6 @@ public:
     void registerAdapter(std::shared_ptr<const BoxAdapter> adapter);
 
     BoxStore& boxStore() { return m_boxStore; }
-    /// The vectors of the ciphers made from now on (tests give fixed ones).
-    void setIvSource(BoxCipher::IvSource source) { m_ivSource = std::move(source); }
 
 private:
     // As the public one; the failure that made the store unusable goes to `failure` when given.
@@ -70,7 +68,6 @@ private:
 
     std::shared_ptr<SecureStore> m_secureStore;
     std::shared_ptr<const BoxCipher> m_cipher;
-    BoxCipher::IvSource m_ivSource;
     BoxStore m_boxStore;
 };
 

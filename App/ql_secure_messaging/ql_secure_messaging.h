@@ -109,8 +109,6 @@ public:
     /// Leaves the chat: server first, then (when cached) unsubscribe, push channel removed, chat deleted.
     QCoro::Task<qint64> leaveChat(QString contextString);
     QCoro::Task<QList<rest::QLMessageReceiptDto>> getMessageReceipts(QString messageId);
-    /// The cached incident chat "ibc_<id>", else joined under `title`.
-    QCoro::Task<QLConversation> getIncidentChatInfo(QString incidentId, QString title);
     /// Marks an incident chat closed (stored) when its incident has a closed date.
     QCoro::Task<void> getIncidentDetailForConversation(QLConversation conversation);
 
@@ -133,7 +131,6 @@ public:
 
 private:
     QCoro::Task<void> runInitialize();
-    QCoro::Task<QList<QLConversation>> fetchAllChats();
 
     Ref m_ref;
     std::shared_ptr<QLSecureMessagingCache> m_cache;

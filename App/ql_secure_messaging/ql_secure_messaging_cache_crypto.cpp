@@ -5,14 +5,11 @@
 #include "kernel/json/json.h"
 #include "kernel/providers/provider_container.h"
 #include "platform/secure_store/secure_store.h"
-#include "ql_rest_api/ql_log.h"
+#include "ql_secure_messaging/crypto/ql_sealed_payload.h"
 #include "ql_secure_messaging/crypto/ql_sm_utils.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
 
 #include <nlohmann/json.hpp>
-
-#include <QStringDecoder>
-#include <QUuid>
 
 #include <sodium.h>
 
@@ -24,38 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace ql::sm {
 
-using rest::Log;
-
 namespace {
-
-/// Cuts one text member of a received record to the bound, logging what was cut (never the text).
-void boundText(std::optional<QString>& text, const char* member, const QLPubNubMessage& record, const QString& channel)
-{
-    const qsizetype limit = QLSecureMessagingCache::kMaxRecordText;
-    if (!text || text->size() <= limit)
-        return;
-    const qsizetype was = text->size();
-    qsizetype end = limit;
-    if (text->at(end - 1).isHighSurrogate())
-        --end;
-    text->truncate(end);
-    Log::w(QLSecureMessagingCache::logTag(),
-           u"Cut the %1 of a %2 record on %3 from %4 to %5 characters"_s.arg(QString::fromLatin1(member),
-                                                                          wireValue(record.type), channel)
-               .arg(was)
-               .arg(end));
-}
-
-/// A received record with its texts bounded: what one record can cost the screens that show it.
-QLPubNubMessage boundRecord(QLPubNubMessage record, const QString& channel)
-{
-    boundText(record.content, "content", record, channel);
-    boundText(record.newName, "newName", record, channel);
-    boundText(record.oldName, "oldName", record, channel);
-    boundText(record.awayMessage, "awayMessage", record, channel);
-    boundText(record.preview, "preview", record, channel);
-    return record;
-}
 
 QLKeyPair readStoredKeyPair(QString& stored)
 {
@@ -86,80 +52,6 @@ QLKeyPair readStoredKeyPair(QString& stored)
     QLKeyPair pair {*publicKey, GuardedBytes::copyOf(*secret)};
     wipe(*secret);
     return pair;
-}
-
-// An object member's standard Base64 text, decoded strictly; none when it is missing or not such text.
-std::optional<QByteArray> decodedMember(const json::Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    const auto& text = it->get_ref<const std::string&>();
-    return decodeBase64Strict(QByteArrayView(text.data(), qsizetype(text.size())));
-}
-
-// A sealed payload on its way to a record: its decoded box and nonce, then the opened bytes (wiped
-// with the object).
-struct Opening {
-    struct Parts {
-        QByteArray sealed;
-        QByteArray nonce;
-    };
-    std::optional<Parts> parts;
-    std::exception_ptr failure;
-    QByteArray plain;
-    bool opened = false;
-
-    Opening() = default;
-    Opening(const Opening&) = delete;
-    Opening& operator=(const Opening&) = delete;
-    ~Opening() { wipe(plain); }
-
-    void open(const unsigned char* key)
-    {
-        plain.resize(parts->sealed.size() - qsizetype(crypto_secretbox_MACBYTES));
-        opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
-                                            reinterpret_cast<const unsigned char*>(parts->sealed.constData()),
-                                            quint64(parts->sealed.size()),
-                                            reinterpret_cast<const unsigned char*>(parts->nonce.constData()), key)
-            == 0;
-    }
-};
-
-// The box and nonce of a sealed payload, checked before any key is looked up.
-Opening::Parts sealedParts(const json::Json& payload)
-{
-    auto sealed = decodedMember(payload, "ciphertext");
-    auto nonce = decodedMember(payload, "nonce");
-    if (!sealed || !nonce)
-        throw FormatException("The message's ciphertext or nonce is not Base64");
-    if (nonce->size() != crypto_secretbox_NONCEBYTES || sealed->size() < qsizetype(crypto_secretbox_MACBYTES))
-        throw FormatException("The message's ciphertext or nonce has a wrong length");
-    return {std::move(*sealed), std::move(*nonce)};
-}
-
-// A plain payload as a record: a new id when it has none, "AWAY" read as "AWAY_MESSAGE".
-json::Json plainRecord(json::Json record)
-{
-    if (record.is_object()) {
-        if (!record.contains("id"))
-            record["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-        const auto type = record.find("type");
-        if (type != record.end() && type->is_string() && type->get_ref<const std::string&>() == "AWAY")
-            *type = "AWAY_MESSAGE";
-    }
-    return record;
-}
-
-// Opened bytes as JSON; a failure names no part of them (the parser also refuses bytes that are not UTF-8).
-json::Json parseOpened(QByteArray& plain)
-{
-    // Read with the bounded reader: another member's payload may nest without end.
-    std::optional<json::Json> record = json::tryParse(plain);
-    wipe(plain);
-    if (!record)
-        throw FormatException("The opened message is not JSON text");
-    return std::move(*record);
 }
 
 // {"publicKey":"…","secretKey":"…"}, built in a buffer that is wiped once it has been written.
@@ -337,12 +229,12 @@ QCoro::Task<QList<QLPubNubMessage>> QLSecureMessagingCache::decryptEnvelopes(QLi
         co_await awaitSodium();
 
     // Each payload's failure is kept and passed on in page order, as reading one after the other would.
-    std::vector<Opening> openings(size_t(messages.size()));
+    std::vector<SealedOpening> openings(size_t(messages.size()));
     bool anySealed = false;
     for (qsizetype i = 0; i < messages.size(); ++i) {
         if (!isEncryptedPayload(messages[i].payload))
             continue;
-        Opening& opening = openings[size_t(i)];
+        SealedOpening& opening = openings[size_t(i)];
         try {
             opening.parts = sealedParts(messages[i].payload);
             anySealed = true;
@@ -361,14 +253,14 @@ QCoro::Task<QList<QLPubNubMessage>> QLSecureMessagingCache::decryptEnvelopes(QLi
             }
         }
         if (keyFailure) {
-            for (Opening& opening : openings) {
+            for (SealedOpening& opening : openings) {
                 if (opening.parts)
                     opening.failure = keyFailure;
             }
         } else {
             // One readable window for the whole batch, holding only the box openings.
             key->read([&](const unsigned char* secret) {
-                for (Opening& opening : openings) {
+                for (SealedOpening& opening : openings) {
                     if (opening.parts)
                         opening.open(secret);
                 }
@@ -379,23 +271,10 @@ QCoro::Task<QList<QLPubNubMessage>> QLSecureMessagingCache::decryptEnvelopes(QLi
     QList<QLPubNubMessage> records;
     records.reserve(messages.size());
     for (qsizetype i = 0; i < messages.size(); ++i) {
-        Opening& opening = openings[size_t(i)];
+        SealedOpening& opening = openings[size_t(i)];
         if (opening.failure)
             std::rethrow_exception(opening.failure);
-        json::Json record;
-        if (!opening.parts) {
-            record = plainRecord(std::move(messages[i].payload));
-        } else {
-            if (!opening.opened)
-                throw FormatException("The message does not open with the key of " + channel.toStdString());
-            record = parseOpened(opening.plain);
-        }
-        try {
-            records.append(boundRecord(QLPubNubMessage::fromJson(record), channel));
-        } catch (...) {
-            Log::e(logTag(), u"decryptError"_s, std::current_exception());
-            throw;
-        }
+        records.append(receivedRecord(opening, std::move(messages[i].payload), channel));
     }
     co_return records;
 }
@@ -408,22 +287,7 @@ QCoro::Task<std::optional<QString>> QLSecureMessagingCache::decryptOrgValue(Base
     if (!m_device || !m_device->pubNub || !nonceText || !value)
         co_return std::nullopt;
     const std::shared_ptr<GuardedBytes> key = co_await getSymmetricSecureKey(m_device->pubNub->channel);
-    auto sealed = decodeBase64Strict(*value);
-    auto nonce = decodeBase64Strict(*nonceText);
-    if (!sealed || !nonce || nonce->size() != crypto_secretbox_NONCEBYTES
-        || sealed->size() < qsizetype(crypto_secretbox_MACBYTES))
-        throw FormatException("The organisation value or its nonce is not valid");
-    Opening opening;
-    opening.parts = Opening::Parts {std::move(*sealed), std::move(*nonce)};
-    key->read([&](const unsigned char* secret) { opening.open(secret); });
-    if (!opening.opened)
-        throw FormatException("The organisation value does not open");
-    const QByteArray& plain = opening.plain;
-    // Valid UTF-8 reads as UTF-8; anything else one character per byte.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(plain);
-    if (decoder.hasError())
-        text = toStringFromCharCodes(plain);
+    QString text = openOrganizationValue(*value, *nonceText, *key);
     co_return text;
 }
 

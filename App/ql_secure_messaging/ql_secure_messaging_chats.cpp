@@ -442,15 +442,6 @@ QCoro::Task<QList<rest::QLMessageReceiptDto>> QLSecureMessaging::getMessageRecei
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<QLConversation> QLSecureMessaging::getIncidentChatInfo(QString incidentId, QString title)
-{
-    const QString contextString = u"ibc_"_s + incidentId;
-    if (const auto cached = m_cache->getConversationByContextString(contextString))
-        co_return QLConversation(*cached);
-    const QLJoinResult joined = co_await joinChat(title, contextString);
-    co_return joined.conversation;
-}
-
 QCoro::Task<void> QLSecureMessaging::getIncidentDetailForConversation(QLConversation conversation)
 {
     const QString incidentId = conversation.incidentId();

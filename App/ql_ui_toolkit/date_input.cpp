@@ -38,16 +38,6 @@ QString datePatternText(DatePattern pattern)
     return {};
 }
 
-QString dateSeparatorTypeText(DateSeparatorType)
-{
-    return u"DateSeparatorType.hypens"_s;
-}
-
-QString dateYearTypeText(DateYearType)
-{
-    return u"DateYearType.long"_s;
-}
-
 DatePattern getDatePattern(const QString& pattern)
 {
     if (pattern.isEmpty())

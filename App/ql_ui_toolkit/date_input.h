@@ -18,8 +18,6 @@ enum class DateYearType { long_ };
 
 /// "DatePattern.dMy" and so on.
 QString datePatternText(DatePattern pattern);
-QString dateSeparatorTypeText(DateSeparatorType type);
-QString dateYearTypeText(DateYearType type);
 
 /// The pattern of a short date pattern text ("M/d/y" gives Mdy); an empty text gives dMy.
 DatePattern getDatePattern(const QString& pattern);

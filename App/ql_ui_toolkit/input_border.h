@@ -48,8 +48,6 @@ public:
 
     const BorderSide& side() const { return m_border.side; }
     const BorderRadii& radius() const { return m_border.radius; }
-    /// Always false: the field lays its label out as for an underline border.
-    bool isOutline() const { return false; }
 
     /// The lines the border strokes on `rect` (empty when the side's style is none).
     QPainterPath path(const QRectF& rect) const;

@@ -86,7 +86,6 @@ public:
     ~AppRouter() override;
 
     void setRedirect(Redirect redirect) { m_redirect = std::move(redirect); }
-    void setRedirectLimit(int limit) { m_redirectLimit = limit; }
     /// Observers are not owned; remove them before they go.
     void addObserver(RouterObserver* observer);
     void removeObserver(RouterObserver* observer);

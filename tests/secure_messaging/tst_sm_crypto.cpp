@@ -2,6 +2,7 @@
 // message records sealed and opened, interoperability with PyNaCl, and the failures that change nothing.
 
 #include "kit/file_bytes.h"
+#include "ql_secure_messaging/crypto/ql_sealed_payload.h"
 #include "ql_secure_messaging/crypto/ql_sm_utils.h"
 #include "sm_fixture.h"
 
@@ -483,6 +484,66 @@ private slots:
         QVERIFY(runToEnd(cache->decryptOrgValue(invitationWithoutDevice, b64(QByteArray(40, 'x'))))->failure);
     }
 
+    // The checks of a sealed payload and of an organisation value, with the key given: Base64, lengths,
+    // the box, the opened text. The same two texts go in as a chat payload and as an organisation value.
+    void sealedTextsAreCheckedBeforeOpening_data()
+    {
+        QTest::addColumn<QString>("ciphertext");
+        QTest::addColumn<QString>("nonce");
+        QTest::addColumn<QString>("recordFailure");
+        QTest::addColumn<QString>("valueFailure");
+        const QByteArray nonce(crypto_secretbox_NONCEBYTES, 'n');
+        const QByteArray record = R"({"id":"m","contactId":1,"type":"TEXT","content":"hi"})";
+        const QString sealed = b64(sealFixed(record, nonce));
+        QTest::newRow("opens") << sealed << b64(nonce) << QString() << QString();
+        QTest::newRow("box not Base64") << u"not base64!"_s << b64(nonce) << u"not Base64"_s << u"not valid"_s;
+        QTest::newRow("box URL-safe Base64") << QString::fromLatin1(sealFixed(QByteArray(60, '\xfb'), nonce).toBase64(QByteArray::Base64UrlEncoding))
+                                             << b64(nonce) << u"not Base64"_s << u"not valid"_s;
+        QTest::newRow("nonce without padding") << sealed << b64(nonce).chopped(1) << u"not Base64"_s << u"not valid"_s;
+        QTest::newRow("nonce of 23 bytes") << sealed << b64(nonce.first(23)) << u"wrong length"_s << u"not valid"_s;
+        QTest::newRow("nonce of 25 bytes") << sealed << b64(nonce + 'n') << u"wrong length"_s << u"not valid"_s;
+        QTest::newRow("box shorter than its tag") << b64(QByteArray(crypto_secretbox_MACBYTES - 1, 'x')) << b64(nonce)
+                                                  << u"wrong length"_s << u"not valid"_s;
+        QTest::newRow("empty box") << QString() << b64(nonce) << u"wrong length"_s << u"not valid"_s;
+        QTest::newRow("only a tag, empty text") << b64(sealFixed({}, nonce)) << b64(nonce) << u"not JSON"_s << QString();
+        QByteArray flipped = sealFixed(record, nonce);
+        flipped[20] = char(flipped[20] ^ 1);
+        QTest::newRow("a flipped byte") << b64(flipped) << b64(nonce) << u"does not open"_s << u"does not open"_s;
+        QTest::newRow("another nonce") << sealed << b64(QByteArray(crypto_secretbox_NONCEBYTES, 'm')) << u"does not open"_s
+                                       << u"does not open"_s;
+        QTest::newRow("opens to no record") << b64(sealFixed(R"({"id":"m","contactId":1,"type":"NOPE"})", nonce)) << b64(nonce)
+                                            << u"NOPE"_s << QString();
+        QTest::newRow("opens to no JSON") << b64(sealFixed("private words", nonce)) << b64(nonce) << u"not JSON"_s << QString();
+    }
+
+    void sealedTextsAreCheckedBeforeOpening()
+    {
+        QFETCH(QString, ciphertext);
+        QFETCH(QString, nonce);
+        QFETCH(QString, recordFailure);
+        QFETCH(QString, valueFailure);
+        QVERIFY(sodium_init() >= 0);
+        const auto key = GuardedBytes::copyOf(fixedKey());
+        const json::Json payload = {{"ciphertext", ciphertext.toStdString()}, {"nonce", nonce.toStdString()}};
+        try {
+            const QLPubNubMessage record = openReceivedPayload(payload, *key, u"ch-1"_s);
+            QVERIFY2(recordFailure.isEmpty(), qPrintable(recordFailure));
+            QCOMPARE(record.content, u"hi"_s);
+        } catch (const std::exception& e) {
+            const QString text = QString::fromUtf8(e.what());
+            QVERIFY2(!recordFailure.isEmpty() && text.contains(recordFailure), qPrintable(text));
+            QVERIFY(!text.contains(u"private"_s));
+        }
+        try {
+            const QString value = openOrganizationValue(ciphertext, nonce, *key);
+            QVERIFY2(valueFailure.isEmpty(), qPrintable(valueFailure));
+            QVERIFY(!value.isNull());
+        } catch (const std::exception& e) {
+            const QString text = QString::fromUtf8(e.what());
+            QVERIFY2(!valueFailure.isEmpty() && text.contains(valueFailure), qPrintable(text));
+        }
+    }
+
 private:
     // Signs in, loads the cache and holds a chat under a new key; that key.
     QByteArray holdChatWithNewKey(const QString& channel, const QString& contextString)
@@ -509,6 +570,18 @@ private:
                               reinterpret_cast<const unsigned char*>(nonce.constData()),
                               reinterpret_cast<const unsigned char*>(key.constData()));
         return {{"ciphertext", sealed.toBase64().toStdString()}, {"nonce", nonce.toBase64().toStdString()}};
+    }
+
+    static QByteArray fixedKey() { return QByteArray(crypto_secretbox_KEYBYTES, '\x07'); }
+
+    static QByteArray sealFixed(const QByteArray& plain, const QByteArray& nonce)
+    {
+        QByteArray sealed(plain.size() + crypto_secretbox_MACBYTES, 0);
+        crypto_secretbox_easy(reinterpret_cast<unsigned char*>(sealed.data()),
+                              reinterpret_cast<const unsigned char*>(plain.constData()), quint64(plain.size()),
+                              reinterpret_cast<const unsigned char*>(nonce.constData()),
+                              reinterpret_cast<const unsigned char*>(fixedKey().constData()));
+        return sealed;
     }
 
     void keep(const std::string& secret) { m_secrets.append(QString::fromStdString(secret)); }

@@ -2,6 +2,7 @@
 // session bus with a throwaway keyring (see CMakeLists.txt): it never touches the member's own keyring.
 #include "box_test_support.h"
 
+#include "platform/secure_store/keychain_index.h"
 #include "platform/secure_store/keychain_secure_store.h"
 #include "ql_local_storage/box_error.h"
 #include "ql_local_storage/ql_local_storage.h"
@@ -23,6 +24,8 @@ class TstKeychainSecureStore : public QObject {
 private slots:
     void initTestCase();
     void entriesAndIndex();
+    void indexText_data();
+    void indexText();
     void twoStoreObjectsListEachOthersEntries_data();
     void twoStoreObjectsListEachOthersEntries();
     void freshStart();
@@ -68,6 +71,46 @@ void TstKeychainSecureStore::entriesAndIndex()
     ql::test::run(store->deleteAll());
     QCOMPARE(ql::test::run(store->readAll()), (QMap<QString, QString>{}));
     QCOMPARE(ql::test::run(store->read(u"one"_s)), std::nullopt);
+}
+
+void TstKeychainSecureStore::indexText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("good") << u"[\"a\",\"b\"]"_s << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("unsorted, duplicates") << u"[\"c\",\"a\",\"c\",\"b\",\"a\"]"_s << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("escaped duplicate") << u"[\"b\",\"\\u0062\",\"a\"]"_s << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("lists itself") << u"[\"ql_secure_store_index\",\"a\"]"_s << QStringList{u"a"_s};
+    QTest::newRow("entries not texts") << u"[1,\"a\",null,true,{\"b\":\"c\"},[\"c\"]]"_s << QStringList{u"a"_s};
+    QTest::newRow("empty array") << u"[]"_s << QStringList{};
+    QTest::newRow("empty text") << QString() << QStringList{};
+    QTest::newRow("cut short") << u"[\"a\",\"b"_s << QStringList{};
+    QTest::newRow("text after the array") << u"[\"a\"] [\"b\"]"_s << QStringList{};
+    QTest::newRow("object") << u"{\"a\":\"b\"}"_s << QStringList{};
+    QTest::newRow("one text") << u"\"a\""_s << QStringList{};
+    QTest::newRow("not JSON") << u"a,b"_s << QStringList{};
+}
+
+// The reader alone, then the same text as the index entry of a keychain that holds a, b and c: the
+// store lists what the reader gives, and its next write leaves an index that reads back.
+void TstKeychainSecureStore::indexText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, keys);
+    const QString indexKey = ql::KeychainSecureStore::indexKey();
+    QCOMPARE(ql::readKeychainIndex(text, indexKey), keys);
+    QCOMPARE(ql::readKeychainIndex(ql::writeKeychainIndex(keys), indexKey), keys);
+
+    auto store = makeStore();
+    for (const QString& key : {u"a"_s, u"b"_s, u"c"_s})
+        ql::test::run(store->write(key, key.toUpper()));
+    ql::test::run(store->write(indexKey, text));
+    QCOMPARE(ql::test::run(store->readAll()).keys(), keys);
+    ql::test::run(store->write(u"d"_s, u"D"_s));
+    QCOMPARE(ql::test::run(store->readAll()).keys(), keys + QStringList{u"d"_s});
+    for (const QString& key : {u"a"_s, u"b"_s, u"c"_s, u"d"_s})
+        ql::test::run(store->remove(key));
+    ql::test::run(store->deleteAll());
 }
 
 void TstKeychainSecureStore::twoStoreObjectsListEachOthersEntries_data()

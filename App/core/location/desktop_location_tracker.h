@@ -45,7 +45,6 @@ public:
     /// One report of `position` in the mode of the loaded properties.
     QCoro::Task<void> sendLocation(maps::QLLatLng position);
 
-    double distanceFor(MovementRequired sensitivity) const { return m_distances.value(sensitivity); }
     bool isPolling() const { return m_polling; }
     const std::optional<TimedLocation>& lastReported() const { return m_last; }
     /// Completes when the poll under way (if any) has ended.

@@ -28,7 +28,6 @@ public:
     void post(const QString& text);
     /// The links posted before anyone listened, in order; the inbox forgets them.
     QStringList takePending();
-    bool hasListener() const { return m_listeners > 0; }
 
 signals:
     void posted(const QString& text);

@@ -10,9 +10,6 @@ QCoro::Task<void> FakePushClient::initializeApp()
 
 QCoro::Task<QString> FakePushClient::getToken()
 {
-    ++m_tokenRequests;
-    if (m_tokenFailure)
-        std::rethrow_exception(m_tokenFailure);
     m_deleted = false;
     co_return QString(m_token); // a copy: GCC 12 moves from a named member
 }

@@ -9,7 +9,7 @@
 namespace ql {
 
 /// A push client for tests: a fixed token, a chosen permission answer, counts of the calls, and
-/// failures that the token, permission and deletion requests can throw.
+/// failures that the permission and deletion requests can throw.
 class FakePushClient final : public PushClient {
 public:
     explicit FakePushClient(QString token = QStringLiteral("fake-push-token")) : m_token(std::move(token)) {}
@@ -27,8 +27,6 @@ public:
 
     /// Makes every later deletion throw `failure` (nullptr: deletions succeed again).
     void failDeletion(std::exception_ptr failure) { m_deleteFailure = std::move(failure); }
-    /// Makes every later token request throw `failure` (nullptr: requests succeed again).
-    void failToken(std::exception_ptr failure) { m_tokenFailure = std::move(failure); }
     /// The answer to later permission requests; with `failure` set they throw it instead.
     void answerPermission(PushAuthorizationStatus status, std::exception_ptr failure = nullptr)
     {
@@ -37,7 +35,6 @@ public:
     }
 
     const QString& token() const { return m_token; }
-    int tokenRequests() const { return m_tokenRequests; }
     int initializations() const { return m_initializations; }
     /// Deletions that were asked for, failed ones included.
     int deletions() const { return m_deletions; }
@@ -48,11 +45,9 @@ public:
 private:
     QString m_token;
     std::exception_ptr m_deleteFailure;
-    std::exception_ptr m_tokenFailure;
     std::exception_ptr m_permissionFailure;
     PushAuthorizationStatus m_permission = PushAuthorizationStatus::authorized;
     QList<PushPermissionRequest> m_permissionRequests;
-    int m_tokenRequests = 0;
     int m_initializations = 0;
     int m_deletions = 0;
     bool m_deleted = false;

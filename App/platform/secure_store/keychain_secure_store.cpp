@@ -1,11 +1,10 @@
 #include "platform/secure_store/keychain_secure_store.h"
 
 #include "kernel/providers/provider_container.h"
+#include "platform/secure_store/keychain_index.h"
 #include "platform/secure_store/keychain_trouble.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMetaEnum>
 
 #include <qcoro/qcorosignal.h>
@@ -172,25 +171,12 @@ QCoro::Task<QStringList> loadIndex(QString service)
 {
     QString index = KeychainSecureStore::indexKey();
     const std::optional<QString> text = co_await readEntry(service, std::move(index));
-    QStringList keys;
-    if (text) {
-        const QJsonArray array = QJsonDocument::fromJson(text->toUtf8()).array();
-        for (const QJsonValue& value : array) {
-            if (value.isString() && value.toString() != KeychainSecureStore::indexKey())
-                keys.append(value.toString());
-        }
-    }
-    keys.sort();
-    keys.removeDuplicates();
-    co_return keys;
+    co_return text ? readKeychainIndex(*text, KeychainSecureStore::indexKey()) : QStringList();
 }
 
 QCoro::Task<void> saveIndex(QString service, QStringList keys)
 {
-    QJsonArray array;
-    for (const QString& key : keys)
-        array.append(key);
-    const QString text = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    const QString text = writeKeychainIndex(keys);
     QString index = KeychainSecureStore::indexKey();
     co_await writeEntry(service, std::move(index), text);
 }

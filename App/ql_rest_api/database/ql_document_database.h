@@ -54,7 +54,6 @@ public:
     int version() const { return m_version; }
     /// Lines in the file and, of them, those a later line replaced or removed.
     int lineCount() const { return m_lines; }
-    int obsoleteLineCount() const { return m_obsolete; }
 
 private:
     // A record, or none for a deletion mark still in the file.

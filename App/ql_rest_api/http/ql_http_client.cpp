@@ -159,7 +159,6 @@ QCoro::Task<RequestOptions> ContentTypeStep::onRequest(RequestOptions options)
         switch (options.body.kind) {
         case RequestBody::Kind::form: options.contentType = "application/x-www-form-urlencoded"; break;
         case RequestBody::Kind::multipart: options.contentType = "multipart/form-data"; break;
-        case RequestBody::Kind::bytes: options.contentType = "application/octet-stream"; break;
         default: options.contentType = m_fallback; break;
         }
     }
@@ -244,7 +243,6 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
     case RequestBody::Kind::none: break;
     case RequestBody::Kind::json: data = json::dump(options.body.json); break;
     case RequestBody::Kind::form: data = net::encodeForm(options.body.form); break;
-    case RequestBody::Kind::bytes: data = options.body.bytes; break;
     case RequestBody::Kind::multipart: multipart = buildMultipart(options.body.parts); break;
     }
     // Without a body no device is given: Qt 6.4 reports requestSent (which ends the connect phase) only

@@ -20,14 +20,6 @@ RequestBody RequestBody::fromForm(net::QueryItems items)
     return body;
 }
 
-RequestBody RequestBody::fromBytes(QByteArray bytes)
-{
-    RequestBody body;
-    body.kind = Kind::bytes;
-    body.bytes = std::move(bytes);
-    return body;
-}
-
 RequestBody RequestBody::fromParts(QList<MultipartPart> parts)
 {
     RequestBody body;

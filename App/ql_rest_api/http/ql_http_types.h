@@ -34,17 +34,15 @@ struct MultipartPart {
 
 /// A request body kept as data, so that the same request can be sent again (after a token refresh).
 struct RequestBody {
-    enum class Kind { none, json, form, bytes, multipart };
+    enum class Kind { none, json, form, multipart };
     Kind kind = Kind::none;
     json::Json json;
     net::QueryItems form;
-    QByteArray bytes;
     QList<MultipartPart> parts;
 
     static RequestBody fromJson(json::Json value);
     /// Encoded with the strict percent-encoder.
     static RequestBody fromForm(net::QueryItems items);
-    static RequestBody fromBytes(QByteArray bytes);
     static RequestBody fromParts(QList<MultipartPart> parts);
 };
 

@@ -22,11 +22,6 @@ QString QLConversation::pushChannel() const
     return dto.channel + QStringLiteral("-push");
 }
 
-QString QLConversation::utilityChannel() const
-{
-    return dto.channel + QStringLiteral("-utility");
-}
-
 QL_RECORD_DEFINE(QLMessage,
     required("payload", &QLMessage::payload),
     optional("createdAt", &QLMessage::createdAt),

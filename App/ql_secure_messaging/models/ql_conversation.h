@@ -29,9 +29,6 @@ struct QLConversation {
     QString incidentId() const;
     /// The chat's push channel: its channel followed by "-push".
     QString pushChannel() const;
-    /// The chat's utility channel: its channel followed by "-utility".
-    QString utilityChannel() const;
-    void setChannelName(const QString& name) { dto.channelName = name; }
 };
 
 /// A chat message as stored: the wire record, its creation time (ms since the epoch), state and channel.

@@ -92,7 +92,6 @@ public:
     void listen(EnvelopeHandler onEnvelope, ErrorHandler onError = {});
     void pause();
     bool isPaused() const { return m_paused; }
-    bool isLive() const { return m_live; }
     /// Completes once live (at once when it is), or when it ends or is paused.
     QCoro::Task<void> whenLive();
 

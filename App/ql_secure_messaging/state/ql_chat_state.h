@@ -73,7 +73,6 @@ public:
 
     const ChatSegmentSet& selectedSegments() const { return m_segments; }
     const QList<QLConversation>& unfiltered() const { return m_all; }
-    bool isFetching() const { return m_fetching; }
 
 private:
     QCoro::Task<QList<QLConversation>> runBuild();

@@ -52,7 +52,6 @@ public:
     QString message() const { return m_message.value_or(QString()); }
     int messageLength() const { return awayMessageLength(message()); }
     int maxLength() const { return kAwayMessageMaxLength; }
-    std::optional<QString> heldMessage() const { return m_message; }
 
     /// The field's text after an edit (an empty text keeps "no message" while there was none).
     Q_INVOKABLE void setMessage(const QString& text);

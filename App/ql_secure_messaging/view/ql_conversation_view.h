@@ -74,7 +74,6 @@ public:
     void setMember(ChatUser member);
     /// The "today" of the date headers.
     void setNow(QDateTime now) { m_now = std::move(now); }
-    void setLocale(QLocale locale) { m_locale = std::move(locale); }
 
 Q_SIGNALS:
     void countChanged();

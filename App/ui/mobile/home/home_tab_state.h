@@ -45,7 +45,6 @@ public:
     /// imminentThreat, time, imageId, hasImages. Made when the inbox changes, not at every read; the
     /// block hears of them only when a card differs (its list is not rebuilt at every change).
     QVariantList recentMessages() const { return m_recentCards; }
-    QList<data::MessageDetailEntityPtr> unreadMessages() const { return m_unread; }
     /// True while the inbox loads and has held no messages: the block shows its placeholder.
     bool messagesPlaceholder() const { return m_placeholder; }
     int sliderIndex() const { return m_sliderIndex; }

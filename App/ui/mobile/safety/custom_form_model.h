@@ -134,7 +134,6 @@ private:
     void answersChanged();
     void updateValidity();
     void submissionChanged();
-    void releaseMayPop();
     const rest::QLFormItem* itemAt(int row) const;
 
     ProviderContainer* m_container;

@@ -56,7 +56,6 @@ public:
     std::optional<qint64> escortlineId() const { return m_escortlineId; }
     /// The journey PIN; C++ only, never logged or shown.
     const QString& pin() const { return m_pin; }
-    bool matchesPin(const QString& code) const { return m_running && !m_pin.isEmpty() && code == m_pin; }
     qint64 interval() const { return m_interval; }
     std::optional<qint64> startTime() const { return m_startTime; }
     const std::optional<rest::QLCustomButton>& button() const { return m_button; }

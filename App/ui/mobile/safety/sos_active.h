@@ -61,7 +61,6 @@ public:
 
     bool running() const { return m_running; }
     bool ready() const { return m_ready; }
-    bool autoCheckInDone() const { return m_autoCheckInDone; }
     /// The last SOS ended because its panic failed; cleared when the next SOS or pre-SOS count starts.
     bool failed() const { return m_failed; }
     const std::optional<rest::QLCustomButton>& button() const { return m_button; }

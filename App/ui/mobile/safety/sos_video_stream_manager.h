@@ -39,7 +39,6 @@ public:
 
     /// Set by a `loggedOut` report, cleared by `loggedIn` and by the start of a session.
     bool loggedOut() const { return m_loggedOut; }
-    bool hasSession() const { return m_current != nullptr; }
 
 private:
     struct Bridge {

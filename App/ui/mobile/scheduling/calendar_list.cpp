@@ -171,11 +171,6 @@ void CalendarVisibilityMap::set(const QString& calendarId, bool visible)
 
 CalendarVisibilities::CalendarVisibilities(Ref ref) : Notifier(readVisibility(ref)), m_ref(std::move(ref)) {}
 
-CalendarVisibilityMap CalendarVisibilities::loadCalendarVisibility() const
-{
-    return readVisibility(m_ref);
-}
-
 bool CalendarVisibilities::isCalendarVisible(qint64 calendarId) const
 {
     return state().value(QString::number(calendarId)).value_or(true);

@@ -76,8 +76,6 @@ public:
 
     explicit CalendarVisibilities(Ref ref);
 
-    /// The stored map, keeping only Boolean entries in stored order; empty when nothing is stored.
-    CalendarVisibilityMap loadCalendarVisibility() const;
     bool isCalendarVisible(qint64 calendarId) const;
     /// Publishes the changed map at once, then stores the whole map (not waited for).
     void updateCalendarVisibility(qint64 calendarId, bool visible);

@@ -117,10 +117,8 @@ class ItemScrollController : public QObject {
 public:
     using QObject::QObject;
     Q_INVOKABLE void jumpTo(int index) { Q_EMIT jumpRequested(index); }
-    Q_INVOKABLE void scrollTo(int index) { Q_EMIT scrollRequested(index); }
 Q_SIGNALS:
     void jumpRequested(int index);
-    void scrollRequested(int index);
 };
 
 /// The indexes of the day list's items on screen, as the list reports them.

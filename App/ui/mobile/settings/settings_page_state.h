@@ -26,7 +26,6 @@ public:
     explicit SettingsPageState(ProviderContainer& container, QObject* parent = nullptr);
 
     QVariantList rows() const;
-    QList<SettingsRow> rowList() const { return m_rows; }
     QString accountName() const { return m_accountName; }
 
     /// The language row's subtitle for the locale shown ("en_GB" gives "English").

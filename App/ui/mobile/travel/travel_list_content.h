@@ -45,9 +45,7 @@ public:
     const std::optional<TravelItineraries>& value() const { return m_value; }
     std::exception_ptr error() const { return m_error; }
     const std::optional<TravelItineraries>& upcomingItineraries() const { return m_upcoming; }
-    const std::optional<TravelItineraries>& pastItineraries() const { return m_past; }
     const std::optional<QString>& firstPnrLocator() const { return m_firstPnrLocator; }
-    const ItinerarySegmentsResponseModel& firstItinerarySegments() const { return m_firstSegments; }
     bool isLoading() const { return m_isLoading; }
     QString selectedSegment() const { return m_selected; }
 

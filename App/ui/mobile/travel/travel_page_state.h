@@ -43,8 +43,6 @@ public:
     QString bannerDate() const { return m_bannerDate; }
     QVariantMap bannerRow() const { return m_bannerRow; }
     TravelListContent* content() const { return m_content.get(); }
-    /// How many times the banner was asked for (each build of the page).
-    int bannerBuilds() const { return m_bannerSequence; }
 
     /// Chooses the tab: "Upcoming" or "Past".
     Q_INVOKABLE void selectSegment(const QString& segment);
