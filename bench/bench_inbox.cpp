@@ -1,10 +1,14 @@
-// The inbox page with 1,000 alerts (the real page, inbox and member API client against the test kit's fake
-// server on 127.0.0.1) against a floor: a plain list view of the same cards' texts in the same window. Rounds
-// alternate between the two; each figure is the median over the rounds. Needs a display (xvfb-run). Both draw
-// with the scene graph the program picks on this machine (QT_QUICK_BACKEND overrides, as for the program).
+// The inbox page with many alerts (the real page, inbox and member API client against the test kit's fake
+// server on 127.0.0.1, which serves from a thread of its own so that its work is not charged to the page)
+// against a floor: a plain list view of the same rows (a list model of the same cards' texts, the same JSON
+// bytes parsed into it, a poll inserting one row) in the same window. Rounds alternate between the two; each
+// figure is the median over the rounds. Needs a display (xvfb-run). Both draw with one renderer: the one the
+// program picks on this machine, or the one QT_QUICK_BACKEND=software / QSG_RHI_BACKEND=opengl names.
 //
-//   load    the empty inbox's request for 1,000 alerts (as at sign-in) to the first frame that shows the
-//           rows (the floor: the same JSON bytes parsed and set as its model);
+//   bench_inbox [--alerts <count>] [app]     (1,000 alerts unless given; "app": the page alone, for a profiler)
+//
+//   load    the empty inbox's request for the alerts (as at sign-in) to the first frame that shows rows, and
+//           to the frame after the last row came (the floor: the same JSON bytes parsed and set as its rows);
 //   poll    one new alert: from the request to the frame that shows it, and how many cards were built;
 //   scroll  wheel-scrolling down the list (one notch every 16 ms): frames over 33 ms and the longest frame;
 //   block   the longest time the GUI thread did not come back to its event loop during each step.
@@ -34,12 +38,18 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QAbstractListModel>
+#include <QLocale>
+#include <QSGRendererInterface>
+#include <QThread>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -51,7 +61,7 @@ using ql::test::Reply;
 
 namespace {
 
-constexpr int kAlerts = 1000;
+constexpr int kDefaultAlerts = 1000;
 constexpr int kRounds = 5;
 constexpr int kWheelNotches = 240;
 constexpr qint64 kNow = 1765700000000;
@@ -60,6 +70,12 @@ const QByteArray kList = "/api/v2/notifications/messages";
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double loadAverage()
+{
+    double load = 0;
+    return getloadavg(&load, 1) == 1 ? load : -1;
 }
 
 double median(std::vector<double> values)
@@ -75,7 +91,7 @@ QByteArray alertJson(int index)
                       {u"title"_s, u"Alert %1: building %2 maintenance notice"_s.arg(index).arg(index % 17)},
                       {u"body"_s, u"The %1 body of this alert tells every member what happens and when. "_s.arg(index)
                                       .repeated(1 + index % 4)},
-                      {u"createdAt"_s, double(kNow - qint64(kAlerts - index) * 90'000)},
+                      {u"createdAt"_s, double(kNow - qint64(1'000'000 - index) * 90'000)},
                       {u"priority"_s, index % 9 == 0},
                       {u"state"_s, QJsonObject{{u"read"_s, index % 3 == 0}, {u"active"_s, true}}}};
     if (index % 10 == 0)
@@ -230,42 +246,137 @@ ScrollFigures wheelScroll(Watch& watch, QQuickWindow& window)
     return figures;
 }
 
-// A plain list of the same cards' texts: the floor.
+/// The floor's rows: the texts a card shows, one row each, a poll inserting one row.
+class PlainRows : public QAbstractListModel {
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, BodyRole, TimeTextRole };
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows.size())
+            return {};
+        const Row& row = m_rows.at(index.row());
+        return role == TitleRole ? row.title : role == BodyRole ? row.body : role == TimeTextRole ? row.timeText : QVariant();
+    }
+    QHash<int, QByteArray> roleNames() const override
+    {
+        return {{TitleRole, "title"}, {BodyRole, "body"}, {TimeTextRole, "timeText"}};
+    }
+    /// The alerts of a JSON list, inserted at `row`.
+    void insertFrom(const QByteArray& json, int row)
+    {
+        QList<Row> rows;
+        for (const QJsonValue& value : QJsonDocument::fromJson(json).array()) {
+            const QJsonObject alert = value.toObject();
+            rows.append({alert[u"title"_s].toString(), alert[u"body"_s].toString(),
+                         u"%1 minutes ago"_s.arg(qint64(alert[u"createdAt"_s].toDouble()) % 60)});
+        }
+        beginInsertRows({}, row, row + int(rows.size()) - 1);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            m_rows.insert(row + i, rows.at(i));
+        endInsertRows();
+    }
+
+private:
+    struct Row {
+        QString title;
+        QString body;
+        QString timeText;
+    };
+    QList<Row> m_rows;
+};
+
+// A plain list of the same rows: the floor.
 const char kPlainList[] = "import QtQuick\n"
                           "ListView {\n"
                           "    id: list\n"
                           "    clip: true\n"
                           "    spacing: 10\n"
-                          "    model: []\n"
                           "    delegate: Column {\n"
+                          "        required property string title\n"
+                          "        required property string body\n"
+                          "        required property string timeText\n"
                           "        width: list.width - 20\n"
                           "        x: 10\n"
                           "        spacing: 6\n"
-                          "        Text { text: modelData.timeText }\n"
-                          "        Text { width: parent.width; text: modelData.title; font.bold: true;"
-                          " wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }\n"
-                          "        Text { width: parent.width; text: modelData.body; wrapMode: Text.Wrap;"
+                          "        Text { text: timeText; textFormat: Text.PlainText }\n"
+                          "        Text { width: parent.width; text: title; font.bold: true;"
+                          " wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; textFormat: Text.PlainText }\n"
+                          "        Text { width: parent.width; text: body; wrapMode: Text.Wrap;"
                           " maximumLineCount: 3; elide: Text.ElideRight; textFormat: Text.PlainText }\n"
                           "    }\n"
                           "}\n";
 
-struct Figures {
-    std::vector<double> load, loadBlock, poll, pollBlock, pollBuilt, over33, longest, scrollBlock;
+/// The fake member API on a thread of its own: its serving is not charged to the GUI thread measured.
+class ServerThread {
+public:
+    ServerThread()
+    {
+        m_context = new QObject;
+        m_context->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+        m_thread.start();
+    }
+    ~ServerThread()
+    {
+        inThread([this] { m_server.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    ServerThread(const ServerThread&) = delete;
+    ServerThread& operator=(const ServerThread&) = delete;
+
+    /// Runs `work` on the server's thread and waits for it.
+    void inThread(const std::function<void()>& work)
+    {
+        QMetaObject::invokeMethod(m_context, work, Qt::BlockingQueuedConnection);
+    }
+    /// Starts the server with the bench's routes; its origin, or empty when it could not listen.
+    QString start(const QByteArray& list, const QByteArray& newer, int alerts, const QByteArray& png)
+    {
+        QString origin;
+        inThread([&] {
+            m_server = std::make_unique<FakeApiServer>();
+            if (m_server->start() == 0)
+                return;
+            m_server->on("GET", kList, Reply::json(200, list), FakeApiServer::PathMatch::Decoded,
+                         {{u"operation"_s, u"FIND_BY_DEFAULT"_s}});
+            m_server->on("GET", kList, Reply::json(200, newer), FakeApiServer::PathMatch::Decoded,
+                         {{u"operation"_s, u"FIND_NEWER_BY_TIME"_s}});
+            for (int index = 10; index <= alerts; index += 10)
+                m_server->on("GET", "/api/v2/resources/images/img-" + QByteArray::number(index), Reply(200, png));
+            origin = m_server->origin();
+        });
+        return origin;
+    }
+
+private:
+    QThread m_thread;
+    QObject* m_context = nullptr;
+    std::unique_ptr<FakeApiServer> m_server;
 };
 
-void print(const char* what, const Figures& app, const Figures& floor)
+struct Figures {
+    std::vector<double> firstShown, load, loadBlock, poll, pollBlock, pollBuilt, over33, longest, scrollBlock;
+};
+
+void print(const QString& what, int rounds, const Figures& app, const Figures& floor)
 {
     const auto line = [](const char* label, const std::vector<double>& a, const std::vector<double>& f,
                          const char* unit) {
         const double ma = median(a);
         const double mf = median(f);
-        std::printf("  %-34s %9.1f %-6s floor %9.1f %-6s", label, ma, unit, mf, unit);
+        const auto [lo, hi] = std::minmax_element(a.begin(), a.end());
+        std::printf("  %-36s %9.1f %-3s (%.1f-%.1f)  floor %9.1f %-3s", label, ma, unit, a.empty() ? 0 : *lo,
+                    a.empty() ? 0 : *hi, mf, unit);
         if (mf > 0.05)
             std::printf(" ratio %.2fx", ma / mf);
         std::printf("\n");
     };
-    std::printf("%s (median of %d rounds)\n", what, kRounds);
-    line("load 1,000 -> list shown", app.load, floor.load, "ms");
+    std::printf("%s (median of %d rounds, the program's range in brackets)\n", qPrintable(what), rounds);
+    line("load -> first rows shown", app.firstShown, floor.firstShown, "ms");
+    line("load -> all rows in, shown", app.load, floor.load, "ms");
     line("  longest GUI-thread block", app.loadBlock, floor.loadBlock, "ms");
     line("poll with one new alert -> shown", app.poll, floor.poll, "ms");
     line("  longest GUI-thread block", app.pollBlock, floor.pollBlock, "ms");
@@ -275,23 +386,60 @@ void print(const char* what, const Figures& app, const Figures& floor)
     line("  longest GUI-thread block", app.scrollBlock, floor.scrollBlock, "ms");
 }
 
+const char* rendererName(QQuickWindow& window)
+{
+    const QSGRendererInterface* renderer = window.rendererInterface();
+    if (!renderer)
+        return "unknown";
+    switch (renderer->graphicsApi()) {
+    case QSGRendererInterface::Software:
+        return "software";
+    case QSGRendererInterface::OpenGL:
+        return "opengl";
+    default:
+        return "other";
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
-    // Drawn the way the program draws on this machine (both the page and the floor).
-    const bool software = ql::host::applySceneGraphChoice() == ql::host::SceneGraph::Software
-                          || qgetenv("QT_QUICK_BACKEND") == "software";
+    // Drawn the way the program draws on this machine, or as the environment says (both the page and the floor).
+    ql::host::applySceneGraphChoice();
     InboxScreens screens;
 
-    // "app": the page alone, for a profiler.
-    const bool appOnly = argc > 1 && qstrcmp(argv[1], "app") == 0;
-    const QByteArray thousand = alertsJson(1, kAlerts);
+    bool appOnly = false;
+    int alerts = kDefaultAlerts;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args.at(i) == u"app"_s) {
+            appOnly = true;
+        } else if (args.at(i) == u"--alerts"_s && i + 1 < args.size()) {
+            alerts = args.at(++i).toInt();
+        } else {
+            std::fprintf(stderr, "usage: bench_inbox [--alerts <count>] [app]\n");
+            return 2;
+        }
+    }
+    if (alerts < 1) {
+        std::fprintf(stderr, "--alerts: a count of at least 1\n");
+        return 2;
+    }
+    const QByteArray listBytes = alertsJson(1, alerts);
+    const QByteArray newerBytes = alertsJson(alerts + 1, alerts + 1);
     const QByteArray png = pngBytes();
+    ServerThread server;
+    const QString origin = server.start(listBytes, newerBytes, alerts, png);
+    if (origin.isEmpty())
+        return 1;
+
+    const int rounds = kRounds;
+    const char* drawnBy = "?";
     Figures appFigures;
     Figures floorFigures;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool floor = (turn == 0) == (round % 2 == 0);
             if (floor && appOnly)
@@ -299,11 +447,14 @@ int main(int argc, char* argv[])
             QQuickWindow window;
             window.resize(440, 850);
             Watch watch(&window);
+            Figures& figures = floor ? floorFigures : appFigures;
             if (floor) {
                 QQmlEngine engine;
                 QQmlComponent component(&engine);
                 component.setData(QByteArray(kPlainList), QUrl());
-                auto* list = qobject_cast<QQuickItem*>(component.create());
+                PlainRows rows;
+                auto* list = qobject_cast<QQuickItem*>(
+                    component.createWithInitialProperties({{u"model"_s, QVariant::fromValue<QObject*>(&rows)}}));
                 if (!list) {
                     std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
                     return 1;
@@ -312,50 +463,33 @@ int main(int argc, char* argv[])
                 list->setSize(QSizeF(440, 850));
                 window.show();
                 nextFrame(watch, window, 0);
+                drawnBy = rendererName(window);
 
-                // The same bytes parsed, their texts set as the list's model.
+                // The same bytes parsed into the rows.
                 watch.startBlocks();
                 auto start = Clock::now();
-                QVariantList cards;
-                const auto textsOf = [](const QJsonValue& value) {
-                    const QJsonObject alert = value.toObject();
-                    return QVariantMap{{u"title"_s, alert[u"title"_s].toString()},
-                                       {u"body"_s, alert[u"body"_s].toString()},
-                                       {u"timeText"_s, u"%1 minutes ago"_s.arg(qint64(alert[u"createdAt"_s].toDouble()) % 60)}};
-                };
-                for (const QJsonValue& value : QJsonDocument::fromJson(thousand).array())
-                    cards.append(textsOf(value));
-                list->setProperty("model", cards);
-                floorFigures.load.push_back(msBetween(start, nextFrame(watch, window, watch.frameCount())));
-                floorFigures.loadBlock.push_back(watch.stopBlocks());
+                rows.insertFrom(listBytes, 0);
+                const double shown = msBetween(start, nextFrame(watch, window, watch.frameCount()));
+                figures.firstShown.push_back(shown);
+                figures.load.push_back(shown);
+                figures.loadBlock.push_back(watch.stopBlocks());
 
                 watch.startBlocks();
                 start = Clock::now();
-                const QJsonArray one = QJsonDocument::fromJson("[" + alertJson(kAlerts + 1) + "]").array();
-                cards.prepend(textsOf(one.first()));
-                list->setProperty("model", cards);
-                floorFigures.poll.push_back(msBetween(start, nextFrame(watch, window, watch.frameCount())));
-                floorFigures.pollBlock.push_back(watch.stopBlocks());
-                floorFigures.pollBuilt.push_back(0);
+                rows.insertFrom(newerBytes, 0);
+                figures.poll.push_back(msBetween(start, nextFrame(watch, window, watch.frameCount())));
+                figures.pollBlock.push_back(watch.stopBlocks());
+                figures.pollBuilt.push_back(0);
 
                 const ScrollFigures scroll = wheelScroll(watch, window);
-                floorFigures.over33.push_back(scroll.over33);
-                floorFigures.longest.push_back(scroll.longest);
-                floorFigures.scrollBlock.push_back(scroll.block);
+                figures.over33.push_back(scroll.over33);
+                figures.longest.push_back(scroll.longest);
+                figures.scrollBlock.push_back(scroll.block);
                 delete list;
                 continue;
             }
 
-            FakeApiServer server;
-            if (server.start() == 0)
-                return 1;
-            server.on("GET", kList, Reply::json(200, thousand), FakeApiServer::PathMatch::Decoded,
-                      {{u"operation"_s, u"FIND_BY_DEFAULT"_s}});
-            server.on("GET", kList, Reply::json(200, alertsJson(kAlerts + 1, kAlerts + 1)),
-                      FakeApiServer::PathMatch::Decoded, {{u"operation"_s, u"FIND_NEWER_BY_TIME"_s}});
-            for (int index = 10; index <= kAlerts; index += 10)
-                server.on("GET", "/api/v2/resources/images/img-" + QByteArray::number(index), Reply(200, png));
-            ql::test::SessionHome home(server.origin(), server.origin());
+            ql::test::SessionHome home(origin, origin);
             auto run = home.newRun();
             auto session = run->start();
             ql::setQmlProviderContainer(run->container.get());
@@ -374,10 +508,11 @@ int main(int argc, char* argv[])
                 page->setSize(QSizeF(440, 850));
                 window.show();
                 nextFrame(watch, window, 0);
+                drawnBy = rendererName(window);
                 auto* state = page->findChild<ql::pages::InboxPageState*>();
                 const auto inbox = run->container->notifier(ql::alerts::messageListProvider);
 
-                // The empty inbox loads 1,000 alerts (as at sign-in).
+                // The empty inbox loads the alerts (as at sign-in).
                 watch.startBlocks();
                 auto start = Clock::now();
                 bool loaded = false;
@@ -386,9 +521,11 @@ int main(int argc, char* argv[])
                     co_await list->refreshMessages();
                     *done = true;
                 }(inbox, &loaded));
-                spinUntil([&] { return loaded && state->messages()->rowCount() == kAlerts; });
-                appFigures.load.push_back(msBetween(start, nextFrame(watch, window, watch.frameCount())));
-                appFigures.loadBlock.push_back(watch.stopBlocks());
+                spinUntil([&] { return state->messages()->rowCount() > 0; });
+                figures.firstShown.push_back(msBetween(start, nextFrame(watch, window, watch.frameCount())));
+                spinUntil([&] { return loaded && state->messages()->rowCount() == alerts; });
+                figures.load.push_back(msBetween(start, nextFrame(watch, window, watch.frameCount())));
+                figures.loadBlock.push_back(watch.stopBlocks());
                 profile("load", false);
 
                 const int built = state->cardsBuilt();
@@ -400,29 +537,29 @@ int main(int argc, char* argv[])
                     co_await list->loadNewMessages();
                     *done = true;
                 }(inbox, &polled));
-                spinUntil([&] { return polled && state->messages()->rowCount() == kAlerts + 1; });
+                spinUntil([&] { return polled && state->messages()->rowCount() == alerts + 1; });
                 if (qEnvironmentVariableIsSet("QL_BENCH_VERBOSE"))
                     std::fprintf(stderr, "poll answered after %.1f ms\n", msBetween(start, Clock::now()));
-                appFigures.poll.push_back(msBetween(start, nextFrame(watch, window, watch.frameCount())));
-                appFigures.pollBlock.push_back(watch.stopBlocks());
+                figures.poll.push_back(msBetween(start, nextFrame(watch, window, watch.frameCount())));
+                figures.pollBlock.push_back(watch.stopBlocks());
                 profile("poll", false);
-                appFigures.pollBuilt.push_back(state->cardsBuilt() - built);
+                figures.pollBuilt.push_back(state->cardsBuilt() - built);
 
                 profile("scroll", true);
                 const ScrollFigures scroll = wheelScroll(watch, window);
                 profile("scroll", false);
-                appFigures.over33.push_back(scroll.over33);
-                appFigures.longest.push_back(scroll.longest);
-                appFigures.scrollBlock.push_back(scroll.block);
+                figures.over33.push_back(scroll.over33);
+                figures.longest.push_back(scroll.longest);
+                figures.scrollBlock.push_back(scroll.block);
                 delete page;
             }
             ql::setQmlProviderContainer(nullptr);
         }
-        std::printf("round %d done\n", round + 1);
+        std::printf("round %d done (load average %.2f)\n", round + 1, loadAverage());
         std::fflush(stdout);
     }
-    print(software ? "inbox of 1,000 alerts, 440 x 850 window, software scene graph"
-                   : "inbox of 1,000 alerts, 440 x 850 window, scene graph as Qt decides",
-          appFigures, floorFigures);
+    print(u"inbox of %1 alerts, 440 x 850 window, drawn by %2"_s.arg(QLocale(QLocale::English).toString(alerts))
+              .arg(QString::fromLatin1(drawnBy)),
+          rounds, appFigures, floorFigures);
     return 0;
 }

@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """Start-up benchmark (not a test, not run by CI).
 
-Times exec to the first frame of the page the member sees, and reads RSS and the proportional set size (PSS)
-3 s after that frame, against a baseline built with the same preset: an empty Qt Quick Controls window with a
-50-row list (bench_startup_baseline). The kinds of run:
+Times exec to the first frame of the page the member sees, with the CPU time and the resident set (RSS) and
+proportional set (PSS) at that frame and 3 s later, against a floor built with the same preset: an empty Qt
+Quick Controls window with a 50-row list (bench_startup_baseline). Program and floor always draw with the same
+renderer; each renderer is measured on its own:
 
-  baseline   the baseline's first frame, drawn as Qt decides (here: OpenGL, emulated on the CPU by Mesa);
-  baseline-software
-             the baseline drawn by Qt Quick's software renderer (QT_QUICK_BACKEND=software): the floor on the
-             renderer the program picks by itself on a machine without a graphics device;
+  software   both with Qt Quick's software renderer (QT_QUICK_BACKEND=software), what the program picks by
+             itself on a machine without a graphics device;
+  opengl     both on OpenGL (QSG_RHI_BACKEND=opengl; under Xvfb that is Mesa's CPU emulation); left out, with a
+             line saying so, where the floor cannot draw with it.
+
+The kinds of run, for each renderer:
+
+  floor      the floor's first frame;
   first      a first start (a fresh home): the organisation-code page's first frame, which is the frame after
              the window's last show;
   repeat     a repeat start of that home (the organisation code page again, the boxes and keys now exist);
@@ -17,19 +22,22 @@ Times exec to the first frame of the page the member sees, and reads RSS and the
              build names (QUILLORANE_MANAGED_FILE), which only a build with tests that is not Release trusts:
              give such a build's folder (the ci preset's, RelWithDebInfo, whose QML is not compiled ahead of
              time: its runs share a QML cache filled by one start first); its time includes the sign-in
-             requests to the fake server (a few milliseconds of server time in all).
+             requests to the fake server.
 
 The program reports "QL_FIRST_FRAME", "QL_PAGE_FRAME <ns> <pid> <route>" and the window-state journal
 ("QL_WINDOW_STATE ... shown|hidden") and how the window draws ("QL_SCENE_GRAPH ... software|opengl") when
-QUILLORANE_REPORT_FIRST_FRAME is set; a start whose window is shown more than once is reported. The kinds alternate (their order turns every round); each figure is the median of
---runs runs; the load average before and after is printed.
+QUILLORANE_REPORT_FIRST_FRAME is set; a start whose window is shown more than once is reported, and a run drawn
+by another renderer than asked stops the benchmark. The kinds alternate (their order turns every round, the
+renderers too); each figure is the median of --runs runs. Every start is pinned to the same cores (--cores,
+taskset); the fake server is not. The load average is printed at the start of every run and summed up at the
+end with the figures.
 
 Every run gets its own session bus with an unlocked keyring (the program keeps its box key there), its
 own runtime folder and, for first starts, a fresh home. The member API is ql-fake-server on loopback.
 
 Build and run (needs a display; xvfb-run gives one):
     cmake --preset bench -B build/bench && cmake --build build/bench -j3 --target Quillorane bench_startup_baseline ql-fake-server
-    xvfb-run -a -s "-screen 0 1280x800x24" bench/startup_bench.py --build build/bench [--signed-in-build build/dev]
+    xvfb-run -a -s "-screen 0 1280x800x24" bench/startup_bench.py --build build/bench [--signed-in-build build/ci]
 """
 
 import argparse
@@ -46,6 +54,13 @@ import time
 KEYRING_PASSWORD = "bench-password"
 FRAME_TIMEOUT_S = 60
 SETTLE_S = 3.0
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+# What makes program and floor draw with one renderer.
+RENDERERS = {
+    "software": {"QT_QUICK_BACKEND": "software"},
+    "opengl": {"QSG_RHI_BACKEND": "opengl"},
+}
 
 # Unlocks a keyring on the run's own bus, then stamps the monotonic clock and execs the program in place.
 LAUNCH = (
@@ -61,13 +76,15 @@ EXEC_STAMP = (
 
 
 class Run:
-    """One start of a program: the frames and window states it reported, its memory after settling."""
+    """One start of a program: the frames and window states it reported, its CPU time and memory at the page's
+    frame, its memory after settling."""
 
-    def __init__(self, program, home, hosts_file, page=None, managed=None, cache=None, env=None):
+    def __init__(self, program, home, hosts_file, cores, page=None, managed=None, cache=None, env=None):
         self.program = program
         self.home = home
         self.cache = cache or os.path.join(home, ".cache")
         self.hosts_file = hosts_file
+        self.cores = cores
         self.page = page  # the route whose first frame counts; None: the first frame
         self.managed = managed  # managed values (a JSON text) for a test build
         self.extra_env = env or {}
@@ -77,9 +94,21 @@ class Run:
         self.pages = []  # (ns, route)
         self.states = []
         self.pid = None
-        self.pss_kb = None
+        self.load = None  # the one-minute load average when the run started
+        self.cpu_ms = None  # user + system time of the program at the page's frame
+        self.frame_pss_kb = None
+        self.frame_rss_kb = None
+        self.pss_kb = None  # SETTLE_S after the frame
         self.rss_kb = None
         self._ready = threading.Event()
+
+    def _reached(self, pid):
+        try:
+            self.cpu_ms = read_cpu_ms(pid)
+            self.frame_pss_kb, self.frame_rss_kb = read_memory_kb(pid)
+        except (OSError, RuntimeError):
+            pass
+        self._ready.set()
 
     def _read(self, stream):
         for raw in stream:
@@ -90,13 +119,13 @@ class Run:
             elif len(parts) == 3 and parts[0] == "QL_FIRST_FRAME":
                 self.frames.append((int(parts[1]), int(parts[2])))
                 self.pid = int(parts[2])
-                if self.page is None:
-                    self._ready.set()
+                if self.page is None and not self._ready.is_set():
+                    self._reached(self.pid)
             elif len(parts) == 4 and parts[0] == "QL_PAGE_FRAME":
                 self.pages.append((int(parts[1]), parts[3]))
                 self.pid = int(parts[2])
-                if self.page is not None and parts[3].split("?")[0] == self.page:
-                    self._ready.set()
+                if self.page is not None and parts[3].split("?")[0] == self.page and not self._ready.is_set():
+                    self._reached(self.pid)
             elif len(parts) == 4 and parts[0] == "QL_WINDOW_STATE":
                 self.states.append(parts[3])
             elif len(parts) == 4 and parts[0] == "QL_SCENE_GRAPH":
@@ -106,6 +135,8 @@ class Run:
         runtime = tempfile.mkdtemp(prefix="ql-bench-run-")
         os.chmod(runtime, 0o700)
         env = dict(os.environ)
+        for name in ("QT_QUICK_BACKEND", "QSG_RHI_BACKEND"):
+            env.pop(name, None)
         env.update({
             "HOME": self.home,
             "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),
@@ -125,7 +156,8 @@ class Run:
             env["QUILLORANE_MANAGED_FILE"] = managed
             env["QUILLORANE_TEST_TRUST_OWN_MANAGED_FILE"] = "1"
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        command = ["dbus-run-session", "--", "sh", "-c", LAUNCH, "sh", self.program]
+        command = ["taskset", "-c", self.cores, "dbus-run-session", "--", "sh", "-c", LAUNCH, "sh", self.program]
+        self.load = os.getloadavg()[0]
         process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE, start_new_session=True)
         reader = threading.Thread(target=self._read, args=(process.stderr,), daemon=True)
@@ -142,9 +174,11 @@ class Run:
             shutil.rmtree(runtime, ignore_errors=True)
         if self.exec_ns is None:
             raise RuntimeError("no exec stamp from %s" % self.program)
+        if self.cpu_ms is None or self.frame_rss_kb is None:
+            raise RuntimeError("no CPU time or memory of %s at its frame" % self.program)
 
     def frame_ms(self):
-        """Exec to the first frame of the page (the baseline: its first frame)."""
+        """Exec to the first frame of the page (the floor: its first frame)."""
         if self.page is None:
             return (self.frames[0][0] - self.exec_ns) / 1e6
         ns = next(ns for ns, route in self.pages if route.split("?")[0] == self.page)
@@ -165,6 +199,13 @@ def read_memory_kb(pid):
     if "Pss" not in values or "Rss" not in values:
         raise RuntimeError("no Pss or Rss line for process %d" % pid)
     return values["Pss"], values["Rss"]
+
+
+def read_cpu_ms(pid):
+    """User and system time a process has used so far, in ms."""
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rpartition(")")[2].split()
+    return (int(fields[11]) + int(fields[12])) * 1000.0 / CLOCK_TICKS
 
 
 def stop(process):
@@ -195,25 +236,44 @@ def start_fake_server(build, folder):
     return server, hosts
 
 
-def median_line(name, runs, baseline=None):
-    frame = statistics.median(r.frame_ms() for r in runs)
-    pss = statistics.median(r.pss_kb for r in runs) / 1024.0
-    rss = statistics.median(r.rss_kb for r in runs) / 1024.0
-    drawn = "/".join(sorted(set(r.scene_graph or "?" for r in runs)))
-    text = "%-38s frame %7.1f ms   PSS %6.1f MB   RSS %6.1f MB   drawn by %s" % (name, frame, pss, rss, drawn)
-    shown = sorted(set(r.showings() for r in runs))
-    if baseline:
-        text += "   window shown %s time(s) per start" % "/".join(str(n) for n in shown)
-        for floor_name, floor in baseline:
-            base_frame = statistics.median(r.frame_ms() for r in floor)
-            base_pss = statistics.median(r.pss_kb for r in floor) / 1024.0
-            base_rss = statistics.median(r.rss_kb for r in floor) / 1024.0
-            text += "\n%38s against %-9s time %.2fx (goal <= 1.5x), PSS %+.1f MB, RSS %+.1f MB (goal <= +30 MB)" % (
-                "", floor_name, frame / base_frame, pss - base_pss, rss - base_rss)
+def medians(runs):
+    def mb(values):
+        return statistics.median(values) / 1024.0
+    return {
+        "frame": statistics.median(r.frame_ms() for r in runs),
+        "cpu": statistics.median(r.cpu_ms for r in runs),
+        "rss_frame": mb(r.frame_rss_kb for r in runs),
+        "rss": mb(r.rss_kb for r in runs),
+        "pss_frame": mb(r.frame_pss_kb for r in runs),
+        "pss": mb(r.pss_kb for r in runs),
+    }
+
+
+def median_line(name, runs, floor=None):
+    m = medians(runs)
+    text = "%-38s frame %7.1f ms  CPU %6.1f ms  RSS %6.1f MB at the frame, %6.1f MB +%.0f s  PSS %6.1f / %6.1f MB" % (
+        name, m["frame"], m["cpu"], m["rss_frame"], m["rss"], SETTLE_S, m["pss_frame"], m["pss"])
+    if floor:
+        f = medians(floor)
+        shown = sorted(set(r.showings() for r in runs))
+        text += "\n%38s against the floor: time %.2fx (goal <= 1.5x), CPU %.2fx, RSS %+.1f MB at the frame, " \
+                "%+.1f MB +%.0f s (goal <= +30 MB); window shown %s time(s) per start" % (
+                    "", m["frame"] / f["frame"], m["cpu"] / f["cpu"], m["rss_frame"] - f["rss_frame"],
+                    m["rss"] - f["rss"], SETTLE_S, "/".join(str(n) for n in shown))
     return text
 
 
 SIGNED_IN_MANAGED = '{"orgCode": "DEMO", "username": "demo", "password": "demo-password"}'
+
+
+def floor_draws_with(baseline_program, hosts, cores, work, renderer):
+    """Whether the floor draws with `renderer` here (one start)."""
+    run = Run(baseline_program, tempfile.mkdtemp(prefix="home-", dir=work), hosts, cores, env=RENDERERS[renderer])
+    try:
+        run.start()
+    except RuntimeError:
+        return False
+    return run.scene_graph == renderer
 
 
 def main():
@@ -221,13 +281,20 @@ def main():
     parser.add_argument("--build", default="build/bench", help="the build folder of the bench preset")
     parser.add_argument("--signed-in-build", help="a build with tests that is not Release (it trusts the test "
                         "managed file): measures the signed-in home page")
-    parser.add_argument("--runs", type=int, default=10, help="runs of each kind (median)")
+    parser.add_argument("--runs", type=int, default=7, help="runs of each kind (median; at least 7)")
+    parser.add_argument("--cores", default="4,5", help="the cores every start is pinned to (taskset -c)")
+    parser.add_argument("--renderers", default="software,opengl", help="software, opengl or both")
     args = parser.parse_args()
+    if args.runs < 7:
+        sys.exit("--runs: at least 7")
     if not os.environ.get("DISPLAY"):
         sys.exit("no display: run under xvfb-run")
-    for tool in ("dbus-run-session", "gnome-keyring-daemon"):
+    for tool in ("dbus-run-session", "gnome-keyring-daemon", "taskset"):
         if not shutil.which(tool):
             sys.exit("%s is missing" % tool)
+    renderers = [r for r in args.renderers.split(",") if r]
+    if not renderers or any(r not in RENDERERS for r in renderers):
+        sys.exit("--renderers: software, opengl or both")
     build = os.path.abspath(args.build)
     program = os.path.join(build, "host/Quillorane")
     baseline_program = os.path.join(build, "bench/bench_startup_baseline")
@@ -240,56 +307,77 @@ def main():
     work = tempfile.mkdtemp(prefix="ql-bench-")
     server, hosts = start_fake_server(build, work)
     load_before = os.getloadavg()
+    results = {}
+    skipped = []
     try:
-        repeat_home = os.path.join(work, "repeat-home")
-        os.makedirs(repeat_home)
-        Run(program, repeat_home, hosts, "/companyCode").start()  # the start that makes the repeat home
+        for renderer in list(renderers):
+            if not floor_draws_with(baseline_program, hosts, args.cores, work, renderer):
+                skipped.append(renderer)
+                renderers.remove(renderer)
+        if not renderers:
+            sys.exit("the floor draws with none of the renderers asked for")
+        repeat_homes = {}
+        for renderer in renderers:
+            # The start that makes the repeat home.
+            repeat_homes[renderer] = os.path.join(work, "repeat-home-" + renderer)
+            os.makedirs(repeat_homes[renderer])
+            Run(program, repeat_homes[renderer], hosts, args.cores, "/companyCode", env=RENDERERS[renderer]).start()
         # The signed-in build compiles no QML ahead of time: its starts share a QML cache that one start has
         # filled (as the release build carries its QML compiled), each with a fresh home otherwise.
         signed_in_cache = os.path.join(work, "signed-in-cache")
         if signed_in_program:
-            Run(signed_in_program, tempfile.mkdtemp(prefix="home-", dir=work), hosts, "/home", SIGNED_IN_MANAGED,
-                signed_in_cache).start()
+            Run(signed_in_program, tempfile.mkdtemp(prefix="home-", dir=work), hosts, args.cores, "/home",
+                SIGNED_IN_MANAGED, signed_in_cache, env=RENDERERS[renderers[0]]).start()
 
-        results = {"baseline": [], "baseline-software": [], "first": [], "repeat": [], "signed-in": []}
-        kinds = ["baseline", "baseline-software", "first", "repeat"] + (["signed-in"] if signed_in_program else [])
+        kinds = ["floor", "first", "repeat"] + (["signed-in"] if signed_in_program else [])
+        steps = [(renderer, kind) for renderer in renderers for kind in kinds]
+        results = {step: [] for step in steps}
         for index in range(args.runs):
-            order = kinds[index % len(kinds):] + kinds[:index % len(kinds)]
+            order = steps[index % len(steps):] + steps[:index % len(steps)]
             if index % 2:
                 order.reverse()
-            for kind in order:
-                if kind == "baseline":
-                    run = Run(baseline_program, tempfile.mkdtemp(prefix="home-", dir=work), hosts)
-                elif kind == "baseline-software":
-                    run = Run(baseline_program, tempfile.mkdtemp(prefix="home-", dir=work), hosts,
-                              env={"QT_QUICK_BACKEND": "software"})
+            for renderer, kind in order:
+                env = RENDERERS[renderer]
+                fresh_home = tempfile.mkdtemp(prefix="home-", dir=work)
+                if kind == "floor":
+                    run = Run(baseline_program, fresh_home, hosts, args.cores, env=env)
                 elif kind == "first":
-                    run = Run(program, tempfile.mkdtemp(prefix="home-", dir=work), hosts, "/companyCode")
+                    run = Run(program, fresh_home, hosts, args.cores, "/companyCode", env=env)
                 elif kind == "repeat":
-                    run = Run(program, repeat_home, hosts, "/companyCode")
+                    run = Run(program, repeat_homes[renderer], hosts, args.cores, "/companyCode", env=env)
                 else:
-                    run = Run(signed_in_program, tempfile.mkdtemp(prefix="home-", dir=work), hosts, "/home",
-                              SIGNED_IN_MANAGED, signed_in_cache)
+                    run = Run(signed_in_program, fresh_home, hosts, args.cores, "/home", SIGNED_IN_MANAGED,
+                              signed_in_cache, env=env)
                 run.start()
-                results[kind].append(run)
-                print("run %2d %-17s frame %7.1f ms  PSS %6.1f MB  RSS %6.1f MB  shown %d  drawn by %s" % (
-                    index + 1, kind, run.frame_ms(), run.pss_kb / 1024.0, run.rss_kb / 1024.0, run.showings(),
-                    run.scene_graph), flush=True)
+                if run.scene_graph != renderer:
+                    raise RuntimeError("a %s run of %s drew with %s" % (renderer, kind, run.scene_graph))
+                results[(renderer, kind)].append(run)
+                print("run %2d %-8s %-9s load %5.2f  frame %7.1f ms  CPU %6.1f ms  RSS %6.1f / %6.1f MB  "
+                      "PSS %6.1f / %6.1f MB  shown %d" % (
+                          index + 1, renderer, kind, run.load, run.frame_ms(), run.cpu_ms,
+                          run.frame_rss_kb / 1024.0, run.rss_kb / 1024.0, run.frame_pss_kb / 1024.0,
+                          run.pss_kb / 1024.0, run.showings()), flush=True)
     finally:
         server.terminate()
         server.wait(timeout=10)
         shutil.rmtree(work, ignore_errors=True)
     load_after = os.getloadavg()
 
+    loads = [run.load for runs in results.values() for run in runs]
     print()
-    print("median of %d runs each (load average %.2f before, %.2f after)" % (args.runs, load_before[0], load_after[0]))
-    print(median_line("baseline (Qt Quick Controls list)", results["baseline"]))
-    print(median_line("baseline, software renderer", results["baseline-software"]))
-    baseline = [("baseline", results["baseline"]), ("software", results["baseline-software"])]
-    print(median_line("first start: organisation-code page", results["first"], baseline))
-    print(median_line("repeat start: organisation-code page", results["repeat"], baseline))
-    if results["signed-in"]:
-        print(median_line("signed-in start: home page", results["signed-in"], baseline))
+    print("median of %d runs each, every start pinned to cores %s; load average %.2f before, %.2f after, "
+          "%.2f-%.2f at the runs' starts (%d cores here)" % (
+              args.runs, args.cores, load_before[0], load_after[0], min(loads), max(loads), os.cpu_count()))
+    for renderer in skipped:
+        print("%s: left out (the floor does not draw with it here)" % renderer)
+    for renderer in renderers:
+        floor = results[(renderer, "floor")]
+        print("-- %s: program and floor both drawn by it" % renderer)
+        print(median_line("floor (Qt Quick Controls list)", floor))
+        print(median_line("first start: organisation-code page", results[(renderer, "first")], floor))
+        print(median_line("repeat start: organisation-code page", results[(renderer, "repeat")], floor))
+        if signed_in_program:
+            print(median_line("signed-in start: home page", results[(renderer, "signed-in")], floor))
 
 
 if __name__ == "__main__":

@@ -71,9 +71,22 @@ Rectangle {
         }
     }
 
-    // The new-message form's dialog, shown when asked for.
-    CreateMessageFormHost {
+    // The new-message form's dialog, shown when asked for; its host is made from its file at the first
+    // request, which it then shows.
+    Loader {
+        id: messageFormHost
+        objectName: "messageFormHost"
         anchors.fill: parent
+        active: false
+        source: "qrc:/qt/qml/Quillorane/AlertForms/CreateMessageFormHost.qml"
+    }
+    Connections {
+        target: MessageFormRequests
+        enabled: !messageFormHost.active
+        function onCreateMessageFormRequested() {
+            messageFormHost.active = true
+            messageFormHost.item.show()
+        }
     }
 
     // The safety actions' dialogs.

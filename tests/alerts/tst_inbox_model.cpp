@@ -1,6 +1,7 @@
 // The inbox as a list model: row-wise changes for every kind of new list (checked by Qt's model tester
-// too), and the inbox page's model over the real inbox against the fake member API, where a poll that
-// brings one alert inserts one row and marking an alert read changes that row alone.
+// too), texts made when a row is read, and the inbox page's model over the real inbox against the fake
+// member API, where a poll that brings one alert inserts one row, marking an alert read changes that row
+// alone and a first load of thousands comes in slices that end as one load would.
 
 #include "../session/session_fixture.h"
 #include "core/utils/date_util.h"
@@ -21,6 +22,8 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using ql::pages::AlertCardFacts;
+using ql::pages::InboxCardPtr;
 using ql::pages::InboxListModel;
 using ql::test::FakeApiServer;
 using ql::test::Reply;
@@ -28,17 +31,27 @@ using ql::test::Reply;
 namespace {
 
 /// "a" or "a*" (read) per card, "a!" for a changed title.
-QList<QVariantMap> cardsOf(const QStringList& specs)
+QList<InboxCardPtr> cardsOf(const QStringList& specs)
 {
-    QList<QVariantMap> cards;
+    QList<InboxCardPtr> cards;
     for (const QString& spec : specs) {
-        QString id = spec;
-        id.remove(u'*').remove(u'!');
-        cards.append(QVariantMap {{u"id"_s, id},
-                                  {u"title"_s, spec.contains(u'!') ? u"Changed "_s + id : u"Alert "_s + id},
-                                  {u"read"_s, spec.contains(u'*')}});
+        AlertCardFacts facts;
+        facts.id = spec;
+        facts.id.remove(u'*').remove(u'!');
+        facts.title = spec.contains(u'!') ? u"Changed "_s + facts.id : u"Alert "_s + facts.id;
+        facts.read = spec.contains(u'*');
+        cards.append(std::make_shared<const AlertCardFacts>(facts));
     }
     return cards;
+}
+
+/// "<id> <title> read|unread" per card.
+QStringList describe(const QList<InboxCardPtr>& cards)
+{
+    QStringList lines;
+    for (const InboxCardPtr& card : cards)
+        lines << card->id + u' ' + card->title + (card->read ? u" read"_s : u" unread"_s);
+    return lines;
 }
 
 QStringList idsIn(const InboxListModel& model)
@@ -142,7 +155,7 @@ private slots:
 
         model.setCards(cardsOf(after));
 
-        QCOMPARE(model.cards(), cardsOf(after));
+        QCOMPARE(describe(model.cards()), describe(cardsOf(after)));
         QCOMPARE(resets.size(), reset ? 1 : 0);
         QCOMPARE(inserted.size(), insertSignals);
         QCOMPARE(removed.size(), removeSignals);
@@ -167,10 +180,42 @@ private slots:
         QCOMPARE(names.value(InboxListModel::CardRole), "card"_ba);
         QCOMPARE(model.data(model.index(0), InboxListModel::TitleRole).toString(), u"Alert b"_s);
         QCOMPARE(model.data(model.index(0), InboxListModel::ReadRole).toBool(), true);
-        QCOMPARE(model.data(model.index(1), InboxListModel::CardRole).toMap(), cardsOf({u"a"_s}).first());
+        QCOMPARE(model.data(model.index(1), InboxListModel::CardRole).toMap(),
+                 ql::pages::alertCardData(*cardsOf({u"a"_s}).first(), ql::DateUtil::nowMSecsSinceEpoch()));
         QCOMPARE(model.get(1).value(u"id"_s).toString(), u"a"_s);
         QVERIFY(model.get(2).isEmpty());
         QVERIFY(!model.data(model.index(2), InboxListModel::IdRole).isValid());
+    }
+
+    // A row's texts are made when a text of it is first read, once, and made again only when its alert
+    // changed; the facts (id, title, read, …) need none.
+    void textsAreMadeWhenARowIsRead()
+    {
+        InboxListModel model;
+        model.setCards(cardsOf({u"c"_s, u"b"_s, u"a"_s}));
+        for (int row = 0; row < 3; ++row) {
+            for (const int role : {InboxListModel::IdRole, InboxListModel::TitleRole, InboxListModel::ReadRole,
+                                   InboxListModel::ImageIdRole, InboxListModel::HighPriorityRole})
+                QVERIFY(model.data(model.index(row), role).isValid());
+        }
+        QCOMPARE(model.textsMade(), 0);
+
+        QCOMPARE(model.data(model.index(1), InboxListModel::CardRole).toMap().value(u"title"_s).toString(), u"Alert b"_s);
+        QCOMPARE(model.textsMade(), 1);
+        QVERIFY(!model.data(model.index(1), InboxListModel::TimeTextRole).toString().isEmpty());
+        QVERIFY(!model.data(model.index(1), InboxListModel::FullTimeRole).toString().isEmpty());
+        model.data(model.index(1), InboxListModel::BodyRole);
+        QCOMPARE(model.textsMade(), 1);
+        model.data(model.index(2), InboxListModel::TimeTextRole);
+        QCOMPARE(model.textsMade(), 2);
+
+        // The same alerts again (new card objects, equal facts) keep their texts; a changed one is made anew
+        // when read, and its map says what changed.
+        model.setCards(cardsOf({u"c"_s, u"b*"_s, u"a"_s}));
+        model.data(model.index(2), InboxListModel::CardRole);
+        QCOMPARE(model.textsMade(), 2);
+        QCOMPARE(model.data(model.index(1), InboxListModel::CardRole).toMap().value(u"read"_s).toBool(), true);
+        QCOMPARE(model.textsMade(), 3);
     }
 
     // A card is given no more of a body than its lines can show: a 10 MB body never reaches text layout.
@@ -272,8 +317,9 @@ private slots:
         InboxListModel* model = page.messages();
         const auto inbox = run->container->notifier(ql::alerts::messageListProvider);
         ql::test::run(inbox->refreshMessages());
-        QCOMPARE(model->rowCount(), 1000);
+        QTRY_COMPARE(model->rowCount(), 1000);
         QCOMPARE(page.cardsBuilt(), 1000);
+        QCOMPARE(model->textsMade(), 0); // no row shown
 
         QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
@@ -298,15 +344,21 @@ private slots:
         QCOMPARE(page.cardListsApplied(), applied);
         QCOMPARE(changed.size(), 0);
 
-        // Two minutes on, the same alerts again: no card is built, the relative times move on.
+        // Two minutes on, the same alerts again: no card is built, the relative time of the row shown moves on
+        // (that row alone changes, its time and card), the model is given no list.
         const int row = int(idsIn(*model).indexOf(u"m1000"_s));
         const QString earlier = model->data(model->index(row), InboxListModel::TimeTextRole).toString();
         clock.setNow(clock.now().addSecs(120));
         ql::test::run(inbox->refreshMessages());
         QCOMPARE(page.cardsBuilt(), 1001);
         QCOMPARE(earlier, u"2 minutes ago"_s);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), row);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), row);
+        QVERIFY(changed.at(0).at(2).value<QList<int>>().contains(InboxListModel::TimeTextRole));
         QCOMPARE(model->data(model->index(row), InboxListModel::TimeTextRole).toString(), u"4 minutes ago"_s);
-        QCOMPARE(page.cardListsApplied(), applied + 1); // the loading state's reading moved the times already
+        QCOMPARE(model->get(row).value(u"timeText"_s).toString(), u"4 minutes ago"_s);
+        QCOMPARE(page.cardListsApplied(), applied);
         QCOMPARE(resets.size(), 0);
 
         // Marking one read builds that one.
@@ -314,6 +366,134 @@ private slots:
         ql::test::run(inbox->markMessageAsRead(u"m500"_s));
         QCOMPARE(page.cardsBuilt(), 1002);
         QCOMPARE(changed.size(), 1);
+    }
+
+    // New lists given while slices arrive: the next step starts from the rows held and ends with the last list.
+    void newListsWhileSlicesArrive()
+    {
+        QStringList first;
+        for (int index = 1000; index >= 1; --index)
+            first << u"a%1"_s.arg(index);
+        InboxListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        model.setCards(cardsOf(first));
+        QCOMPARE(model.rowCount(), InboxListModel::kRowsPerSlice);
+        QVERIFY(model.slicing());
+
+        // A poll before the next slice: one new alert in front, one held alert marked read, one not yet shown too.
+        QStringList second = QStringList {u"new"_s} + first;
+        second[10] += u'*';
+        second[900] += u'*';
+        model.setCards(cardsOf(second));
+        QCOMPARE(model.rowCount(), 2 * InboxListModel::kRowsPerSlice);
+        QCOMPARE(model.data(model.index(10), InboxListModel::ReadRole).toBool(), true);
+        QTRY_VERIFY(!model.slicing());
+        QCOMPARE(describe(model.cards()), describe(cardsOf(second)));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(removed.size(), 0);
+
+        // Emptied while slices arrive (a sign-out): empty at once, nothing comes later.
+        model.setCards(cardsOf(first.mid(0, 10)));
+        model.setCards(cardsOf(first));
+        QVERIFY(model.slicing());
+        model.setCards({});
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.slicing());
+        QTest::qWait(20);
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    // A first load of thousands comes in slices, front first, one per event-loop turn: every step holds the
+    // alerts in the answer's order with their unread marks, the selection stands throughout, a poll puts its
+    // alert in front, and the last step holds what one load would.
+    void aFirstLoadOfThousandsComesInSlices()
+    {
+        FakeApiServer server;
+        QVERIFY(server.start() != 0);
+        HeldInboxClock held;
+        InboxModelRun fixture(server);
+        ql::test::SessionRun* run = fixture.run.get();
+
+        constexpr int kCount = 2500;
+        QByteArray answer = "[";
+        QStringList expected;
+        QHash<QString, bool> readById;
+        for (int index = kCount; index >= 1; --index) {
+            const QByteArray id = "m" + QByteArray::number(index);
+            const bool read = index % 3 == 0;
+            answer += inboxAlertJson(id, kInboxModelNow - (kCount + 1 - index) * 60'000LL, read);
+            answer += index > 1 ? "," : "]";
+            expected << QString::fromLatin1(id);
+            readById.insert(QString::fromLatin1(id), read);
+        }
+        const QByteArray list = "/api/v2/notifications/messages";
+        server.on("GET", list, Reply::json(200, answer), FakeApiServer::PathMatch::Decoded,
+                  {{u"operation"_s, u"FIND_BY_DEFAULT"_s}});
+        server.on("GET", list, Reply::json(200, "[" + inboxAlertJson("m9999", kInboxModelNow, false) + "]"),
+                  FakeApiServer::PathMatch::Decoded, {{u"operation"_s, u"FIND_NEWER_BY_TIME"_s}});
+        server.on("GET", list + "/m7", Reply::json(200, inboxAlertJson("m7", kInboxModelNow - 2494 * 60'000LL, false)));
+
+        ql::pages::InboxPageState page;
+        InboxListModel* model = page.messages();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        page.select(u"m7"_s); // an alert of the last slice
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QStringList problems;
+        QList<int> counts;
+        connect(model, &QAbstractItemModel::rowsInserted, this, [&] {
+            counts << model->rowCount();
+            const QStringList ids = idsIn(*model);
+            // In the answer's order (the polled alert in front once it came).
+            qsizetype at = 0;
+            for (const QString& id : ids) {
+                if (id == u"m9999"_s)
+                    continue;
+                at = expected.indexOf(id, at);
+                if (at < 0)
+                    problems << u"out of order: "_s + id;
+            }
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QString id = ids.at(row);
+                if (model->data(model->index(row), InboxListModel::ReadRole).toBool() != readById.value(id, false))
+                    problems << u"wrong unread mark: "_s + id;
+            }
+            if (page.selectedId() != u"m7"_s || !page.hasSelection())
+                problems << u"selection lost at "_s + QString::number(model->rowCount());
+        });
+
+        const auto inbox = run->container->notifier(ql::alerts::messageListProvider);
+        ql::test::run(inbox->refreshMessages());
+        // The first slice with the answer, the rest in later turns.
+        QCOMPARE(counts.value(0), InboxListModel::kRowsPerSlice);
+        QCOMPARE(page.showLoadingOverlay(), false);
+        QCOMPARE(page.showEmpty(), false);
+
+        QTRY_VERIFY(model->rowCount() > InboxListModel::kRowsPerSlice);
+        ql::test::run(inbox->loadNewMessages()); // a poll, perhaps between two slices
+        QTRY_VERIFY(!model->slicing());
+
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(removed.size(), 0);
+        // Slices of at most kRowsPerSlice new rows (the polled alert may come with one).
+        for (int step = 0; step < counts.size(); ++step)
+            QVERIFY(counts.at(step) - (step ? counts.at(step - 1) : 0) <= InboxListModel::kRowsPerSlice);
+        QVERIFY(counts.size() >= (kCount + InboxListModel::kRowsPerSlice - 1) / InboxListModel::kRowsPerSlice);
+        QCOMPARE(inserted.size(), counts.size());
+        QCOMPARE(idsIn(*model), QStringList {u"m9999"_s} + expected);
+        QCOMPARE(model->cards(), model->wanted());
+        QCOMPARE(page.selectedId(), u"m7"_s);
+
+        // One load of the same alerts into a page built now: the same rows in the same order with the same cards.
+        ql::pages::InboxPageState again;
+        QTRY_VERIFY(!again.messages()->slicing());
+        QCOMPARE(describe(again.messages()->cards()), describe(model->cards()));
+        QCOMPARE(again.messages()->data(again.messages()->index(kCount), InboxListModel::CardRole).toMap(),
+                 model->data(model->index(kCount), InboxListModel::CardRole).toMap());
     }
 
     // The communications tab builds its page anew at each visit: the new page builds no card of the alerts

@@ -51,50 +51,42 @@ void InboxPageState::readInbox()
 {
     const alerts::MessageListValue inbox = m_container->read(alerts::messageListProvider);
     const QList<data::MessageDetailEntityPtr> alerts = inbox.messages();
-    QList<QVariantMap> cards;
+    QList<InboxCardPtr> cards;
     cards.reserve(alerts.size());
     QHash<QString, InboxCardCache::BuiltCard>& builtCards = m_cardCache->cards;
     const quint64 reading = ++m_cardCache->reads;
     qsizetype kept = 0;
-    const qint64 nowMs = DateUtil::nowMSecsSinceEpoch();
     for (const auto& alert : alerts) {
         if (!alert)
             continue;
         AlertCardFacts facts = alertCardFacts(*alert);
-        // A card is built when its alert is new or changed; a kept one only follows the clock, and keeps
-        // sharing its map while its time text stands.
+        // A card is read anew when its alert is new or changed; its texts wait for its row to show.
         const auto held = facts.id.isEmpty() ? builtCards.end() : builtCards.find(facts.id);
-        if (held != builtCards.end() && held->read != reading && held->facts == facts) {
-            if (DateUtil::isFriendlyTimeRelative(facts.createdAt.value_or(0), nowMs)) {
-                const QString timeText = alertTimeAgo(facts.createdAt, nowMs);
-                if (held->card.value(u"timeText"_s).toString() != timeText) {
-                    held->card[u"timeText"_s] = timeText;
-                }
-            }
+        if (held != builtCards.end() && held->read != reading && *held->card == facts) {
             held->read = reading;
             ++kept;
             cards.append(held->card);
             continue;
         }
-        const QVariantMap card = alertCardData(facts, nowMs);
+        auto card = std::make_shared<const AlertCardFacts>(std::move(facts));
         ++m_cardsBuilt;
         cards.append(card);
         if (held != builtCards.end() && held->read == reading)
             continue; // the same id twice in the list: the first keeps its card
-        if (!facts.id.isEmpty()) {
-            const QString id = facts.id;
-            builtCards.insert(id, InboxCardCache::BuiltCard {std::move(facts), card, reading});
+        if (!card->id.isEmpty()) {
+            builtCards.insert(card->id, InboxCardCache::BuiltCard {card, reading});
             ++kept;
         }
     }
     if (kept != builtCards.size())
         builtCards.removeIf([reading](const auto& entry) { return entry.value().read != reading; });
     // A reading that changed no card and no order (the loading state, a poll bringing the same alerts)
-    // leaves the model alone; kept cards share their maps, so the comparison is mostly of pointers.
-    if (cards != m_messages->cards()) {
+    // leaves the model alone; kept cards are shared, so the comparison is of pointers.
+    if (cards != m_messages->wanted()) {
         m_messages->setCards(cards);
         ++m_cardListsApplied;
     }
+    m_messages->followClock(DateUtil::nowMSecsSinceEpoch());
     // A poll's background load asks for no overlay.
     m_showLoadingOverlay = inbox.isLoading() && inbox.latest() && inbox.latest()->showLoading;
     m_showEmpty = cards.isEmpty() && !inbox.isLoading() && !inbox.hasError();

@@ -13,15 +13,14 @@
 
 namespace ql::pages {
 
-/// The inbox's cards as built, by alert id, shared by the inbox pages of a run: a page built anew (the
-/// communications tab shown again) builds only the cards of new or changed alerts. Emptied when the
+/// The inbox's cards as read from the alerts, by alert id, shared by the inbox pages of a run: a page built
+/// anew (the communications tab shown again) reads only the cards of new or changed alerts. Emptied when the
 /// inbox is (sign-out).
 struct InboxCardCache {
-    /// A card and the facts it was built from.
+    /// A card and the last reading of the inbox that showed it.
     struct BuiltCard {
-        AlertCardFacts facts;
-        QVariantMap card;
-        quint64 read = 0; ///< the last reading of the inbox that showed it
+        InboxCardPtr card;
+        quint64 read = 0;
     };
     QHash<QString, BuiltCard> cards;
     quint64 reads = 0;
@@ -52,8 +51,9 @@ public:
     ~InboxPageState() override;
 
     InboxListModel* messages() const { return m_messages; }
-    /// How many cards have been built so far: a card is built when its alert comes or changes, not
-    /// when the inbox's other alerts or its loading state change.
+    /// How many cards have been read from alerts so far: a card is read when its alert comes or changes, not
+    /// when the inbox's other alerts or its loading state change. Its texts are made when its row is shown
+    /// (`InboxListModel::textsMade`).
     int cardsBuilt() const { return m_cardsBuilt; }
     /// How many lists of cards the model has been given: only when a card or the order of the alerts changed.
     int cardListsApplied() const { return m_cardListsApplied; }

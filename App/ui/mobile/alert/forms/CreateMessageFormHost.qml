@@ -5,9 +5,11 @@ import Quillorane.UiToolkit
 
 // Shows the new-message form in a dialog whenever it is asked for (the home page's report tile): a
 // responsive dialog titled "Create Message" with a cancel button, closed by a click outside it and
-// once the message is sent.
+// once the message is sent. `show()` shows it at once (the shell makes the host at the first request).
 Item {
     id: host
+
+    function show() { QLDialogs.showCustomSizeDialog(host, formDialog) }
 
     Component {
         id: formDialog
@@ -22,6 +24,6 @@ Item {
 
     Connections {
         target: MessageFormRequests
-        function onCreateMessageFormRequested() { QLDialogs.showCustomSizeDialog(host, formDialog) }
+        function onCreateMessageFormRequested() { host.show() }
     }
 }
