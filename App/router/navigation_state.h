@@ -1,0 +1,60 @@
+#pragma once
+
+// What is shown: the home page's tab, the alert selected in the inbox with the way back from an opened
+// alert, and the inbox's scroll-to-top request. One owner for the whole app: features and the wiring read
+// and write it here, never through another feature.
+
+#include "kernel/json/number.h"
+#include "kernel/providers/provider.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ql::navigation {
+
+/// The selected tab of the home page: 0 Home, 1 Comms, 2 Settings. Starts at 0 and lives for the whole
+/// run (sign-outs included).
+extern const StateProvider<int> homeTabProvider;
+
+/// The alert selected in the inbox. Compared by identity: every selection is a new value, so selecting
+/// the same alert again tells the watchers again.
+struct MessageId {
+    QString messageId;
+    /// The alert's incident, as the server gives it; none when the alert has none.
+    std::optional<json::Number> incidentId;
+    /// Show the incident page of `incidentId` instead of the alert.
+    bool showIncident = false;
+    /// The alert was opened as a high-priority alert (its page plays the priority tone).
+    std::optional<bool> highPriority;
+};
+
+/// The selected alert, or none. App-wide; every change notifies, even to an equal selection.
+extern const StateProvider<std::optional<MessageId>> messageIdProvider;
+
+/// Where the member was when the alert opener showed an alert: Back from that alert goes back there.
+struct AlertReturn {
+    /// The alert the opener showed.
+    QString openedId;
+    /// The home tab shown before it.
+    int tab = 0;
+    /// The alert selected before it, if any.
+    std::optional<MessageId> selection;
+};
+
+/// The way back from the alert the opener showed last; none once the member went elsewhere.
+extern const StateProvider<std::optional<AlertReturn>> alertReturnProvider;
+
+/// App-wide; each change asks the inbox list to scroll back to its top.
+extern const StateProvider<bool> scrollToTopProvider;
+
+/// Shows one alert in the inbox on the home page already shown: the way back remembered (the tab and
+/// the selection the member had), the communications tab, the alert selected.
+void selectInInbox(Ref ref, const QString& messageId, std::optional<json::Number> incidentId,
+                   std::optional<bool> highPriority);
+
+/// Back from the alert the opener showed: when `messageId` is that alert, the tab and the selection the
+/// member had before come back and true is returned; otherwise nothing changes.
+bool returnFromOpenedAlert(Ref ref, const QString& messageId);
+
+} // namespace ql::navigation
