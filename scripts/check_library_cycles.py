@@ -1,16 +1,22 @@
 #!/usr/bin/env python3
-"""Fails when App's static libraries link in a cycle.
+"""Fails when App's static libraries link in a cycle, against their layers, or from a feature into the hub.
 
 Reads the link graph CMake writes with `cmake --graphviz=<file>` and looks at the libraries the shared
 library App links (App's own libraries) and the links among them. Each group of libraries that reach one
-another is reported with one cycle through it, and the exit status is 1.
+another is reported with one cycle through it. With the layer table (scripts/library_layers.txt unless
+--layers names another), a link from a lower layer to a higher one, a link from a feature into the hub
+and a library the table does not list are reported too. Any finding makes the exit status 1.
 
-    check_library_cycles.py <graph.dot> [<top target, default App>]
+    check_library_cycles.py <graph.dot> [<top target, default App>] [--layers <table>]
 """
 
+import os
 import re
 import sys
 from collections import defaultdict
+
+DEFAULT_LAYERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'library_layers.txt')
+LAYER_LINE = re.compile(r'^(\d+)\s+([^:]+):(.*)$')
 
 NODE = re.compile(r'^\s*"(node\d+)"\s*\[\s*label\s*=\s*"([^"]+)"\s*,\s*shape\s*=\s*(\w+)', re.M)
 EDGE = re.compile(r'^\s*"(node\d+)"\s*->\s*"(node\d+)"', re.M)
@@ -98,26 +104,103 @@ def one_cycle(graph, group):
     return [start, start]
 
 
+def read_layers(text):
+    """The layer table: {library: (rank, layer)} and the hub's libraries. Indented lines continue a layer."""
+    layers, hub, current = {}, set(), None
+    for number, raw in enumerate(text.splitlines(), 1):
+        line = raw.split('#', 1)[0].rstrip()
+        if not line.strip():
+            continue
+        if line[0].isspace() and current is not None:
+            names = line.split()
+        elif line.startswith('hub:'):
+            current = 'hub'
+            names = line[len('hub:'):].split()
+        else:
+            match = LAYER_LINE.match(line)
+            if not match:
+                raise ValueError(f'line {number}: expected "<rank> <layer>: <libraries>" or "hub: <libraries>"')
+            current = (int(match.group(1)), match.group(2).strip())
+            names = match.group(3).split()
+        for name in names:
+            if current == 'hub':
+                hub.add(name)
+            elif name in layers:
+                raise ValueError(f'line {number}: {name} is listed twice')
+            else:
+                layers[name] = current
+    unplaced = sorted(hub - set(layers))
+    if unplaced:
+        raise ValueError(f'hub libraries in no layer: {", ".join(unplaced)}')
+    return layers, hub
+
+
+def layer_findings(graph, layers, hub):
+    """Texts of the links that go up a layer or from a feature into the hub, and of unlisted libraries."""
+    findings = []
+    for library in sorted(graph):
+        if library not in layers:
+            findings.append(f'{library} is in no layer of the table')
+    features = {name for name, (rank, layer) in layers.items() if layer == 'features'}
+    for library in sorted(graph):
+        for target in sorted(graph[library]):
+            if library not in layers or target not in layers:
+                continue
+            (rank, layer), (target_rank, target_layer) = layers[library], layers[target]
+            if target_rank > rank:
+                findings.append(f'{library} ({layer}) links {target} ({target_layer}), a higher layer')
+            elif library in features and library not in hub and target in hub:
+                findings.append(f'feature {library} links {target} of the hub')
+    return findings
+
+
+def feature_links(graph, layers):
+    """The links from one feature library to another."""
+    features = {name for name, (rank, layer) in layers.items() if layer == 'features'}
+    return sorted((library, target) for library in graph if library in features
+                  for target in graph[library] if target in features)
+
+
 def main(argv):
-    if len(argv) < 2:
+    arguments = list(argv[1:])
+    layers_path = DEFAULT_LAYERS
+    if '--layers' in arguments:
+        at = arguments.index('--layers')
+        if at + 1 >= len(arguments):
+            print(__doc__.strip(), file=sys.stderr)
+            return 2
+        layers_path = arguments[at + 1]
+        del arguments[at:at + 2]
+    if not arguments:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    top = argv[2] if len(argv) > 2 else 'App'
-    with open(argv[1], encoding='utf-8') as handle:
+    top = arguments[1] if len(arguments) > 1 else 'App'
+    with open(arguments[0], encoding='utf-8') as handle:
         links, static = read_graph(handle.read())
     libraries = links.get(top, set()) & static
     if not libraries:
-        print(f'check_library_cycles: {top} links no static library in {argv[1]}', file=sys.stderr)
+        print(f'check_library_cycles: {top} links no static library in {arguments[0]}', file=sys.stderr)
+        return 2
+    try:
+        with open(layers_path, encoding='utf-8') as handle:
+            layers, hub = read_layers(handle.read())
+    except (OSError, ValueError) as error:
+        print(f'check_library_cycles: layer table {layers_path}: {error}', file=sys.stderr)
         return 2
     graph = {library: links.get(library, set()) & libraries for library in libraries}
     groups = strongly_connected(graph)
-    if not groups:
-        print(f'check_library_cycles: {len(libraries)} libraries of {top}, no cycle')
-        return 0
     for group in groups:
         print(f'check_library_cycles: libraries of {top} in a cycle: {", ".join(group)}', file=sys.stderr)
         print(f'  for example {" -> ".join(one_cycle(graph, group))}', file=sys.stderr)
-    return 1
+    findings = layer_findings(graph, layers, hub)
+    for finding in findings:
+        print(f'check_library_cycles: {finding}', file=sys.stderr)
+    if groups or findings:
+        return 1
+    between = feature_links(graph, layers)
+    print(f'check_library_cycles: {len(libraries)} libraries of {top}, no cycle, every link down its layers, '
+          f'no feature links the hub; {len(between)} links between features')
+    return 0
 
 
 if __name__ == '__main__':

@@ -109,6 +109,20 @@ QString companyCodeFromExtra(const QVariant& extra)
     return {};
 }
 
+QString companyCodeExtra(const QString& code)
+{
+    return QStringLiteral("?companycode=") + QString::fromLatin1(net::percentEncode(code));
+}
+
+bool isDeviceRegistrationLink(const platform::AppLink& link)
+{
+    for (const char* name : {"orgId", "contactId", "time", "key"}) {
+        if (link.queryText(QString::fromLatin1(name)).isEmpty())
+            return false;
+    }
+    return true;
+}
+
 std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
 {
     std::vector<Route> routes{

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/app_links/app_link.h"
 #include "router/app_router.h"
 
 #include <QObject>
@@ -54,6 +55,13 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes = {});
 /// The organisation code a "/companyCode" extra carries: the "companycode" query parameter of the
 /// address text, decoded as links' query values are ("+" is a blank), or none.
 QString companyCodeFromExtra(const QVariant& extra);
+
+/// The "/companyCode" extra that carries `code`: the query "companycode" set to the encoded code
+/// ("?companycode=A%20B"). Screens that open organisation-code entry build it here.
+QString companyCodeExtra(const QString& code);
+
+/// A link "/deviceRegistration" takes: "orgId", "contactId", "time" and "key" all present and not empty.
+bool isDeviceRegistrationLink(const platform::AppLink& link);
 
 /// What the logged-out redirect does before it sends the member to organisation-code entry.
 struct LoggedOutSteps {

@@ -15,11 +15,11 @@
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "router/navigator_key.h"
 #include "router/router_providers.h"
+#include "startup/desktop_open_message_handler.h"
+#include "startup/open_message_handler.h"
 #include "startup/service_wiring.h"
 #include "ui/desktop/desktop_manager.h"
-#include "ui/desktop/desktop_open_message_handler.h"
 #include "ui/mobile/alert/forms/message_form_requests.h"
-#include "ui/mobile/alert/open_message_handler.h"
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/sos_active.h"
 

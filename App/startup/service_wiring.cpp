@@ -7,13 +7,14 @@
 #include "kernel/providers/provider_container.h"
 #include "platform/push/installation_push_client.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
+#include "router/navigation_state.h"
+#include "router/navigator_key.h"
 #include "router/router_providers.h"
 #include "startup/desktop_overrides.h"
+#include "startup/open_message_handler.h"
 #include "ui/desktop/desktop_manager.h"
-#include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
-#include "ui/mobile/alert/open_message_handler.h"
-#include "ui/mobile/home/home_state.h"
+#include "ui/mobile/home/home_notifier.h"
 #include "ui/mobile/safety/running_journey.h"
 
 using namespace Qt::StringLiterals;
@@ -27,8 +28,7 @@ QCoro::Task<void> openAlertInInbox(Ref ref, QString messageId, services::AlertOp
     alerts::OpenOptions options;
     options.highPriority = opening.highPriority;
     options.imminentThreat = opening.imminentThreat;
-    if (opening.incidentId)
-        options.incidentId = data::ValueNumber(*opening.incidentId);
+    options.incidentId = opening.incidentId;
     const std::shared_ptr<alerts::OpenMessageHandler> opener = ref.read(alerts::openMessageProvider);
     co_await opener->open(std::move(messageId), options);
 }
@@ -38,9 +38,9 @@ QCoro::Task<void> showCommunicationsTab(Ref ref)
     // The window first: a tap while it is hidden in the tray or minimised shows it.
     co_await ref.read(desktop::desktopManagerProvider)->bringToFront();
     // The inbox list, not the alert that happens to be selected.
-    ref.notifier(alerts::alertReturnProvider)->setState(std::nullopt);
-    ref.notifier(alerts::messageIdProvider)->setState(std::nullopt);
-    ref.notifier(home::homeTabProvider)->setState(1);
+    ref.notifier(navigation::alertReturnProvider)->setState(std::nullopt);
+    ref.notifier(navigation::messageIdProvider)->setState(std::nullopt);
+    ref.notifier(navigation::homeTabProvider)->setState(1);
     co_await ref.read(router::appRouterProvider)->go(u"/home"_s);
 }
 
@@ -49,6 +49,22 @@ QCoro::Task<void> showRunningJourney(Ref ref)
     // The window first, as for the other taps: a tap while it is hidden in the tray or minimised shows it.
     co_await ref.read(desktop::desktopManagerProvider)->bringToFront();
     co_await safety::showRunningEscortline(ref);
+}
+
+void forgetSignedOutMember(Ref ref)
+{
+    ref.notifier(alerts::messageListProvider)->logout();
+    ref.notifier(home::homeNotifierProvider)->logout();
+}
+
+void showWindow(Ref ref)
+{
+    ref.read(desktop::desktopManagerProvider)->show();
+}
+
+QCoro::Task<void> resetWindowSize(Ref ref)
+{
+    co_await ref.read(desktop::desktopManagerProvider)->resetWindowSize();
 }
 
 QCoro::Task<void> addAlertToMessageList(Ref ref, QString messageId)
@@ -85,6 +101,10 @@ std::vector<Override> serviceWiringOverrides()
         services::showInboxTabProvider.overrideWithValue(&showCommunicationsTab),
         services::addAlertToInboxProvider.overrideWithValue(&addAlertToMessageList),
         services::backgroundPushHandlerProvider.overrideWithValue(&firebaseMessagingBackgroundHandler),
+        services::forgetSignedOutMemberProvider.overrideWithValue(&forgetSignedOutMember),
+        services::pageMountedProvider.overrideWithValue([] { return router::NavigationService::navigatorKey()->mounted(); }),
+        services::showWindowProvider.overrideWithValue(&showWindow),
+        services::resetWindowSizeProvider.overrideWithValue(&resetWindowSize),
         safety::openRunningEscortlineProvider.overrideWithValue(&showRunningJourney),
         session::sessionPushProvider.overrideWith(&buildSessionPush),
     };

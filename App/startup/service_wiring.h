@@ -13,7 +13,8 @@
 namespace ql::app {
 
 /// The overrides that fill the services' hooks (open an alert, show the inbox tab, add an alert to the
-/// inbox, open the running journey, the background push handler) and give the session its push
+/// inbox, open the running journey, the background push handler, forget a signed-out member, the
+/// window's show and reset) and give the session its push
 /// service. Part of every container the app makes (`configureDesktopPlatformOverrides`).
 std::vector<Override> serviceWiringOverrides();
 

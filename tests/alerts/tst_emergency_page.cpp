@@ -6,12 +6,13 @@
 #include "core/audio/audio_player.h"
 #include "platform/tray/fake_tray_service.h"
 #include "platform/window_manager/fake_window_manager.h"
+#include "router/navigation_state.h"
 #include "router/route_table.h"
 #include "router/router_providers.h"
 #include "screen_world.h"
+#include "startup/service_wiring.h"
 #include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/components/notification_settings.h"
-#include "ui/mobile/alert/inbox_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,9 @@ struct EmergencyWorld {
         sounds.prioritySound = u"default"_s;
         sounds.nonPrioritySound = u"default"_s;
         sounds.criticalSound = criticalSound;
-        world = std::make_unique<ScreenWorld>(theme, std::vector<ql::Override> {
+        // The app's wiring: the page leaves the emergency window through the window hook it fills.
+        std::vector<ql::Override> overrides = ql::app::serviceWiringOverrides();
+        overrides.insert(overrides.end(), {
             ql::platform::windowManagerProvider.overrideWithValue(window),
             ql::platform::trayServiceProvider.overrideWithValue(std::make_shared<ql::platform::FakeTrayService>()),
             ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}),
@@ -64,6 +67,7 @@ struct EmergencyWorld {
             }),
             ql::alerts::getNotificationSettingsProvider.overrideWithValue(sounds),
         });
+        world = std::make_unique<ScreenWorld>(theme, std::move(overrides));
         world->imports = "import Quillorane.DesktopPages\n";
     }
 
@@ -180,12 +184,12 @@ private slots:
         auto& container = run.world->container();
         ql::test::run(container.read(ql::desktop::desktopManagerProvider)->setWindowFullScreen());
         QVERIFY(run.window->fullScreen && run.window->alwaysOnTop);
-        container.notifier(ql::alerts::messageIdProvider)->setState(ql::alerts::MessageId {u"e1"_s, std::nullopt, false, std::nullopt});
+        container.notifier(ql::navigation::messageIdProvider)->setState(ql::navigation::MessageId {u"e1"_s, std::nullopt, false, std::nullopt});
         QVERIFY(run.show(kAlert));
         QTRY_VERIFY(run.world->shown(u"emergencyBack"_s));
         run.world->click(run.world->item(u"emergencyBack"_s));
         QTRY_COMPARE(run.router->location(), u"/home"_s);
-        QVERIFY(!container.read(ql::alerts::messageIdProvider).has_value());
+        QVERIFY(!container.read(ql::navigation::messageIdProvider).has_value());
         QTRY_VERIFY(!run.window->fullScreen);
         QVERIFY(!run.window->alwaysOnTop);
         QVERIFY(!run.window->maximized);

@@ -5,10 +5,12 @@
 
 #include "../rest_api/account_fixtures.h"
 #include "../session/session_fixture.h"
+#include "core/audio/audio_player.h"
+#include "kernel/qml_setup.h"
 #include "kit/fake_api_server.h"
+#include "kit/file_bytes.h"
 #include "kit/keyboard_and_mirroring.h"
 #include "kit/task_outcome.h"
-#include "kernel/qml_setup.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
 #include "ql_localization/language.h"
 #include "ql_localization/language_store.h"
@@ -19,11 +21,11 @@
 #include "ql_ui_toolkit/url_launcher.h"
 #include "core/audio/audio_player.h"
 #include "kit/file_bytes.h"
+#include "router/navigation_state.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/desktop/pages/audio_clip_player.h"
 #include "ui/mobile/alert/components/member_image_provider.h"
 #include "ui/mobile/alert/components/private_downloads.h"
-#include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
 
 #include <QBuffer>
@@ -143,11 +145,11 @@ class TestInboxScreens : public QObject {
     std::shared_ptr<ql::alerts::MessageList> inbox() const { return m_fixture->container->notifier(ql::alerts::messageListProvider); }
     void select(const QString& id, bool showIncident = false)
     {
-        std::optional<ql::data::ValueNumber> incident;
+        std::optional<ql::json::Number> incident;
         if (showIncident)
-            incident = ql::data::ValueNumber(ql::json::Number(1234.0));
-        m_fixture->container->notifier(ql::alerts::messageIdProvider)
-            ->setState(ql::alerts::MessageId {id, incident, showIncident, std::nullopt});
+            incident = ql::json::Number(1234.0);
+        m_fixture->container->notifier(ql::navigation::messageIdProvider)
+            ->setState(ql::navigation::MessageId {id, incident, showIncident, std::nullopt});
     }
     int requestsTo(const QByteArray& method, const QByteArray& target) const
     {
@@ -235,7 +237,7 @@ private slots:
         QCOMPARE(shown(u"CommunicationsList"_s), detailBeside);
         if (!detailBeside) {
             QCOMPARE(item(u"detailPane"_s)->width(), qreal(width));
-            m_fixture->container->notifier(ql::alerts::messageIdProvider)->setState(std::nullopt);
+            m_fixture->container->notifier(ql::navigation::messageIdProvider)->setState(std::nullopt);
             QTRY_VERIFY(shown(u"CommunicationsList"_s));
         }
     }
@@ -327,8 +329,8 @@ private slots:
         run(inbox()->refreshMessages());
         select(u"m1"_s); // from the list: no tone
         QTRY_VERIFY(shown(u"plainBody"_s));
-        m_fixture->container->notifier(ql::alerts::messageIdProvider)
-            ->setState(ql::alerts::MessageId {u"m2"_s, std::nullopt, false, true});
+        m_fixture->container->notifier(ql::navigation::messageIdProvider)
+            ->setState(ql::navigation::MessageId {u"m2"_s, std::nullopt, false, true});
         QTRY_COMPARE(fake->sources.size(), 1);
         QVERIFY(fake->sources.first().startsWith("RIFF"));
         QCOMPARE(fake->sources.first(), ql::test::readFile(u":/assets/sounds/Bulletin.wav"_s));
@@ -646,7 +648,7 @@ private slots:
             for (const int width : {1200, 900, 649, 440}) {
                 showPage(width);
                 run(inbox()->refreshMessages());
-                m_fixture->container->notifier(ql::alerts::messageIdProvider)->setState(std::nullopt);
+                m_fixture->container->notifier(ql::navigation::messageIdProvider)->setState(std::nullopt);
                 QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
                 QTest::qWait(200);
                 const QString theme = dark ? u"dark"_s : u"light"_s;

@@ -2,8 +2,8 @@
 // flight together, marking read and adding one alert.
 
 #include "inbox_fixture.h"
+#include "startup/open_message_handler.h"
 #include "ui/mobile/alert/message_list.h"
-#include "ui/mobile/alert/open_message_handler.h"
 
 #include <QTest>
 

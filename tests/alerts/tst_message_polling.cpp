@@ -5,7 +5,7 @@
 #include "core/services/notification_tap_handler.h"
 #include "inbox_fixture.h"
 #include "kernel/providers/screen_ref.h"
-#include "ui/mobile/alert/inbox_state.h"
+#include "router/navigation_state.h"
 #include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/alert/message_polling.h"
 
@@ -155,7 +155,7 @@ private slots:
         const QMetaObject::Connection handler = ql::listenToNotificationTaps(container().read(ql::screenRefProvider));
         const auto unsubscribe = qScopeGuard([&] { QObject::disconnect(handler); });
         server().clear();
-        container().notifier(ql::alerts::messageIdProvider)->setState(std::nullopt);
+        container().notifier(ql::navigation::messageIdProvider)->setState(std::nullopt);
         QList<json::Json> alerts {alertJson(u"m1"_s, 10, u"Water main"_s)};
         for (int extra = 2; extra <= count; ++extra)
             alerts.append(alertJson(u"m"_s + QString::number(extra), 11 - extra));
@@ -196,14 +196,14 @@ private slots:
             QVERIFY(ql::test::spinUntil([&] { return !server().requests().isEmpty(); }));
             QCOMPARE(server().requests().first().rawTarget,
                      "/api/v2/notifications/messages?operation=FIND_BY_DEFAULT&time=0&attachmentType=IMAGE%2CAUDIO"_ba);
-            const auto selected = container().read(ql::alerts::messageIdProvider);
+            const auto selected = container().read(ql::navigation::messageIdProvider);
             QVERIFY(selected);
             QCOMPARE(selected->messageId, u"m1"_s);
             QCOMPARE(selected->showIncident, false);
         } else {
             QCOMPARE(tapped.first(), uR"({"action":"notificationDigest"})"_s);
             QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == u"/home"_s; }));
-            QVERIFY(!container().read(ql::alerts::messageIdProvider));
+            QVERIFY(!container().read(ql::navigation::messageIdProvider));
         }
         QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == u"/home"_s; }));
         QTest::qWait(0);

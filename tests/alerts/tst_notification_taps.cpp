@@ -13,20 +13,19 @@
 #include "kernel/async/unhandled_error.h"
 #include "kernel/errors.h"
 #include "kernel/providers/screen_ref.h"
+#include "kernel/qml_setup.h"
 #include "kit/fake_notification_daemon.h"
 #include "kit/task_outcome.h"
 #include "platform/notifications/notification_server.h"
 #include "platform/tray/fake_tray_service.h"
-#include "ql_notification/local_notifications_client.h"
-#include "kernel/qml_setup.h"
 #include "platform/window_manager/fake_window_manager.h"
+#include "ql_notification/local_notifications_client.h"
+#include "router/navigation_state.h"
+#include "startup/desktop_open_message_handler.h"
+#include "startup/open_message_handler.h"
 #include "ui/desktop/desktop_manager.h"
-#include "ui/desktop/desktop_open_message_handler.h"
 #include "ui/desktop/pages/inbox_page_state.h"
-#include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
-#include "ui/mobile/alert/open_message_handler.h"
-#include "ui/mobile/home/home_state.h"
 #include "ui/mobile/safety/running_journey.h"
 
 #include <QDBusConnection>
@@ -181,7 +180,7 @@ private slots:
         QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
 
         // An alert was opened before: the digest shows the list, not that alert.
-        container().notifier(ql::alerts::messageIdProvider)->setState(ql::alerts::MessageId {u"m0"_s, std::nullopt, false, std::nullopt});
+        container().notifier(ql::navigation::messageIdProvider)->setState(ql::navigation::MessageId {u"m0"_s, std::nullopt, false, std::nullopt});
         m_daemon->invokeAction(m_daemon->calls.at(0).id, action);
         if (action == u"default"_s)
             QVERIFY(ql::test::spinUntil([&] { return tapped.size() == 1; }, 10s));
@@ -191,9 +190,9 @@ private slots:
         if (!location.isEmpty())
             QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == location; }, 10s));
         QCOMPARE(*m_calls, expected);
-        QCOMPARE(container().read(ql::home::homeTabProvider), tab);
+        QCOMPARE(container().read(ql::navigation::homeTabProvider), tab);
         QCOMPARE(tapped.size(), action == u"default"_s ? 1 : 0);
-        QCOMPARE(container().read(ql::alerts::messageIdProvider).has_value(), tab != 1);
+        QCOMPARE(container().read(ql::navigation::messageIdProvider).has_value(), tab != 1);
     }
 
     // Desktops report a click as the action followed at once by the closing (reason 2, dismissed by the
@@ -280,7 +279,7 @@ private slots:
         QVERIFY(ql::test::spinUntil([&] { return !m_tray->messages.isEmpty(); }, 10s));
         QCOMPARE(m_tray->messages, QStringList {u"Digest|"_s});
         m_tray->clickMessage();
-        QVERIFY(ql::test::spinUntil([&] { return container().read(ql::home::homeTabProvider) == 1; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return container().read(ql::navigation::homeTabProvider) == 1; }, 10s));
 
         // Neither a service nor a tray: one warning, and the notification is dropped.
         m_tray->showsMessages = false;
@@ -404,7 +403,7 @@ private slots:
         QFETCH(bool, hidden);
         serveTwoAlerts();
         showInboxPage();
-        container().notifier(ql::home::homeTabProvider)->setState(tab);
+        container().notifier(ql::navigation::homeTabProvider)->setState(tab);
         if (!selected.isEmpty()) {
             m_inbox->select(selected);
             QVERIFY(ql::test::spinUntil([&] { return detailLoads(selected) == 1; }, 10s));
@@ -419,7 +418,7 @@ private slots:
         tap(uR"({"accountId":"acc-1","messageId":"m2"})"_s);
         QVERIFY(ql::test::spinUntil([&] { return detailLoads(u"m2"_s) == 1; }, 10s));
         QCOMPARE(m_inbox->selectedId(), u"m2"_s);
-        QCOMPARE(container().read(ql::home::homeTabProvider), 1);
+        QCOMPARE(container().read(ql::navigation::homeTabProvider), 1);
         QCOMPARE(m_run->router->location(), u"/home"_s);
         QCOMPARE(m_run->router->depth(), 1);
         // The window first, then the navigation.
@@ -432,9 +431,9 @@ private slots:
 
         // Back: the tab, the alert and the page above home the member had.
         m_inbox->back();
-        QCOMPARE(container().read(ql::home::homeTabProvider), tab);
+        QCOMPARE(container().read(ql::navigation::homeTabProvider), tab);
         QCOMPARE(m_inbox->selectedId(), selected);
-        QCOMPARE(container().read(ql::alerts::messageIdProvider).has_value(), !selected.isEmpty());
+        QCOMPARE(container().read(ql::navigation::messageIdProvider).has_value(), !selected.isEmpty());
         if (!above.isEmpty()) {
             QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == above; }, 10s));
             QCOMPARE(m_run->router->depth(), 2);
@@ -446,7 +445,7 @@ private slots:
         if (!selected.isEmpty()) {
             m_inbox->back();
             QVERIFY(!m_inbox->hasSelection());
-            QCOMPARE(container().read(ql::home::homeTabProvider), 1);
+            QCOMPARE(container().read(ql::navigation::homeTabProvider), 1);
         }
     }
 
@@ -456,20 +455,20 @@ private slots:
     {
         serveTwoAlerts();
         showInboxPage();
-        container().notifier(ql::home::homeTabProvider)->setState(2);
+        container().notifier(ql::navigation::homeTabProvider)->setState(2);
         tap(uR"({"accountId":"acc-1","messageId":"m2"})"_s);
         QVERIFY(ql::test::spinUntil([&] { return m_inbox->selectedId() == u"m2"_s; }, 10s));
         tap(uR"({"accountId":"acc-1","messageId":"m2"})"_s);
         QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 2 && m_run->listTargets().size() == 3; }, 10s));
         m_inbox->back();
-        QCOMPARE(container().read(ql::home::homeTabProvider), 2);
+        QCOMPARE(container().read(ql::navigation::homeTabProvider), 2);
         QVERIFY(!m_inbox->hasSelection());
 
         tap(uR"({"accountId":"acc-1","messageId":"m2"})"_s);
         QVERIFY(ql::test::spinUntil([&] { return m_inbox->selectedId() == u"m2"_s; }, 10s));
         m_inbox->select(u"m1"_s);
         m_inbox->back();
-        QCOMPARE(container().read(ql::home::homeTabProvider), 1);
+        QCOMPARE(container().read(ql::navigation::homeTabProvider), 1);
         QVERIFY(!m_inbox->hasSelection());
     }
 
@@ -489,7 +488,7 @@ private slots:
         QFETCH(QString, above);
         serveTwoAlerts();
         showInboxPage();
-        container().notifier(ql::home::homeTabProvider)->setState(tab);
+        container().notifier(ql::navigation::homeTabProvider)->setState(tab);
         if (tab == 1)
             m_inbox->select(u"m1"_s);
         if (!above.isEmpty())
@@ -501,7 +500,7 @@ private slots:
         QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
         QCOMPARE(m_daemon->calls.at(0).summary, u"You have 2 new messages"_s);
         m_daemon->invokeAction(m_daemon->calls.at(0).id);
-        QVERIFY(ql::test::spinUntil([&] { return container().read(ql::home::homeTabProvider) == 1 && m_window->visible; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return container().read(ql::navigation::homeTabProvider) == 1 && m_window->visible; }, 10s));
         QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == u"/home"_s; }, 10s));
         QCOMPARE(m_window->calls.first(), u"show"_s);
         QVERIFY(!m_inbox->hasSelection());

@@ -7,11 +7,10 @@
 #include "kit/task_outcome.h"
 #include "platform/tray/fake_tray_service.h"
 #include "platform/window_manager/fake_window_manager.h"
+#include "router/navigation_state.h"
+#include "startup/desktop_open_message_handler.h"
+#include "startup/open_message_handler.h"
 #include "ui/desktop/desktop_manager.h"
-#include "ui/desktop/desktop_open_message_handler.h"
-#include "ui/mobile/alert/inbox_state.h"
-#include "ui/mobile/alert/open_message_handler.h"
-#include "ui/mobile/home/home_state.h"
 
 #include <QtTest>
 
@@ -70,11 +69,11 @@ private slots:
         OpenOptions options;
         options.highPriority = true;
         options.imminentThreat = true; // not used by the inbox road
-        options.incidentId = ql::data::ValueNumber(7);
+        options.incidentId = ql::json::Number(7);
         ql::test::run(c.read(ql::alerts::openMessageProvider)->open(u"m1"_s, options));
         QCOMPARE(open.run->router->location(), u"/home"_s);
-        QCOMPARE(c.read(ql::home::homeTabProvider), 1);
-        const auto selected = c.read(ql::alerts::messageIdProvider);
+        QCOMPARE(c.read(ql::navigation::homeTabProvider), 1);
+        const auto selected = c.read(ql::navigation::messageIdProvider);
         QVERIFY(selected);
         QCOMPARE(selected->messageId, u"m1"_s);
         QCOMPARE(selected->incidentId, options.incidentId);
@@ -118,11 +117,11 @@ private slots:
         OpenOptions options;
         options.imminentThreat = imminentThreat;
         ql::test::run(c.read(ql::alerts::openMessageProvider)->open(u"m1"_s, options));
-        QTRY_COMPARE(c.read(ql::alerts::messageIdProvider).has_value(), selected);
+        QTRY_COMPARE(c.read(ql::navigation::messageIdProvider).has_value(), selected);
         QCOMPARE(open.window->calls.mid(0, journal.size()), journal);
         if (selected) {
             QTRY_COMPARE(open.listLoads(), 1);
-            QCOMPARE(c.read(ql::home::homeTabProvider), 1);
+            QCOMPARE(c.read(ql::navigation::homeTabProvider), 1);
             QCOMPARE(open.run->router->location(), u"/home"_s);
         } else {
             QCOMPARE(open.run->router->location(), u"/emergency/m1"_s);
@@ -149,7 +148,7 @@ private slots:
         ql::test::run(open.run->router->go(u"/home"_s));
         for (const QString& location : above)
             ql::test::run(open.run->router->push(location));
-        c.notifier(ql::home::homeTabProvider)->setState(2);
+        c.notifier(ql::navigation::homeTabProvider)->setState(2);
         const std::uint64_t homeEntry = open.run->router->stack().front().id;
         QSignalSpy changes(open.run->router.get(), &ql::router::AppRouter::stackChanged);
         ql::test::run(c.read(ql::alerts::openMessageProvider)->open(u"m1"_s, OpenOptions{}));
@@ -157,8 +156,8 @@ private slots:
         QCOMPARE(changes.size(), stackChanges);
         QCOMPARE(open.run->router->depth(), 1);
         QCOMPARE(open.run->router->stack().front().id, homeEntry);
-        QCOMPARE(c.read(ql::home::homeTabProvider), 1);
-        QCOMPARE(c.read(ql::alerts::messageIdProvider)->messageId, u"m1"_s);
+        QCOMPARE(c.read(ql::navigation::homeTabProvider), 1);
+        QCOMPARE(c.read(ql::navigation::messageIdProvider)->messageId, u"m1"_s);
         QTest::qWait(50);
         QCOMPARE(open.listLoads(), 1);
     }

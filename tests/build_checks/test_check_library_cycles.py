@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The library cycle check over small link graphs written as CMake's --graphviz writes them."""
+"""The library graph check (cycles, layers, the hub) over small link graphs written as CMake's --graphviz
+writes them, each read with a small layer table."""
 
 import os
 import subprocess
@@ -37,8 +38,20 @@ def graph(nodes, edges):
 
 LIBS = {'App': 'doubleoctagon', 'ql_kernel': 'octagon', 'ql_session': 'octagon', 'ql_services': 'octagon',
         'ql_alerts': 'octagon', 'ql_startup': 'octagon', 'Qt6::Core': 'doubleoctagon', 'ql_testkit': 'octagon',
-        'ql_fake': 'octagon'}
+        'ql_fake': 'octagon', 'ql_home': 'octagon', 'ql_search': 'octagon', 'ql_extra': 'octagon'}
 APP_LINKS = [('App', name, 'dotted') for name in ('ql_kernel', 'ql_session', 'ql_services', 'ql_alerts', 'ql_startup')]
+# The tiny graphs' layers; ql_home is the hub.
+LAYERS = """# lowest first
+0 kernel: ql_kernel
+3 session: ql_session
+3 services: ql_services
+4 features: ql_alerts ql_search
+    ql_home
+5 wiring: ql_startup
+hub: ql_home
+"""
+WITH_FEATURES = APP_LINKS + [('App', 'ql_home', 'dotted'), ('App', 'ql_search', 'dotted'),
+                             ('ql_home', 'ql_services', ''), ('ql_search', 'ql_session', '')]
 LAYERED = [('ql_session', 'ql_kernel', ''), ('ql_services', 'ql_session', ''), ('ql_alerts', 'ql_services', ''),
            ('ql_startup', 'ql_alerts', ''), ('ql_startup', 'ql_services', ''), ('ql_kernel', 'Qt6::Core', '')]
 
@@ -59,16 +72,45 @@ CASES = {
                                ('ql_testkit', 'ql_session', '')], 0, ['no cycle']),
     'a cycle through a library of another kind': (
         APP_LINKS + LAYERED + [('Qt6::Core', 'ql_startup', '')], 0, ['no cycle']),
+    'a link up a layer without a cycle': (
+        WITH_FEATURES + LAYERED + [('ql_services', 'ql_search', 'dotted')], 1,
+        ['ql_services (services) links ql_search (features), a higher layer']),
+    'a feature linking the hub': (
+        WITH_FEATURES + LAYERED + [('ql_alerts', 'ql_home', '')], 1, ['feature ql_alerts links ql_home of the hub']),
+    'the hub showing a feature, features linking each other, the wiring linking the hub': (
+        WITH_FEATURES + LAYERED + [('ql_home', 'ql_alerts', ''), ('ql_search', 'ql_alerts', ''),
+                                   ('ql_startup', 'ql_home', '')], 0,
+        ['7 libraries of App, no cycle, every link down its layers, no feature links the hub; 2 links between features']),
+    'a library the table does not list': (
+        APP_LINKS + LAYERED + [('App', 'ql_extra', 'dotted'), ('ql_alerts', 'ql_extra', '')], 1,
+        ['ql_extra is in no layer of the table']),
+}
+
+BAD_TABLES = {
+    'a line without a rank': 'kernel: ql_kernel\n',
+    'a library in two layers': '0 kernel: ql_kernel\n1 platform: ql_kernel\n',
+    'a hub library in no layer': '0 kernel: ql_kernel\nhub: ql_home\n',
 }
 
 
+def checker():
+    """The check as a module, for its table reader."""
+    sys.path.insert(0, os.path.dirname(CHECK))
+    import check_library_cycles  # pylint: disable=import-outside-toplevel
+    return check_library_cycles
+
+
 class CheckLibraryCycles(unittest.TestCase):
-    def run_check(self, text, *extra):
+    def run_check(self, text, *extra, layers=LAYERS):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, 'links.dot')
             with open(path, 'w', encoding='utf-8') as handle:
                 handle.write(text)
-            done = subprocess.run([sys.executable, CHECK, path, *extra], capture_output=True, text=True, check=False)
+            table = os.path.join(folder, 'layers.txt')
+            with open(table, 'w', encoding='utf-8') as handle:
+                handle.write(layers)
+            done = subprocess.run([sys.executable, CHECK, path, *extra, '--layers', table], capture_output=True,
+                                  text=True, check=False)
         return done.returncode, done.stdout + done.stderr
 
     def test_cases(self):
@@ -78,6 +120,19 @@ class CheckLibraryCycles(unittest.TestCase):
                 self.assertEqual(code, status, output)
                 for text in texts:
                     self.assertIn(text, output)
+
+    def test_a_table_that_cannot_be_read_is_an_error(self):
+        for name, table in BAD_TABLES.items():
+            with self.subTest(name):
+                code, output = self.run_check(graph(LIBS, APP_LINKS + LAYERED), layers=table)
+                self.assertEqual(code, 2, output)
+                self.assertIn('layer table', output)
+
+    def test_the_repository_table_reads(self):
+        with open(checker().DEFAULT_LAYERS, encoding='utf-8') as handle:
+            layers, hub = checker().read_layers(handle.read())
+        self.assertIn('ql_kernel', layers)
+        self.assertTrue(hub)
 
     def test_a_graph_without_the_top_target_is_an_error(self):
         code, output = self.run_check(graph(LIBS, LAYERED), 'Quillorane')

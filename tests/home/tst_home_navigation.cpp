@@ -2,7 +2,7 @@
 #include "kit/capture_sink.h"
 #include "kit/task_outcome.h"
 #include "ql_logging/ql_logger.h"
-#include "ui/mobile/alert/inbox_state.h"
+#include "router/navigation_state.h"
 #include "ui/mobile/home/home_navigation.h"
 #include "ui/mobile/home/home_state.h"
 #include "ui/mobile/home/navigation_rules.h"
@@ -145,15 +145,15 @@ private slots:
         home.setOrgSettings(ql::test::safetySettings(true, true, buttons));
         home.showStack(stack);
         ql::ProviderContainer& c = home.container();
-        c.notifier(ql::home::homeTabProvider)->setState(tab);
+        c.notifier(ql::navigation::homeTabProvider)->setState(tab);
         for (int index : chosen) {
-            c.notifier(ql::alerts::messageIdProvider)->setState(ql::alerts::MessageId{u"m-1"_s, std::nullopt, false, std::nullopt});
+            c.notifier(ql::navigation::messageIdProvider)->setState(ql::navigation::MessageId{u"m-1"_s, std::nullopt, false, std::nullopt});
             ql::test::run(ql::home::handleNavigation(home.ref(), index));
-            QCOMPARE(c.read(ql::alerts::messageIdProvider), std::nullopt); // cleared first, SOS included
+            QCOMPARE(c.read(ql::navigation::messageIdProvider), std::nullopt); // cleared first, SOS included
         }
         QCOMPARE(home.stack(), expectedStack);
-        QCOMPARE(c.read(ql::home::homeTabProvider), expectedTab);
-        QCOMPARE(c.read(ql::alerts::scrollToTopProvider), scrollToTop);
+        QCOMPARE(c.read(ql::navigation::homeTabProvider), expectedTab);
+        QCOMPARE(c.read(ql::navigation::scrollToTopProvider), scrollToTop);
         if (systemSos) {
             const QVariantMap properties = home.router->topProperties();
             QCOMPARE(properties.value(u"button"_s).value<ql::rest::QLCustomButton>().name, u"System SOS"_s);
@@ -189,12 +189,12 @@ private slots:
     {
         ql::test::HomeRun home;
         ql::ProviderContainer& c = home.container();
-        QCOMPARE(c.read(ql::home::homeTabProvider), 0);
+        QCOMPARE(c.read(ql::navigation::homeTabProvider), 0);
         const auto account = home.signIn();
-        c.notifier(ql::home::homeTabProvider)->setState(2);
+        c.notifier(ql::navigation::homeTabProvider)->setState(2);
         home.setOrgSettings(ql::test::safetySettings(true, true));
         ql::test::run(home.session->signout(account));
-        QCOMPARE(c.read(ql::home::homeTabProvider), 2);
+        QCOMPARE(c.read(ql::navigation::homeTabProvider), 2);
     }
 };
 

@@ -1,23 +1,22 @@
 #include "../app_shell/recording_recorder.h"
-#include "home_page_fixture.h"
 #include "core/services/firebase_messaging_service.h"
 #include "core/services/local_notification_service.h"
+#include "home_page_fixture.h"
 #include "kernel/async/unhandled_error.h"
 #include "kernel/clock_provider.h"
 #include "kit/capture_sink.h"
 #include "kit/gate.h"
 #include "kit/task_outcome.h"
 #include "platform/app_links/app_links.h"
+#include "platform/window_manager/fake_window_manager.h"
 #include "ql_analytics/ql_analytics.h"
 #include "ql_local_storage/app_lifecycle_state.h"
 #include "ql_localization/lookup_l10n.h"
 #include "ql_logging/ql_logger.h"
-#include "ui/mobile/alert/inbox_state.h"
+#include "router/navigation_state.h"
+#include "startup/open_message_handler.h"
 #include "ui/mobile/alert/message_list.h"
-#include "ui/mobile/alert/open_message_handler.h"
-#include "ui/mobile/home/home_state.h"
 #include "ui/mobile/home/home_page_state.h"
-#include "platform/window_manager/fake_window_manager.h"
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/sos_active.h"
 
@@ -548,23 +547,23 @@ private slots:
         ql::alerts::OpenOptions options;
         options.highPriority = highPriority;
         ql::test::run(run.c().read(ql::alerts::openMessageProvider)->open(u"m1"_s, options));
-        QCOMPARE(run.c().read(ql::home::homeTabProvider), 1);
+        QCOMPARE(run.c().read(ql::navigation::homeTabProvider), 1);
         QVERIFY(!page.onTop());
         QVERIFY(page.tipPending());
 
         if (leaveByTab) {
-            run.c().notifier(ql::alerts::messageIdProvider)->setState(std::nullopt);
-            run.c().notifier(ql::home::homeTabProvider)->setState(0);
+            run.c().notifier(ql::navigation::messageIdProvider)->setState(std::nullopt);
+            run.c().notifier(ql::navigation::homeTabProvider)->setState(0);
         } else {
-            QVERIFY(ql::alerts::returnFromOpenedAlert(run.c().read(ql::screenRefProvider), u"m1"_s));
-            QCOMPARE(run.c().read(ql::home::homeTabProvider), 0);
+            QVERIFY(ql::navigation::returnFromOpenedAlert(run.c().read(ql::screenRefProvider), u"m1"_s));
+            QCOMPARE(run.c().read(ql::navigation::homeTabProvider), 0);
         }
         QVERIFY(page.onTop());
         QVERIFY(page.tipPending());
         QCOMPARE(onTop.size(), 2);
 
         // The inbox list without an alert does not hold the tip back.
-        run.c().notifier(ql::home::homeTabProvider)->setState(1);
+        run.c().notifier(ql::navigation::homeTabProvider)->setState(1);
         QVERIFY(page.onTop());
     }
 

@@ -4,10 +4,9 @@
 #include "kit/keyboard_and_mirroring.h"
 #include "kit/qml_test_theme.h"
 #include "ql_logging/ql_logger.h"
-#include "ui/mobile/alert/inbox_state.h"
+#include "router/navigation_state.h"
 #include "ui/mobile/home/home_navigation.h"
 #include "ui/mobile/home/home_page_state.h"
-#include "ui/mobile/home/home_state.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -188,9 +187,9 @@ private slots:
         m_home->showStack({u"/home"_s});
         show(599);
         QVERIFY(shown("homeNavigationBar"));
-        m_home->container().notifier(ql::alerts::messageIdProvider)->setState(ql::alerts::MessageId{u"m-1"_s, std::nullopt, false, std::nullopt});
+        m_home->container().notifier(ql::navigation::messageIdProvider)->setState(ql::navigation::MessageId{u"m-1"_s, std::nullopt, false, std::nullopt});
         QVERIFY(!shown("homeNavigationBar"));
-        m_home->container().notifier(ql::alerts::messageIdProvider)->setState(std::nullopt);
+        m_home->container().notifier(ql::navigation::messageIdProvider)->setState(std::nullopt);
         QVERIFY(shown("homeNavigationBar"));
     }
 
@@ -201,7 +200,7 @@ private slots:
         show(599);
         QVERIFY(shown("homeTab"));
         press(item("barDestination1"));
-        QCOMPARE(m_home->container().read(ql::home::homeTabProvider), 1);
+        QCOMPARE(m_home->container().read(ql::navigation::homeTabProvider), 1);
         QVERIFY(shown("commsTab"));
         press(item("barDestination2"));
         QVERIFY(shown("settingsTab"));
@@ -243,7 +242,7 @@ private slots:
             press(target);
         }
         QTRY_COMPARE(m_home->router->location() == u"/safety/sos"_s, opensSos);
-        QCOMPARE(m_home->container().read(ql::home::homeTabProvider), 0);
+        QCOMPARE(m_home->container().read(ql::navigation::homeTabProvider), 0);
     }
 
     void noSosEntryWithoutUseSos()
@@ -269,7 +268,7 @@ private slots:
         // A destination chosen beside a pushed page goes back to "/home" with that tab.
         press(item("drawerDestination2"));
         QTRY_COMPARE(m_home->router->location(), u"/home"_s);
-        QCOMPARE(m_home->container().read(ql::home::homeTabProvider), 2);
+        QCOMPARE(m_home->container().read(ql::navigation::homeTabProvider), 2);
     }
 
     /// The tip stays over a press outside; its button, Return and Escape each answer it and open the
@@ -387,7 +386,7 @@ private slots:
         QVERIFY(ql::test::firstNamed(target, u"focusRing"_s)->isVisible());
         QTest::keyClick(m_window.get(), Qt::Key_Return);
         QCoreApplication::processEvents();
-        QCOMPARE(m_home->container().read(ql::home::homeTabProvider), chosen.contains(u'1') ? 1 : 2);
+        QCOMPARE(m_home->container().read(ql::navigation::homeTabProvider), chosen.contains(u'1') ? 1 : 2);
     }
 
     /// In Arabic the frame reads from the right: the side navigation at the right edge, the bar's first

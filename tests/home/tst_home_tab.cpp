@@ -1,13 +1,14 @@
 // The home tab in a real QML engine (offscreen): tile sizes by width, the recent unread messages as
 // cards or carousel, the overlay and tiles around a refresh, and the automatic check-in tile.
 
-#include "home_tab_fixture.h"
 #include "../location/scripted_tracker.h"
+#include "home_tab_fixture.h"
 #include "kit/capture_sink.h"
 #include "kit/fake_api_server.h"
 #include "kit/task_outcome.h"
 #include "ql_logging/ql_logger.h"
 #include "router/app_router.h"
+#include "router/navigation_state.h"
 #include "router/router_providers.h"
 #include "ui/mobile/home/home_parts.h"
 #include "ui/mobile/home/home_tab_state.h"
@@ -360,7 +361,7 @@ private slots:
         const auto tap = [&state](int index) { state.tapTile(index); };
 
         tap(0);
-        QTRY_COMPARE(m_world->container->read(homeTabProvider), 1);
+        QTRY_COMPARE(m_world->container->read(navigation::homeTabProvider), 1);
         tap(1);
         QTRY_COMPARE(router->location(), u"/travel"_s);
         tap(2);

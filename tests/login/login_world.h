@@ -8,6 +8,7 @@
 
 #include "core/device_management/device_management_providers.h"
 #include "kit/fake_api_server.h"
+#include "startup/service_wiring.h"
 
 #include <QTest>
 
@@ -25,6 +26,8 @@ struct LoginWorld {
         QVERIFY2(addSampleRoutes(us, &error), qPrintable(error));
         QVERIFY2(addSampleRoutes(eu, &error), qPrintable(error));
         home = std::make_unique<SessionHome>(us.origin(), eu.origin());
+        // The app's wiring: a sign-in link shows the window through the window hook it fills.
+        home->wiring = app::serviceWiringOverrides();
         run = home->newRun(std::move(managed), std::move(extra));
         session = run->start();
     }

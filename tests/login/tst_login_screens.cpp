@@ -16,8 +16,8 @@
 #include "kit/capture_sink.h"
 #include "ql_analytics/ql_analytics.h"
 #include "ql_logging/ql_logger.h"
+#include "router/navigation_state.h"
 #include "router/route_table.h"
-#include "ui/mobile/home/home_state.h"
 #include "ui/mobile/login/login_provider.h"
 #include "ui/mobile/splash_page/splash_page_state.h"
 
@@ -176,14 +176,14 @@ private slots:
     {
         LoginWorld world({}, {test::plainRouterOverride()});
         ScreenHarness screen(world.container());
-        world.container().notifier(home::homeTabProvider)->setState(2);
+        world.container().notifier(navigation::homeTabProvider)->setState(2);
         QVERIFY(showLoginPage(screen));
         screen.type(u"usernameField"_s, u"demo.user"_s);
         screen.type(u"passwordField"_s, u" p+&=1 "_s);
         QVERIFY(loginEnabled(screen));
         screen.click(u"login-button"_s);
         QTRY_COMPARE(screen.router().location(), u"/home"_s);
-        QCOMPARE(world.container().read(home::homeTabProvider), 0);
+        QCOMPARE(world.container().read(navigation::homeTabProvider), 0);
         const auto tokens = LoginWorld::to(world.us, kTokenPath);
         QCOMPARE(tokens.size(), 1);
         QCOMPARE(tokens[0].body, QByteArray("grant_type=password&username=demo.user&password=p%2B%26%3D1"

@@ -13,8 +13,8 @@
 #include "kit/fake_api_server.h"
 #include "ql_logging/ql_logger.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
+#include "startup/open_message_handler.h"
 #include "startup/service_wiring.h"
-#include "ui/mobile/alert/open_message_handler.h"
 #include "ui/mobile/safety/running_journey.h"
 
 #include <QStringList>

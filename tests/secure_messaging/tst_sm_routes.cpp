@@ -17,18 +17,16 @@ using ql::test::run;
 namespace {
 
 const QString kErrorPageUrl = QString::fromLatin1(router::kErrorPage);
-const QString kPlaceholderUrl = QString::fromLatin1(router::kPlaceholderPage);
 
 QVariantMap chatExtra(const QString& channel, const QString& title)
 {
     return {{u"channel"_s, channel}, {u"appBarTitle"_s, title}};
 }
 
-/// The page a chat screen is shown with: the screen once it exists, else the placeholder.
+/// The page a chat screen is shown with: its file in the chat screens' module.
 QString expectedPage(const QString& screen)
 {
-    const QString url = qlChatScreenUrl(screen);
-    return url.isEmpty() ? kPlaceholderUrl : url;
+    return u"qrc:/qt/qml/Quillorane/SecureMessaging/view/"_s + screen + u".qml"_s;
 }
 
 } // namespace

@@ -83,6 +83,16 @@ public:
     {
         return m_chat->saveOrganizationSettings(std::move(settings));
     }
+    QCoro::Task<ql::rest::QLOrganizationSettingsDto> fetchOrganizationSettings() override
+    {
+        return m_chat->fetchOrganizationSettings();
+    }
+    QCoro::Task<void> registerDeviceIfNone(QString deviceId) override
+    {
+        return m_chat->registerDeviceIfNone(std::move(deviceId));
+    }
+    QCoro::Task<void> signOut(QString individualAccountId) override { return m_chat->signOut(std::move(individualAccountId)); }
+    void forgetChatUser() override { m_chat->forgetChatUser(); }
 
     ql::test::Gate gate;
     QString failure;

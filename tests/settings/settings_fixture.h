@@ -11,6 +11,7 @@
 #include "kit/task_outcome.h"
 #include "router/route_table.h"
 #include "router/router_providers.h"
+#include "startup/service_wiring.h"
 
 #include <QCoreApplication>
 
@@ -24,6 +25,8 @@ struct SettingsWorld {
         if (server.start() == 0)
             qFatal("fake server");
         home = std::make_unique<SessionHome>(server.origin(), server.origin());
+        // The app's wiring: the sign-out empties the inbox and the home page's properties through its hook.
+        home->wiring = app::serviceWiringOverrides();
         router = std::make_shared<router::AppRouter>(router::appRoutes());
         extra.push_back(router::appRouterProvider.overrideWithValue(router));
         current = home->newRun(std::move(managed), std::move(extra));

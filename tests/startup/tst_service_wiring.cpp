@@ -5,19 +5,19 @@
 #include "core/services/service_hooks.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
-#include "ql_secure_messaging/ql_secure_messaging.h"
-#include "ql_secure_messaging/state/ql_content_state.h"
 #include "kernel/providers/screen_ref.h"
 #include "kit/task_outcome.h"
 #include "platform/tray/fake_tray_service.h"
 #include "platform/window_manager/fake_window_manager.h"
+#include "ql_secure_messaging/ql_secure_messaging.h"
+#include "ql_secure_messaging/state/ql_content_state.h"
+#include "router/navigation_state.h"
 #include "router/route_table.h"
 #include "router/router_providers.h"
 #include "startup/desktop_overrides.h"
+#include "startup/open_message_handler.h"
 #include "startup/service_wiring.h"
 #include "ui/desktop/desktop_manager.h"
-#include "ui/mobile/alert/open_message_handler.h"
-#include "ui/mobile/home/home_state.h"
 
 #include <QTest>
 
@@ -116,7 +116,7 @@ private slots:
 
         const auto showInbox = m_container->read(ql::services::showInboxTabProvider);
         QCOMPARE(failsUnwired([&] { ql::test::run(showInbox(ref)); }), !wired);
-        QCOMPARE(m_container->read(ql::home::homeTabProvider), wired ? 1 : 0);
+        QCOMPARE(m_container->read(ql::navigation::homeTabProvider), wired ? 1 : 0);
         QCOMPARE(m_router->location(), wired ? u"/home"_s : QString());
         QCOMPARE(m_window->calls.contains(u"show"_s), wired);
 
@@ -128,6 +128,16 @@ private slots:
         // No journey runs: the wired opener does nothing.
         QCOMPARE(failsUnwired([&] { ql::test::run(ql::safety::openRunningEscortline(ref, false)); }), !wired);
         QCOMPARE(m_router->location(), wired ? u"/home"_s : QString());
+
+        // The window's steps features reach only through hooks: shown (a sign-in link), and out of the
+        // emergency full screen (the emergency page's Back).
+        // (The window here is not configured, so a show waits: tst_company_code_page sees the window come forward.)
+        m_window->calls.clear();
+        const auto showWindow = m_container->read(ql::services::showWindowProvider);
+        QCOMPARE(failsUnwired([&] { showWindow(ref); }), !wired);
+        const auto resetWindow = m_container->read(ql::services::resetWindowSizeProvider);
+        QCOMPARE(failsUnwired([&] { ql::test::run(resetWindow(ref)); }), !wired);
+        QCOMPARE(m_window->calls.contains(u"unmaximize"_s), wired);
     }
 
     /// The chat conversation's failed-message sheet: the desktop overrides give the content state the

@@ -3,6 +3,7 @@
 #include "core/http_client/country_list.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
+#include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
 
@@ -29,6 +30,23 @@ public:
         co_await cache->saveOrganizationSettings(std::move(settings));
     }
     void forgetDeviceKeys() override { m_ref.read(sm::qlSecureMessagingCacheProvider)->forgetKeyPair(); }
+    QCoro::Task<rest::QLOrganizationSettingsDto> fetchOrganizationSettings() override
+    {
+        auto messaging = m_ref.read(sm::qlSecureMessagingProvider);
+        co_return co_await messaging->getOrgSettings();
+    }
+    QCoro::Task<void> registerDeviceIfNone(QString deviceId) override
+    {
+        auto messaging = m_ref.read(sm::qlSecureMessagingProvider);
+        if (!messaging->cache()->device())
+            co_await messaging->registerDevice(std::move(deviceId));
+    }
+    QCoro::Task<void> signOut(QString individualAccountId) override
+    {
+        auto messaging = m_ref.read(sm::qlSecureMessagingProvider);
+        co_await messaging->logout(std::move(individualAccountId));
+    }
+    void forgetChatUser() override { m_ref.invalidate(sm::qlChatUserProvider); }
 
 private:
     Ref m_ref;

@@ -27,6 +27,14 @@ public:
     /// Drops the device key pair held in memory (after its stored entry was deleted), so that the next
     /// use makes and stores a new pair.
     virtual void forgetDeviceKeys() {}
+    /// The organisation's settings as secure messaging fetches them (the sign-in keeps them in the session).
+    virtual QCoro::Task<rest::QLOrganizationSettingsDto> fetchOrganizationSettings() = 0;
+    /// Registers this device for chats under `deviceId` unless the chat cache holds a chat device already.
+    virtual QCoro::Task<void> registerDeviceIfNone(QString deviceId) = 0;
+    /// The chat side of signing `individualAccountId` out.
+    virtual QCoro::Task<void> signOut(QString individualAccountId) = 0;
+    /// Forgets the chat user made from the member's contact (the contact was loaded again).
+    virtual void forgetChatUser() = 0;
 };
 
 /// The session's call into the push service.

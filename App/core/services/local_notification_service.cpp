@@ -3,14 +3,13 @@
 #include "core/services/notification_tap_stream.h"
 #include "core/services/service_hooks.h"
 #include "domain/repositories/message_repository.h"
-#include "kernel/clock_provider.h"
 #include "kernel/async/spawn.h"
+#include "kernel/clock_provider.h"
 #include "kernel/providers/provider_container.h"
+#include "kernel/qml_setup.h"
 #include "kernel/random_source.h"
 #include "ql_localization/localization.h"
 #include "ql_notification/local_notifications_client.h"
-#include "kernel/qml_setup.h"
-#include "router/navigator_key.h"
 
 #include <cstdio>
 
@@ -28,9 +27,9 @@ QCoro::Task<std::shared_ptr<LocalNotificationService>> createNotificationService
 }
 
 /// The digest text: localised while a page is mounted, English otherwise.
-QString digestText()
+QString digestText(Ref& ref)
 {
-    if (router::NavigationService::navigatorKey()->mounted()) {
+    if (ref.read(services::pageMountedProvider)()) {
         if (Localization* localization = QmlSingletonInstance<Localization>::get())
             return localization->l10n()->notificationConsolidationMessage();
     }
@@ -82,7 +81,7 @@ void LocalNotificationService::showLocalNotification(int id, std::optional<QStri
 
 void LocalNotificationService::showNotificationDigest(int count)
 {
-    QString text = digestText();
+    QString text = digestText(m_ref);
     text.replace(u"%s"_s, QString::number(count));
     json::Json payload = json::Json::object();
     payload["action"] = kDigestAction.toStdString();

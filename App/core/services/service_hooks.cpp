@@ -43,6 +43,22 @@ QCoro::Task<void> unwiredBackgroundPushHandler(RemoteMessage)
     co_return;
 }
 
+void unwiredForgetSignedOutMember(Ref)
+{
+    unwiredServiceHook("forgetSignedOutMemberProvider");
+}
+
+void unwiredShowWindow(Ref)
+{
+    unwiredServiceHook("showWindowProvider");
+}
+
+QCoro::Task<void> unwiredResetWindowSize(Ref)
+{
+    unwiredServiceHook("resetWindowSizeProvider");
+    co_return;
+}
+
 } // namespace
 
 namespace services {
@@ -55,6 +71,14 @@ const Provider<AddAlertToInbox> addAlertToInboxProvider(
     "addAlertToInboxProvider", [](Ref&) -> AddAlertToInbox { return &unwiredAddAlertToInbox; });
 const Provider<PushClient::BackgroundHandler> backgroundPushHandlerProvider(
     "backgroundPushHandlerProvider", [](Ref&) -> PushClient::BackgroundHandler { return &unwiredBackgroundPushHandler; });
+const Provider<ForgetSignedOutMember> forgetSignedOutMemberProvider(
+    "forgetSignedOutMemberProvider", [](Ref&) -> ForgetSignedOutMember { return &unwiredForgetSignedOutMember; });
+const Provider<PageMounted> pageMountedProvider("pageMountedProvider", [](Ref&) -> PageMounted {
+    return [] { return false; };
+});
+const Provider<ShowWindow> showWindowProvider("showWindowProvider", [](Ref&) -> ShowWindow { return &unwiredShowWindow; });
+const Provider<ResetWindowSize> resetWindowSizeProvider(
+    "resetWindowSizeProvider", [](Ref&) -> ResetWindowSize { return &unwiredResetWindowSize; });
 
 } // namespace services
 

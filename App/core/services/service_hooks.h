@@ -41,6 +41,24 @@ extern const Provider<AddAlertToInbox> addAlertToInboxProvider;
 /// What the push client does with a push delivered while the program is in the background.
 extern const Provider<PushClient::BackgroundHandler> backgroundPushHandlerProvider;
 
+/// Empties what the features keep of a member who signed out: the inbox and the home page's properties.
+using ForgetSignedOutMember = std::function<void(Ref)>;
+extern const Provider<ForgetSignedOutMember> forgetSignedOutMemberProvider;
+
+/// Whether a page is shown on the app's root stack: the services' own texts (the digest) are localised
+/// then, English before. The wiring answers from the root navigator; unfilled, no page is known.
+using PageMounted = std::function<bool()>;
+extern const Provider<PageMounted> pageMountedProvider;
+
+/// Shows the window and brings it forward (a sign-in link while it is hidden): the desktop window's
+/// step, which features reach only through this hook.
+using ShowWindow = std::function<void(Ref)>;
+extern const Provider<ShowWindow> showWindowProvider;
+
+/// Takes the window out of the emergency full screen (off top, out of full screen, unmaximised).
+using ResetWindowSize = std::function<QCoro::Task<void>(Ref)>;
+extern const Provider<ResetWindowSize> resetWindowSizeProvider;
+
 } // namespace ql::services
 
 namespace ql::safety {

@@ -21,7 +21,4 @@ private:
     std::shared_ptr<DeviceRemoteDataSource> m_source;
 };
 
-/// Watches the device data source, so it is rebuilt with it; disposed when unused.
-extern const Provider<std::shared_ptr<DeviceRepository>> deviceRepositoryProvider;
-
 } // namespace ql::data

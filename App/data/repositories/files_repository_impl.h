@@ -28,7 +28,4 @@ private:
     std::map<QString, std::shared_ptr<SingleFlight<QString>>> m_downloads;
 };
 
-/// The one files repository of the run.
-extern const Provider<std::shared_ptr<FilesRepository>> fileRepositoryProvider;
-
 } // namespace ql::data

@@ -14,8 +14,6 @@ class OrgSettingsRemoteDataSource;
 /// the code in the session. Both are looked up at every call.
 class OrgCodeRepositoryImpl final : public OrgCodeRepository {
 public:
-    static QString orgCodeKey() { return QStringLiteral("org_code"); }
-
     explicit OrgCodeRepositoryImpl(Ref ref) : m_ref(std::move(ref)) {}
 
     QCoro::Task<rest::QLCompanyCodeDto> getCompanyInfo(QString code) override;
@@ -38,8 +36,5 @@ private:
 
     Ref m_ref;
 };
-
-extern const Provider<std::shared_ptr<OrgCodeRepository>> orgCodeRepositoryProvider;
-extern const Provider<std::shared_ptr<OrgSettingsRepository>> orgSettingsRepositoryProvider;
 
 } // namespace ql::data

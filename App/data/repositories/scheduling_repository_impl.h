@@ -26,7 +26,4 @@ private:
     const QString m_organizationIdField = QStringLiteral("organizationId");
 };
 
-/// The one scheduling repository, kept for the life of the app.
-extern const Provider<std::shared_ptr<SchedulingRepository>> schedulingRepositoryProvider;
-
 } // namespace ql::data::scheduling

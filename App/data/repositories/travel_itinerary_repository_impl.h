@@ -26,7 +26,4 @@ private:
     Ref m_ref;
 };
 
-/// The one travel repository, created once.
-extern const Provider<std::shared_ptr<TravelItineraryRepository>> travelItineraryRepositoryProvider;
-
 } // namespace ql::data::travel

@@ -1,6 +1,7 @@
 #include "data/repositories/user_repository_impl.h"
 
 #include "core/http_client/session_providers.h"
+#include "core/http_client/session_services.h"
 #include "core/platform_string.h"
 #include "data/datasources/remote/user/login_remote_data_source.h"
 #include "data/repositories/device_repository_impl.h"
@@ -14,9 +15,6 @@
 #include "ql_rest_api/ql_app_exception.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
-#include "ql_secure_messaging/ql_chat_user_provider.h"
-#include "ql_secure_messaging/ql_secure_messaging.h"
-#include "ql_secure_messaging/ql_secure_messaging_cache.h"
 
 using namespace Qt::StringLiterals;
 
@@ -117,7 +115,7 @@ QCoro::Task<void> UserRepositoryImpl::loadMe()
     if (!me)
         me = co_await getMe();
     co_await cache->saveMe(*me);
-    m_ref.invalidate(sm::qlChatUserProvider);
+    m_ref.read(session::sessionChatProvider)->forgetChatUser();
 }
 
 QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::QLAuthorizationDto authorization)
@@ -140,7 +138,7 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
         if (meFailure)
             Log::e(tag(), u"getMe"_s, meFailure);
 
-        settings = co_await m_ref.read(sm::qlSecureMessagingProvider)->getOrgSettings();
+        settings = co_await m_ref.read(session::sessionChatProvider)->fetchOrganizationSettings();
         session = co_await m_ref.future(session::sessionManagerProvider);
         co_await session->setOrgSettings(settings);
         co_await session->setActiveAccount(m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount());
@@ -208,14 +206,14 @@ QCoro::Task<std::optional<QString>> UserRepositoryImpl::registerPushToken(std::o
 
     if (reply.id) {
         co_await cache->setDeviceId(*reply.id);
-        const auto chat = m_ref.read(sm::qlSecureMessagingProvider);
+        const auto chat = m_ref.read(session::sessionChatProvider);
         const auto session = co_await m_ref.future(session::sessionManagerProvider);
         // The session holds its own copy of the account, taken before the registration answered: the
         // safety requests read the device id there, in this run as after a restart.
         session->refreshAccount(cache->currentAccount());
         const std::optional<rest::QLOrganizationSettingsDto> settings = session->getOrgSettings();
-        if (!chat->cache()->device() && settings && settings->enableSecureChat)
-            co_await chat->registerDevice(*reply.id);
+        if (settings && settings->enableSecureChat)
+            co_await chat->registerDeviceIfNone(*reply.id);
     }
     co_return reply.id;
 }

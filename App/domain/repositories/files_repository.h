@@ -1,10 +1,13 @@
 #pragma once
 
 #include "data/models/image_upload_model.h"
+#include "kernel/providers/provider.h"
 
 #include <QByteArray>
 
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 namespace ql::data {
 
@@ -25,5 +28,8 @@ public:
     /// its download is under way share that download.
     virtual QCoro::Task<QString> downloadImageToFile(QString imageId, bool temporary = false) = 0;
 };
+
+/// The one files repository of the run.
+extern const Provider<std::shared_ptr<FilesRepository>> fileRepositoryProvider;
 
 } // namespace ql::data

@@ -2,8 +2,11 @@
 
 #include "data/models/device_models.h"
 #include "kernel/json/json.h"
+#include "kernel/providers/provider.h"
 
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 namespace ql::data {
 
@@ -16,5 +19,8 @@ public:
     /// Sends the changes (a JSON object of preference names to values) and returns the stored settings.
     virtual QCoro::Task<NotificationSettingModel> patchNotificationSettings(json::Json changes) = 0;
 };
+
+/// The one alert-sounds repository of the run.
+extern const Provider<std::shared_ptr<OrgSettingsRepository>> orgSettingsRepositoryProvider;
 
 } // namespace ql::data

@@ -2,11 +2,14 @@
 
 #include "data/models/scheduling/scheduling_models.h"
 #include "data/models/scheduling/staff_substitution_write.h"
+#include "kernel/providers/provider.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace ql::data::scheduling {
 
@@ -28,5 +31,8 @@ public:
     /// The ids joined in decimal by "," (no blanks).
     virtual QCoro::Task<StaffSubstitutionResponseData> deleteStaffSubstitutions(QList<qint64> ids) = 0;
 };
+
+/// The one scheduling repository, kept for the life of the app.
+extern const Provider<std::shared_ptr<SchedulingRepository>> schedulingRepositoryProvider;
 
 } // namespace ql::data::scheduling

@@ -2,12 +2,15 @@
 
 #include "data/models/travel/itinerary_segments.h"
 #include "data/models/travel/travel_itineraries.h"
+#include "kernel/providers/provider.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <QString>
 
 #include <optional>
+
+#include <memory>
 
 namespace ql::data::travel {
 
@@ -29,5 +32,8 @@ public:
     virtual QCoro::Task<ItinerarySegmentsResponseModel> getItineraryDetails(QString pnrLocator,
                                                                             std::optional<QString> sourceSystemId) = 0;
 };
+
+/// The one travel repository, created once.
+extern const Provider<std::shared_ptr<TravelItineraryRepository>> travelItineraryRepositoryProvider;
 
 } // namespace ql::data::travel

@@ -5,9 +5,6 @@
 #include "kernel/providers/provider_container.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
 #include "router/route_extras.h"
-#include "router/route_table.h"
-
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -36,21 +33,10 @@ std::optional<QVariantMap> chatExtraMap(const router::RouteState& state)
     return router::extraMap(state);
 }
 
-/// The chat screen `name` with `properties`, or the placeholder page naming it until it exists.
-router::PageSpec chatScreen(const router::RouteState& state, const QString& name, const QVariantMap& properties)
+/// The chat screen `name` with `properties`.
+router::PageSpec chatScreen(const QString& name, const QVariantMap& properties)
 {
-    const QString url = qlChatScreenUrl(name);
-    if (!url.isEmpty())
-        return {url, properties};
-    QVariantMap parameters;
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-        parameters.insert(it.key(), it.value().toString());
-    QVariantMap shown = properties;
-    shown.insert(u"pageName"_s, name);
-    shown.insert(u"route"_s, state.pattern);
-    shown.insert(u"location"_s, state.location);
-    shown.insert(u"parameters"_s, parameters);
-    return {QString::fromLatin1(router::kPlaceholderPage), shown};
+    return {qlChatScreenUrl(name), properties};
 }
 
 router::PageSpec buildChat(const router::RouteState& state)
@@ -60,7 +46,7 @@ router::PageSpec buildChat(const router::RouteState& state)
     const auto channel = router::requiredExtra<QString>(map, extra.channel);
     const auto title = router::requiredExtra<QString>(map, extra.appBarTitle);
     const RouterStateX read(state);
-    return chatScreen(state, u"QLSecureMessagingView"_s,
+    return chatScreen(u"QLSecureMessagingView"_s,
                       {{u"channel"_s, channel},
                        {u"contextString"_s, read.contextString()},
                        {u"organizationId"_s, read.organizationId()},
@@ -74,7 +60,7 @@ router::PageSpec buildChatDetail(const Ref& ref, const router::RouteState& state
     const auto conversation = ref.read(qlSecureMessagingCacheProvider)->getConversationByContextString(contextString);
     if (!conversation)
         throw StateError("No cached chat for the context string \"" + contextString.toStdString() + "\"");
-    return chatScreen(state, u"QLChatSettingsView"_s,
+    return chatScreen(u"QLChatSettingsView"_s,
                       {{u"contextString"_s, contextString},
                        {u"organizationId"_s, read.organizationId()},
                        {u"channel"_s, conversation->dto.channel}});
@@ -83,18 +69,18 @@ router::PageSpec buildChatDetail(const Ref& ref, const router::RouteState& state
 router::PageSpec buildDirectory(const router::RouteState& state)
 {
     const std::optional<QLConversation> conversation = RouterStateX(state).conversation();
-    return chatScreen(state, u"QLContactDirectoryView"_s,
+    return chatScreen(u"QLContactDirectoryView"_s,
                       {{u"contextString"_s, conversation ? conversation->dto.contextString : u""_s}});
 }
 
 router::PageSpec buildChatList(const router::RouteState& state)
 {
-    return chatScreen(state, u"QLChatListView"_s, {{u"organizationId"_s, RouterStateX(state).organizationId()}});
+    return chatScreen(u"QLChatListView"_s, {{u"organizationId"_s, RouterStateX(state).organizationId()}});
 }
 
-router::PageSpec buildAwayMessage(const router::RouteState& state)
+router::PageSpec buildAwayMessage(const router::RouteState&)
 {
-    return chatScreen(state, u"QLAwayMessageSettingsView"_s, {});
+    return chatScreen(u"QLAwayMessageSettingsView"_s, {});
 }
 
 } // namespace
@@ -129,8 +115,7 @@ std::optional<QLConversation> RouterStateX::conversation() const
 
 QString qlChatScreenUrl(const QString& name)
 {
-    const QString resource = u":/qt/qml/Quillorane/SecureMessaging/view/"_s + name + u".qml"_s;
-    return QFile::exists(resource) ? u"qrc"_s + resource : QString();
+    return u"qrc:/qt/qml/Quillorane/SecureMessaging/view/"_s + name + u".qml"_s;
 }
 
 std::vector<router::Route> qlSecureMessagingRoutes(Ref ref)

@@ -61,7 +61,7 @@ private:
     const router::RouteState& m_state;
 };
 
-/// The page address of a chat screen (by its QML file name) when the chat screens' module holds it.
+/// The page address of a chat screen (by its QML file name) in the chat screens' module.
 QString qlChatScreenUrl(const QString& name);
 
 /// The chat routes, in matching order: chat "/:organizationId/chat/:contextString" with chatDetail

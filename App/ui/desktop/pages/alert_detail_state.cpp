@@ -1,10 +1,11 @@
 #include "ui/desktop/pages/alert_detail_state.h"
 
 #include "core/http_client/session_providers.h"
-#include "data/repositories/files_repository_impl.h"
+#include "domain/repositories/files_repository.h"
 #include "kernel/async/spawn.h"
 #include "ql_logging/log.h"
 #include "ql_ui_toolkit/open_uri_handler.h"
+#include "router/navigation_state.h"
 #include "ui/desktop/pages/alert_card_data.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/desktop/pages/priority_tone.h"
@@ -15,7 +16,6 @@
 #include "ui/mobile/alert/components/map_search.h"
 #include "ui/mobile/alert/components/message_details.h"
 #include "ui/mobile/alert/components/private_downloads.h"
-#include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
 
 #include <QRegularExpression>
@@ -246,8 +246,9 @@ void AlertDetailState::viewIncident()
 {
     if (!hasIncident())
         return;
-    m_container->notifier(alerts::messageIdProvider)
-        ->setState(alerts::MessageId {m_alert->id.value_or(m_messageId), m_alert->incidentId, true, std::nullopt});
+    m_container->notifier(navigation::messageIdProvider)
+        ->setState(navigation::MessageId {m_alert->id.value_or(m_messageId), m_alert->incidentId->number(), true,
+                                          std::nullopt});
 }
 
 void AlertDetailState::clickAttachment(int index)

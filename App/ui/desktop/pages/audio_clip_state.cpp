@@ -1,6 +1,6 @@
 #include "ui/desktop/pages/audio_clip_state.h"
 
-#include "data/repositories/files_repository_impl.h"
+#include "domain/repositories/files_repository.h"
 #include "ql_logging/log.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/mobile/alert/components/audio_clips.h"

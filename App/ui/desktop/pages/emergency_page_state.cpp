@@ -2,13 +2,13 @@
 
 #include "core/audio/alert_tones.h"
 #include "core/audio/audio_player.h"
+#include "core/services/service_hooks.h"
 #include "kernel/async/spawn.h"
 #include "kernel/clock_provider.h"
 #include "kernel/providers/screen_ref.h"
+#include "router/navigation_state.h"
 #include "router/router_providers.h"
-#include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/components/notification_settings.h"
-#include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
 
 #include <QPointer>
@@ -85,9 +85,9 @@ void EmergencyPageState::back()
     ProviderContainer* container = this->container();
     if (!container)
         return;
-    container->notifier(alerts::messageIdProvider)->setState(std::nullopt);
+    container->notifier(navigation::messageIdProvider)->setState(std::nullopt);
     container->read(router::appRouterProvider)->goTo(u"/home"_s);
-    spawn(container->read(desktop::desktopManagerProvider)->resetWindowSize());
+    spawn(container->read(services::resetWindowSizeProvider)(container->read(screenRefProvider)));
 }
 
 } // namespace ql::pages

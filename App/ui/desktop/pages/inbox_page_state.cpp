@@ -2,21 +2,31 @@
 
 #include "core/http_client/session_providers.h"
 #include "core/utils/date_util.h"
+#include "kernel/async/spawn.h"
+#include "kernel/providers/screen_ref.h"
+#include "router/app_router.h"
+#include "router/navigation_state.h"
+#include "router/router_providers.h"
 #include "ui/desktop/pages/alert_card_data.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/desktop/pages/pending_action.h"
-#include "kernel/async/spawn.h"
-#include "kernel/providers/screen_ref.h"
 #include "ui/mobile/alert/components/message_details.h"
-#include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
-#include "ui/mobile/alert/open_message_handler.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace ql::pages {
+
+namespace {
+QCoro::Task<void> pushAgain(Ref ref, QList<std::pair<QString, QVariant>> pages)
+{
+    const auto router = ref.read(router::appRouterProvider);
+    for (const auto& [location, extra] : pages)
+        co_await router->push(location, extra);
+}
+} // namespace
 
 InboxPageState::InboxPageState(QObject* parent)
     : QObject(parent), m_container(AlertPagesContext::container()), m_messages(new InboxListModel(this))
@@ -25,8 +35,8 @@ InboxPageState::InboxPageState(QObject* parent)
         return;
     m_cardCache = m_container->read(inboxCardCacheProvider);
     m_inbox = m_container->listen(alerts::messageListProvider, [this](const auto&, const auto&) { readInbox(); });
-    m_selected = m_container->listen(alerts::messageIdProvider, [this](const auto&, const auto&) { readSelection(); });
-    m_scroll = m_container->listen(alerts::scrollToTopProvider,
+    m_selected = m_container->listen(navigation::messageIdProvider, [this](const auto&, const auto&) { readSelection(); });
+    m_scroll = m_container->listen(navigation::scrollToTopProvider,
                                    [this](const auto&, const auto&) { emit scrollToTopRequested(); });
     try {
         m_session = m_container->listen(session::sessionManagerChangeNotifierProvider,
@@ -95,9 +105,9 @@ void InboxPageState::readInbox()
 
 void InboxPageState::readSelection()
 {
-    const std::optional<alerts::MessageId> selected = m_container->read(alerts::messageIdProvider);
+    const std::optional<navigation::MessageId> selected = m_container->read(navigation::messageIdProvider);
     if (selected) {
-        m_selection = Selection {selected->messageId, selected->incidentId ? selected->incidentId->toString() : QString(),
+        m_selection = Selection {selected->messageId, selected->incidentId ? data::ValueNumber(*selected->incidentId).toString() : QString(),
                                  selected->showIncident, selected->highPriority.value_or(false)};
     } else {
         m_selection.reset();
@@ -153,24 +163,25 @@ QObject* InboxPageState::loadMore()
 void InboxPageState::select(const QString& messageId)
 {
     const alerts::MessageListValue inbox = m_container->read(alerts::messageListProvider);
-    std::optional<data::ValueNumber> incident;
+    std::optional<json::Number> incident;
     for (const auto& alert : inbox.messages()) {
         if (alert && alert->id == messageId) {
-            incident = alert->incidentId;
+            if (alert->incidentId)
+                incident = alert->incidentId->number();
             break;
         }
     }
     // The member chose an alert: Back no longer leads to where an opened alert came from.
-    m_container->notifier(alerts::alertReturnProvider)->setState(std::nullopt);
-    m_container->notifier(alerts::messageIdProvider)->setState(alerts::MessageId {messageId, incident, false, std::nullopt});
+    m_container->notifier(navigation::alertReturnProvider)->setState(std::nullopt);
+    m_container->notifier(navigation::messageIdProvider)->setState(navigation::MessageId {messageId, incident, false, std::nullopt});
 }
 
 void InboxPageState::back()
 {
-    const auto selection = m_container->notifier(alerts::messageIdProvider);
-    const std::optional<alerts::MessageId> current = selection->state();
+    const auto selection = m_container->notifier(navigation::messageIdProvider);
+    const std::optional<navigation::MessageId> current = selection->state();
     if (current && current->showIncident && current->incidentId) {
-        selection->setState(alerts::MessageId {current->messageId, current->incidentId, false, std::nullopt});
+        selection->setState(navigation::MessageId {current->messageId, current->incidentId, false, std::nullopt});
         return;
     }
     clearSelection();
@@ -179,12 +190,18 @@ void InboxPageState::back()
 void InboxPageState::clearSelection()
 {
     // An alert the opener showed goes back to where the member was (another tab, another alert).
-    const std::optional<alerts::MessageId> current = m_container->read(alerts::messageIdProvider);
-    if (current && !current->showIncident
-        && alerts::returnFromOpenedAlert(m_container->read(screenRefProvider), current->messageId))
-        return;
-    m_container->notifier(alerts::alertReturnProvider)->setState(std::nullopt);
-    m_container->notifier(alerts::messageIdProvider)->setState(std::nullopt);
+    const std::optional<navigation::MessageId> current = m_container->read(navigation::messageIdProvider);
+    if (current && !current->showIncident) {
+        const Ref ref = m_container->read(screenRefProvider);
+        if (const std::optional<navigation::AlertReturn> way = navigation::returnFromOpenedAlert(ref, current->messageId)) {
+            // The pages that stood above home come back too (not waited for).
+            if (!way->pagesAbove.isEmpty())
+                spawn(pushAgain(ref, way->pagesAbove));
+            return;
+        }
+    }
+    m_container->notifier(navigation::alertReturnProvider)->setState(std::nullopt);
+    m_container->notifier(navigation::messageIdProvider)->setState(std::nullopt);
 }
 
 void InboxPageState::setPreferRichText(bool value)

@@ -2,7 +2,7 @@
 
 #include "core/error_handling/exception_handler.h"
 #include "core/services/service_hooks.h"
-#include "data/repositories/message_repository_impl.h"
+#include "domain/repositories/message_repository.h"
 #include "kernel/async/spawn.h"
 #include "kernel/clock_provider.h"
 #include "kernel/providers/provider_container.h"

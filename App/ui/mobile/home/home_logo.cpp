@@ -1,6 +1,6 @@
 #include "ui/mobile/home/home_logo.h"
 
-#include "data/repositories/files_repository_impl.h"
+#include "domain/repositories/files_repository.h"
 #include "kernel/private_files.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"

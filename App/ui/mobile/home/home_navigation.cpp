@@ -4,8 +4,8 @@
 #include "kernel/async/spawn.h"
 #include "kernel/providers/screen_ref.h"
 #include "kernel/qml_setup.h"
+#include "router/navigation_state.h"
 #include "router/router_providers.h"
-#include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/home/home_state.h"
 #include "ui/mobile/home/navigation_rules.h"
 #include "ui/mobile/safety/safety_navigation.h"
@@ -16,8 +16,8 @@ namespace ql::home {
 
 QCoro::Task<void> handleNavigation(Ref ref, int index)
 {
-    ref.notifier(alerts::alertReturnProvider)->setState(std::nullopt);
-    ref.notifier(alerts::messageIdProvider)->setState(std::nullopt);
+    ref.notifier(navigation::alertReturnProvider)->setState(std::nullopt);
+    ref.notifier(navigation::messageIdProvider)->setState(std::nullopt);
     if (index == kSosIndex) {
         co_await safety::clickSystemSOS(ref);
         co_return;
@@ -25,9 +25,9 @@ QCoro::Task<void> handleNavigation(Ref ref, int index)
     const auto router = ref.read(router::appRouterProvider);
     if (router->location() != u"/home"_s)
         co_await router->go(u"/home"_s);
-    const auto tab = ref.notifier(homeTabProvider);
+    const auto tab = ref.notifier(navigation::homeTabProvider);
     if (tab->state() == 1 && index == 1) {
-        const auto scrollToTop = ref.notifier(alerts::scrollToTopProvider);
+        const auto scrollToTop = ref.notifier(navigation::scrollToTopProvider);
         scrollToTop->setState(!scrollToTop->state());
     }
     tab->setState(index);
@@ -36,10 +36,10 @@ QCoro::Task<void> handleNavigation(Ref ref, int index)
 HomeNavigation::HomeNavigation(ProviderContainer& container, QObject* parent) : QObject(parent), m_container(container)
 {
     auto changedAny = [this](const auto&, const auto&) { update(); };
-    m_subscriptions.push_back(container.listen(homeTabProvider, changedAny));
+    m_subscriptions.push_back(container.listen(navigation::homeTabProvider, changedAny));
     m_subscriptions.push_back(container.listen(sessionOrgSettingsProvider, changedAny));
     m_subscriptions.push_back(container.listen(session::sessionManagerChangeNotifierProvider, changedAny));
-    m_subscriptions.push_back(container.listen(alerts::messageIdProvider, changedAny));
+    m_subscriptions.push_back(container.listen(navigation::messageIdProvider, changedAny));
     m_subscriptions.push_back(container.listen(router::currentRouteProvider, changedAny));
     update();
 }
@@ -53,11 +53,11 @@ HomeNavigation::~HomeNavigation()
 void HomeNavigation::update()
 {
     const auto session = m_container.read(session::sessionManagerChangeNotifierProvider);
-    const int tab = m_container.read(homeTabProvider);
+    const int tab = m_container.read(navigation::homeTabProvider);
     const bool sos = isSosAllowed(m_container.read(sessionOrgSettingsProvider));
     const bool side = showsSideNavigation(m_container.read(router::currentRouteProvider),
                                           session->currentAccount().has_value());
-    const bool selected = m_container.read(alerts::messageIdProvider).has_value();
+    const bool selected = m_container.read(navigation::messageIdProvider).has_value();
     if (tab == m_selectedTab && sos == m_sosAllowed && side == m_sideNavigationAllowed && selected == m_messageSelected)
         return;
     m_selectedTab = tab;

@@ -12,8 +12,8 @@
 #include "ql_logging/log.h"
 #include "ql_secure_messaging/state/ql_chat_state.h"
 #include "router/app_router.h"
+#include "router/navigation_state.h"
 #include "router/router_providers.h"
-#include "ui/mobile/alert/inbox_state.h"
 #include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/home/countdown_reactions.h"
 #include "ui/mobile/home/home_state.h"
@@ -133,7 +133,7 @@ void HomePageState::followTopPage()
         // An alert shown in the communications tab (opened from a notification, or by itself) is above
         // the home page as well: the tip waits until the member leaves it.
         const bool alertShown =
-            container->read(homeTabProvider) == 1 && container->read(alerts::messageIdProvider).has_value();
+            container->read(navigation::homeTabProvider) == 1 && container->read(navigation::messageIdProvider).has_value();
         const bool onTop = router->location() == u"/home"_s && !alertShown;
         if (onTop == m_onTop)
             return;
@@ -141,8 +141,8 @@ void HomePageState::followTopPage()
         Q_EMIT onTopChanged();
     };
     m_linkConnections.append(connect(router.get(), &router::AppRouter::locationChanged, this, update));
-    m_shownAlert.push_back(container->listen(homeTabProvider, [update](const auto&, const auto&) { update(); }));
-    m_shownAlert.push_back(container->listen(alerts::messageIdProvider, [update](const auto&, const auto&) { update(); }));
+    m_shownAlert.push_back(container->listen(navigation::homeTabProvider, [update](const auto&, const auto&) { update(); }));
+    m_shownAlert.push_back(container->listen(navigation::messageIdProvider, [update](const auto&, const auto&) { update(); }));
     update();
 }
 

@@ -10,6 +10,7 @@
 #include "ql_logging/log.h"
 #include "ql_ui_toolkit/busy_action.h"
 #include "router/app_router.h"
+#include "router/navigation_state.h"
 #include "router/router_providers.h"
 #include "ui/desktop/pages/alert_card_data.h"
 #include "ui/mobile/alert/message_list.h"
@@ -196,7 +197,7 @@ QCoro::Task<void> HomeTabState::tileAction(HomeTile tile)
     ProviderContainer* container = m_container;
     switch (tile.kind) {
     case TileKind::Comms:
-        container->notifier(homeTabProvider)->setState(1);
+        container->notifier(navigation::homeTabProvider)->setState(1);
         break;
     case TileKind::Travel:
         co_await push(container->read(router::appRouterProvider), u"/travel"_s);

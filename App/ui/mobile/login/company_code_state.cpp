@@ -3,10 +3,12 @@
 #include "core/device_management/device_management_providers.h"
 #include "core/error_handling/exception_handler.h"
 #include "core/http_client/session_providers.h"
-#include "data/repositories/organization_repositories_impl.h"
-#include "data/repositories/user_repository_impl.h"
+#include "core/services/service_hooks.h"
+#include "domain/repositories/org_code_repository.h"
+#include "domain/repositories/user_repository.h"
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
+#include "kernel/providers/screen_ref.h"
 #include "kernel/qml_setup.h"
 #include "platform/app_links/app_links.h"
 #include "ql_analytics/ql_analytics.h"
@@ -18,7 +20,6 @@
 #include "ql_ui_toolkit/toast.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
-#include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/login/login_rules.h"
 
 #include <QTimer>
@@ -38,7 +39,7 @@ QString storedOrgCode(ProviderContainer& container)
     const auto session = container.read(session::sessionManagerProvider);
     if (!session.hasValue() || !session.value())
         return {};
-    return session.value()->keyValueStorage().getString(data::OrgCodeRepositoryImpl::orgCodeKey());
+    return session.value()->keyValueStorage().getString(data::OrgCodeRepository::orgCodeKey());
 }
 
 /// Runs `action` after the current frame (the next turn of the event loop), unless `alive` went false.
@@ -239,7 +240,7 @@ void CompanyCodeState::linkReceived(const platform::AppLink& link)
         --m_scheduled;
         startSubmission(code, false, false);
     });
-    m_container->read(desktop::desktopManagerProvider)->show();
+    m_container->read(services::showWindowProvider)(m_container->read(screenRefProvider));
 }
 
 void CompanyCodeState::startSubmission(QString code, bool withValidation, bool busy)

@@ -9,8 +9,8 @@
 #include "ql_localization/localization.h"
 #include "ql_logging/log.h"
 #include "router/app_router.h"
+#include "router/navigation_state.h"
 #include "router/router_providers.h"
-#include "ui/mobile/home/home_state.h"
 #include "ui/mobile/login/login_provider.h"
 #include "ui/mobile/login/login_rules.h"
 
@@ -128,7 +128,7 @@ QCoro::Task<void> LoginFormState::signIn(QPointer<LoginFormState> self, Provider
     const auto notifier = container->notifier(loginProvider);
     const AuthorizationState state = co_await notifier->login(username, password, organizationId);
     if (state.isSuccess()) {
-        container->notifier(home::homeTabProvider)->setState(0);
+        container->notifier(navigation::homeTabProvider)->setState(0);
         co_await container->read(router::appRouterProvider)->go(u"/home"_s);
         co_return;
     }

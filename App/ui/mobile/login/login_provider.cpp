@@ -3,7 +3,6 @@
 #include "core/device_management/device_management_providers.h"
 #include "core/error_handling/exception_handler.h"
 #include "domain/repositories/user_repository.h"
-#include "data/repositories/user_repository_impl.h"
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"

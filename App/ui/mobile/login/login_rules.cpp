@@ -1,7 +1,7 @@
 #include "ui/mobile/login/login_rules.h"
 
 #include "kernel/errors.h"
-#include "kernel/net/percent_encoding.h"
+#include "router/route_table.h"
 
 #include <QRegularExpression>
 
@@ -54,7 +54,7 @@ bool passwordOk(const QString& text)
 
 QString toCompanyCodeUri(const QString& code)
 {
-    return u"?companycode="_s + QString::fromLatin1(net::percentEncode(code));
+    return router::companyCodeExtra(code);
 }
 
 QString companyCodeOfRouteText(const QString& text)
@@ -70,11 +70,7 @@ bool isCompanyCodeDeepLink(const platform::AppLink& link)
 
 bool isValidDeviceRegistrationUri(const platform::AppLink& link)
 {
-    for (const QString& name : {u"orgId"_s, u"contactId"_s, u"time"_s, u"key"_s}) {
-        if (link.queryText(name).isEmpty())
-            return false;
-    }
-    return true;
+    return router::isDeviceRegistrationLink(link);
 }
 
 bool isSsoEnabled(const std::optional<QString>& enabledSso)

@@ -1,6 +1,6 @@
 #include "ui/mobile/safety/country_report_provider.h"
 
-#include "data/repositories/safety_repository_impl.h"
+#include "domain/repositories/safety_repository.h"
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"

@@ -1,7 +1,7 @@
 #include "ui/mobile/safety/custom_form_submit.h"
 
 #include "core/location/ql_location.h"
-#include "data/repositories/safety_repository_impl.h"
+#include "domain/repositories/safety_repository.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
 #include "ui/mobile/safety/safety_utils.h"

@@ -5,7 +5,7 @@
 #include "core/http_client/session_providers.h"
 #include "core/location/ql_location.h"
 #include "core/location/report_location_provider.h"
-#include "data/repositories/safety_repository_impl.h"
+#include "domain/repositories/safety_repository.h"
 #include "kernel/async/spawn.h"
 #include "kernel/clock_provider.h"
 #include "kernel/errors.h"

@@ -1,7 +1,7 @@
 #include "ui/mobile/scheduling/calendar_list.h"
 
 #include "core/http_client/session_providers.h"
-#include "data/repositories/scheduling_repository_impl.h"
+#include "domain/repositories/scheduling_repository.h"
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_local_storage/key_value_storage.h"

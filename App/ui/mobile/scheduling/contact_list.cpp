@@ -1,6 +1,6 @@
 #include "ui/mobile/scheduling/contact_list.h"
 
-#include "data/repositories/scheduling_repository_impl.h"
+#include "domain/repositories/scheduling_repository.h"
 #include "kernel/async/spawn.h"
 #include "kernel/clock_provider.h"
 #include "kernel/errors.h"

@@ -1,7 +1,7 @@
 #include "ui/mobile/scheduling/scheduling_events.h"
 
 #include "core/utils/date_util.h"
-#include "data/repositories/scheduling_repository_impl.h"
+#include "domain/repositories/scheduling_repository.h"
 #include "kernel/async/spawn.h"
 #include "kernel/clock_provider.h"
 #include "kernel/errors.h"

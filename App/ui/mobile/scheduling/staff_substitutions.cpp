@@ -1,7 +1,7 @@
 #include "ui/mobile/scheduling/staff_substitutions.h"
 
 #include "core/http_client/session_providers.h"
-#include "data/repositories/scheduling_repository_impl.h"
+#include "domain/repositories/scheduling_repository.h"
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "kernel/json/iso_date.h"

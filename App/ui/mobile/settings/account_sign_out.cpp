@@ -4,13 +4,12 @@
 #include "core/location/background_location_manager.h"
 #include "core/location/location_switches.h"
 #include "core/providers/app_providers.h"
-#include "data/repositories/user_repository_impl.h"
+#include "core/services/service_hooks.h"
+#include "domain/repositories/user_repository.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_localization/localization.h"
 #include "ql_ui_toolkit/toast.h"
 #include "router/router_providers.h"
-#include "ui/mobile/alert/message_list.h"
-#include "ui/mobile/home/home_notifier.h"
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/sos_active.h"
 
@@ -45,8 +44,7 @@ QCoro::Task<SignOutOutcome> signOutFromAccountPage(Ref ref, QString individualAc
         co_await ref.read(router::appRouterProvider)->go(u"/companyCode"_s);
         co_await ref.notifier(location::incidentZoneEnabledProvider)->logout();
         co_await ref.notifier(location::autoCheckinEnabledProvider)->logout();
-        ref.notifier(alerts::messageListProvider)->logout();
-        ref.notifier(home::homeNotifierProvider)->logout();
+        ref.read(services::forgetSignedOutMemberProvider)(ref);
         co_await ref.read(location::backgroundLocationManagerProvider)->configure();
     }
     if (failure)

@@ -7,7 +7,6 @@
 #include "ql_analytics/analytics_string_extensions.h"
 #include "ql_logging/log.h"
 #include "router/router_providers.h"
-#include "ui/mobile/home/home_state.h"
 #include "ui/mobile/safety/safety_settings_state.h"
 
 using namespace Qt::StringLiterals;
@@ -45,7 +44,7 @@ void SettingsPageState::follow()
     }
     const auto changed = [this](const auto&, const auto&) { recompute(); };
     try {
-        m_subscriptions.push_back(m_container->listen(home::sessionOrgSettingsProvider, changed));
+        m_subscriptions.push_back(m_container->listen(session::sessionOrgSettingsProvider, changed));
         m_subscriptions.push_back(m_container->listen(session::sessionManagerChangeNotifierProvider, changed));
         m_subscriptions.push_back(m_container->listen(location::organizationEnabledBackgroundLocationSettingsProvider, changed));
         m_subscriptions.push_back(m_container->listen(safety::showDuressCodeProvider, changed));
@@ -59,7 +58,7 @@ void SettingsPageState::follow()
 void SettingsPageState::recompute()
 {
     try {
-        const auto settings = m_container->read(home::sessionOrgSettingsProvider);
+        const auto settings = m_container->read(session::sessionOrgSettingsProvider);
         SettingsConditions conditions;
         conditions.backgroundLocationOffered =
             m_container->read(location::organizationEnabledBackgroundLocationSettingsProvider);

@@ -10,8 +10,8 @@
 #include "ql_analytics/ql_analytics.h"
 #include "ql_logging/log.h"
 #include "router/app_router.h"
+#include "router/route_table.h"
 #include "router/router_providers.h"
-#include "ui/mobile/login/login_rules.h"
 
 using namespace Qt::StringLiterals;
 
@@ -97,8 +97,8 @@ QCoro::Task<void> decideStart(SplashSteps steps, bool inForeground)
     bool push = false;
     if (!managedCode.isEmpty()) {
         steps.logEvent(u"OrgCodeSplashScreen"_s);
-        extra = login::toCompanyCodeUri(managedCode);
-    } else if (link && login::isValidDeviceRegistrationUri(*link)) {
+        extra = router::companyCodeExtra(managedCode);
+    } else if (link && router::isDeviceRegistrationLink(*link)) {
         location = kDeviceRegistration;
         extra = link->url();
         push = true;

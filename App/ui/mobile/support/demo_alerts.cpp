@@ -2,7 +2,7 @@
 
 #include "core/services/local_notification_service.h"
 #include "core/services/service_hooks.h"
-#include "data/repositories/message_repository_impl.h"
+#include "domain/repositories/message_repository.h"
 #include "kernel/clock.h"
 #include "kernel/clock_provider.h"
 #include "kernel/providers/provider_container.h"

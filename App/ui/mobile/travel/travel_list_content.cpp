@@ -2,7 +2,7 @@
 
 #include "core/http_client/session_manager.h"
 #include "core/http_client/session_providers.h"
-#include "data/repositories/travel_itinerary_repository_impl.h"
+#include "domain/repositories/travel_itinerary_repository.h"
 #include "kernel/clock_provider.h"
 #include "kernel/providers/provider_container.h"
 #include "ui/mobile/travel/travel_gate.h"

@@ -1,6 +1,7 @@
 #include "data/datasources/remote/user/login_remote_data_source.h"
 
 #include "core/http_client/session_providers.h"
+#include "core/http_client/session_services.h"
 #include "data/datasources/remote/user/user_api.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/api/ql_user_api.h"
@@ -8,7 +9,6 @@
 #include "ql_rest_api/http/ql_http_types.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
-#include "ql_secure_messaging/ql_secure_messaging.h"
 
 #include <algorithm>
 
@@ -92,7 +92,7 @@ QCoro::Task<void> LoginRemoteDataSource::signOut(QString individualAccountId) co
         // From here on only the logout goes out with this account's tokens.
         interceptor->beginSignOut(*leaving);
         co_await session->signout(account);
-        co_await m_ref.read(sm::qlSecureMessagingProvider)->logout(*leaving);
+        co_await m_ref.read(session::sessionChatProvider)->signOut(*leaving);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,6 +1,6 @@
 #include "ui/mobile/alert/components/incident_detail.h"
 
-#include "data/repositories/message_repository_impl.h"
+#include "domain/repositories/message_repository.h"
 #include "kernel/providers/provider_container.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "ui/mobile/alert/components/member_image_provider.h"
 
-#include "data/repositories/files_repository_impl.h"
+#include "domain/repositories/files_repository.h"
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"

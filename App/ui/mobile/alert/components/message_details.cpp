@@ -2,8 +2,8 @@
 
 #include "core/error_handling/exception_handler.h"
 #include "core/http_client/session_providers.h"
-#include "data/repositories/files_repository_impl.h"
-#include "data/repositories/message_repository_impl.h"
+#include "domain/repositories/files_repository.h"
+#include "domain/repositories/message_repository.h"
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"

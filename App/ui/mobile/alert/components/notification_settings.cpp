@@ -1,7 +1,7 @@
 #include "ui/mobile/alert/components/notification_settings.h"
 
 #include "core/device_management/device_management_providers.h"
-#include "data/repositories/organization_repositories_impl.h"
+#include "domain/repositories/org_settings_repository.h"
 #include "kernel/providers/provider_container.h"
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,4 @@
-#include "ui/desktop/desktop_open_message_handler.h"
+#include "startup/desktop_open_message_handler.h"
 
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"

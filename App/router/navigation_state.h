@@ -1,8 +1,10 @@
 #pragma once
 
-// The inbox's selection: the alert the inbox shows and the scroll-to-top request.
+// What is shown: the home page's tab, the alert selected in the inbox with the way back from an opened
+// alert, and the inbox's scroll-to-top request. One owner for the whole app: features and the wiring read
+// and write it here, never through another feature.
 
-#include "data/models/value_number.h"
+#include "kernel/json/number.h"
 #include "kernel/providers/provider.h"
 
 #include <QList>
@@ -12,14 +14,18 @@
 #include <optional>
 #include <utility>
 
-namespace ql::alerts {
+namespace ql::navigation {
+
+/// The selected tab of the home page: 0 Home, 1 Comms, 2 Settings. Starts at 0 and lives for the whole
+/// run (sign-outs included).
+extern const StateProvider<int> homeTabProvider;
 
 /// The alert selected in the inbox. Compared by identity: every selection is a new value, so selecting
 /// the same alert again tells the watchers again.
 struct MessageId {
     QString messageId;
     /// The alert's incident, as the server gives it; none when the alert has none.
-    std::optional<data::ValueNumber> incidentId;
+    std::optional<json::Number> incidentId;
     /// Show the incident page of `incidentId` instead of the alert.
     bool showIncident = false;
     /// The alert was opened as a high-priority alert (its page plays the priority tone).
@@ -47,4 +53,14 @@ extern const StateProvider<std::optional<AlertReturn>> alertReturnProvider;
 /// App-wide; each change asks the inbox list to scroll back to its top.
 extern const StateProvider<bool> scrollToTopProvider;
 
-} // namespace ql::alerts
+/// Shows one alert in the inbox on the home page already shown: the way back remembered (the tab, the
+/// selection and the pages above home the member had), the communications tab, the alert selected.
+void selectInInbox(Ref ref, const QString& messageId, std::optional<json::Number> incidentId,
+                   std::optional<bool> highPriority, QList<std::pair<QString, QVariant>> pagesAbove = {});
+
+/// Back from the alert the opener showed: when `messageId` is that alert, the tab and the selection the
+/// member had before come back and the way taken is returned (its pages above home are the caller's to
+/// push again); otherwise nothing changes and none is returned.
+std::optional<AlertReturn> returnFromOpenedAlert(Ref ref, const QString& messageId);
+
+} // namespace ql::navigation

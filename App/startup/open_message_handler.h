@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/value_number.h"
+#include "kernel/json/number.h"
 #include "kernel/providers/provider.h"
 
 #include <QList>
@@ -21,12 +21,13 @@ struct OpenOptions {
     bool highPriority = false;
     /// An imminent threat: the desktop opens it in the full-screen emergency window.
     bool imminentThreat = false;
-    std::optional<data::ValueNumber> incidentId;
+    std::optional<json::Number> incidentId;
 };
 
-/// Opens one alert by id in the inbox: "/home" (the home page already shown stays as it is), the
-/// communications tab, the alert selected, the inbox refreshed (waited for). The imminent-threat flag
-/// is not used here.
+/// The app's alert opener, part of the wiring: features open alerts through the `openAlert` hook
+/// (core/services/service_hooks.h), which the wiring fills with this opener. This base opens one alert
+/// by id in the inbox: "/home" (the home page already shown stays as it is), the communications tab, the
+/// alert selected, the inbox refreshed (waited for). The imminent-threat flag is not used here.
 class OpenMessageHandler {
 public:
     explicit OpenMessageHandler(Ref ref) : m_ref(std::move(ref)) {}
@@ -45,11 +46,6 @@ protected:
 
     Ref m_ref;
 };
-
-/// Back from the alert the opener showed: when `messageId` is that alert, the tab and the selection the
-/// member had before come back, the pages that stood above home are pushed again (not waited for), and
-/// true is returned; otherwise nothing changes.
-bool returnFromOpenedAlert(Ref ref, const QString& messageId);
 
 /// The alert opener of the run: the inbox road, replaced by the desktop's at start-up.
 extern const Provider<std::shared_ptr<OpenMessageHandler>> openMessageProvider;

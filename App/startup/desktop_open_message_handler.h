@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/mobile/alert/open_message_handler.h"
+#include "startup/open_message_handler.h"
 
 namespace ql::desktop {
 

@@ -1,0 +1,46 @@
+#include "router/navigation_state.h"
+
+#include "kernel/providers/provider_container.h"
+
+namespace ql::navigation {
+
+const StateProvider<int> homeTabProvider("homeTabProvider", [](Ref&) { return 0; });
+
+const StateProvider<std::optional<MessageId>> messageIdProvider("messageIdProvider",
+                                                                [](Ref&) { return std::optional<MessageId>(); });
+
+const StateProvider<std::optional<AlertReturn>> alertReturnProvider("alertReturnProvider",
+                                                                   [](Ref&) { return std::optional<AlertReturn>(); });
+
+const StateProvider<bool> scrollToTopProvider("scrollToTopProvider", [](Ref&) { return false; });
+
+void selectInInbox(Ref ref, const QString& messageId, std::optional<json::Number> incidentId,
+                   std::optional<bool> highPriority, QList<std::pair<QString, QVariant>> pagesAbove)
+{
+    const auto tab = ref.notifier(homeTabProvider);
+    const auto selection = ref.notifier(messageIdProvider);
+    const auto back = ref.notifier(alertReturnProvider);
+    const std::optional<MessageId> before = selection->state();
+    const std::optional<AlertReturn> earlier = back->state();
+    // Opening the alert already shown keeps the way back it had.
+    if (!before || before->messageId != messageId || tab->state() != 1)
+        back->setState(AlertReturn {messageId, tab->state(), before, std::move(pagesAbove)});
+    else if (earlier && earlier->openedId != messageId)
+        back->setState(std::nullopt); // the alert already shown: Back leaves it as before
+    tab->setState(1);
+    selection->setState(MessageId {messageId, std::move(incidentId), false, highPriority});
+}
+
+std::optional<AlertReturn> returnFromOpenedAlert(Ref ref, const QString& messageId)
+{
+    const auto back = ref.notifier(alertReturnProvider);
+    std::optional<AlertReturn> way = back->state();
+    if (!way || way->openedId != messageId)
+        return std::nullopt;
+    back->setState(std::nullopt);
+    ref.notifier(homeTabProvider)->setState(way->tab);
+    ref.notifier(messageIdProvider)->setState(way->selection);
+    return way;
+}
+
+} // namespace ql::navigation
