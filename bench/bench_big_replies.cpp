@@ -11,8 +11,8 @@
 // the end the process's peak resident memory. Run each case in a fresh process.
 
 #include "../tests/session/session_fixture.h"
-#include "inbox_screens.h"
 #include "core/audio/audio_player.h"
+#include "inbox_screens.h"
 #include "kernel/json/json.h"
 #include "kernel/qml_setup.h"
 #include "kit/task_outcome.h"
@@ -87,12 +87,12 @@ private:
 
 QByteArray alertText(int index, const QByteArray& body, qint64 createdAt)
 {
-    return "{\"id\":\"bench-" + QByteArray::number(index) + "\",\"title\":\"Alert " + QByteArray::number(index)
-        + "\",\"body\":\"" + body + "\",\"priority\":false,\"ittl\":false,\"source\":\"ADMIN\",\"createdAt\":"
-        + QByteArray::number(createdAt) + ",\"state\":{\"read\":false,\"active\":true},\"setting\":"
-          "{\"requestComment\":true,\"requireConfirm\":true},\"images\":[],\"attachments\":[],\"audios\":[],"
-          "\"replies\":[],\"surveys\":[],\"surveyResults\":[],\"sender\":{\"id\":\"s\",\"firstName\":\"Dana\","
-          "\"lastName\":\"Dispatcher\"}}";
+    return "{\"id\":\"bench-" + QByteArray::number(index) + "\",\"title\":\"Alert " + QByteArray::number(index) + "\",\"body\":\""
+           + body + "\",\"priority\":false,\"ittl\":false,\"source\":\"ADMIN\",\"createdAt\":" + QByteArray::number(createdAt)
+           + ",\"state\":{\"read\":false,\"active\":true},\"setting\":"
+             "{\"requestComment\":true,\"requireConfirm\":true},\"images\":[],\"attachments\":[],\"audios\":[],"
+             "\"replies\":[],\"surveys\":[],\"surveyResults\":[],\"sender\":{\"id\":\"s\",\"firstName\":\"Dana\","
+             "\"lastName\":\"Dispatcher\"}}";
 }
 
 /// The list answer of the case: `count` alerts of a short body, or one alert whose body has `megabytes` MB.
@@ -104,8 +104,9 @@ QByteArray listAnswer(const QString& kind, int amount)
         for (int i = 0; i < amount; ++i) {
             if (i > 0)
                 list += ',';
-            list += alertText(i, "Leave the building by the nearest exit and gather at the car park, number "
-                                     + QByteArray::number(i) + ".", newest - i * 1000LL);
+            list += alertText(
+                i, "Leave the building by the nearest exit and gather at the car park, number " + QByteArray::number(i) + ".",
+                newest - i * 1000LL);
         }
     } else {
         QByteArray body;
@@ -228,8 +229,8 @@ int main(int argc, char** argv)
             QElapsedTimer elapsed;
             watch.start();
             elapsed.start();
-            const auto load = ql::test::observe(std::string(label) == "poll" ? inbox->loadNewMessages()
-                                                                             : inbox->refreshMessages());
+            const auto load =
+                ql::test::observe(std::string(label) == "poll" ? inbox->loadNewMessages() : inbox->refreshMessages());
             ql::test::spinUntil([&] { return load->done; }, std::chrono::minutes(15));
             const double listedMs = elapsed.nsecsElapsed() / 1e6;
             // Two more frames' worth: the cards that the change made are laid out and drawn.

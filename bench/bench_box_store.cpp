@@ -86,7 +86,7 @@ double rawAes(const QByteArray& key, const std::vector<QByteArray>& inputs, bool
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-template <class Body>
+template<class Body>
 double seconds(Body&& body)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -108,9 +108,8 @@ void report(const char* what, const std::vector<double>& store, const std::vecto
     for (std::size_t i = 0; i < store.size(); ++i)
         ratios.push_back(store[i] / raw[i]);
     std::sort(ratios.begin(), ratios.end());
-    std::printf("%-36s %9.3f ms (%8.3f us each)  raw %8.3f ms  ratio %.2fx (rounds %.2f-%.2f)\n", what,
-                median(store) * 1e3, median(store) * 1e6 / per, median(raw) * 1e3, median(ratios), ratios.front(),
-                ratios.back());
+    std::printf("%-36s %9.3f ms (%8.3f us each)  raw %8.3f ms  ratio %.2fx (rounds %.2f-%.2f)\n", what, median(store) * 1e3,
+                median(store) * 1e6 / per, median(raw) * 1e3, median(ratios), ratios.front(), ratios.back());
 }
 
 } // namespace
@@ -190,8 +189,7 @@ int main(int argc, char** argv)
         compaction.push_back(seconds([&] { large->compact(); }));
     }
 
-    std::printf("median of %d rounds; each ratio against raw AES-256-CBC of the same values (one context each)\n",
-                rounds);
+    std::printf("median of %d rounds; each ratio against raw AES-256-CBC of the same values (one context each)\n", rounds);
     report("open, 10,000 entries", open, openRaw, kEntries);
     report("put, 1,000 single", single, putRaw, kPuts);
     report("putAll, one batch of 1,000", batched, putRaw, kPuts);

@@ -15,15 +15,16 @@
 
 #include "../tests/session/session_fixture.h"
 #include "inbox_screens.h"
-#include "scene_graph_choice.h"
-#include "kit/fake_api_server.h"
 #include "kernel/async/spawn.h"
 #include "kernel/qml_setup.h"
+#include "kit/fake_api_server.h"
+#include "scene_graph_choice.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/desktop/pages/inbox_page_state.h"
 #include "ui/mobile/alert/components/member_image_provider.h"
 #include "ui/mobile/alert/message_list.h"
 
+#include <QAbstractListModel>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -32,27 +33,25 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTimer>
-#include <QAbstractListModel>
-#include <QLocale>
 #include <QSGRendererInterface>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
-
 
 using namespace Qt::StringLiterals;
 using Clock = std::chrono::steady_clock;
@@ -87,15 +86,15 @@ double median(std::vector<double> values)
 
 QByteArray alertJson(int index)
 {
-    QJsonObject alert{{u"id"_s, u"m%1"_s.arg(index)},
-                      {u"title"_s, u"Alert %1: building %2 maintenance notice"_s.arg(index).arg(index % 17)},
-                      {u"body"_s, u"The %1 body of this alert tells every member what happens and when. "_s.arg(index)
-                                      .repeated(1 + index % 4)},
-                      {u"createdAt"_s, double(kNow - qint64(1'000'000 - index) * 90'000)},
-                      {u"priority"_s, index % 9 == 0},
-                      {u"state"_s, QJsonObject{{u"read"_s, index % 3 == 0}, {u"active"_s, true}}}};
+    QJsonObject alert {
+        {u"id"_s, u"m%1"_s.arg(index)},
+        {u"title"_s, u"Alert %1: building %2 maintenance notice"_s.arg(index).arg(index % 17)},
+        {u"body"_s, u"The %1 body of this alert tells every member what happens and when. "_s.arg(index).repeated(1 + index % 4)},
+        {u"createdAt"_s, double(kNow - qint64(1'000'000 - index) * 90'000)},
+        {u"priority"_s, index % 9 == 0},
+        {u"state"_s, QJsonObject {{u"read"_s, index % 3 == 0}, {u"active"_s, true}}}};
     if (index % 10 == 0)
-        alert[u"images"_s] = QJsonArray{QJsonObject{{u"id"_s, u"img-%1"_s.arg(index)}}};
+        alert[u"images"_s] = QJsonArray {QJsonObject {{u"id"_s, u"img-%1"_s.arg(index)}}};
     if (index % 25 == 0) {
         alert[u"incidentId"_s] = 4000 + index;
         alert[u"incidentName"_s] = u"Incident %1"_s.arg(index);
@@ -131,10 +130,13 @@ class Watch : public QObject {
 public:
     explicit Watch(QQuickWindow* window)
     {
-        connect(window, &QQuickWindow::frameSwapped, window, [this] {
-            const std::lock_guard guard(m_lock);
-            m_frames.push_back(Clock::now());
-        }, Qt::DirectConnection);
+        connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [this] {
+                const std::lock_guard guard(m_lock);
+                m_frames.push_back(Clock::now());
+            },
+            Qt::DirectConnection);
         m_ticks.setTimerType(Qt::PreciseTimer);
         m_ticks.setInterval(2);
         connect(&m_ticks, &QTimer::timeout, this, [this] {
@@ -225,8 +227,8 @@ ScrollFigures wheelScroll(Watch& watch, QQuickWindow& window)
     notches.setTimerType(Qt::PreciseTimer);
     notches.setInterval(16);
     QObject::connect(&notches, &QTimer::timeout, [&] {
-        QWheelEvent event(at, window.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(at, window.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
         QCoreApplication::sendEvent(&window, &event);
         if (++sent >= kWheelNotches)
             notches.stop();
@@ -328,10 +330,7 @@ public:
     ServerThread& operator=(const ServerThread&) = delete;
 
     /// Runs `work` on the server's thread and waits for it.
-    void inThread(const std::function<void()>& work)
-    {
-        QMetaObject::invokeMethod(m_context, work, Qt::BlockingQueuedConnection);
-    }
+    void inThread(const std::function<void()>& work) { QMetaObject::invokeMethod(m_context, work, Qt::BlockingQueuedConnection); }
     /// Starts the server with the bench's routes; its origin, or empty when it could not listen.
     QString start(const QByteArray& list, const QByteArray& newer, int alerts, const QByteArray& png)
     {
@@ -363,13 +362,12 @@ struct Figures {
 
 void print(const QString& what, int rounds, const Figures& app, const Figures& floor)
 {
-    const auto line = [](const char* label, const std::vector<double>& a, const std::vector<double>& f,
-                         const char* unit) {
+    const auto line = [](const char* label, const std::vector<double>& a, const std::vector<double>& f, const char* unit) {
         const double ma = median(a);
         const double mf = median(f);
         const auto [lo, hi] = std::minmax_element(a.begin(), a.end());
-        std::printf("  %-36s %9.1f %-3s (%.1f-%.1f)  floor %9.1f %-3s", label, ma, unit, a.empty() ? 0 : *lo,
-                    a.empty() ? 0 : *hi, mf, unit);
+        std::printf("  %-36s %9.1f %-3s (%.1f-%.1f)  floor %9.1f %-3s", label, ma, unit, a.empty() ? 0 : *lo, a.empty() ? 0 : *hi,
+                    mf, unit);
         if (mf > 0.05)
             std::printf(" ratio %.2fx", ma / mf);
         std::printf("\n");

@@ -70,7 +70,7 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-template <class Body>
+template<class Body>
 double seconds(Body&& body)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -80,7 +80,7 @@ double seconds(Body&& body)
 
 // Reading against nlohmann's parse of the same bytes; writing (toJson + dump) against nlohmann's dump of the
 // same documents already parsed, so each ratio divides two measured timings (no difference of timings).
-template <typename Record>
+template<typename Record>
 void compare(const char* label, const std::vector<std::string>& texts, int rounds)
 {
     const std::size_t n = texts.size();
@@ -96,12 +96,30 @@ void compare(const char* label, const std::vector<std::string>& texts, int round
     }
     std::vector<double> parse, read, dump, write, readRatio, writeRatio;
     for (int round = 0; round < rounds; ++round) {
-        const auto parseAll = [&] { return seconds([&] { for (const auto& t : texts) sink += Json::parse(t).size(); }); };
-        const auto readAll = [&] {
-            return seconds([&] { for (const auto& t : texts) sink += qHash(Record::fromJson(Json::parse(t))); });
+        const auto parseAll = [&] {
+            return seconds([&] {
+                for (const auto& t : texts)
+                    sink += Json::parse(t).size();
+            });
         };
-        const auto dumpAll = [&] { return seconds([&] { for (const auto& d : documents) sink += d.dump().size(); }); };
-        const auto writeAll = [&] { return seconds([&] { for (const auto& r : records) sink += r.toJson().dump().size(); }); };
+        const auto readAll = [&] {
+            return seconds([&] {
+                for (const auto& t : texts)
+                    sink += qHash(Record::fromJson(Json::parse(t)));
+            });
+        };
+        const auto dumpAll = [&] {
+            return seconds([&] {
+                for (const auto& d : documents)
+                    sink += d.dump().size();
+            });
+        };
+        const auto writeAll = [&] {
+            return seconds([&] {
+                for (const auto& r : records)
+                    sink += r.toJson().dump().size();
+            });
+        };
         double p = 0, r = 0, d = 0, w = 0;
         if (round % 2 == 0) {
             p = parseAll();
@@ -126,9 +144,10 @@ void compare(const char* label, const std::vector<std::string>& texts, int round
     std::printf("  nlohmann parse %9.1f us each   parse + fromJson %9.1f us each   read / parse  %.2fx (rounds %.2f-%.2f)\n",
                 us(parse), us(read), median(readRatio), *std::min_element(readRatio.begin(), readRatio.end()),
                 *std::max_element(readRatio.begin(), readRatio.end()));
-    std::printf("  nlohmann dump  %9.1f us each   toJson + dump    %9.1f us each   write / dump  %.2fx (rounds %.2f-%.2f)  (%zu)\n",
-                us(dump), us(write), median(writeRatio), *std::min_element(writeRatio.begin(), writeRatio.end()),
-                *std::max_element(writeRatio.begin(), writeRatio.end()), sink % 10);
+    std::printf(
+        "  nlohmann dump  %9.1f us each   toJson + dump    %9.1f us each   write / dump  %.2fx (rounds %.2f-%.2f)  (%zu)\n",
+        us(dump), us(write), median(writeRatio), *std::min_element(writeRatio.begin(), writeRatio.end()),
+        *std::max_element(writeRatio.begin(), writeRatio.end()), sink % 10);
 }
 
 } // namespace

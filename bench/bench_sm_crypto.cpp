@@ -47,7 +47,8 @@ QCoro::Task<void> openAll(QLSecureMessagingCache& cache, const std::vector<BaseM
 
 QCoro::Task<void> openPage(QLSecureMessagingCache& cache, const std::vector<BaseMessage>& messages, int* opened)
 {
-    const QList<QLPubNubMessage> records = co_await cache.decryptEnvelopes(QList<BaseMessage>(messages.begin(), messages.end()), u"bench"_s);
+    const QList<QLPubNubMessage> records =
+        co_await cache.decryptEnvelopes(QList<BaseMessage>(messages.begin(), messages.end()), u"bench"_s);
     *opened += int(records.size());
 }
 
@@ -58,19 +59,23 @@ QCoro::Task<void> prepare(QLSecureMessagingCache& cache, ql::rest::QLInterceptor
     const QLKeyPair device = co_await cache.getAsymmetricKeyPair();
     // The server's box of the chat key for this device.
     QByteArray serverPublic(crypto_box_PUBLICKEYBYTES, 0), serverSecret(crypto_box_SECRETKEYBYTES, 0);
-    crypto_box_keypair(reinterpret_cast<unsigned char*>(serverPublic.data()), reinterpret_cast<unsigned char*>(serverSecret.data()));
+    crypto_box_keypair(reinterpret_cast<unsigned char*>(serverPublic.data()),
+                       reinterpret_cast<unsigned char*>(serverSecret.data()));
     const QByteArray plain = chatKey.toBase64();
     QByteArray nonce(crypto_box_NONCEBYTES, 0);
     randombytes_buf(nonce.data(), size_t(nonce.size()));
     QByteArray box(plain.size() + crypto_box_MACBYTES, 0);
-    const int boxed = crypto_box_easy(reinterpret_cast<unsigned char*>(box.data()), reinterpret_cast<const unsigned char*>(plain.constData()),
-                    quint64(plain.size()), reinterpret_cast<const unsigned char*>(nonce.constData()),
-                    reinterpret_cast<const unsigned char*>(device.publicKey.constData()),
-                    reinterpret_cast<const unsigned char*>(serverSecret.constData()));
+    const int boxed =
+        crypto_box_easy(reinterpret_cast<unsigned char*>(box.data()), reinterpret_cast<const unsigned char*>(plain.constData()),
+                        quint64(plain.size()), reinterpret_cast<const unsigned char*>(nonce.constData()),
+                        reinterpret_cast<const unsigned char*>(device.publicKey.constData()),
+                        reinterpret_cast<const unsigned char*>(serverSecret.constData()));
     if (boxed != 0)
         std::abort();
     QLConversation conversation;
-    conversation.dto = ql::rest::QLChatInfoDto {.channel = u"bench"_s, .contextString = u"ctx"_s, .channelName = u"Bench"_s,
+    conversation.dto = ql::rest::QLChatInfoDto {.channel = u"bench"_s,
+                                                .contextString = u"ctx"_s,
+                                                .channelName = u"Bench"_s,
                                                 .chatType = ql::rest::QLChatType::directory,
                                                 .cipher = ql::rest::QLCipherDto {QString::fromLatin1(nonce.toBase64()),
                                                                                  QString::fromLatin1(serverPublic.toBase64()),
@@ -94,10 +99,10 @@ int main(int argc, char** argv)
     auto io = std::make_shared<ql::rest::QlDatabaseIoImp>(secureStore);
     QLSecureMessagingCache::Dependencies deps {secureStore, [io](QString path) { return io->openDatabase(path); },
                                                [] { return false; }, nullptr};
-    ql::ProviderContainer container({ql::rest::databaseProvider.overrideWithValue(io),
-                                     qlSecureMessagingCacheProvider.overrideWith([deps](ql::Ref& ref) {
-                                         return std::make_shared<QLSecureMessagingCache>(ref, deps);
-                                     })});
+    ql::ProviderContainer container(
+        {ql::rest::databaseProvider.overrideWithValue(io), qlSecureMessagingCacheProvider.overrideWith([deps](ql::Ref& ref) {
+             return std::make_shared<QLSecureMessagingCache>(ref, deps);
+         })});
     auto cache = container.read(qlSecureMessagingCacheProvider);
     const QByteArray chatKey = [] {
         QByteArray key(crypto_secretbox_KEYBYTES, 0);
@@ -117,36 +122,37 @@ int main(int argc, char** argv)
         QByteArray nonce(crypto_secretbox_NONCEBYTES, 0);
         randombytes_buf(nonce.data(), size_t(nonce.size()));
         QByteArray box(plain.size() + crypto_secretbox_MACBYTES, 0);
-        crypto_secretbox_easy(reinterpret_cast<unsigned char*>(box.data()), reinterpret_cast<const unsigned char*>(plain.constData()),
-                              quint64(plain.size()), reinterpret_cast<const unsigned char*>(nonce.constData()),
+        crypto_secretbox_easy(reinterpret_cast<unsigned char*>(box.data()),
+                              reinterpret_cast<const unsigned char*>(plain.constData()), quint64(plain.size()),
+                              reinterpret_cast<const unsigned char*>(nonce.constData()),
                               reinterpret_cast<const unsigned char*>(chatKey.constData()));
         sealed.push_back({nonce, box});
-        messages.push_back({u"bench"_s, {{"ciphertext", box.toBase64().toStdString()}, {"nonce", nonce.toBase64().toStdString()}}, 1});
+        messages.push_back(
+            {u"bench"_s, {{"ciphertext", box.toBase64().toStdString()}, {"nonce", nonce.toBase64().toStdString()}}, 1});
     }
 
     std::printf("%d sealed records of 200 bytes, %d rounds\n", kRecords, kRounds);
     QByteArray out(256, Qt::Uninitialized);
     const double bare = ql::bench::measure("crypto_secretbox_open_easy", kRecords * kRounds, [&](int i) {
         const Sealed& s = sealed[size_t(i % kRecords)];
-        if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(s.box.constData()),
-                                       quint64(s.box.size()), reinterpret_cast<const unsigned char*>(s.nonce.constData()),
-                                       reinterpret_cast<const unsigned char*>(chatKey.constData())) != 0)
+        if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(out.data()),
+                                       reinterpret_cast<const unsigned char*>(s.box.constData()), quint64(s.box.size()),
+                                       reinterpret_cast<const unsigned char*>(s.nonce.constData()),
+                                       reinterpret_cast<const unsigned char*>(chatKey.constData()))
+            != 0)
             std::abort();
     });
     int opened = 0;
-    const double envelope = ql::bench::measure("decryptEnvelope (100 a call)", kRounds, [&](int) {
-        QCoro::waitFor(openAll(*cache, messages, &opened));
-    });
-    const double page = ql::bench::measure("decryptEnvelopes (a page of 100)", kRounds, [&](int) {
-        QCoro::waitFor(openPage(*cache, messages, &opened));
-    });
+    const double envelope = ql::bench::measure("decryptEnvelope (100 a call)", kRounds,
+                                               [&](int) { QCoro::waitFor(openAll(*cache, messages, &opened)); });
+    const double page = ql::bench::measure("decryptEnvelopes (a page of 100)", kRounds,
+                                           [&](int) { QCoro::waitFor(openPage(*cache, messages, &opened)); });
     if (opened != 2 * kRecords * kRounds)
         return 1;
     const auto guarded = GuardedBytes::copyOf(chatKey);
     volatile unsigned char sink = 0;
-    const double toggle = ql::bench::measure("guarded key readable and closed", kRecords * kRounds, [&](int) {
-        guarded->read([&](const unsigned char* key) { sink = key[0]; });
-    });
+    const double toggle = ql::bench::measure("guarded key readable and closed", kRecords * kRounds,
+                                             [&](int) { guarded->read([&](const unsigned char* key) { sink = key[0]; }); });
     std::printf("decryptEnvelope / bare opening: %.1fx (of which the guarded key's access: %.1fx)\n", envelope / bare,
                 toggle / bare);
     std::printf("decryptEnvelopes per record / bare opening: %.1fx\n", page / bare);

@@ -6,7 +6,7 @@
 namespace ql::bench {
 
 /// Runs `body` `iterations` times and prints the mean time per call and calls per second.
-template <class Body>
+template<class Body>
 double measure(const char* label, int iterations, Body&& body)
 {
     const auto start = std::chrono::steady_clock::now();

@@ -70,7 +70,8 @@ void repairChecksums(QByteArray& file, quint32 start)
 
 bool isReaderError(const QString& message)
 {
-    static const QRegularExpression unknownType(u"^Cannot read, unknown typeId: \\d+\\. Did you forget to register an adapter\\?$"_s);
+    static const QRegularExpression unknownType(
+        u"^Cannot read, unknown typeId: \\d+\\. Did you forget to register an adapter\\?$"_s);
     return message == u"Not enough bytes available."_s || message == u"Invalid or corrupted pad block"_s
            || message == u"Cannot read, values nested too deeply."_s || unknownType.match(message).hasMatch();
 }

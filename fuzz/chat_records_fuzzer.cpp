@@ -133,8 +133,8 @@ void openSealed(QByteArrayView plain)
     unsigned char nonce[crypto_box_NONCEBYTES] = {};
     QByteArray box(plain.size() + qsizetype(crypto_box_MACBYTES), Qt::Uninitialized);
     if (crypto_box_easy(reinterpret_cast<unsigned char*>(box.data()), reinterpret_cast<const unsigned char*>(plain.data()),
-                    quint64(plain.size()), nonce, reinterpret_cast<const unsigned char*>(k.device.publicKey.constData()),
-                    reinterpret_cast<const unsigned char*>(k.senderSecret.constData()))
+                        quint64(plain.size()), nonce, reinterpret_cast<const unsigned char*>(k.device.publicKey.constData()),
+                        reinterpret_cast<const unsigned char*>(k.senderSecret.constData()))
         != 0)
         finding("a chat key could not be sealed");
     ql::rest::QLCipherDto cipher;

@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto api = copy.find("memberApi"); api != copy.end()) {
         for (const auto& [environment, regions] : api->items()) {
             for (const auto& [region, origin] : regions.items()) {
-                const QString host = config->memberApiHost(QString::fromStdString(environment),
-                                                           QString::fromStdString(region));
+                const QString host = config->memberApiHost(QString::fromStdString(environment), QString::fromStdString(region));
                 if (!ql::HostsConfig::isAcceptableOrigin(host))
                     finding("a member-API entry that is no acceptable origin was read");
             }

@@ -27,7 +27,15 @@ namespace {
 
 using ql::fuzz::finding;
 
-enum Kind : std::uint8_t { preferencesFile, userDefaultsFile, managedFile, backgroundParameters, appLink, keychainIndex, kindCount };
+enum Kind : std::uint8_t {
+    preferencesFile,
+    userDefaultsFile,
+    managedFile,
+    backgroundParameters,
+    appLink,
+    keychainIndex,
+    kindCount
+};
 
 const QString& folder()
 {

@@ -14,7 +14,7 @@
 
 namespace ql::fuzz {
 
-template <typename R, bool roundTrips>
+template<typename R, bool roundTrips>
 void readRecord(const ql::json::Json& json)
 {
     try {

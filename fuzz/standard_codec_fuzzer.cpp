@@ -39,16 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto call = StandardMethodCodec::decodeMethodCall(bytes)) {
         const QByteArray encoded = StandardMethodCodec::encodeMethodCall(*call.value);
         const auto again = StandardMethodCodec::decodeMethodCall(encoded);
-        if (!again || again.value->method != call.value->method
-            || StandardMethodCodec::encodeMethodCall(*again.value) != encoded)
+        if (!again || again.value->method != call.value->method || StandardMethodCodec::encodeMethodCall(*again.value) != encoded)
             __builtin_trap();
     }
 
     if (const auto envelope = StandardMethodCodec::decodeEnvelope(bytes)) {
         const QByteArray encoded = StandardMethodCodec::encodeResponse(*envelope.value);
         const auto again = StandardMethodCodec::decodeEnvelope(encoded);
-        if (!again || again.value->kind != envelope.value->kind
-            || StandardMethodCodec::encodeResponse(*again.value) != encoded)
+        if (!again || again.value->kind != envelope.value->kind || StandardMethodCodec::encodeResponse(*again.value) != encoded)
             __builtin_trap();
     }
     return 0;

@@ -16,6 +16,6 @@ std::optional<QString> getAllUserDefaults(const plugins::UserDefaultsStore& stor
 /// The host's own channel "quillorane/userdefaults": "getStandardUserDefaultsString" answers the text
 /// of getAllUserDefaults, or the error "UNAVAILABLE" when the store is empty.
 void installUserDefaultsChannel(channels::BinaryMessenger* messenger,
-    plugins::UserDefaultsStore store = plugins::UserDefaultsStore::standard());
+                                plugins::UserDefaultsStore store = plugins::UserDefaultsStore::standard());
 
 } // namespace ql::host

@@ -1,6 +1,7 @@
 #include "app/app_entry.h"
 
 #include "app/app_shell.h"
+#include "core/audio/audio_player.h"
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "kernel/qml_setup.h"
@@ -10,7 +11,6 @@
 #include "router/app_router.h"
 #include "router/router_providers.h"
 #include "startup/error_handlers.h"
-#include "core/audio/audio_player.h"
 #include "ui/desktop/desktop_manager.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/desktop/pages/audio_clip_player.h"
@@ -73,8 +73,8 @@ void reportPageFramesWhenAsked(AppShell* shell, QQuickWindow* window)
                 return;
             const auto now = std::chrono::steady_clock::now().time_since_epoch();
             std::fprintf(stderr, "QL_PAGE_FRAME %lld %lld %s\n",
-                         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
-                         pid, location.constData());
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()), pid,
+                         location.constData());
             std::fflush(stderr);
         },
         Qt::DirectConnection);

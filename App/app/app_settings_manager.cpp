@@ -18,7 +18,8 @@ QCoro::Task<void> AppSettingsManager::openSettings()
     co_return;
 }
 
-const Provider<std::shared_ptr<AppSettingsManager>> appSettingsManagerProvider(
-    "appSettingsManagerProvider", [](Ref& ref) { return std::make_shared<AppSettingsManager>(ref); });
+const Provider<std::shared_ptr<AppSettingsManager>> appSettingsManagerProvider("appSettingsManagerProvider", [](Ref& ref) {
+    return std::make_shared<AppSettingsManager>(ref);
+});
 
 } // namespace ql::app

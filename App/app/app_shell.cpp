@@ -4,21 +4,16 @@
 #include "app/shell_rules.h"
 #include "core/analytics/analytics.h"
 #include "core/error_handling/exception_handler.h"
+#include "core/http_client/session_providers.h"
 #include "core/lifecycle/lifecycle_event_handler.h"
 #include "core/location/location_services.h"
-#include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
-#include "router/screen_analytics_observer.h"
-#include "startup/error_handlers.h"
-#include "ui/mobile/home/home_navigation.h"
-#include "ui/mobile/home/home_notifier.h"
-#include "core/http_client/session_providers.h"
-#include "kernel/providers/screen_ref.h"
 #include "core/providers/app_providers.h"
 #include "core/services/firebase_messaging_service.h"
 #include "core/services/local_notification_service.h"
 #include "core/services/notification_tap_handler.h"
 #include "kernel/async/spawn.h"
 #include "kernel/clock.h"
+#include "kernel/providers/screen_ref.h"
 #include "kernel/qml_setup.h"
 #include "platform/color_scheme/color_scheme_provider.h"
 #include "platform/color_scheme/color_scheme_source.h"
@@ -29,6 +24,7 @@
 #include "ql_logging/desktop_log_filter.h"
 #include "ql_secure_messaging/l10n/chat_localization.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
+#include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "ql_secure_messaging/theme/ql_chat_theme.h"
 #include "ql_secure_messaging/theme/ql_chat_theme_object.h"
 #include "ql_ui_toolkit/message_bar.h"
@@ -36,12 +32,16 @@
 #include "ql_ui_toolkit/theme_providers.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
+#include "router/screen_analytics_observer.h"
 #include "startup/app_startup.h"
 #include "startup/desktop_overrides.h"
+#include "startup/error_handlers.h"
 #include "startup/startup_screen_state.h"
 #include "startup/startup_steps.h"
 #include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/message_polling.h"
+#include "ui/mobile/home/home_navigation.h"
+#include "ui/mobile/home/home_notifier.h"
 #include "ui/mobile/splash_page/splash_page_state.h"
 
 #include <QColor>
@@ -101,12 +101,11 @@ std::vector<Override> containerOverrides(AppShell::Options& options)
     DesktopUrlSchemeRegistrar registrar;
     std::vector<Override> overrides = configureDesktopPlatformOverrides(options.flavor, registrar);
     // Analytics' crash-report keys go to the day file's crash-report service, as the loggers' reports do.
-    overrides.push_back(crashReportServiceProvider.overrideWith([](Ref& ref) {
-        return ref.read(dayFileCrashReportServiceProvider);
-    }));
+    overrides.push_back(
+        crashReportServiceProvider.overrideWith([](Ref& ref) { return ref.read(dayFileCrashReportServiceProvider); }));
     // The screen-view observer first among the router's observers.
     overrides.push_back(router::screenObserversProvider.overrideWith([](Ref& ref) {
-        return std::vector<std::shared_ptr<router::RouterObserver>>{ref.read(router::qlScreenAnalyticsObserverProvider)};
+        return std::vector<std::shared_ptr<router::RouterObserver>> {ref.read(router::qlScreenAnalyticsObserverProvider)};
     }));
     overrides.push_back(resumeStepsProvider.overrideWith([](Ref& ref) {
         ResumeSteps steps;
@@ -184,7 +183,7 @@ AppShell::AppShell(Options options, QObject* parent) : QObject(parent), m(std::m
         config->attempt = [](Ref ref) { return startupAttempt(std::move(ref)); };
     if (options.clock)
         config->clock = *options.clock;
-    std::vector<Override> overrides{startupConfigProvider.overrideWithValue(config)};
+    std::vector<Override> overrides {startupConfigProvider.overrideWithValue(config)};
     for (Override& next : containerOverrides(options))
         overrides.push_back(std::move(next));
     m_container = std::make_unique<ProviderContainer>(std::move(overrides));
@@ -259,9 +258,8 @@ void AppShell::build()
     ChatLocalization::setInstance(m->chatLocalization.get());
     // The chat screens' theme follows the app's theme mode (and the desktop's while that is system).
     ProviderContainer* chatThemeContainer = &container;
-    m->theme->setChatThemeHook([chatThemeContainer](std::optional<ui::ThemeMode> mode) {
-        sm::updateChatThemeMode(*chatThemeContainer, mode);
-    });
+    m->theme->setChatThemeHook(
+        [chatThemeContainer](std::optional<ui::ThemeMode> mode) { sm::updateChatThemeMode(*chatThemeContainer, mode); });
     m->chatTheme = std::make_unique<sm::QLChatThemeObject>(container);
     sm::QLChatThemeObject::setInstance(m->chatTheme.get());
 
@@ -270,8 +268,8 @@ void AppShell::build()
 
     runFrameBuilder();
     // The day file's level and the tray's callback follow the session.
-    m->sessionSubscription = container.listen(session::sessionManagerChangeNotifierProvider,
-                                              [this](const auto&, const auto&) { runFrameBuilder(); });
+    m->sessionSubscription =
+        container.listen(session::sessionManagerChangeNotifierProvider, [this](const auto&, const auto&) { runFrameBuilder(); });
     connect(m->theme.get(), &ui::ThemeProvider::themeChanged, this, &AppShell::runFrameBuilder);
 
     runOnceOnlyEffect();

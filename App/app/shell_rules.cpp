@@ -40,8 +40,8 @@ void afterInitialUrlSet(Ref ref)
         ref.read(desktop::desktopManagerProvider)->show();
 }
 
-QCoro::Task<void> handleTrayNavigation(std::shared_ptr<router::AppRouter> router, bool hasCurrentAccount,
-                                       bool fromTray, desktop::TrayNavigationType type)
+QCoro::Task<void> handleTrayNavigation(std::shared_ptr<router::AppRouter> router, bool hasCurrentAccount, bool fromTray,
+                                       desktop::TrayNavigationType type)
 {
     const QString location = router->location();
     // An emergency page or a running SOS is never navigated away from by the tray.

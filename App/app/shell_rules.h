@@ -34,7 +34,7 @@ void afterInitialUrlSet(Ref ref);
 /// The tray's navigation, called after the window has been shown: nothing on an emergency page or a
 /// running SOS; about and support push their page unless it is shown; home (from the tray, with a
 /// current account) refreshes the router and goes to "/home".
-QCoro::Task<void> handleTrayNavigation(std::shared_ptr<router::AppRouter> router, bool hasCurrentAccount,
-                                       bool fromTray, desktop::TrayNavigationType type);
+QCoro::Task<void> handleTrayNavigation(std::shared_ptr<router::AppRouter> router, bool hasCurrentAccount, bool fromTray,
+                                       desktop::TrayNavigationType type);
 
 } // namespace ql::app

@@ -12,7 +12,7 @@ const auto defaultEnvString = u"qa1"_s;
 
 const QList<Environment>& environmentValues()
 {
-    static const QList<Environment> values{Environment::dev3, Environment::qa1, Environment::prod};
+    static const QList<Environment> values {Environment::dev3, Environment::qa1, Environment::prod};
     return values;
 }
 

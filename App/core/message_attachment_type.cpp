@@ -8,8 +8,7 @@ namespace ql {
 
 const QList<MessageAttachmentType>& messageAttachmentTypeValues()
 {
-    static const QList<MessageAttachmentType> values{MessageAttachmentType::image,
-                                                     MessageAttachmentType::audio};
+    static const QList<MessageAttachmentType> values {MessageAttachmentType::image, MessageAttachmentType::audio};
     return values;
 }
 

@@ -45,8 +45,7 @@ struct RequestStateTraits<bool> {
 };
 
 template<typename T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct RequestStateTraits<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct RequestStateTraits<T> {
     static QString typeName() { return QStringLiteral("int"); }
     static QString text(T value) { return QString::number(value); }
 };
@@ -124,9 +123,12 @@ public:
            const std::function<R(std::exception_ptr, const QString&)>& error) const
     {
         switch (m_value.index()) {
-        case 0: return idle();
-        case 1: return loading();
-        case 2: return success(std::get<Success>(m_value).value);
+        case 0:
+            return idle();
+        case 1:
+            return loading();
+        case 2:
+            return success(std::get<Success>(m_value).value);
         default: {
             const Error& e = std::get<Error>(m_value);
             return error(e.error, e.stackTrace);
@@ -138,15 +140,17 @@ public:
     {
         const QString prefix = QStringLiteral("RequestState<") + RequestStateTraits<T>::typeName() + u'>';
         switch (m_value.index()) {
-        case 0: return prefix + QStringLiteral(".idle()");
-        case 1: return prefix + QStringLiteral(".loading()");
+        case 0:
+            return prefix + QStringLiteral(".idle()");
+        case 1:
+            return prefix + QStringLiteral(".loading()");
         case 2:
             return prefix + QStringLiteral(".success(value: ") + RequestStateTraits<T>::text(std::get<Success>(m_value).value)
-                + u')';
+                   + u')';
         default: {
             const Error& e = std::get<Error>(m_value);
             return prefix + QStringLiteral(".error(error: ") + QString::fromStdString(describe(e.error))
-                + QStringLiteral(", stackTrace: ") + e.stackTrace + u')';
+                   + QStringLiteral(", stackTrace: ") + e.stackTrace + u')';
         }
         }
     }

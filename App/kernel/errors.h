@@ -50,7 +50,9 @@ public:
 class ArgumentError : public Error {
 public:
     ArgumentError(std::string message, std::string name = {}, std::string invalidValue = {})
-        : Error(message), m_name(std::move(name)), m_invalidValue(std::move(invalidValue)) {}
+        : Error(message), m_name(std::move(name)), m_invalidValue(std::move(invalidValue))
+    {
+    }
     const std::string& name() const { return m_name; }
     const std::string& invalidValue() const { return m_invalidValue; }
 

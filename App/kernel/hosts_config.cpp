@@ -193,8 +193,7 @@ bool HostsConfig::isAcceptableOrigin(const QString& address)
         return false;
     const QUrl url(address, QUrl::StrictMode);
     const QString path = url.path();
-    return url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment()
-        && (path.isEmpty() || path == QLatin1String("/"));
+    return url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment() && (path.isEmpty() || path == QLatin1String("/"));
 }
 
 } // namespace ql

@@ -5,7 +5,7 @@ namespace {
 
 channels::BinaryMessenger* g_messenger = nullptr;
 
-template <typename T>
+template<typename T>
 QVariant listOf(const std::vector<T>& values)
 {
     return QVariant::fromValue(QList<T>(values.begin(), values.end()));
@@ -24,7 +24,7 @@ void setDefaultMessenger(channels::BinaryMessenger* messenger)
 }
 
 QCoro::Task<std::optional<channels::EncodableValue>> sendMessage(channels::BasicMessageChannel channel,
-    channels::EncodableValue message)
+                                                                 channels::EncodableValue message)
 {
     using Reply = std::optional<channels::EncodableValue>;
     co_return co_await CallbackAwaiter<Reply>([&](std::function<void(Reply)> done) {
@@ -33,13 +33,12 @@ QCoro::Task<std::optional<channels::EncodableValue>> sendMessage(channels::Basic
 }
 
 QCoro::Task<channels::MethodResponse> invokeMethod(channels::MethodChannel channel, QString method,
-    channels::EncodableValue arguments)
+                                                   channels::EncodableValue arguments)
 {
-    co_return co_await CallbackAwaiter<channels::MethodResponse>(
-        [&](std::function<void(channels::MethodResponse)> done) {
-            channel.invokeMethod(method, arguments,
-                [done = std::move(done)](const channels::MethodResponse& response) { done(response); });
-        });
+    co_return co_await CallbackAwaiter<channels::MethodResponse>([&](std::function<void(channels::MethodResponse)> done) {
+        channel.invokeMethod(method, arguments,
+                             [done = std::move(done)](const channels::MethodResponse& response) { done(response); });
+    });
 }
 
 QVariant toVariant(const channels::EncodableValue& value)

@@ -19,7 +19,7 @@ void setDefaultMessenger(channels::BinaryMessenger* messenger);
 
 /// Suspends until a callback-style operation calls back. The messenger always calls back from the event
 /// loop, never inside the call that started the operation.
-template <typename T>
+template<typename T>
 class CallbackAwaiter {
 public:
     using Start = std::function<void(std::function<void(T)>)>;
@@ -43,11 +43,11 @@ private:
 
 /// Sends one message and gives its reply; none when nobody answered.
 QCoro::Task<std::optional<channels::EncodableValue>> sendMessage(channels::BasicMessageChannel channel,
-    channels::EncodableValue message);
+                                                                 channels::EncodableValue message);
 
 /// Invokes a method and gives the response.
 QCoro::Task<channels::MethodResponse> invokeMethod(channels::MethodChannel channel, QString method,
-    channels::EncodableValue arguments);
+                                                   channels::EncodableValue arguments);
 
 /// A codec value as a QVariant: integers as int or qlonglong, lists as QVariantList, maps as QVariantMap
 /// (keys by their text form), typed arrays as QList of their element type.

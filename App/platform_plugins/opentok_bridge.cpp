@@ -30,7 +30,7 @@ const EncodableList* openTokRecordMembers(const EncodableValue& value)
 
 EncodableValue openTokRecord(EncodableList members)
 {
-    return EncodableValue(CustomEncodableValue{kOpenTokRecordType, std::make_shared<const EncodableValue>(std::move(members))});
+    return EncodableValue(CustomEncodableValue {kOpenTokRecordType, std::make_shared<const EncodableValue>(std::move(members))});
 }
 
 /// Waits for the reply bytes of one message (empty: nobody answered).
@@ -87,7 +87,7 @@ EncodableValue OpenTokCodec::toValue(const OpenTokConfig& config)
 EncodableValue OpenTokCodec::toValue(const ConnectionStateCallback& report)
 {
     return openTokRecord({EncodableValue(qint32(report.state)),
-                   report.errorDescription ? EncodableValue(*report.errorDescription) : EncodableValue()});
+                          report.errorDescription ? EncodableValue(*report.errorDescription) : EncodableValue()});
 }
 
 std::optional<OpenTokConfig> OpenTokCodec::configFrom(const EncodableValue& value)
@@ -100,7 +100,7 @@ std::optional<OpenTokConfig> OpenTokCodec::configFrom(const EncodableValue& valu
     const auto* token = (*members)[2].getIf<QString>();
     if (!apiKey || !sessionId || !token)
         return std::nullopt;
-    return OpenTokConfig{*apiKey, *sessionId, *token};
+    return OpenTokConfig {*apiKey, *sessionId, *token};
 }
 
 std::optional<ConnectionStateCallback> OpenTokCodec::reportFrom(const EncodableValue& value)
@@ -114,17 +114,14 @@ std::optional<ConnectionStateCallback> OpenTokCodec::reportFrom(const EncodableV
     const EncodableValue& description = (*members)[1];
     if (!description.isNull() && !description.holds<QString>())
         return std::nullopt;
-    return ConnectionStateCallback{ConnectionState(*index), optionalText(description)};
+    return ConnectionStateCallback {ConnectionState(*index), optionalText(description)};
 }
 
-OpenTokHostApi::OpenTokHostApi(channels::BinaryMessenger* messenger)
-    : m_messenger(messenger ? messenger : defaultMessenger())
-{
-}
+OpenTokHostApi::OpenTokHostApi(channels::BinaryMessenger* messenger) : m_messenger(messenger ? messenger : defaultMessenger()) {}
 
 QCoro::Task<void> OpenTokHostApi::initSession(OpenTokConfig config)
 {
-    EncodableList message{OpenTokCodec::toValue(config)};
+    EncodableList message {OpenTokCodec::toValue(config)};
     co_await call(kInitSessionChannel, EncodableValue(std::move(message)));
 }
 
@@ -136,7 +133,7 @@ QCoro::Task<void> OpenTokHostApi::endSession()
 QCoro::Task<void> OpenTokHostApi::call(QString channel, EncodableValue message)
 {
     const QByteArray reply = co_await sendBytes(m_messenger, channel, OpenTokCodec::encode(message));
-    const auto decoded = reply.isEmpty() ? channels::Decoded<EncodableValue>{} : OpenTokCodec::decode(reply);
+    const auto decoded = reply.isEmpty() ? channels::Decoded<EncodableValue> {} : OpenTokCodec::decode(reply);
     const EncodableList* list = decoded.value ? decoded.value->getIf<EncodableList>() : nullptr;
     if (!list)
         throw PlatformException(u"channel-error"_s, u"Unable to establish connection on channel."_s);

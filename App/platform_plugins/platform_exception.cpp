@@ -16,10 +16,10 @@ std::string describe(const QString& code, const std::optional<QString>& message)
 } // namespace
 
 PlatformException::PlatformException(QString code, std::optional<QString> message, QVariant details)
-    : ql::Exception(describe(code, message)),
-      m_code(std::move(code)),
-      m_message(std::move(message)),
-      m_details(std::move(details))
+    : ql::Exception(describe(code, message))
+    , m_code(std::move(code))
+    , m_message(std::move(message))
+    , m_details(std::move(details))
 {
 }
 

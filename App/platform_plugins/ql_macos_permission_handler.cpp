@@ -51,8 +51,8 @@ QCoro::Task<bool> MethodChannelQlMacosPermissionHandler::request(QString method)
     channels::BinaryMessenger* messenger = m_messenger ? m_messenger : defaultMessenger();
     if (!messenger)
         throw MissingPluginException(method, channelName);
-    const MethodResponse response
-        = co_await invokeMethod(channels::MethodChannel(messenger, channelName), method, EncodableValue());
+    const MethodResponse response =
+        co_await invokeMethod(channels::MethodChannel(messenger, channelName), method, EncodableValue());
     switch (response.kind) {
     case MethodResponse::Kind::NotImplemented:
         throw MissingPluginException(method, channelName);

@@ -33,12 +33,11 @@ QCoro::Task<QVariantMap> QlMacOsUserDefaultsStandardApi::getStandardUserDefaults
         if (!code || (!message && !(*list)[1].isNull()))
             throw TypeError("the user-defaults error reply has no text code or message");
         throw PlatformException(*code, message ? std::optional<QString>(*message) : std::nullopt,
-            list->size() > 2 ? toVariant((*list)[2]) : QVariant());
+                                list->size() > 2 ? toVariant((*list)[2]) : QVariant());
     }
     const EncodableValue& first = list->front();
     if (first.isNull()) {
-        throw PlatformException(u"null-error"_s,
-            u"Host platform returned null value for non-null return value."_s);
+        throw PlatformException(u"null-error"_s, u"Host platform returned null value for non-null return value."_s);
     }
     const auto* map = first.getIf<EncodableMap>();
     if (!map)

@@ -15,8 +15,7 @@ QLAnalyticsLogRecorder::QLAnalyticsLogRecorder(QString prefix, std::function<voi
 
 std::shared_ptr<QLAnalyticsLogRecorder> QLAnalyticsLogRecorder::forApp()
 {
-    return std::make_shared<QLAnalyticsLogRecorder>(u"[Analytics_Recorder]"_s,
-                                                    [](const QString& line) { QLLogger::d(line); });
+    return std::make_shared<QLAnalyticsLogRecorder>(u"[Analytics_Recorder]"_s, [](const QString& line) { QLLogger::d(line); });
 }
 
 QString QLAnalyticsLogRecorder::parametersText(const QVariantMap& parameters)

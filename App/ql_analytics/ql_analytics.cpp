@@ -68,7 +68,7 @@ QCoro::Task<void> QLAnalytics::trackScreen(QString screenName)
 
 void QLAnalytics::resetForTesting()
 {
-    state() = State{};
+    state() = State {};
 }
 
 } // namespace ql

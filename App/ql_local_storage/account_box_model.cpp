@@ -16,9 +16,22 @@ namespace {
 std::array<std::optional<QString> AccountBoxModel::*, AccountBoxModel::kFieldCount> textFields()
 {
     using M = AccountBoxModel;
-    return {&M::id, &M::contactId, &M::extraText2, &M::firstName, &M::lastName, &M::accessToken,
-            &M::refreshToken, &M::status, &M::extraText8, &M::organizationId, &M::organizationName,
-            nullptr, &M::prioritySound, &M::nonPrioritySound, &M::region, &M::deviceId};
+    return {&M::id,
+            &M::contactId,
+            &M::extraText2,
+            &M::firstName,
+            &M::lastName,
+            &M::accessToken,
+            &M::refreshToken,
+            &M::status,
+            &M::extraText8,
+            &M::organizationId,
+            &M::organizationName,
+            nullptr,
+            &M::prioritySound,
+            &M::nonPrioritySound,
+            &M::region,
+            &M::deviceId};
 }
 
 constexpr int kFlagIndex = 11;
@@ -47,10 +60,10 @@ bool AccountBoxModel::equals(const BoxRecord& other) const
 
 QString AccountBoxModel::toString() const
 {
-    return u"AccountBoxModel(id: "_s + orNull(id) + u", firstName: "_s + orNull(firstName)
-           + u", organizationId: "_s + orNull(organizationId) + u", organizationName: "_s + orNull(organizationName)
-           + u", status: "_s + orNull(status) + u", region: "_s + orNull(region) + u", prioritySound: "_s
-           + orNull(prioritySound) + u", nonPrioritySound: "_s + orNull(nonPrioritySound) + u")"_s;
+    return u"AccountBoxModel(id: "_s + orNull(id) + u", firstName: "_s + orNull(firstName) + u", organizationId: "_s
+           + orNull(organizationId) + u", organizationName: "_s + orNull(organizationName) + u", status: "_s + orNull(status)
+           + u", region: "_s + orNull(region) + u", prioritySound: "_s + orNull(prioritySound) + u", nonPrioritySound: "_s
+           + orNull(nonPrioritySound) + u")"_s;
 }
 
 BoxValue::Record AccountBoxModelAdapter::read(BoxReader& reader) const
@@ -101,8 +114,7 @@ void AccountBoxModelAdapter::write(BoxWriter& writer, const BoxRecord& record) c
     }
 }
 
-QLDbBox::QLDbBox(std::shared_ptr<Box> box)
-    : m_box(std::move(box))
+QLDbBox::QLDbBox(std::shared_ptr<Box> box) : m_box(std::move(box))
 {
     if (!m_box || !m_box->isOpen())
         throw BoxError(u"Box has already been closed."_s);

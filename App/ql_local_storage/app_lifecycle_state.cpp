@@ -13,11 +13,16 @@ std::optional<AppLifecycleState> g_lastState;
 QString lifecycleStateText(AppLifecycleState state)
 {
     switch (state) {
-    case AppLifecycleState::detached: return u"AppLifecycleState.detached"_s;
-    case AppLifecycleState::resumed: return u"AppLifecycleState.resumed"_s;
-    case AppLifecycleState::inactive: return u"AppLifecycleState.inactive"_s;
-    case AppLifecycleState::hidden: return u"AppLifecycleState.hidden"_s;
-    case AppLifecycleState::paused: return u"AppLifecycleState.paused"_s;
+    case AppLifecycleState::detached:
+        return u"AppLifecycleState.detached"_s;
+    case AppLifecycleState::resumed:
+        return u"AppLifecycleState.resumed"_s;
+    case AppLifecycleState::inactive:
+        return u"AppLifecycleState.inactive"_s;
+    case AppLifecycleState::hidden:
+        return u"AppLifecycleState.hidden"_s;
+    case AppLifecycleState::paused:
+        return u"AppLifecycleState.paused"_s;
     }
     return {};
 }
@@ -25,10 +30,14 @@ QString lifecycleStateText(AppLifecycleState state)
 AppLifecycleState lifecycleStateFromQt(int qtApplicationState)
 {
     switch (qtApplicationState) {
-    case Qt::ApplicationActive: return AppLifecycleState::resumed;
-    case Qt::ApplicationHidden: return AppLifecycleState::hidden;
-    case Qt::ApplicationSuspended: return AppLifecycleState::paused;
-    default: return AppLifecycleState::inactive;
+    case Qt::ApplicationActive:
+        return AppLifecycleState::resumed;
+    case Qt::ApplicationHidden:
+        return AppLifecycleState::hidden;
+    case Qt::ApplicationSuspended:
+        return AppLifecycleState::paused;
+    default:
+        return AppLifecycleState::inactive;
     }
 }
 

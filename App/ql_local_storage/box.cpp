@@ -131,10 +131,8 @@ private:
 
 } // namespace
 
-Box::Box(QString name, QString folder, std::shared_ptr<const BoxCipher> cipher,
-         std::shared_ptr<const BoxAdapters> adapters)
-    : m_name(std::move(name)), m_folder(std::move(folder)), m_cipher(std::move(cipher)),
-      m_adapters(std::move(adapters))
+Box::Box(QString name, QString folder, std::shared_ptr<const BoxCipher> cipher, std::shared_ptr<const BoxAdapters> adapters)
+    : m_name(std::move(name)), m_folder(std::move(folder)), m_cipher(std::move(cipher)), m_adapters(std::move(adapters))
 {
     m_path = m_folder + u'/' + m_name + u".boxdb"_s;
     m_compactPath = m_folder + u'/' + m_name + u".boxdbc"_s;
@@ -169,7 +167,7 @@ void Box::openFiles()
         for (const BoxFrame& frame : contents.frames) {
             if (frame.value) {
                 const bool replaced = m_index.contains(frame.key);
-                m_index.insert_or_assign(frame.key, Entry{*frame.value, frame.offset, frame.length});
+                m_index.insert_or_assign(frame.key, Entry {*frame.value, frame.offset, frame.length});
                 m_superseded += replaced ? 1 : 0;
             } else {
                 m_superseded += int(m_index.erase(frame.key));
@@ -181,8 +179,8 @@ void Box::openFiles()
                 ::close(m_fd);
                 m_fd = -1;
                 const QString aside = keepAside(m_path);
-                Log::w(u"BoxStore"_s, u"No frame of box "_s + m_name + u" could be read; the file was kept as "_s
-                                          + aside + u" and the box starts empty."_s);
+                Log::w(u"BoxStore"_s, u"No frame of box "_s + m_name + u" could be read; the file was kept as "_s + aside
+                                          + u" and the box starts empty."_s);
                 m_fd = openFile(m_path, O_RDWR | O_CREAT | O_TRUNC);
             } else {
                 qInfo().noquote() << "Recovering corrupted box.";
@@ -235,7 +233,7 @@ QList<BoxValue> Box::values() const
 
 void Box::put(const BoxKey& key, const BoxValue& value)
 {
-    writeBatch({Change{key, value}});
+    writeBatch({Change {key, value}});
 }
 
 void Box::putAll(const Entries& entries)
@@ -249,7 +247,7 @@ void Box::putAll(const Entries& entries)
 
 void Box::remove(const BoxKey& key)
 {
-    writeBatch({Change{key, std::nullopt}});
+    writeBatch({Change {key, std::nullopt}});
 }
 
 void Box::removeAll(const QList<BoxKey>& keys)
@@ -297,7 +295,7 @@ void Box::writeBatch(const std::vector<Change>& changes)
             undo.push_back({key, it == m_index.end() ? std::nullopt : std::optional<Entry>(it->second)});
             if (value) {
                 m_superseded += it == m_index.end() ? 0 : 1;
-                m_index.insert_or_assign(key, Entry{*value, 0, quint32(frame.size())});
+                m_index.insert_or_assign(key, Entry {*value, 0, quint32(frame.size())});
                 written.push_back({key, buffer.size(), quint32(frame.size())});
             } else {
                 ++m_superseded;
@@ -357,7 +355,7 @@ void Box::compact()
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
-    } reset{m_compacting};
+    } reset {m_compacting};
 
     std::vector<Entry*> live;
     live.reserve(m_index.size());
@@ -385,8 +383,7 @@ void Box::compact()
                     throwIo(u"Cannot read"_s, m_path, reader.error());
                 if (chunk.isEmpty())
                     throw BoxError(u"Could not compact box: Unexpected EOF."_s);
-                const qsizetype take =
-                    qsizetype(std::min<qint64>({left, chunk.size(), kCompactionBufferSize - pending.size()}));
+                const qsizetype take = qsizetype(std::min<qint64>({left, chunk.size(), kCompactionBufferSize - pending.size()}));
                 pending.append(chunk.first(take));
                 if (pending.size() == kCompactionBufferSize)
                     flush();

@@ -75,8 +75,7 @@ private:
     };
     using Change = std::pair<BoxKey, std::optional<BoxValue>>;
 
-    Box(QString name, QString folder, std::shared_ptr<const BoxCipher> cipher,
-        std::shared_ptr<const BoxAdapters> adapters);
+    Box(QString name, QString folder, std::shared_ptr<const BoxCipher> cipher, std::shared_ptr<const BoxAdapters> adapters);
     void openFiles();
     void writeBatch(const std::vector<Change>& changes);
     bool shouldCompact() const;

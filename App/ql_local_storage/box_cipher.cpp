@@ -29,8 +29,7 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
 } // namespace
 
-BoxCipher::BoxCipher(QByteArrayView key, IvSource ivSource)
-    : m_ivSource(std::move(ivSource))
+BoxCipher::BoxCipher(QByteArrayView key, IvSource ivSource) : m_ivSource(std::move(ivSource))
 {
     if (key.size() != kKeySize)
         throw ArgumentError("The encryption key has to be a 32 byte (256 bit) array.");
@@ -60,8 +59,10 @@ QByteArray BoxCipher::encrypt(QByteArrayView plain) const
     if (iv.size() != kBlockSize)
         throw ArgumentError("The initialisation vector has to be 16 bytes.");
     CipherContext context(EVP_CIPHER_CTX_new());
-    if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, m_key,
-                                       reinterpret_cast<const unsigned char*>(iv.constData())) != 1)
+    if (!context
+        || EVP_EncryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, m_key,
+                              reinterpret_cast<const unsigned char*>(iv.constData()))
+               != 1)
         cryptoFailure();
     const qsizetype padded = (plain.size() / kBlockSize + 1) * kBlockSize;
     QByteArray out(kBlockSize + padded, Qt::Uninitialized);
@@ -70,9 +71,9 @@ QByteArray BoxCipher::encrypt(QByteArrayView plain) const
     int written = 0;
     int tail = 0;
     if (EVP_EncryptUpdate(context.get(), target, &written, reinterpret_cast<const unsigned char*>(plain.data()),
-                          int(plain.size())) != 1
-        || EVP_EncryptFinal_ex(context.get(), target + written, &tail) != 1
-        || written + tail != padded)
+                          int(plain.size()))
+            != 1
+        || EVP_EncryptFinal_ex(context.get(), target + written, &tail) != 1 || written + tail != padded)
         cryptoFailure();
     return out;
 }
@@ -92,8 +93,7 @@ QByteArray BoxCipher::decrypt(QByteArrayView vectorAndCiphertext) const
     int written = 0;
     int tail = 0;
     if (EVP_DecryptUpdate(context.get(), target, &written, iv + kBlockSize, int(cipherSize)) != 1
-        || EVP_DecryptFinal_ex(context.get(), target + written, &tail) != 1
-        || written + tail != cipherSize)
+        || EVP_DecryptFinal_ex(context.get(), target + written, &tail) != 1 || written + tail != cipherSize)
         cryptoFailure();
 
     const int pad = quint8(plain.back());

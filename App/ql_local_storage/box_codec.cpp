@@ -80,10 +80,7 @@ const BoxAdapter* BoxAdapters::find(int typeId) const
     return it == m_adapters.cend() ? nullptr : it->get();
 }
 
-BoxReader::BoxReader(QByteArrayView bytes, const BoxAdapters* adapters)
-    : m_bytes(bytes), m_adapters(adapters)
-{
-}
+BoxReader::BoxReader(QByteArrayView bytes, const BoxAdapters* adapters) : m_bytes(bytes), m_adapters(adapters) {}
 
 void BoxReader::require(qsizetype count) const
 {
@@ -227,8 +224,7 @@ BoxValue BoxReader::readValue()
             return adapter->read(*this);
         }
     }
-    throw BoxError(u"Cannot read, unknown typeId: "_s + QString::number(type)
-                   + u". Did you forget to register an adapter?"_s);
+    throw BoxError(u"Cannot read, unknown typeId: "_s + QString::number(type) + u". Did you forget to register an adapter?"_s);
 }
 
 void BoxWriter::writeByte(quint8 value)
@@ -364,8 +360,7 @@ void BoxWriter::writeValue(const BoxValue& value)
     } else if (const auto* record = std::get_if<BoxValue::Record>(&data)) {
         const BoxAdapter* adapter = *record && m_adapters ? m_adapters->find((*record)->boxTypeId()) : nullptr;
         if (!adapter) {
-            throw BoxError(u"Cannot write, unknown type: "_s + value.kindName()
-                           + u". Did you forget to register an adapter?"_s);
+            throw BoxError(u"Cannot write, unknown type: "_s + value.kindName() + u". Did you forget to register an adapter?"_s);
         }
         DepthGuard guard(m_depth, "write");
         writeByte(quint8(box_type::FirstRecord + adapter->typeId()));

@@ -90,13 +90,12 @@ private:
 
 /// Value type bytes.
 namespace box_type {
-inline constexpr quint8 Null = 0, Int = 1, Double = 2, Bool = 3, Text = 4, Bytes = 5, IntList = 6,
-                        DoubleList = 7, BoolList = 8, TextList = 9, List = 10, Map = 11,
-                        ExactInt = 12, ExactIntList = 13, FirstRecord = 32;
+inline constexpr quint8 Null = 0, Int = 1, Double = 2, Bool = 3, Text = 4, Bytes = 5, IntList = 6, DoubleList = 7, BoolList = 8,
+                        TextList = 9, List = 10, Map = 11, ExactInt = 12, ExactIntList = 13, FirstRecord = 32;
 /// Integers up to 2^53 in magnitude are written as doubles (types 1 and 6); beyond that a double would round
 /// them, so they, and integer lists holding one, are written as 8-byte signed integers (types 12 and 13).
 inline constexpr std::int64_t kLargestDoubleExactInt = std::int64_t(1) << 53;
-}
+} // namespace box_type
 
 /// How deeply lists and maps may nest in one value.
 inline constexpr int kMaxBoxValueDepth = 64;

@@ -83,11 +83,11 @@ std::optional<RawFrame> rawFrameAt(QByteArrayView file, qsizetype offset, quint3
     qsizetype position = 4;
     const quint8 kind = quint8(body[position++]);
     if (kind == kIntKey && body.size() - position >= 4)
-        return RawFrame{BoxKey(qFromLittleEndian<quint32>(body.data() + position)), body.sliced(position + 4), length};
+        return RawFrame {BoxKey(qFromLittleEndian<quint32>(body.data() + position)), body.sliced(position + 4), length};
     if (kind == kTextKey && body.size() - position >= 1) {
         const qsizetype size = quint8(body[position++]);
         if (body.size() - position >= size)
-            return RawFrame{BoxKey(QString::fromUtf8(body.sliced(position, size))), body.sliced(position + size), length};
+            return RawFrame {BoxKey(QString::fromUtf8(body.sliced(position, size))), body.sliced(position + size), length};
     }
     return std::nullopt;
 }
@@ -140,8 +140,7 @@ void checkBoxKey(const BoxKey& key)
         throw BoxError(u"Text keys must not begin with U+0000."_s);
 }
 
-QByteArray encodeBoxFrame(const BoxKey& key, const BoxValue* value, const BoxCipher* cipher,
-                          const BoxAdapters& adapters)
+QByteArray encodeBoxFrame(const BoxKey& key, const BoxValue* value, const BoxCipher* cipher, const BoxAdapters& adapters)
 {
     checkBoxKey(key);
     return encodeFrame(key, value, cipher, &adapters);
@@ -167,7 +166,7 @@ BoxFileContents readBoxFrames(QByteArrayView file, const BoxCipher* cipher, cons
             offset += raw->length; // the header itself changes nothing
             continue;
         }
-        BoxFrame frame{raw->key, std::nullopt, offset, quint32(raw->length)};
+        BoxFrame frame {raw->key, std::nullopt, offset, quint32(raw->length)};
         if (!raw->valuePart.isEmpty())
             frame.value = readFrameValue(raw->valuePart, cipher, adapters);
         contents.frames.push_back(std::move(frame));

@@ -36,8 +36,7 @@ void checkBoxKey(const BoxKey& key);
 
 /// The bytes of one frame: length, key kind, key, value (encrypted when `cipher` is given; empty for a
 /// deletion) and the checksum.
-QByteArray encodeBoxFrame(const BoxKey& key, const BoxValue* value, const BoxCipher* cipher,
-                          const BoxAdapters& adapters);
+QByteArray encodeBoxFrame(const BoxKey& key, const BoxValue* value, const BoxCipher* cipher, const BoxAdapters& adapters);
 
 /// The frame that opens a batch of `frameCount` frames (two or more) written with one append: a deletion
 /// of the reserved key "\u0000batch:<count>". A reader that knows it takes the batch only when all its

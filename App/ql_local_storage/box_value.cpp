@@ -9,9 +9,8 @@ BoxValue::BoxValue(Map value) : m_data(std::move(value)) {}
 
 QString BoxValue::kindName() const
 {
-    static const char* const names[] = {"null", "int", "double", "bool", "String", "Uint8List",
-                                        "List<int>", "List<double>", "List<bool>", "List<String>",
-                                        "List", "Map", "record"};
+    static const char* const names[] = {"null",         "int",        "double",       "bool", "String", "Uint8List", "List<int>",
+                                        "List<double>", "List<bool>", "List<String>", "List", "Map",    "record"};
     if (const Record* record = as<Record>(); record && *record)
         return (*record)->boxTypeName();
     return QString::fromLatin1(names[m_data.index()]);

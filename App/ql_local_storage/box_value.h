@@ -38,8 +38,8 @@ public:
     /// Entries as (key, value) pairs, in their order.
     using Map = std::vector<std::pair<BoxValue, BoxValue>>;
     using Record = std::shared_ptr<const BoxRecord>;
-    using Data = std::variant<Null, std::int64_t, double, bool, QString, Bytes, IntList, DoubleList,
-                              BoolList, TextList, List, Map, Record>;
+    using Data = std::variant<Null, std::int64_t, double, bool, QString, Bytes, IntList, DoubleList, BoolList, TextList, List,
+                              Map, Record>;
 
     BoxValue() = default;
     BoxValue(std::int64_t value) : m_data(value) {}
@@ -62,10 +62,16 @@ public:
 
     bool isNull() const { return std::holds_alternative<Null>(m_data); }
     template<typename T>
-    bool is() const { return std::holds_alternative<T>(m_data); }
+    bool is() const
+    {
+        return std::holds_alternative<T>(m_data);
+    }
     /// The value as T, or nullptr when it holds another kind.
     template<typename T>
-    const T* as() const { return std::get_if<T>(&m_data); }
+    const T* as() const
+    {
+        return std::get_if<T>(&m_data);
+    }
 
     /// A short name of the kind held ("null", "int", "String", …), for error texts.
     QString kindName() const;

@@ -8,8 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace ql {
 
-KeyValueStorage::KeyValueStorage(std::shared_ptr<Box> box)
-    : m_box(std::move(box))
+KeyValueStorage::KeyValueStorage(std::shared_ptr<Box> box) : m_box(std::move(box))
 {
     if (!m_box)
         throw NullError("KeyValueStorage needs a box");

@@ -26,14 +26,13 @@ QString failureText(const std::exception_ptr& failure)
 QString platformExceptionText(const platform_plugins::PlatformException& e)
 {
     const QString details = e.details().isValid() ? e.details().toString() : u"null"_s;
-    return u"PlatformException("_s + e.code() + u", "_s + e.message().value_or(u"null"_s) + u", "_s + details
-           + u", null)"_s;
+    return u"PlatformException("_s + e.code() + u", "_s + e.message().value_or(u"null"_s) + u", "_s + details + u", null)"_s;
 }
 
 QByteArray decodeKey(const QString& text)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(
-        text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || text.size() != text.toLatin1().size())
         throw FormatException("Invalid base64url text");
     return decoded.decoded;
@@ -92,8 +91,8 @@ QCoro::Task<bool> QLLocalStorage::isSecureStorageUsable(std::exception_ptr* fail
         co_return false;
     }
     const bool usable = value == expected;
-    Log::d(kTag, u"usable = "_s + (usable ? u"true"_s : u"false"_s) + u", read "_s + value.value_or(u"null"_s)
-                     + u" from "_s + entry + u", expected "_s + expected);
+    Log::d(kTag, u"usable = "_s + (usable ? u"true"_s : u"false"_s) + u", read "_s + value.value_or(u"null"_s) + u" from "_s
+                     + entry + u", expected "_s + expected);
     co_return usable;
 }
 
@@ -230,8 +229,7 @@ QCoro::Task<void> QLLocalStorage::setupEncryption(std::optional<AppLifecycleStat
     const AppLifecycleState effective = state.value_or(AppLifecycleState::resumed);
     if (effective != AppLifecycleState::resumed) {
         Log::e(kTag, u"app not resumed, do NOT even try to create a key"_s);
-        throw BoxError(u"app is NOT resumed is "_s + lifecycleStateText(effective)
-                       + u" -do not consider making new db key"_s);
+        throw BoxError(u"app is NOT resumed is "_s + lifecycleStateText(effective) + u" -do not consider making new db key"_s);
     }
 
     try {

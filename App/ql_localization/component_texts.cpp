@@ -232,11 +232,26 @@ QString StandardComponentTexts::formatWith(const QString& skeleton, QDate date) 
     return formatDate(QDateTime(date, QTime(0, 0)), m_dates->patterns.value(skeleton), *m_dates);
 }
 
-QString StandardComponentTexts::formatYear(QDate date) const { return formatWith(u"y"_s, date); }
-QString StandardComponentTexts::formatCompactDate(QDate date) const { return formatWith(u"yMd"_s, date); }
-QString StandardComponentTexts::formatMediumDate(QDate date) const { return formatWith(u"MMMEd"_s, date); }
-QString StandardComponentTexts::formatFullDate(QDate date) const { return formatWith(u"yMMMMEEEEd"_s, date); }
-QString StandardComponentTexts::formatMonthYear(QDate date) const { return formatWith(u"yMMMM"_s, date); }
+QString StandardComponentTexts::formatYear(QDate date) const
+{
+    return formatWith(u"y"_s, date);
+}
+QString StandardComponentTexts::formatCompactDate(QDate date) const
+{
+    return formatWith(u"yMd"_s, date);
+}
+QString StandardComponentTexts::formatMediumDate(QDate date) const
+{
+    return formatWith(u"MMMEd"_s, date);
+}
+QString StandardComponentTexts::formatFullDate(QDate date) const
+{
+    return formatWith(u"yMMMMEEEEd"_s, date);
+}
+QString StandardComponentTexts::formatMonthYear(QDate date) const
+{
+    return formatWith(u"yMMMM"_s, date);
+}
 
 QString StandardComponentTexts::formatDecimal(qint64 number) const
 {
@@ -259,24 +274,36 @@ StandardComponentTextsEn::StandardComponentTextsEn() : StandardComponentTexts(u"
 
 PlatformComponentTextsHt::PlatformComponentTextsHt()
     : PlatformComponentTexts({
-        {u"alertDialogLabel"_s, u"Alèt"_s}, {u"anteMeridiemAbbreviation"_s, u"AM"_s},
-        {u"copyButtonLabel"_s, u"Kopye"_s}, {u"cutButtonLabel"_s, u"Koupe"_s},
-        {u"lookUpButtonLabel"_s, u"Chèche"_s}, {u"modalBarrierDismissLabel"_s, u"Fèmen"_s},
-        {u"pasteButtonLabel"_s, u"Kole"_s}, {u"postMeridiemAbbreviation"_s, u"PM"_s},
-        {u"searchWebButtonLabel"_s, u"Rechèch sou Entènèt"_s}, {u"selectAllButtonLabel"_s, u"Chwazi Tout"_s},
-        {u"shareButtonLabel"_s, u"Pataje..."_s}, {u"todayLabel"_s, u"Jodi a"_s},
+        {u"alertDialogLabel"_s, u"Alèt"_s},
+        {u"anteMeridiemAbbreviation"_s, u"AM"_s},
+        {u"copyButtonLabel"_s, u"Kopye"_s},
+        {u"cutButtonLabel"_s, u"Koupe"_s},
+        {u"lookUpButtonLabel"_s, u"Chèche"_s},
+        {u"modalBarrierDismissLabel"_s, u"Fèmen"_s},
+        {u"pasteButtonLabel"_s, u"Kole"_s},
+        {u"postMeridiemAbbreviation"_s, u"PM"_s},
+        {u"searchWebButtonLabel"_s, u"Rechèch sou Entènèt"_s},
+        {u"selectAllButtonLabel"_s, u"Chwazi Tout"_s},
+        {u"shareButtonLabel"_s, u"Pataje..."_s},
+        {u"todayLabel"_s, u"Jodi a"_s},
     })
 {
 }
 
 PlatformComponentTextsEn::PlatformComponentTextsEn()
     : PlatformComponentTexts({
-        {u"alertDialogLabel"_s, u"Alert"_s}, {u"anteMeridiemAbbreviation"_s, u"AM"_s},
-        {u"copyButtonLabel"_s, u"Copy"_s}, {u"cutButtonLabel"_s, u"Cut"_s},
-        {u"lookUpButtonLabel"_s, u"Look Up"_s}, {u"modalBarrierDismissLabel"_s, u"Dismiss"_s},
-        {u"pasteButtonLabel"_s, u"Paste"_s}, {u"postMeridiemAbbreviation"_s, u"PM"_s},
-        {u"searchWebButtonLabel"_s, u"Search Web"_s}, {u"selectAllButtonLabel"_s, u"Select All"_s},
-        {u"shareButtonLabel"_s, u"Share..."_s}, {u"todayLabel"_s, u"Today"_s},
+        {u"alertDialogLabel"_s, u"Alert"_s},
+        {u"anteMeridiemAbbreviation"_s, u"AM"_s},
+        {u"copyButtonLabel"_s, u"Copy"_s},
+        {u"cutButtonLabel"_s, u"Cut"_s},
+        {u"lookUpButtonLabel"_s, u"Look Up"_s},
+        {u"modalBarrierDismissLabel"_s, u"Dismiss"_s},
+        {u"pasteButtonLabel"_s, u"Paste"_s},
+        {u"postMeridiemAbbreviation"_s, u"PM"_s},
+        {u"searchWebButtonLabel"_s, u"Search Web"_s},
+        {u"selectAllButtonLabel"_s, u"Select All"_s},
+        {u"shareButtonLabel"_s, u"Share..."_s},
+        {u"todayLabel"_s, u"Today"_s},
     })
 {
 }

@@ -145,8 +145,7 @@ DateLocaleData usEnglish()
     items = symbols.getAmPmStrings(n);
     s.ampms = symbolList(items, n);
     s.firstDayOfWeek = 6; // Sunday
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
     for (const QString& skeleton : skeletons()) {
         const icu::UnicodeString pattern = generator->getBestPattern(
             icu::UnicodeString(reinterpret_cast<const UChar*>(skeleton.utf16()), int32_t(skeleton.size())), status);
@@ -176,9 +175,9 @@ QString field(QChar letter, qsizetype count, const QDateTime& time, const DateSy
     case 'y':
         return count == 2 ? padded(date.year() % 100, 2) : padded(date.year(), count);
     case 'Q':
-        return count >= 4 ? pick(s.quarters, (date.month() - 1) / 3)
-             : count == 3 ? pick(s.shortQuarters, (date.month() - 1) / 3)
-                          : padded((date.month() - 1) / 3 + 1, count);
+        return count >= 4   ? pick(s.quarters, (date.month() - 1) / 3)
+               : count == 3 ? pick(s.shortQuarters, (date.month() - 1) / 3)
+                            : padded((date.month() - 1) / 3 + 1, count);
     case 'M':
     case 'L': {
         const bool alone = letter == u'L';
@@ -196,9 +195,9 @@ QString field(QChar letter, qsizetype count, const QDateTime& time, const DateSy
     case 'c':
         if (letter == u'c' && count < 3)
             return QString::number(weekday + 1);
-        return count >= 5 ? pick(s.narrowWeekdays, weekday)
-             : count == 4 ? pick(s.weekdays, weekday)
-                          : pick(s.shortWeekdays, weekday);
+        return count >= 5   ? pick(s.narrowWeekdays, weekday)
+               : count == 4 ? pick(s.weekdays, weekday)
+                            : pick(s.shortWeekdays, weekday);
     case 'H':
         return padded(clock.hour(), count);
     case 'h':

@@ -27,12 +27,30 @@ const L10n& L10nDateTexts::l10n() const
     return english;
 }
 
-QString L10nDateTexts::timeUnknown() const { return l10n().timeUnknown(); }
-QString L10nDateTexts::timeAgoDays(qint64 count) const { return l10n().timeAgoDays(narrow(count)); }
-QString L10nDateTexts::timeAgoHours(qint64 count) const { return l10n().timeAgoHours(narrow(count)); }
-QString L10nDateTexts::timeAgoMinutes(qint64 count) const { return l10n().timeAgoMinutes(narrow(count)); }
-QString L10nDateTexts::timeAgoSeconds(qint64 count) const { return l10n().timeAgoSeconds(narrow(count)); }
-QString L10nDateTexts::timeAgoJustNow() const { return l10n().timeAgoJustNow(); }
+QString L10nDateTexts::timeUnknown() const
+{
+    return l10n().timeUnknown();
+}
+QString L10nDateTexts::timeAgoDays(qint64 count) const
+{
+    return l10n().timeAgoDays(narrow(count));
+}
+QString L10nDateTexts::timeAgoHours(qint64 count) const
+{
+    return l10n().timeAgoHours(narrow(count));
+}
+QString L10nDateTexts::timeAgoMinutes(qint64 count) const
+{
+    return l10n().timeAgoMinutes(narrow(count));
+}
+QString L10nDateTexts::timeAgoSeconds(qint64 count) const
+{
+    return l10n().timeAgoSeconds(narrow(count));
+}
+QString L10nDateTexts::timeAgoJustNow() const
+{
+    return l10n().timeAgoJustNow();
+}
 
 QString L10nDateTexts::timeDuration(qint64 hours, qint64 minutes) const
 {

@@ -30,10 +30,7 @@ QCoro::Task<void> storeTag(LanguageStore& store, QString key, std::optional<QStr
 
 } // namespace
 
-Language::Language(LanguageStore& store, QObject* parent)
-    : QObject(parent), m_store(store), m_state(loadLocale())
-{
-}
+Language::Language(LanguageStore& store, QObject* parent) : QObject(parent), m_store(store), m_state(loadLocale()) {}
 
 std::optional<LocaleId> Language::loadLocale() const
 {
@@ -41,8 +38,8 @@ std::optional<LocaleId> Language::loadLocale() const
     if (value.isEmpty())
         return std::nullopt;
     if (value.contains(u'-'))
-        return LocaleId{value.left(2), {}, value.mid(3)};
-    return LocaleId{value, {}, {}};
+        return LocaleId {value.left(2), {}, value.mid(3)};
+    return LocaleId {value, {}, {}};
 }
 
 void Language::switchLocale(std::optional<LocaleId> locale)

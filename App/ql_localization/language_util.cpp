@@ -9,22 +9,17 @@ namespace ql {
 QString LanguageUtil::languageCodeToTranslatedLanguage(const QString& tag, const L10n& l10n)
 {
     using Getter = QString (L10n::*)() const;
-    static const QHash<QString, Getter> getters{
-        {QStringLiteral("ar"), &L10n::ar}, {QStringLiteral("da"), &L10n::da},
-        {QStringLiteral("de"), &L10n::de}, {QStringLiteral("el"), &L10n::el},
-        {QStringLiteral("en"), &L10n::en}, {QStringLiteral("en-GB"), &L10n::enGb},
-        {QStringLiteral("es"), &L10n::es}, {QStringLiteral("es-419"), &L10n::es419},
-        {QStringLiteral("fi"), &L10n::fi}, {QStringLiteral("fr"), &L10n::fr},
-        {QStringLiteral("fr-CA"), &L10n::frCa}, {QStringLiteral("he"), &L10n::he},
-        {QStringLiteral("hi"), &L10n::hi}, {QStringLiteral("ht"), &L10n::ht},
-        {QStringLiteral("id"), &L10n::id}, {QStringLiteral("it"), &L10n::it},
-        {QStringLiteral("ja"), &L10n::ja}, {QStringLiteral("ko"), &L10n::ko},
-        {QStringLiteral("nl"), &L10n::nl}, {QStringLiteral("no"), &L10n::no},
-        {QStringLiteral("pt"), &L10n::pt}, {QStringLiteral("pt-BR"), &L10n::ptBr},
-        {QStringLiteral("ru"), &L10n::ru}, {QStringLiteral("sv"), &L10n::sv},
-        {QStringLiteral("th"), &L10n::th}, {QStringLiteral("tl"), &L10n::tl},
-        {QStringLiteral("tr"), &L10n::tr}, {QStringLiteral("ur"), &L10n::ur},
-        {QStringLiteral("vi"), &L10n::vi}, {QStringLiteral("zh"), &L10n::zh},
+    static const QHash<QString, Getter> getters {
+        {QStringLiteral("ar"), &L10n::ar},      {QStringLiteral("da"), &L10n::da},        {QStringLiteral("de"), &L10n::de},
+        {QStringLiteral("el"), &L10n::el},      {QStringLiteral("en"), &L10n::en},        {QStringLiteral("en-GB"), &L10n::enGb},
+        {QStringLiteral("es"), &L10n::es},      {QStringLiteral("es-419"), &L10n::es419}, {QStringLiteral("fi"), &L10n::fi},
+        {QStringLiteral("fr"), &L10n::fr},      {QStringLiteral("fr-CA"), &L10n::frCa},   {QStringLiteral("he"), &L10n::he},
+        {QStringLiteral("hi"), &L10n::hi},      {QStringLiteral("ht"), &L10n::ht},        {QStringLiteral("id"), &L10n::id},
+        {QStringLiteral("it"), &L10n::it},      {QStringLiteral("ja"), &L10n::ja},        {QStringLiteral("ko"), &L10n::ko},
+        {QStringLiteral("nl"), &L10n::nl},      {QStringLiteral("no"), &L10n::no},        {QStringLiteral("pt"), &L10n::pt},
+        {QStringLiteral("pt-BR"), &L10n::ptBr}, {QStringLiteral("ru"), &L10n::ru},        {QStringLiteral("sv"), &L10n::sv},
+        {QStringLiteral("th"), &L10n::th},      {QStringLiteral("tl"), &L10n::tl},        {QStringLiteral("tr"), &L10n::tr},
+        {QStringLiteral("ur"), &L10n::ur},      {QStringLiteral("vi"), &L10n::vi},        {QStringLiteral("zh"), &L10n::zh},
         {QStringLiteral("zh-TW"), &L10n::zhTw}, {QStringLiteral("zh-HK"), &L10n::zhHk},
     };
     const Getter getter = getters.value(tag);
@@ -33,7 +28,7 @@ QString LanguageUtil::languageCodeToTranslatedLanguage(const QString& tag, const
 
 std::optional<QString> LanguageUtil::languageCodeToNativeLanguage(const QString& tag)
 {
-    static const QHash<QString, QString> names{
+    static const QHash<QString, QString> names {
         {QStringLiteral("ar"), QStringLiteral("عربي")},
         {QStringLiteral("da"), QStringLiteral("Dansk")},
         {QStringLiteral("de"), QStringLiteral("Deutsch")},

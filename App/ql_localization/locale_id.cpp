@@ -15,34 +15,30 @@ namespace {
 // rows can reach a supported language; the others give unsupported locales their preferred form.
 const QHash<QString, QString>& languageAliases()
 {
-    static const QHash<QString, QString> aliases{
-        {u"in"_s, u"id"_s}, {u"iw"_s, u"he"_s}, {u"ji"_s, u"yi"_s}, {u"jw"_s, u"jv"_s},
-        {u"mo"_s, u"ro"_s}, {u"aam"_s, u"aas"_s}, {u"adp"_s, u"dz"_s}, {u"aue"_s, u"ktz"_s},
-        {u"ayx"_s, u"nun"_s}, {u"bgm"_s, u"bcg"_s}, {u"bjd"_s, u"drl"_s}, {u"ccq"_s, u"rki"_s},
-        {u"cjr"_s, u"mom"_s}, {u"cka"_s, u"cmr"_s}, {u"cmk"_s, u"xch"_s}, {u"coy"_s, u"pij"_s},
-        {u"cqu"_s, u"quh"_s}, {u"drh"_s, u"khk"_s}, {u"drw"_s, u"prs"_s}, {u"gav"_s, u"dev"_s},
-        {u"gfx"_s, u"vaj"_s}, {u"ggn"_s, u"gvr"_s}, {u"gti"_s, u"nyc"_s}, {u"guv"_s, u"duz"_s},
-        {u"hrr"_s, u"jal"_s}, {u"ibi"_s, u"opa"_s}, {u"ilw"_s, u"gal"_s}, {u"jeg"_s, u"oyb"_s},
-        {u"kgc"_s, u"tdf"_s}, {u"kgh"_s, u"kml"_s}, {u"koj"_s, u"kwv"_s}, {u"krm"_s, u"bmf"_s},
-        {u"ktr"_s, u"dtp"_s}, {u"kvs"_s, u"gdj"_s}, {u"kwq"_s, u"yam"_s}, {u"kxe"_s, u"tvd"_s},
-        {u"kzj"_s, u"dtp"_s}, {u"kzt"_s, u"dtp"_s}, {u"lii"_s, u"raq"_s}, {u"lmm"_s, u"rmx"_s},
-        {u"meg"_s, u"cir"_s}, {u"mst"_s, u"mry"_s}, {u"mwj"_s, u"vaj"_s}, {u"myt"_s, u"mry"_s},
-        {u"nad"_s, u"xny"_s}, {u"ncp"_s, u"kdz"_s}, {u"nnx"_s, u"ngv"_s}, {u"nts"_s, u"pij"_s},
-        {u"oun"_s, u"vaj"_s}, {u"pcr"_s, u"adx"_s}, {u"pmc"_s, u"huw"_s}, {u"pmu"_s, u"phr"_s},
-        {u"ppa"_s, u"bfy"_s}, {u"ppr"_s, u"lcq"_s}, {u"pry"_s, u"prt"_s}, {u"puz"_s, u"pub"_s},
-        {u"sca"_s, u"hle"_s}, {u"skk"_s, u"oyb"_s}, {u"tdu"_s, u"dtp"_s}, {u"thc"_s, u"tpo"_s},
-        {u"thx"_s, u"oyb"_s}, {u"tie"_s, u"ras"_s}, {u"tkk"_s, u"twm"_s}, {u"tlw"_s, u"weo"_s},
-        {u"tmp"_s, u"tyj"_s}, {u"tne"_s, u"kak"_s}, {u"tnf"_s, u"prs"_s}, {u"tsf"_s, u"taj"_s},
-        {u"uok"_s, u"ema"_s}, {u"xba"_s, u"cax"_s}, {u"xia"_s, u"acn"_s}, {u"xkh"_s, u"waw"_s},
-        {u"xsj"_s, u"suj"_s}, {u"ybd"_s, u"rki"_s}, {u"yma"_s, u"lrr"_s}, {u"ymt"_s, u"mtm"_s},
-        {u"yos"_s, u"zom"_s}, {u"yuu"_s, u"yug"_s},
+    static const QHash<QString, QString> aliases {
+        {u"in"_s, u"id"_s},   {u"iw"_s, u"he"_s},   {u"ji"_s, u"yi"_s},   {u"jw"_s, u"jv"_s},   {u"mo"_s, u"ro"_s},
+        {u"aam"_s, u"aas"_s}, {u"adp"_s, u"dz"_s},  {u"aue"_s, u"ktz"_s}, {u"ayx"_s, u"nun"_s}, {u"bgm"_s, u"bcg"_s},
+        {u"bjd"_s, u"drl"_s}, {u"ccq"_s, u"rki"_s}, {u"cjr"_s, u"mom"_s}, {u"cka"_s, u"cmr"_s}, {u"cmk"_s, u"xch"_s},
+        {u"coy"_s, u"pij"_s}, {u"cqu"_s, u"quh"_s}, {u"drh"_s, u"khk"_s}, {u"drw"_s, u"prs"_s}, {u"gav"_s, u"dev"_s},
+        {u"gfx"_s, u"vaj"_s}, {u"ggn"_s, u"gvr"_s}, {u"gti"_s, u"nyc"_s}, {u"guv"_s, u"duz"_s}, {u"hrr"_s, u"jal"_s},
+        {u"ibi"_s, u"opa"_s}, {u"ilw"_s, u"gal"_s}, {u"jeg"_s, u"oyb"_s}, {u"kgc"_s, u"tdf"_s}, {u"kgh"_s, u"kml"_s},
+        {u"koj"_s, u"kwv"_s}, {u"krm"_s, u"bmf"_s}, {u"ktr"_s, u"dtp"_s}, {u"kvs"_s, u"gdj"_s}, {u"kwq"_s, u"yam"_s},
+        {u"kxe"_s, u"tvd"_s}, {u"kzj"_s, u"dtp"_s}, {u"kzt"_s, u"dtp"_s}, {u"lii"_s, u"raq"_s}, {u"lmm"_s, u"rmx"_s},
+        {u"meg"_s, u"cir"_s}, {u"mst"_s, u"mry"_s}, {u"mwj"_s, u"vaj"_s}, {u"myt"_s, u"mry"_s}, {u"nad"_s, u"xny"_s},
+        {u"ncp"_s, u"kdz"_s}, {u"nnx"_s, u"ngv"_s}, {u"nts"_s, u"pij"_s}, {u"oun"_s, u"vaj"_s}, {u"pcr"_s, u"adx"_s},
+        {u"pmc"_s, u"huw"_s}, {u"pmu"_s, u"phr"_s}, {u"ppa"_s, u"bfy"_s}, {u"ppr"_s, u"lcq"_s}, {u"pry"_s, u"prt"_s},
+        {u"puz"_s, u"pub"_s}, {u"sca"_s, u"hle"_s}, {u"skk"_s, u"oyb"_s}, {u"tdu"_s, u"dtp"_s}, {u"thc"_s, u"tpo"_s},
+        {u"thx"_s, u"oyb"_s}, {u"tie"_s, u"ras"_s}, {u"tkk"_s, u"twm"_s}, {u"tlw"_s, u"weo"_s}, {u"tmp"_s, u"tyj"_s},
+        {u"tne"_s, u"kak"_s}, {u"tnf"_s, u"prs"_s}, {u"tsf"_s, u"taj"_s}, {u"uok"_s, u"ema"_s}, {u"xba"_s, u"cax"_s},
+        {u"xia"_s, u"acn"_s}, {u"xkh"_s, u"waw"_s}, {u"xsj"_s, u"suj"_s}, {u"ybd"_s, u"rki"_s}, {u"yma"_s, u"lrr"_s},
+        {u"ymt"_s, u"mtm"_s}, {u"yos"_s, u"zom"_s}, {u"yuu"_s, u"yug"_s},
     };
     return aliases;
 }
 
 const QHash<QString, QString>& regionAliases()
 {
-    static const QHash<QString, QString> aliases{
+    static const QHash<QString, QString> aliases {
         {QStringLiteral("BU"), QStringLiteral("MM")}, {QStringLiteral("DD"), QStringLiteral("DE")},
         {QStringLiteral("FX"), QStringLiteral("FR")}, {QStringLiteral("TP"), QStringLiteral("TL")},
         {QStringLiteral("YD"), QStringLiteral("YE")}, {QStringLiteral("ZR"), QStringLiteral("CD")},
@@ -54,8 +50,8 @@ const QHash<QString, QString>& regionAliases()
 
 LocaleId LocaleId::parse(const QString& tag)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([A-Za-z]{2,8})(?:[-_]([A-Za-z]{4}))?(?:[-_]([A-Za-z]{2}|[0-9]{3}))?(?:[-_].*)?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^([A-Za-z]{2,8})(?:[-_]([A-Za-z]{4}))?(?:[-_]([A-Za-z]{2}|[0-9]{3}))?(?:[-_].*)?$"));
     const QRegularExpressionMatch match = pattern.match(tag);
     if (!match.hasMatch())
         return {};
@@ -75,7 +71,7 @@ LocaleId LocaleId::normalized() const
 
 QString LocaleId::toString() const
 {
-    QStringList parts{language};
+    QStringList parts {language};
     if (!script.isEmpty())
         parts << script;
     if (!country.isEmpty())
@@ -95,16 +91,17 @@ QString LocaleId::formattingName() const
 
 const QStringList& supportedLanguageCodes()
 {
-    static const QStringList codes = QStringLiteral(
-        "ar da de el en es fi fr he hi ht id it ja ko nl no pt ru sv th tl tr ur vi zh").split(u' ');
+    static const QStringList codes =
+        QStringLiteral("ar da de el en es fi fr he hi ht id it ja ko nl no pt ru sv th tl tr ur vi zh").split(u' ');
     return codes;
 }
 
 const QStringList& supportedLocaleTags()
 {
-    static const QStringList tags = QStringLiteral(
-        "ar da de el en en-GB es es-419 fi fr fr-CA he hi ht id it ja ko nl no pt pt-BR ru sv th tl tr "
-        "ur vi zh zh-HK zh-TW").split(u' ');
+    static const QStringList tags =
+        QStringLiteral("ar da de el en en-GB es es-419 fi fr fr-CA he hi ht id it ja ko nl no pt pt-BR ru sv th tl tr "
+                       "ur vi zh zh-HK zh-TW")
+            .split(u' ');
     return tags;
 }
 
@@ -116,7 +113,7 @@ bool isSupportedLocale(const LocaleId& locale)
 LocaleId resolveLocale(const QList<LocaleId>& preferred)
 {
     const auto variantOf = [](const LocaleId& locale) -> std::optional<LocaleId> {
-        const LocaleId variant{locale.language, {}, locale.country};
+        const LocaleId variant {locale.language, {}, locale.country};
         if (locale.country.isEmpty() || !supportedLocaleTags().contains(variant.tag()))
             return std::nullopt;
         return variant;
@@ -132,7 +129,7 @@ LocaleId resolveLocale(const QList<LocaleId>& preferred)
         if (const auto variant = variantOf(locale))
             return *variant;
         if (!languageMatch && supportedLanguageCodes().contains(locale.language))
-            languageMatch = LocaleId{locale.language, {}, {}};
+            languageMatch = LocaleId {locale.language, {}, {}};
         if (!countryMatch && !locale.country.isEmpty()) {
             for (const QString& tag : supportedLocaleTags()) {
                 const LocaleId supported = LocaleId::parse(tag);

@@ -45,7 +45,7 @@ void Localization::switchLocale(const QString& tag)
     const LocaleId locale = LocaleId::parse(tag);
     if (!supportedLocaleTags().contains(locale.tag()))
         return; // only the 32 locales can be chosen
-    m_language->switchLocale(LocaleId{locale.language, {}, locale.country});
+    m_language->switchLocale(LocaleId {locale.language, {}, locale.country});
 }
 
 QString Localization::translatedLanguageName(const QString& tag) const

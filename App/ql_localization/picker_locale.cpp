@@ -60,7 +60,7 @@ QStringList PickerLocale::narrowWeekdays(const QString& localeName) const
     if (const StandardComponentTexts* texts = haitianCreoleTexts(localeName))
         return texts->narrowWeekdays();
     const QLocale locale = qtLocale(localeName);
-    QStringList names{locale.standaloneDayName(Qt::Sunday, QLocale::NarrowFormat)};
+    QStringList names {locale.standaloneDayName(Qt::Sunday, QLocale::NarrowFormat)};
     for (int day = Qt::Monday; day <= Qt::Saturday; ++day)
         names << locale.standaloneDayName(day, QLocale::NarrowFormat);
     return names;

@@ -15,9 +15,9 @@ std::optional<QString> textsLocaleName(const LocaleId& locale)
 QString unsupportedLocaleMessage(QStringView textsClass, const LocaleId& locale)
 {
     return textsClass.toString() + QStringLiteral(".delegate failed to load unsupported locale \"") + locale.toString()
-        + QStringLiteral("\". This is likely an issue with the localizations generation tool. "
-                         "Please report it with a small sample application that shows the problem and "
-                         "the configuration of the text-table generator that was used.");
+           + QStringLiteral("\". This is likely an issue with the localizations generation tool. "
+                            "Please report it with a small sample application that shows the problem and "
+                            "the configuration of the text-table generator that was used.");
 }
 
 } // namespace ql

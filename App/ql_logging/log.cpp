@@ -43,8 +43,7 @@ const Clock& copyClock()
 void queueCopy(const QString& tag, const QString& entryText)
 {
     CopyQueue& queue = copyQueue();
-    queue.pending.append({u"nonprodenv_log_"_s + tag.toLower(),
-                          logDateTimeText(copyClock().now()) + u' ' + entryText});
+    queue.pending.append({u"nonprodenv_log_"_s + tag.toLower(), logDateTimeText(copyClock().now()) + u' ' + entryText});
     if (queue.flushScheduled)
         return;
     QCoreApplication* app = QCoreApplication::instance();
@@ -53,7 +52,8 @@ void queueCopy(const QString& tag, const QString& entryText)
         return;
     }
     queue.flushScheduled = true;
-    QMetaObject::invokeMethod(app, [] { Log::flushPreferencesCopies(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { Log::flushPreferencesCopies(); }, Qt::QueuedConnection);
 }
 
 QString errorText(const std::exception_ptr& error)
@@ -82,11 +82,21 @@ void logEntry(Level level, const QString& tag, const QString& message, const std
 
     try {
         switch (level) {
-        case Level::Trace: QLLogger::t(line); break;
-        case Level::Debug: QLLogger::d(line); break;
-        case Level::Info: QLLogger::i(line); break;
-        case Level::Warning: QLLogger::w(line, error); break;
-        case Level::Error: QLLogger::e(line, error); break;
+        case Level::Trace:
+            QLLogger::t(line);
+            break;
+        case Level::Debug:
+            QLLogger::d(line);
+            break;
+        case Level::Info:
+            QLLogger::i(line);
+            break;
+        case Level::Warning:
+            QLLogger::w(line, error);
+            break;
+        case Level::Error:
+            QLLogger::e(line, error);
+            break;
         }
     } catch (const std::exception& failure) {
         if (!production) {
@@ -148,8 +158,8 @@ QString Log::redact(const QString& text)
     return LogRedactor::instance().redact(text);
 }
 
-std::shared_ptr<QLPrettyPrinter> Log::getLocalLogger(const LogFileService& service,
-                                                     std::shared_ptr<DesktopLogFilter> filter, const Clock& clock)
+std::shared_ptr<QLPrettyPrinter> Log::getLocalLogger(const LogFileService& service, std::shared_ptr<DesktopLogFilter> filter,
+                                                     const Clock& clock)
 {
     return std::make_shared<QLPrettyPrinter>(std::move(filter), FileLogOutput::create(service, clock));
 }

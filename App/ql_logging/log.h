@@ -45,8 +45,7 @@ public:
     /// The day-file sink: a `QLPrettyPrinter` behind `filter`, writing to today's file of `service`
     /// (old files are cleaned up first). The clock stamps the file name and the lines; it must outlive the sink.
     static std::shared_ptr<QLPrettyPrinter> getLocalLogger(const LogFileService& service,
-                                                           std::shared_ptr<DesktopLogFilter> filter,
-                                                           const Clock& clock);
+                                                           std::shared_ptr<DesktopLogFilter> filter, const Clock& clock);
 
     /// The clock of the preferences copies (nullptr: the system clock). Must outlive its use.
     static void setClock(const Clock* clock);

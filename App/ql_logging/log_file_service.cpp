@@ -10,8 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace ql {
 
-LogFileService::LogFileService(QString directory)
-    : SupportFileService(u".log"_s, u"QuilloraneApp_logs"_s, std::move(directory))
+LogFileService::LogFileService(QString directory) : SupportFileService(u".log"_s, u"QuilloraneApp_logs"_s, std::move(directory))
 {
 }
 
@@ -20,8 +19,7 @@ void LogFileService::cleanUpOldFiles() const
     QFileInfoList files = getFiles();
     if (files.size() <= kKeptFiles)
         return;
-    std::sort(files.begin(), files.end(),
-              [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() > b.fileName(); });
+    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() > b.fileName(); });
     for (qsizetype i = kKeptFiles; i < files.size(); ++i) {
         QFile file(files.at(i).filePath());
         if (!file.remove())

@@ -21,8 +21,7 @@ void LogRedactor::add(const QString& secret)
 {
     if (secret.isEmpty() || m_secrets.contains(secret))
         return;
-    const auto at = std::find_if(m_secrets.begin(), m_secrets.end(),
-                                 [&](const QString& s) { return s.size() < secret.size(); });
+    const auto at = std::find_if(m_secrets.begin(), m_secrets.end(), [&](const QString& s) { return s.size() < secret.size(); });
     m_secrets.insert(at, secret);
 }
 

@@ -109,7 +109,7 @@ void QLLogger::f(const QString& message)
 
 void QLLogger::resetForTesting()
 {
-    state() = State{};
+    state() = State {};
 }
 
 } // namespace ql

@@ -110,14 +110,12 @@ QString SupportFileService::archiveName(const std::optional<SupportContact>& con
 {
     QString name = m_archivePrefix + u'_';
     if (contact) {
-        name += withoutReservedCharacters(contact->firstName) + u'_' + withoutReservedCharacters(contact->lastName)
-            + u'_';
+        name += withoutReservedCharacters(contact->firstName) + u'_' + withoutReservedCharacters(contact->lastName) + u'_';
     }
     return name + today.toString(u"yyyy-MM-dd"_s) + u".zip"_s;
 }
 
-QString SupportFileService::zipFiles(std::optional<SupportContact> contact, QString destinationFolder,
-                                     const Clock& clock) const
+QString SupportFileService::zipFiles(std::optional<SupportContact> contact, QString destinationFolder, const Clock& clock) const
 {
     const QString path = QDir(destinationFolder).filePath(archiveName(contact, clock.now().date()));
     const QByteArray nativePath = QFile::encodeName(path);

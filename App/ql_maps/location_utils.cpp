@@ -1,10 +1,10 @@
 #include "ql_maps/location_utils.h"
 
 #include "kernel/errors.h"
-#include "kernel/net/no_cookie_jar.h"
 #include "kernel/hosts_config.h"
-#include "kernel/net/percent_encoding.h"
 #include "kernel/json/codec.h"
+#include "kernel/net/no_cookie_jar.h"
+#include "kernel/net/percent_encoding.h"
 #include "ql_analytics/ql_analytics.h"
 #include "ql_logging/log.h"
 #include "ql_logging/ql_logger.h"
@@ -106,7 +106,7 @@ QCoro::Task<std::optional<QLLocation>> LocationUtils::reverseGeocodePosition(dou
         co_return std::nullopt;
     }
     QLLocation location = QLLocation::fromGoogleResultsJson(results->front());
-    QVariantMap parameters{{u"duration"_s, qint64(elapsed.elapsed())}, {u"Number of results"_s, qint64(results->size())}};
+    QVariantMap parameters {{u"duration"_s, qint64(elapsed.elapsed())}, {u"Number of results"_s, qint64(results->size())}};
     co_await QLAnalytics::logEvent(u"TimeForReverseGeocodingResponse"_s, parameters);
     co_return location;
 }

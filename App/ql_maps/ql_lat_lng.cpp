@@ -13,8 +13,7 @@ QLLatLng::QLLatLng(double latitude, double longitude)
 
 QString QLLatLng::toString() const
 {
-    return QStringLiteral("QLLatLng(") + json::realText(m_latitude) + QStringLiteral(", ")
-        + json::realText(m_longitude) + u')';
+    return QStringLiteral("QLLatLng(") + json::realText(m_latitude) + QStringLiteral(", ") + json::realText(m_longitude) + u')';
 }
 
 } // namespace ql::maps

@@ -20,7 +20,7 @@ struct Field {
     const char* name;
 };
 
-constexpr std::array<Field, 7> kFields{{
+constexpr std::array<Field, 7> kFields {{
     {"locality", &QLLocation::locality, "locality"},
     {"neighborhood", &QLLocation::neighborhood, "neighborhood"},
     {"sublocality_level_1", &QLLocation::sublocalityLevel1, "sublocalityLevel1"},

@@ -22,8 +22,7 @@ LocalNotificationsClient::LocalNotificationsClient(std::shared_ptr<platform::Not
     : QObject(parent), m_server(std::move(server)), m_defaultActionLabel(std::move(defaultActionLabel))
 {
     connect(m_server.get(), &platform::NotificationServer::actionInvoked, this, &LocalNotificationsClient::onAction);
-    connect(m_server.get(), &platform::NotificationServer::notificationClosed, this,
-            &LocalNotificationsClient::onClosed);
+    connect(m_server.get(), &platform::NotificationServer::notificationClosed, this, &LocalNotificationsClient::onClosed);
 }
 
 LocalNotificationsClient::~LocalNotificationsClient()
@@ -52,8 +51,7 @@ QCoro::Task<void> LocalNotificationsClient::show(int id, std::optional<QString> 
     try {
         serverId = co_await server->notify(std::move(notification));
     } catch (const platform::NoNotificationServer&) {
-        Log::w(logTag(), u"No notification server and no tray icon: a notification was not shown"_s,
-               std::current_exception());
+        Log::w(logTag(), u"No notification server and no tray icon: a notification was not shown"_s, std::current_exception());
         co_return;
     }
     if (!*alive)
@@ -94,8 +92,8 @@ void LocalNotificationsClient::onClosed(quint32 serverId)
         m_latest.remove(id);
 }
 
-const Provider<std::shared_ptr<LocalNotificationsClient>> localNotificationsClientProvider(
-    "localNotificationsClientProvider", [](Ref& ref) {
+const Provider<std::shared_ptr<LocalNotificationsClient>>
+    localNotificationsClientProvider("localNotificationsClientProvider", [](Ref& ref) {
         return std::make_shared<LocalNotificationsClient>(ref.read(platform::notificationServerProvider), [] {
             if (Localization* localization = QmlSingletonInstance<Localization>::get())
                 return localization->l10n()->open();

@@ -41,8 +41,8 @@ public:
     static QString logTag() { return QStringLiteral("LocalNotificationsClient"); }
 
     /// `defaultActionLabel` gives the label of the default action at each showing.
-    LocalNotificationsClient(std::shared_ptr<platform::NotificationServer> server,
-                             std::function<QString()> defaultActionLabel, QObject* parent = nullptr);
+    LocalNotificationsClient(std::shared_ptr<platform::NotificationServer> server, std::function<QString()> defaultActionLabel,
+                             QObject* parent = nullptr);
     ~LocalNotificationsClient() override;
 
     /// Clicks go to `onTap` from now on (the latest call counts).
@@ -51,8 +51,7 @@ public:
 
     /// Shows a notification; absent title and body show empty. With no notification server and no tray
     /// icon the notification is dropped with one warning; another failure of the server reaches the caller.
-    QCoro::Task<void> show(int id, std::optional<QString> title, std::optional<QString> body,
-                           std::optional<QString> payload);
+    QCoro::Task<void> show(int id, std::optional<QString> title, std::optional<QString> body, std::optional<QString> payload);
 
 private:
     struct Latest {
@@ -65,9 +64,9 @@ private:
     std::shared_ptr<platform::NotificationServer> m_server;
     std::function<QString()> m_defaultActionLabel;
     TapCallback m_onTap;
-    QHash<quint32, int> m_shown;        ///< app id by server id, of every notification still open
-    QHash<int, quint32> m_serverIds;    ///< the latest server id by app id
-    QHash<int, Latest> m_latest;        ///< the newest showing's payload by app id
+    QHash<quint32, int> m_shown;     ///< app id by server id, of every notification still open
+    QHash<int, quint32> m_serverIds; ///< the latest server id by app id
+    QHash<int, Latest> m_latest;     ///< the newest showing's payload by app id
     quint64 m_showings = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -14,7 +14,6 @@ struct QLApiConfig {
 /// The member API root of an environment and a region: the member-API origin that the hosts
 /// configuration names for them, then "/api/" and the version. Throws ql::StateError when the
 /// configuration names no host for them.
-QString memberApiBaseUrl(QLEnvironment environment, QLRegion region,
-                         QLDovrennaVersion version = QLDovrennaVersion::v2);
+QString memberApiBaseUrl(QLEnvironment environment, QLRegion region, QLDovrennaVersion version = QLDovrennaVersion::v2);
 
 } // namespace ql::rest

@@ -42,34 +42,46 @@ std::shared_ptr<QLAppException> byStatus(const HttpFailure& failure)
         return std::make_shared<UnauthorizedException>(message, response.statusCode);
     };
     switch (response.statusCode) {
-    case 400: return fromErrorBody(response, std::make_shared<BadRequestException>(u"Bad Request"_s, 400));
-    case 401: return unauthorized(u"Unauthorized"_s);
-    case 403: return unauthorized(u"Forbidden"_s);
-    case 404: return unauthorized(u"Not Found"_s);
-    case 405: return unauthorized(u"Token expired"_s);
-    case 500: return fromErrorBody(response, std::make_shared<QLApiException>(u"Internal Server Error"_s, 500));
-    case 501: return unauthorized(u"Not Implemented"_s);
-    case 502: return unauthorized(u"Bad Gateway"_s);
-    case 503: return unauthorized(u"Service Unavailable"_s);
-    case 504: return unauthorized(u"Gateway Timeout"_s);
-    case 505: return unauthorized(u"HTTP Version Not Supported"_s);
-    default: break;
+    case 400:
+        return fromErrorBody(response, std::make_shared<BadRequestException>(u"Bad Request"_s, 400));
+    case 401:
+        return unauthorized(u"Unauthorized"_s);
+    case 403:
+        return unauthorized(u"Forbidden"_s);
+    case 404:
+        return unauthorized(u"Not Found"_s);
+    case 405:
+        return unauthorized(u"Token expired"_s);
+    case 500:
+        return fromErrorBody(response, std::make_shared<QLApiException>(u"Internal Server Error"_s, 500));
+    case 501:
+        return unauthorized(u"Not Implemented"_s);
+    case 502:
+        return unauthorized(u"Bad Gateway"_s);
+    case 503:
+        return unauthorized(u"Service Unavailable"_s);
+    case 504:
+        return unauthorized(u"Gateway Timeout"_s);
+    case 505:
+        return unauthorized(u"HTTP Version Not Supported"_s);
+    default:
+        break;
     }
     return std::make_shared<QLAppException>(QString::fromUtf8(response.statusMessage), response.statusCode);
 }
 
 } // namespace
 
-QL_RECORD_DEFINE(QLApiError,
-    required("code", &QLApiError::code).via(StrictInteger {}),
-    optional("message", &QLApiError::message));
+QL_RECORD_DEFINE(QLApiError, required("code", &QLApiError::code).via(StrictInteger {}),
+                 optional("message", &QLApiError::message));
 
-QL_RECORD_DEFINE(QLApiExceptionModel,
-    required("error", &QLApiExceptionModel::error));
+QL_RECORD_DEFINE(QLApiExceptionModel, required("error", &QLApiExceptionModel::error));
 
 QLAppException::QLAppException(std::optional<QString> message, qint64 code, Kind kind)
-    : Exception((message.value_or(u"null"_s) + u'(' + QString::number(code) + u')').toStdString()),
-      m_message(std::move(message)), m_code(code), m_kind(kind)
+    : Exception((message.value_or(u"null"_s) + u'(' + QString::number(code) + u')').toStdString())
+    , m_message(std::move(message))
+    , m_code(code)
+    , m_kind(kind)
 {
 }
 
@@ -81,14 +93,20 @@ QString QLAppException::toString() const
 std::shared_ptr<QLAppException> QLAppException::create(const HttpFailure& failure)
 {
     switch (failure.kind()) {
-    case HttpFailureKind::cancel: return std::make_shared<BadRequestException>(u"Request canceled"_s, -1);
-    case HttpFailureKind::sendTimeout: return std::make_shared<BadRequestException>(u"Send timeout"_s, -1);
-    case HttpFailureKind::receiveTimeout: return std::make_shared<BadRequestException>(u"receive timeout"_s, -1);
-    case HttpFailureKind::connectionError: return std::make_shared<NotConnectedException>(u"Network not available"_s, -1);
+    case HttpFailureKind::cancel:
+        return std::make_shared<BadRequestException>(u"Request canceled"_s, -1);
+    case HttpFailureKind::sendTimeout:
+        return std::make_shared<BadRequestException>(u"Send timeout"_s, -1);
+    case HttpFailureKind::receiveTimeout:
+        return std::make_shared<BadRequestException>(u"receive timeout"_s, -1);
+    case HttpFailureKind::connectionError:
+        return std::make_shared<NotConnectedException>(u"Network not available"_s, -1);
     case HttpFailureKind::connectionTimeout:
     case HttpFailureKind::badCertificate:
-    case HttpFailureKind::unknown: return std::make_shared<QLAppException>(failure.message(), -1);
-    case HttpFailureKind::badResponse: break;
+    case HttpFailureKind::unknown:
+        return std::make_shared<QLAppException>(failure.message(), -1);
+    case HttpFailureKind::badResponse:
+        break;
     }
     try {
         return byStatus(failure);

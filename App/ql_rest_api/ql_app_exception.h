@@ -57,19 +57,27 @@ private:
 
 class BadRequestException final : public QLAppException {
 public:
-    BadRequestException(std::optional<QString> message, qint64 code) : QLAppException(std::move(message), code, Kind::badRequest) {}
+    BadRequestException(std::optional<QString> message, qint64 code) : QLAppException(std::move(message), code, Kind::badRequest)
+    {
+    }
     [[noreturn]] void raise() const override { throw *this; }
 };
 
 class UnauthorizedException final : public QLAppException {
 public:
-    UnauthorizedException(std::optional<QString> message, qint64 code) : QLAppException(std::move(message), code, Kind::unauthorized) {}
+    UnauthorizedException(std::optional<QString> message, qint64 code)
+        : QLAppException(std::move(message), code, Kind::unauthorized)
+    {
+    }
     [[noreturn]] void raise() const override { throw *this; }
 };
 
 class NotConnectedException final : public QLAppException {
 public:
-    NotConnectedException(std::optional<QString> message, qint64 code) : QLAppException(std::move(message), code, Kind::notConnected) {}
+    NotConnectedException(std::optional<QString> message, qint64 code)
+        : QLAppException(std::move(message), code, Kind::notConnected)
+    {
+    }
     [[noreturn]] void raise() const override { throw *this; }
 };
 

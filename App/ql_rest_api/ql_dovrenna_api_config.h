@@ -46,12 +46,13 @@ std::function<QLEnvironment()> accountStoreEnvironment(Ref& ref);
 
 /// The environment the account store holds, as a function read when the API configuration is first
 /// built; tests override it.
-inline const Provider<std::function<QLEnvironment()>> qLStoredEnvironmentProvider(
-    "qLStoredEnvironmentProvider", [](Ref& ref) { return accountStoreEnvironment(ref); });
+inline const Provider<std::function<QLEnvironment()>> qLStoredEnvironmentProvider("qLStoredEnvironmentProvider", [](Ref& ref) {
+    return accountStoreEnvironment(ref);
+});
 
 /// The process-wide API configuration: watch it for the QLApiConfig, or take its notifier to change
 /// the environment or the region.
-inline const NotifierProvider<QLDovrennaApiConfig> qLDovrennaApiConfigProvider(
-    "qLDovrennaApiConfigProvider", &QLDovrennaApiConfig::build);
+inline const NotifierProvider<QLDovrennaApiConfig> qLDovrennaApiConfigProvider("qLDovrennaApiConfigProvider",
+                                                                               &QLDovrennaApiConfig::build);
 
 } // namespace ql::rest

@@ -17,8 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace ql::rest {
 
-const Provider<std::shared_ptr<QLInterceptorCache>> qlInterceptorCacheProvider(
-    "qlInterceptorCacheProvider", [](Ref& ref) { return std::make_shared<QLInterceptorCache>(ref); });
+const Provider<std::shared_ptr<QLInterceptorCache>> qlInterceptorCacheProvider("qlInterceptorCacheProvider", [](Ref& ref) {
+    return std::make_shared<QLInterceptorCache>(ref);
+});
 
 std::function<QLEnvironment()> accountStoreEnvironment(Ref& ref)
 {
@@ -86,8 +87,8 @@ QCoro::Task<void> QLInterceptorCache::init()
     for (const QLAccount& account : getAllAccountAuthorizations())
         registerTokens(account.authorization);
     if (const auto current = m_database->get(QlDocumentDatabase::mainStore(), currentAccountKey())) {
-        m_currentIndividualAccountId = current->is_string() ? std::optional(QString::fromStdString(current->get<std::string>()))
-                                                            : std::nullopt;
+        m_currentIndividualAccountId =
+            current->is_string() ? std::optional(QString::fromStdString(current->get<std::string>())) : std::nullopt;
         if (m_currentIndividualAccountId) {
             if (auto account = storedAccount(*m_currentIndividualAccountId))
                 m_currentAccount = *std::move(account);
@@ -274,7 +275,7 @@ QString QLInterceptorCache::organizationIdClaim(const QString& accessToken)
     if (parts.size() != 3)
         throw FormatException("Invalid token");
     const auto payload = QByteArray::fromBase64Encoding(parts[1].toLatin1(),
-        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+                                                        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!payload)
         throw FormatException("Invalid payload");
     const json::Json claims = json::parse(*payload);

@@ -18,10 +18,18 @@ void write(Level level, const QString& tag, const QString& message, const std::e
     const QString line = u'[' + tag + u"]  "_s + message;
     try {
         switch (level) {
-        case Level::Debug: QLLogger::d(line); return;
-        case Level::Info: QLLogger::i(line); return;
-        case Level::Warning: QLLogger::w(line, error); return;
-        case Level::Error: QLLogger::e(line, error); return;
+        case Level::Debug:
+            QLLogger::d(line);
+            return;
+        case Level::Info:
+            QLLogger::i(line);
+            return;
+        case Level::Warning:
+            QLLogger::w(line, error);
+            return;
+        case Level::Error:
+            QLLogger::e(line, error);
+            return;
         }
     } catch (const std::exception&) {
         // Not initialised yet: the console, masked as the logger would.

@@ -1,8 +1,8 @@
 #include "ql_secure_messaging/ql_chat_session_parts.h"
 
 #include "kernel/providers/provider_container.h"
-#include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
+#include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
 #include "ql_secure_messaging/state/ql_chat_state.h"
 
 namespace ql::sm {
@@ -37,8 +37,9 @@ private:
 
 } // namespace
 
-const Provider<std::shared_ptr<QLChatSessionParts>> qlChatSessionPartsProvider(
-    "qlChatSessionPartsProvider",
-    [](Ref& ref) -> std::shared_ptr<QLChatSessionParts> { return std::make_shared<PubSubSessionParts>(ref); });
+const Provider<std::shared_ptr<QLChatSessionParts>>
+    qlChatSessionPartsProvider("qlChatSessionPartsProvider", [](Ref& ref) -> std::shared_ptr<QLChatSessionParts> {
+        return std::make_shared<PubSubSessionParts>(ref);
+    });
 
 } // namespace ql::sm

@@ -11,14 +11,14 @@ using namespace Qt::StringLiterals;
 
 namespace ql::sm {
 
-const Provider<std::shared_ptr<QLSecureMessaging>> qlSecureMessagingProvider(
-    "qlSecureMessagingProvider", [](Ref& ref) {
-        return std::make_shared<QLSecureMessaging>(ref, ref.watch(rest::qlInterceptorProvider),
-                                                   ref.watch(qlSecureMessagingCacheProvider));
-    });
+const Provider<std::shared_ptr<QLSecureMessaging>> qlSecureMessagingProvider("qlSecureMessagingProvider", [](Ref& ref) {
+    return std::make_shared<QLSecureMessaging>(ref, ref.watch(rest::qlInterceptorProvider),
+                                               ref.watch(qlSecureMessagingCacheProvider));
+});
 
-const Provider<std::shared_ptr<const QLNativeChannelInstaller>> qlNativeChatChannelInstallerProvider(
-    "qlNativeChatChannelInstallerProvider", [](Ref&) { return std::shared_ptr<const QLNativeChannelInstaller>(); });
+const Provider<std::shared_ptr<const QLNativeChannelInstaller>>
+    qlNativeChatChannelInstallerProvider("qlNativeChatChannelInstallerProvider",
+                                         [](Ref&) { return std::shared_ptr<const QLNativeChannelInstaller>(); });
 
 QLSecureMessaging::QLSecureMessaging(Ref ref, std::shared_ptr<rest::QLInterceptor> interceptor,
                                      std::shared_ptr<QLSecureMessagingCache> cache)

@@ -50,8 +50,7 @@ class QLSecureMessaging {
 public:
     static QString logTag() { return QStringLiteral("QLSecureMessaging"); }
 
-    QLSecureMessaging(Ref ref, std::shared_ptr<rest::QLInterceptor> interceptor,
-                      std::shared_ptr<QLSecureMessagingCache> cache);
+    QLSecureMessaging(Ref ref, std::shared_ptr<rest::QLInterceptor> interceptor, std::shared_ptr<QLSecureMessagingCache> cache);
 
     /// Loads the account store (once) and then the chat cache; done once both have completed.
     /// Overlapping calls share one run; a call after a run that stopped early goes on from there.

@@ -35,20 +35,19 @@ QLSecureMessagingCache::Dependencies appDependencies(Ref& ref)
 {
     auto opener = ref.read(rest::databaseProvider);
     auto colorScheme = ref.read(platform::colorSchemeSourceProvider);
-    return {ref.read(secureStorageProvider),
-            [opener](QString path) { return opener->openDatabase(std::move(path)); },
-            [colorScheme] { return colorScheme->prefersDark(); },
-            &Clock::system()};
+    return {ref.read(secureStorageProvider), [opener](QString path) { return opener->openDatabase(std::move(path)); },
+            [colorScheme] { return colorScheme->prefersDark(); }, &Clock::system()};
 }
 
 } // namespace
 
-const Provider<std::shared_ptr<QLSecureMessagingCache>> qlSecureMessagingCacheProvider(
-    "qlSecureMessagingCacheProvider",
-    [](Ref& ref) { return std::make_shared<QLSecureMessagingCache>(ref, appDependencies(ref)); });
+const Provider<std::shared_ptr<QLSecureMessagingCache>>
+    qlSecureMessagingCacheProvider("qlSecureMessagingCacheProvider",
+                                   [](Ref& ref) { return std::make_shared<QLSecureMessagingCache>(ref, appDependencies(ref)); });
 
-const Provider<bool> qlSecureMessagingReadyProvider(
-    "qlSecureMessagingReadyProvider", [](Ref& ref) { return ref.watch(qlSecureMessagingCacheProvider)->isReady(); });
+const Provider<bool> qlSecureMessagingReadyProvider("qlSecureMessagingReadyProvider", [](Ref& ref) {
+    return ref.watch(qlSecureMessagingCacheProvider)->isReady();
+});
 
 QLSecureMessagingCache::QLSecureMessagingCache(Ref ref, Dependencies dependencies)
     : m_ref(std::move(ref)), m_deps(std::move(dependencies))
@@ -349,8 +348,8 @@ QList<QLMessage> QLSecureMessagingCache::queryErrorMessages(const QString& chann
 {
     requireDatabase();
     QList<QLMessage> found;
-    const auto records = m_messages.find(QLDocumentStore::all(
-        {QLDocumentStore::equals("state", "error"), QLDocumentStore::equals("channel", utf8(channel))}));
+    const auto records = m_messages.find(
+        QLDocumentStore::all({QLDocumentStore::equals("state", "error"), QLDocumentStore::equals("channel", utf8(channel))}));
     for (const auto& record : records)
         found.append(QLMessage::fromJson(record.second));
     return found;

@@ -152,8 +152,7 @@ public:
     // Receipts
 
     QCoro::Task<std::optional<rest::QLMessageReceiptDto>> getReceipt(QString messageId, QString contactId);
-    std::optional<rest::QLMessageReceiptDto> getReceiptFromMemory(const QString& messageId,
-                                                                  const QString& contactId) const;
+    std::optional<rest::QLMessageReceiptDto> getReceiptFromMemory(const QString& messageId, const QString& contactId) const;
     QCoro::Task<void> upsertReceipt(rest::QLMessageReceiptDto receipt);
     QCoro::Task<void> upsertReceipts(QList<rest::QLMessageReceiptDto> receipts);
     QCoro::Task<QList<rest::QLMessageReceiptDto>> getReceiptsForMessage(QString messageId);

@@ -43,8 +43,7 @@ QLKeyPair readStoredKeyPair(QString& stored)
     wipe(secretText);
     const auto& publicText = publicIt->get_ref<const std::string&>();
     const auto publicKey = decodeBase64Strict(QByteArrayView(publicText.data(), qsizetype(publicText.size())));
-    if (!secret || !publicKey || secret->size() != crypto_box_SECRETKEYBYTES
-        || publicKey->size() != crypto_box_PUBLICKEYBYTES) {
+    if (!secret || !publicKey || secret->size() != crypto_box_SECRETKEYBYTES || publicKey->size() != crypto_box_PUBLICKEYBYTES) {
         if (secret)
             wipe(*secret);
         throw FormatException("The stored chat key pair does not hold two 32-byte keys");
@@ -58,8 +57,7 @@ QLKeyPair readStoredKeyPair(QString& stored)
 QCoro::Task<void> storeKeyPair(SecureStore& store, QString entryKey, const QLKeyPair& pair)
 {
     QString secret = KeyPairX::encodedSecretKey(pair);
-    QString entry = u"{\"publicKey\":\""_s + KeyPairX::encodedPublicKey(pair) + u"\",\"secretKey\":\""_s + secret
-        + u"\"}"_s;
+    QString entry = u"{\"publicKey\":\""_s + KeyPairX::encodedPublicKey(pair) + u"\",\"secretKey\":\""_s + secret + u"\"}"_s;
     wipe(secret);
     std::exception_ptr failure;
     try {
@@ -279,8 +277,7 @@ QCoro::Task<QList<QLPubNubMessage>> QLSecureMessagingCache::decryptEnvelopes(QLi
     co_return records;
 }
 
-QCoro::Task<std::optional<QString>> QLSecureMessagingCache::decryptOrgValue(BaseMessage message,
-                                                                            std::optional<QString> value)
+QCoro::Task<std::optional<QString>> QLSecureMessagingCache::decryptOrgValue(BaseMessage message, std::optional<QString> value)
 {
     co_await awaitSodium();
     const auto nonceText = BaseMessageX::nonce(message);

@@ -146,8 +146,7 @@ QCoro::Task<rest::QLPaginatedDto<rest::QLChatInfoDto>> QLSecureMessaging::getCha
     try {
         const auto api = m_ref.read(rest::qlSecureMessagingApiProvider);
         const QString publicKey = KeyPairX::encodedPublicKey(pair);
-        rest::QLPaginatedDto<rest::QLChatInfoDto> chats
-            = co_await api->getChats(deviceId, true, kChatPageSize, page, publicKey);
+        rest::QLPaginatedDto<rest::QLChatInfoDto> chats = co_await api->getChats(deviceId, true, kChatPageSize, page, publicKey);
         QList<QLConversation> conversations;
         for (const rest::QLChatInfoDto& entry : chats.content) {
             QLConversation conversation;
@@ -336,8 +335,8 @@ QCoro::Task<rest::QLContact> QLSecureMessaging::getChatContactDetail(QString con
     co_return contact;
 }
 
-QCoro::Task<std::optional<QLConversation>> QLSecureMessaging::createDirectoryChat(
-    QList<qint64> contactIds, QString name, std::shared_ptr<const QLChatL10n> texts)
+QCoro::Task<std::optional<QLConversation>> QLSecureMessaging::createDirectoryChat(QList<qint64> contactIds, QString name,
+                                                                                  std::shared_ptr<const QLChatL10n> texts)
 {
     if (name.isEmpty()) {
         QStringList firstNames;
@@ -359,8 +358,7 @@ QCoro::Task<std::optional<QLConversation>> QLSecureMessaging::createDirectoryCha
         const std::chrono::milliseconds joinDelay(5000);
         co_await m_ref.read(clockProvider)->sleep(joinDelay);
         if (!reply.contextString) {
-            rest::Log::i(logTag(),
-                         u"createDirectoryChat: response from create directory chat did not contain a contextString"_s);
+            rest::Log::i(logTag(), u"createDirectoryChat: response from create directory chat did not contain a contextString"_s);
             co_return std::nullopt;
         }
         const auto pubSub = m_ref.read(qlPubNubServiceProvider);
@@ -372,8 +370,7 @@ QCoro::Task<std::optional<QLConversation>> QLSecureMessaging::createDirectoryCha
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<rest::QLCreateChatInvite> QLSecureMessaging::patchChatInvites(QLConversation conversation,
-                                                                         QList<qint64> contactIds)
+QCoro::Task<rest::QLCreateChatInvite> QLSecureMessaging::patchChatInvites(QLConversation conversation, QList<qint64> contactIds)
 {
     std::exception_ptr failure;
     try {
@@ -446,8 +443,8 @@ QCoro::Task<void> QLSecureMessaging::getIncidentDetailForConversation(QLConversa
 {
     const QString incidentId = conversation.incidentId();
     if (incidentId.isEmpty()) {
-        rest::Log::d(logTag(), u"getIncidentDetailForConversation: incidentId empty ... "_s
-                                   + rest::enumText(conversation.dto.chatType));
+        rest::Log::d(logTag(),
+                     u"getIncidentDetailForConversation: incidentId empty ... "_s + rest::enumText(conversation.dto.chatType));
         co_return;
     }
     if (conversation.hasBeenClosed) {

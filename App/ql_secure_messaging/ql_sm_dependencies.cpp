@@ -38,12 +38,14 @@ private:
 
 } // namespace
 
-const Provider<std::shared_ptr<QLChatJoiner>> qlChatJoinerProvider(
-    "qlChatJoinerProvider",
-    [](Ref& ref) -> std::shared_ptr<QLChatJoiner> { return std::make_shared<FacadeChatJoiner>(ref); });
+const Provider<std::shared_ptr<QLChatJoiner>> qlChatJoinerProvider("qlChatJoinerProvider",
+                                                                   [](Ref& ref) -> std::shared_ptr<QLChatJoiner> {
+                                                                       return std::make_shared<FacadeChatJoiner>(ref);
+                                                                   });
 
-const Provider<std::shared_ptr<QLChannelUnsubscriber>> qlChannelUnsubscriberProvider(
-    "qlChannelUnsubscriberProvider",
-    [](Ref& ref) -> std::shared_ptr<QLChannelUnsubscriber> { return std::make_shared<PubSubChannelUnsubscriber>(ref); });
+const Provider<std::shared_ptr<QLChannelUnsubscriber>>
+    qlChannelUnsubscriberProvider("qlChannelUnsubscriberProvider", [](Ref& ref) -> std::shared_ptr<QLChannelUnsubscriber> {
+        return std::make_shared<PubSubChannelUnsubscriber>(ref);
+    });
 
 } // namespace ql::sm

@@ -33,10 +33,10 @@ std::vector<BoxShadow> AppColors::cardShadow(bool dark)
 GradientPair AppColors::cardBackgroundGradient(bool dark, bool selected, bool variantBackground)
 {
     if (selected)
-        return dark ? GradientPair{0xFF1E2738, 0xFF263045} : GradientPair{0xFFE7F0FF, 0xFFDAE6FC};
+        return dark ? GradientPair {0xFF1E2738, 0xFF263045} : GradientPair {0xFFE7F0FF, 0xFFDAE6FC};
     if (variantBackground)
         return darkVariantCardBackground(dark);
-    return dark ? GradientPair{0xFF0C111B, 0xFF101726} : GradientPair{0xFFFCFCFE, 0xFFFCFCFE};
+    return dark ? GradientPair {0xFF0C111B, 0xFF101726} : GradientPair {0xFFFCFCFE, 0xFFFCFCFE};
 }
 
 } // namespace ql::ui

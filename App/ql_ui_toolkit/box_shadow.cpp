@@ -78,8 +78,8 @@ QImage boxShadowImage(const QSize& size, const QRectF& rect, qreal radius, const
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const float k = alpha[static_cast<std::size_t>(y * w + x)] * a;
-            line[x] = qPremultiply(qRgba(qRed(shadow.color), qGreen(shadow.color), qBlue(shadow.color),
-                                         static_cast<int>(std::lround(k * 255))));
+            line[x] = qPremultiply(
+                qRgba(qRed(shadow.color), qGreen(shadow.color), qBlue(shadow.color), static_cast<int>(std::lround(k * 255))));
         }
     }
     return result;

@@ -26,7 +26,10 @@ double fastOutSlowIn(double x)
     return curve.valueForProgress(std::clamp(x, 0.0, 1.0));
 }
 
-double fraction(double x) { return x - std::floor(x); }
+double fraction(double x)
+{
+    return x - std::floor(x);
+}
 } // namespace
 
 ArcGeometry determinateArc(double value)
@@ -34,7 +37,10 @@ ArcGeometry determinateArc(double value)
     return {-kPi / 2, std::clamp(value, 0.0, 1.0) * kTwoPiNearly};
 }
 
-ArcGeometry trackArc() { return {0, kTwoPiNearly}; }
+ArcGeometry trackArc()
+{
+    return {0, kTwoPiNearly};
+}
 
 ArcGeometry indeterminateArc(double t)
 {
@@ -99,8 +105,7 @@ void CircularProgressPainter::paint(QPainter* painter)
 {
     const double side = std::min(width(), height());
     const double inset = m_strokeWidth / 2;
-    const QRectF box((width() - side) / 2 + inset, (height() - side) / 2 + inset, side - m_strokeWidth,
-                     side - m_strokeWidth);
+    const QRectF box((width() - side) / 2 + inset, (height() - side) / 2 + inset, side - m_strokeWidth, side - m_strokeWidth);
     painter->setRenderHint(QPainter::Antialiasing);
     // QPainter counts angles in 1/16 degree, counter-clockwise: negate to go clockwise.
     const auto draw = [&](const ArcGeometry& arc, const QColor& color) {

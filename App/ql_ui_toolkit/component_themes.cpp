@@ -10,12 +10,30 @@ namespace {
 using S = QLState;
 constexpr std::nullopt_t kDefault = std::nullopt;
 
-bool isDark(Brightness b) { return b == Brightness::Dark; }
-QRgb pick(Brightness b, QRgb light, QRgb dark) { return isDark(b) ? dark : light; }
-QRgb primaryOf(Brightness b) { return pick(b, 0xFF1D64E8, 0xFF5E90EF); }
-QRgb disabledText(Brightness b) { return pick(b, QLColors::disabledTextLight(), QLColors::disabledTextDark()); }
-QRgb errorOf(Brightness b) { return pick(b, 0xFFB3261E, 0xFFF2B8B5); }
-QString str(const char* text) { return QString::fromLatin1(text); }
+bool isDark(Brightness b)
+{
+    return b == Brightness::Dark;
+}
+QRgb pick(Brightness b, QRgb light, QRgb dark)
+{
+    return isDark(b) ? dark : light;
+}
+QRgb primaryOf(Brightness b)
+{
+    return pick(b, 0xFF1D64E8, 0xFF5E90EF);
+}
+QRgb disabledText(Brightness b)
+{
+    return pick(b, QLColors::disabledTextLight(), QLColors::disabledTextDark());
+}
+QRgb errorOf(Brightness b)
+{
+    return pick(b, 0xFFB3261E, 0xFFF2B8B5);
+}
+QString str(const char* text)
+{
+    return QString::fromLatin1(text);
+}
 
 } // namespace
 
@@ -42,10 +60,7 @@ ComponentTheme iconTheme(Brightness b)
 
 StateValue prefixSuffixIconColor(Brightness b)
 {
-    return StateValue()
-        .when(S::Error, errorOf(b))
-        .when(S::Disabled, disabledText(b))
-        .otherwise(pick(b, 0xFF2D3648, 0xFFF2F3F7));
+    return StateValue().when(S::Error, errorOf(b)).when(S::Disabled, disabledText(b)).otherwise(pick(b, 0xFF2D3648, 0xFFF2F3F7));
 }
 
 ComponentTheme inputDecorationTheme(Brightness b, double cornerRadius)
@@ -53,22 +68,18 @@ ComponentTheme inputDecorationTheme(Brightness b, double cornerRadius)
     const QRgb border = pick(b, 0xFF1D64E8, atPercent(QLColors::outlineVariantDark(), 32));
     const QRgb disabledBorder = pick(b, atPercent(QLColors::outlineLight(), 48), 0xFF0A0D14);
     return ComponentTheme()
-        .color(str("fill"), StateValue().when(S::Disabled, pick(b, 0xFFDFE9FC, 0xFF081D42))
-                                .otherwise(pick(b, 0xFFFFFFFF, 0xFF0A0D14)))
+        .color(str("fill"),
+               StateValue().when(S::Disabled, pick(b, 0xFFDFE9FC, 0xFF081D42)).otherwise(pick(b, 0xFFFFFFFF, 0xFF0A0D14)))
         // A disabled field with an error still shows the error border, as the field picks its borders.
-        .color(str("border"), StateValue()
-                                  .when(S::Error, errorOf(b))
-                                  .when(S::Disabled, disabledBorder)
-                                  .otherwise(border))
+        .color(str("border"), StateValue().when(S::Error, errorOf(b)).when(S::Disabled, disabledBorder).otherwise(border))
         .color(str("label"), StateValue()
                                  .when(S::Disabled, disabledText(b))
                                  .when(S::Error, errorOf(b))
                                  .whenAny(S::Hovered | S::Focused, primaryOf(b))
                                  .otherwise(pick(b, 0xFF2D3648, 0xFFC0C6D3)))
-        .color(str("hint"), StateValue()
-                                .when(S::Disabled, disabledText(b))
-                                .when(S::Error, errorOf(b))
-                                .otherwise(pick(b, 0xFF818CA2, 0xFF9AA3B5)))
+        .color(
+            str("hint"),
+            StateValue().when(S::Disabled, disabledText(b)).when(S::Error, errorOf(b)).otherwise(pick(b, 0xFF818CA2, 0xFF9AA3B5)))
         .fixed(str("errorText"), errorOf(b))
         .color(str("prefixSuffixIcon"), prefixSuffixIconColor(b))
         .value(str("filled"), true)
@@ -109,8 +120,7 @@ ComponentTheme chipTheme(Brightness b)
     return ComponentTheme()
         .fixed(str("background"), pick(b, 0xFFE5E8EF, atPercent(QLColors::onSurfaceVariantLight(), 12)))
         .fixed(str("selectedBackground"), pick(b, 0xFFECF2FD, 0xFF113985))
-        .color(str("border"), StateValue().unless(S::Selected | S::Pressed, pick(b, 0xFFC0C6D3, 0xFF9AA3B5))
-                                  .otherwise(kDefault))
+        .color(str("border"), StateValue().unless(S::Selected | S::Pressed, pick(b, 0xFFC0C6D3, 0xFF9AA3B5)).otherwise(kDefault))
         .value(str("radius"), 8)
         .value(str("labelStyle"), str("labelLarge"))
         .value(str("brightness"), isDark(b) ? str("dark") : str("light"));
@@ -119,9 +129,7 @@ ComponentTheme chipTheme(Brightness b)
 ComponentTheme dialogTheme(Brightness b)
 {
     ComponentTheme theme;
-    theme.value(str("radius"), 28)
-        .value(str("titleStyle"), str("headlineSmall"))
-        .value(str("contentStyle"), str("bodyLarge"));
+    theme.value(str("radius"), 28).value(str("titleStyle"), str("headlineSmall")).value(str("contentStyle"), str("bodyLarge"));
     if (!isDark(b))
         theme.value(str("elevation"), 4).fixed(str("shadow"), atPercent(0xFF1D64E8, 25));
     return theme;
@@ -159,9 +167,8 @@ ComponentTheme navigationDrawerTheme(Brightness b)
     return ComponentTheme()
         .fixed(str("background"), pick(b, QLColors::surfaceContainerLight(), QLColors::surfaceContainerDark()))
         .fixed(str("indicator"), pick(b, 0xFFDEDDF2, 0xFF383766))
-        .color(str("icon"), StateValue()
-                                .when(S::Selected, pick(b, 0xFF0B0B14, 0xFFDEDDF2))
-                                .otherwise(pick(b, 0xFF2D3648, 0xFFC0C6D3)));
+        .color(str("icon"),
+               StateValue().when(S::Selected, pick(b, 0xFF0B0B14, 0xFFDEDDF2)).otherwise(pick(b, 0xFF2D3648, 0xFFC0C6D3)));
 }
 
 ComponentTheme navigationTheme(Brightness b, const QString& labelStyle)
@@ -198,9 +205,7 @@ ComponentTheme elevatedButtonTheme(Brightness b)
     const QRgb layerBase = pick(b, 0xFFFFFFFF, 0xFF081D42);
     return ComponentTheme()
         .color(str("foreground"), StateValue().when(S::Disabled, disabledText(b)).otherwise(0xFFFFFFFF))
-        .color(str("background"), StateValue()
-                                      .when(S::Disabled, pick(b, 0x1F0A0D14, 0x1FE5E8EF))
-                                      .otherwise(primaryOf(b)))
+        .color(str("background"), StateValue().when(S::Disabled, pick(b, 0x1F0A0D14, 0x1FE5E8EF)).otherwise(primaryOf(b)))
         .color(str("overlay"), StateValue()
                                    .when(S::Hovered, atPercent(layerBase, 5))
                                    .when(S::Focused, atPercent(layerBase, 15))
@@ -215,10 +220,11 @@ ComponentTheme elevatedButtonTheme(Brightness b)
 ComponentTheme outlinedButtonTheme(Brightness b)
 {
     ComponentTheme theme;
-    theme.color(str("border"), StateValue()
-                                   .when(S::Disabled, pick(b, 0x1F0A0D14, 0x1FE5E8EF))
-                                   .when(S::Error, errorOf(b), 1.5)
-                                   .otherwise(primaryOf(b)))
+    theme
+        .color(str("border"), StateValue()
+                                  .when(S::Disabled, pick(b, 0x1F0A0D14, 0x1FE5E8EF))
+                                  .when(S::Error, errorOf(b), 1.5)
+                                  .otherwise(primaryOf(b)))
         .value(str("minWidth"), 40)
         .value(str("minHeight"), 40)
         .value(str("radius"), 20);
@@ -286,10 +292,7 @@ ComponentTheme timePickerTheme(Brightness b)
         .fixed(str("dayPeriodText"), pick(b, 0xFF0A0D14, 0xFFE5E8EF))
         .fixed(str("dayPeriodSelected"), pick(b, 0xFFAEC8F7, 0xFF1956C7))
         // The hint's disabled and idle colours are the light ones in both themes.
-        .color(str("inputHint"), StateValue()
-                                     .when(S::Disabled, 0x610A0D14)
-                                     .when(S::Error, errorOf(b))
-                                     .otherwise(0xFF818CA2))
+        .color(str("inputHint"), StateValue().when(S::Disabled, 0x610A0D14).when(S::Error, errorOf(b)).otherwise(0xFF818CA2))
         // No disabled border is given: a disabled field without an error draws the default one.
         .color(str("inputBorder"), StateValue()
                                        .when(S::Error | S::Focused, errorOf(b), 2)
@@ -320,8 +323,8 @@ ComponentTheme dividerTheme(Brightness b)
 std::map<QString, ComponentTheme> componentThemes(Brightness b)
 {
     const QString labelSmall = str("labelSmall");
-    ComponentTheme drawer = ComponentTheme().fixed(
-        str("background"), pick(b, QLColors::surfaceContainerLight(), QLColors::surfaceContainerDark()));
+    ComponentTheme drawer =
+        ComponentTheme().fixed(str("background"), pick(b, QLColors::surfaceContainerLight(), QLColors::surfaceContainerDark()));
     return {
         {str("badge"), badgeTheme(b)},
         {str("card"), cardTheme(b)},

@@ -51,8 +51,14 @@ inline ComponentTheme darkTextButtonTheme(std::optional<QRgb> foreground = std::
 {
     return textButtonTheme(Brightness::Dark, foreground);
 }
-inline ComponentTheme lightCardTheme() { return cardTheme(Brightness::Light); }
-inline ComponentTheme darkCardTheme(QRgb borderColor) { return cardTheme(Brightness::Dark, borderColor); }
+inline ComponentTheme lightCardTheme()
+{
+    return cardTheme(Brightness::Light);
+}
+inline ComponentTheme darkCardTheme(QRgb borderColor)
+{
+    return cardTheme(Brightness::Dark, borderColor);
+}
 inline ComponentTheme lightInputDecorationTheme(double cornerRadius = 30)
 {
     return inputDecorationTheme(Brightness::Light, cornerRadius);

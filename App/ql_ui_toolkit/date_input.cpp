@@ -31,9 +31,12 @@ QString onlyDigits(const QString& text)
 QString datePatternText(DatePattern pattern)
 {
     switch (pattern) {
-    case DatePattern::dMy: return u"DatePattern.dMy"_s;
-    case DatePattern::Mdy: return u"DatePattern.Mdy"_s;
-    case DatePattern::yMd: return u"DatePattern.yMd"_s;
+    case DatePattern::dMy:
+        return u"DatePattern.dMy"_s;
+    case DatePattern::Mdy:
+        return u"DatePattern.Mdy"_s;
+    case DatePattern::yMd:
+        return u"DatePattern.yMd"_s;
     }
     return {};
 }
@@ -56,9 +59,12 @@ QString parseDate(QDate date, DatePattern pattern)
     const QString month = twoDigits(date.month());
     const QString day = twoDigits(date.day());
     switch (pattern) {
-    case DatePattern::yMd: return year + month + day;
-    case DatePattern::Mdy: return month + day + year;
-    case DatePattern::dMy: return day + month + year;
+    case DatePattern::yMd:
+        return year + month + day;
+    case DatePattern::Mdy:
+        return month + day + year;
+    case DatePattern::dMy:
+        return day + month + year;
     }
     return {};
 }
@@ -84,9 +90,12 @@ QString formatDateDigits(const QString& digits, DatePattern pattern)
 QString hintText(DatePattern pattern)
 {
     switch (pattern) {
-    case DatePattern::dMy: return u"DD-MM-YYYY"_s;
-    case DatePattern::Mdy: return u"MM-DD-YYYY"_s;
-    case DatePattern::yMd: return u"YYYY-MM-DD"_s;
+    case DatePattern::dMy:
+        return u"DD-MM-YYYY"_s;
+    case DatePattern::Mdy:
+        return u"MM-DD-YYYY"_s;
+    case DatePattern::yMd:
+        return u"YYYY-MM-DD"_s;
     }
     return {};
 }

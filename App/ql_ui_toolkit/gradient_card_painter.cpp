@@ -12,7 +12,10 @@ namespace ql::ui {
 
 namespace {
 
-QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
+QColor c(QRgb rgb)
+{
+    return QColor::fromRgba(rgb);
+}
 
 } // namespace
 

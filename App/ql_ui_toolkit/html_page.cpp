@@ -39,7 +39,7 @@ QString linkAddresses(const QString& fragment)
 
 QString wrapInHtml(const QString& fragment)
 {
-    const QStringList lines{
+    const QStringList lines {
         u"<!DOCTYPE html>"_s,
         u"<html>"_s,
         u"  <head><meta charset=\"UTF-8\" name=\"viewport\" content=\"width=device-width, initial-scale=1.0, "

@@ -41,10 +41,9 @@ bool isInside(const QString& canonicalPath, const QString& folder)
 // <h2>…"), so "#x" would find nothing: such anchors are moved to the start of that block's text.
 QString withAnchorsInBlocks(QString html)
 {
-    static const QRegularExpression anchorBeforeBlock(
-        u"(<a\\s(?:[^>]*\\s)?(?:name|id)\\s*=[^>]*>)\\s*</a>(\\s*)"
-        u"(<(?:h[1-6]|p|div|li|dt|dd|blockquote|pre|td|th|center)\\b[^>]*>)"_s,
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression anchorBeforeBlock(u"(<a\\s(?:[^>]*\\s)?(?:name|id)\\s*=[^>]*>)\\s*</a>(\\s*)"
+                                                      u"(<(?:h[1-6]|p|div|li|dt|dd|blockquote|pre|td|th|center)\\b[^>]*>)"_s,
+                                                      QRegularExpression::CaseInsensitiveOption);
     // Each pass moves an anchor one block deeper (a div holding a paragraph takes two).
     for (int pass = 0; pass < 16; ++pass) {
         QString moved = html;
@@ -65,7 +64,7 @@ QCoro::Task<Loaded> fetchPage(std::shared_ptr<OutsideHttpClient> client, QUrl ur
 {
     // Any status shows its body: an error page is still the server's answer.
     const OutsideHttpClient::Response response = co_await client->get(url);
-    co_return Loaded{QString::fromUtf8(response.body), url};
+    co_return Loaded {QString::fromUtf8(response.body), url};
 }
 
 QCoro::Task<std::optional<Loaded>> guarded(QCoro::Task<Loaded> task)
@@ -104,7 +103,7 @@ bool HtmlDocument::isAppFile(const QString& path)
     if (canonical.isEmpty())
         return false;
     return isInside(canonical, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        || isInside(canonical, QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+           || isInside(canonical, QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
 }
 
 QVariant HtmlDocument::loadResource(int type, const QUrl& name)
@@ -125,19 +124,16 @@ QVariant HtmlDocument::loadResource(int type, const QUrl& name)
 }
 
 QlHtmlRenderer::QlHtmlRenderer(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
-    , m_document(new HtmlDocument(this))
-    , m_client(std::make_shared<OutsideHttpClient>())
+    : QQuickPaintedItem(parent), m_document(new HtmlDocument(this)), m_client(std::make_shared<OutsideHttpClient>())
 {
     m_document->setDocumentMargin(kPadding);
     m_document->setDefaultStyleSheet(u"a { color: "_s + m_linkColor.name() + u"; }"_s);
     m_document->setHtml(m_shownHtml);
     connect(m_document, &HtmlDocument::remoteImageWanted, this, &QlHtmlRenderer::fetchImage);
-    connect(m_document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this](const QSizeF& size) {
-                setImplicitHeight(size.height());
-                update();
-            });
+    connect(m_document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this](const QSizeF& size) {
+        setImplicitHeight(size.height());
+        update();
+    });
     setImplicitWidth(360);
 }
 
@@ -226,8 +222,7 @@ void QlHtmlRenderer::reload()
     if (!m_address.isEmpty()) {
         QFile file(m_address);
         if (!HtmlDocument::isAppFile(m_address)) {
-            Log::e(kTag, u"Failed to load HTML to render"_s,
-                   std::make_exception_ptr(Exception("Not a file of the app")));
+            Log::e(kTag, u"Failed to load HTML to render"_s, std::make_exception_ptr(Exception("Not a file of the app")));
             emit loadFailed();
             return;
         }

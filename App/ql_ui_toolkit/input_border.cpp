@@ -8,7 +8,10 @@ namespace ql::ui {
 
 namespace {
 
-qreal mix(qreal a, qreal b, qreal t) { return a + (b - a) * t; }
+qreal mix(qreal a, qreal b, qreal t)
+{
+    return a + (b - a) * t;
+}
 
 QRgb mixColor(QRgb a, QRgb b, qreal t)
 {
@@ -26,8 +29,8 @@ BorderSide lerpSide(const BorderSide& a, const BorderSide& b, qreal t)
     if (a.style == BorderSide::Style::None && b.style == BorderSide::Style::None)
         return a;
     // A side without a line fades as a transparent line of no width.
-    const BorderSide from = a.style == BorderSide::Style::None ? BorderSide{b.color & 0x00FFFFFF, 0} : a;
-    const BorderSide to = b.style == BorderSide::Style::None ? BorderSide{a.color & 0x00FFFFFF, 0} : b;
+    const BorderSide from = a.style == BorderSide::Style::None ? BorderSide {b.color & 0x00FFFFFF, 0} : a;
+    const BorderSide to = b.style == BorderSide::Style::None ? BorderSide {a.color & 0x00FFFFFF, 0} : b;
     return {mixColor(from.color, to.color, t), mix(from.width, to.width, t), BorderSide::Style::Solid,
             mix(from.strokeAlign, to.strokeAlign, t)};
 }
@@ -42,8 +45,7 @@ void addRoundedRect(QPainterPath& path, const QRectF& r, const BorderRadii& radi
                       2 * radii.bottomRight),
                0, -90);
     path.lineTo(r.left() + radii.bottomLeft, r.bottom());
-    path.arcTo(QRectF(r.left(), r.bottom() - 2 * radii.bottomLeft, 2 * radii.bottomLeft, 2 * radii.bottomLeft), 270,
-               -90);
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * radii.bottomLeft, 2 * radii.bottomLeft, 2 * radii.bottomLeft), 270, -90);
     path.lineTo(r.left(), r.top() + radii.topLeft);
     path.arcTo(QRectF(r.left(), r.top(), 2 * radii.topLeft, 2 * radii.topLeft), 180, -90);
     path.closeSubpath();
@@ -62,8 +64,7 @@ BorderRadii QLInputBorder::paintedRadii(const QRectF& rect) const
 {
     const qreal cap = std::max(0.0, rect.height() / 2);
     const BorderRadii& r = radius();
-    return {std::min(r.topLeft, cap), std::min(r.topRight, cap), std::min(r.bottomRight, cap),
-            std::min(r.bottomLeft, cap)};
+    return {std::min(r.topLeft, cap), std::min(r.topRight, cap), std::min(r.bottomRight, cap), std::min(r.bottomLeft, cap)};
 }
 
 QPainterPath QLInputBorder::path(const QRectF& rect) const

@@ -44,7 +44,7 @@ struct UnderlineInputBorder {
 class QLInputBorder {
 public:
     QLInputBorder() = default;
-    QLInputBorder(BorderSide side, BorderRadii radius) : m_border{side, radius} {}
+    QLInputBorder(BorderSide side, BorderRadii radius) : m_border {side, radius} {}
 
     const BorderSide& side() const { return m_border.side; }
     const BorderRadii& radius() const { return m_border.radius; }

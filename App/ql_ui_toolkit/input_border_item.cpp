@@ -45,8 +45,8 @@ void QLInputBorderPainter::setFillColor(const QColor& color)
 QLInputBorder QLInputBorderPainter::border() const
 {
     // The theme's fields take a 1-wide side; the painter owns where the stroke lies.
-    const BorderSide side{m_color.isValid() ? m_color.rgba() : 0u, m_width,
-                          m_width > 0 ? BorderSide::Style::Solid : BorderSide::Style::None, 0};
+    const BorderSide side {m_color.isValid() ? m_color.rgba() : 0u, m_width,
+                           m_width > 0 ? BorderSide::Style::Solid : BorderSide::Style::None, 0};
     return {side, BorderRadii::all(m_radius)};
 }
 

@@ -26,7 +26,6 @@ class QLMessageBar : public QObject {
     Q_PROPERTY(qreal maxWidth READ maxWidth CONSTANT)
 
 public:
-
     bool atBottom() const { return m_atBottom; }
     int durationMs() const { return 3000; }
     int animationMs() const { return 600; }

@@ -28,8 +28,7 @@ void DesktopOpenUriHandler::open(const QString&, const QString& url)
     if (!parsed.isValid())
         throw FormatException("Not an address: " + url.toStdString());
     if (!isAllowedExternalUrl(parsed)) {
-        Log::w(u"DesktopOpenUriHandler"_s,
-               u"Refused to open an address with the scheme \""_s + parsed.scheme() + u"\""_s);
+        Log::w(u"DesktopOpenUriHandler"_s, u"Refused to open an address with the scheme \""_s + parsed.scheme() + u"\""_s);
         return;
     }
     UrlLauncher& launcher = m_launcher ? *m_launcher : UrlLauncher::instance();

@@ -41,7 +41,7 @@ QCoro::Task<OutsideHttpClient::Response> OutsideHttpClient::get(QUrl url)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw Exception("Request failed: " + reply->errorString().toStdString());
-    co_return Response{status.toInt(), reply->readAll()};
+    co_return Response {status.toInt(), reply->readAll()};
 }
 
 } // namespace ql::ui

@@ -130,13 +130,13 @@ std::optional<QRgb> dominantColor(const QImage& image, const QRect& region)
             if (half * 2 >= total)
                 break;
         }
-        Box low{{entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(split)}};
-        Box high{{entries.begin() + static_cast<std::ptrdiff_t>(split), entries.end()}};
+        Box low {{entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(split)}};
+        Box high {{entries.begin() + static_cast<std::ptrdiff_t>(split), entries.end()}};
         *widest = std::move(low);
         boxes.push_back(std::move(high));
     }
-    const auto best = std::max_element(boxes.begin(), boxes.end(),
-                                       [](const Box& a, const Box& b) { return a.population() < b.population(); });
+    const auto best =
+        std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.population() < b.population(); });
     return best->average();
 }
 

@@ -8,7 +8,10 @@ namespace ql::ui {
 
 namespace {
 
-QString latin1(const char* text) { return QString::fromLatin1(text); }
+QString latin1(const char* text)
+{
+    return QString::fromLatin1(text);
+}
 
 // Material 3 puts the surface tint over the surface at 6.5 % for elevation 2.
 constexpr double kElevation2TintOpacity = 0.065;
@@ -63,8 +66,14 @@ const ComponentTheme& ThemeData::component(const QString& name) const
     return found == components.end() ? empty : found->second;
 }
 
-ThemeData QLThemeData::light() { return build(Brightness::Light); }
-ThemeData QLThemeData::dark() { return build(Brightness::Dark); }
+ThemeData QLThemeData::light()
+{
+    return build(Brightness::Light);
+}
+ThemeData QLThemeData::dark()
+{
+    return build(Brightness::Dark);
+}
 
 ComponentTheme appBarTheme(const ComponentTheme& base)
 {

@@ -1,11 +1,11 @@
 #include "ql_ui_toolkit/rounded_clip.h"
 
-#include <QQuickWindow>
-#include <QSGImageNode>
-#include <QSGTransformNode>
-#include <QSGTextureProvider>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QSGDynamicTexture>
+#include <QSGImageNode>
+#include <QSGTextureProvider>
+#include <QSGTransformNode>
 
 #include <algorithm>
 #include <cmath>

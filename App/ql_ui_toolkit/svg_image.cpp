@@ -17,8 +17,8 @@ void QLSvg::setSource(const QUrl& source)
         return;
     m_source = source;
     const QString path = source.scheme() == u"qrc"_s ? u":"_s + source.path()
-                         : source.isLocalFile()       ? source.toLocalFile()
-                                                      : source.toString();
+                         : source.isLocalFile()      ? source.toLocalFile()
+                                                     : source.toString();
     QFile file(path);
     m_data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     QSvgRenderer renderer(m_data);
@@ -62,8 +62,7 @@ QImage QLSvg::render(QSize size) const
         drawn = size;
     else
         drawn.scale(size, m_fit == Cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-    const QRectF target((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2, drawn.width(),
-                        drawn.height());
+    const QRectF target((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2, drawn.width(), drawn.height());
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -24,11 +24,11 @@ const TextStyle& TextTheme::style(const QString& name) const
 
 QStringList TextTheme::styleNames()
 {
-    return {QStringLiteral("displayLarge"), QStringLiteral("displayMedium"), QStringLiteral("displaySmall"),
+    return {QStringLiteral("displayLarge"),  QStringLiteral("displayMedium"),  QStringLiteral("displaySmall"),
             QStringLiteral("headlineLarge"), QStringLiteral("headlineMedium"), QStringLiteral("headlineSmall"),
-            QStringLiteral("titleLarge"), QStringLiteral("titleMedium"), QStringLiteral("titleSmall"),
-            QStringLiteral("labelLarge"), QStringLiteral("labelMedium"), QStringLiteral("labelSmall"),
-            QStringLiteral("bodyLarge"), QStringLiteral("bodyMedium"), QStringLiteral("bodySmall")};
+            QStringLiteral("titleLarge"),    QStringLiteral("titleMedium"),    QStringLiteral("titleSmall"),
+            QStringLiteral("labelLarge"),    QStringLiteral("labelMedium"),    QStringLiteral("labelSmall"),
+            QStringLiteral("bodyLarge"),     QStringLiteral("bodyMedium"),     QStringLiteral("bodySmall")};
 }
 
 TextTheme qlTextTheme(QRgb color)
@@ -40,16 +40,15 @@ TextTheme qlTextTheme(QRgb color)
         double height;
     };
     const Row rows[] = {
-        {57, 400, -0.25, 1.12}, {45, 400, {}, 1.16},  {36, 400, {}, 1.22},   {32, 400, {}, 1.25},
-        {28, 400, {}, 1.29},    {24, 400, {}, 1.33},  {22, 500, {}, 1.27},   {16, 500, 0.15, 1.5},
-        {14, 500, 0.1, 1.43},   {14, 500, 0.1, 1.43}, {12, 500, 0.5, 1.33},  {11, 500, 0.5, 1.45},
-        {16, 400, 0.5, 1.5},    {14, 400, 0.25, 1.71}, {12, 400, 0.4, 1.33},
+        {57, 400, -0.25, 1.12}, {45, 400, {}, 1.16},  {36, 400, {}, 1.22},  {32, 400, {}, 1.25},   {28, 400, {}, 1.29},
+        {24, 400, {}, 1.33},    {22, 500, {}, 1.27},  {16, 500, 0.15, 1.5}, {14, 500, 0.1, 1.43},  {14, 500, 0.1, 1.43},
+        {12, 500, 0.5, 1.33},   {11, 500, 0.5, 1.45}, {16, 400, 0.5, 1.5},  {14, 400, 0.25, 1.71}, {12, 400, 0.4, 1.33},
     };
     TextTheme theme;
     const QStringList names = TextTheme::styleNames();
     for (qsizetype i = 0; i < names.size(); ++i) {
         const Row& row = rows[i];
-        theme.styles[names[i]] = TextStyle{row.size, row.weight, row.spacing, row.height, color};
+        theme.styles[names[i]] = TextStyle {row.size, row.weight, row.spacing, row.height, color};
     }
     return theme;
 }

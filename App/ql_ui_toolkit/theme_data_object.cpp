@@ -3,7 +3,10 @@
 namespace ql::ui {
 
 namespace {
-QVariant colorValue(QRgb rgb) { return QVariant::fromValue(QColor::fromRgba(rgb)); }
+QVariant colorValue(QRgb rgb)
+{
+    return QVariant::fromValue(QColor::fromRgba(rgb));
+}
 } // namespace
 
 QLThemeDataObject::QLThemeDataObject(ThemeData data, QObject* parent)

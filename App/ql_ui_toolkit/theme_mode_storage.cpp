@@ -25,8 +25,7 @@ QCoro::Task<void> KeyValueThemeStore::putString(QString key, QString value)
     co_await m_storage.putString(std::move(key), std::move(value));
 }
 
-ThemeModeStorage::ThemeModeStorage(ThemeStore& store, ChatCacheHook chatCache)
-    : m_store(store), m_chatCache(std::move(chatCache))
+ThemeModeStorage::ThemeModeStorage(ThemeStore& store, ChatCacheHook chatCache) : m_store(store), m_chatCache(std::move(chatCache))
 {
 }
 

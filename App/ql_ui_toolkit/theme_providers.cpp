@@ -1,9 +1,9 @@
 #include "ql_ui_toolkit/theme_providers.h"
 
 #include "kernel/async/spawn.h"
-#include "ql_ui_toolkit/font_fallbacks.h"
 #include "platform/color_scheme/color_scheme_source.h"
 #include "ql_ui_toolkit/current_platform.h"
+#include "ql_ui_toolkit/font_fallbacks.h"
 
 #include <QJSEngine>
 #include <QPointer>
@@ -31,8 +31,8 @@ void ThemeModeProvider::setThemeMode(ThemeMode mode)
     });
 }
 
-ThemeProvider::ThemeProvider(ThemeModeStorage& storage, ThemeModeProvider& modeProvider,
-                             platform::ColorSchemeSource& colorScheme, QObject* parent)
+ThemeProvider::ThemeProvider(ThemeModeStorage& storage, ThemeModeProvider& modeProvider, platform::ColorSchemeSource& colorScheme,
+                             QObject* parent)
     : QObject(parent)
     , m_storage(&storage)
     , m_modeProvider(modeProvider)
@@ -43,8 +43,7 @@ ThemeProvider::ThemeProvider(ThemeModeStorage& storage, ThemeModeProvider& modeP
 {
     installFontFallbacks();
     connect(&m_modeProvider, &ThemeModeProvider::modeChanged, this, &ThemeProvider::modeChanged);
-    connect(&m_colorScheme, &platform::ColorSchemeSource::changed, this,
-            &ThemeProvider::handlePlatformBrightnessChanged);
+    connect(&m_colorScheme, &platform::ColorSchemeSource::changed, this, &ThemeProvider::handlePlatformBrightnessChanged);
 }
 
 QLThemeDataObject* ThemeProvider::themeFor(std::optional<ThemeMode> mode) const

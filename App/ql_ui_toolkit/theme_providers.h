@@ -60,8 +60,8 @@ public:
     /// Tells the chat screens' theme the mode (nothing = never chosen); it resolves system itself.
     using ChatThemeHook = std::function<void(std::optional<ThemeMode>)>;
 
-    ThemeProvider(ThemeModeStorage& storage, ThemeModeProvider& modeProvider,
-                  platform::ColorSchemeSource& colorScheme, QObject* parent = nullptr);
+    ThemeProvider(ThemeModeStorage& storage, ThemeModeProvider& modeProvider, platform::ColorSchemeSource& colorScheme,
+                  QObject* parent = nullptr);
 
     void setChatThemeHook(ChatThemeHook hook) { m_chatTheme = std::move(hook); }
 

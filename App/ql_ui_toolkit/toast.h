@@ -36,7 +36,6 @@ class Toast : public QObject {
     QML_SINGLETON
 
 public:
-
     /// The background of a kind; nothing for normal (the bars' default).
     static std::optional<QColor> background(ToastType::Value type);
 

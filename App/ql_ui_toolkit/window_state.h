@@ -17,7 +17,6 @@ class WindowMaximizedState : public QObject {
     Q_PROPERTY(bool maximized READ maximized NOTIFY maximizedChanged)
 
 public:
-
     bool maximized() const { return m_maximized; }
     void setMaximized(bool maximized);
 

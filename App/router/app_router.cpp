@@ -97,8 +97,7 @@ namespace {
 
 bool sameDestination(const StackEntry& kept, const StackEntry& next)
 {
-    return kept.state.location == next.state.location && kept.page.page == next.page.page
-           && kept.state.extra == next.state.extra;
+    return kept.state.location == next.state.location && kept.page.page == next.page.page && kept.state.extra == next.state.extra;
 }
 
 } // namespace

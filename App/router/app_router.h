@@ -81,8 +81,7 @@ public:
     enum Operation { Go, Push, Pop, Replace };
     Q_ENUM(Operation)
 
-    AppRouter(std::vector<Route> routes, QString initialLocation = QStringLiteral("/"),
-              QObject* parent = nullptr);
+    AppRouter(std::vector<Route> routes, QString initialLocation = QStringLiteral("/"), QObject* parent = nullptr);
     ~AppRouter() override;
 
     void setRedirect(Redirect redirect) { m_redirect = std::move(redirect); }

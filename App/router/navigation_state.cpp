@@ -10,12 +10,12 @@ const StateProvider<std::optional<MessageId>> messageIdProvider("messageIdProvid
                                                                 [](Ref&) { return std::optional<MessageId>(); });
 
 const StateProvider<std::optional<AlertReturn>> alertReturnProvider("alertReturnProvider",
-                                                                   [](Ref&) { return std::optional<AlertReturn>(); });
+                                                                    [](Ref&) { return std::optional<AlertReturn>(); });
 
 const StateProvider<bool> scrollToTopProvider("scrollToTopProvider", [](Ref&) { return false; });
 
-void selectInInbox(Ref ref, const QString& messageId, std::optional<json::Number> incidentId,
-                   std::optional<bool> highPriority, QList<std::pair<QString, QVariant>> pagesAbove)
+void selectInInbox(Ref ref, const QString& messageId, std::optional<json::Number> incidentId, std::optional<bool> highPriority,
+                   QList<std::pair<QString, QVariant>> pagesAbove)
 {
     const auto tab = ref.notifier(homeTabProvider);
     const auto selection = ref.notifier(messageIdProvider);

@@ -55,8 +55,8 @@ extern const StateProvider<bool> scrollToTopProvider;
 
 /// Shows one alert in the inbox on the home page already shown: the way back remembered (the tab, the
 /// selection and the pages above home the member had), the communications tab, the alert selected.
-void selectInInbox(Ref ref, const QString& messageId, std::optional<json::Number> incidentId,
-                   std::optional<bool> highPriority, QList<std::pair<QString, QVariant>> pagesAbove = {});
+void selectInInbox(Ref ref, const QString& messageId, std::optional<json::Number> incidentId, std::optional<bool> highPriority,
+                   QList<std::pair<QString, QVariant>> pagesAbove = {});
 
 /// Back from the alert the opener showed: when `messageId` is that alert, the tab and the selection the
 /// member had before come back and the way taken is returned (its pages above home are the caller's to

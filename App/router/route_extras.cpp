@@ -6,8 +6,7 @@ namespace detail {
 
 void throwExtraType(const QString& key, const char* expected, const QVariant& got)
 {
-    throw TypeError("Extra \"" + key.toStdString() + "\" is a " + std::string(got.metaType().name()) + ", not a " +
-                    expected);
+    throw TypeError("Extra \"" + key.toStdString() + "\" is a " + std::string(got.metaType().name()) + ", not a " + expected);
 }
 
 bool isInteger(const QVariant& value)

@@ -55,8 +55,7 @@ QVariant optionalValue(const std::optional<T>& value)
 /// A page built without arguments.
 Route page(const char* pattern, const char* url)
 {
-    return {QString::fromLatin1(pattern),
-            [url = QString::fromLatin1(url)](const RouteState&) { return PageSpec{url, {}}; }};
+    return {QString::fromLatin1(pattern), [url = QString::fromLatin1(url)](const RouteState&) { return PageSpec {url, {}}; }};
 }
 
 /// "button" required, "escortlineId" optional: the SOS page of both SOS paths.
@@ -65,16 +64,16 @@ PageSpec sosPage(const RouteState& state)
     const QVariantMap map = extraMap(state);
     const auto button = requiredExtra<QLCustomButton>(map, QStringLiteral("button"));
     const auto journey = optionalExtra<qint64>(map, QStringLiteral("escortlineId"));
-    return PageSpec{QString::fromLatin1(kSosPage),
-                    {{QStringLiteral("button"), QVariant::fromValue(button)},
-                     {QStringLiteral("escortlineId"), optionalValue(journey)}}};
+    return PageSpec {
+        QString::fromLatin1(kSosPage),
+        {{QStringLiteral("button"), QVariant::fromValue(button)}, {QStringLiteral("escortlineId"), optionalValue(journey)}}};
 }
 
 /// A custom form's page from its required "button".
 PageSpec formButtonPage(const RouteState& state, const QString& url)
 {
     const auto button = requiredExtra<QLCustomButton>(extraMap(state), QStringLiteral("button"));
-    return PageSpec{url, {{QStringLiteral("button"), QVariant::fromValue(button)}}};
+    return PageSpec {url, {{QStringLiteral("button"), QVariant::fromValue(button)}}};
 }
 
 QString decodedParameter(const RouteState& state, const QString& name)
@@ -125,34 +124,42 @@ bool isDeviceRegistrationLink(const platform::AppLink& link)
 
 std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
 {
-    std::vector<Route> routes{
-        {QStringLiteral("/"), [](const RouteState&) { return PageSpec{QString::fromLatin1(kSplashPage), {}}; }},
-        {QStringLiteral("/home"), [](const RouteState&) { return PageSpec{QString::fromLatin1(kHomePage), {}}; }},
+    std::vector<Route> routes {
+        {QStringLiteral("/"),
+         [](const RouteState&) {
+             return PageSpec {QString::fromLatin1(kSplashPage), {}};
+         }},
+        {QStringLiteral("/home"),
+         [](const RouteState&) {
+             return PageSpec {QString::fromLatin1(kHomePage), {}};
+         }},
         {QStringLiteral("/sos"), sosPage},
         {QStringLiteral("/url/:title/:url"),
          [](const RouteState& state) {
-             return PageSpec{QString::fromLatin1(kWebViewPage),
-                             {{QStringLiteral("title"), decodedParameter(state, QStringLiteral("title"))},
-                              {QStringLiteral("url"), decodedParameter(state, QStringLiteral("url"))}}};
+             return PageSpec {QString::fromLatin1(kWebViewPage),
+                              {{QStringLiteral("title"), decodedParameter(state, QStringLiteral("title"))},
+                               {QStringLiteral("url"), decodedParameter(state, QStringLiteral("url"))}}};
          }},
         page("/travel", kTravelItinerariesPage),
         {QStringLiteral("/message"),
-         [](const RouteState&) { return PageSpec{QString::fromLatin1(kCreateMessagePage), {}}; }},
+         [](const RouteState&) {
+             return PageSpec {QString::fromLatin1(kCreateMessagePage), {}};
+         }},
         {QStringLiteral("/travel/details"),
          [](const RouteState& state) {
              const auto itinerary = requiredWholeExtra<Itinerary>(state);
-             return PageSpec{QString::fromLatin1(kItineraryDetailsPage),
-                             {{QStringLiteral("itinerary"), QVariant::fromValue(itinerary)}}};
+             return PageSpec {QString::fromLatin1(kItineraryDetailsPage),
+                              {{QStringLiteral("itinerary"), QVariant::fromValue(itinerary)}}};
          }},
         page("/calendar", kCalendarPage),
         page("/manageUnavailability", kManageUnavailabilityPage),
         {QStringLiteral("/makeUnavailability"),
          [](const RouteState& state) {
              const auto list = optionalWholeExtra<QList<StaffSubstitution>>(state);
-             return PageSpec{QString::fromLatin1(kMakeUnavailabilityPage),
-                             {{QStringLiteral("substitutions"), optionalValue(list)},
-                              // A fresh form key at every build.
-                              {QStringLiteral("formKey"), QUuid::createUuid().toString(QUuid::WithoutBraces)}}};
+             return PageSpec {QString::fromLatin1(kMakeUnavailabilityPage),
+                              {{QStringLiteral("substitutions"), optionalValue(list)},
+                               // A fresh form key at every build.
+                               {QStringLiteral("formKey"), QUuid::createUuid().toString(QUuid::WithoutBraces)}}};
          }},
         {QStringLiteral("/replacements"),
          [](const RouteState& state) {
@@ -160,39 +167,39 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
              const auto pair = requiredWholeExtra<QVariantList>(state);
              if (pair.size() != 2)
                  throw TypeError("Extra is not a pair");
-             const QVariantMap map{{QStringLiteral("first"), pair[0]}, {QStringLiteral("second"), pair[1]}};
+             const QVariantMap map {{QStringLiteral("first"), pair[0]}, {QStringLiteral("second"), pair[1]}};
              const auto text = requiredExtra<QString>(map, QStringLiteral("first"));
              const auto flag = optionalExtra<bool>(map, QStringLiteral("second"));
-             return PageSpec{QString::fromLatin1(kReplacementsPage),
-                             {{QStringLiteral("text"), text},
-                              {QStringLiteral("flag"), optionalValue(flag)},
-                              // A new scroll controller at every build.
-                              {QStringLiteral("scrollKey"), QUuid::createUuid().toString(QUuid::WithoutBraces)}}};
+             return PageSpec {QString::fromLatin1(kReplacementsPage),
+                              {{QStringLiteral("text"), text},
+                               {QStringLiteral("flag"), optionalValue(flag)},
+                               // A new scroll controller at every build.
+                               {QStringLiteral("scrollKey"), QUuid::createUuid().toString(QUuid::WithoutBraces)}}};
          }},
         page("/unavailbilityCalendars", kUnavailabilityCalendarPage),
         {QStringLiteral("/replacementsOrganization"),
          [](const RouteState& state) {
              const auto list = requiredWholeExtra<QStringList>(state);
-             return PageSpec{QString::fromLatin1(kReplacementsOrganizationPage), {{QStringLiteral("organizations"), list}}};
+             return PageSpec {QString::fromLatin1(kReplacementsOrganizationPage), {{QStringLiteral("organizations"), list}}};
          }},
         {QStringLiteral("/companyCode"),
          [](const RouteState& state) {
-             return PageSpec{QString::fromLatin1(kCompanyCodePage),
-                             {{QStringLiteral("companycode"), companyCodeFromExtra(state.extra)}}};
+             return PageSpec {QString::fromLatin1(kCompanyCodePage),
+                              {{QStringLiteral("companycode"), companyCodeFromExtra(state.extra)}}};
          }},
         {QStringLiteral("/ssoLogin"),
          [](const RouteState& state) {
              const QVariantMap map = extraMap(state);
              const QVariant organization = requiredPresent(map, QStringLiteral("organizationModel"));
              const auto info = requiredExtra<QLCompanyCodeDto>(map, QStringLiteral("companyCodeInfoModel"));
-             return PageSpec{QString::fromLatin1(kSsoLoginPage),
-                             {{QStringLiteral("organizationModel"), organization},
-                              {QStringLiteral("companyCodeInfoModel"), QVariant::fromValue(info)}}};
+             return PageSpec {QString::fromLatin1(kSsoLoginPage),
+                              {{QStringLiteral("organizationModel"), organization},
+                               {QStringLiteral("companyCodeInfoModel"), QVariant::fromValue(info)}}};
          }},
         {QStringLiteral("/quilloraneLogin/:organizationId"),
          [](const RouteState& state) {
-             return PageSpec{QString::fromLatin1(kCompanyLoginPage),
-                             {{QStringLiteral("organizationId"), decodedParameter(state, QStringLiteral("organizationId"))}}};
+             return PageSpec {QString::fromLatin1(kCompanyLoginPage),
+                              {{QStringLiteral("organizationId"), decodedParameter(state, QStringLiteral("organizationId"))}}};
          }},
         {QStringLiteral("/device_registration"),
          [](const RouteState& state) {
@@ -202,21 +209,21 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
              RouteState asAddress;
              asAddress.extra = uri;
              const auto address = requiredWholeExtra<QUrl>(asAddress);
-             return PageSpec{QString::fromLatin1(kDeviceRegistrationPage), {{QStringLiteral("uri"), address}}};
+             return PageSpec {QString::fromLatin1(kDeviceRegistrationPage), {{QStringLiteral("uri"), address}}};
          }},
         {QStringLiteral("/emergency/:messageId"),
          [](const RouteState& state) {
-             return PageSpec{QString::fromLatin1(kEmergencyDetailPage),
-                             {{QStringLiteral("messageId"), decodedParameter(state, QStringLiteral("messageId"))}}};
+             return PageSpec {QString::fromLatin1(kEmergencyDetailPage),
+                              {{QStringLiteral("messageId"), decodedParameter(state, QStringLiteral("messageId"))}}};
          }},
         {QStringLiteral("/reply/map"),
          [](const RouteState& state) {
              const QVariantMap map = extraMap(state);
-             return placeholder(state, QStringLiteral("MessageLocationPage"),
-                                {{QStringLiteral("useCallback"), optionalValue(optionalExtra<bool>(map, QStringLiteral("from")))},
-                                 {QStringLiteral("initialLocation"),
-                                  optionalValue(optionalExtra<QString>(map, QStringLiteral("location")))},
-                                 {QStringLiteral("callback"), map.value(QStringLiteral("callback"))}});
+             return placeholder(
+                 state, QStringLiteral("MessageLocationPage"),
+                 {{QStringLiteral("useCallback"), optionalValue(optionalExtra<bool>(map, QStringLiteral("from")))},
+                  {QStringLiteral("initialLocation"), optionalValue(optionalExtra<QString>(map, QStringLiteral("location")))},
+                  {QStringLiteral("callback"), map.value(QStringLiteral("callback"))}});
          }},
         page("/notification", kNotificationSettingPage),
         page("/about", kAboutPage),
@@ -232,14 +239,14 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
              const auto content = optionalExtra<QString>(map, QStringLiteral("rtfContent"));
              const bool isCountryReport = optionalExtra<bool>(map, QStringLiteral("isCountryReport")).value_or(false);
              if (!isCountryReport)
-                 return PageSpec{QString::fromLatin1(kCustomContentPage),
-                                 {{QStringLiteral("title"), title.value_or(QString())},
-                                  {QStringLiteral("rtfContent"), content.value_or(QString())},
-                                  {QStringLiteral("pageName"), QStringLiteral("CustomContentPage")}}};
-             return PageSpec{QString::fromLatin1(kCountryReportPage),
-                             {{QStringLiteral("title"), title.value_or(QString())},
-                              {QStringLiteral("rtfContent"), content.value_or(QString())},
-                              {QStringLiteral("pageName"), QStringLiteral("CountryReportPage")}}};
+                 return PageSpec {QString::fromLatin1(kCustomContentPage),
+                                  {{QStringLiteral("title"), title.value_or(QString())},
+                                   {QStringLiteral("rtfContent"), content.value_or(QString())},
+                                   {QStringLiteral("pageName"), QStringLiteral("CustomContentPage")}}};
+             return PageSpec {QString::fromLatin1(kCountryReportPage),
+                              {{QStringLiteral("title"), title.value_or(QString())},
+                               {QStringLiteral("rtfContent"), content.value_or(QString())},
+                               {QStringLiteral("pageName"), QStringLiteral("CountryReportPage")}}};
          }},
         page("/safetySetting", kSafetySettingPage),
         // The first visit's duress code reaches the confirming visit as an opaque handle.
@@ -248,25 +255,26 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
              // Pushed without extras on the first visit.
              const bool none = !state.extra.isValid() || state.extra.isNull();
              const auto code = optionalExtra<QString>(none ? QVariantMap() : extraMap(state), QStringLiteral("code"));
-             return PageSpec{QString::fromLatin1(kSafetySettingDuressCodePage),
-                             {{QStringLiteral("code"), code ? QVariant::fromValue(SecretText(*code)) : QVariant()}}};
+             return PageSpec {QString::fromLatin1(kSafetySettingDuressCodePage),
+                              {{QStringLiteral("code"), code ? QVariant::fromValue(SecretText(*code)) : QVariant()}}};
          }},
         {QStringLiteral("/safetySetting/select_country"),
          [](const RouteState& state) {
              const QVariantMap map = extraMap(state);
              // Every member is optional: without a type the page only closes.
-             return PageSpec{
-                 QString::fromLatin1(kSafetySettingSelectCountryPage),
-                 {{QStringLiteral("selectedCountry"), optionalExtra<QString>(map, QStringLiteral("selectedCountry")).value_or(QString())},
-                  {QStringLiteral("showCountryCode"), optionalExtra<bool>(map, QStringLiteral("showCountryCode")).value_or(false)},
-                  {QStringLiteral("selectCountryType"), map.value(QStringLiteral("selectCountryType"))},
-                  {QStringLiteral("pageName"), QStringLiteral("SafetySettingSelectCountryPage")}}};
+             return PageSpec {QString::fromLatin1(kSafetySettingSelectCountryPage),
+                              {{QStringLiteral("selectedCountry"),
+                                optionalExtra<QString>(map, QStringLiteral("selectedCountry")).value_or(QString())},
+                               {QStringLiteral("showCountryCode"),
+                                optionalExtra<bool>(map, QStringLiteral("showCountryCode")).value_or(false)},
+                               {QStringLiteral("selectCountryType"), map.value(QStringLiteral("selectCountryType"))},
+                               {QStringLiteral("pageName"), QStringLiteral("SafetySettingSelectCountryPage")}}};
          }},
         {QStringLiteral("/safety/escortline_explanation"),
          [](const RouteState& state) {
              const auto button = requiredExtra<QLCustomButton>(extraMap(state), QStringLiteral("button"));
-             return PageSpec{QString::fromLatin1(kEscortlineExplanationPage),
-                             {{QStringLiteral("button"), QVariant::fromValue(button)}}};
+             return PageSpec {QString::fromLatin1(kEscortlineExplanationPage),
+                              {{QStringLiteral("button"), QVariant::fromValue(button)}}};
          }},
         // The PIN reaches the journey pages as an opaque handle: QML cannot read it.
         {QStringLiteral("/safety/escortline_set_pin_code"),
@@ -274,18 +282,18 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
              const QVariantMap map = extraMap(state);
              const auto button = requiredExtra<QLCustomButton>(map, QStringLiteral("button"));
              const auto pin = optionalExtra<QString>(map, QStringLiteral("pin"));
-             return PageSpec{QString::fromLatin1(kEscortlineSetPinCodePage),
-                             {{QStringLiteral("pin"), pin ? QVariant::fromValue(SecretText(*pin)) : QVariant()},
-                              {QStringLiteral("button"), QVariant::fromValue(button)}}};
+             return PageSpec {QString::fromLatin1(kEscortlineSetPinCodePage),
+                              {{QStringLiteral("pin"), pin ? QVariant::fromValue(SecretText(*pin)) : QVariant()},
+                               {QStringLiteral("button"), QVariant::fromValue(button)}}};
          }},
         {QStringLiteral("/safety/escortline_checkin_time"),
          [](const RouteState& state) {
              const QVariantMap map = extraMap(state);
              const auto pin = requiredExtra<QString>(map, QStringLiteral("pin"));
              const auto button = requiredExtra<QLCustomButton>(map, QStringLiteral("button"));
-             return PageSpec{QString::fromLatin1(kEscortlineCheckInTimePage),
-                             {{QStringLiteral("pin"), QVariant::fromValue(SecretText(pin))},
-                              {QStringLiteral("button"), QVariant::fromValue(button)}}};
+             return PageSpec {QString::fromLatin1(kEscortlineCheckInTimePage),
+                              {{QStringLiteral("pin"), QVariant::fromValue(SecretText(pin))},
+                               {QStringLiteral("button"), QVariant::fromValue(button)}}};
          }},
         {QStringLiteral("/safety/sos"), sosPage},
         {QStringLiteral("/safety/escortline_active"),
@@ -295,11 +303,11 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
              const auto pin = requiredExtra<QString>(map, QStringLiteral("pin"));
              const auto journey = requiredExtra<qint64>(map, QStringLiteral("escortlineId"));
              const auto interval = requiredExtra<qint64>(map, QStringLiteral("interval"));
-             return PageSpec{QString::fromLatin1(kEscortlineActivePage),
-                             {{QStringLiteral("button"), QVariant::fromValue(button)},
-                              {QStringLiteral("pin"), QVariant::fromValue(SecretText(pin))},
-                              {QStringLiteral("escortlineId"), journey},
-                              {QStringLiteral("interval"), interval}}};
+             return PageSpec {QString::fromLatin1(kEscortlineActivePage),
+                              {{QStringLiteral("button"), QVariant::fromValue(button)},
+                               {QStringLiteral("pin"), QVariant::fromValue(SecretText(pin))},
+                               {QStringLiteral("escortlineId"), journey},
+                               {QStringLiteral("interval"), interval}}};
          }},
         {QStringLiteral("/safety/customForm"),
          [](const RouteState& state) { return formButtonPage(state, QString::fromLatin1(kCustomFormPage)); }},
@@ -314,8 +322,7 @@ std::vector<Route> appRoutes(std::vector<Route> extraRoutes)
 namespace {
 
 // A plain coroutine with its inputs by value: nothing it uses dies while it waits.
-QCoro::Task<std::optional<QString>> redirectWhenLoggedOut(std::function<bool()> loggedOut,
-                                                          std::function<void()> clearLoggedOut,
+QCoro::Task<std::optional<QString>> redirectWhenLoggedOut(std::function<bool()> loggedOut, std::function<void()> clearLoggedOut,
                                                           LoggedOutSteps steps, QString location)
 {
     if (!loggedOut() || location == QStringLiteral("/companyCode"))
@@ -333,8 +340,7 @@ QCoro::Task<std::optional<QString>> redirectWhenLoggedOut(std::function<bool()> 
 
 } // namespace
 
-Redirect loggedOutRedirect(std::function<bool()> loggedOut, std::function<void()> clearLoggedOut,
-                           LoggedOutSteps steps)
+Redirect loggedOutRedirect(std::function<bool()> loggedOut, std::function<void()> clearLoggedOut, LoggedOutSteps steps)
 {
     return [loggedOut, clearLoggedOut, steps](QString location) {
         return redirectWhenLoggedOut(loggedOut, clearLoggedOut, steps, std::move(location));

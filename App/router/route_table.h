@@ -72,7 +72,6 @@ struct LoggedOutSteps {
 
 /// The redirect to "/companyCode" while `loggedOut()` holds true and the location is not exactly
 /// "/companyCode". It clears the flag with `clearLoggedOut` before its first await.
-Redirect loggedOutRedirect(std::function<bool()> loggedOut, std::function<void()> clearLoggedOut,
-                           LoggedOutSteps steps);
+Redirect loggedOutRedirect(std::function<bool()> loggedOut, std::function<void()> clearLoggedOut, LoggedOutSteps steps);
 
 } // namespace ql::router

@@ -4,8 +4,8 @@
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/http/ql_interceptor.h"
-#include "ql_ui_toolkit/open_uri_handler.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
+#include "ql_ui_toolkit/open_uri_handler.h"
 #include "router/route_table.h"
 
 namespace ql::router {
@@ -44,8 +44,7 @@ std::shared_ptr<AppRouter> createRouter(Ref& ref)
     steps.logoutAutoCheckIn = [ref] { return logoutAutoCheckIn(ref); };
     steps.configureBackgroundLocation = [ref] { return configureBackgroundLocation(ref); };
     router->setRedirect(loggedOutRedirect([interceptor] { return interceptor->loggedOutNotifier().value(); },
-                                          [interceptor] { interceptor->loggedOutNotifier().setValue(false); },
-                                          std::move(steps)));
+                                          [interceptor] { interceptor->loggedOutNotifier().setValue(false); }, std::move(steps)));
     AppRouter* raw = router.get();
     QObject::connect(&interceptor->loggedOutNotifier(), &rest::QLLoggedOutNotifier::valueChanged, raw,
                      [raw] { spawn(raw->refresh()); });
@@ -54,16 +53,17 @@ std::shared_ptr<AppRouter> createRouter(Ref& ref)
 
 } // namespace
 
-const Provider<std::vector<std::shared_ptr<RouterObserver>>> screenObserversProvider(
-    "screenObserversProvider", [](Ref&) { return std::vector<std::shared_ptr<RouterObserver>>(); });
+const Provider<std::vector<std::shared_ptr<RouterObserver>>> screenObserversProvider("screenObserversProvider", [](Ref&) {
+    return std::vector<std::shared_ptr<RouterObserver>>();
+});
 
 const Provider<std::shared_ptr<AppRouter>> appRouterProvider("appRouterProvider", &createRouter);
 
 const Provider<QString> currentRouteProvider("currentRouteProvider",
                                              [](Ref& ref) { return ref.read(appRouterProvider)->location(); });
 
-const Provider<std::shared_ptr<ui::BaseOpenUriHandler>> openUriProvider(
-    "openUriProvider", [](Ref& ref) -> std::shared_ptr<ui::BaseOpenUriHandler> {
+const Provider<std::shared_ptr<ui::BaseOpenUriHandler>>
+    openUriProvider("openUriProvider", [](Ref& ref) -> std::shared_ptr<ui::BaseOpenUriHandler> {
         const std::shared_ptr<AppRouter> router = ref.read(appRouterProvider);
         return std::make_shared<ui::OpenUriHandler>([router](const QString& location) { spawn(router->push(location)); });
     });

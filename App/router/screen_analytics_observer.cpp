@@ -12,10 +12,7 @@ std::optional<QString> QLScreenAnalyticsObserver::defaultNameExtractor(const Sta
     return entry.state.name;
 }
 
-QLScreenAnalyticsObserver::QLScreenAnalyticsObserver(ScreenNameExtractor extractor)
-    : m_extractor(std::move(extractor))
-{
-}
+QLScreenAnalyticsObserver::QLScreenAnalyticsObserver(ScreenNameExtractor extractor) : m_extractor(std::move(extractor)) {}
 
 void QLScreenAnalyticsObserver::didPush(const StackEntry& entry, const StackEntry*)
 {
@@ -34,9 +31,7 @@ void QLScreenAnalyticsObserver::didReplace(const StackEntry* newEntry, const Sta
         report(*newEntry);
 }
 
-void QLScreenAnalyticsObserver::didRemove(const StackEntry&, const StackEntry*)
-{
-}
+void QLScreenAnalyticsObserver::didRemove(const StackEntry&, const StackEntry*) {}
 
 void QLScreenAnalyticsObserver::report(const StackEntry& entry) const
 {
@@ -44,7 +39,8 @@ void QLScreenAnalyticsObserver::report(const StackEntry& entry) const
         spawn(QLAnalytics::trackScreen(*name));
 }
 
-const Provider<std::shared_ptr<QLScreenAnalyticsObserver>> qlScreenAnalyticsObserverProvider(
-    "qlScreenAnalyticsObserverProvider", [](Ref&) { return std::make_shared<QLScreenAnalyticsObserver>(); });
+const Provider<std::shared_ptr<QLScreenAnalyticsObserver>>
+    qlScreenAnalyticsObserverProvider("qlScreenAnalyticsObserverProvider",
+                                      [](Ref&) { return std::make_shared<QLScreenAnalyticsObserver>(); });
 
 } // namespace ql::router

@@ -64,9 +64,7 @@ QCoro::Task<void> appStartup(Ref ref)
             config->discard();
     });
     auto log = std::make_shared<AttemptLog>();
-    std::function<QCoro::Task<void>()> attempt = [config, disposed, log, ref] {
-        return runAttempt(config, disposed, log, ref);
-    };
+    std::function<QCoro::Task<void>()> attempt = [config, disposed, log, ref] { return runAttempt(config, disposed, log, ref); };
     co_await retry<void>(std::move(attempt), startupRetryOptions(*config));
 }
 
@@ -86,8 +84,9 @@ RetryOptions startupRetryOptions(const StartupConfig& config)
     return options;
 }
 
-const Provider<std::shared_ptr<const StartupConfig>> startupConfigProvider(
-    "startupConfigProvider", [](Ref&) { return std::shared_ptr<const StartupConfig>(); });
+const Provider<std::shared_ptr<const StartupConfig>> startupConfigProvider("startupConfigProvider", [](Ref&) {
+    return std::shared_ptr<const StartupConfig>();
+});
 
 const FutureProvider<void> appStartupProvider("appStartupProvider", appStartup);
 

@@ -74,8 +74,8 @@ std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSch
         sm::qlNativeChatChannelInstallerProvider.overrideWithValue(sm::secureMessagingChannelInstaller()),
         // The tray's Exit asks the SOS and journey states.
         desktop::safetyActivityProvider.overrideWith([](Ref& ref) {
-            return desktop::SafetyActivity{[ref] { return ref.notifier(safety::sosActiveProvider)->running(); },
-                                           [ref] { return ref.notifier(safety::escortlineActiveProvider)->isRunning(); }};
+            return desktop::SafetyActivity {[ref] { return ref.notifier(safety::sosActiveProvider)->running(); },
+                                            [ref] { return ref.notifier(safety::escortlineActiveProvider)->isRunning(); }};
         }),
     };
     for (Override& wiring : serviceWiringOverrides())

@@ -46,7 +46,8 @@ void OpenMessageHandler::selectInInbox(const QString& messageId, const OpenOptio
     navigation::selectInInbox(m_ref, messageId, options.incidentId, options.highPriority, std::move(pagesAbove));
 }
 
-const Provider<std::shared_ptr<OpenMessageHandler>> openMessageProvider(
-    "openMessageProvider", [](Ref& ref) { return std::make_shared<OpenMessageHandler>(ref); });
+const Provider<std::shared_ptr<OpenMessageHandler>> openMessageProvider("openMessageProvider", [](Ref& ref) {
+    return std::make_shared<OpenMessageHandler>(ref);
+});
 
 } // namespace ql::alerts

@@ -41,8 +41,7 @@ protected:
     QList<std::pair<QString, QVariant>> pagesAboveHome() const;
     /// The inbox's part of an opening, on the home page already shown: the way back remembered (the tab,
     /// the selection and the pages above home the member had), the communications tab, the alert selected.
-    void selectInInbox(const QString& messageId, const OpenOptions& options,
-                       QList<std::pair<QString, QVariant>> pagesAbove = {});
+    void selectInInbox(const QString& messageId, const OpenOptions& options, QList<std::pair<QString, QVariant>> pagesAbove = {});
 
     Ref m_ref;
 };

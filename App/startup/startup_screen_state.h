@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 class QJSEngine;
 class QQmlEngine;

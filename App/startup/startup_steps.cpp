@@ -124,10 +124,9 @@ rest::QLEnvironment environmentFromText(const QString& text)
 {
     const QString prefix = u"Environment."_s;
     const QString name = text.startsWith(prefix) ? text.mid(prefix.size()) : QString();
-    for (const auto& [value, label] : {std::pair{rest::QLEnvironment::dev3, u"dev3"_s},
-                                       std::pair{rest::QLEnvironment::qa1, u"qa1"_s},
-                                       std::pair{rest::QLEnvironment::stage, u"stage"_s},
-                                       std::pair{rest::QLEnvironment::prod, u"prod"_s}}) {
+    for (const auto& [value, label] :
+         {std::pair {rest::QLEnvironment::dev3, u"dev3"_s}, std::pair {rest::QLEnvironment::qa1, u"qa1"_s},
+          std::pair {rest::QLEnvironment::stage, u"stage"_s}, std::pair {rest::QLEnvironment::prod, u"prod"_s}}) {
         if (name == label)
             return value;
     }

@@ -164,8 +164,8 @@ struct Checker {
         }
     }
 
-    void checkText(const std::string& where, const std::string& key, const std::string& text,
-                   const std::string& englishText, bool plural)
+    void checkText(const std::string& where, const std::string& key, const std::string& text, const std::string& englishText,
+                   bool plural)
     {
         const std::set<std::string> names = placeholders(text);
         if (plural) {
@@ -197,7 +197,8 @@ struct Checker {
             checkText(where, key, value.get<std::string>(), en.get<std::string>(), false);
             // A translation may move a value within its sentence, but never swap two values.
             const std::vector<std::string> order = placeholderOrder(value.get<std::string>());
-            if (rules.value("keepParameterOrder", false) && placeholders(value.get<std::string>()) == placeholders(en.get<std::string>())
+            if (rules.value("keepParameterOrder", false)
+                && placeholders(value.get<std::string>()) == placeholders(en.get<std::string>())
                 && order != placeholderOrder(en.get<std::string>()))
                 fault(where, key + ": placeholders are not in the order of English");
             return;
@@ -301,7 +302,9 @@ struct Checker {
                     continue;
                 const Json* value = resolved(locale, key);
                 if (value && value->dump().find("\\n") != std::string::npos)
-                    fault(locale + ".json", key + " has no line break outside English (only the English text breaks this line: rules.json englishOnlyLineBreaks)");
+                    fault(
+                        locale + ".json",
+                        key + " has no line break outside English (only the English text breaks this line: rules.json englishOnlyLineBreaks)");
             }
         }
         // Texts given for a locale: the file (or, for a variant, its base language) must hold exactly these.
@@ -319,7 +322,8 @@ struct Checker {
         const Json parameterFirst = rules.value("parameterFirst", Json::object());
         for (const auto& [key, list] : parameterFirst.items()) {
             const std::vector<std::string> order = english.contains(key) && english[key].is_string()
-                ? placeholderOrder(english[key].get<std::string>()) : std::vector<std::string>();
+                                                       ? placeholderOrder(english[key].get<std::string>())
+                                                       : std::vector<std::string>();
             if (order.empty()) {
                 fault("rules.json", "parameterFirst " + key + " names no key with a value");
                 continue;

@@ -58,7 +58,7 @@ void read(const Json& object, const char* key, std::optional<QString>& field)
     field = QString::fromStdString(it->get<std::string>());
 }
 
-template <class T>
+template<class T>
 Json toJsonValue(const std::optional<T>& value)
 {
     if (!value)
@@ -69,7 +69,7 @@ Json toJsonValue(const std::optional<T>& value)
         return *value;
 }
 
-template <class T>
+template<class T>
 QString toText(const std::optional<T>& value)
 {
     if (!value)
@@ -83,7 +83,7 @@ QString toText(const std::optional<T>& value)
 }
 
 // Applies `f(name, field)` to every field in order.
-template <class Record, class F>
+template<class Record, class F>
 void forEachField(Record& r, F&& f)
 {
     f("lastAppStartInMainBase", r.lastAppStartInMainBase);
@@ -138,9 +138,7 @@ std::string BackgroundParameters::toJson() const
 QString BackgroundParameters::toString() const
 {
     QStringList fields;
-    forEachField(*this, [&](const char* name, const auto& field) {
-        fields << QLatin1String(name) + u": "_s + toText(field);
-    });
+    forEachField(*this, [&](const char* name, const auto& field) { fields << QLatin1String(name) + u": "_s + toText(field); });
     return u"BackgroundParameters("_s + fields.join(u", "_s) + u')';
 }
 

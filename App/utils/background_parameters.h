@@ -32,7 +32,7 @@ struct BackgroundParameters {
     static QString preferencesKey();
 
     bool operator==(const BackgroundParameters&) const = default;
-    bool isEmpty() const { return *this == BackgroundParameters{}; }
+    bool isEmpty() const { return *this == BackgroundParameters {}; }
 
     /// Reads a JSON object text; absent keys stay absent and any number of an integer field is truncated.
     /// Throws `FormatException` for text that is not JSON, `TypeError` for a non-object or a wrong-typed member.

@@ -27,8 +27,9 @@ void DesktopNotificationDigestProvider::tryConsolidateNotifications(std::functio
     });
 }
 
-const Provider<std::shared_ptr<DesktopNotificationDigestProvider>> desktopNotificationDigestProvider(
-    "desktopNotificationDigestProvider",
-    [](Ref& ref) { return std::make_shared<DesktopNotificationDigestProvider>(*ref.read(clockProvider)); });
+const Provider<std::shared_ptr<DesktopNotificationDigestProvider>>
+    desktopNotificationDigestProvider("desktopNotificationDigestProvider", [](Ref& ref) {
+        return std::make_shared<DesktopNotificationDigestProvider>(*ref.read(clockProvider));
+    });
 
 } // namespace ql

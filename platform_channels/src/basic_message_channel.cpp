@@ -15,17 +15,16 @@ void BasicMessageChannel::setMessageHandler(MessageHandler handler) const
         m_messenger->setMessageHandler(m_name, {});
         return;
     }
-    m_messenger->setMessageHandler(m_name,
-        [name = m_name, handler = std::move(handler)](const QByteArray& message, BinaryReply reply) {
+    m_messenger->setMessageHandler(
+        m_name, [name = m_name, handler = std::move(handler)](const QByteArray& message, BinaryReply reply) {
             auto decoded = StandardMessageCodec::decode(message);
             if (!decoded) {
                 qWarning("Unreadable message on channel %s: %s", qPrintable(name), qPrintable(decoded.error));
                 reply(QByteArray());
                 return;
             }
-            handler(*decoded.value, [reply = std::move(reply)](const EncodableValue& value) {
-                reply(StandardMessageCodec::encode(value));
-            });
+            handler(*decoded.value,
+                    [reply = std::move(reply)](const EncodableValue& value) { reply(StandardMessageCodec::encode(value)); });
         });
 }
 

@@ -38,8 +38,7 @@ private:
         if (!m_callback || !m_context)
             return;
         QMetaObject::invokeMethod(
-            m_context.data(), [callback = std::move(m_callback), reply] { callback(reply); },
-            Qt::QueuedConnection);
+            m_context.data(), [callback = std::move(m_callback), reply] { callback(reply); }, Qt::QueuedConnection);
     }
 
     QPointer<QObject> m_context;
@@ -62,9 +61,7 @@ void BinaryMessenger::send(const QString& channel, const QByteArray& message, Bi
 {
     QMetaObject::invokeMethod(
         m_context.get(),
-        [this, channel, message, reply = std::move(reply)]() mutable {
-            deliver(channel, message, std::move(reply));
-        },
+        [this, channel, message, reply = std::move(reply)]() mutable { deliver(channel, message, std::move(reply)); },
         Qt::QueuedConnection);
 }
 

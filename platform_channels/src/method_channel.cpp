@@ -19,10 +19,7 @@ void MethodResult::notImplemented()
     m_reply(QByteArray());
 }
 
-MethodChannel::MethodChannel(BinaryMessenger* messenger, QString name)
-    : m_messenger(messenger), m_name(std::move(name))
-{
-}
+MethodChannel::MethodChannel(BinaryMessenger* messenger, QString name) : m_messenger(messenger), m_name(std::move(name)) {}
 
 void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const
 {
@@ -30,8 +27,8 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const
         m_messenger->setMessageHandler(m_name, {});
         return;
     }
-    m_messenger->setMessageHandler(m_name,
-        [name = m_name, handler = std::move(handler)](const QByteArray& message, BinaryReply reply) {
+    m_messenger->setMessageHandler(
+        m_name, [name = m_name, handler = std::move(handler)](const QByteArray& message, BinaryReply reply) {
             auto call = StandardMethodCodec::decodeMethodCall(message);
             if (!call) {
                 qWarning("Unreadable method call on channel %s: %s", qPrintable(name), qPrintable(call.error));
@@ -42,16 +39,15 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const
         });
 }
 
-void MethodChannel::invokeMethod(const QString& method, const EncodableValue& arguments,
-    MethodResponseCallback onResponse) const
+void MethodChannel::invokeMethod(const QString& method, const EncodableValue& arguments, MethodResponseCallback onResponse) const
 {
     BinaryReply reply;
     if (onResponse) {
         reply = [name = m_name, onResponse = std::move(onResponse)](const QByteArray& bytes) {
             auto response = StandardMethodCodec::decodeEnvelope(bytes);
             if (!response) {
-                onResponse(MethodResponse::error(u"channel-error"_s,
-                    u"Unreadable reply on channel %1: %2"_s.arg(name, response.error)));
+                onResponse(
+                    MethodResponse::error(u"channel-error"_s, u"Unreadable reply on channel %1: %2"_s.arg(name, response.error)));
                 return;
             }
             onResponse(*response.value);

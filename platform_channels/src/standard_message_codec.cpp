@@ -42,7 +42,7 @@ std::size_t reservable(quint32 count)
 
 } // namespace
 
-template <typename T>
+template<typename T>
 void StandardWriter::writeRaw(const T& value)
 {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -69,7 +69,7 @@ void StandardWriter::writeSize(quint32 size)
     }
 }
 
-template <typename T>
+template<typename T>
 void StandardWriter::writeArray(const std::vector<T>& values, int alignment)
 {
     writeSize(static_cast<quint32>(values.size()));
@@ -157,7 +157,7 @@ std::optional<quint8> StandardReader::readByte()
     return static_cast<quint8>(m_bytes[m_pos++]);
 }
 
-template <typename T>
+template<typename T>
 std::optional<T> StandardReader::readRaw()
 {
     if (failed())
@@ -200,7 +200,7 @@ bool StandardReader::align(int alignment)
     return true;
 }
 
-template <typename T>
+template<typename T>
 std::optional<std::vector<T>> StandardReader::readArray(int alignment)
 {
     const auto count = readSize();
@@ -270,8 +270,7 @@ std::optional<EncodableValue> StandardReader::readValueAt(int depth)
         if (*type == Bytes)
             return EncodableValue(data.toByteArray());
         // A leading U+FEFF is part of the text, not a byte-order mark to drop.
-        QStringDecoder decoder(QStringDecoder::Utf8,
-            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         QString text = decoder.decode(data);
         if (decoder.hasError()) {
             fail(u"text at byte %1 is not valid UTF-8"_s.arg(start));
@@ -307,8 +306,7 @@ std::optional<EncodableValue> StandardReader::readValueAt(int depth)
         // Every value takes at least one byte: a count beyond the bytes left cannot be right.
         const quint64 minimum = quint64(*count) * (*type == Map ? 2 : 1);
         if (minimum > quint64(m_bytes.size() - m_pos)) {
-            fail(u"%1 of %2 entries runs past the end at byte %3"_s
-                     .arg(*type == Map ? u"map"_s : u"list"_s)
+            fail(u"%1 of %2 entries runs past the end at byte %3"_s.arg(*type == Map ? u"map"_s : u"list"_s)
                      .arg(*count)
                      .arg(m_pos));
             return std::nullopt;
@@ -346,8 +344,7 @@ std::optional<EncodableValue> StandardReader::readValueAt(int depth)
             auto inner = readValueAt(depth + 1);
             if (!inner)
                 return std::nullopt;
-            return EncodableValue(
-                CustomEncodableValue{*type, std::make_shared<const EncodableValue>(std::move(*inner))});
+            return EncodableValue(CustomEncodableValue {*type, std::make_shared<const EncodableValue>(std::move(*inner))});
         }
         fail(u"unknown type byte %1 at byte %2"_s.arg(*type).arg(start));
         return std::nullopt;

@@ -24,7 +24,7 @@ Decoded<MethodCall> StandardMethodCodec::decodeMethodCall(QByteArrayView bytes)
         reader.fail(u"trailing bytes after the method call"_s);
     if (reader.failed())
         return {std::nullopt, reader.error()};
-    return {MethodCall{*name->getIf<QString>(), std::move(*arguments)}, {}};
+    return {MethodCall {*name->getIf<QString>(), std::move(*arguments)}, {}};
 }
 
 QByteArray StandardMethodCodec::encodeSuccessEnvelope(const EncodableValue& result)
@@ -37,7 +37,7 @@ QByteArray StandardMethodCodec::encodeSuccessEnvelope(const EncodableValue& resu
 }
 
 QByteArray StandardMethodCodec::encodeErrorEnvelope(const QString& code, const std::optional<QString>& message,
-    const EncodableValue& details)
+                                                    const EncodableValue& details)
 {
     QByteArray out;
     StandardWriter writer(out);

@@ -72,15 +72,14 @@ private slots:
                 << none << QLRegion::eu << environment << eu[0] << eu[1] << key << eu[2];
         }
         QTest::newRow("restored empty account us wins over device eu")
-            << std::optional(QLRegion::us) << QLRegion::eu << u"Environment.qa1"_s << local(1011) + u"/api/v2"_s
-            << local(2011) << kTestKey << local(3011);
-        QTest::newRow("us account in dev3, device eu")
-            << std::optional(QLRegion::us) << QLRegion::eu << u"Environment.dev3"_s << local(1031) + u"/api/v2"_s
-            << local(2031) << kTestKey << local(3031);
-        QTest::newRow("eu account, device us") << std::optional(QLRegion::eu) << QLRegion::us << u"Environment.prod"_s
-                                               << eu[0] << eu[1] << kProdKey << eu[2];
-        QTest::newRow("prod us") << none << QLRegion::us << u"Environment.prod"_s << local(1001) + u"/api/v2"_s
-                                 << local(2001) << kProdKey << local(3001);
+            << std::optional(QLRegion::us) << QLRegion::eu << u"Environment.qa1"_s << local(1011) + u"/api/v2"_s << local(2011)
+            << kTestKey << local(3011);
+        QTest::newRow("us account in dev3, device eu") << std::optional(QLRegion::us) << QLRegion::eu << u"Environment.dev3"_s
+                                                       << local(1031) + u"/api/v2"_s << local(2031) << kTestKey << local(3031);
+        QTest::newRow("eu account, device us")
+            << std::optional(QLRegion::eu) << QLRegion::us << u"Environment.prod"_s << eu[0] << eu[1] << kProdKey << eu[2];
+        QTest::newRow("prod us") << none << QLRegion::us << u"Environment.prod"_s << local(1001) + u"/api/v2"_s << local(2001)
+                                 << kProdKey << local(3001);
         QTest::newRow("stage us: empty addresses, test key")
             << none << QLRegion::us << u"Environment.stage"_s << QString() << QString() << kTestKey << QString();
         QTest::newRow("empty environment reads as qa1, test key")
@@ -125,8 +124,7 @@ private slots:
             << std::optional<qint64>(7) << std::optional(u"a+b/c=&d"_s)
             << local(3011) + u"/7/home?Authorization=a%2Bb%2Fc%3D%26d&from=member"_s;
         QTest::newRow("neither settings nor token")
-            << std::optional<qint64>() << std::optional<QString>()
-            << local(3011) + u"//home?Authorization=&from=member"_s;
+            << std::optional<qint64>() << std::optional<QString>() << local(3011) + u"//home?Authorization=&from=member"_s;
     }
 
     void portalHomePage()

@@ -31,8 +31,7 @@ private slots:
                 QVERIFY2(countries[i - 1].name <= country.name, qPrintable(country.name));
         }
         const auto find = [&](const QString& wanted) {
-            return *std::find_if(countries.begin(), countries.end(),
-                                 [&](const CountryModel& c) { return c.code == wanted; });
+            return *std::find_if(countries.begin(), countries.end(), [&](const CountryModel& c) { return c.code == wanted; });
         };
         QCOMPARE(find(u"us"_s), (CountryModel {u"United States"_s, u"United States"_s, u"us"_s, u"1"_s}));
         QCOMPARE(find(u"de"_s), (CountryModel {u"Germany"_s, u"Deutschland"_s, u"de"_s, u"49"_s}));
@@ -41,10 +40,10 @@ private slots:
 
     void readerTakesTheKeyAsCode()
     {
-        const auto countries = ql::parseCountries(
-            "{\"ZZ\":{\"name\":\"Zed\",\"native\":\"Zee\",\"phone\":\"999\",\"code\":\"xx\",\"flag\":1},"
-            "\"AB\":{\"name\":\"Ab\",\"native\":\"Ab\",\"phone\":\"7\"},"
-            "\"aa\":{\"name\":\"Zb\",\"native\":\"Zb\",\"phone\":\"8\"}}");
+        const auto countries =
+            ql::parseCountries("{\"ZZ\":{\"name\":\"Zed\",\"native\":\"Zee\",\"phone\":\"999\",\"code\":\"xx\",\"flag\":1},"
+                               "\"AB\":{\"name\":\"Ab\",\"native\":\"Ab\",\"phone\":\"7\"},"
+                               "\"aa\":{\"name\":\"Zb\",\"native\":\"Zb\",\"phone\":\"8\"}}");
         QCOMPARE(countries.size(), 3);
         QCOMPARE(countries[0], (CountryModel {u"Ab"_s, u"Ab"_s, u"ab"_s, u"7"_s}));
         QCOMPARE(countries[1], (CountryModel {u"Zb"_s, u"Zb"_s, u"aa"_s, u"8"_s}));

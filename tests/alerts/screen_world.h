@@ -4,13 +4,13 @@
 // light or dark theme, a window with the app's bar host, and the answers fixture's container.
 
 #include "answers_fixture.h"
-#include "ui/mobile/alert/forms/create_message_form_state.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
 #include "ql_localization/language.h"
 #include "ql_localization/language_store.h"
 #include "ql_localization/localization.h"
 #include "ql_ui_toolkit/theme_mode_storage.h"
 #include "ql_ui_toolkit/theme_providers.h"
+#include "ui/mobile/alert/forms/create_message_form_state.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -61,9 +61,9 @@ struct ScreenWorld : AnswersFixture {
         window = std::make_unique<QQuickWindow>();
         window->resize(width, height);
         QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport Quillorane.UiToolkit\nimport Quillorane.AlertForms\n" + imports +
-                          "Rectangle { color: QLTheme.theme.colors.background\n" + qml +
-                          "\nQLMessageBarHost { objectName: \"barHost\"; anchors.fill: parent; z: 10 } }",
+        component.setData("import QtQuick\nimport Quillorane.UiToolkit\nimport Quillorane.AlertForms\n" + imports
+                              + "Rectangle { color: QLTheme.theme.colors.background\n" + qml
+                              + "\nQLMessageBarHost { objectName: \"barHost\"; anchors.fill: parent; z: 10 } }",
                           QUrl());
         root = qobject_cast<QQuickItem*>(component.create());
         if (!root) {

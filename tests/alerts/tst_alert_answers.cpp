@@ -3,8 +3,8 @@
 
 #include "answers_fixture.h"
 #include "core/location/ql_location.h"
-#include "platform/geolocation/fake_geolocation.h"
 #include "kit/temp_home.h"
+#include "platform/geolocation/fake_geolocation.h"
 #include "ui/mobile/alert/forms/confirm_button_state.h"
 #include "ui/mobile/alert/forms/inline_poll_state.h"
 #include "ui/mobile/alert/forms/reply_form_state.h"
@@ -28,22 +28,23 @@ const QByteArray kMessages = "/api/v2/notifications/messages/";
 QByteArray confirmAlert(qint64 createdAt, bool confirmed = false)
 {
     return "{\"id\":\"m1\",\"title\":\"Confirm me\",\"setting\":{\"requireConfirm\":true},\"state\":{\"read\":true,"
-           "\"confirmed\":" + QByteArray(confirmed ? "true" : "false") + "},\"createdAt\":" +
-           QByteArray::number(createdAt) + "}";
+           "\"confirmed\":"
+           + QByteArray(confirmed ? "true" : "false") + "},\"createdAt\":" + QByteArray::number(createdAt) + "}";
 }
 
 QByteArray pollAlert(const QByteArray& results = "[]")
 {
     return "{\"id\":\"p1\",\"title\":\"Poll\",\"surveys\":[{\"id\":\"s1\",\"question\":\"Coming?\",\"options\":["
            "{\"id\":\"o1\",\"text\":\"Yes\"},{\"id\":\"o2\",\"text\":\"No\"},{\"id\":\"o3\",\"text\":\"Later\"}]}],"
-           "\"surveyResults\":" + results + "}";
+           "\"surveyResults\":"
+           + results + "}";
 }
 
 QByteArray replyAlert(bool comment, bool image, bool location)
 {
     auto flag = [](bool on) { return QByteArray(on ? "true" : "false"); };
-    return "{\"id\":\"r1\",\"title\":\"Reply\",\"setting\":{\"requestComment\":" + flag(comment) +
-           ",\"requestImage\":" + flag(image) + ",\"requestLocation\":" + flag(location) + "}}";
+    return "{\"id\":\"r1\",\"title\":\"Reply\",\"setting\":{\"requestComment\":" + flag(comment)
+           + ",\"requestImage\":" + flag(image) + ",\"requestLocation\":" + flag(location) + "}}";
 }
 
 } // namespace
@@ -62,8 +63,8 @@ private slots:
         QTest::addColumn<bool>("showConfirmedNote");
         QTest::addColumn<QStringList>("after");
         QTest::newRow("detail page: the note at once, no fetch") << true << QStringList {};
-        QTest::newRow("emergency window: the alert is fetched again") << false
-                                                                       << QStringList {u"GET /api/v2/notifications/messages/m1"_s};
+        QTest::newRow("emergency window: the alert is fetched again")
+            << false << QStringList {u"GET /api/v2/notifications/messages/m1"_s};
     }
     void confirmSendsOnePatchWithoutBody()
     {
@@ -71,7 +72,8 @@ private slots:
         QFETCH(QStringList, after);
         auto& server = m_run->server;
         const qint64 created = m_run->clock.nowMsSinceEpoch() - 24 * 3600 * 1000;
-        server.on("GET", kMessages + "m1", {Reply::json(200, confirmAlert(created)), Reply::json(200, confirmAlert(created, true))});
+        server.on("GET", kMessages + "m1",
+                  {Reply::json(200, confirmAlert(created)), Reply::json(200, confirmAlert(created, true))});
         server.on("PATCH", kMessages + "m1", Reply::json(200, "{\"id\":\"m1\",\"state\":{\"confirmed\":true}}"));
         QVERIFY(m_run->load(u"m1"_s));
         server.clear();
@@ -168,8 +170,8 @@ private slots:
         m_run->clock.advance(1ms);
         QVERIFY(!poll.sending());
         QVERIFY(server.waitForRequests(2));
-        QCOMPARE(m_run->requestLines(), (QStringList {u"POST /api/v2/notifications/messages/p1/surveys"_s,
-                                                      u"GET /api/v2/notifications/messages/p1"_s}));
+        QCOMPARE(m_run->requestLines(),
+                 (QStringList {u"POST /api/v2/notifications/messages/p1/surveys"_s, u"GET /api/v2/notifications/messages/p1"_s}));
         QCOMPARE(server.requests().first().body, QByteArray("{\"surveyId\":\"s1\",\"surveyOptionId\":\"o2\"}"));
     }
 
@@ -245,8 +247,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("position only") << QString() << false << true
                                        << QByteArray(R"({"body":"","location":{"latitude":52.52,"longitude":13.405}})");
-        QTest::newRow("photo only") << QString() << true << false
-                                    << QByteArray(R"({"body":"","images":[{"id":"img-9"}]})");
+        QTest::newRow("photo only") << QString() << true << false << QByteArray(R"({"body":"","images":[{"id":"img-9"}]})");
         QTest::newRow("blanks as typed") << u"   "_s << false << false << QByteArray(R"({"body":"   "})");
         QTest::newRow("everything") << u"On my way"_s << true << true
                                     << QByteArray(R"({"body":"On my way","images":[{"id":"img-9"}],)"
@@ -363,7 +364,8 @@ private slots:
         const QString retry = u"Your reply was unable to be sent. Try again."_s;
         // The reply's answer is read as text; its error body still reaches the handler as JSON.
         QTest::newRow("post fails") << 200 << 500 << false << QStringList {u"This message is already expired."_s} << 1;
-        QTest::newRow("upload fails: nothing posted") << 500 << 200 << false << QStringList {u"This message is already expired."_s} << 0;
+        QTest::newRow("upload fails: nothing posted")
+            << 500 << 200 << false << QStringList {u"This message is already expired."_s} << 0;
         QTest::newRow("unreadable photo") << 200 << 200 << true << QStringList {retry} << 0;
     }
     void aFailedReplyKeepsEverythingEntered()
@@ -375,7 +377,8 @@ private slots:
         QFETCH(int, posts);
         auto& server = m_run->server;
         server.on("GET", kMessages + "r1", Reply::json(200, replyAlert(true, true, true)));
-        server.on("POST", "/api/v2/resources/images", Reply::json(uploadStatus, uploadStatus == 200 ? "{\"id\":\"i\"}" : "{\"code\":1001}"));
+        server.on("POST", "/api/v2/resources/images",
+                  Reply::json(uploadStatus, uploadStatus == 200 ? "{\"id\":\"i\"}" : "{\"code\":1001}"));
         server.on("POST", kMessages + "r1", Reply::json(replyStatus, "{\"code\":1001}"));
         QVERIFY(m_run->load(u"r1"_s));
         server.clear();

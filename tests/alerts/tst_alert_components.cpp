@@ -21,10 +21,10 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickTextureFactory>
-#include <QThread>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 using namespace ql::alerts;
@@ -76,8 +76,8 @@ private slots:
         QTest::newRow("quote ends an address")
             << u"https://e.org/\"onclick=x"_s << u"<a href=\"https://e.org/\">e.org/</a>&quot;onclick=x"_s;
         QTest::newRow("bare scheme is text") << u"https:// nothing"_s << u"https:// nothing"_s;
-        QTest::newRow("other schemes are text") << u"javascript:alert(1) file:///etc/passwd"_s
-                                                << u"javascript:alert(1) file:///etc/passwd"_s;
+        QTest::newRow("other schemes are text")
+            << u"javascript:alert(1) file:///etc/passwd"_s << u"javascript:alert(1) file:///etc/passwd"_s;
         QTest::newRow("two links") << u"a.b@c.de and https://f.gh"_s
                                    << u"<a href=\"mailto:a.b@c.de\">a.b@c.de</a> and <a href=\"https://f.gh\">f.gh</a>"_s;
     }
@@ -163,7 +163,10 @@ private slots:
         QTest::newRow("desktop entry") << u"x.desktop"_s << "[Desktop Entry]\nType=Application\nExec=sh\n"_ba << false;
         QTest::newRow("desktop entry named like text") << u"x.txt"_s << "[Desktop Entry]\nExec=sh\n"_ba << false;
         QTest::newRow("shell script") << u"run.sh"_s << "#!/bin/sh\necho\n"_ba << false;
-        QTest::newRow("program") << u"tool"_s << "\x7f""ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00"_ba << false;
+        QTest::newRow("program") << u"tool"_s
+                                 << "\x7f"
+                                    "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00"_ba
+                                 << false;
         QTest::newRow("web page") << u"page.html"_s << "<html><script>x</script></html>"_ba << false;
         QTest::newRow("unknown bytes") << u"blob.bin"_s << "\x00\x01\x02"_ba << false;
     }
@@ -252,12 +255,12 @@ private slots:
         QQmlEngine engine;
         QList<QThread*> fetchThreads;
         engine.addImageProvider(u"member"_s, new MemberImageProvider([&fetchThreads](QString) -> QCoro::Task<QByteArray> {
-            fetchThreads << QThread::currentThread();
-            co_return pngBytes({6, 3});
-        }));
+                                    fetchThreads << QThread::currentThread();
+                                    co_return pngBytes({6, 3});
+                                }));
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nImage { asynchronous: true; source: \"" + MemberImageProvider::source(u"img-1"_s).toUtf8()
-                              + "\" }",
+        component.setData("import QtQuick\nImage { asynchronous: true; source: \""
+                              + MemberImageProvider::source(u"img-1"_s).toUtf8() + "\" }",
                           QUrl());
         std::unique_ptr<QObject> image(component.create());
         QVERIFY2(image, qPrintable(component.errorString()));

@@ -3,9 +3,9 @@
 // launch texts; the attachment list's downloads, playing and opening; the shared audio clips.
 
 #include "../rest_api/pipeline_fixture.h"
-#include "data/repositories/files_repository_impl.h"
 #include "alert_test_support.h"
 #include "data/models/mappers/message_mapper.h"
+#include "data/repositories/files_repository_impl.h"
 #include "fake_clip_player.h"
 #include "kernel/json/json.h"
 #include "kit/file_bytes.h"
@@ -32,9 +32,12 @@ namespace {
 
 QByteArray richAlert(const QByteArray& id, const QByteArray& attachmentId)
 {
-    return "{\"id\":\"" + id + "\",\"title\":\"T\",\"attachments\":[{\"id\":\"other\",\"name\":\"x.html\","
-           "\"metadata\":{\"contentType\":\"text/html\"}},{\"id\":\"" + attachmentId + "\",\"name\":\"RTFEmail.html\","
-           "\"metadata\":{\"contentType\":\"text/html\"}}]}";
+    return "{\"id\":\"" + id
+           + "\",\"title\":\"T\",\"attachments\":[{\"id\":\"other\",\"name\":\"x.html\","
+             "\"metadata\":{\"contentType\":\"text/html\"}},{\"id\":\""
+           + attachmentId
+           + "\",\"name\":\"RTFEmail.html\","
+             "\"metadata\":{\"contentType\":\"text/html\"}}]}";
 }
 
 struct RecordingOpener {
@@ -331,7 +334,8 @@ private:
 
     AlertAttachments::Fetch fetchAttachment()
     {
-        return [this](QString id) { return m_fixture->container->read(ql::data::fileRepositoryProvider)->getAttachmentBytes(id); };
+        return
+            [this](QString id) { return m_fixture->container->read(ql::data::fileRepositoryProvider)->getAttachmentBytes(id); };
     }
 
     static ql::data::AttachmentModel attachment(const QString& id, const QString& name)

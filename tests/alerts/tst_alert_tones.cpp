@@ -65,8 +65,8 @@ private slots:
         QFETCH(qint64, contentLength);
         QFETCH(qint64, offset);
         const BufferAudioSource source(counting(1000));
-        const auto answer = source.request(start < 0 ? std::nullopt : std::optional(start),
-                                           end < 0 ? std::nullopt : std::optional(end));
+        const auto answer =
+            source.request(start < 0 ? std::nullopt : std::optional(start), end < 0 ? std::nullopt : std::optional(end));
         QCOMPARE(answer.contentLength, contentLength);
         QCOMPARE(answer.offset, offset);
         QCOMPARE(answer.sourceLength, qint64(1000));
@@ -170,8 +170,8 @@ private slots:
             QSKIP(qPrintable(u"no media back end here: "_s + outcome->failureText()));
         player->play();
         const bool ended = ql::test::spinUntil([&] {
-            return player->mediaPlayer()->mediaStatus() == QMediaPlayer::EndOfMedia ||
-                   player->mediaPlayer()->error() != QMediaPlayer::NoError;
+            return player->mediaPlayer()->mediaStatus() == QMediaPlayer::EndOfMedia
+                   || player->mediaPlayer()->error() != QMediaPlayer::NoError;
         });
         QVERIFY(ended);
         if (player->mediaPlayer()->error() != QMediaPlayer::NoError)
@@ -210,8 +210,8 @@ private slots:
             player.reset();
         } else {
             // The page's player, as the emergency page holds it: released when the page goes.
-            auto page = std::make_unique<ql::Subscription>(
-                container.listen(audioPlayerProvider, [](const auto&, const auto&) {}));
+            auto page =
+                std::make_unique<ql::Subscription>(container.listen(audioPlayerProvider, [](const auto&, const auto&) {}));
             const auto player = container.read(audioPlayerProvider);
             outcomes.append(ql::test::observe(playPriorityTone(ref, player, tone)));
             if (road == u"reopen"_s) {

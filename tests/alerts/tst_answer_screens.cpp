@@ -68,7 +68,8 @@ private slots:
         QCOMPARE(text(world.item(u"formNotice"_s)), u"Member Messages are currently not enabled for this organization."_s);
         QVERIFY(!world.shown(u"Auto_Button_send-message"_s));
         QCOMPARE(world.toastTexts,
-                 QStringList {u"Something went wrong. Please try again later. error: Unable to retrieve Service Provider information."_s});
+                 QStringList {
+                     u"Something went wrong. Please try again later. error: Unable to retrieve Service Provider information."_s});
     }
 
     void emptyReplyShowsTheErrorOnceInTheCard()
@@ -158,7 +159,8 @@ private slots:
         QTRY_VERIFY(!ScreenWorld::find(world.window->contentItem(), u"createMessageDialog"_s));
         QCOMPARE(world.requestLines().last(), u"POST /api/v2/notifications/messages"_s);
         QCOMPARE(world.server.requests().last().body,
-                 QByteArray(R"({"title":"Leak","body":null,"category":{"id":"c2","name":"Water leak"},"location":null,"images":null})"));
+                 QByteArray(
+                     R"({"title":"Leak","body":null,"category":{"id":"c2","name":"Water leak"},"location":null,"images":null})"));
         QCOMPARE(world.toastTexts, QStringList {u"Your message has been created."_s});
         // Opened again, it starts empty.
         opener.showCreateMessageForm();

@@ -15,10 +15,11 @@ using ql::test::Reply;
 
 namespace {
 
-const QByteArray kProviders = R"([{"id":"p1","name":"Facilities","categoryGroups":[{"id":"g1","name":"Site","categories":[)"
-                              R"({"id":"c1","name":"Fire"},{"id":"c2","name":"Water"}]},{"id":"g2"}]},)"
-                              R"({"id":"p2","name":"Security","categoryGroups":[{"id":"g3","categories":[{"id":"c1","name":"Fire"}]}]},)"
-                              R"({"id":"p3"}])";
+const QByteArray kProviders =
+    R"([{"id":"p1","name":"Facilities","categoryGroups":[{"id":"g1","name":"Site","categories":[)"
+    R"({"id":"c1","name":"Fire"},{"id":"c2","name":"Water"}]},{"id":"g2"}]},)"
+    R"({"id":"p2","name":"Security","categoryGroups":[{"id":"g3","categories":[{"id":"c1","name":"Fire"}]}]},)"
+    R"({"id":"p3"}])";
 
 const QString kCategoryRequired = u"Message Category is required"_s;
 const QString kInputRequired = u"The message must contain an input for one of Title, Message, Photo or Location"_s;
@@ -48,14 +49,16 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QStringList>("toasts");
-        QTest::newRow("no providers") << 200 << QByteArray("[]") << u"Member Messages are currently not enabled for this organization."_s
-                                      << QStringList {};
+        QTest::newRow("no providers") << 200 << QByteArray("[]")
+                                      << u"Member Messages are currently not enabled for this organization."_s << QStringList {};
         QTest::newRow("providers without categories")
             << 200 << QByteArray(R"([{"id":"p1","categoryGroups":[{"id":"g","categories":[]}]}])")
             << u"Unable to create a message without a message category. Contact your organization administrator to create message categories."_s
             << QStringList {};
-        QTest::newRow("providers fail") << 500 << QByteArray("{}") << u"Member Messages are currently not enabled for this organization."_s
-                                        << QStringList {u"Something went wrong. Please try again later. error: Unable to retrieve Service Provider information."_s};
+        QTest::newRow("providers fail")
+            << 500 << QByteArray("{}") << u"Member Messages are currently not enabled for this organization."_s
+            << QStringList {
+                   u"Something went wrong. Please try again later. error: Unable to retrieve Service Provider information."_s};
     }
     void noticeInsteadOfTheForm()
     {
@@ -81,8 +84,8 @@ private slots:
         QTest::newRow("nothing") << false << QString() << QString() << false << false
                                  << QStringList {kCategoryRequired, kInputRequired};
         QTest::newRow("category only") << true << QString() << QString() << false << false << QStringList {kInputRequired};
-        QTest::newRow("title without category") << false << u"T"_s << QString() << false << false
-                                                << QStringList {kCategoryRequired};
+        QTest::newRow("title without category")
+            << false << u"T"_s << QString() << false << false << QStringList {kCategoryRequired};
         QTest::newRow("blank body counts") << false << QString() << u" "_s << false << false << QStringList {kCategoryRequired};
         QTest::newRow("photo counts") << false << QString() << QString() << true << false << QStringList {kCategoryRequired};
         QTest::newRow("position counts") << false << QString() << QString() << false << true << QStringList {kCategoryRequired};
@@ -137,8 +140,9 @@ private slots:
             << QByteArray(R"({"title":"T","body":null,"category":{"id":"c1","name":"Fire"},"location":null,"images":null})");
         QTest::newRow("everything")
             << u" T "_s << u"Smoke\nin hall"_s << true << true
-            << QByteArray(R"({"title":" T ","body":"Smoke\nin hall","category":{"id":"c1","name":"Fire"},)"
-                          R"("location":{"longitude":13.405,"latitude":52.52},"images":[{"id":"up-1","name":null,"metadata":null}]})");
+            << QByteArray(
+                   R"({"title":" T ","body":"Smoke\nin hall","category":{"id":"c1","name":"Fire"},)"
+                   R"("location":{"longitude":13.405,"latitude":52.52},"images":[{"id":"up-1","name":null,"metadata":null}]})");
     }
     void bodies()
     {

@@ -59,10 +59,7 @@ private slots:
         QVERIFY(m_service->registered());
     }
 
-    void cleanup()
-    {
-        m_service.reset();
-    }
+    void cleanup() { m_service.reset(); }
 
     void showsAndReportsTapsWithThePayload()
     {
@@ -115,10 +112,10 @@ private slots:
     {
         QTest::addColumn<QList<int>>("gapsMs");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("one call") << QList<int>{0} << u"single 0"_s;
-        QTest::newRow("three calls") << QList<int>{0, 10, 10} << u"digest 3"_s;
-        QTest::newRow("0.9 s apart keep postponing") << QList<int>{0, 900, 900, 900} << u"digest 4"_s;
-        QTest::newRow("more than a second apart") << QList<int>{0, 1000} << u"single 0,single 1"_s;
+        QTest::newRow("one call") << QList<int> {0} << u"single 0"_s;
+        QTest::newRow("three calls") << QList<int> {0, 10, 10} << u"digest 3"_s;
+        QTest::newRow("0.9 s apart keep postponing") << QList<int> {0, 900, 900, 900} << u"digest 4"_s;
+        QTest::newRow("more than a second apart") << QList<int> {0, 1000} << u"single 0,single 1"_s;
     }
 
     void theDigestMergesBursts()

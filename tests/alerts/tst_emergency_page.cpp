@@ -55,18 +55,21 @@ struct EmergencyWorld {
         sounds.criticalSound = criticalSound;
         // The app's wiring: the page leaves the emergency window through the window hook it fills.
         std::vector<ql::Override> overrides = ql::app::serviceWiringOverrides();
-        overrides.insert(overrides.end(), {
-            ql::platform::windowManagerProvider.overrideWithValue(window),
-            ql::platform::trayServiceProvider.overrideWithValue(std::make_shared<ql::platform::FakeTrayService>()),
-            ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}),
-            ql::router::appRouterProvider.overrideWithValue(router),
-            // As the app's player: stopped when no page watches it any more.
-            ql::audio::audioPlayerProvider.overrideWith([player = player](ql::Ref& ref) -> std::shared_ptr<ql::audio::AudioPlayer> {
-                ref.onDispose([player] { player->stop(); });
-                return player;
-            }),
-            ql::alerts::getNotificationSettingsProvider.overrideWithValue(sounds),
-        });
+        overrides.insert(
+            overrides.end(),
+            {
+                ql::platform::windowManagerProvider.overrideWithValue(window),
+                ql::platform::trayServiceProvider.overrideWithValue(std::make_shared<ql::platform::FakeTrayService>()),
+                ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}),
+                ql::router::appRouterProvider.overrideWithValue(router),
+                // As the app's player: stopped when no page watches it any more.
+                ql::audio::audioPlayerProvider.overrideWith(
+                    [player = player](ql::Ref& ref) -> std::shared_ptr<ql::audio::AudioPlayer> {
+                        ref.onDispose([player] { player->stop(); });
+                        return player;
+                    }),
+                ql::alerts::getNotificationSettingsProvider.overrideWithValue(sounds),
+            });
         world = std::make_unique<ScreenWorld>(theme, std::move(overrides));
         world->imports = "import Quillorane.DesktopPages\n";
     }
@@ -157,7 +160,8 @@ private slots:
         QTest::addColumn<QByteArray>("extra");
         QTest::addColumn<bool>("second");
         QTest::newRow("body only: one column") << QByteArray() << false;
-        QTest::newRow("a conference bridge: two") << QByteArray(R"(,"conferenceInfo":{"phoneNumber":"+1 555 0100","accessCode":"42"})") << true;
+        QTest::newRow("a conference bridge: two")
+            << QByteArray(R"(,"conferenceInfo":{"phoneNumber":"+1 555 0100","accessCode":"42"})") << true;
         QTest::newRow("a reply asked: two") << QByteArray(R"(,"setting":{"requestComment":true})") << true;
     }
     void columns()
@@ -184,7 +188,8 @@ private slots:
         auto& container = run.world->container();
         ql::test::run(container.read(ql::desktop::desktopManagerProvider)->setWindowFullScreen());
         QVERIFY(run.window->fullScreen && run.window->alwaysOnTop);
-        container.notifier(ql::navigation::messageIdProvider)->setState(ql::navigation::MessageId {u"e1"_s, std::nullopt, false, std::nullopt});
+        container.notifier(ql::navigation::messageIdProvider)
+            ->setState(ql::navigation::MessageId {u"e1"_s, std::nullopt, false, std::nullopt});
         QVERIFY(run.show(kAlert));
         QTRY_VERIFY(run.world->shown(u"emergencyBack"_s));
         run.world->click(run.world->item(u"emergencyBack"_s));
@@ -204,7 +209,8 @@ private slots:
         QByteArray alert = kAlert;
         alert.chop(1);
         alert += R"(,"conferenceInfo":{"phoneNumber":"+1 555 0100","accessCode":"42"},"setting":{"requestComment":true,)"
-                 R"("requireConfirm":true},"createdAt":)" + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "}";
+                 R"("requireConfirm":true},"createdAt":)"
+                 + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "}";
         for (const QString& theme : {u"light"_s, u"dark"_s}) {
             EmergencyWorld run(u"None"_s, theme);
             run.world->clock.setNow(QDateTime::currentDateTime());

@@ -65,7 +65,7 @@ QStringList idsIn(const InboxListModel& model)
 QByteArray inboxAlertJson(const QByteArray& id, qint64 createdAt, bool read)
 {
     return "{\"id\":\"" + id + "\",\"title\":\"Alert " + id + "\",\"body\":\"Body\",\"createdAt\":"
-        + QByteArray::number(createdAt) + ",\"state\":{\"read\":" + (read ? "true" : "false") + ",\"active\":true}}";
+           + QByteArray::number(createdAt) + ",\"state\":{\"read\":" + (read ? "true" : "false") + ",\"active\":true}}";
 }
 
 constexpr qint64 kInboxModelNow = 1765700000000;
@@ -115,22 +115,37 @@ private slots:
         QTest::addColumn<int>("moveSignals");
         QTest::addColumn<QStringList>("changedIds");
         QTest::addColumn<bool>("reset");
-        QTest::newRow("same list") << QStringList {u"c"_s, u"b"_s, u"a"_s} << QStringList {u"c"_s, u"b"_s, u"a"_s} << 0 << 0 << 0 << QStringList {} << false;
-        QTest::newRow("newer alerts in front") << QStringList {u"b"_s, u"a"_s} << QStringList {u"d"_s, u"c"_s, u"b"_s, u"a"_s} << 1 << 0 << 0 << QStringList {} << false;
-        QTest::newRow("older alerts at the back") << QStringList {u"b"_s} << QStringList {u"b"_s, u"a"_s, u"z"_s} << 1 << 0 << 0 << QStringList {} << false;
-        QTest::newRow("one added in its place") << QStringList {u"c"_s, u"a"_s} << QStringList {u"c"_s, u"b"_s, u"a"_s} << 1 << 0 << 0 << QStringList {} << false;
-        QTest::newRow("new in front and at the back") << QStringList {u"b"_s} << QStringList {u"c"_s, u"b"_s, u"a"_s} << 2 << 0 << 0 << QStringList {} << false;
-        QTest::newRow("one marked read") << QStringList {u"c"_s, u"b"_s, u"a"_s} << QStringList {u"c"_s, u"b*"_s, u"a"_s} << 0 << 0 << 0 << QStringList {u"b"_s} << false;
-        QTest::newRow("two left together") << QStringList {u"d"_s, u"c"_s, u"b"_s, u"a"_s} << QStringList {u"d"_s, u"a"_s} << 0 << 1 << 0 << QStringList {} << false;
-        QTest::newRow("two left apart") << QStringList {u"d"_s, u"c"_s, u"b"_s, u"a"_s} << QStringList {u"c"_s, u"a"_s} << 0 << 2 << 0 << QStringList {} << false;
-        QTest::newRow("a refresh replacing all") << QStringList {u"b"_s, u"a"_s} << QStringList {u"y"_s, u"x"_s} << 1 << 1 << 0 << QStringList {} << false;
+        QTest::newRow("same list") << QStringList {u"c"_s, u"b"_s, u"a"_s} << QStringList {u"c"_s, u"b"_s, u"a"_s} << 0 << 0 << 0
+                                   << QStringList {} << false;
+        QTest::newRow("newer alerts in front") << QStringList {u"b"_s, u"a"_s} << QStringList {u"d"_s, u"c"_s, u"b"_s, u"a"_s}
+                                               << 1 << 0 << 0 << QStringList {} << false;
+        QTest::newRow("older alerts at the back")
+            << QStringList {u"b"_s} << QStringList {u"b"_s, u"a"_s, u"z"_s} << 1 << 0 << 0 << QStringList {} << false;
+        QTest::newRow("one added in its place")
+            << QStringList {u"c"_s, u"a"_s} << QStringList {u"c"_s, u"b"_s, u"a"_s} << 1 << 0 << 0 << QStringList {} << false;
+        QTest::newRow("new in front and at the back")
+            << QStringList {u"b"_s} << QStringList {u"c"_s, u"b"_s, u"a"_s} << 2 << 0 << 0 << QStringList {} << false;
+        QTest::newRow("one marked read") << QStringList {u"c"_s, u"b"_s, u"a"_s} << QStringList {u"c"_s, u"b*"_s, u"a"_s} << 0
+                                         << 0 << 0 << QStringList {u"b"_s} << false;
+        QTest::newRow("two left together") << QStringList {u"d"_s, u"c"_s, u"b"_s, u"a"_s} << QStringList {u"d"_s, u"a"_s} << 0
+                                           << 1 << 0 << QStringList {} << false;
+        QTest::newRow("two left apart") << QStringList {u"d"_s, u"c"_s, u"b"_s, u"a"_s} << QStringList {u"c"_s, u"a"_s} << 0 << 2
+                                        << 0 << QStringList {} << false;
+        QTest::newRow("a refresh replacing all")
+            << QStringList {u"b"_s, u"a"_s} << QStringList {u"y"_s, u"x"_s} << 1 << 1 << 0 << QStringList {} << false;
         QTest::newRow("emptied") << QStringList {u"b"_s, u"a"_s} << QStringList {} << 0 << 1 << 0 << QStringList {} << false;
         QTest::newRow("filled") << QStringList {} << QStringList {u"b"_s, u"a"_s} << 1 << 0 << 0 << QStringList {} << false;
-        QTest::newRow("moved and changed") << QStringList {u"c"_s, u"b"_s, u"a"_s} << QStringList {u"a!"_s, u"c"_s, u"b"_s} << 0 << 0 << 1 << QStringList {u"a"_s} << false;
-        QTest::newRow("reversed") << QStringList {u"c"_s, u"b"_s, u"a"_s} << QStringList {u"a"_s, u"b"_s, u"c"_s} << 0 << 0 << 2 << QStringList {} << false;
-        QTest::newRow("everything at once") << QStringList {u"e"_s, u"d"_s, u"c"_s, u"b"_s, u"a"_s} << QStringList {u"f"_s, u"b*"_s, u"e"_s, u"a"_s, u"g"_s} << 2 << 1 << 1 << QStringList {u"b"_s} << false;
-        QTest::newRow("repeated ids in the same order") << QStringList {u"b"_s, u"b"_s} << QStringList {u"b*"_s, u"b"_s} << 0 << 0 << 0 << QStringList {u"b"_s} << false;
-        QTest::newRow("repeated ids reset") << QStringList {u"b"_s, u"a"_s} << QStringList {u"b"_s, u"b"_s} << 0 << 0 << 0 << QStringList {} << true;
+        QTest::newRow("moved and changed") << QStringList {u"c"_s, u"b"_s, u"a"_s} << QStringList {u"a!"_s, u"c"_s, u"b"_s} << 0
+                                           << 0 << 1 << QStringList {u"a"_s} << false;
+        QTest::newRow("reversed") << QStringList {u"c"_s, u"b"_s, u"a"_s} << QStringList {u"a"_s, u"b"_s, u"c"_s} << 0 << 0 << 2
+                                  << QStringList {} << false;
+        QTest::newRow("everything at once") << QStringList {u"e"_s, u"d"_s, u"c"_s, u"b"_s, u"a"_s}
+                                            << QStringList {u"f"_s, u"b*"_s, u"e"_s, u"a"_s, u"g"_s} << 2 << 1 << 1
+                                            << QStringList {u"b"_s} << false;
+        QTest::newRow("repeated ids in the same order")
+            << QStringList {u"b"_s, u"b"_s} << QStringList {u"b*"_s, u"b"_s} << 0 << 0 << 0 << QStringList {u"b"_s} << false;
+        QTest::newRow("repeated ids reset") << QStringList {u"b"_s, u"a"_s} << QStringList {u"b"_s, u"b"_s} << 0 << 0 << 0
+                                            << QStringList {} << true;
     }
 
     void newListsChangeRowsOneByOne()
@@ -236,8 +251,8 @@ private slots:
     {
         QFETCH(QString, body);
         QFETCH(QString, shown);
-        const auto alert = ql::data::toEntity(ql::data::MessageDetailModel::fromJson(
-            ql::json::Json {{"id", "m"}, {"body", body.toStdString()}}));
+        const auto alert = ql::data::toEntity(
+            ql::data::MessageDetailModel::fromJson(ql::json::Json {{"id", "m"}, {"body", body.toStdString()}}));
         QCOMPARE(ql::pages::alertCardData(*alert).value(u"body"_s).toString(), shown);
     }
 
@@ -290,8 +305,8 @@ private slots:
     }
 
     // Cards are built once: a poll that brings one alert to a thousand builds one card and inserts one row,
-    // a refresh bringing the same alerts (the loading state included) builds none and leaves the model alone, marking one alert read
-    // builds that one; the relative times still follow the clock.
+    // a refresh bringing the same alerts (the loading state included) builds none and leaves the model alone, marking one alert
+    // read builds that one; the relative times still follow the clock.
     void aPollBringingOneAlertToAThousandBuildsOneCard()
     {
         FakeApiServer server;

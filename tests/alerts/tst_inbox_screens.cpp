@@ -19,8 +19,6 @@
 #include "ql_ui_toolkit/theme_mode_storage.h"
 #include "ql_ui_toolkit/theme_providers.h"
 #include "ql_ui_toolkit/url_launcher.h"
-#include "core/audio/audio_player.h"
-#include "kit/file_bytes.h"
 #include "router/navigation_state.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/desktop/pages/audio_clip_player.h"
@@ -36,8 +34,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 void qml_register_types_Quillorane_UiToolkit();
@@ -56,11 +54,12 @@ namespace {
 QByteArray alertJson(const QByteArray& id, const QByteArray& title, bool read, const QByteArray& extra = {})
 {
     return "{\"id\":\"" + id + "\",\"title\":\"" + title + "\",\"body\":\"Body of " + title
-        + ". See https://example.org/a.\",\"createdAt\":1765700000000,\"state\":{\"read\":" + (read ? "true" : "false")
-        + ",\"active\":true}" + extra + "}";
+           + ". See https://example.org/a.\",\"createdAt\":1765700000000,\"state\":{\"read\":" + (read ? "true" : "false")
+           + ",\"active\":true}" + extra + "}";
 }
 
-const QByteArray kRich = ",\"attachments\":[{\"id\":\"rtf-1\",\"name\":\"RTFEmail.html\",\"metadata\":{\"contentType\":\"text/html\"}}]";
+const QByteArray kRich =
+    ",\"attachments\":[{\"id\":\"rtf-1\",\"name\":\"RTFEmail.html\",\"metadata\":{\"contentType\":\"text/html\"}}]";
 // Offers a reply and shows one image.
 const QByteArray kReplyAndImage = ",\"setting\":{\"requestComment\":true},\"images\":[{\"id\":\"img-1\",\"name\":\"site.png\"}]";
 
@@ -142,7 +141,10 @@ class TestInboxScreens : public QObject {
         QQuickItem* found = item(name);
         return found && found->isVisible();
     }
-    std::shared_ptr<ql::alerts::MessageList> inbox() const { return m_fixture->container->notifier(ql::alerts::messageListProvider); }
+    std::shared_ptr<ql::alerts::MessageList> inbox() const
+    {
+        return m_fixture->container->notifier(ql::alerts::messageListProvider);
+    }
     void select(const QString& id, bool showIncident = false)
     {
         std::optional<ql::json::Number> incident;
@@ -187,7 +189,9 @@ private slots:
         m_session = m_fixture->start();
         ql::setQmlProviderContainer(m_fixture->container.get());
         ql::pages::AlertPagesContext::set(nullptr, nullptr);
-        m_server->on("GET", "/api/v2/resources/attachments/rtf-1", Reply {200, "<h1>Rich one</h1><p>Fire drills take place on <b>Thursday</b>.</p><p>Meet at the car park.</p>"});
+        m_server->on(
+            "GET", "/api/v2/resources/attachments/rtf-1",
+            Reply {200, "<h1>Rich one</h1><p>Fire drills take place on <b>Thursday</b>.</p><p>Meet at the car park.</p>"});
         m_server->on("GET", "/api/v2/resources/attachments/rtf-2", Reply {200, "<p>Rich two</p>"});
         m_server->on("GET", "/api/v2/incidents/1234",
                      Reply::json(200, "{\"id\":1234,\"incidentStatus\":\"Open\",\"incidentDuration\":93784,\"messages\":["
@@ -281,7 +285,10 @@ private slots:
         select(u"p1"_s);
         QTRY_VERIFY(shown(u"plainBody"_s));
         QVERIFY(!shown(u"richTextMenuButton"_s));
-        QVERIFY(item(u"plainBody"_s)->property("text").toString().contains(u"<a href=\"https://example.org/a\">example.org/a</a>."_s));
+        QVERIFY(item(u"plainBody"_s)
+                    ->property("text")
+                    .toString()
+                    .contains(u"<a href=\"https://example.org/a\">example.org/a</a>."_s));
 
         select(u"r1"_s);
         QTRY_VERIFY(shown(u"richBody"_s));
@@ -452,7 +459,7 @@ private slots:
         QTRY_VERIFY(shown(u"card-m3"_s));
         m_page->forceActiveFocus();
         QCOMPARE(ql::test::tabChain(m_window.get(), m_page),
-                 (QStringList{u"refreshButton"_s, u"card-m1"_s, u"card-m2"_s, u"card-m3"_s}));
+                 (QStringList {u"refreshButton"_s, u"card-m1"_s, u"card-m2"_s, u"card-m3"_s}));
         item(u"card-m2"_s)->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(ql::test::firstNamed(item(u"card-m2"_s), u"cardFocusRing"_s)->isVisible());
         QTest::keyClick(m_window.get(), Qt::Key_Return);
@@ -525,10 +532,12 @@ private slots:
         const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(item(control));
         m_localization->switchLocale(QString());
         // A labelled control's label is Arabic then: only its start edge keeps its place.
-        const bool labelled = control != u"appBarBack"_s && control != u"CommunicationsList"_s
-            && control != u"detailPane"_s && control != u"unread-icon"_s;
-        QVERIFY2(labelled ? ql::test::mirroredStart(leftToRight, rightToLeft) : ql::test::mirrored(leftToRight, rightToLeft),
-                 qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
+        const bool labelled = control != u"appBarBack"_s && control != u"CommunicationsList"_s && control != u"detailPane"_s
+                              && control != u"unread-icon"_s;
+        QVERIFY2(
+            labelled ? ql::test::mirroredStart(leftToRight, rightToLeft) : ql::test::mirrored(leftToRight, rightToLeft),
+            qPrintable(
+                u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
     }
 
     /// A card's title and body begin at the window's start side: in a mirrored window at the right
@@ -539,22 +548,20 @@ private slots:
         QTest::addColumn<QByteArray>("title");
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("alignment");
-        QTest::newRow("Latin title in Arabic") << u"ar"_s << QByteArray("Reply wanted") << u"cardTitle"_s
-                                               << int(Qt::AlignRight);
-        QTest::newRow("Latin body in Arabic") << u"ar"_s << QByteArray("Reply wanted") << u"cardBody"_s
-                                              << int(Qt::AlignRight);
-        QTest::newRow("Arabic title in Arabic") << u"ar"_s << QByteArray("\u062a\u0646\u0628\u064a\u0647")
-                                                << u"cardTitle"_s << int(Qt::AlignRight);
-        QTest::newRow("Latin title in English") << QString() << QByteArray("Reply wanted") << u"cardTitle"_s
-                                                << int(Qt::AlignLeft);
-        QTest::newRow("Arabic title in English") << QString() << QByteArray("\u062a\u0646\u0628\u064a\u0647")
-                                                 << u"cardTitle"_s << int(Qt::AlignRight);
-        QTest::newRow("alert page: Latin title in Arabic") << u"ar"_s << QByteArray("Reply wanted") << u"alertTitle"_s
-                                                           << int(Qt::AlignRight);
-        QTest::newRow("alert page: Latin body in Arabic") << u"ar"_s << QByteArray("Reply wanted") << u"plainBody"_s
-                                                          << int(Qt::AlignRight);
-        QTest::newRow("alert page: Latin title in English") << QString() << QByteArray("Reply wanted")
-                                                            << u"alertTitle"_s << int(Qt::AlignLeft);
+        QTest::newRow("Latin title in Arabic") << u"ar"_s << QByteArray("Reply wanted") << u"cardTitle"_s << int(Qt::AlignRight);
+        QTest::newRow("Latin body in Arabic") << u"ar"_s << QByteArray("Reply wanted") << u"cardBody"_s << int(Qt::AlignRight);
+        QTest::newRow("Arabic title in Arabic")
+            << u"ar"_s << QByteArray("\u062a\u0646\u0628\u064a\u0647") << u"cardTitle"_s << int(Qt::AlignRight);
+        QTest::newRow("Latin title in English")
+            << QString() << QByteArray("Reply wanted") << u"cardTitle"_s << int(Qt::AlignLeft);
+        QTest::newRow("Arabic title in English")
+            << QString() << QByteArray("\u062a\u0646\u0628\u064a\u0647") << u"cardTitle"_s << int(Qt::AlignRight);
+        QTest::newRow("alert page: Latin title in Arabic")
+            << u"ar"_s << QByteArray("Reply wanted") << u"alertTitle"_s << int(Qt::AlignRight);
+        QTest::newRow("alert page: Latin body in Arabic")
+            << u"ar"_s << QByteArray("Reply wanted") << u"plainBody"_s << int(Qt::AlignRight);
+        QTest::newRow("alert page: Latin title in English")
+            << QString() << QByteArray("Reply wanted") << u"alertTitle"_s << int(Qt::AlignLeft);
     }
     void cardTextsStartAtTheWindowsStart()
     {
@@ -584,10 +591,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("number");
         QTest::addColumn<QStringList>("launched");
-        QTest::newRow("blanks") << QByteArray("+1 555 0101") << QStringList{u"tel:+15550101"_s};
-        QTest::newRow("a tel address with blanks") << QByteArray("tel:+44 20 7946 0100")
-                                                   << QStringList{u"tel:+442079460100"_s};
-        QTest::newRow("no address") << QByteArray("tel:%zz") << QStringList{};
+        QTest::newRow("blanks") << QByteArray("+1 555 0101") << QStringList {u"tel:+15550101"_s};
+        QTest::newRow("a tel address with blanks") << QByteArray("tel:+44 20 7946 0100") << QStringList {u"tel:+442079460100"_s};
+        QTest::newRow("no address") << QByteArray("tel:%zz") << QStringList {};
     }
     void conferenceButtonDials()
     {
@@ -606,7 +612,8 @@ private slots:
         const auto restore = qScopeGuard([] { ql::ui::UrlLauncher::setInstance(nullptr); });
         const QByteArray alert = alertJson("m1", "Bridge", false,
                                            ",\"conferenceInfo\":{\"phoneNumber\":\"+1 555 0100\",\"accessCode\":\"246810\","
-                                           "\"accessPhoneNumber\":\"" + number + "\"}");
+                                           "\"accessPhoneNumber\":\""
+                                               + number + "\"}");
         answerInbox({alert});
         m_server->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, alert));
         showPage(1200);

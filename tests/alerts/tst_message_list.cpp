@@ -87,9 +87,10 @@ private slots:
         QCOMPARE(idsOf(ql::test::run(inbox()->loadMoreMessages())), QStringList({u"z"_s}));
 
         QCOMPARE(m_run->listTargets(),
-                 QList<QByteArray>({kDefaultTarget,
-                                    "/api/v2/notifications/messages?operation=FIND_NEWER_BY_TIME&time=200&attachmentType=IMAGE%2CAUDIO",
-                                    "/api/v2/notifications/messages?operation=FIND_OLDER_BY_TIME&time=100&attachmentType=IMAGE%2CAUDIO"}));
+                 QList<QByteArray>(
+                     {kDefaultTarget,
+                      "/api/v2/notifications/messages?operation=FIND_NEWER_BY_TIME&time=200&attachmentType=IMAGE%2CAUDIO",
+                      "/api/v2/notifications/messages?operation=FIND_OLDER_BY_TIME&time=100&attachmentType=IMAGE%2CAUDIO"}));
         const auto value = container().read(messageListProvider);
         QVERIFY(value.hasData());
         QCOMPARE(idsOf(value.messages()), QStringList({u"c"_s, u"b"_s, u"a"_s, u"z"_s}));
@@ -257,12 +258,12 @@ private slots:
         const json::Json priority = alertJson(u"p"_s, 300, {}, true);
         const json::Json imminent = alertJson(u"i"_s, 200, {}, false, true);
         QTest::newRow("priority before imminent: only the first")
-            << QList<json::Json>{priority, imminent} << QStringList{u"p priority=1 imminent=0"_s};
+            << QList<json::Json> {priority, imminent} << QStringList {u"p priority=1 imminent=0"_s};
         QTest::newRow("imminent before priority: only the first")
-            << QList<json::Json>{imminent, priority} << QStringList{u"i priority=0 imminent=1"_s};
+            << QList<json::Json> {imminent, priority} << QStringList {u"i priority=0 imminent=1"_s};
         QTest::newRow("priority but read: nothing")
-            << QList<json::Json>{alertJson(u"r"_s, 300, {}, true, false, true)} << QStringList{};
-        QTest::newRow("plain unread: nothing") << QList<json::Json>{alertJson(u"n"_s, 300)} << QStringList{};
+            << QList<json::Json> {alertJson(u"r"_s, 300, {}, true, false, true)} << QStringList {};
+        QTest::newRow("plain unread: nothing") << QList<json::Json> {alertJson(u"n"_s, 300)} << QStringList {};
     }
     void aLoadOpensTheFirstUrgentUnreadAlert()
     {
@@ -270,10 +271,11 @@ private slots:
         QFETCH(QStringList, opened);
         auto recorded = std::make_shared<QStringList>();
         m_run.reset(); // one run at a time: each owns the logger
-        m_run = std::make_unique<ql::test::InboxRun>(std::vector<ql::Override>{
-            ql::alerts::openMessageProvider.overrideWith([recorded](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
-                return std::make_shared<RecordingOpener>(ref, recorded);
-            }),
+        m_run = std::make_unique<ql::test::InboxRun>(std::vector<ql::Override> {
+            ql::alerts::openMessageProvider.overrideWith(
+                [recorded](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
+                    return std::make_shared<RecordingOpener>(ref, recorded);
+                }),
         });
         m_run->signIn();
         server().on("GET", kList, Reply::json(200, alertsJson(alerts)));

@@ -57,8 +57,10 @@ private slots:
         QTest::newRow("nothing set") << false << QByteArray("{}") << u"0:10:00.000000"_s;
         QTest::newRow("managed text 3") << false << QByteArray(R"({"pollingIntervalMinutes":"3"})") << u"0:03:00.000000"_s;
         QTest::newRow("managed number 7") << false << QByteArray(R"({"pollingIntervalMinutes":7})") << u"0:07:00.000000"_s;
-        QTest::newRow("managed 0 reads as absent") << false << QByteArray(R"({"pollingIntervalMinutes":0})") << u"0:10:00.000000"_s;
-        QTest::newRow("managed negative reads as absent") << false << QByteArray(R"({"pollingIntervalMinutes":"-2"})") << u"0:10:00.000000"_s;
+        QTest::newRow("managed 0 reads as absent")
+            << false << QByteArray(R"({"pollingIntervalMinutes":0})") << u"0:10:00.000000"_s;
+        QTest::newRow("managed negative reads as absent")
+            << false << QByteArray(R"({"pollingIntervalMinutes":"-2"})") << u"0:10:00.000000"_s;
         QTest::newRow("fast polling wins") << true << QByteArray(R"({"pollingIntervalMinutes":"3"})") << u"0:00:05.000000"_s;
     }
 
@@ -67,7 +69,7 @@ private slots:
         QFETCH(bool, fast);
         QFETCH(QByteArray, managed);
         QFETCH(QString, line);
-        m_run = std::make_unique<ql::test::InboxRun>(std::vector<ql::Override>{}, nlohmann::ordered_json::parse(managed));
+        m_run = std::make_unique<ql::test::InboxRun>(std::vector<ql::Override> {}, nlohmann::ordered_json::parse(managed));
         if (fast)
             ql::test::run(m_run->session->setAdvancedSettings(ql::session::AdvancedSettings {true, true}));
         m_run->sink->clear();
@@ -108,8 +110,7 @@ private slots:
         m_run->signIn();
         m_run->clock().advance(1min);
         QVERIFY(server().waitForRequests(1));
-        QCOMPARE(server().requests().last().rawQuery,
-                 "operation=FIND_NEWER_BY_TIME&time=0&attachmentType=IMAGE%2CAUDIO"_ba);
+        QCOMPARE(server().requests().last().rawQuery, "operation=FIND_NEWER_BY_TIME&time=0&attachmentType=IMAGE%2CAUDIO"_ba);
 
         // The next run is armed when a run starts, not when it ends: a held answer does not delay it.
         server().on("GET", kList, ql::test::Action::hold());
@@ -134,8 +135,9 @@ private slots:
         poller()->startPolling(1min);
         m_run->clock().advance(1min);
         QVERIFY(server().waitForRequests(2));
-        QCOMPARE(server().requests().last().rawTarget,
-                 "/api/v2/notifications/messages?operation=FIND_NEWER_BY_TIME&time=1700000000500&attachmentType=IMAGE%2CAUDIO"_ba);
+        QCOMPARE(
+            server().requests().last().rawTarget,
+            "/api/v2/notifications/messages?operation=FIND_NEWER_BY_TIME&time=1700000000500&attachmentType=IMAGE%2CAUDIO"_ba);
     }
 
     // New alerts of one poll: one gives its own notification, several one digest.
@@ -159,12 +161,13 @@ private slots:
         QList<json::Json> alerts {alertJson(u"m1"_s, 10, u"Water main"_s)};
         for (int extra = 2; extra <= count; ++extra)
             alerts.append(alertJson(u"m"_s + QString::number(extra), 11 - extra));
-        alerts.append(alertJson(u"read"_s, 6, {}, false, false, true)); // read: not notified
+        alerts.append(alertJson(u"read"_s, 6, {}, false, false, true));  // read: not notified
         alerts.append(alertJson(u"urgent"_s, 5, {}, true, false, true)); // priority (and read: not opened)
         server().on("GET", kList, Reply::json(200, alertsJson(alerts)));
         poller()->startPolling(1min);
         m_run->clock().advance(1min);
-        QVERIFY(ql::test::spinUntil([&] { return container().read(ql::alerts::messageListProvider).messages().size() == count + 2; }));
+        QVERIFY(ql::test::spinUntil(
+            [&] { return container().read(ql::alerts::messageListProvider).messages().size() == count + 2; }));
         QVERIFY(m_run->notifications->shown.isEmpty()); // the digest waits one second
         m_run->clock().advance(999ms);
         QVERIFY(m_run->notifications->shown.isEmpty());

@@ -47,7 +47,7 @@ public:
     QCoro::Task<void> open(QString messageId, ql::alerts::OpenOptions options) override
     {
         *m_calls << u"open "_s + messageId + (options.highPriority ? u" highPriority"_s : QString())
-                + (options.imminentThreat ? u" imminentThreat"_s : QString());
+                        + (options.imminentThreat ? u" imminentThreat"_s : QString());
         co_return;
     }
 
@@ -83,8 +83,8 @@ private slots:
         std::vector<ql::Override> overrides;
         // The wired cases keep the program's journey opener.
         if (!wired)
-            overrides.push_back(ql::safety::openRunningEscortlineProvider.overrideWithValue(
-                [calls](ql::Ref) { return recordJourney(calls); }));
+            overrides.push_back(
+                ql::safety::openRunningEscortlineProvider.overrideWithValue([calls](ql::Ref) { return recordJourney(calls); }));
         // A window and a tray of the test's own (the inbox's tab brings the window forward).
         m_window = std::make_shared<ql::platform::FakeWindowManager>();
         m_window->becomeReady();
@@ -93,13 +93,15 @@ private slots:
         overrides.push_back(ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
         if (wired) {
             // The program's opener.
-            overrides.push_back(ql::alerts::openMessageProvider.overrideWith([](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
-                return std::make_shared<ql::desktop::DesktopOpenMessageHandler>(ref);
-            }));
+            overrides.push_back(
+                ql::alerts::openMessageProvider.overrideWith([](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
+                    return std::make_shared<ql::desktop::DesktopOpenMessageHandler>(ref);
+                }));
         } else {
-            overrides.push_back(ql::alerts::openMessageProvider.overrideWith([calls](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
-                return std::make_shared<RecordingOpener>(ref, calls);
-            }));
+            overrides.push_back(ql::alerts::openMessageProvider.overrideWith(
+                [calls](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
+                    return std::make_shared<RecordingOpener>(ref, calls);
+                }));
         }
         m_run = std::make_unique<ql::test::InboxRun>(std::move(overrides), nlohmann::ordered_json::object(), server);
         m_run->signIn();
@@ -153,13 +155,18 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("location");
         QTest::newRow("digest") << uR"({"action":"notificationDigest"})"_s << u"default"_s << QStringList {} << 1 << u"/home"_s;
-        QTest::newRow("alert") << uR"({"accountId":"acc-1","messageId":"m1"})"_s << u"default"_s << QStringList {u"open m1"_s} << 0 << QString();
-        QTest::newRow("alert of another account") << uR"({"accountId":"acc-2","messageId":"m1"})"_s << u"default"_s << QStringList {} << 0 << QString();
+        QTest::newRow("alert") << uR"({"accountId":"acc-1","messageId":"m1"})"_s << u"default"_s << QStringList {u"open m1"_s}
+                               << 0 << QString();
+        QTest::newRow("alert of another account")
+            << uR"({"accountId":"acc-2","messageId":"m1"})"_s << u"default"_s << QStringList {} << 0 << QString();
         QTest::newRow("alert without account") << uR"({"messageId":"m1"})"_s << u"default"_s << QStringList {} << 0 << QString();
-        QTest::newRow("journey action") << uR"({"action":"escortlineCheckIn"})"_s << u"default"_s << QStringList {u"journey"_s} << 0 << QString();
+        QTest::newRow("journey action") << uR"({"action":"escortlineCheckIn"})"_s << u"default"_s << QStringList {u"journey"_s}
+                                        << 0 << QString();
         QTest::newRow("journey notification") << QString() << u"default"_s << QStringList {u"journey"_s} << 0 << QString();
-        QTest::newRow("chat notification") << uR"({"data":{"accountId":"acc-1","messageId":"m1"},"_ts":1})"_s << u"default"_s << QStringList {} << 0 << QString();
-        QTest::newRow("another action") << uR"({"action":"notificationDigest"})"_s << u"later"_s << QStringList {} << 0 << QString();
+        QTest::newRow("chat notification") << uR"({"data":{"accountId":"acc-1","messageId":"m1"},"_ts":1})"_s << u"default"_s
+                                           << QStringList {} << 0 << QString();
+        QTest::newRow("another action") << uR"({"action":"notificationDigest"})"_s << u"later"_s << QStringList {} << 0
+                                        << QString();
     }
 
     void aTapActsOnItsPayload()
@@ -180,7 +187,9 @@ private slots:
         QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
 
         // An alert was opened before: the digest shows the list, not that alert.
-        container().notifier(ql::navigation::messageIdProvider)->setState(ql::navigation::MessageId {u"m0"_s, std::nullopt, false, std::nullopt});
+        container()
+            .notifier(ql::navigation::messageIdProvider)
+            ->setState(ql::navigation::MessageId {u"m0"_s, std::nullopt, false, std::nullopt});
         m_daemon->invokeAction(m_daemon->calls.at(0).id, action);
         if (action == u"default"_s)
             QVERIFY(ql::test::spinUntil([&] { return tapped.size() == 1; }, 10s));
@@ -206,7 +215,8 @@ private slots:
     void aClickThatAlsoClosesIsOneTap()
     {
         QFETCH(bool, closedFirstInTheSameTurn);
-        service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(R"({"accountId":"acc-1","messageId":"m1"})"));
+        service()->showLocalNotification(9, u"Title"_s, std::nullopt,
+                                         ql::json::parse(R"({"accountId":"acc-1","messageId":"m1"})"));
         QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
         const uint id = m_daemon->calls.at(0).id;
         m_daemon->invokeAction(id);
@@ -234,8 +244,10 @@ private slots:
         const QMetaObject::Connection stream =
             ql::selectNotificationStream().subscribe([&](const QString& text) { tapped << text; });
         const auto unsubscribe = qScopeGuard([&] { QObject::disconnect(stream); });
-        service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(R"({"accountId":"acc-1","messageId":"m1"})"));
-        service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(R"({"accountId":"acc-1","messageId":"m2"})"));
+        service()->showLocalNotification(9, u"Title"_s, std::nullopt,
+                                         ql::json::parse(R"({"accountId":"acc-1","messageId":"m1"})"));
+        service()->showLocalNotification(9, u"Title"_s, std::nullopt,
+                                         ql::json::parse(R"({"accountId":"acc-1","messageId":"m2"})"));
         QVERIFY(ql::test::spinUntil([&] { return daemon.calls.size() == 2; }, 10s));
         QTest::qWait(100); // both answers are in
         QCOMPARE(daemon.calls.at(1).replacesId, 0u);
@@ -257,7 +269,8 @@ private slots:
     void aTapIsHandledOnce()
     {
         QObject::disconnect(m_taps);
-        service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(R"({"accountId":"acc-1","messageId":"m1"})"));
+        service()->showLocalNotification(9, u"Title"_s, std::nullopt,
+                                         ql::json::parse(R"({"accountId":"acc-1","messageId":"m1"})"));
         QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
         m_daemon->invokeAction(m_daemon->calls.at(0).id);
         QVERIFY(ql::test::spinUntil([&] { return ql::selectNotificationSubject().pending().has_value(); }, 10s));
@@ -310,13 +323,19 @@ private slots:
         const QByteArray priority = ql::json::dump(ql::test::alertJson(u"m1"_s, 1700000000000, u"Urgent"_s, true));
         const QByteArray imminent = ql::json::dump(ql::test::alertJson(u"m1"_s, 1700000000000, u"Threat"_s, false, true));
         const QByteArray read = ql::json::dump(ql::test::alertJson(u"m1"_s, 1700000000000, u"Read"_s, false, false, true));
-        QTest::newRow("notifiable") << QByteArray(R"({"messageId":"m1","accountId":"acc-1"})") << true << 200 << routine << QStringList {} << true << true;
-        QTest::newRow("no notification part") << QByteArray(R"({"messageId":"m1"})") << false << 200 << routine << QStringList {} << false << true;
+        QTest::newRow("notifiable") << QByteArray(R"({"messageId":"m1","accountId":"acc-1"})") << true << 200 << routine
+                                    << QStringList {} << true << true;
+        QTest::newRow("no notification part")
+            << QByteArray(R"({"messageId":"m1"})") << false << 200 << routine << QStringList {} << false << true;
         QTest::newRow("read") << QByteArray(R"({"messageId":"m1"})") << true << 200 << read << QStringList {} << false << true;
-        QTest::newRow("opens by itself") << QByteArray(R"({"messageId":"m1"})") << true << 200 << priority << QStringList {u"open m1 highPriority"_s} << false << true;
-        QTest::newRow("imminent threat") << QByteArray(R"({"messageId":"m1"})") << true << 200 << imminent << QStringList {u"open m1 imminentThreat"_s} << false << true;
-        QTest::newRow("no message id") << QByteArray(R"({"conversation":"ctx-1"})") << true << 200 << routine << QStringList {} << false << false;
-        QTest::newRow("detail fails") << QByteArray(R"({"messageId":"m1"})") << true << 500 << QByteArray("{}") << QStringList {} << false << false;
+        QTest::newRow("opens by itself") << QByteArray(R"({"messageId":"m1"})") << true << 200 << priority
+                                         << QStringList {u"open m1 highPriority"_s} << false << true;
+        QTest::newRow("imminent threat") << QByteArray(R"({"messageId":"m1"})") << true << 200 << imminent
+                                         << QStringList {u"open m1 imminentThreat"_s} << false << true;
+        QTest::newRow("no message id") << QByteArray(R"({"conversation":"ctx-1"})") << true << 200 << routine << QStringList {}
+                                       << false << false;
+        QTest::newRow("detail fails") << QByteArray(R"({"messageId":"m1"})") << true << 500 << QByteArray("{}") << QStringList {}
+                                      << false << false;
     }
 
     void pushedAlerts()
@@ -500,7 +519,8 @@ private slots:
         QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
         QCOMPARE(m_daemon->calls.at(0).summary, u"You have 2 new messages"_s);
         m_daemon->invokeAction(m_daemon->calls.at(0).id);
-        QVERIFY(ql::test::spinUntil([&] { return container().read(ql::navigation::homeTabProvider) == 1 && m_window->visible; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return container().read(ql::navigation::homeTabProvider) == 1 && m_window->visible; },
+                                    10s));
         QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == u"/home"_s; }, 10s));
         QCOMPARE(m_window->calls.first(), u"show"_s);
         QVERIFY(!m_inbox->hasSelection());

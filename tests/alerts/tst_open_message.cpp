@@ -31,7 +31,7 @@ struct OpenRun {
     {
         tray->journal = &window->calls;
         window->becomeReady();
-        run = std::make_unique<ql::test::InboxRun>(std::vector<ql::Override>{
+        run = std::make_unique<ql::test::InboxRun>(std::vector<ql::Override> {
             ql::platform::windowManagerProvider.overrideWithValue(window),
             ql::platform::trayServiceProvider.overrideWithValue(tray),
             ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}),
@@ -89,18 +89,19 @@ private slots:
         QTest::addColumn<bool>("imminentThreat");
         QTest::addColumn<QStringList>("journal");
         QTest::addColumn<bool>("selected");
-        const QStringList front{u"show"_s, u"alwaysOnTop 1"_s, u"alwaysOnTop 0"_s};
-        const QStringList reset{u"alwaysOnTop 0"_s, u"fullScreen 0"_s, u"unmaximize"_s};
-        const QStringList fullScreen{u"maximize"_s, u"fullScreen 1"_s, u"show"_s, u"alwaysOnTop 1"_s};
+        const QStringList front {u"show"_s, u"alwaysOnTop 1"_s, u"alwaysOnTop 0"_s};
+        const QStringList reset {u"alwaysOnTop 0"_s, u"fullScreen 0"_s, u"unmaximize"_s};
+        const QStringList fullScreen {u"maximize"_s, u"fullScreen 1"_s, u"show"_s, u"alwaysOnTop 1"_s};
         QTest::newRow("alert while home: to the front, then the inbox") << u"/home"_s << false << front << true;
         // The window comes forward before the navigation.
-        QTest::newRow("alert elsewhere: to the front, then home") << u"/about"_s << false << front + QStringList{u"at /home"_s} << true;
+        QTest::newRow("alert elsewhere: to the front, then home")
+            << u"/about"_s << false << front + QStringList {u"at /home"_s} << true;
         QTest::newRow("alert from an emergency window: restored first")
-            << u"/emergency/m0"_s << false << reset + front + QStringList{u"at /home"_s} << true;
+            << u"/emergency/m0"_s << false << reset + front + QStringList {u"at /home"_s} << true;
         QTest::newRow("imminent threat while home: emergency window, no inbox road")
-            << u"/home"_s << true << QStringList{u"at /emergency/m1"_s} + fullScreen << false;
+            << u"/home"_s << true << QStringList {u"at /emergency/m1"_s} + fullScreen << false;
         QTest::newRow("imminent threat over another emergency window")
-            << u"/emergency/m0"_s << true << reset + QStringList{u"at /home"_s, u"at /emergency/m1"_s} + fullScreen << false;
+            << u"/emergency/m0"_s << true << reset + QStringList {u"at /home"_s, u"at /emergency/m1"_s} + fullScreen << false;
     }
     void desktopSteps()
     {
@@ -135,9 +136,9 @@ private slots:
     {
         QTest::addColumn<QStringList>("above");
         QTest::addColumn<int>("stackChanges");
-        QTest::newRow("on the settings tab") << QStringList{} << 0;
-        QTest::newRow("a settings page above home") << QStringList{u"/about"_s} << 1;
-        QTest::newRow("an emergency window above home") << QStringList{u"/emergency/m0"_s} << 1;
+        QTest::newRow("on the settings tab") << QStringList {} << 0;
+        QTest::newRow("a settings page above home") << QStringList {u"/about"_s} << 1;
+        QTest::newRow("an emergency window above home") << QStringList {u"/emergency/m0"_s} << 1;
     }
     void oneOpeningKeepsTheHomePage()
     {
@@ -151,7 +152,7 @@ private slots:
         c.notifier(ql::navigation::homeTabProvider)->setState(2);
         const std::uint64_t homeEntry = open.run->router->stack().front().id;
         QSignalSpy changes(open.run->router.get(), &ql::router::AppRouter::stackChanged);
-        ql::test::run(c.read(ql::alerts::openMessageProvider)->open(u"m1"_s, OpenOptions{}));
+        ql::test::run(c.read(ql::alerts::openMessageProvider)->open(u"m1"_s, OpenOptions {}));
         QTRY_COMPARE(open.listLoads(), 1);
         QCOMPARE(changes.size(), stackChanges);
         QCOMPARE(open.run->router->depth(), 1);

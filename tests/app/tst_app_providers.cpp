@@ -42,14 +42,22 @@ private slots:
         QTest::addColumn<AutoWidgetType>("type");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("key");
-        QTest::newRow("button") << AutoWidgetType::button << "Sign in" << "Auto_Button_Sign_in";
-        QTest::newRow("empty label") << AutoWidgetType::button << "" << "Auto_Button_";
-        QTest::newRow("two blanks") << AutoWidgetType::label << "a  b" << "Auto_Label_a__b";
-        QTest::newRow("text field") << AutoWidgetType::text << "User name" << "Auto_TextField_User_name";
-        QTest::newRow("switch") << AutoWidgetType::onOff << "Sound" << "Auto_Switch_Sound";
-        QTest::newRow("menu item") << AutoWidgetType::menu_item << "Exit" << "Auto_MenuItem_Exit";
-        QTest::newRow("checkbox") << AutoWidgetType::checkbox << "x" << "Auto_CheckBox_x";
-        QTest::newRow("tab in word") << AutoWidgetType::tab << "a\tb c" << "Auto_Tab_a\tb_c";
+        QTest::newRow("button") << AutoWidgetType::button << "Sign in"
+                                << "Auto_Button_Sign_in";
+        QTest::newRow("empty label") << AutoWidgetType::button << ""
+                                     << "Auto_Button_";
+        QTest::newRow("two blanks") << AutoWidgetType::label << "a  b"
+                                    << "Auto_Label_a__b";
+        QTest::newRow("text field") << AutoWidgetType::text << "User name"
+                                    << "Auto_TextField_User_name";
+        QTest::newRow("switch") << AutoWidgetType::onOff << "Sound"
+                                << "Auto_Switch_Sound";
+        QTest::newRow("menu item") << AutoWidgetType::menu_item << "Exit"
+                                   << "Auto_MenuItem_Exit";
+        QTest::newRow("checkbox") << AutoWidgetType::checkbox << "x"
+                                  << "Auto_CheckBox_x";
+        QTest::newRow("tab in word") << AutoWidgetType::tab << "a\tb c"
+                                     << "Auto_Tab_a\tb_c";
     }
     void generatedKeys()
     {
@@ -70,12 +78,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("cleaned");
-        QTest::newRow("blank") << "first launch" << "first_launch";
-        QTest::newRow("hyphen") << "a-b" << "a_b";
-        QTest::newRow("clean") << "Already_clean_09" << "Already_clean_09";
-        QTest::newRow("emoji is one character") << QString::fromUtf8("a\xF0\x9F\x98\x80" "b") << "a_b";
+        QTest::newRow("blank") << "first launch"
+                               << "first_launch";
+        QTest::newRow("hyphen") << "a-b"
+                                << "a_b";
+        QTest::newRow("clean") << "Already_clean_09"
+                               << "Already_clean_09";
+        QTest::newRow("emoji is one character") << QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                                                     "b")
+                                                << "a_b";
         QTest::newRow("combining accent is one character") << QString::fromUtf8("e\xCC\x81t\xC3\xA9") << "_t_";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void cleanedTexts()
     {
@@ -153,11 +167,12 @@ private slots:
         QQmlEngine engine;
         ql::configureQmlEngine(engine);
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Quillorane.Extension\n"
-                          "Window { width: 800; height: 600; property bool closed: false\n"
-                          "  Item { id: page; anchors.fill: parent }\n"
-                          "  function show(t, m) { BuildContextX.showAlertDialog(page, t, m).then(function () { closed = true }) } }",
-                          QUrl());
+        component.setData(
+            "import QtQuick\nimport Quillorane.Extension\n"
+            "Window { width: 800; height: 600; property bool closed: false\n"
+            "  Item { id: page; anchors.fill: parent }\n"
+            "  function show(t, m) { BuildContextX.showAlertDialog(page, t, m).then(function () { closed = true }) } }",
+            QUrl());
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         QVERIFY(QMetaObject::invokeMethod(root.get(), "show", Q_ARG(QVariant, "Title"), Q_ARG(QVariant, message)));

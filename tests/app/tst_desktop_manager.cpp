@@ -58,14 +58,13 @@ struct Desktop {
         storage = std::make_shared<ql::KeyValueStorage>(box);
         tray->journal = &window->calls;
         window->visible = false; // as the host leaves it
-        container = std::make_unique<ql::ProviderContainer>(std::vector<ql::Override>{
+        container = std::make_unique<ql::ProviderContainer>(std::vector<ql::Override> {
             ql::platform::windowManagerProvider.overrideWithValue(window),
             ql::platform::trayServiceProvider.overrideWithValue(tray),
             ql::desktop::desktopStateStorageProvider.overrideWithValue(
                 std::make_shared<ql::desktop::DesktopStateStorage>(storage)),
-            ql::device_management::deviceManagementProvider.overrideWith([managed](ql::Ref& ref) {
-                return std::make_shared<FixedDeviceManagement>(ref, managed);
-            }),
+            ql::device_management::deviceManagementProvider.overrideWith(
+                [managed](ql::Ref& ref) { return std::make_shared<FixedDeviceManagement>(ref, managed); }),
             ql::desktop::safetyActivityProvider.overrideWithValue(
                 {[this] { return sosRunning; }, [this] { return escortlineRunning; }}),
             ql::desktop::applicationExitProvider.overrideWithValue(
@@ -105,14 +104,11 @@ struct Desktop {
 
 /// The app's texts in a language, for as long as this lives.
 struct AppTexts {
-    explicit AppTexts(const QString& locale) : localization(language, {locale})
-    {
-        ql::Localization::setInstance(&localization);
-    }
+    explicit AppTexts(const QString& locale) : localization(language, {locale}) { ql::Localization::setInstance(&localization); }
     ~AppTexts() { ql::Localization::setInstance(nullptr); }
 
     ql::MemoryLanguageStore store;
-    ql::Language language{store};
+    ql::Language language {store};
     ql::Localization localization;
 };
 
@@ -149,8 +145,7 @@ private slots:
         QTest::newRow("whole numbers") << QRectF(120, 40, 440, 850) << "120.0,40.0,560.0,890.0";
         QTest::newRow("fractions") << QRectF(10.5, 20.25, 440, 850.5) << "10.5,20.25,450.5,870.75";
         QTest::newRow("left of the primary screen") << QRectF(-1280, -20, 440, 850) << "-1280.0,-20.0,-840.0,830.0";
-        QTest::newRow("shortest form of a long fraction") << QRectF(0.1, 0.2, 350, 300)
-                                                          << "0.1,0.2,350.1,300.2";
+        QTest::newRow("shortest form of a long fraction") << QRectF(0.1, 0.2, 350, 300) << "0.1,0.2,350.1,300.2";
         QTest::newRow("a third") << QRectF(1.0 / 3, 0, 400, 400) << "0.3333333333333333,0.0,400.3333333333333,400.0";
     }
     void boundsTextRoundTrip()
@@ -192,9 +187,9 @@ private slots:
         QTest::addColumn<QRectF>("bounds");
         QTest::addColumn<QList<ScreenInfo>>("screens");
         QTest::addColumn<bool>("valid");
-        const QList<ScreenInfo> one{{QRectF(0, 0, 1920, 1080), 1.0}};
-        const QList<ScreenInfo> two{{QRectF(0, 0, 1920, 1080), 1.0}, {QRectF(1920, 0, 1280, 1024), 1.0}};
-        const QList<ScreenInfo> retina{{QRectF(0, 0, 2880, 1800), 2.0}};
+        const QList<ScreenInfo> one {{QRectF(0, 0, 1920, 1080), 1.0}};
+        const QList<ScreenInfo> two {{QRectF(0, 0, 1920, 1080), 1.0}, {QRectF(1920, 0, 1280, 1024), 1.0}};
+        const QList<ScreenInfo> retina {{QRectF(0, 0, 2880, 1800), 2.0}};
         QTest::newRow("300 wide is ignored though it fits") << QRectF(100, 100, 300, 500) << one << false;
         QTest::newRow("299 high is ignored") << QRectF(100, 100, 500, 299) << one << false;
         QTest::newRow("350 x 300 that fits") << QRectF(100, 100, 350, 300) << one << true;
@@ -247,26 +242,26 @@ private slots:
         QTest::addColumn<QString>("storedBounds");
         QTest::addColumn<QVariant>("storedMaximised");
         QTest::addColumn<QStringList>("calls");
-        const QStringList tray{"tray listener", "tray icon", "tray menu", "tray toolTip"};
+        const QStringList tray {"tray listener", "tray icon", "tray menu", "tray toolTip"};
         const QStringList head;
-        const QStringList fixed{"listener", "preventClose", "minimumSize 350x300"};
-        const QStringList shown{"show", "focus", "navigate 1 TrayNavigationType.about"};
-        QTest::newRow("first start") << "" << QVariant() << head + QStringList{"readyToShow 440x850 min 350x300"} + tray + fixed + shown;
-        QTest::newRow("bounds and maximised")
-            << "120.0,40.0,560.0,890.0" << QVariant(true)
-            << head + QStringList{"readyToShow 440x850 min 350x300"} + tray + fixed
-                   + QStringList{"setBounds 120,40,440,850", "maximize"} + shown;
-        QTest::newRow("350 x 300 that fits")
-            << "10.0,10.0,360.0,310.0" << QVariant(false)
-            << head + QStringList{"readyToShow 350x300 min 350x300"} + tray + fixed
-                   + QStringList{"setBounds 10,10,350,300"} + shown;
-        QTest::newRow("too narrow: default size") << "0.0,0.0,300.0,900.0" << QVariant(false)
-                                                  << head + QStringList{"readyToShow 440x850 min 350x300"} + tray + fixed + shown;
+        const QStringList fixed {"listener", "preventClose", "minimumSize 350x300"};
+        const QStringList shown {"show", "focus", "navigate 1 TrayNavigationType.about"};
+        QTest::newRow("first start") << "" << QVariant()
+                                     << head + QStringList {"readyToShow 440x850 min 350x300"} + tray + fixed + shown;
+        QTest::newRow("bounds and maximised") << "120.0,40.0,560.0,890.0" << QVariant(true)
+                                              << head + QStringList {"readyToShow 440x850 min 350x300"} + tray + fixed
+                                                     + QStringList {"setBounds 120,40,440,850", "maximize"} + shown;
+        QTest::newRow("350 x 300 that fits") << "10.0,10.0,360.0,310.0" << QVariant(false)
+                                             << head + QStringList {"readyToShow 350x300 min 350x300"} + tray + fixed
+                                                    + QStringList {"setBounds 10,10,350,300"} + shown;
+        QTest::newRow("too narrow: default size")
+            << "0.0,0.0,300.0,900.0" << QVariant(false)
+            << head + QStringList {"readyToShow 440x850 min 350x300"} + tray + fixed + shown;
         QTest::newRow("right edge on the screen's: default size")
             << "1480.0,0.0,1920.0,850.0" << QVariant()
-            << head + QStringList{"readyToShow 440x850 min 350x300"} + tray + fixed + shown;
+            << head + QStringList {"readyToShow 440x850 min 350x300"} + tray + fixed + shown;
         QTest::newRow("maximised stored as text counts as not")
-            << "" << QVariant("true") << head + QStringList{"readyToShow 440x850 min 350x300"} + tray + fixed + shown;
+            << "" << QVariant("true") << head + QStringList {"readyToShow 440x850 min 350x300"} + tray + fixed + shown;
     }
     void configurationOrder()
     {
@@ -345,8 +340,8 @@ private slots:
     {
         QTest::addColumn<bool>("hideExit");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("with Exit") << false << QStringList{"show_window", "show_about", "show_support", "-", "exit_app"};
-        QTest::newRow("hideExitMenuItem") << true << QStringList{"show_window", "show_about", "show_support"};
+        QTest::newRow("with Exit") << false << QStringList {"show_window", "show_about", "show_support", "-", "exit_app"};
+        QTest::newRow("hideExitMenuItem") << true << QStringList {"show_window", "show_about", "show_support"};
     }
     void trayMenu()
     {
@@ -370,7 +365,7 @@ private slots:
         Desktop desktop(m_folder.path());
         desktop.start();
         desktop.window->becomeReady();
-        const QStringList german{"Quillorane öffnen", "Info", "Support", "Beenden"};
+        const QStringList german {"Quillorane öffnen", "Info", "Support", "Beenden"};
         QCOMPARE(labelsOf(desktop.tray->items), german);
         texts.localization.switchLocale("fr");
         QCOMPARE(labelsOf(desktop.tray->items), german);
@@ -381,10 +376,9 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("open") << "show_window" << QStringList{"show", "focus", "navigate 1 TrayNavigationType.home"};
-        QTest::newRow("about") << "show_about" << QStringList{"show", "focus", "navigate 1 TrayNavigationType.about"};
-        QTest::newRow("support") << "show_support"
-                                 << QStringList{"show", "focus", "navigate 1 TrayNavigationType.support"};
+        QTest::newRow("open") << "show_window" << QStringList {"show", "focus", "navigate 1 TrayNavigationType.home"};
+        QTest::newRow("about") << "show_about" << QStringList {"show", "focus", "navigate 1 TrayNavigationType.about"};
+        QTest::newRow("support") << "show_support" << QStringList {"show", "focus", "navigate 1 TrayNavigationType.support"};
         QTest::newRow("unknown key") << "nothing" << QStringList();
     }
     void trayActions()
@@ -434,7 +428,7 @@ private slots:
         QSignalSpy toasts(&ql::ui::Toast::instance(), &ql::ui::Toast::showRequested);
         desktop.tray->listener->onTrayMenuItemClick("exit_app");
         if (toast.isEmpty()) {
-            QCOMPARE(desktop.exitCodes, QList<int>{0});
+            QCOMPARE(desktop.exitCodes, QList<int> {0});
             QCOMPARE(toasts.size(), 0);
         } else {
             QVERIFY(desktop.exitCodes.isEmpty());
@@ -447,11 +441,10 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("bringToFront") << "bringToFront" << QStringList{"show", "alwaysOnTop 1", "alwaysOnTop 0"};
+        QTest::newRow("bringToFront") << "bringToFront" << QStringList {"show", "alwaysOnTop 1", "alwaysOnTop 0"};
         QTest::newRow("setWindowFullScreen")
-            << "setWindowFullScreen" << QStringList{"maximize", "fullScreen 1", "show", "alwaysOnTop 1"};
-        QTest::newRow("resetWindowSize") << "resetWindowSize"
-                                         << QStringList{"alwaysOnTop 0", "fullScreen 0", "unmaximize"};
+            << "setWindowFullScreen" << QStringList {"maximize", "fullScreen 1", "show", "alwaysOnTop 1"};
+        QTest::newRow("resetWindowSize") << "resetWindowSize" << QStringList {"alwaysOnTop 0", "fullScreen 0", "unmaximize"};
     }
     void windowOperations()
     {
@@ -493,7 +486,7 @@ private slots:
         QCOMPARE(tray.icon()->contextMenu(), tray.menu());
         actions[3]->trigger();
         actions[1]->trigger();
-        QCOMPARE(listener.clicked, (QStringList{"exit_app", "show_about"}));
+        QCOMPARE(listener.clicked, (QStringList {"exit_app", "show_about"}));
         tray.setToolTip("Quillorane");
         QCOMPARE(tray.icon()->toolTip(), "Quillorane");
     }

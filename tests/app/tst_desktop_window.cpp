@@ -58,7 +58,7 @@ struct Run {
         window->resize(640, 480); // what the program starts with before the controller sizes it
         windowManager = std::make_shared<ql::platform::QWindowManager>(window.get());
         tray = std::make_shared<ql::platform::QtTrayService>();
-        container = std::make_unique<ql::ProviderContainer>(std::vector<ql::Override>{
+        container = std::make_unique<ql::ProviderContainer>(std::vector<ql::Override> {
             ql::platform::windowManagerProvider.overrideWithValue(windowManager),
             ql::platform::trayServiceProvider.overrideWithValue(tray),
             ql::desktop::desktopStateStorageProvider.overrideWithValue(

@@ -28,8 +28,8 @@ std::shared_ptr<AppRouter> routerAt(const QStringList& stack)
     auto router = std::make_shared<AppRouter>(ql::router::appRoutes());
     for (qsizetype i = 0; i < stack.size(); ++i) {
         const QVariant extra = stack[i] == "/safety/sos"
-            ? QVariant(QVariantMap{{"button", QVariant::fromValue(ql::rest::QLCustomButton{})}})
-            : QVariant();
+                                   ? QVariant(QVariantMap {{"button", QVariant::fromValue(ql::rest::QLCustomButton {})}})
+                                   : QVariant();
         ql::test::run(i == 0 ? router->go(stack[i], extra) : router->push(stack[i], extra));
     }
     return router;
@@ -83,29 +83,29 @@ private slots:
         const auto home = TrayNavigationType::home;
         const auto about = TrayNavigationType::about;
         const auto support = TrayNavigationType::support;
-        QTest::newRow("about pushes") << QStringList{"/home"} << about << true << true << QStringList{"/home", "/about"};
-        QTest::newRow("about shown: nothing") << QStringList{"/home", "/about"} << about << true << true
-                                              << QStringList{"/home", "/about"};
-        QTest::newRow("about without account") << QStringList{"/companyCode"} << about << true << false
-                                               << QStringList{"/companyCode", "/about"};
-        QTest::newRow("support pushes") << QStringList{"/home", "/about"} << support << true << true
-                                        << QStringList{"/home", "/about", "/support"};
-        QTest::newRow("support shown: nothing") << QStringList{"/support"} << support << true << true
-                                                << QStringList{"/support"};
-        QTest::newRow("home from tray with account") << QStringList{"/home", "/about"} << home << true << true
-                                                     << QStringList{"/home"};
-        QTest::newRow("home from tray without account") << QStringList{"/companyCode", "/about"} << home << true << false
-                                                        << QStringList{"/companyCode", "/about"};
-        QTest::newRow("home not from tray") << QStringList{"/home", "/about"} << home << false << true
-                                            << QStringList{"/home", "/about"};
-        QTest::newRow("emergency page stays") << QStringList{"/home", "/emergency/42"} << about << true << true
-                                              << QStringList{"/home", "/emergency/42"};
-        QTest::newRow("emergency page, home") << QStringList{"/home", "/emergency/7"} << home << true << true
-                                              << QStringList{"/home", "/emergency/7"};
-        QTest::newRow("running SOS stays") << QStringList{"/home", "/safety/sos"} << support << true << true
-                                           << QStringList{"/home", "/safety/sos"};
-        QTest::newRow("SOS route of the home stays too") << QStringList{"/home", "/safety/sos"} << home << true << true
-                                                         << QStringList{"/home", "/safety/sos"};
+        QTest::newRow("about pushes") << QStringList {"/home"} << about << true << true << QStringList {"/home", "/about"};
+        QTest::newRow("about shown: nothing")
+            << QStringList {"/home", "/about"} << about << true << true << QStringList {"/home", "/about"};
+        QTest::newRow("about without account")
+            << QStringList {"/companyCode"} << about << true << false << QStringList {"/companyCode", "/about"};
+        QTest::newRow("support pushes") << QStringList {"/home", "/about"} << support << true << true
+                                        << QStringList {"/home", "/about", "/support"};
+        QTest::newRow("support shown: nothing")
+            << QStringList {"/support"} << support << true << true << QStringList {"/support"};
+        QTest::newRow("home from tray with account")
+            << QStringList {"/home", "/about"} << home << true << true << QStringList {"/home"};
+        QTest::newRow("home from tray without account")
+            << QStringList {"/companyCode", "/about"} << home << true << false << QStringList {"/companyCode", "/about"};
+        QTest::newRow("home not from tray") << QStringList {"/home", "/about"} << home << false << true
+                                            << QStringList {"/home", "/about"};
+        QTest::newRow("emergency page stays")
+            << QStringList {"/home", "/emergency/42"} << about << true << true << QStringList {"/home", "/emergency/42"};
+        QTest::newRow("emergency page, home")
+            << QStringList {"/home", "/emergency/7"} << home << true << true << QStringList {"/home", "/emergency/7"};
+        QTest::newRow("running SOS stays") << QStringList {"/home", "/safety/sos"} << support << true << true
+                                           << QStringList {"/home", "/safety/sos"};
+        QTest::newRow("SOS route of the home stays too")
+            << QStringList {"/home", "/safety/sos"} << home << true << true << QStringList {"/home", "/safety/sos"};
     }
     void trayNavigation()
     {

@@ -46,7 +46,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(shell.startupState().actionsShown());
         QVERIFY(window->visible);
-        QCOMPARE(window->calls, visibleBefore ? QStringList() : QStringList{QStringLiteral("show")});
+        QCOMPARE(window->calls, visibleBefore ? QStringList() : QStringList {QStringLiteral("show")});
 
         // Later changes of the screen show nothing more.
         shell.startupState().retry();

@@ -15,7 +15,8 @@ public:
 
     QCoro::Task<void> logEvent(QString name, std::optional<QVariantMap> parameters) override
     {
-        calls << QStringLiteral("event ") + name + (parameters ? QStringLiteral(" ") + QLAnalyticsLogRecorder::parametersText(*parameters) : QString());
+        calls << QStringLiteral("event ") + name
+                     + (parameters ? QStringLiteral(" ") + QLAnalyticsLogRecorder::parametersText(*parameters) : QString());
         co_return;
     }
     QCoro::Task<void> setUserProperty(QString name, QString value) override

@@ -90,9 +90,9 @@ private slots:
         const auto crashReports =
             std::dynamic_pointer_cast<ql::LocalCrashReportService>(container.read(ql::crashReportServiceProvider));
         QVERIFY(crashReports);
-        QCOMPARE(crashReports->customKeys(), (QMap<QString, QString>{{u"RunMode"_s, u"release"_s},
-                                                                     {u"AppStartTime"_s, startTime},
-                                                                     {u"Environment"_s, u"Environment.prod"_s}}));
+        QCOMPARE(crashReports->customKeys(),
+                 (QMap<QString, QString> {
+                     {u"RunMode"_s, u"release"_s}, {u"AppStartTime"_s, startTime}, {u"Environment"_s, u"Environment.prod"_s}}));
     }
 
     void startTimeIsFixedAtFirstRead()
@@ -107,16 +107,16 @@ private slots:
         QTest::addColumn<QLAccount>("account");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QString>("crashUser");
-        QTest::newRow("signed in with device") << account(u"acc-1"_s, u"dev-9"_s)
-                                               << QStringList({u"property userId=acc-1"_s, u"property deviceId=dev-9"_s})
-                                               << u"acc-1"_s;
+        QTest::newRow("signed in with device")
+            << account(u"acc-1"_s, u"dev-9"_s) << QStringList({u"property userId=acc-1"_s, u"property deviceId=dev-9"_s})
+            << u"acc-1"_s;
         QTest::newRow("signed in, no device")
             << account(u"acc-1"_s, std::nullopt) << QStringList({u"property userId=acc-1"_s}) << u"acc-1"_s;
         QTest::newRow("no authorization, no device")
             << account(std::nullopt, std::nullopt) << QStringList({u"property userId=unknown"_s}) << u"unknown"_s;
         QTest::newRow("no authorization, device")
-            << account(std::nullopt, u"dev-9"_s)
-            << QStringList({u"property userId=unknown"_s, u"property deviceId=dev-9"_s}) << u"unknown"_s;
+            << account(std::nullopt, u"dev-9"_s) << QStringList({u"property userId=unknown"_s, u"property deviceId=dev-9"_s})
+            << u"unknown"_s;
     }
 
     void accountProperties()
@@ -126,8 +126,7 @@ private slots:
         QFETCH(QString, crashUser);
         const ql::test::FakeClock clock;
         auto crashReports = std::make_shared<ql::LocalCrashReportService>(nullptr, nullptr);
-        ql::Analytics analytics(ql::AppFlavor::prod, crashReports, clock, [] { return u"Environment.qa1"_s; },
-                                {m_recorder});
+        ql::Analytics analytics(ql::AppFlavor::prod, crashReports, clock, [] { return u"Environment.qa1"_s; }, {m_recorder});
         ql::test::run(analytics.initialize());
         m_recorder->calls.clear();
 
@@ -171,9 +170,8 @@ private slots:
         QTest::newRow("go to a route without name") << QStringList({u"go /home"_s}) << QStringList();
         QTest::newRow("push named over unnamed")
             << QStringList({u"go /home"_s, u"push /7/chat/ctx"_s}) << QStringList({u"screen chat"_s});
-        QTest::newRow("pop back to a named page")
-            << QStringList({u"go /chats/7"_s, u"push /7/chat/ctx"_s, u"pop"_s})
-            << QStringList({u"screen chatList"_s, u"screen chat"_s, u"screen chatList"_s});
+        QTest::newRow("pop back to a named page") << QStringList({u"go /chats/7"_s, u"push /7/chat/ctx"_s, u"pop"_s})
+                                                  << QStringList({u"screen chatList"_s, u"screen chat"_s, u"screen chatList"_s});
         QTest::newRow("pop back to a page without name")
             << QStringList({u"go /home"_s, u"push /7/chat/ctx"_s, u"pop"_s}) << QStringList({u"screen chat"_s});
         QTest::newRow("push without name") << QStringList({u"go /chats/7"_s, u"push /about"_s})
@@ -186,10 +184,10 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(QStringList, screens);
         using ql::router::Route;
-        ql::router::AppRouter router({Route{u"/"_s, page}, Route{u"/home"_s, page}, Route{u"/about"_s, page},
-                                      Route{u"/:organizationId/chat/:contextString"_s, page, u"chat"_s},
-                                      Route{u"/chats/:organizationId"_s, page, u"chatList"_s},
-                                      Route{u"/spaced"_s, page, u"away message"_s}});
+        ql::router::AppRouter router({Route {u"/"_s, page}, Route {u"/home"_s, page}, Route {u"/about"_s, page},
+                                      Route {u"/:organizationId/chat/:contextString"_s, page, u"chat"_s},
+                                      Route {u"/chats/:organizationId"_s, page, u"chatList"_s},
+                                      Route {u"/spaced"_s, page, u"away message"_s}});
         ql::ProviderContainer container;
         const auto observer = container.read(ql::router::qlScreenAnalyticsObserverProvider);
         router.addObserver(observer.get());

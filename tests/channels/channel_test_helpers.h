@@ -11,7 +11,7 @@ namespace ql::test {
 
 /// The reply to a raw message; none if no reply came at all.
 inline std::optional<QByteArray> sendAndWait(channels::BinaryMessenger& messenger, const QString& channel,
-    const QByteArray& message)
+                                             const QByteArray& message)
 {
     std::optional<QByteArray> reply;
     messenger.send(channel, message, [&reply](const QByteArray& bytes) { reply = bytes; });
@@ -20,12 +20,14 @@ inline std::optional<QByteArray> sendAndWait(channels::BinaryMessenger& messenge
 }
 
 /// The response to a method call; none if the callback never ran.
-inline std::optional<channels::MethodResponse> invokeAndWait(channels::BinaryMessenger& messenger,
-    const QString& channel, const QString& method, const channels::EncodableValue& arguments = {})
+inline std::optional<channels::MethodResponse> invokeAndWait(channels::BinaryMessenger& messenger, const QString& channel,
+                                                             const QString& method,
+                                                             const channels::EncodableValue& arguments = {})
 {
     std::optional<channels::MethodResponse> response;
-    channels::MethodChannel(&messenger, channel)
-        .invokeMethod(method, arguments, [&response](const channels::MethodResponse& r) { response = r; });
+    channels::MethodChannel(&messenger, channel).invokeMethod(method, arguments, [&response](const channels::MethodResponse& r) {
+        response = r;
+    });
     spinUntil([&] { return response.has_value(); });
     return response;
 }

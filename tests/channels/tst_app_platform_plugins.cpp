@@ -37,7 +37,7 @@ void answerUserDefaults(BinaryMessenger& messenger, EncodableValue reply)
 
 /// A native permission side that answers every call with `response` and keeps the calls in `calls`.
 void answerPermission(BinaryMessenger& messenger, MethodResponse response,
-    std::shared_ptr<QList<MethodCall>> calls = std::make_shared<QList<MethodCall>>())
+                      std::shared_ptr<QList<MethodCall>> calls = std::make_shared<QList<MethodCall>>())
 {
     MethodChannel(&messenger, u"ql_macos_permission_handler"_s)
         .setMethodCallHandler([response, calls](const MethodCall& call, MethodResult result) {
@@ -62,7 +62,7 @@ struct ErrorApi : ql::plugins::QlMacOsUserDefaultsStandardApi {
         ql::plugins::UserDefaultsResult result;
         result.code = u"E42"_s;
         result.message = u"store locked"_s;
-        result.details = EncodableValue(EncodableList{EncodableValue(qint32(7))});
+        result.details = EncodableValue(EncodableList {EncodableValue(qint32(7))});
         completion(result);
     }
 };
@@ -99,8 +99,8 @@ private slots:
         ql::platform_plugins::setDefaultMessenger(nullptr);
 
         QVERIFY(outcome->value);
-        const QVariantMap expected{{u"orgCode"_s, u"ACME"_s}, {u"pollingIntervalMinutes"_s, 5}, {u"isSSO"_s, true},
-            {u"big"_s, qlonglong(8589934592LL)}};
+        const QVariantMap expected {
+            {u"orgCode"_s, u"ACME"_s}, {u"pollingIntervalMinutes"_s, 5}, {u"isSSO"_s, true}, {u"big"_s, qlonglong(8589934592LL)}};
         QCOMPARE(*outcome->value, expected);
         QCOMPARE(outcome->value->value(u"pollingIntervalMinutes"_s).typeId(), QMetaType::Int);
         QCOMPARE(outcome->value->value(u"isSSO"_s).typeId(), QMetaType::Bool);
@@ -112,15 +112,15 @@ private slots:
         QTest::addColumn<EncodableValue>("reply");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("plug-in not registered") << false << EncodableValue() << u"channel-error"_s
-                                                << u"Unable to establish connection on channel."_s;
+        QTest::newRow("plug-in not registered")
+            << false << EncodableValue() << u"channel-error"_s << u"Unable to establish connection on channel."_s;
         QTest::newRow("null reply") << true << EncodableValue() << u"channel-error"_s
                                     << u"Unable to establish connection on channel."_s;
-        QTest::newRow("null map") << true << EncodableValue(EncodableList{EncodableValue()}) << u"null-error"_s
+        QTest::newRow("null map") << true << EncodableValue(EncodableList {EncodableValue()}) << u"null-error"_s
                                   << u"Host platform returned null value for non-null return value."_s;
         QTest::newRow("error list") << true
-                                    << EncodableValue(EncodableList{EncodableValue(u"E1"_s), EncodableValue(u"broken"_s),
-                                           EncodableValue(u"more"_s)})
+                                    << EncodableValue(EncodableList {EncodableValue(u"E1"_s), EncodableValue(u"broken"_s),
+                                                                     EncodableValue(u"more"_s)})
                                     << u"E1"_s << u"broken"_s;
     }
 
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(failure);
         QCOMPARE(failure->code(), u"E42"_s);
         QCOMPARE(failure->message(), std::optional<QString>(u"store locked"_s));
-        QCOMPARE(failure->details(), QVariant(QVariantList{7}));
+        QCOMPARE(failure->details(), QVariant(QVariantList {7}));
     }
 
     void permissionAnswers_data()
@@ -185,16 +185,14 @@ private slots:
         BinaryMessenger messenger;
         ql::platform_plugins::setDefaultMessenger(&messenger);
         answerPermission(messenger, MethodResponse::error(u"BUSY"_s, std::nullopt, EncodableValue(qint32(3))));
-        const auto error
-            = failureAs<PlatformException>(*runToEnd(QlMacosPermissionHandler().requestCameraPermission()));
+        const auto error = failureAs<PlatformException>(*runToEnd(QlMacosPermissionHandler().requestCameraPermission()));
         QVERIFY(error);
         QCOMPARE(error->code(), u"BUSY"_s);
         QCOMPARE(error->message(), std::nullopt);
         QCOMPARE(error->details(), QVariant(3));
 
         answerPermission(messenger, MethodResponse::notImplemented());
-        QVERIFY(failureAs<MissingPluginException>(
-            *runToEnd(QlMacosPermissionHandler().requestMicrophonePermission())));
+        QVERIFY(failureAs<MissingPluginException>(*runToEnd(QlMacosPermissionHandler().requestMicrophonePermission())));
         ql::platform_plugins::setDefaultMessenger(nullptr);
     }
 };

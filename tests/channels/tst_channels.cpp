@@ -88,20 +88,19 @@ private slots:
         MethodChannel(&messenger, u"m"_s).setMethodCallHandler([&](const MethodCall& call, MethodResult result) {
             received = call.arguments;
             if (call.method == u"ok")
-                result.success(EncodableValue(EncodableList{EncodableValue(qint32(1)), EncodableValue(u"é"_s)}));
+                result.success(EncodableValue(EncodableList {EncodableValue(qint32(1)), EncodableValue(u"é"_s)}));
             else if (call.method == u"fail")
                 result.error(u"E1"_s, u"bad"_s, EncodableValue(true));
             else
                 result.notImplemented();
         });
-        const EncodableValue arguments(EncodableMap{{EncodableValue(u"k"_s), EncodableValue(2.5)}});
+        const EncodableValue arguments(EncodableMap {{EncodableValue(u"k"_s), EncodableValue(2.5)}});
         const auto response = invokeAndWait(messenger, u"m"_s, method, arguments);
         QVERIFY(response);
         QVERIFY(received == arguments);
         QCOMPARE(int(response->kind), kind);
         if (response->kind == MethodResponse::Kind::Success)
-            QVERIFY(response->result
-                == EncodableValue(EncodableList{EncodableValue(qint32(1)), EncodableValue(u"é"_s)}));
+            QVERIFY(response->result == EncodableValue(EncodableList {EncodableValue(qint32(1)), EncodableValue(u"é"_s)}));
         if (response->kind == MethodResponse::Kind::Error) {
             QCOMPARE(response->code, u"E1"_s);
             QCOMPARE(response->message, std::optional<QString>(u"bad"_s));
@@ -136,14 +135,13 @@ private slots:
     {
         BinaryMessenger messenger;
         const BasicMessageChannel channel(&messenger, u"typed"_s);
-        channel.setMessageHandler([](const EncodableValue& message, MessageReply reply) {
-            reply(EncodableValue(EncodableList{message}));
-        });
+        channel.setMessageHandler(
+            [](const EncodableValue& message, MessageReply reply) { reply(EncodableValue(EncodableList {message})); });
         std::optional<std::optional<EncodableValue>> reply;
         channel.send(EncodableValue(u"x"_s), [&](const std::optional<EncodableValue>& r) { reply = r; });
         QVERIFY(spinUntil([&] { return reply.has_value(); }));
         QVERIFY(reply->has_value());
-        QVERIFY(**reply == EncodableValue(EncodableList{EncodableValue(u"x"_s)}));
+        QVERIFY(**reply == EncodableValue(EncodableList {EncodableValue(u"x"_s)}));
 
         channel.setMessageHandler({});
         reply.reset();
@@ -159,7 +157,7 @@ private slots:
         PluginRegistrar& b = registry.registrarForPlugin(u"B"_s);
         registry.registrarForPlugin(u"A"_s);
         QCOMPARE(&registry.registrarForPlugin(u"B"_s), &b);
-        QCOMPARE(registry.keys(), (QStringList{u"B"_s, u"A"_s}));
+        QCOMPARE(registry.keys(), (QStringList {u"B"_s, u"A"_s}));
         QCOMPARE(b.messenger(), &messenger);
         QCOMPARE(b.key(), u"B"_s);
     }

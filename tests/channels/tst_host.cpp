@@ -13,8 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLocalSocket>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,10 +50,7 @@ private:
     QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("QUILLORANE_MANAGED_FILE", m_dir.filePath(u"managed.json"_s).toUtf8());
-    }
+    void initTestCase() { qputenv("QUILLORANE_MANAGED_FILE", m_dir.filePath(u"managed.json"_s).toUtf8()); }
 
     void placement_data()
     {
@@ -86,7 +83,7 @@ private slots:
         QWindow shown;
         QWindow hidden;
         shown.show();
-        const QList<QWindow*> windows{&shown, &hidden};
+        const QList<QWindow*> windows {&shown, &hidden};
         QVERIFY(AppDelegate::hasVisibleWindows(windows));
         QVERIFY(AppDelegate().applicationShouldHandleReopen(windows, true));
         QVERIFY(!hidden.isVisible());
@@ -98,7 +95,7 @@ private slots:
         QWindow second;
         first.show();
         first.hide();
-        const QList<QWindow*> windows{&first, &second};
+        const QList<QWindow*> windows {&first, &second};
         QVERIFY(!AppDelegate::hasVisibleWindows(windows));
         QVERIFY(AppDelegate().applicationShouldHandleReopen(windows, false));
         QVERIFY(first.isVisible());
@@ -131,8 +128,8 @@ private slots:
         QTest::newRow("lines in the store's order, containers over several lines")
             << QByteArray("{\"b\": \"x\", \"a\": [1, 2], \"n\": 5}") << u"getStandardUserDefaultsString"_s
             << int(MethodResponse::Kind::Success) << EncodableValue(u"b: x\na: [\n    1,\n    2\n]\nn: 5"_s);
-        QTest::newRow("empty store") << QByteArray() << u"getStandardUserDefaultsString"_s
-                                     << int(MethodResponse::Kind::Error) << EncodableValue();
+        QTest::newRow("empty store") << QByteArray() << u"getStandardUserDefaultsString"_s << int(MethodResponse::Kind::Error)
+                                     << EncodableValue();
         QTest::newRow("other method") << QByteArray("{\"a\": 1}") << u"getUserDefaults"_s
                                       << int(MethodResponse::Kind::NotImplemented) << EncodableValue();
     }
@@ -151,8 +148,7 @@ private slots:
             file.write(userFile);
         }
         BinaryMessenger messenger;
-        ql::host::installUserDefaultsChannel(
-            &messenger, ql::plugins::UserDefaultsStore(path, dir.filePath(u"none.json"_s)));
+        ql::host::installUserDefaultsChannel(&messenger, ql::plugins::UserDefaultsStore(path, dir.filePath(u"none.json"_s)));
         const auto response = invokeAndWait(messenger, u"quillorane/userdefaults"_s, method, EncodableValue(true));
         QVERIFY(response);
         QCOMPARE(int(response->kind), kind);
@@ -214,8 +210,7 @@ private slots:
         QTest::addColumn<bool>("forwarded");
         QTest::newRow("organisation code") << u"qlmobile://x?companycode=DEMO"_s << true;
         QTest::newRow("non-ASCII and encoded") << u"qlmobile://x?companycode=%C3%89cole+1&n=\u00e9"_s << true;
-        QTest::newRow("longest") << (u"qlmobile://x?a="_s + QString(ql::host::SingleInstance::kMaxLinkBytes - 15, u'b'))
-                                 << true;
+        QTest::newRow("longest") << (u"qlmobile://x?a="_s + QString(ql::host::SingleInstance::kMaxLinkBytes - 15, u'b')) << true;
         QTest::newRow("too long") << (u"qlmobile://x?a="_s + QString(ql::host::SingleInstance::kMaxLinkBytes - 14, u'b'))
                                   << false;
         QTest::newRow("line break") << u"qlmobile://x?a=1\nreopen"_s << false;

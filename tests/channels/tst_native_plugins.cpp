@@ -64,8 +64,8 @@ void writeFile(const QString& path, const QByteArray& content, QFileDevice::Perm
 }
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kReadableByAll
-    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+constexpr QFileDevice::Permissions kReadableByAll =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 EncodableValue text(const char* utf8)
 {
@@ -81,8 +81,9 @@ private:
     std::optional<EncodableValue> askUserDefaults(BinaryMessenger& messenger, const EncodableValue& message = {})
     {
         std::optional<std::optional<EncodableValue>> reply;
-        BasicMessageChannel(&messenger, userDefaultsChannelName())
-            .send(message, [&](const std::optional<EncodableValue>& r) { reply = r; });
+        BasicMessageChannel(&messenger, userDefaultsChannelName()).send(message, [&](const std::optional<EncodableValue>& r) {
+            reply = r;
+        });
         ql::test::spinUntil([&] { return reply.has_value(); });
         return reply ? *reply : std::nullopt;
     }
@@ -90,8 +91,7 @@ private:
     void registerUserDefaults(BinaryMessenger& messenger)
     {
         PluginRegistry registry(&messenger);
-        QlMacosUserdefaultsStandardPlugin::registerWithRegistrar(
-            registry.registrarForPlugin(userDefaultsPluginClassName()));
+        QlMacosUserdefaultsStandardPlugin::registerWithRegistrar(registry.registrarForPlugin(userDefaultsPluginClassName()));
     }
 
     QString managedFile() const { return m_dir.filePath(u"etc/managed.json"_s); }
@@ -110,12 +110,16 @@ private slots:
         qputenv("QUILLORANE_TEST_TRUST_OWN_MANAGED_FILE", "1");
     }
 
-    void cleanup() { QFile::remove(managedFile()); }
+    void cleanup()
+    {
+        QFile::remove(managedFile());
+    }
 
     void userDefaultsKeepIntegersTextsAndBooleans()
     {
         ql::test::TempHome home;
-        writeFile(UserDefaultsStore::userDefaultsFilePath(),
+        writeFile(
+            UserDefaultsStore::userDefaultsFilePath(),
             "{\"name\": \"Ada\", \"count\": 3, \"enabled\": true, \"ratio\": 2.5, \"tags\": [\"a\", \"b\"],\n                \"big\": 5000000000, \"whole real\": 7.0, \"nested\": {\"k\": 1}}",
             kOwnerOnly);
         BinaryMessenger messenger;
@@ -126,7 +130,7 @@ private slots:
         const QByteArray printed = output.take();
 
         QVERIFY(reply);
-        const EncodableValue expected(EncodableList{EncodableValue(EncodableMap{
+        const EncodableValue expected(EncodableList {EncodableValue(EncodableMap {
             {text("name"), text("Ada")},
             {text("count"), EncodableValue(qint32(3))},
             {text("enabled"), EncodableValue(true)},
@@ -143,7 +147,7 @@ private slots:
         registerUserDefaults(messenger);
         const auto reply = askUserDefaults(messenger, text("any request"));
         QVERIFY(reply);
-        QVERIFY(*reply == EncodableValue(EncodableList{EncodableValue(EncodableMap{})}));
+        QVERIFY(*reply == EncodableValue(EncodableList {EncodableValue(EncodableMap {})}));
     }
 
     void managedFileOverlaysUserFile_data()
@@ -177,11 +181,12 @@ private slots:
 
         const auto reply = askUserDefaults(messenger);
         QVERIFY(reply);
-        const EncodableMap expected = managedUsed
-            ? EncodableMap{{text("orgCode"), text("managed")}, {text("a"), EncodableValue(qint32(1))},
-                  {text("b"), EncodableValue(false)}}
-            : EncodableMap{{text("orgCode"), text("mine")}, {text("a"), EncodableValue(qint32(1))}};
-        QVERIFY(*reply == EncodableValue(EncodableList{EncodableValue(expected)}));
+        const EncodableMap expected =
+            managedUsed ? EncodableMap {{text("orgCode"), text("managed")},
+                                        {text("a"), EncodableValue(qint32(1))},
+                                        {text("b"), EncodableValue(false)}}
+                        : EncodableMap {{text("orgCode"), text("mine")}, {text("a"), EncodableValue(qint32(1))}};
+        QVERIFY(*reply == EncodableValue(EncodableList {EncodableValue(expected)}));
     }
 
     void unreadableFilesAreIgnored()
@@ -231,12 +236,12 @@ private slots:
         devices->microphone = microphone;
         BinaryMessenger messenger;
         PluginRegistry registry(&messenger);
-        QlMacosPermissionHandlerPlugin::registerWithRegistrar(registry.registrarForPlugin(permissionPluginClassName()),
+        QlMacosPermissionHandlerPlugin::registerWithRegistrar(
+            registry.registrarForPlugin(permissionPluginClassName()),
             {std::make_shared<FakePrompt>(), devices, std::make_shared<FakeSettings>(), stateFile});
 
         const auto cameraReply = invokeAndWait(messenger, permissionChannelName(), u"getCameraPermissionStatus"_s);
-        const auto microphoneReply
-            = invokeAndWait(messenger, permissionChannelName(), u"getMicrophonePermissionStatus"_s);
+        const auto microphoneReply = invokeAndWait(messenger, permissionChannelName(), u"getMicrophonePermissionStatus"_s);
         QVERIFY(cameraReply && microphoneReply);
         QVERIFY(cameraReply->result == EncodableValue(qint32(cameraStatus)));
         QVERIFY(microphoneReply->result == EncodableValue(qint32(microphoneStatus)));
@@ -270,7 +275,7 @@ private slots:
         BinaryMessenger messenger;
         PluginRegistry registry(&messenger);
         QlMacosPermissionHandlerPlugin::registerWithRegistrar(registry.registrarForPlugin(permissionPluginClassName()),
-            {prompt, devices, std::make_shared<FakeSettings>(), stateFile});
+                                                              {prompt, devices, std::make_shared<FakeSettings>(), stateFile});
 
         const auto reply = invokeAndWait(messenger, permissionChannelName(), method);
         QVERIFY(reply);
@@ -294,19 +299,20 @@ private slots:
         auto prompt = std::make_shared<FakePrompt>();
         BinaryMessenger messenger;
         PluginRegistry registry(&messenger);
-        QlMacosPermissionHandlerPlugin::registerWithRegistrar(registry.registrarForPlugin(permissionPluginClassName()),
+        QlMacosPermissionHandlerPlugin::registerWithRegistrar(
+            registry.registrarForPlugin(permissionPluginClassName()),
             {prompt, std::make_shared<FakeDevices>(), std::make_shared<FakeSettings>(), stateFile});
 
         // Two requests while the prompt is open (one with arguments, which are ignored): one prompt.
         QList<MethodResponse> replies;
         const MethodChannel channel(&messenger, permissionChannelName());
         channel.invokeMethod(u"requestCameraPermission"_s, {}, [&](const MethodResponse& r) { replies.append(r); });
-        channel.invokeMethod(u"requestCameraPermission"_s, EncodableValue(EncodableList{text("x")}),
-            [&](const MethodResponse& r) { replies.append(r); });
+        channel.invokeMethod(u"requestCameraPermission"_s, EncodableValue(EncodableList {text("x")}),
+                             [&](const MethodResponse& r) { replies.append(r); });
         QVERIFY(ql::test::spinUntil([&] { return prompt->pending != nullptr; }));
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
-        QCOMPARE(prompt->asked, QList<MediaType>{MediaType::Video});
+        QCOMPARE(prompt->asked, QList<MediaType> {MediaType::Video});
         QVERIFY(replies.isEmpty());
 
         prompt->answer(granted);
@@ -317,7 +323,7 @@ private slots:
         const auto status = invokeAndWait(messenger, permissionChannelName(), u"getCameraPermissionStatus"_s);
         QVERIFY(status->result == EncodableValue(qint32(granted ? 3 : 2)));
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         QCOMPARE(QFile(stateFile).permissions() & others, QFileDevice::Permissions());
         const auto again = invokeAndWait(messenger, permissionChannelName(), u"requestCameraPermission"_s);
         QVERIFY(again->result == EncodableValue(granted));
@@ -333,7 +339,8 @@ private slots:
         auto prompt = std::make_shared<FakePrompt>();
         BinaryMessenger messenger;
         PluginRegistry registry(&messenger);
-        QlMacosPermissionHandlerPlugin::registerWithRegistrar(registry.registrarForPlugin(permissionPluginClassName()),
+        QlMacosPermissionHandlerPlugin::registerWithRegistrar(
+            registry.registrarForPlugin(permissionPluginClassName()),
             {prompt, std::make_shared<FakeDevices>(), std::make_shared<FakeSettings>(), stateFile});
         std::optional<MethodResponse> reply;
         MethodChannel(&messenger, permissionChannelName())
@@ -352,14 +359,13 @@ private slots:
         QTest::addColumn<EncodableValue>("result");
         QTest::addColumn<QList<MediaType>>("opened");
         QTest::newRow("platform version") << u"getPlatformVersion"_s << int(MethodResponse::Kind::Success)
-                                          << EncodableValue(QSysInfo::prettyProductName()) << QList<MediaType>{};
+                                          << EncodableValue(QSysInfo::prettyProductName()) << QList<MediaType> {};
         QTest::newRow("camera settings") << u"openSystemPreferencesOnCameraPage"_s << int(MethodResponse::Kind::Success)
-                                         << EncodableValue(true) << QList<MediaType>{MediaType::Video};
-        QTest::newRow("microphone settings")
-            << u"openSystemPreferencesOnMicrophonePage"_s << int(MethodResponse::Kind::Success) << EncodableValue(true)
-            << QList<MediaType>{MediaType::Audio};
+                                         << EncodableValue(true) << QList<MediaType> {MediaType::Video};
+        QTest::newRow("microphone settings") << u"openSystemPreferencesOnMicrophonePage"_s << int(MethodResponse::Kind::Success)
+                                             << EncodableValue(true) << QList<MediaType> {MediaType::Audio};
         QTest::newRow("unknown method") << u"requestLocationPermission"_s << int(MethodResponse::Kind::NotImplemented)
-                                        << EncodableValue() << QList<MediaType>{};
+                                        << EncodableValue() << QList<MediaType> {};
     }
 
     void otherPermissionMethods()
@@ -372,9 +378,9 @@ private slots:
         auto settings = std::make_shared<FakeSettings>();
         BinaryMessenger messenger;
         PluginRegistry registry(&messenger);
-        QlMacosPermissionHandlerPlugin::registerWithRegistrar(registry.registrarForPlugin(permissionPluginClassName()),
-            {std::make_shared<FakePrompt>(), std::make_shared<FakeDevices>(), settings,
-                dir.filePath(u"permissions.json"_s)});
+        QlMacosPermissionHandlerPlugin::registerWithRegistrar(
+            registry.registrarForPlugin(permissionPluginClassName()),
+            {std::make_shared<FakePrompt>(), std::make_shared<FakeDevices>(), settings, dir.filePath(u"permissions.json"_s)});
         const auto reply = invokeAndWait(messenger, permissionChannelName(), method, EncodableValue(qint32(1)));
         QVERIFY(reply);
         QCOMPARE(int(reply->kind), kind);

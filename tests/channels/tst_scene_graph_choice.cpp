@@ -46,10 +46,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("a render node") << QStringList{u"renderD128"_s} << true;
-        QTest::newRow("a card only") << QStringList{u"card0"_s} << true;
-        QTest::newRow("other entries only") << QStringList{u"by-path"_s, u"controlD64"_s} << false;
-        QTest::newRow("empty folder") << QStringList{} << false;
+        QTest::newRow("a render node") << QStringList {u"renderD128"_s} << true;
+        QTest::newRow("a card only") << QStringList {u"card0"_s} << true;
+        QTest::newRow("other entries only") << QStringList {u"by-path"_s, u"controlD64"_s} << false;
+        QTest::newRow("empty folder") << QStringList {} << false;
     }
     void devices()
     {

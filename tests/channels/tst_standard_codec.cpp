@@ -28,7 +28,7 @@ EncodableValue nested(int depth)
 {
     EncodableValue value;
     for (int i = 0; i < depth; ++i)
-        value = EncodableValue(EncodableList{value});
+        value = EncodableValue(EncodableList {value});
     return value;
 }
 
@@ -51,16 +51,14 @@ private slots:
         QTest::newRow("int32 min") << EncodableValue(std::numeric_limits<qint32>::min()) << hex("03 00000080");
         QTest::newRow("int64 2^32") << EncodableValue(qint64(1) << 32) << hex("04 0000000001000000");
         QTest::newRow("int64 -2^31-1") << EncodableValue(qint64(-2147483649LL)) << hex("04 ffffff7fffffffff");
-        QTest::newRow("int64 min") << EncodableValue(std::numeric_limits<qint64>::min())
-                                   << hex("04 0000000000000080");
+        QTest::newRow("int64 min") << EncodableValue(std::numeric_limits<qint64>::min()) << hex("04 0000000000000080");
         QTest::newRow("float64 aligned to 8") << EncodableValue(1.0) << hex("06 00000000000000 000000000000f03f");
         QTest::newRow("float64 negative") << EncodableValue(-2.5) << hex("06 00000000000000 00000000000004c0");
         QTest::newRow("empty string") << text("") << hex("07 00");
         QTest::newRow("ascii string") << text("hello") << hex("07 05 68656c6c6f");
         QTest::newRow("non-ASCII string") << text("\xc3\xa9\xe2\x82\xac") << hex("07 05 c3a9e282ac");
         QTest::newRow("emoji string") << text("\xf0\x9f\x98\x80") << hex("07 04 f09f9880");
-        QTest::newRow("string starting with U+FEFF")
-            << EncodableValue(QChar(0xfeff) + u"a"_s) << hex("07 04 efbbbf 61");
+        QTest::newRow("string starting with U+FEFF") << EncodableValue(QChar(0xfeff) + u"a"_s) << hex("07 04 efbbbf 61");
         QTest::newRow("253-byte string: one size byte")
             << EncodableValue(QString(253, u'a')) << hex("07 fd") + QByteArray(253, 'a');
         QTest::newRow("254-byte string: 254 + uint16")
@@ -72,30 +70,28 @@ private slots:
         QTest::newRow("bytes") << EncodableValue(QByteArray("\x01\x02\x03", 3)) << hex("08 03 010203");
         QTest::newRow("empty bytes") << EncodableValue(QByteArray()) << hex("08 00");
         QTest::newRow("int32 array aligned to 4")
-            << EncodableValue(std::vector<qint32>{1, -1}) << hex("09 02 0000 01000000 ffffffff");
+            << EncodableValue(std::vector<qint32> {1, -1}) << hex("09 02 0000 01000000 ffffffff");
         QTest::newRow("int64 array aligned to 8")
-            << EncodableValue(std::vector<qint64>{1}) << hex("0a 01 000000000000 0100000000000000");
+            << EncodableValue(std::vector<qint64> {1}) << hex("0a 01 000000000000 0100000000000000");
         QTest::newRow("float64 array aligned to 8")
-            << EncodableValue(std::vector<double>{0.5}) << hex("0b 01 000000000000 000000000000e03f");
-        QTest::newRow("float32 array aligned to 4")
-            << EncodableValue(std::vector<float>{1.0f}) << hex("0e 01 0000 0000803f");
-        QTest::newRow("empty int32 array") << EncodableValue(std::vector<qint32>{}) << hex("09 00 0000");
-        QTest::newRow("empty list") << EncodableValue(EncodableList{}) << hex("0c 00");
-        QTest::newRow("empty map") << EncodableValue(EncodableMap{}) << hex("0d 00");
+            << EncodableValue(std::vector<double> {0.5}) << hex("0b 01 000000000000 000000000000e03f");
+        QTest::newRow("float32 array aligned to 4") << EncodableValue(std::vector<float> {1.0f}) << hex("0e 01 0000 0000803f");
+        QTest::newRow("empty int32 array") << EncodableValue(std::vector<qint32> {}) << hex("09 00 0000");
+        QTest::newRow("empty list") << EncodableValue(EncodableList {}) << hex("0c 00");
+        QTest::newRow("empty map") << EncodableValue(EncodableMap {}) << hex("0d 00");
         QTest::newRow("list of int, text, null")
-            << EncodableValue(EncodableList{EncodableValue(qint32(1)), text("a"), EncodableValue()})
+            << EncodableValue(EncodableList {EncodableValue(qint32(1)), text("a"), EncodableValue()})
             << hex("0c 03 03 01000000 07 01 61 00");
         QTest::newRow("map with text and integer keys, in order")
-            << EncodableValue(EncodableMap{{text("a"), EncodableValue(true)},
-                   {EncodableValue(qint32(1)), EncodableValue(EncodableList{EncodableValue(false)})}})
+            << EncodableValue(EncodableMap {{text("a"), EncodableValue(true)},
+                                            {EncodableValue(qint32(1)), EncodableValue(EncodableList {EncodableValue(false)})}})
             << hex("0d 02 07 01 61 01 03 01000000 0c 01 02");
         // Alignment is counted from the start of the message, not of the nested value.
         QTest::newRow("float64 inside a list")
-            << EncodableValue(EncodableList{EncodableValue(1.5)}) << hex("0c 01 06 0000000000 000000000000f83f");
-        QTest::newRow("map of list of map")
-            << EncodableValue(EncodableMap{{text("k"),
-                   EncodableValue(EncodableList{EncodableValue(EncodableMap{{EncodableValue(), EncodableValue()}})})}})
-            << hex("0d 01 07 01 6b 0c 01 0d 01 00 00");
+            << EncodableValue(EncodableList {EncodableValue(1.5)}) << hex("0c 01 06 0000000000 000000000000f83f");
+        QTest::newRow("map of list of map") << EncodableValue(EncodableMap {
+            {text("k"), EncodableValue(EncodableList {EncodableValue(EncodableMap {{EncodableValue(), EncodableValue()}})})}})
+                                            << hex("0d 01 07 01 6b 0c 01 0d 01 00 00");
     }
 
     void valuesAndBytes()
@@ -208,9 +204,9 @@ private slots:
 
     void customTypesCountTowardsTheNestingLimit()
     {
-        EncodableValue value = EncodableValue(EncodableList{});
+        EncodableValue value = EncodableValue(EncodableList {});
         for (int level = 0; level < StandardReader::kMaxDepth + 1; ++level)
-            value = EncodableValue(CustomEncodableValue{128, std::make_shared<const EncodableValue>(value)});
+            value = EncodableValue(CustomEncodableValue {128, std::make_shared<const EncodableValue>(value)});
         const QByteArray bytes = StandardMessageCodec::encode(value);
         QVERIFY(!StandardMessageCodec::decode(bytes, {128}));
     }
@@ -256,10 +252,10 @@ private slots:
 
     void everyTruncationOfAValidMessageIsRefused()
     {
-        const EncodableValue value(EncodableMap{{text("list"),
-                                                    EncodableValue(EncodableList{EncodableValue(2.5),
-                                                        EncodableValue(std::vector<qint64>{1, 2}), text("\xc3\xa9")})},
-            {EncodableValue(qint64(1) << 40), EncodableValue(std::vector<float>{1.0f, 2.0f})}});
+        const EncodableValue value(EncodableMap {
+            {text("list"),
+             EncodableValue(EncodableList {EncodableValue(2.5), EncodableValue(std::vector<qint64> {1, 2}), text("\xc3\xa9")})},
+            {EncodableValue(qint64(1) << 40), EncodableValue(std::vector<float> {1.0f, 2.0f})}});
         const QByteArray bytes = StandardMessageCodec::encode(value);
         for (qsizetype length = 1; length < bytes.size(); ++length)
             QVERIFY2(!StandardMessageCodec::decode(bytes.first(length)), qPrintable(u"length %1"_s.arg(length)));
@@ -272,7 +268,7 @@ private slots:
         QTest::addColumn<EncodableValue>("arguments");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("no arguments") << u"m"_s << EncodableValue() << hex("07 01 6d 00");
-        QTest::newRow("map argument") << u"go"_s << EncodableValue(EncodableMap{{text("a"), EncodableValue(qint32(2))}})
+        QTest::newRow("map argument") << u"go"_s << EncodableValue(EncodableMap {{text("a"), EncodableValue(qint32(2))}})
                                       << hex("07 02 676f 0d 01 07 01 61 03 02000000");
     }
 
@@ -307,10 +303,8 @@ private slots:
     void envelopes()
     {
         QCOMPARE(StandardMethodCodec::encodeSuccessEnvelope(EncodableValue(true)), hex("00 01"));
-        QCOMPARE(StandardMethodCodec::encodeErrorEnvelope(u"E"_s, std::nullopt, EncodableValue()),
-            hex("01 07 01 45 00 00"));
-        const QByteArray error
-            = StandardMethodCodec::encodeErrorEnvelope(u"UNAVAILABLE"_s, u"gone"_s, EncodableValue(qint32(7)));
+        QCOMPARE(StandardMethodCodec::encodeErrorEnvelope(u"E"_s, std::nullopt, EncodableValue()), hex("01 07 01 45 00 00"));
+        const QByteArray error = StandardMethodCodec::encodeErrorEnvelope(u"UNAVAILABLE"_s, u"gone"_s, EncodableValue(qint32(7)));
         QCOMPARE(error, hex("01 07 0b 554e415641494c41424c45 07 04 676f6e65 03 07000000"));
 
         const auto decodedError = StandardMethodCodec::decodeEnvelope(error);

@@ -83,8 +83,8 @@ private slots:
         QVERIFY(ql::isEmptyList(absent));
         QVERIFY(!ql::isNotEmptyList(absent));
         QVERIFY(ql::isEmptyList(std::optional(QStringList())));
-        QVERIFY(ql::isNotEmptyList(std::optional(QStringList{u"x"_s})));
-        QVERIFY(!ql::isEmptyList(QList<int>{1}));
+        QVERIFY(ql::isNotEmptyList(std::optional(QStringList {u"x"_s})));
+        QVERIFY(!ql::isEmptyList(QList<int> {1}));
     }
 };
 

@@ -36,8 +36,8 @@ QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms =
 QString icuSkeleton(const char* skeleton, const char* localeName, const QDateTime& time, const char* zone)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createInstanceForSkeleton(
-        icu::UnicodeString::fromUTF8(skeleton), icu::Locale(localeName), status));
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString::fromUTF8(skeleton), icu::Locale(localeName), status));
     if (U_FAILURE(status) || !format)
         return u"<icu failure>"_s;
     format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
@@ -134,8 +134,7 @@ private slots:
         const QDateTime tokyo = utc.toTimeZone(QTimeZone("Asia/Tokyo"));
         QCOMPARE(DateUtil::getCustomTimeFormat(tokyo, u"d MMM HH:mm"_s), u"6 Mar 08:30"_s);
         // A letter that is no pattern letter stays as it is, and the rest is still formatted.
-        QCOMPARE(DateUtil::getCustomTimeFormat(utc, u"yyyy-MM-ddTHH:mm 'at' h a"_s),
-                 u"2024-03-05T23:30 at 11 PM"_s);
+        QCOMPARE(DateUtil::getCustomTimeFormat(utc, u"yyyy-MM-ddTHH:mm 'at' h a"_s), u"2024-03-05T23:30 at 11 PM"_s);
     }
 
     void skeletonsFollowTheDefaultLocale_data()
@@ -153,9 +152,8 @@ private slots:
         const QDateTime time = local(2024, 11, 5, 7, 4);
         QCOMPARE(DateUtil::getTime(time), icuSkeleton("Hm", name, time, "Europe/Berlin"));
         QCOMPARE(DateUtil::getDate(time), icuSkeleton("yMd", name, time, "Europe/Berlin"));
-        QCOMPARE(DateUtil::getCustomTimeFormat(time), icuSkeleton("yMMMd", name, time, "Europe/Berlin") +
-                                                          u' ' +
-                                                          icuSkeleton("Hm", name, time, "Europe/Berlin"));
+        QCOMPARE(DateUtil::getCustomTimeFormat(time),
+                 icuSkeleton("yMMMd", name, time, "Europe/Berlin") + u' ' + icuSkeleton("Hm", name, time, "Europe/Berlin"));
     }
 
     // Formatters are kept per locale, pattern and zone: interleaved uses of one pattern in other zones and
@@ -168,7 +166,7 @@ private slots:
             QDateTime time;
             QString expected;
         };
-        const QList<Use> uses{
+        const QList<Use> uses {
             {"en_US", utc.toTimeZone(QTimeZone("Asia/Tokyo")), u"Tuesday 06:15 +09:00"_s},
             {"de_DE", utc.toTimeZone(QTimeZone("Asia/Tokyo")), u"Dienstag 06:15 +09:00"_s},
             {"en_US", utc.toTimeZone(QTimeZone("America/New_York")), u"Monday 17:15 -04:00"_s},
@@ -184,8 +182,7 @@ private slots:
         }
         // The same pattern's localised zone name follows the value's zone, not an earlier one's.
         QLocale::setDefault(QLocale(u"en_US"_s));
-        QCOMPARE(DateUtil::getCustomTimeFormat(utc.toTimeZone(QTimeZone("Asia/Tokyo")), u"zzzz"_s),
-                 u"Japan Standard Time"_s);
+        QCOMPARE(DateUtil::getCustomTimeFormat(utc.toTimeZone(QTimeZone("Asia/Tokyo")), u"zzzz"_s), u"Japan Standard Time"_s);
         QCOMPARE(DateUtil::getCustomTimeFormat(utc.toLocalTime(), u"zzzz"_s), u"Central European Summer Time"_s);
     }
 
@@ -226,10 +223,8 @@ private slots:
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<QDateTime>("next");
         QTest::addColumn<QDateTime>("previous");
-        QTest::newRow("december") << local(2024, 12, 15, 18, 30) << local(2024, 12, 1) << local(2025, 1, 1)
-                                  << local(2024, 11, 1);
-        QTest::newRow("january") << local(2024, 1, 10, 9) << local(2024, 1, 1) << local(2024, 2, 1)
-                                 << local(2023, 12, 1);
+        QTest::newRow("december") << local(2024, 12, 15, 18, 30) << local(2024, 12, 1) << local(2025, 1, 1) << local(2024, 11, 1);
+        QTest::newRow("january") << local(2024, 1, 10, 9) << local(2024, 1, 1) << local(2024, 2, 1) << local(2023, 12, 1);
         QTest::newRow("last minute of march")
             << local(2024, 3, 31, 23, 59) << local(2024, 3, 1) << local(2024, 4, 1) << local(2024, 2, 1);
     }
@@ -275,13 +270,11 @@ private slots:
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<QDateTime>("end");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("10:00 to 12:45")
-            << local(2024, 3, 5, 10) << local(2024, 3, 5, 12, 45) << u"2 hr 45 min"_s;
-        QTest::newRow("under an hour")
-            << local(2024, 3, 5, 10) << local(2024, 3, 5, 10, 45, 59) << u"0 hr 45 min"_s;
-        QTest::newRow("across zones")
-            << QDateTime(QDate(2024, 3, 5), QTime(10, 0), QTimeZone("America/New_York"))
-            << QDateTime(QDate(2024, 3, 5), QTime(17, 30), QTimeZone("Europe/London")) << u"2 hr 30 min"_s;
+        QTest::newRow("10:00 to 12:45") << local(2024, 3, 5, 10) << local(2024, 3, 5, 12, 45) << u"2 hr 45 min"_s;
+        QTest::newRow("under an hour") << local(2024, 3, 5, 10) << local(2024, 3, 5, 10, 45, 59) << u"0 hr 45 min"_s;
+        QTest::newRow("across zones") << QDateTime(QDate(2024, 3, 5), QTime(10, 0), QTimeZone("America/New_York"))
+                                      << QDateTime(QDate(2024, 3, 5), QTime(17, 30), QTimeZone("Europe/London"))
+                                      << u"2 hr 30 min"_s;
         QTest::newRow("backwards") << local(2024, 3, 5, 10, 30) << local(2024, 3, 5, 10) << u"0 hr 30 min"_s;
     }
     void durationBetween()
@@ -318,8 +311,7 @@ private slots:
         QTest::newRow("New York summer") << local(2024, 7, 10, 14, 30) << u"America/New_York"_s
                                          << QDateTime(QDate(2024, 7, 10), QTime(18, 30), Qt::UTC);
         QTest::newRow("Tokyo, previous day, fraction cut")
-            << local(2024, 3, 5, 2, 15, 40, 900) << u"Asia/Tokyo"_s
-            << QDateTime(QDate(2024, 3, 4), QTime(17, 15, 40), Qt::UTC);
+            << local(2024, 3, 5, 2, 15, 40, 900) << u"Asia/Tokyo"_s << QDateTime(QDate(2024, 3, 4), QTime(17, 15, 40), Qt::UTC);
     }
     void localToStandardized()
     {

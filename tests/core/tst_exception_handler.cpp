@@ -115,25 +115,24 @@ private slots:
             << 400 << QByteArray("{\"error\":{\"code\":12345,\"message\":\"m\"}}") << QString() << true << u"/incidents"_s
             << QString() << false << QByteArray() << false;
         QTest::newRow("logoutIfRequired false: toast, no sign-out")
-            << 500 << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}") << QString() << false
-            << u"/incidents"_s << restart << false << QByteArray() << false;
+            << 500 << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}") << QString() << false << u"/incidents"_s
+            << restart << false << QByteArray() << false;
         QTest::newRow("11022 on a failed sign-in: no sign-out")
             << 400 << QByteArray("{\"error\":{\"code\":11022,\"message\":\"m\"}}") << QString() << true
             << u"/authorizations/oauth2/token"_s << wrongPassword << false << QByteArray() << false;
         QTest::newRow("error member not an object: kept, status fallback")
-            << 400 << QByteArray("{\"error\":\"broken\"}") << QString() << true << u"/incidents"_s << QString()
-            << false << QByteArray("{\"error\":\"broken\"}") << false;
+            << 400 << QByteArray("{\"error\":\"broken\"}") << QString() << true << u"/incidents"_s << QString() << false
+            << QByteArray("{\"error\":\"broken\"}") << false;
         QTest::newRow("unauthorised 401: re-enter password text")
             << 401 << QByteArray("{\"message\":\"no\"}") << QString() << true << u"/incidents"_s
             << u"For security purposes, please re-enter your password to continue using this account."_s << false
             << QByteArray("{\"error\":{\"message\":\"no\"}}") << false;
         QTest::newRow("error body of a text answer: read as JSON")
-            << 500 << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}") << QString() << true
-            << u"/incidents"_s << restart << true << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}")
-            << true;
+            << 500 << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}") << QString() << true << u"/incidents"_s
+            << restart << true << QByteArray("{\"error\":{\"code\":99999,\"message\":\"wiped\"}}") << true;
         QTest::newRow("text answer that is no JSON: logged, no toast")
-            << 500 << QByteArray("oops") << QString() << true << u"/incidents"_s << QString() << false
-            << QByteArray("oops") << true;
+            << 500 << QByteArray("oops") << QString() << true << u"/incidents"_s << QString() << false << QByteArray("oops")
+            << true;
     }
 
     void handle()
@@ -149,24 +148,22 @@ private slots:
         QFETCH(bool, textAnswer);
 
         m_server.on("GET", "/api/v2" + path.toUtf8(), Reply::json(status, body));
-        const std::exception_ptr failure
-            = failureOf("GET", path, textAnswer ? rest::ResponseType::plain : rest::ResponseType::json);
+        const std::exception_ptr failure =
+            failureOf("GET", path, textAnswer ? rest::ResponseType::plain : rest::ResponseType::json);
         QVERIFY(failure);
 
         QLLogger::resetForTesting();
         auto sink = std::make_shared<test::CaptureSink>();
         QLLogger::initialize({sink});
         auto signOut = std::make_shared<RecordingSignOut>();
-        ProviderContainer container({exceptionSignOutProvider.overrideWith([signOut](Ref&) {
-            return std::static_pointer_cast<ExceptionSignOut>(signOut);
-        })});
+        ProviderContainer container({exceptionSignOutProvider.overrideWith(
+            [signOut](Ref&) { return std::static_pointer_cast<ExceptionSignOut>(signOut); })});
         Toasts toasts;
         toasts.attach();
 
-        const auto outcome = test::runToEnd(container.read(exceptionHandlerProvider)
-                                                ->handle(failure, customError.isEmpty() ? std::nullopt
-                                                                                         : std::optional(customError),
-                                                         logoutIfRequired));
+        const auto outcome = test::runToEnd(
+            container.read(exceptionHandlerProvider)
+                ->handle(failure, customError.isEmpty() ? std::nullopt : std::optional(customError), logoutIfRequired));
         QVERIFY(outcome->done);
         QVERIFY(!outcome->failure);
 
@@ -178,8 +175,8 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(u"[API Exception Handler]"_s), qPrintable(errors.first()));
         if (!logged.isEmpty()) {
-            const QString expected = u"\nEndpoint: "_s + m_base + path + u"\nHTTP Status Code: "_s
-                + QString::number(status) + u"\nResponse: \n"_s + QString::fromUtf8(logged);
+            const QString expected = u"\nEndpoint: "_s + m_base + path + u"\nHTTP Status Code: "_s + QString::number(status)
+                                     + u"\nResponse: \n"_s + QString::fromUtf8(logged);
             QVERIFY2(errors.first().endsWith(expected), qPrintable(errors.first()));
         }
     }
@@ -239,8 +236,8 @@ private slots:
         ProviderContainer container;
         Toasts toasts;
         toasts.attach();
-        const auto outcome = test::runToEnd(
-            container.read(exceptionHandlerProvider)->handle(std::make_exception_ptr(Exception("not http"))));
+        const auto outcome =
+            test::runToEnd(container.read(exceptionHandlerProvider)->handle(std::make_exception_ptr(Exception("not http"))));
         QVERIFY(outcome->done && !outcome->failure);
         QVERIFY(sink->lines().isEmpty());
         QVERIFY(toasts.texts.isEmpty());
@@ -267,10 +264,8 @@ private slots:
         QCOMPARE(S::loading().toString(), u"RequestState<String>.loading()"_s);
         QCOMPARE(S::success(u"a"_s).toString(), u"RequestState<String>.success(value: a)"_s);
         const auto failure = std::make_exception_ptr(Exception("boom"));
-        QCOMPARE(S::error(failure, u"#0 main"_s).toString(),
-                 u"RequestState<String>.error(error: boom, stackTrace: #0 main)"_s);
-        QCOMPARE(RequestState<QList<int>>::success({1, 2}).toString(),
-                 u"RequestState<List<int>>.success(value: [1, 2])"_s);
+        QCOMPARE(S::error(failure, u"#0 main"_s).toString(), u"RequestState<String>.error(error: boom, stackTrace: #0 main)"_s);
+        QCOMPARE(RequestState<QList<int>>::success({1, 2}).toString(), u"RequestState<List<int>>.success(value: [1, 2])"_s);
 
         QCOMPARE(S::success(u"a"_s), S::success(u"a"_s));
         QVERIFY(S::success(u"a"_s) != S::success(u"b"_s));
@@ -280,9 +275,9 @@ private slots:
         QCOMPARE(qHash(S::success(u"a"_s)), qHash(S::success(u"a"_s)));
         QCOMPARE(RequestState<QList<int>>::success({1, 2}), RequestState<QList<int>>::success({1, 2}));
 
-        const QString seen = S::success(u"v"_s).when<QString>(
-            [] { return u"idle"_s; }, [] { return u"loading"_s; }, [](const QString& v) { return v; },
-            [](std::exception_ptr, const QString&) { return u"error"_s; });
+        const QString seen = S::success(u"v"_s).when<QString>([] { return u"idle"_s; }, [] { return u"loading"_s; },
+                                                              [](const QString& v) { return v; },
+                                                              [](std::exception_ptr, const QString&) { return u"error"_s; });
         QCOMPARE(seen, u"v"_s);
     }
 
@@ -298,8 +293,10 @@ private slots:
 
         const auto ok = test::runToEnd(notifier->makeRequest([]() -> QCoro::Task<QString> { co_return u"x"_s; }));
         QCOMPARE(*ok->value, RequestState<QString>::success(u"x"_s));
-        const auto bad = test::runToEnd(
-            notifier->makeRequest([]() -> QCoro::Task<QString> { throw Exception("down"); co_return {}; }));
+        const auto bad = test::runToEnd(notifier->makeRequest([]() -> QCoro::Task<QString> {
+            throw Exception("down");
+            co_return {};
+        }));
         QVERIFY(!bad->failure);
         QVERIFY(bad->value->isError());
         QCOMPARE(container.read(provider), *bad->value);

@@ -65,14 +65,14 @@ private slots:
             << u"OrganizationModel(organizationId: 7, organizationName: North, ssoSetting: SSOSettingModel("
                "idpDiscoReturnParam: null, enabledSSO: true, idpDiscoReturnURL: null, idp: idp-1, "
                "useMobileDefaultBrowserSSO: false))"_s;
-        QTest::newRow("organisation, empty") << u"organisation"_s << sq("{}")
+        QTest::newRow("organisation, empty")
+            << u"organisation"_s << sq("{}")
             << u"OrganizationModel(organizationId: null, organizationName: null, ssoSetting: null)"_s;
-        QTest::newRow("organisation, Boolean flag") << u"organisation"_s << sq("{'ssoSetting': {'enabledSSO': true}}")
-            << u"TypeError"_s;
-        QTest::newRow("organisation, settings as text") << u"organisation"_s << sq("{'ssoSetting': 'on'}")
-            << u"TypeError"_s;
-        QTest::newRow("sounds, real code") << u"sounds"_s
-            << sq("{'prioritySound': 'bell', 'nonPrioritySound': null, 'criticalSound': 'siren', 'code': 3.9}")
+        QTest::newRow("organisation, Boolean flag")
+            << u"organisation"_s << sq("{'ssoSetting': {'enabledSSO': true}}") << u"TypeError"_s;
+        QTest::newRow("organisation, settings as text") << u"organisation"_s << sq("{'ssoSetting': 'on'}") << u"TypeError"_s;
+        QTest::newRow("sounds, real code")
+            << u"sounds"_s << sq("{'prioritySound': 'bell', 'nonPrioritySound': null, 'criticalSound': 'siren', 'code': 3.9}")
             << u"NotificationSettingModel(prioritySound: bell, nonPrioritySound: null, criticalSound: siren, code: 3)"_s;
         QTest::newRow("sounds, code as text") << u"sounds"_s << sq("{'code': '3'}") << u"TypeError"_s;
         QTest::newRow("sounds, sound as number") << u"sounds"_s << sq("{'criticalSound': 1}") << u"TypeError"_s;
@@ -107,8 +107,9 @@ private slots:
         QCOMPARE(a, b);
         QCOMPARE(qHash(a), qHash(b));
         QVERIFY(a != c);
-        QCOMPARE(text(a.toJson()), sq("{'organizationId':'7','organizationName':null,'ssoSetting':{'idpDiscoReturnParam':null,"
-                                      "'enabledSSO':null,'idpDiscoReturnURL':null,'idp':'x','useMobileDefaultBrowserSSO':null}}"));
+        QCOMPARE(text(a.toJson()),
+                 sq("{'organizationId':'7','organizationName':null,'ssoSetting':{'idpDiscoReturnParam':null,"
+                    "'enabledSSO':null,'idpDiscoReturnURL':null,'idp':'x','useMobileDefaultBrowserSSO':null}}"));
     }
 
     // The organisation names the session keeps: any JSON number as id, by its integer part.
@@ -117,7 +118,8 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("read");
         QTest::newRow("integer id") << sq("{'id': 42, 'name': 'North'}") << u"OrganizationInformation(id: 42, name: North)"_s;
-        QTest::newRow("whole real id") << sq("{'id': 42.0, 'name': 'North'}") << u"OrganizationInformation(id: 42, name: North)"_s;
+        QTest::newRow("whole real id") << sq("{'id': 42.0, 'name': 'North'}")
+                                       << u"OrganizationInformation(id: 42, name: North)"_s;
         QTest::newRow("fractional id") << sq("{'id': 5.9, 'other': [1]}") << u"OrganizationInformation(id: 5, name: null)"_s;
         QTest::newRow("empty") << sq("{}") << u"OrganizationInformation(id: null, name: null)"_s;
         QTest::newRow("nulls") << sq("{'id': null, 'name': null}") << u"OrganizationInformation(id: null, name: null)"_s;
@@ -155,11 +157,11 @@ private slots:
         const OptText none;
         QTest::newRow("server's tones") << sq("{'prioritySound': 'bell', 'nonPrioritySound': 'chime', 'criticalSound': 'siren'}")
                                         << none << none << u"bell"_s << OptText(u"chime"_s) << u"siren"_s;
-        QTest::newRow("managed tones win") << sq("{'prioritySound': 'bell', 'criticalSound': 'siren'}")
-                                           << OptText(u"horn"_s) << OptText(u"alarm"_s) << u"horn"_s << none << u"alarm"_s;
+        QTest::newRow("managed tones win") << sq("{'prioritySound': 'bell', 'criticalSound': 'siren'}") << OptText(u"horn"_s)
+                                           << OptText(u"alarm"_s) << u"horn"_s << none << u"alarm"_s;
         QTest::newRow("neither gives one") << sq("{}") << none << none << u"default"_s << none << u"default"_s;
-        QTest::newRow("managed critical only") << sq("{'prioritySound': null}") << none << OptText(u"alarm"_s)
-                                               << u"default"_s << none << u"alarm"_s;
+        QTest::newRow("managed critical only")
+            << sq("{'prioritySound': null}") << none << OptText(u"alarm"_s) << u"default"_s << none << u"alarm"_s;
     }
 
     void notificationSettingEntity()

@@ -44,11 +44,11 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QByteArray, bytes);
         m_apis.us->on("GET", "/api/v2/resources/" + kind.toLatin1() + "/r%2F1",
-                 Reply {200, bytes, {{"Content-Type", "application/octet-stream"}}}, FakeApiServer::PathMatch::Raw);
+                      Reply {200, bytes, {{"Content-Type", "application/octet-stream"}}}, FakeApiServer::PathMatch::Raw);
         const auto repository = files();
         QCoro::Task<QByteArray> task = kind == u"attachments"_s ? repository->getAttachmentBytes(u"r/1"_s)
-            : kind == u"audios"_s                              ? repository->getAudioBytes(u"r/1"_s)
-                                                               : repository->getImageBytes(u"r/1"_s);
+                                       : kind == u"audios"_s    ? repository->getAudioBytes(u"r/1"_s)
+                                                                : repository->getImageBytes(u"r/1"_s);
         const QByteArray received = run(std::move(task));
         QCOMPARE(received, bytes);
         QVERIFY(!received.isNull() || bytes.isEmpty());
@@ -94,8 +94,8 @@ private slots:
         QCOMPARE(run(files()->downloadImageToFile(u"logo-1"_s)), expected);
         QCOMPARE(ql::test::readFile(expected), "first"_ba);
         QCOMPARE(QFile::permissions(expected), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-        const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-            | QFile::WriteOther | QFile::ExeOther;
+        const QFileDevice::Permissions others =
+            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFile::permissions(m_apis.fixture->home.appDataPath()) & others, QFileDevice::Permissions());
 
         QCOMPARE(run(files()->downloadImageToFile(u"logo-1"_s, false)), expected);
@@ -160,8 +160,10 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<int>("count"); // -1: fails
         QTest::newRow("empty list") << "[]"_ba << 0;
-        QTest::newRow("two providers") << sq("[{'id':'p1','categoryGroups':[{'id':'g','categories':[{'id':'c'}]}]},{'id':'p2'}]") << 2;
-        QTest::newRow("categories an object") << sq("[{'id':'p1','categoryGroups':[{'categories':{'id':'c'}}]},{'id':'p2'}]") << -1;
+        QTest::newRow("two providers") << sq("[{'id':'p1','categoryGroups':[{'id':'g','categories':[{'id':'c'}]}]},{'id':'p2'}]")
+                                       << 2;
+        QTest::newRow("categories an object")
+            << sq("[{'id':'p1','categoryGroups':[{'categories':{'id':'c'}}]},{'id':'p2'}]") << -1;
         QTest::newRow("an object") << "{}"_ba << -1;
         QTest::newRow("an element that is no object") << sq("[{'id':'p1'},null]") << -1;
         QTest::newRow("no body") << QByteArray() << -1;

@@ -56,15 +56,24 @@ private slots:
         QTest::addColumn<QByteArray>("a");
         QTest::addColumn<QByteArray>("b");
         QTest::addColumn<bool>("equal");
-        QTest::newRow("7 and 7.0") << "7"_ba << "7.0"_ba << true;
-        QTest::newRow("7.0 and 7.0") << "7.0"_ba << "7.0"_ba << true;
-        QTest::newRow("0 and -0.0") << "0"_ba << "-0.0"_ba << true;
-        QTest::newRow("7 and 7.5") << "7"_ba << "7.5"_ba << false;
-        QTest::newRow("7 and 8") << "7"_ba << "8"_ba << false;
-        QTest::newRow("2^53+1 and 2^53 as a real") << "9007199254740993"_ba << "9007199254740992.0"_ba << false;
-        QTest::newRow("2^53 and 2^53 as a real") << "9007199254740992"_ba << "9007199254740992.0"_ba << true;
-        QTest::newRow("largest integer and 2^63 as a real") << "9223372036854775807"_ba << "9223372036854775808.0"_ba << false;
-        QTest::newRow("absent and 0") << "null"_ba << "0"_ba << false;
+        QTest::newRow("7 and 7.0") << "7"_ba
+                                   << "7.0"_ba << true;
+        QTest::newRow("7.0 and 7.0") << "7.0"_ba
+                                     << "7.0"_ba << true;
+        QTest::newRow("0 and -0.0") << "0"_ba
+                                    << "-0.0"_ba << true;
+        QTest::newRow("7 and 7.5") << "7"_ba
+                                   << "7.5"_ba << false;
+        QTest::newRow("7 and 8") << "7"_ba
+                                 << "8"_ba << false;
+        QTest::newRow("2^53+1 and 2^53 as a real") << "9007199254740993"_ba
+                                                   << "9007199254740992.0"_ba << false;
+        QTest::newRow("2^53 and 2^53 as a real") << "9007199254740992"_ba
+                                                 << "9007199254740992.0"_ba << true;
+        QTest::newRow("largest integer and 2^63 as a real") << "9223372036854775807"_ba
+                                                            << "9223372036854775808.0"_ba << false;
+        QTest::newRow("absent and 0") << "null"_ba
+                                      << "0"_ba << false;
     }
 
     void incidentIdComparesByValue()
@@ -107,7 +116,8 @@ private slots:
         const auto empty = ReplyMessageModel::fromJson(j("{'body':'b','images':[]}"));
         QVERIFY(absent != empty);
         QVERIFY(!absent.images);
-        QCOMPARE(absent.toString(), u"ReplyMessageModel(body: b, location: null, images: null, attachments: null, audios: null)"_s);
+        QCOMPARE(absent.toString(),
+                 u"ReplyMessageModel(body: b, location: null, images: null, attachments: null, audios: null)"_s);
         QCOMPARE(empty.toString(), u"ReplyMessageModel(body: b, location: null, images: [], attachments: null, audios: null)"_s);
         QVERIFY(qHash(absent) != qHash(empty));
     }
@@ -137,15 +147,24 @@ private slots:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("title a number") << sq("{'title': 5}") << u"TypeError: MessageDetailModel \"title\": expected string, got int"_s;
-        QTest::newRow("priority a text") << sq("{'priority': 'true'}") << u"TypeError: MessageDetailModel \"priority\": expected bool, got string"_s;
-        QTest::newRow("incidentId a text") << sq("{'incidentId': '7'}") << u"TypeError: MessageDetailModel \"incidentId\": expected number, got string"_s;
-        QTest::newRow("createdAt a text") << sq("{'createdAt': '1700000000000'}") << u"TypeError: MessageDetailModel \"createdAt\": expected number, got string"_s;
-        QTest::newRow("images an object") << sq("{'images': {}}") << u"TypeError: MessageDetailModel \"images\": expected array, got object"_s;
-        QTest::newRow("an image a text") << sq("{'images': ['img']}") << u"TypeError: MessageDetailModel \"images\"[0]: expected object, got string"_s;
-        QTest::newRow("a null image") << sq("{'images': [null]}") << u"TypeError: MessageDetailModel \"images\"[0]: expected object, got null"_s;
-        QTest::newRow("nested longitude a text") << sq("{'location': {'longitude': '2.5'}}") << u"TypeError: LocationModel \"longitude\": expected number, got string"_s;
-        QTest::newRow("state an array") << sq("{'state': []}") << u"TypeError: MessageDetailModel \"state\": expected object, got array"_s;
+        QTest::newRow("title a number") << sq("{'title': 5}")
+                                        << u"TypeError: MessageDetailModel \"title\": expected string, got int"_s;
+        QTest::newRow("priority a text") << sq("{'priority': 'true'}")
+                                         << u"TypeError: MessageDetailModel \"priority\": expected bool, got string"_s;
+        QTest::newRow("incidentId a text") << sq("{'incidentId': '7'}")
+                                           << u"TypeError: MessageDetailModel \"incidentId\": expected number, got string"_s;
+        QTest::newRow("createdAt a text") << sq("{'createdAt': '1700000000000'}")
+                                          << u"TypeError: MessageDetailModel \"createdAt\": expected number, got string"_s;
+        QTest::newRow("images an object") << sq("{'images': {}}")
+                                          << u"TypeError: MessageDetailModel \"images\": expected array, got object"_s;
+        QTest::newRow("an image a text") << sq("{'images': ['img']}")
+                                         << u"TypeError: MessageDetailModel \"images\"[0]: expected object, got string"_s;
+        QTest::newRow("a null image") << sq("{'images': [null]}")
+                                      << u"TypeError: MessageDetailModel \"images\"[0]: expected object, got null"_s;
+        QTest::newRow("nested longitude a text") << sq("{'location': {'longitude': '2.5'}}")
+                                                 << u"TypeError: LocationModel \"longitude\": expected number, got string"_s;
+        QTest::newRow("state an array") << sq("{'state': []}")
+                                        << u"TypeError: MessageDetailModel \"state\": expected object, got array"_s;
     }
 
     void wrongTypesFailTheWholeRecord()
@@ -168,13 +187,11 @@ private slots:
     {
         const MemberMessageModel message {u"T"_s, u"B"_s, CategoryModel {u"c"_s, u"N"_s}, std::nullopt,
                                           QList<ImageModel> {ImageModel {u"img-1"_s, std::nullopt, std::nullopt}}};
-        QCOMPARE(text(message.toJson()),
-                 sq("{'title':'T','body':'B','category':{'id':'c','name':'N'},'location':null,"
-                    "'images':[{'id':'img-1','name':null,'metadata':null}]}"));
+        QCOMPARE(text(message.toJson()), sq("{'title':'T','body':'B','category':{'id':'c','name':'N'},'location':null,"
+                                            "'images':[{'id':'img-1','name':null,'metadata':null}]}"));
         const MemberMessageModel bare {std::nullopt, u"B"_s, CategoryModel {}, LocationModel {-0.12, 51.5}, std::nullopt};
-        QCOMPARE(text(bare.toJson()),
-                 sq("{'title':null,'body':'B','category':{'id':null,'name':null},"
-                    "'location':{'longitude':-0.12,'latitude':51.5},'images':null}"));
+        QCOMPARE(text(bare.toJson()), sq("{'title':null,'body':'B','category':{'id':null,'name':null},"
+                                         "'location':{'longitude':-0.12,'latitude':51.5},'images':null}"));
     }
 
     void serviceProviders_data()
@@ -183,8 +200,9 @@ private slots:
         QTest::addColumn<QByteArray>("written"); // empty: the read fails
         QTest::newRow("no groups") << sq("{'id':'p1','name':'Facilities'}")
                                    << sq("{'id':'p1','name':'Facilities','categoryGroups':null}");
-        QTest::newRow("group without categories") << sq("{'categoryGroups':[{'id':'g'}]}")
-                                                  << sq("{'id':null,'name':null,'categoryGroups':[{'id':'g','name':null,'categories':null}]}");
+        QTest::newRow("group without categories")
+            << sq("{'categoryGroups':[{'id':'g'}]}")
+            << sq("{'id':null,'name':null,'categoryGroups':[{'id':'g','name':null,'categories':null}]}");
         QTest::newRow("categories an object") << sq("{'categoryGroups':[{'categories':{'id':'c'}}]}") << QByteArray();
         QTest::newRow("a category a text") << sq("{'categoryGroups':[{'categories':['c']}]}") << QByteArray();
         QTest::newRow("name a number") << sq("{'name':1}") << QByteArray();

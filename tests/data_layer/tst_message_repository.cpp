@@ -2,13 +2,13 @@
 // sent, answers mapped to entities, and the base address looked up at every call.
 
 #include "../rest_api/pipeline_fixture.h"
-#include "data/datasources/remote/api/message_api.h"
-#include "data/repositories/message_repository_impl.h"
-#include "data_test_util.h"
-#include "data/repositories/files_repository_impl.h"
-#include "data/repositories/service_providers_repository_impl.h"
-#include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "../rest_api/sample_routes.h"
+#include "data/datasources/remote/api/message_api.h"
+#include "data/repositories/files_repository_impl.h"
+#include "data/repositories/message_repository_impl.h"
+#include "data/repositories/service_providers_repository_impl.h"
+#include "data_test_util.h"
+#include "ql_rest_api/ql_dovrenna_api_config.h"
 
 #include "../rest_api/rest_test_support.h"
 #include "kit/hostile_input.h"
@@ -80,8 +80,7 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QString>("warning");
-        const auto newRow = [](const char* name, const QByteArray& answer, const QStringList& ids,
-                               const QString& warning) {
+        const auto newRow = [](const char* name, const QByteArray& answer, const QStringList& ids, const QString& warning) {
             QTest::newRow(name) << answer << ids << warning;
             const QByteArray large =
                 answer.left(answer.size() - 1) + ",{'id':'large','title':'" + QByteArray(300 * 1024, 'x') + "'}]";
@@ -93,11 +92,10 @@ private slots:
         newRow("null", "[{'id':'1'},null,{'id':'3'}]"_ba, QStringList {u"1"_s, u"3"_s}, u"at index 1: "_s);
         newRow("a number", "[42,{'id':'2'}]"_ba, QStringList {u"2"_s}, u"at index 0: "_s);
         newRow("a text", "[{'id':'1'},'2']"_ba, QStringList {u"1"_s}, u"at index 1: "_s);
-        newRow("nested too deeply",
-               "[{'id':'1'},{'id':'d','body':" + ql::test::nestedJsonArrays(200) + "},{'id':'3'}]",
+        newRow("nested too deeply", "[{'id':'1'},{'id':'d','body':" + ql::test::nestedJsonArrays(200) + "},{'id':'3'}]",
                QStringList {u"1"_s, u"3"_s}, u"at index 1: "_s);
-        newRow("brackets and commas in texts", "[{'id':'a]','title':'x,}'},{'id':'b\\\\'}]"_ba,
-               QStringList {u"a]"_s, u"b\\"_s}, QString());
+        newRow("brackets and commas in texts", "[{'id':'a]','title':'x,}'},{'id':'b\\\\'}]"_ba, QStringList {u"a]"_s, u"b\\"_s},
+               QString());
     }
 
     void unreadableAlertsAreSkipped()
@@ -142,7 +140,7 @@ private slots:
     void incidentListsTheLastAlertFirst()
     {
         m_apis.us->on("GET", "/api/v2/incidents/i%201", Reply::json(200, "{\"id\":9,\"messages\":" + kThree + "}"),
-                 FakeApiServer::PathMatch::Raw);
+                      FakeApiServer::PathMatch::Raw);
         const IncidentDetailEntity incident = run(repository()->getIncidentDetail(u"i 1"_s));
         QCOMPARE(incident.id, 9);
         QCOMPARE(incident.messages.size(), 3);
@@ -164,7 +162,8 @@ private slots:
     {
         QFETCH(QString, id);
         QFETCH(QByteArray, rawPath);
-        m_apis.us->on("GET", rawPath.isEmpty() ? "/none"_ba : rawPath, Reply::json(200, "{\"id\":\"x\"}"), FakeApiServer::PathMatch::Raw);
+        m_apis.us->on("GET", rawPath.isEmpty() ? "/none"_ba : rawPath, Reply::json(200, "{\"id\":\"x\"}"),
+                      FakeApiServer::PathMatch::Raw);
         if (rawPath.isEmpty()) {
             QVERIFY_THROWS_EXCEPTION(ql::ArgumentError, run(repository()->getMessageDetail(id)));
             QVERIFY(m_apis.us->requests().isEmpty());
@@ -177,7 +176,7 @@ private slots:
     void markingGivesTheAnswersId()
     {
         m_apis.us->on("PATCH", "/api/v2/notifications/messages/m1",
-                 {Reply::json(200, "{}"), Reply::json(200, "{\"id\":\"m1\",\"state\":{\"confirmed\":true}}"), Reply {200}});
+                      {Reply::json(200, "{}"), Reply::json(200, "{\"id\":\"m1\",\"state\":{\"confirmed\":true}}"), Reply {200}});
         QCOMPARE(run(repository()->markMessage(u"m1"_s, u"MARK_AS_CONFIRMED"_s)), QString());
         const auto& request = m_apis.us->requests().last();
         QCOMPARE(request.method, "PATCH"_ba);
@@ -199,7 +198,8 @@ private slots:
             << sq("{'body':'hi','images':[{'id':'img-1'}],'location':{'latitude':51.5,'longitude':-0.12}}");
         QTest::newRow("location only") << QString() << u"51.5,-0.12"_s
                                        << sq("{'body':'hi','location':{'latitude':51.5,'longitude':-0.12}}");
-        QTest::newRow("whole numbers") << QString() << u"48,2"_s << sq("{'body':'hi','location':{'latitude':48.0,'longitude':2.0}}");
+        QTest::newRow("whole numbers") << QString() << u"48,2"_s
+                                       << sq("{'body':'hi','location':{'latitude':48.0,'longitude':2.0}}");
         QTest::newRow("one number") << QString() << u"51.5"_s << QByteArray();
         QTest::newRow("not numbers") << QString() << u"a,b"_s << QByteArray();
         QTest::newRow("empty second piece") << QString() << u"51.5,"_s << QByteArray();
@@ -236,9 +236,8 @@ private slots:
         const MemberMessageModel message {u"T"_s, u"B"_s, CategoryModel {u"c"_s, u"N"_s}, std::nullopt,
                                           QList<ImageModel> {ImageModel {u"img-1"_s, std::nullopt, std::nullopt}}};
         QCOMPARE(run(repository()->sendMessage(message)), u"created"_s);
-        QCOMPARE(m_apis.us->requests().last().body,
-                 sq("{'title':'T','body':'B','category':{'id':'c','name':'N'},'location':null,"
-                    "'images':[{'id':'img-1','name':null,'metadata':null}]}"));
+        QCOMPARE(m_apis.us->requests().last().body, sq("{'title':'T','body':'B','category':{'id':'c','name':'N'},'location':null,"
+                                                       "'images':[{'id':'img-1','name':null,'metadata':null}]}"));
     }
 
     void failuresReachTheCaller()
@@ -285,12 +284,17 @@ private slots:
             QCOMPARE(run(repository()->getMessageDetail(*message->id))->title, message->title);
             QCOMPARE(run(repository()->markMessage(*message->id, u"MARK_AS_READ"_s)), *message->id);
         }
-        const IncidentDetailEntity incident = run(repository()->getIncidentDetail(QString::number(messages[0]->incidentId->toInteger())));
+        const IncidentDetailEntity incident =
+            run(repository()->getIncidentDetail(QString::number(messages[0]->incidentId->toInteger())));
         QCOMPARE(incident.messages.size(), 2);
         QCOMPARE(incident.messages[0]->id, messages[0]->id);
         QVERIFY(!run(repository()->replyMessage(u"msg-demo-1"_s, u"On my way"_s, u"img-upload-1"_s, u"51.5,-0.12"_s)).isEmpty());
-        QVERIFY(!run(repository()->selectPollingResponse(u"msg-demo-3"_s, u"survey-demo-1"_s, OptionsModel {u"opt-yes"_s, u"Yes"_s})).isEmpty());
-        QVERIFY(!run(repository()->sendMessage(MemberMessageModel {u"T"_s, u"B"_s, CategoryModel {u"cat-demo-1"_s, u"Broken door"_s}, std::nullopt, std::nullopt})).isEmpty());
+        QVERIFY(
+            !run(repository()->selectPollingResponse(u"msg-demo-3"_s, u"survey-demo-1"_s, OptionsModel {u"opt-yes"_s, u"Yes"_s}))
+                 .isEmpty());
+        QVERIFY(!run(repository()->sendMessage(MemberMessageModel {
+                         u"T"_s, u"B"_s, CategoryModel {u"cat-demo-1"_s, u"Broken door"_s}, std::nullopt, std::nullopt}))
+                     .isEmpty());
 
         const auto files = m_apis.fixture->container->read(fileRepositoryProvider);
         QVERIFY(run(files->getAttachmentBytes(messages[1]->richTextAttachment()->id.value())).startsWith("<html>"));

@@ -86,9 +86,11 @@ private slots:
 
         // Confirmation.
         const QByteArray confirm = "'setting':{'requireConfirm':true}";
-        row("confirm: 9 days 23 hours old", "{" + confirm + ",'createdAt':" + offset(-(9 * kDay + 23 * kHour)) + "}", "confirm", true);
+        row("confirm: 9 days 23 hours old", "{" + confirm + ",'createdAt':" + offset(-(9 * kDay + 23 * kHour)) + "}", "confirm",
+            true);
         row("confirm: exactly 10 days old", "{" + confirm + ",'createdAt':" + offset(-10 * kDay) + "}", "confirm", false);
-        row("confirm: 10 days less a millisecond", "{" + confirm + ",'createdAt':" + offset(-10 * kDay + 1) + "}", "confirm", true);
+        row("confirm: 10 days less a millisecond", "{" + confirm + ",'createdAt':" + offset(-10 * kDay + 1) + "}", "confirm",
+            true);
         row("confirm: created in the future", "{" + confirm + ",'createdAt':" + offset(30 * kDay) + "}", "confirm", true);
         row("confirm: no creation time (1970)", "{" + confirm + "}", "confirm", false);
         row("confirm: with a poll", "{" + confirm + ",'createdAt':now,'surveys':[{'id':'s'}]}", "confirm", false);
@@ -106,8 +108,10 @@ private slots:
         row("reply: only image requested", "{'setting':{'requestImage':true}," + live + "}", "reply", true);
         row("reply: nothing requested", "{'setting':{}," + live + "}", "reply", false);
         row("reply: no setting", "{" + live + "}", "reply", false);
-        row("reply: from the recipient app", "{'source':'RECIPIENT_APP','setting':{'requestComment':true}," + live + "}", "reply", false);
-        row("reply: source in lower case", "{'source':'recipient_app','setting':{'requestComment':true}," + live + "}", "reply", true);
+        row("reply: from the recipient app", "{'source':'RECIPIENT_APP','setting':{'requestComment':true}," + live + "}", "reply",
+            false);
+        row("reply: source in lower case", "{'source':'recipient_app','setting':{'requestComment':true}," + live + "}", "reply",
+            true);
         row("reply: inactive", "{'setting':{'requestComment':true},'state':{'active':false}}", "reply", false);
         row("reply: active absent", "{'setting':{'requestComment':true},'state':{}}", "reply", false);
 
@@ -181,11 +185,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("attachment");
         QTest::addColumn<bool>("richText");
-        QTest::newRow("RTFEmail.html as text/html") << sq("{'id':'a','name':'RTFEmail.html','metadata':{'contentType':'text/html'}}") << true;
-        QTest::newRow("other content type") << sq("{'id':'a','name':'RTFEmail.html','metadata':{'contentType':'text/plain'}}") << false;
-        QTest::newRow("content type with parameters") << sq("{'id':'a','name':'RTFEmail.html','metadata':{'contentType':'text/html; charset=utf-8'}}") << false;
-        QTest::newRow("rtf in lower case") << sq("{'id':'a','name':'rtfEmail.html','metadata':{'contentType':'text/html'}}") << false;
-        QTest::newRow("RTF inside the name") << sq("{'id':'a','name':'MyRTF.htm','metadata':{'contentType':'text/html'}}") << true;
+        QTest::newRow("RTFEmail.html as text/html")
+            << sq("{'id':'a','name':'RTFEmail.html','metadata':{'contentType':'text/html'}}") << true;
+        QTest::newRow("other content type") << sq("{'id':'a','name':'RTFEmail.html','metadata':{'contentType':'text/plain'}}")
+                                            << false;
+        QTest::newRow("content type with parameters")
+            << sq("{'id':'a','name':'RTFEmail.html','metadata':{'contentType':'text/html; charset=utf-8'}}") << false;
+        QTest::newRow("rtf in lower case") << sq("{'id':'a','name':'rtfEmail.html','metadata':{'contentType':'text/html'}}")
+                                           << false;
+        QTest::newRow("RTF inside the name")
+            << sq("{'id':'a','name':'MyRTF.htm','metadata':{'contentType':'text/html'}}") << true;
         QTest::newRow("no metadata") << sq("{'id':'a','name':'RTFEmail.html'}") << false;
         QTest::newRow("no name") << sq("{'id':'a','metadata':{'contentType':'text/html'}}") << false;
     }
@@ -209,8 +218,9 @@ private slots:
         QVERIFY(!none->richTextAttachment());
         QVERIFY(none->otherAttachments().isEmpty());
         // An attachment without id is neither listed nor, unless rich text, anything else.
-        const auto two = alert("{'attachments':[{'name':'no id'},{'id':'b','name':'RTF.html','metadata':{'contentType':'text/html'}},"
-                               "{'id':'c','name':'RTF2.html','metadata':{'contentType':'text/html'}}]}");
+        const auto two =
+            alert("{'attachments':[{'name':'no id'},{'id':'b','name':'RTF.html','metadata':{'contentType':'text/html'}},"
+                  "{'id':'c','name':'RTF2.html','metadata':{'contentType':'text/html'}}]}");
         QCOMPARE(two->otherAttachments().size(), 0);
         QCOMPARE(two->richTextAttachment()->id, u"b"_s);
     }

@@ -29,14 +29,14 @@ const QByteArray kPlace = "{\"dateTime\":\"2027-01-10T08:00:00Z\",\"country\":\"
 QByteArray trip(const QByteArray& pnr, bool withDestination = true)
 {
     return "{\"pnrLocator\":\"" + pnr + "\",\"fromLocation\":" + kPlace
-        + (withDestination ? ",\"toLocation\":" + kPlace : QByteArray())
-        + ",\"itineraryStartDate\":\"2027-01-10T08:00:00Z\",\"itineraryEndDate\":\"2027-01-12T08:00:00Z\"}";
+           + (withDestination ? ",\"toLocation\":" + kPlace : QByteArray())
+           + ",\"itineraryStartDate\":\"2027-01-10T08:00:00Z\",\"itineraryEndDate\":\"2027-01-12T08:00:00Z\"}";
 }
 
 QByteArray leg(int id, const QByteArray& start = kPlace)
 {
     return "{\"type\":\"Air\",\"externalSegmentId\":" + QByteArray::number(id) + ",\"fromLocation\":" + start
-        + ",\"toLocation\":" + kPlace + "}";
+           + ",\"toLocation\":" + kPlace + "}";
 }
 
 QByteArray travelList(const QByteArray& entries)
@@ -52,11 +52,12 @@ StaffSubstitutionRequest request(std::optional<qint64> calendarId, std::optional
         .type = u"staffSubstitution"_s,
         .calendarId = calendarId,
         .contactId = contactId,
-        .recurrence = Recurrence {.type = u"ical"_s,
-                                  .datesApplicable = QMap<QString, QString> {{u"from"_s, u"2024-05-06"_s}, {u"to"_s, u"2024-05-06"_s}},
-                                  .event = QMap<QString, QString> {{u"end"_s, u"2024-05-06T17:00:00"_s},
-                                                                   {u"start"_s, u"2024-05-06T08:00:00"_s}},
-                                  .rrule = std::nullopt},
+        .recurrence =
+            Recurrence {.type = u"ical"_s,
+                        .datesApplicable = QMap<QString, QString> {{u"from"_s, u"2024-05-06"_s}, {u"to"_s, u"2024-05-06"_s}},
+                        .event =
+                            QMap<QString, QString> {{u"end"_s, u"2024-05-06T17:00:00"_s}, {u"start"_s, u"2024-05-06T08:00:00"_s}},
+                        .rrule = std::nullopt},
         .staffAssignment = std::nullopt,
         .timeZoneString = u"Europe/Berlin"_s,
     };
@@ -100,8 +101,7 @@ private slots:
         QTest::addColumn<QByteArray>("rawQuery");
         QTest::newRow("blank and umlaut") << u"Jürgen M"_s << qint64(1) << "quickSearchName=J%C3%BCrgen%20M&pageNo=1"_ba;
         QTest::newRow("empty search") << QString() << qint64(1) << "quickSearchName=&pageNo=1"_ba;
-        QTest::newRow("reserved characters") << u"a+b/c&d=e"_s << qint64(12)
-                                             << "quickSearchName=a%2Bb%2Fc%26d%3De&pageNo=12"_ba;
+        QTest::newRow("reserved characters") << u"a+b/c&d=e"_s << qint64(12) << "quickSearchName=a%2Bb%2Fc%26d%3De&pageNo=12"_ba;
     }
 
     void contactSearchQuery()
@@ -142,7 +142,7 @@ private slots:
     void failuresReachTheCaller()
     {
         m_apis.us->on("GET", "/api/v2/scheduling/calendars",
-                 {Reply::json(200, "{\"data\":{\"id\":42}}"), Reply::json(200, "[]"), Reply {200}, Reply::json(500, "{}")});
+                      {Reply::json(200, "{\"data\":{\"id\":42}}"), Reply::json(200, "[]"), Reply {200}, Reply::json(500, "{}")});
         const auto repo = repository();
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(repo->getCalendarsData()));
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(repo->getCalendarsData()));
@@ -153,8 +153,8 @@ private slots:
     void substitutionList()
     {
         m_apis.us->on("GET", "/api/v2/scheduling/staff-substitutions",
-                 Reply::json(200, "{\"data\":[{\"id\":3,\"staffAssignment\":{\"type\":\"contact\",\"contactIds\":[12.0]}}],"
-                                  "\"included\":[{\"id\":12,\"firstName\":\"Ana\"}]}"));
+                      Reply::json(200, "{\"data\":[{\"id\":3,\"staffAssignment\":{\"type\":\"contact\",\"contactIds\":[12.0]}}],"
+                                       "\"included\":[{\"id\":12,\"firstName\":\"Ana\"}]}"));
         const auto list = run(repository()->getStaffSubstitutions());
         QCOMPARE(list.data->at(0).staffAssignment->contactIds, QList<qint64> {12});
         QCOMPARE(list.included->at(0).firstName, u"Ana"_s);
@@ -171,35 +171,44 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("calendar with a text id") << u"calendars"_s << "/api/v2/scheduling/calendars"_ba
-            << "{\"data\":[{\"id\":1},{\"id\":\"2\",\"name\":\"Ward B\"},{\"id\":3}]}"_ba
-            << QStringList {u"1"_s, u"3"_s} << u"[SchedulingRemoteDataSource]  Skipped the unreadable calendar at index 1 (id 2): "_s;
-        QTest::newRow("event whose start is a number") << u"events"_s << "/api/v2/scheduling/events"_ba
+        QTest::newRow("calendar with a text id")
+            << u"calendars"_s << "/api/v2/scheduling/calendars"_ba
+            << "{\"data\":[{\"id\":1},{\"id\":\"2\",\"name\":\"Ward B\"},{\"id\":3}]}"_ba << QStringList {u"1"_s, u"3"_s}
+            << u"[SchedulingRemoteDataSource]  Skipped the unreadable calendar at index 1 (id 2): "_s;
+        QTest::newRow("event whose start is a number")
+            << u"events"_s << "/api/v2/scheduling/events"_ba
             << "{\"data\":[{\"id\":\"e1\",\"start\":\"2025-03-01T09:00:00Z\"},{\"id\":\"e2\",\"start\":1740819600},"
                "{\"id\":\"e3\",\"start\":\"2025-03-03T09:00:00Z\"}]}"_ba
-            << QStringList {u"e1"_s, u"e3"_s} << u"[SchedulingRemoteDataSource]  Skipped the unreadable scheduling event at index 1 (id e2): "_s;
-        QTest::newRow("event that is null") << u"events"_s << "/api/v2/scheduling/events"_ba
-            << "{\"data\":[null,{\"id\":\"e2\"}]}"_ba
-            << QStringList {u"e2"_s} << u"[SchedulingRemoteDataSource]  Skipped the unreadable scheduling event at index 0: "_s;
-        QTest::newRow("contact with a number name") << u"contacts"_s << "/api/v2/contacts"_ba
-            << "{\"data\":[{\"id\":\"11\",\"firstName\":5},{\"id\":\"12\"}],\"totalPageCount\":2}"_ba
-            << QStringList {u"12"_s} << u"[SchedulingRemoteDataSource]  Skipped the unreadable contact at index 0 (id 11): "_s;
-        QTest::newRow("substitution with a text calendar") << u"substitutions"_s << "/api/v2/scheduling/staff-substitutions"_ba
+            << QStringList {u"e1"_s, u"e3"_s}
+            << u"[SchedulingRemoteDataSource]  Skipped the unreadable scheduling event at index 1 (id e2): "_s;
+        QTest::newRow("event that is null")
+            << u"events"_s << "/api/v2/scheduling/events"_ba
+            << "{\"data\":[null,{\"id\":\"e2\"}]}"_ba << QStringList {u"e2"_s}
+            << u"[SchedulingRemoteDataSource]  Skipped the unreadable scheduling event at index 0: "_s;
+        QTest::newRow("contact with a number name")
+            << u"contacts"_s << "/api/v2/contacts"_ba
+            << "{\"data\":[{\"id\":\"11\",\"firstName\":5},{\"id\":\"12\"}],\"totalPageCount\":2}"_ba << QStringList {u"12"_s}
+            << u"[SchedulingRemoteDataSource]  Skipped the unreadable contact at index 0 (id 11): "_s;
+        QTest::newRow("substitution with a text calendar")
+            << u"substitutions"_s << "/api/v2/scheduling/staff-substitutions"_ba
             << "{\"data\":[{\"id\":3},{\"id\":4,\"calendarId\":\"x\"},{\"id\":5}],\"included\":[{\"id\":12}]}"_ba
             << QStringList {u"3"_s, u"5"_s, u"c12"_s}
             << u"[SchedulingRemoteDataSource]  Skipped the unreadable staff substitution at index 1 (id 4): "_s;
-        QTest::newRow("included contact that is a list") << u"substitutions"_s << "/api/v2/scheduling/staff-substitutions"_ba
-            << "{\"data\":[{\"id\":3}],\"included\":[[12],{\"id\":13}]}"_ba
-            << QStringList {u"3"_s, u"c13"_s} << u"[SchedulingRemoteDataSource]  Skipped the unreadable included contact at index 0: "_s;
-        QTest::newRow("upcoming trip without destination") << u"upcoming"_s << "/api/v2/travel/itineraries"_ba
-            << travelList(trip("AAA") + "," + trip("BAD", false) + "," + trip("CCC"))
-            << QStringList {u"AAA"_s, u"CCC"_s} << u"[TravelRemoteDataSource]  Skipped the unreadable itinerary at index 1 (id BAD): "_s;
-        QTest::newRow("past trip without destination") << u"past"_s << "/api/v2/travel/itineraries"_ba
-            << travelList(trip("BAD", false) + "," + trip("BBB"))
+        QTest::newRow("included contact that is a list")
+            << u"substitutions"_s << "/api/v2/scheduling/staff-substitutions"_ba
+            << "{\"data\":[{\"id\":3}],\"included\":[[12],{\"id\":13}]}"_ba << QStringList {u"3"_s, u"c13"_s}
+            << u"[SchedulingRemoteDataSource]  Skipped the unreadable included contact at index 0: "_s;
+        QTest::newRow("upcoming trip without destination")
+            << u"upcoming"_s << "/api/v2/travel/itineraries"_ba
+            << travelList(trip("AAA") + "," + trip("BAD", false) + "," + trip("CCC")) << QStringList {u"AAA"_s, u"CCC"_s}
+            << u"[TravelRemoteDataSource]  Skipped the unreadable itinerary at index 1 (id BAD): "_s;
+        QTest::newRow("past trip without destination")
+            << u"past"_s << "/api/v2/travel/itineraries"_ba << travelList(trip("BAD", false) + "," + trip("BBB"))
             << QStringList {u"BBB"_s} << u"[TravelRemoteDataSource]  Skipped the unreadable itinerary at index 0 (id BAD): "_s;
-        QTest::newRow("segment with a start that is no place") << u"segments"_s << "/api/v2/travel/itineraries/AAA/segments"_ba
-            << travelList(leg(1) + "," + leg(2, "\"LHR\"") + "," + leg(3))
-            << QStringList {u"1"_s, u"3"_s} << u"[TravelRemoteDataSource]  Skipped the unreadable segment at index 1 (id 2): "_s;
+        QTest::newRow("segment with a start that is no place")
+            << u"segments"_s << "/api/v2/travel/itineraries/AAA/segments"_ba
+            << travelList(leg(1) + "," + leg(2, "\"LHR\"") + "," + leg(3)) << QStringList {u"1"_s, u"3"_s}
+            << u"[TravelRemoteDataSource]  Skipped the unreadable segment at index 1 (id 2): "_s;
     }
 
     void unreadableEntryIsSkipped()
@@ -234,9 +243,10 @@ private slots:
                 for (const Contact& contact : *list.included)
                     read << u"c"_s + QString::number(contact.id.value_or(-1));
             } else if (reader == u"upcoming"_s || reader == u"past"_s) {
-                const TravelItineraries trips = reader == u"upcoming"_s
-                    ? run(travel()->getUpcomingTravelItineraries(u"d"_s, u"QLX"_s, u"a"_s))
-                    : run(travel()->getPastTravelItineraries(u"d"_s, u"lt"_s, u"desc"_s, u"QLX"_s, u"a"_s));
+                const TravelItineraries trips =
+                    reader == u"upcoming"_s
+                        ? run(travel()->getUpcomingTravelItineraries(u"d"_s, u"QLX"_s, u"a"_s))
+                        : run(travel()->getPastTravelItineraries(u"d"_s, u"lt"_s, u"desc"_s, u"QLX"_s, u"a"_s));
                 QCOMPARE(trips.status, 200);
                 for (const Itinerary& itinerary : trips.data)
                     read << itinerary.pnrLocator;
@@ -408,7 +418,8 @@ private slots:
             const auto substitutions = run(repo->getStaffSubstitutions());
             const qint64 replacement = substitutions.data->at(0).staffAssignment->contactIds->at(0);
             QCOMPARE(substitutions.included->at(0).id, replacement);
-            QVERIFY(!run(repo->createStaffSubstitutions(StaffSubstitutionRequestData {{request(1, std::nullopt)}})).data->isEmpty());
+            QVERIFY(
+                !run(repo->createStaffSubstitutions(StaffSubstitutionRequestData {{request(1, std::nullopt)}})).data->isEmpty());
             StaffSubstitutionUpdateRequestData update;
             update.data.insert(u"9001"_s, request(1, std::nullopt));
             QVERIFY(!run(repo->updateStaffSubstitutions(update)).data->isEmpty());
@@ -427,7 +438,10 @@ private slots:
     }
 
 private:
-    std::shared_ptr<SchedulingRepository> repository() const { return m_apis.fixture->container->read(schedulingRepositoryProvider); }
+    std::shared_ptr<SchedulingRepository> repository() const
+    {
+        return m_apis.fixture->container->read(schedulingRepositoryProvider);
+    }
     std::shared_ptr<TravelItineraryRepository> travel() const
     {
         return m_apis.fixture->container->read(travelItineraryRepositoryProvider);

@@ -1,9 +1,9 @@
 // The safety records: request bodies byte for byte, the journey's server-handled rule, the answers'
 // optional members and integer truncation, list equality and the masked keys of the panic answer.
 
-#include "domain/entities/country_report_entity.h"
 #include "data/models/safety/safety_requests.h"
 #include "data/models/safety/safety_responses.h"
+#include "domain/entities/country_report_entity.h"
 #include "rest_api/record_test_util.h"
 
 #include <QTest>
@@ -24,7 +24,7 @@ namespace {
 
 using Writer = std::function<QByteArray()>;
 
-template <typename T>
+template<typename T>
 Writer writes(T record)
 {
     return [record] { return text(record.toJson()); };
@@ -73,18 +73,15 @@ private slots:
         QTest::newRow("panic of a journey")
             << writes(CreatePanicRequestModel {0, 0, 9, u"SOS"_s, 5, false, false, {}, {}, u"+1"_s})
             << R"({"latitude":0.0,"longitude":0.0,"buttonId":9,"buttonName":"SOS","escortlineId":5,"archive":false,"fakeGis":false,"title":"","message":"","phoneNumber":"+1"})"_ba;
-        QTest::newRow("video started")
-            << writes(ChangePanicStateRequestModel::start(u"s-1"_s))
-            << R"({"archiveId":null,"sessionId":"s-1","operation":"START"})"_ba;
-        QTest::newRow("video ended")
-            << writes(ChangePanicStateRequestModel::stop(u"a-9"_s))
-            << R"({"archiveId":"a-9","sessionId":null,"operation":"STOP"})"_ba;
+        QTest::newRow("video started") << writes(ChangePanicStateRequestModel::start(u"s-1"_s))
+                                       << R"({"archiveId":null,"sessionId":"s-1","operation":"START"})"_ba;
+        QTest::newRow("video ended") << writes(ChangePanicStateRequestModel::stop(u"a-9"_s))
+                                     << R"({"archiveId":"a-9","sessionId":null,"operation":"STOP"})"_ba;
         QTest::newRow("journey start")
             << writes(CreateEscortlineRequestModel::create(1.5, 2.5, 3, u"Walk"_s, std::nullopt, 90, u"MINUTES"_s, u"dev-1"_s))
             << R"({"latitude":1.5,"longitude":2.5,"buttonId":3,"buttonName":"Walk","fakeGis":false,"phoneNumber":null,"interval":90,"timeUnit":"MINUTES","deviceId":"dev-1","serverHandled":true})"_ba;
-        QTest::newRow("journey end")
-            << writes(StopEscortlineRequestModel {0, 0, 3, u"Walk"_s, false})
-            << R"({"latitude":0.0,"longitude":0.0,"buttonId":3,"buttonName":"Walk","fakeGis":false})"_ba;
+        QTest::newRow("journey end") << writes(StopEscortlineRequestModel {0, 0, 3, u"Walk"_s, false})
+                                     << R"({"latitude":0.0,"longitude":0.0,"buttonId":3,"buttonName":"Walk","fakeGis":false})"_ba;
         QTest::newRow("emergency call without location")
             << writes(EmergencyCallRequestModel {0, 0, 2, u"Call"_s, true, std::nullopt, u""_s, u"112"_s})
             << R"({"latitude":0.0,"longitude":0.0,"buttonId":2,"buttonName":"Call","fakeGis":true,"userSelectedCountry":null,"phoneNumber":"","callNumber":"112"})"_ba;
@@ -95,9 +92,12 @@ private slots:
             << writes(FormSubmitParam {12, {}, false, {}, std::nullopt, {}})
             << R"({"buttonId":12,"incidentTemplateId":"","anonymousReport":false,"formItems":[],"location":null,"phoneNumber":""})"_ba;
         QTest::newRow("form with items and location")
-            << writes(FormSubmitParam {12, u"3405"_s, true,
-                   {item(1, u"Kind"_s, {u"b"_s, u"a"_s}), item(2, u"Notes"_s, {})}, FormSubmitLocation {51.5, 0},
-                   u"+4412"_s})
+            << writes(FormSubmitParam {12,
+                                       u"3405"_s,
+                                       true,
+                                       {item(1, u"Kind"_s, {u"b"_s, u"a"_s}), item(2, u"Notes"_s, {})},
+                                       FormSubmitLocation {51.5, 0},
+                                       u"+4412"_s})
             << R"({"buttonId":12,"incidentTemplateId":"3405","anonymousReport":true,"formItems":[{"id":1,"name":"Kind","values":["b","a"]},{"id":2,"name":"Notes","values":[]}],"location":{"lat":51.5,"lon":0.0},"phoneNumber":"+4412"})"_ba;
     }
 
@@ -126,8 +126,7 @@ private slots:
         QFETCH(qint64, interval);
         QFETCH(QString, timeUnit);
         QFETCH(bool, serverHandled);
-        const auto request
-            = CreateEscortlineRequestModel::create(0, 0, 1, u"Walk"_s, std::nullopt, interval, timeUnit, u"d"_s);
+        const auto request = CreateEscortlineRequestModel::create(0, 0, 1, u"Walk"_s, std::nullopt, interval, timeUnit, u"d"_s);
         QCOMPARE(request.serverHandled, serverHandled);
         QCOMPARE(request.toJson()["serverHandled"].get<bool>(), serverHandled);
     }
@@ -147,25 +146,21 @@ private slots:
         QTest::newRow("id 7.9 is 7") << u"SafetyResponseModel"_s << "{'id': 7.9}"_ba << sq("{'id':7}");
         QTest::newRow("null id") << u"SafetyResponseModel"_s << "{'id': null, 'extra': 1}"_ba << sq("{'id':null}");
         QTest::newRow("id as text fails") << u"SafetyResponseModel"_s << "{'id': '7'}"_ba << typeError;
-        QTest::newRow("panic with session")
-            << u"CreatePanicResponseModel"_s << "{'panicId': 123.0, 'sessionId': 's', 'token': 't', 'appKey': 'k'}"_ba
-            << sq("{'panicId':123,'sessionId':'s','token':'t','appKey':'k'}");
-        QTest::newRow("panic without session")
-            << u"CreatePanicResponseModel"_s << "{'panicId': 4}"_ba
-            << sq("{'panicId':4,'sessionId':null,'token':null,'appKey':null}");
-        QTest::newRow("state change")
-            << u"ChangePanicStateResponseModel"_s << "{'state': 'STARTED', 'sessionId': 's'}"_ba
-            << sq("{'sessionId':'s','state':'STARTED','archiveId':null}");
+        QTest::newRow("panic with session") << u"CreatePanicResponseModel"_s
+                                            << "{'panicId': 123.0, 'sessionId': 's', 'token': 't', 'appKey': 'k'}"_ba
+                                            << sq("{'panicId':123,'sessionId':'s','token':'t','appKey':'k'}");
+        QTest::newRow("panic without session") << u"CreatePanicResponseModel"_s << "{'panicId': 4}"_ba
+                                               << sq("{'panicId':4,'sessionId':null,'token':null,'appKey':null}");
+        QTest::newRow("state change") << u"ChangePanicStateResponseModel"_s << "{'state': 'STARTED', 'sessionId': 's'}"_ba
+                                      << sq("{'sessionId':'s','state':'STARTED','archiveId':null}");
         QTest::newRow("ratings")
             << u"SafetyCountryReportModel"_s
             << "{'status': 200, 'code': 0.5, 'message': 'OK', 'data': [{'countryCode': 'FR', 'rating': 'LOW'}]}"_ba
             << sq("{'status':200,'code':0,'message':'OK','data':[{'countryCode':'FR','countryName':null,'rating':'LOW'}]}");
-        QTest::newRow("ratings without data keep no list")
-            << u"SafetyCountryReportModel"_s << "{'status': 200}"_ba
-            << sq("{'status':200,'code':null,'message':null,'data':null}");
+        QTest::newRow("ratings without data keep no list") << u"SafetyCountryReportModel"_s << "{'status': 200}"_ba
+                                                           << sq("{'status':200,'code':null,'message':null,'data':null}");
         QTest::newRow("ratings with empty data")
-            << u"SafetyCountryReportModel"_s << "{'data': []}"_ba
-            << sq("{'status':null,'code':null,'message':null,'data':[]}");
+            << u"SafetyCountryReportModel"_s << "{'data': []}"_ba << sq("{'status':null,'code':null,'message':null,'data':[]}");
         QTest::newRow("ratings data as object fails")
             << u"SafetyCountryReportModel"_s << "{'data': {'countryCode': 'FR'}}"_ba << typeError;
         QTest::newRow("legend")
@@ -173,12 +168,10 @@ private slots:
             << "{'data': [{'rating': 'LOW', 'label': 'Low', 'colorDarkTheme': '#0f0', 'textColorDarkTheme': '#fff'}]}"_ba
             << sq("{'status':null,'code':null,'message':null,'data':[{'rating':'LOW','label':'Low','summary':null,"
                   "'colorLightTheme':null,'colorDarkTheme':'#0f0','textColorLightTheme':null,'textColorDarkTheme':'#fff'}]}");
-        QTest::newRow("legend without data")
-            << u"SafetyCountryReportRatingModel"_s << "{'message': 'none'}"_ba
-            << sq("{'status':null,'code':null,'message':'none','data':null}");
-        QTest::newRow("preview")
-            << u"SafetyCountryReportPreviewModel"_s << "{'status': 200, 'data': 'https://x.test/p/FR'}"_ba
-            << sq("{'status':200,'code':null,'message':null,'data':'https://x.test/p/FR'}");
+        QTest::newRow("legend without data") << u"SafetyCountryReportRatingModel"_s << "{'message': 'none'}"_ba
+                                             << sq("{'status':null,'code':null,'message':'none','data':null}");
+        QTest::newRow("preview") << u"SafetyCountryReportPreviewModel"_s << "{'status': 200, 'data': 'https://x.test/p/FR'}"_ba
+                                 << sq("{'status':200,'code':null,'message':null,'data':'https://x.test/p/FR'}");
         QTest::newRow("preview data as object fails")
             << u"SafetyCountryReportPreviewModel"_s << "{'data': {'url': 'x'}}"_ba << typeError;
     }

@@ -6,9 +6,9 @@
 #include "../rest_api/pipeline_fixture.h"
 #include "../rest_api/sample_routes.h"
 #include "../session/session_fixture.h"
-#include "data_test_util.h"
 #include "data/datasources/remote/safety/safety_remote_data_source.h"
 #include "data/repositories/safety_repository_impl.h"
+#include "data_test_util.h"
 #include "ql_logging/log.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 
@@ -30,27 +30,26 @@ namespace {
 /// One repository call; the account is the session's current one.
 using Call = std::function<QCoro::Task<void>(SafetyRepository&, const QLAccount&)>;
 
-template <typename F>
+template<typename F>
 Call call(F f)
 {
-    return [f](SafetyRepository& repository, const QLAccount& account) -> QCoro::Task<void> {
-        co_await f(repository, account);
-    };
+    return [f](SafetyRepository& repository, const QLAccount& account) -> QCoro::Task<void> { co_await f(repository, account); };
 }
 
 Call journey(qint64 interval, QString unit)
 {
     return call([interval, unit](SafetyRepository& repository, const QLAccount& account) {
-        return repository.createEscortline(CreateEscortlineRequestModel::create(
-            51.5, -0.12, 3, u"Walk"_s, u""_s, interval, unit, account.deviceId.value_or(QString())));
+        return repository.createEscortline(CreateEscortlineRequestModel::create(51.5, -0.12, 3, u"Walk"_s, u""_s, interval, unit,
+                                                                                account.deviceId.value_or(QString())));
     });
 }
 
 QByteArray journeyBody(qint64 interval, const char* unit, bool serverHandled)
 {
     return "{\"latitude\":51.5,\"longitude\":-0.12,\"buttonId\":3,\"buttonName\":\"Walk\",\"fakeGis\":false,"
-           "\"phoneNumber\":\"\",\"interval\":" + QByteArray::number(interval) + ",\"timeUnit\":\"" + unit
-        + "\",\"deviceId\":\"device-7\",\"serverHandled\":" + (serverHandled ? "true" : "false") + "}";
+           "\"phoneNumber\":\"\",\"interval\":"
+           + QByteArray::number(interval) + ",\"timeUnit\":\"" + unit
+           + "\",\"deviceId\":\"device-7\",\"serverHandled\":" + (serverHandled ? "true" : "false") + "}";
 }
 
 /// Every safety route of the member API with a small answer.
@@ -143,70 +142,84 @@ private slots:
 
         QTest::newRow("automatic check-in")
             << call([](SafetyRepository& r, const QLAccount&) { return r.checkIns(CheckInRequestModel::automatic(51.5, -0.12)); })
-            << "POST"_ba << "/api/v2/contacts/checkins"_ba
+            << "POST"_ba
+            << "/api/v2/contacts/checkins"_ba
             << sq("{'latitude':51.5,'longitude':-0.12,'buttonId':-1,'buttonName':'Auto check-in enabled','fakeGis':false,'escortlineId':null,'phoneNumber':null}")
             << false;
         QTest::newRow("journey check-in")
             << call([](SafetyRepository& r, const QLAccount&) {
                    return r.checkIns(CheckInRequestModel {0, 0, 4, u"Check in"_s, false, 5101, u""_s});
                })
-            << "POST"_ba << "/api/v2/contacts/checkins"_ba
+            << "POST"_ba
+            << "/api/v2/contacts/checkins"_ba
             << sq("{'latitude':0.0,'longitude':0.0,'buttonId':4,'buttonName':'Check in','fakeGis':false,'escortlineId':5101,'phoneNumber':''}")
             << false;
         QTest::newRow("panic")
             << call([](SafetyRepository& r, const QLAccount&) {
-                   return r.createPanic(CreatePanicRequestModel {48.8, 2.3, 9, u"SOS"_s, std::nullopt, true, false, {}, {}, u"+33"_s});
+                   return r.createPanic(
+                       CreatePanicRequestModel {48.8, 2.3, 9, u"SOS"_s, std::nullopt, true, false, {}, {}, u"+33"_s});
                })
-            << "POST"_ba << "/api/v2/contacts/panics"_ba
+            << "POST"_ba
+            << "/api/v2/contacts/panics"_ba
             << sq("{'latitude':48.8,'longitude':2.3,'buttonId':9,'buttonName':'SOS','escortlineId':null,'archive':true,'fakeGis':false,'title':'','message':'','phoneNumber':'+33'}")
             << false;
-        QTest::newRow("video started")
-            << call([](SafetyRepository& r, const QLAccount&) { return r.changePanicState(123, ChangePanicStateRequestModel::start(u"s-1"_s)); })
-            << "PUT"_ba << "/api/v2/contacts/panics/123"_ba << sq("{'archiveId':null,'sessionId':'s-1','operation':'START'}")
-            << false;
-        QTest::newRow("video ended")
-            << call([](SafetyRepository& r, const QLAccount&) { return r.changePanicState(123, ChangePanicStateRequestModel::stop(u"a-9"_s)); })
-            << "PUT"_ba << "/api/v2/contacts/panics/123"_ba << sq("{'archiveId':'a-9','sessionId':null,'operation':'STOP'}")
-            << false;
-        QTest::newRow("journey 90 minutes") << journey(90, u"MINUTES"_s) << "POST"_ba << "/api/v2/contacts/escortlines"_ba
-                                            << journeyBody(90, "MINUTES", true) << false;
-        QTest::newRow("journey 90 seconds") << journey(90, u"SECONDS"_s) << "POST"_ba << "/api/v2/contacts/escortlines"_ba
-                                            << journeyBody(90, "SECONDS", false) << false;
-        QTest::newRow("journey 60 minutes") << journey(60, u"MINUTES"_s) << "POST"_ba << "/api/v2/contacts/escortlines"_ba
-                                            << journeyBody(60, "MINUTES", false) << false;
-        QTest::newRow("journey 61 minutes") << journey(61, u"MINUTES"_s) << "POST"_ba << "/api/v2/contacts/escortlines"_ba
-                                            << journeyBody(61, "MINUTES", true) << false;
-        QTest::newRow("journey end")
-            << call([](SafetyRepository& r, const QLAccount&) { return r.stopEscortline(5101, StopEscortlineRequestModel {0, 0, 3, u"Walk"_s, false}); })
-            << "PUT"_ba << "/api/v2/contacts/escortlines/5101"_ba
-            << sq("{'latitude':0.0,'longitude':0.0,'buttonId':3,'buttonName':'Walk','fakeGis':false}") << false;
+        QTest::newRow("video started") << call([](SafetyRepository& r, const QLAccount&) {
+            return r.changePanicState(123, ChangePanicStateRequestModel::start(u"s-1"_s));
+        }) << "PUT"_ba
+                                       << "/api/v2/contacts/panics/123"_ba
+                                       << sq("{'archiveId':null,'sessionId':'s-1','operation':'START'}") << false;
+        QTest::newRow("video ended") << call([](SafetyRepository& r, const QLAccount&) {
+            return r.changePanicState(123, ChangePanicStateRequestModel::stop(u"a-9"_s));
+        }) << "PUT"_ba
+                                     << "/api/v2/contacts/panics/123"_ba
+                                     << sq("{'archiveId':'a-9','sessionId':null,'operation':'STOP'}") << false;
+        QTest::newRow("journey 90 minutes") << journey(90, u"MINUTES"_s) << "POST"_ba
+                                            << "/api/v2/contacts/escortlines"_ba << journeyBody(90, "MINUTES", true) << false;
+        QTest::newRow("journey 90 seconds") << journey(90, u"SECONDS"_s) << "POST"_ba
+                                            << "/api/v2/contacts/escortlines"_ba << journeyBody(90, "SECONDS", false) << false;
+        QTest::newRow("journey 60 minutes") << journey(60, u"MINUTES"_s) << "POST"_ba
+                                            << "/api/v2/contacts/escortlines"_ba << journeyBody(60, "MINUTES", false) << false;
+        QTest::newRow("journey 61 minutes") << journey(61, u"MINUTES"_s) << "POST"_ba
+                                            << "/api/v2/contacts/escortlines"_ba << journeyBody(61, "MINUTES", true) << false;
+        QTest::newRow("journey end") << call([](SafetyRepository& r, const QLAccount&) {
+            return r.stopEscortline(5101, StopEscortlineRequestModel {0, 0, 3, u"Walk"_s, false});
+        }) << "PUT"_ba
+                                     << "/api/v2/contacts/escortlines/5101"_ba
+                                     << sq("{'latitude':0.0,'longitude':0.0,'buttonId':3,'buttonName':'Walk','fakeGis':false}")
+                                     << false;
         QTest::newRow("emergency call")
             << call([](SafetyRepository& r, const QLAccount&) {
                    return r.emergencyCall(EmergencyCallRequestModel {0, 0, 2, u"Call"_s, true, u"France"_s, u""_s, u"112"_s});
                })
-            << "POST"_ba << "/api/v2/contacts/emergency-calls"_ba
+            << "POST"_ba
+            << "/api/v2/contacts/emergency-calls"_ba
             << sq("{'latitude':0.0,'longitude':0.0,'buttonId':2,'buttonName':'Call','fakeGis':true,'userSelectedCountry':'France','phoneNumber':'','callNumber':'112'}")
             << false;
         QTest::newRow("report preview, code as one segment")
-            << call([](SafetyRepository& r, const QLAccount&) { return r.getCountryReportPreview(u"a/b"_s); })
-            << "GET"_ba << "/api/v2/travel-reports/countries/a%2Fb"_ba << QByteArray() << true;
-        QTest::newRow("rating legend")
-            << call([](SafetyRepository& r, const QLAccount&) { return r.getCountryReportRatingInfo(); })
-            << "GET"_ba << "/api/v2/travel-reports/rating-info"_ba << QByteArray() << true;
-        QTest::newRow("country ratings")
-            << call([](SafetyRepository& r, const QLAccount&) { return r.getAllCountryForReport(); })
-            << "GET"_ba << "/api/v2/travel-reports/ratings"_ba << QByteArray() << true;
+            << call([](SafetyRepository& r, const QLAccount&) { return r.getCountryReportPreview(u"a/b"_s); }) << "GET"_ba
+            << "/api/v2/travel-reports/countries/a%2Fb"_ba << QByteArray() << true;
+        QTest::newRow("rating legend") << call([](SafetyRepository& r, const QLAccount&) {
+            return r.getCountryReportRatingInfo();
+        }) << "GET"_ba
+                                       << "/api/v2/travel-reports/rating-info"_ba << QByteArray() << true;
+        QTest::newRow("country ratings") << call([](SafetyRepository& r, const QLAccount&) { return r.getAllCountryForReport(); })
+                                         << "GET"_ba
+                                         << "/api/v2/travel-reports/ratings"_ba << QByteArray() << true;
         QTest::newRow("empty custom form")
-            << call([](SafetyRepository& r, const QLAccount&) { return r.submitCustomForm(FormSubmitParam {12, {}, false, {}, std::nullopt, {}}); })
-            << "POST"_ba << "/api/v2/contacts/custom-forms"_ba
+            << call([](SafetyRepository& r, const QLAccount&) {
+                   return r.submitCustomForm(FormSubmitParam {12, {}, false, {}, std::nullopt, {}});
+               })
+            << "POST"_ba
+            << "/api/v2/contacts/custom-forms"_ba
             << sq("{'buttonId':12,'incidentTemplateId':'','anonymousReport':false,'formItems':[],'location':null,'phoneNumber':''}")
             << false;
         QTest::newRow("custom form keeps the order of values")
             << call([](SafetyRepository& r, const QLAccount&) {
-                   return r.submitCustomForm(FormSubmitParam {12, u"3405"_s, true, {item(1, u"Kind"_s, {u"b"_s, u"a"_s})},
-                                                              FormSubmitLocation {51.5, 0}, u"+44"_s});
+                   return r.submitCustomForm(FormSubmitParam {
+                       12, u"3405"_s, true, {item(1, u"Kind"_s, {u"b"_s, u"a"_s})}, FormSubmitLocation {51.5, 0}, u"+44"_s});
                })
-            << "POST"_ba << "/api/v2/contacts/custom-forms"_ba
+            << "POST"_ba
+            << "/api/v2/contacts/custom-forms"_ba
             << sq("{'buttonId':12,'incidentTemplateId':'3405','anonymousReport':true,'formItems':[{'id':1,'name':'Kind','values':['b','a']}],'location':{'lat':51.5,'lon':0.0},'phoneNumber':'+44'}")
             << false;
     }
@@ -309,9 +322,9 @@ private slots:
     {
         answerEverySafetyCall(*m_us);
         const auto safety = repository();
-        for (const Call& attempt : {call([](SafetyRepository& r, const QLAccount&) { return r.createPanic({}); }),
-                                    call([](SafetyRepository& r, const QLAccount&) { return r.getAllCountryForReport(); }),
-                                    call([](SafetyRepository& r, const QLAccount&) { return r.submitCustomForm({}); })}) {
+        for (const Call& attempt : {call([](SafetyRepository&r, const QLAccount&) { return r.createPanic({}); }),
+                                    call([](SafetyRepository&r, const QLAccount&) { return r.getAllCountryForReport(); }),
+                                    call([](SafetyRepository&r, const QLAccount&) { return r.submitCustomForm({}); })}) {
             QVERIFY_THROWS_EXCEPTION(ql::NullError, run(attempt(*safety, QLAccount {})));
         }
         QVERIFY(m_us->requests().isEmpty());
@@ -361,7 +374,9 @@ private slots:
         const auto& request = m_us->requests().first();
         QCOMPARE(request.method, "POST"_ba);
         QCOMPARE(request.rawTarget, "/locations/batch"_ba);
-        QCOMPARE(request.body, sq("[{'appId':1,'deviceId':'acc-1','contactId':'c-1','udId':'ud-1','organizationId':'7','deviceLocation':{'lat':51.5,'lon':-0.12}}]"));
+        QCOMPARE(
+            request.body,
+            sq("[{'appId':1,'deviceId':'acc-1','contactId':'c-1','udId':'ud-1','organizationId':'7','deviceLocation':{'lat':51.5,'lon':-0.12}}]"));
         QCOMPARE(request.header("x-api-key"), ql::test::HostsOrigins {}.prodKey.toUtf8());
         QVERIFY(!request.hasHeader("Authorization"));
     }

@@ -44,13 +44,14 @@ StaffSubstitutionRequest request(std::optional<qint64> calendarId, std::optional
         .type = u"staffSubstitution"_s,
         .calendarId = calendarId,
         .contactId = std::nullopt,
-        .recurrence = Recurrence {.type = u"ical"_s,
-                                  .datesApplicable = QMap<QString, QString> {{u"from"_s, u"2024-05-01"_s}, {u"to"_s, u"2024-05-31"_s}},
-                                  .event = QMap<QString, QString> {{u"start"_s, u"2024-05-01T08:00:00"_s},
-                                                                   {u"end"_s, u"2024-05-01T17:00:00"_s}},
-                                  .rrule = u"FREQ=WEEKLY;BYDAY=WE"_s},
-        .staffAssignment = replacement ? std::optional(StaffAssignment {u"contact"_s, QList<qint64> {*replacement}})
-                                       : std::nullopt,
+        .recurrence =
+            Recurrence {.type = u"ical"_s,
+                        .datesApplicable = QMap<QString, QString> {{u"from"_s, u"2024-05-01"_s}, {u"to"_s, u"2024-05-31"_s}},
+                        .event =
+                            QMap<QString, QString> {{u"start"_s, u"2024-05-01T08:00:00"_s}, {u"end"_s, u"2024-05-01T17:00:00"_s}},
+                        .rrule = u"FREQ=WEEKLY;BYDAY=WE"_s},
+        .staffAssignment =
+            replacement ? std::optional(StaffAssignment {u"contact"_s, QList<qint64> {*replacement}}) : std::nullopt,
         .timeZoneString = u"Europe/Paris"_s,
     };
 }
@@ -115,14 +116,15 @@ private slots:
         QTest::newRow("recurrence maps written in key order")
             << u"Recurrence"_s << sq("{'rrule': 'FREQ=DAILY', 'event': {'start': 's', 'end': 'e'}, 'datesApplicable': {}}")
             << sq("{'type':null,'datesApplicable':{},'event':{'end':'e','start':'s'},'rrule':'FREQ=DAILY'}");
-        QTest::newRow("contactIds 12.0 is 12")
-            << u"StaffAssignment"_s << sq("{'type': 'contact', 'contactIds': [12.0, -3.7]}")
-            << sq("{'type':'contact','contactIds':[12,-3]}");
+        QTest::newRow("contactIds 12.0 is 12") << u"StaffAssignment"_s << sq("{'type': 'contact', 'contactIds': [12.0, -3.7]}")
+                                               << sq("{'type':'contact','contactIds':[12,-3]}");
         QTest::newRow("contactIds with a text fails") << u"StaffAssignment"_s << sq("{'contactIds': ['12']}") << typeError;
 
         QTest::newRow("write answer with a null element and null errors")
-            << u"StaffSubstitutionResponseData"_s << sq("{'data': [null], 'errors': null}") << sq("{'data':[null],'errors':null}");
-        QTest::newRow("empty write answer") << u"StaffSubstitutionResponseData"_s << sq("{}") << sq("{'data':null,'errors':null}");
+            << u"StaffSubstitutionResponseData"_s << sq("{'data': [null], 'errors': null}")
+            << sq("{'data':[null],'errors':null}");
+        QTest::newRow("empty write answer") << u"StaffSubstitutionResponseData"_s << sq("{}")
+                                            << sq("{'data':null,'errors':null}");
         QTest::newRow("error source with a number fails the whole answer")
             << u"StaffSubstitutionResponseData"_s
             << sq("{'data': [{'id': 1}], 'errors': [{'detail': 'Overlaps', 'source': {'pointer': 1}}]}") << typeError;

@@ -44,7 +44,7 @@ QByteArray segmentWith(const QByteArray& from, const char* extra = "")
 QByteArray itineraryWith(const QByteArray& from)
 {
     return "{'pnrLocator': 'AB/1', 'fromLocation': " + from + ", 'toLocation': " + place()
-        + ", 'itineraryStartDate': '2024-03-01T10:00:00Z', 'itineraryEndDate': '2024-03-04T18:30:00+01:00'}";
+           + ", 'itineraryStartDate': '2024-03-01T10:00:00Z', 'itineraryEndDate': '2024-03-04T18:30:00+01:00'}";
 }
 
 QByteArray readAndWrite(const QString& record, const QByteArray& singleQuoted)
@@ -66,10 +66,7 @@ class TestTravelRecords : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QCOMPARE(QTimeZone::systemTimeZoneId(), "Europe/Paris"_ba);
-    }
+    void initTestCase() { QCOMPARE(QTimeZone::systemTimeZoneId(), "Europe/Paris"_ba); }
 
     // Each row: the record, its JSON, and what it writes back, or the failure's kind.
     void readers_data()
@@ -91,22 +88,22 @@ private slots:
         QTest::newRow("itinerary without end date fails")
             << u"TravelItineraries"_s
             << "{'status': 200, 'message': '', 'code': 0, 'data': [{'pnrLocator': 'X', 'fromLocation': " + place()
-                + ", 'toLocation': " + place() + ", 'itineraryStartDate': '2024-03-01T10:00:00Z'}]}"
+                   + ", 'toLocation': " + place() + ", 'itineraryStartDate': '2024-03-01T10:00:00Z'}]}"
             << typeError;
         QTest::newRow("status 200.0 is 200")
             << u"TravelItinerariesCountResponse"_s << "{'status': 200.0, 'message': 'OK', 'code': -1.5, 'data': {'count': 0}}"_ba
             << sq("{'status':200,'message':'OK','code':-1,'data':{'count':0}}");
-        QTest::newRow("count 2.9 is 2")
-            << u"TravelItinerariesCountResponse"_s << "{'status': 200, 'message': 'OK', 'code': 0, 'data': {'count': 2.9}}"_ba
-            << sq("{'status':200,'message':'OK','code':0,'data':{'count':2}}");
+        QTest::newRow("count 2.9 is 2") << u"TravelItinerariesCountResponse"_s
+                                        << "{'status': 200, 'message': 'OK', 'code': 0, 'data': {'count': 2.9}}"_ba
+                                        << sq("{'status':200,'message':'OK','code':0,'data':{'count':2}}");
         QTest::newRow("count answer without data fails")
             << u"TravelItinerariesCountResponse"_s << "{'status': 200, 'message': 'OK', 'code': 0}"_ba << typeError;
         QTest::newRow("count as text fails")
             << u"TravelItinerariesCountResponse"_s << "{'status': 200, 'message': 'OK', 'code': 0, 'data': {'count': '1'}}"_ba
             << typeError;
-        QTest::newRow("no segments")
-            << u"ItinerarySegmentsResponseModel"_s << "{'status': 200, 'message': '', 'code': 0, 'data': []}"_ba
-            << sq("{'status':200,'message':'','code':0,'data':[]}");
+        QTest::newRow("no segments") << u"ItinerarySegmentsResponseModel"_s
+                                     << "{'status': 200, 'message': '', 'code': 0, 'data': []}"_ba
+                                     << sq("{'status':200,'message':'','code':0,'data':[]}");
         QTest::newRow("segment list of non-objects fails")
             << u"ItinerarySegmentsResponseModel"_s << "{'status': 200, 'message': '', 'code': 0, 'data': ['Air']}"_ba
             << typeError;
@@ -125,8 +122,8 @@ private slots:
                   "'iataCode':null,'isTransit':null}");
         QTest::newRow("longitude as text fails") << u"segment::Location"_s << place("'longitude': '7'") << typeError;
         QTest::newRow("without country name fails")
-            << u"itinerary::Location"_s << "{'dateTime': '2024-03-01T10:00:00Z', 'country': 'FR', 'longitude': 1, 'latitude': 2}"_ba
-            << typeError;
+            << u"itinerary::Location"_s
+            << "{'dateTime': '2024-03-01T10:00:00Z', 'country': 'FR', 'longitude': 1, 'latitude': 2}"_ba << typeError;
         QTest::newRow("dateTimeLocal 5 fails") << u"itinerary::Location"_s << place("'dateTimeLocal': 5") << typeError;
         QTest::newRow("dateTimeLocal null is absent")
             << u"itinerary::Location"_s << place("'dateTimeLocal': null, 'isTransit': true, 'iataCode': 'CDG'")
@@ -134,8 +131,8 @@ private slots:
                   "'countryName':'France','state':null,'city':null,'iataCode':'CDG','locationName':null,"
                   "'streetAddress':null,'postalCode':null,'longitude':2.35,'latitude':48.86,'isTransit':true,"
                   "'diStatus':null,'localTravelStatus':null}");
-        QTest::newRow("unreadable date fails") << u"itinerary::Location"_s << place("'dateTime': '2024-13-01T10:00:00Z'")
-                                               << "FormatException"_ba;
+        QTest::newRow("unreadable date fails")
+            << u"itinerary::Location"_s << place("'dateTime': '2024-13-01T10:00:00Z'") << "FormatException"_ba;
         QTest::newRow("date in words fails")
             << u"itinerary::Location"_s << place("'dateTime': 'tomorrow'") << "FormatException"_ba;
         QTest::newRow("null date fails") << u"itinerary::Location"_s << place("'dateTime': null") << typeError;
@@ -196,8 +193,8 @@ private slots:
     {
         const auto without = TravelSegment::fromJson(j(segmentWith(place()).constData()));
         QVERIFY(!without.carHotelExtraInfo);
-        const auto with = TravelSegment::fromJson(
-            j(segmentWith(place(), "'carHotelExtraInfo': {'noOfNights': 2.0, 'guestCount': 1, 'roomType': 'Double'}").constData()));
+        const auto with = TravelSegment::fromJson(j(
+            segmentWith(place(), "'carHotelExtraInfo': {'noOfNights': 2.0, 'guestCount': 1, 'roomType': 'Double'}").constData()));
         QCOMPARE(with.carHotelExtraInfo->noOfNights, 2);
         QCOMPARE(text(with.carHotelExtraInfo->toJson()),
                  sq("{'telephoneNo':null,'confirmationNo':null,'rateInfo':null,'noOfNights':2,'currencyCode':null,"
@@ -237,8 +234,8 @@ private slots:
         QVERIFY(first.toString().startsWith(u"Itinerary(pnrLocator: AB/1, displaySegmentType: null, "
                                             "fromLocation: Location(dateTime: "_s));
 
-        const auto count = TravelItinerariesCountResponse::fromJson(
-            j("{'status': 200, 'message': 'OK', 'code': 0, 'data': {'count': 3}}"));
+        const auto count =
+            TravelItinerariesCountResponse::fromJson(j("{'status': 200, 'message': 'OK', 'code': 0, 'data': {'count': 3}}"));
         QCOMPARE(count.data.toString(), u"Data(count: 3)"_s);
         QCOMPARE(count.toString(), u"TravelItinerariesCountResponse(status: 200, message: OK, code: 0, data: Data(count: 3))"_s);
         const auto list = TravelItineraries::fromJson(j("{'status': 200, 'message': '', 'code': 0, 'data': []}"));

@@ -84,8 +84,8 @@ public:
 /// A managed file of the test's own, trusted as if root owned it.
 class ScopedManagedFile {
 public:
-    explicit ScopedManagedFile(const QByteArray& json, QFile::Permissions permissions = QFile::ReadOwner
-                                   | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)
+    explicit ScopedManagedFile(const QByteArray& json, QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner
+                                                                                        | QFile::ReadGroup | QFile::ReadOther)
     {
         QFile file(path());
         if (file.open(QIODevice::WriteOnly))
@@ -115,7 +115,7 @@ void answerUserDefaults(BinaryMessenger& messenger, EncodableValue reply)
 
 EncodableValue userDefaults(EncodableMap map)
 {
-    return EncodableValue(EncodableList{EncodableValue(std::move(map))});
+    return EncodableValue(EncodableList {EncodableValue(std::move(map))});
 }
 
 /// Loads `dm` and fails the test when loading fails.
@@ -214,10 +214,8 @@ class TestDeviceManagement : public QObject {
         if (!source)
             source = std::make_shared<ManagedFileConfiguration>();
         BinaryMessenger* messenger = m_messenger.get();
-        return std::make_unique<ql::ProviderContainer>(std::vector<ql::Override>{
-            deviceManagementProvider.overrideWith([source, messenger](ql::Ref& ref) {
-                return std::make_shared<LiveDeviceManagement>(ref, source, messenger);
-            })});
+        return std::make_unique<ql::ProviderContainer>(std::vector<ql::Override> {deviceManagementProvider.overrideWith(
+            [source, messenger](ql::Ref& ref) { return std::make_shared<LiveDeviceManagement>(ref, source, messenger); })});
     }
 
     /// The reader of a new container, loaded from `json`.
@@ -276,13 +274,13 @@ private slots:
         configure(*container->read(deviceManagementProvider));
 
         QCOMPARE(mdmCopies(), QStringList({
-            u"DEBUG:adding duressCode to mdm config "_s,
-            u"DEBUG:found unexpected foo string,bool or int "_s,
-            u"DEBUG:adding orgCode to mdm config "_s,
-            u"DEBUG:adding password to mdm config "_s,
-            u"DEBUG:loadValuesConfigurationProfiles: Found 4 with 3 from mdm expected keys"_s,
-            u"DEBUG:Loaded entries: password:****,orgCode:X,foo:****,duressCode:****,"_s,
-        }));
+                                  u"DEBUG:adding duressCode to mdm config "_s,
+                                  u"DEBUG:found unexpected foo string,bool or int "_s,
+                                  u"DEBUG:adding orgCode to mdm config "_s,
+                                  u"DEBUG:adding password to mdm config "_s,
+                                  u"DEBUG:loadValuesConfigurationProfiles: Found 4 with 3 from mdm expected keys"_s,
+                                  u"DEBUG:Loaded entries: password:****,orgCode:X,foo:****,duressCode:****,"_s,
+                              }));
         QVERIFY(m_sink->lines().contains(u"DEBUG [MDM]  Loaded entries: password:****,orgCode:X,foo:****,duressCode:****,"_s));
         for (const QString& line : m_sink->lines())
             QVERIFY2(!line.contains(u"1234"_s), qPrintable(line));
@@ -301,20 +299,20 @@ private slots:
         QTest::newRow("isSSO absent, typed read") << QByteArray("{}") << u"getBooleanValue(isSSO)"_s << u"none"_s;
         QTest::newRow("isSSO a list") << QByteArray("{\"isSSO\":[true]}") << u"isSSO"_s << u"TypeError"_s;
         QTest::newRow("locationTrackingOn absent") << QByteArray("{}") << u"locationTrackingOn"_s << u"none"_s;
-        QTest::newRow("locationTrackingOn false") << QByteArray("{\"locationTrackingOn\":\"false\"}")
-                                                  << u"locationTrackingOn"_s << u"false"_s;
+        QTest::newRow("locationTrackingOn false")
+            << QByteArray("{\"locationTrackingOn\":\"false\"}") << u"locationTrackingOn"_s << u"false"_s;
         QTest::newRow("enforced absent") << QByteArray("{}") << u"locationTrackingEnforced"_s << u"false"_s;
-        QTest::newRow("enforced") << QByteArray("{\"locationTrackingOn.Enforced\":true}")
-                                  << u"locationTrackingEnforced"_s << u"true"_s;
+        QTest::newRow("enforced") << QByteArray("{\"locationTrackingOn.Enforced\":true}") << u"locationTrackingEnforced"_s
+                                  << u"true"_s;
         QTest::newRow("polling text 15") << QByteArray("{\"pollingIntervalMinutes\":\"15\"}") << u"getIntValue"_s << u"15"_s;
         QTest::newRow("polling integer 15") << QByteArray("{\"pollingIntervalMinutes\":15}") << u"getIntValue"_s << u"15"_s;
         QTest::newRow("polling signed text") << QByteArray("{\"pollingIntervalMinutes\":\"+7\"}") << u"getIntValue"_s << u"7"_s;
         QTest::newRow("polling text 1.5") << QByteArray("{\"pollingIntervalMinutes\":\"1.5\"}") << u"getIntValue"_s
                                           << u"FormatException"_s;
-        QTest::newRow("polling text with blank") << QByteArray("{\"pollingIntervalMinutes\":\" 15\"}")
-                                                 << u"getIntValue"_s << u"FormatException"_s;
-        QTest::newRow("polling text too large") << QByteArray("{\"pollingIntervalMinutes\":\"99999999999999999999\"}")
-                                                << u"getIntValue"_s << u"FormatException"_s;
+        QTest::newRow("polling text with blank")
+            << QByteArray("{\"pollingIntervalMinutes\":\" 15\"}") << u"getIntValue"_s << u"FormatException"_s;
+        QTest::newRow("polling text too large")
+            << QByteArray("{\"pollingIntervalMinutes\":\"99999999999999999999\"}") << u"getIntValue"_s << u"FormatException"_s;
         QTest::newRow("polling text 0") << QByteArray("{\"pollingIntervalMinutes\":\"0\"}") << u"getIntValue"_s << u"none"_s;
         QTest::newRow("polling negative") << QByteArray("{\"pollingIntervalMinutes\":-3}") << u"getIntValue"_s << u"none"_s;
         QTest::newRow("polling real") << QByteArray("{\"pollingIntervalMinutes\":15.0}") << u"getIntValue"_s << u"none"_s;
@@ -323,8 +321,8 @@ private slots:
         QTest::newRow("orgCode absent") << QByteArray("{}") << u"orgCode"_s << QString();
         QTest::newRow("orgCode null") << QByteArray("{\"orgCode\":null}") << u"orgCode"_s << QString();
         QTest::newRow("orgCode an object") << QByteArray("{\"orgCode\":{\"a\":1}}") << u"orgCode"_s << u"TypeError"_s;
-        QTest::newRow("phone number as integer") << QByteArray("{\"safetyConnectionPhoneNumber\":5551234}")
-                                                 << u"safetyPhoneNumber"_s << u"5551234"_s;
+        QTest::newRow("phone number as integer")
+            << QByteArray("{\"safetyConnectionPhoneNumber\":5551234}") << u"safetyPhoneNumber"_s << u"5551234"_s;
         QTest::newRow("prioritySound absent") << QByteArray("{}") << u"prioritySound"_s << u"none"_s;
         QTest::newRow("prioritySound") << QByteArray("{\"prioritySound\":\"bell\"}") << u"prioritySound"_s << u"bell"_s;
         QTest::newRow("forced password sign-in")
@@ -351,9 +349,8 @@ private slots:
                  QStringList({u"orgCode"_s, u"duressCode"_s, u"safetyConnectionCountry"_s, u"safetyConnectionCountryCode"_s,
                               u"safetyConnectionPhoneNumber"_s, u"locationTrackingOn"_s, u"locationTrackingOn.Enforced"_s,
                               u"username"_s, u"password"_s, u"isSSO"_s, u"forceStartInTray"_s, u"forceDebugLogging"_s,
-                              u"useInAppBrowserForSSO"_s, u"hideInAppBrowserForSSO"_s, u"prioritySound"_s,
-                              u"criticalSound"_s, u"hideExitMenuItem"_s, u"keepNotifyingUntilActioned"_s,
-                              u"pollingIntervalMinutes"_s}));
+                              u"useInAppBrowserForSSO"_s, u"hideInAppBrowserForSSO"_s, u"prioritySound"_s, u"criticalSound"_s,
+                              u"hideExitMenuItem"_s, u"keepNotifyingUntilActioned"_s, u"pollingIntervalMinutes"_s}));
     }
 
     // Each getter reads its own key, and yields its default when that key is absent.
@@ -435,14 +432,16 @@ private slots:
         QCOMPARE(dm->orgCode(), u"PROFILE"_s);
         QCOMPARE(dm->hideExitMenuItem(), true);
         QCOMPARE(dm->getIntValue(), std::optional<qint64>(20));
-        QCOMPARE(mdmCopies(), QStringList({
-            u"DEBUG:found unexpected bogus string,bool or int "_s,
-            u"DEBUG:adding hideExitMenuItem to mdm config "_s,
-            u"DEBUG:adding orgCode to mdm config "_s,
-            u"DEBUG:adding pollingIntervalMinutes to mdm config "_s,
-            u"DEBUG:loadValuesConfigurationProfiles: Found 4 with 3 from mdm expected keys"_s,
-            u"DEBUG:Loaded entries: orgCode:PROFILE,isSSO:false,foo:****,hideExitMenuItem:true,pollingIntervalMinutes:20,"_s,
-        }));
+        QCOMPARE(
+            mdmCopies(),
+            QStringList({
+                u"DEBUG:found unexpected bogus string,bool or int "_s,
+                u"DEBUG:adding hideExitMenuItem to mdm config "_s,
+                u"DEBUG:adding orgCode to mdm config "_s,
+                u"DEBUG:adding pollingIntervalMinutes to mdm config "_s,
+                u"DEBUG:loadValuesConfigurationProfiles: Found 4 with 3 from mdm expected keys"_s,
+                u"DEBUG:Loaded entries: orgCode:PROFILE,isSSO:false,foo:****,hideExitMenuItem:true,pollingIntervalMinutes:20,"_s,
+            }));
     }
 
     void failingUserDefaultsKeepTheManagedValues_data()
@@ -452,11 +451,12 @@ private slots:
         QTest::addColumn<QString>("summary");
         QTest::newRow("no plug-in") << false << EncodableValue()
                                     << u"Failed to get standard userdefaults 'Unable to establish connection on channel.'."_s;
-        QTest::newRow("error reply")
-            << true << EncodableValue(EncodableList{EncodableValue(u"E1"_s), EncodableValue(u"store locked"_s), EncodableValue()})
-            << u"Failed to get standard userdefaults 'store locked'."_s;
+        QTest::newRow("error reply") << true
+                                     << EncodableValue(EncodableList {EncodableValue(u"E1"_s), EncodableValue(u"store locked"_s),
+                                                                      EncodableValue()})
+                                     << u"Failed to get standard userdefaults 'store locked'."_s;
         QTest::newRow("error reply without message")
-            << true << EncodableValue(EncodableList{EncodableValue(u"E1"_s), EncodableValue(), EncodableValue()})
+            << true << EncodableValue(EncodableList {EncodableValue(u"E1"_s), EncodableValue(), EncodableValue()})
             << u"Failed to get standard userdefaults 'null'."_s;
         QTest::newRow("malformed reply")
             << true << EncodableValue(u"junk"_s)
@@ -473,8 +473,8 @@ private slots:
             answerUserDefaults(*m_messenger, reply);
         const auto dm = loadedFrom("{\"orgCode\":\"FILE\"}");
         QCOMPARE(dm->orgCode(), u"FILE"_s);
-        QCOMPARE(mdmCopies(), QStringList({u"DEBUG:loadValuesConfigurationProfiles: "_s + summary,
-                                           u"DEBUG:Loaded entries: orgCode:FILE,"_s}));
+        QCOMPARE(mdmCopies(),
+                 QStringList({u"DEBUG:loadValuesConfigurationProfiles: "_s + summary, u"DEBUG:Loaded entries: orgCode:FILE,"_s}));
     }
 
     void managedFileIsReadOnlyWhenTrusted_data()
@@ -533,13 +533,13 @@ private slots:
         loadedFrom("{\"orgCode\":\"X\",\"keepNotifyingUntilActioned\":true,\"foo\":1}");
         QCoreApplication::processEvents();
         QCOMPARE(m_recorder->calls, QStringList({
-            u"property mdm_orgCode=loaded"_s,
-            u"event mdm_orgCode"_s,
-            u"property mdm_keepNotifyingUntilActioned=loaded"_s,
-            u"event mdm_keepNotifyingUntilActioned"_s,
-            u"property mdm_foo=loaded"_s,
-            u"event mdm_foo"_s,
-        }));
+                                        u"property mdm_orgCode=loaded"_s,
+                                        u"event mdm_orgCode"_s,
+                                        u"property mdm_keepNotifyingUntilActioned=loaded"_s,
+                                        u"event mdm_keepNotifyingUntilActioned"_s,
+                                        u"property mdm_foo=loaded"_s,
+                                        u"event mdm_foo"_s,
+                                    }));
         QCOMPARE(mdmCopies().last(), u"DEBUG:Loaded entries: orgCode:X,keepNotifyingUntilActioned:true,foo:****,"_s);
     }
 

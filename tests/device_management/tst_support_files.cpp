@@ -49,18 +49,12 @@ class TestSupportFiles : public QObject {
     Q_OBJECT
 
     std::shared_ptr<ql::test::CaptureSink> m_sink = std::make_shared<ql::test::CaptureSink>();
-    ql::test::FakeClock m_clock{kToday};
+    ql::test::FakeClock m_clock {kToday};
 
 private slots:
-    void initTestCase()
-    {
-        ql::QLLogger::initialize({m_sink});
-    }
+    void initTestCase() { ql::QLLogger::initialize({m_sink}); }
 
-    void init()
-    {
-        m_sink->clear();
-    }
+    void init() { m_sink->clear(); }
 
     void archiveName_data()
     {
@@ -86,7 +80,7 @@ private slots:
         const auto contact = signedIn ? std::optional<ql::SupportContact>({first, last}) : std::nullopt;
         const QString path = ql::LogFileService(support.path()).zipFiles(contact, destination.path(), m_clock);
         QCOMPARE(path, destination.filePath(expected));
-        QCOMPARE(QDir(destination.path()).entryList(QDir::Files), QStringList{expected});
+        QCOMPARE(QDir(destination.path()).entryList(QDir::Files), QStringList {expected});
     }
 
     void zipsTheTopLevelLogFiles()
@@ -110,9 +104,9 @@ private slots:
             names << file.fileName();
         QCOMPARE(names, QStringList({u"a.log"_s, u"b.log"_s}));
 
-        const QString path = service.zipFiles(ql::SupportContact{u"Jo"_s, u"O/Neil"_s}, destination.path(), m_clock);
+        const QString path = service.zipFiles(ql::SupportContact {u"Jo"_s, u"O/Neil"_s}, destination.path(), m_clock);
         QCOMPARE(QFileInfo(path).fileName(), u"QuilloraneApp_logs_Jo_ONeil_2024-03-05.zip"_s);
-        const QMap<QString, QByteArray> expected{{u"a.log"_s, a}, {u"b.log"_s, b}};
+        const QMap<QString, QByteArray> expected {{u"a.log"_s, a}, {u"b.log"_s, b}};
         QCOMPARE(zipEntries(path), expected);
         QVERIFY(m_sink->linesAt(ql::LogLevel::Warning).isEmpty());
     }
@@ -127,7 +121,7 @@ private slots:
         writeFile(support.filePath(u"z.log"_s), "kept too");
 
         const QString path = ql::LogFileService(support.path()).zipFiles(std::nullopt, destination.path(), m_clock);
-        const QMap<QString, QByteArray> expected{{u"a.log"_s, "kept"}, {u"z.log"_s, "kept too"}};
+        const QMap<QString, QByteArray> expected {{u"a.log"_s, "kept"}, {u"z.log"_s, "kept too"}};
         QCOMPARE(zipEntries(path), expected);
         const QStringList warnings = m_sink->linesAt(ql::LogLevel::Warning);
         QCOMPARE(warnings.size(), 1);
@@ -154,8 +148,7 @@ private slots:
         QTemporaryDir destination;
         writeFile(support.filePath(u"a.log"_s), "x");
         const QString missing = destination.filePath(u"no/such/folder"_s);
-        QVERIFY_THROWS_EXCEPTION(ql::Exception,
-                                 ql::LogFileService(support.path()).zipFiles(std::nullopt, missing, m_clock));
+        QVERIFY_THROWS_EXCEPTION(ql::Exception, ql::LogFileService(support.path()).zipFiles(std::nullopt, missing, m_clock));
     }
 };
 

@@ -65,10 +65,7 @@ struct HomeFixture {
     }
 
     ProviderContainer& container() { return *sm->container; }
-    std::shared_ptr<session::SessionManager> session()
-    {
-        return container().read(session::sessionManagerChangeNotifierProvider);
-    }
+    std::shared_ptr<session::SessionManager> session() { return container().read(session::sessionManagerChangeNotifierProvider); }
 
     /// Keeps a provider alive, as a screen watching it does, until the next restart.
     template<typename P>

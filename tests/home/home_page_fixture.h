@@ -71,10 +71,7 @@ struct HomeRun {
         return account;
     }
 
-    void setOrgSettings(rest::QLOrganizationSettingsDto settings)
-    {
-        ql::test::run(session->setOrgSettings(std::move(settings)));
-    }
+    void setOrgSettings(rest::QLOrganizationSettingsDto settings) { ql::test::run(session->setOrgSettings(std::move(settings))); }
 
     /// Replaces the page stack by `locations`, in order.
     void showStack(const QStringList& locations)

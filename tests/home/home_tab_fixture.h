@@ -41,7 +41,7 @@ namespace ql::test {
 
 /// An alert as the inbox holds it.
 inline data::MessageDetailEntityPtr alert(const QString& id, bool read = false, bool priority = false, bool ittl = false,
-                                         std::optional<qint64> createdAt = std::nullopt)
+                                          std::optional<qint64> createdAt = std::nullopt)
 {
     nlohmann::ordered_json model = {
         {"id", id.toStdString()},
@@ -66,7 +66,7 @@ struct HomeTabWorld {
         box = boxStore.open(KeyValueStorage::boxName(), std::make_shared<const BoxCipher>(QByteArray(32, 'k')));
         storage = std::make_shared<KeyValueStorage>(box);
         language = std::make_unique<Language>(languageStore);
-        localization = std::make_unique<Localization>(*language, QStringList{QStringLiteral("en-US")});
+        localization = std::make_unique<Localization>(*language, QStringList {QStringLiteral("en-US")});
         Localization::setInstance(localization.get());
         themeStorage = std::make_unique<ui::ThemeModeStorage>(themeStore);
         modes = std::make_unique<ui::ThemeModeProvider>(*themeStorage);
@@ -103,13 +103,14 @@ struct HomeTabWorld {
     /// Makes the container: the notifier holds `properties` (none while loading when `loading`).
     void start(std::optional<home::HomeIconProperties> properties, bool loading = false)
     {
-        std::vector<Override> overrides{
+        std::vector<Override> overrides {
             session::keyValueStorageProvider.overrideWith([this](Ref&) { return storage; }),
             home::sessionOrgSettingsProvider.overrideWith([this](Ref&) { return sessionSettings; }),
             location::organizationEnabledAutoCheckInProvider.overrideWith([this](Ref&) { return autoCheckInByOrganization; }),
             location::locationSettingsHasErrorProvider.overrideWith([this](Ref&) { return settingsError; }),
             home::organizationLogoFileProvider.overrideWithValue(std::nullopt),
-            alerts::messageListProvider.overrideWith([this](Ref& ref) { return std::make_shared<alerts::MessageList>(ref, inbox); }),
+            alerts::messageListProvider.overrideWith(
+                [this](Ref& ref) { return std::make_shared<alerts::MessageList>(ref, inbox); }),
             home::homeNotifierProvider.overrideWith([properties, loading](Ref& ref) {
                 auto notifier = std::make_shared<home::HomeNotifier>(ref);
                 if (!loading)
@@ -193,7 +194,7 @@ struct HomeTabWorld {
     std::unique_ptr<Language> language;
     std::unique_ptr<Localization> localization;
     ui::MemoryThemeStore themeStore;
-    platform::FakeColorSchemeSource colorScheme{false};
+    platform::FakeColorSchemeSource colorScheme {false};
     std::unique_ptr<ui::ThemeModeStorage> themeStorage;
     std::unique_ptr<ui::ThemeModeProvider> modes;
     std::unique_ptr<ui::ThemeProvider> theme;

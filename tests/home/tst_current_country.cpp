@@ -35,7 +35,8 @@ private slots:
         const QByteArray italy = "{\"results\":[{\"address_components\":[{\"long_name\":\"Italy\",\"types\":[\"country\"]}]}]}";
         QTest::newRow("a position in Italy") << true << 200 << italy << u"Italy"_s << 1 << 0;
         QTest::newRow("no position") << false << 200 << italy << QString() << 0 << 0;
-        QTest::newRow("a place without a country") << true << 200
+        QTest::newRow("a place without a country")
+            << true << 200
             << QByteArray("{\"results\":[{\"address_components\":[{\"long_name\":\"Po\",\"types\":[\"natural_feature\"]}]}]}")
             << QString() << 1 << 0;
         QTest::newRow("geocoding answers 500") << true << 500 << QByteArray("{}") << QString() << 1 << 0;

@@ -110,21 +110,21 @@ private slots:
         QTest::addColumn<QStringList>("expectedStack");
         QTest::addColumn<int>("expectedTab");
         QTest::addColumn<bool>("scrollToTop");
-        const QStringList home{u"/home"_s};
-        QTest::newRow("from /about to Settings") << QStringList{u"/home"_s, u"/about"_s} << 0 << QList<int>{2} << false
-                                                 << home << 2 << false;
-        QTest::newRow("Comms from Home") << home << 0 << QList<int>{1} << false << home << 1 << false;
-        QTest::newRow("Comms again") << home << 1 << QList<int>{1} << false << home << 1 << true;
-        QTest::newRow("Comms twice from Home") << home << 0 << QList<int>{1, 1} << false << home << 1 << true;
-        QTest::newRow("Comms three times") << home << 0 << QList<int>{1, 1, 1} << false << home << 1 << false;
-        QTest::newRow("from /about, Comms shown") << QStringList{u"/home"_s, u"/about"_s} << 1 << QList<int>{1} << false
-                                                  << home << 1 << true;
-        QTest::newRow("home with a query is not exactly /home") << QStringList{u"/home?x=1"_s} << 0 << QList<int>{0}
-                                                                << false << home << 0 << false;
-        QTest::newRow("SOS: page opens, tab stays") << QStringList{u"/home"_s, u"/about"_s} << 1 << QList<int>{3} << true
-                                                    << QStringList{u"/home"_s, u"/about"_s, u"/safety/sos"_s} << 1 << false;
-        QTest::newRow("SOS without a system button") << QStringList{u"/home"_s, u"/about"_s} << 2 << QList<int>{3}
-                                                     << false << QStringList{u"/home"_s, u"/about"_s} << 2 << false;
+        const QStringList home {u"/home"_s};
+        QTest::newRow("from /about to Settings")
+            << QStringList {u"/home"_s, u"/about"_s} << 0 << QList<int> {2} << false << home << 2 << false;
+        QTest::newRow("Comms from Home") << home << 0 << QList<int> {1} << false << home << 1 << false;
+        QTest::newRow("Comms again") << home << 1 << QList<int> {1} << false << home << 1 << true;
+        QTest::newRow("Comms twice from Home") << home << 0 << QList<int> {1, 1} << false << home << 1 << true;
+        QTest::newRow("Comms three times") << home << 0 << QList<int> {1, 1, 1} << false << home << 1 << false;
+        QTest::newRow("from /about, Comms shown")
+            << QStringList {u"/home"_s, u"/about"_s} << 1 << QList<int> {1} << false << home << 1 << true;
+        QTest::newRow("home with a query is not exactly /home")
+            << QStringList {u"/home?x=1"_s} << 0 << QList<int> {0} << false << home << 0 << false;
+        QTest::newRow("SOS: page opens, tab stays") << QStringList {u"/home"_s, u"/about"_s} << 1 << QList<int> {3} << true
+                                                    << QStringList {u"/home"_s, u"/about"_s, u"/safety/sos"_s} << 1 << false;
+        QTest::newRow("SOS without a system button") << QStringList {u"/home"_s, u"/about"_s} << 2 << QList<int> {3} << false
+                                                     << QStringList {u"/home"_s, u"/about"_s} << 2 << false;
     }
     void handleNavigation()
     {
@@ -138,8 +138,8 @@ private slots:
 
         ql::test::HomeRun home;
         home.signIn();
-        QList<ql::rest::QLCustomButton> buttons{ql::test::button(u"Panic"_s, u"SOS"_s, false),
-                                                ql::test::button(u"Check in"_s, u"Location"_s, true)};
+        QList<ql::rest::QLCustomButton> buttons {ql::test::button(u"Panic"_s, u"SOS"_s, false),
+                                                 ql::test::button(u"Check in"_s, u"Location"_s, true)};
         if (systemSos)
             buttons.append(ql::test::button(u"System SOS"_s, u"SOS"_s, true));
         home.setOrgSettings(ql::test::safetySettings(true, true, buttons));
@@ -147,7 +147,8 @@ private slots:
         ql::ProviderContainer& c = home.container();
         c.notifier(ql::navigation::homeTabProvider)->setState(tab);
         for (int index : chosen) {
-            c.notifier(ql::navigation::messageIdProvider)->setState(ql::navigation::MessageId{u"m-1"_s, std::nullopt, false, std::nullopt});
+            c.notifier(ql::navigation::messageIdProvider)
+                ->setState(ql::navigation::MessageId {u"m-1"_s, std::nullopt, false, std::nullopt});
             ql::test::run(ql::home::handleNavigation(home.ref(), index));
             QCOMPARE(c.read(ql::navigation::messageIdProvider), std::nullopt); // cleared first, SOS included
         }
@@ -182,7 +183,7 @@ private slots:
         settings.organizationName = u"Harbour Trust North"_s;
         home.setOrgSettings(settings);
         QCOMPARE(c.read(shownName), u"Harbour Trust North"_s);
-        QCOMPARE(heard, (QStringList{u"Harbour Trust"_s, u"Harbour Trust North"_s}));
+        QCOMPARE(heard, (QStringList {u"Harbour Trust"_s, u"Harbour Trust North"_s}));
     }
 
     void tabStartsAtHomeAndSurvivesSignOut()

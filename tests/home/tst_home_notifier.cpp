@@ -56,8 +56,8 @@ private slots:
     void firstLoadStoresTheSettingsAndRefreshesDoNot()
     {
         m_fx->server.on("POST", kSettingsPath.toUtf8(),
-                        QList<Action>{Reply::json(200, settingsBody(u"First"_s)), Reply::json(200, settingsBody(u"Second"_s)),
-                                      Reply::json(200, settingsBody(u"Third"_s))});
+                        QList<Action> {Reply::json(200, settingsBody(u"First"_s)), Reply::json(200, settingsBody(u"Second"_s)),
+                                       Reply::json(200, settingsBody(u"Third"_s))});
         m_fx->server.on("GET", kProvidersPath.toUtf8(), Reply::json(200, kOneProvider));
         // A screen that watches the session's settings, as the tiles do.
         QList<QString> seen;
@@ -103,7 +103,7 @@ private slots:
         QVERIFY(m_fx->container().read(homeNotifierProvider).isLoading());
         for (const auto& held : m_fx->server.heldReplies()) {
             held->reply(held->request().path == kSettingsPath ? Reply::json(200, settingsBody(u"Demo"_s))
-                                                               : Reply::json(200, "[]"));
+                                                              : Reply::json(200, "[]"));
         }
         const HomeIconProperties properties = loaded();
         QCOMPARE(properties.orgSettings.organizationName, u"Demo"_s);
@@ -132,8 +132,8 @@ private slots:
 
         QCOMPARE(loaded().reportsEnabled, enabled);
         const L10nEn english;
-        const QStringList expected = toast ? QStringList{english.genericAPIExceptionMessage(english.serviceProviderRequestFailed())}
-                                           : QStringList{};
+        const QStringList expected =
+            toast ? QStringList {english.genericAPIExceptionMessage(english.serviceProviderRequestFailed())} : QStringList {};
         QCOMPARE(m_fx->toasts, expected);
     }
 
@@ -146,7 +146,7 @@ private slots:
 
         QVERIFY(!properties());
         QVERIFY(!m_fx->session()->getOrgSettings());
-        QCOMPARE(m_fx->toasts, QStringList{L10nEn().messageExpired()}); // the exception handler's
+        QCOMPARE(m_fx->toasts, QStringList {L10nEn().messageExpired()}); // the exception handler's
         QVERIFY(m_failures.isEmpty());
 
         // The next resume loads them (without writing the session).
@@ -183,7 +183,7 @@ private slots:
     void logoutLoadsAnewAtTheNextUse()
     {
         m_fx->server.on("POST", kSettingsPath.toUtf8(),
-                        QList<Action>{Reply::json(200, settingsBody(u"One"_s)), Reply::json(200, settingsBody(u"Two"_s))});
+                        QList<Action> {Reply::json(200, settingsBody(u"One"_s)), Reply::json(200, settingsBody(u"Two"_s))});
         m_fx->server.on("GET", kProvidersPath.toUtf8(), Reply::json(200, "[]"));
         QCOMPARE(loaded().orgSettings.organizationName, u"One"_s);
         notifier()->logout();
@@ -214,14 +214,13 @@ private slots:
         stored.organizationName = u"Demo"_s;
         stored.enableWayfenda = switchOn;
         test::run(m_fx->session()->setOrgSettings(stored));
-        const QString body = u"{\"organizationId\": 1, \"organizationName\": \"Demo\", \"enableWayfenda\": %1}"_s
-                                 .arg(switchOn ? u"true"_s : u"false"_s);
+        const QString body = u"{\"organizationId\": 1, \"organizationName\": \"Demo\", \"enableWayfenda\": %1}"_s.arg(
+            switchOn ? u"true"_s : u"false"_s);
         m_fx->server.on("POST", kSettingsPath.toUtf8(), Reply::json(200, body.toUtf8()));
         m_fx->server.on("GET", kProvidersPath.toUtf8(), Reply::json(200, "[]"));
-        m_fx->server.on("GET", "/api/v2/travel/itineraries/count",
-                        Reply::json(200, u"{\"status\":200,\"message\":\"OK\",\"code\":0,\"data\":{\"count\":%1}}"_s
-                                             .arg(count)
-                                             .toUtf8()));
+        m_fx->server.on(
+            "GET", "/api/v2/travel/itineraries/count",
+            Reply::json(200, u"{\"status\":200,\"message\":\"OK\",\"code\":0,\"data\":{\"count\":%1}}"_s.arg(count).toUtf8()));
         QCOMPARE(loaded().travelEnabled, expected);
         const auto sent = m_fx->requestsTo("GET", u"/api/v2/travel/itineraries/count"_s);
         QCOMPARE(sent.size(), countRequests);

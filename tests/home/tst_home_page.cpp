@@ -49,7 +49,7 @@ public:
         co_await gate.wait();
         if (fails)
             throw ql::Exception("push service unavailable");
-        co_return QList<QMetaObject::Connection>{
+        co_return QList<QMetaObject::Connection> {
             QObject::connect(&source, &QObject::objectNameChanged, [calls = m_calls] { calls->log << u"push message"_s; })};
     }
     ql::test::Gate gate;
@@ -87,7 +87,8 @@ public:
     }
     QCoro::Task<void> startSOS(std::optional<qint64> escortlineId, std::optional<ql::rest::QLCustomButton> button) override
     {
-        m_calls->log << u"startSOS %1 %2"_s.arg(escortlineId.value_or(-1)).arg(button ? button->name.value_or(QString()) : u"none"_s);
+        m_calls->log
+            << u"startSOS %1 %2"_s.arg(escortlineId.value_or(-1)).arg(button ? button->name.value_or(QString()) : u"none"_s);
         m_running = true;
         m_escortlineId = escortlineId;
         m_button = std::move(button);
@@ -105,7 +106,10 @@ private:
 
 class FakePanicState final : public ql::safety::ChangePanicStateNotifier {
 public:
-    FakePanicState(std::shared_ptr<Calls> calls, ql::Ref ref) : ChangePanicStateNotifier(std::move(ref)), m_calls(std::move(calls)) {}
+    FakePanicState(std::shared_ptr<Calls> calls, ql::Ref ref)
+        : ChangePanicStateNotifier(std::move(ref)), m_calls(std::move(calls))
+    {
+    }
     QCoro::Task<void> changePanic(std::optional<qint64> panicId, QString operation, std::optional<QString> sessionId,
                                   std::optional<QString> archiveId) override
     {
@@ -148,7 +152,10 @@ private:
 
 class FakeNotifications final : public ql::LocalNotificationService {
 public:
-    FakeNotifications(std::shared_ptr<Calls> calls, ql::Ref ref) : LocalNotificationService(std::move(ref)), m_calls(std::move(calls)) {}
+    FakeNotifications(std::shared_ptr<Calls> calls, ql::Ref ref)
+        : LocalNotificationService(std::move(ref)), m_calls(std::move(calls))
+    {
+    }
     QCoro::Task<void> showNotificationForSafety(QString title, QString body) override
     {
         m_calls->log << u"notification "_s + title + u" / "_s + body;
@@ -183,13 +190,13 @@ struct PageRun {
     explicit PageRun(nlohmann::ordered_json managed = nlohmann::ordered_json::object())
         : calls(std::make_shared<Calls>())
         , lookup(std::make_shared<FakeLookup>(calls))
-        , links(std::make_shared<ql::platform::AppLinks>(QStringList{u"qlmobile"_s}, QString(), nullptr))
+        , links(std::make_shared<ql::platform::AppLinks>(QStringList {u"qlmobile"_s}, QString(), nullptr))
     {
         auto calls = this->calls;
         auto messagingHolder = messaging;
         auto notificationsHolder = notifications;
         home = std::make_unique<HomeRun>(
-            std::vector<ql::Override>{
+            std::vector<ql::Override> {
                 ql::home::currentCountryLookupProvider.overrideWithValue(lookup),
                 ql::platform::appLinksProvider.overrideWithValue(links),
                 ql::firebaseMessagingServiceProvider.overrideWith(
@@ -197,7 +204,8 @@ struct PageRun {
                 ql::localNotificationsServiceProvider.overrideWith([calls, notificationsHolder](ql::Ref ref) {
                     return makeNotifications(std::move(ref), calls, notificationsHolder);
                 }),
-                ql::safety::sosActiveProvider.overrideWith([calls](ql::Ref& ref) { return std::make_shared<FakeSos>(calls, ref); }),
+                ql::safety::sosActiveProvider.overrideWith(
+                    [calls](ql::Ref& ref) { return std::make_shared<FakeSos>(calls, ref); }),
                 ql::safety::escortlineActiveProvider.overrideWith(
                     [calls](ql::Ref&) { return std::make_shared<FakeJourney>(calls); }),
                 ql::platform::windowManagerProvider.overrideWithValue(
@@ -252,8 +260,7 @@ class TestHomePage : public QObject {
     QStringList m_unhandled;
 
     /// Organisation settings that ask for an emergency country (useEmergencyCall) unless told otherwise.
-    static ql::rest::QLOrganizationSettingsDto settings(bool emergencyCall = true, bool escortline = false,
-                                                        bool enabled = true)
+    static ql::rest::QLOrganizationSettingsDto settings(bool emergencyCall = true, bool escortline = false, bool enabled = true)
     {
         auto made = ql::test::safetySettings(enabled, true, {ql::test::button(u"System SOS"_s, u"SOS"_s, true)});
         auto& account = made.organizationSafetySetting->accountSafetySettings.first();
@@ -267,7 +274,7 @@ class TestHomePage : public QObject {
 
     static ql::CountryModel country(const QString& name, const QString& native, const QString& code)
     {
-        return ql::CountryModel{name, native, code, u"+00"_s};
+        return ql::CountryModel {name, native, code, u"+00"_s};
     }
 
     QStringList debugLines(const QString& tag) const
@@ -306,9 +313,8 @@ private slots:
     {
         QTest::addColumn<bool>("registrationFails");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("registration completes")
-            << false << QStringList{u"register"_s, u"location"_s, u"tip"_s, u"refresh"_s};
-        QTest::newRow("failed registration stops the follow-ups") << true << QStringList{u"register"_s};
+        QTest::newRow("registration completes") << false << QStringList {u"register"_s, u"location"_s, u"tip"_s, u"refresh"_s};
+        QTest::newRow("failed registration stops the follow-ups") << true << QStringList {u"register"_s};
     }
     void firstBuildOrder()
     {
@@ -321,11 +327,11 @@ private slots:
         connect(&page, &ql::home::HomePageState::safetyTipRequested, this, [&] { run.calls->log << u"tip"_s; });
         page.start();
         // Nothing follows before the registration has completed.
-        QCOMPARE(run.calls->log, QStringList{u"register"_s});
+        QCOMPARE(run.calls->log, QStringList {u"register"_s});
         run.push().fails = registrationFails;
         run.push().gate.open();
         QCOMPARE(run.calls->log, calls);
-        QCOMPARE(m_unhandled, registrationFails ? QStringList{u"push service unavailable"_s} : QStringList{});
+        QCOMPARE(m_unhandled, registrationFails ? QStringList {u"push service unavailable"_s} : QStringList {});
         QCOMPARE(page.pushSubscriptionCount(), registrationFails ? 0 : 1);
     }
 
@@ -345,14 +351,17 @@ private slots:
         QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("valid") << u"qlmobile://register?orgId=7&contactId=12&time=1700000000&key=s3cret"_s << true
-                               << u"DEBUG [HomePage]  _handleDeviceRegistration got uri: qlmobile://register?orgId=7&contactId=12&time=1700000000&key=****"_s;
-        QTest::newRow("without key: only logged") << u"qlmobile://register?orgId=7&contactId=12&time=1700000000"_s << false
-                                                  << u"DEBUG [HomePage]  _handleDeviceRegistration got uri: qlmobile://register?orgId=7&contactId=12&time=1700000000"_s;
-        QTest::newRow("empty key: only logged") << u"qlmobile://register?orgId=7&contactId=12&time=1&key="_s << false
-                                                << u"DEBUG [HomePage]  _handleDeviceRegistration got uri: qlmobile://register?orgId=7&contactId=12&time=1&key="_s;
-        QTest::newRow("another scheme: an error") << u"https://example.invalid/?key=1"_s << false
-                                                  << u"ERROR [HomePage]  _handleDeviceRegistration got err: "_s;
+        QTest::newRow("valid")
+            << u"qlmobile://register?orgId=7&contactId=12&time=1700000000&key=s3cret"_s << true
+            << u"DEBUG [HomePage]  _handleDeviceRegistration got uri: qlmobile://register?orgId=7&contactId=12&time=1700000000&key=****"_s;
+        QTest::newRow("without key: only logged")
+            << u"qlmobile://register?orgId=7&contactId=12&time=1700000000"_s << false
+            << u"DEBUG [HomePage]  _handleDeviceRegistration got uri: qlmobile://register?orgId=7&contactId=12&time=1700000000"_s;
+        QTest::newRow("empty key: only logged")
+            << u"qlmobile://register?orgId=7&contactId=12&time=1&key="_s << false
+            << u"DEBUG [HomePage]  _handleDeviceRegistration got uri: qlmobile://register?orgId=7&contactId=12&time=1&key="_s;
+        QTest::newRow("another scheme: an error")
+            << u"https://example.invalid/?key=1"_s << false << u"ERROR [HomePage]  _handleDeviceRegistration got err: "_s;
     }
     void deviceRegistrationLinks()
     {
@@ -365,7 +374,7 @@ private slots:
             ql::home::HomePageState page(run.c());
             page.start();
             run.links->deliver(link);
-            QTRY_COMPARE(run.stack(), opens ? (QStringList{u"/home"_s, u"/device_registration"_s}) : QStringList{u"/home"_s});
+            QTRY_COMPARE(run.stack(), opens ? (QStringList {u"/home"_s, u"/device_registration"_s}) : QStringList {u"/home"_s});
             QVERIFY2(m_sink->all().contains(logged), qPrintable(m_sink->all()));
             QVERIFY(!m_sink->all().contains(u"s3cret"_s));
         }
@@ -374,7 +383,7 @@ private slots:
         run.home->showStack({u"/home"_s});
         run.links->deliver(link);
         QCoreApplication::processEvents();
-        QCOMPARE(run.stack(), QStringList{u"/home"_s});
+        QCOMPARE(run.stack(), QStringList {u"/home"_s});
         QVERIFY(!m_sink->all().contains(u"_handleDeviceRegistration"_s));
     }
 
@@ -388,16 +397,17 @@ private slots:
         QTest::addColumn<QString>("storedAfter");
         const std::optional<QString> none;
         QTest::newRow("managed country: no check") << u"FR"_s << true << u""_s << std::optional(u"Germany"_s) << false << u""_s;
-        QTest::newRow("country not offered: no check") << u""_s << false << u""_s << std::optional(u"Germany"_s) << false << u""_s;
+        QTest::newRow("country not offered: no check")
+            << u""_s << false << u""_s << std::optional(u"Germany"_s) << false << u""_s;
         QTest::newRow("no position") << u""_s << true << u"France"_s << none << false << u"France"_s;
         QTest::newRow("no country name") << u""_s << true << u"France"_s << std::optional(u""_s) << false << u"France"_s;
-        QTest::newRow("none stored: chosen silently") << u""_s << true << u""_s << std::optional(u"Germany"_s) << false
-                                                      << u"Germany"_s;
+        QTest::newRow("none stored: chosen silently")
+            << u""_s << true << u""_s << std::optional(u"Germany"_s) << false << u"Germany"_s;
         QTest::newRow("same as stored") << u""_s << true << u"France"_s << std::optional(u"France"_s) << false << u"France"_s;
-        QTest::newRow("same as the native name") << u""_s << true << u"France"_s << std::optional(u"Frankreich"_s) << false
-                                                 << u"France"_s;
-        QTest::newRow("another country: asked") << u""_s << true << u"France"_s << std::optional(u"Germany"_s) << true
-                                                << u"France"_s;
+        QTest::newRow("same as the native name")
+            << u""_s << true << u"France"_s << std::optional(u"Frankreich"_s) << false << u"France"_s;
+        QTest::newRow("another country: asked")
+            << u""_s << true << u"France"_s << std::optional(u"Germany"_s) << true << u"France"_s;
     }
     void emergencyLocation()
     {
@@ -428,11 +438,11 @@ private slots:
         if (!checked)
             return;
         if (!storedAfter.isEmpty())
-            QTRY_COMPARE(run.home->session->getEmergencyCountry().value_or(ql::CountryModel{}).name, storedAfter);
+            QTRY_COMPARE(run.home->session->getEmergencyCountry().value_or(ql::CountryModel {}).name, storedAfter);
         if (asked) {
             QCOMPARE(dialog.first().first().toString(), *located);
             page.confirmEmergencyCountry(*located);
-            QTRY_COMPARE(run.home->session->getEmergencyCountry().value_or(ql::CountryModel{}).name, *located);
+            QTRY_COMPARE(run.home->session->getEmergencyCountry().value_or(ql::CountryModel {}).name, *located);
         }
     }
 
@@ -588,28 +598,29 @@ private slots:
         QTest::addColumn<QStringList>("stackLater");
         QTest::addColumn<QStringList>("callsLater");
         QTest::addColumn<QStringList>("logs");
-        const QStringList home{u"/home"_s};
-        const QStringList sosPage{u"/home"_s, u"/safety/sos"_s};
+        const QStringList home {u"/home"_s};
+        const QStringList sosPage {u"/home"_s, u"/safety/sos"_s};
         QTest::newRow("120 to 119: page closed, content half a second later")
-            << QList<int>{120, 119} << true << true << home << QStringList{} << QStringList{u"/home"_s, u"/safetyCustomContent"_s}
-            << QStringList{u"event ShowCustomSOSContent"_s}
-            << QStringList{u"DEBUG [sosListen]  prevCount=-2, newCount=120"_s};
-        QTest::newRow("119 without a button: a warning") << QList<int>{120, 119} << true << false << home << QStringList{}
-                                                         << home << QStringList{}
-                                                         << QStringList{u"DEBUG [sosListen]  prevCount=-2, newCount=120"_s,
-                                                                        u"WARN [sosListen]  No custom button, SOS may have failed to start"_s};
-        QTest::newRow("119 elsewhere: no pop") << QList<int>{119} << false << true << QStringList{u"/home"_s, u"/about"_s}
-                                               << QStringList{} << QStringList{u"/home"_s, u"/about"_s, u"/safetyCustomContent"_s}
-                                               << QStringList{u"event ShowCustomSOSContent"_s} << QStringList{};
+            << QList<int> {120, 119} << true << true << home << QStringList {}
+            << QStringList {u"/home"_s, u"/safetyCustomContent"_s} << QStringList {u"event ShowCustomSOSContent"_s}
+            << QStringList {u"DEBUG [sosListen]  prevCount=-2, newCount=120"_s};
+        QTest::newRow("119 without a button: a warning")
+            << QList<int> {120, 119} << true << false << home << QStringList {} << home << QStringList {}
+            << QStringList {u"DEBUG [sosListen]  prevCount=-2, newCount=120"_s,
+                            u"WARN [sosListen]  No custom button, SOS may have failed to start"_s};
+        QTest::newRow("119 elsewhere: no pop")
+            << QList<int> {119} << false << true << QStringList {u"/home"_s, u"/about"_s} << QStringList {}
+            << QStringList {u"/home"_s, u"/about"_s, u"/safetyCustomContent"_s} << QStringList {u"event ShowCustomSOSContent"_s}
+            << QStringList {};
         QTest::newRow("0: page closed, SOS stopped half a second later")
-            << QList<int>{1, 0} << true << true << home << QStringList{} << home << QStringList{u"stopSOS"_s}
-            << QStringList{u"DEBUG [sosListen]  prevCount=1, newCount=0"_s,
-                           u"DEBUG [sosListen]  new count = 0, stop SOS and end session"_s};
+            << QList<int> {1, 0} << true << true << home << QStringList {} << home << QStringList {u"stopSOS"_s}
+            << QStringList {u"DEBUG [sosListen]  prevCount=1, newCount=0"_s,
+                            u"DEBUG [sosListen]  new count = 0, stop SOS and end session"_s};
         QTest::newRow("-5: the panic ends on the server")
-            << QList<int>{7, -5} << true << true << sosPage << QStringList{u"changePanic 501 STOP none archive-9"_s} << sosPage
-            << QStringList{} << QStringList{u"DEBUG [sosListen]  openTok Logged out, make api end panic call"_s};
-        QTest::newRow("counting down from 4 never reaches 119")
-            << QList<int>{4, 3, 2, 1} << true << true << sosPage << QStringList{} << sosPage << QStringList{} << QStringList{};
+            << QList<int> {7, -5} << true << true << sosPage << QStringList {u"changePanic 501 STOP none archive-9"_s} << sosPage
+            << QStringList {} << QStringList {u"DEBUG [sosListen]  openTok Logged out, make api end panic call"_s};
+        QTest::newRow("counting down from 4 never reaches 119") << QList<int> {4, 3, 2, 1} << true << true << sosPage
+                                                                << QStringList {} << sosPage << QStringList {} << QStringList {};
     }
     void sosCountdown()
     {
@@ -629,9 +640,9 @@ private slots:
         button.actions.append(content);
         const auto sos = run.sos();
         sos->hold(withButton ? std::optional(button) : std::nullopt, 501, u"archive-9"_s);
-        run.home->showStack(onSosPage ? QStringList{u"/home"_s} : QStringList{u"/home"_s, u"/about"_s});
+        run.home->showStack(onSosPage ? QStringList {u"/home"_s} : QStringList {u"/home"_s, u"/about"_s});
         if (onSosPage)
-            ql::test::run(run.home->router->push(u"/safety/sos"_s, QVariantMap{{u"button"_s, QVariant::fromValue(button)}}));
+            ql::test::run(run.home->router->push(u"/safety/sos"_s, QVariantMap {{u"button"_s, QVariant::fromValue(button)}}));
         ql::home::HomePageState page(run.c());
         page.start();
         run.calls->log.clear();
@@ -662,34 +673,36 @@ private slots:
         QTest::addColumn<bool>("onJourneyPage");
         QTest::addColumn<QStringList>("stack");
         QTest::addColumn<QStringList>("calls");
-        const QStringList journeyPage{u"/home"_s, u"/safety/escortline_active"_s};
-        const QStringList sosPage{u"/home"_s, u"/safety/sos"_s};
-        const QString notification = u"notification Escortline Check In / Escortline task is running. Please enter your pin code."_s;
-        QTest::newRow("45 resumed: the journey page opens") << 45 << int(AppLifecycleState::resumed) << false << false
-                                                            << journeyPage << QStringList{};
-        QTest::newRow("45 none reported: the journey page opens") << 45 << -1 << false << false << journeyPage << QStringList{};
-        QTest::newRow("45 resumed, page shown: nothing more") << 45 << int(AppLifecycleState::resumed) << false << true
-                                                              << journeyPage << QStringList{};
-        QTest::newRow("45 paused: a notification") << 45 << int(AppLifecycleState::paused) << false << false
-                                                   << QStringList{u"/home"_s} << QStringList{notification};
-        QTest::newRow("45 inactive: the journey page opens") << 45 << int(AppLifecycleState::inactive) << false << false
-                                                             << journeyPage << QStringList{};
+        const QStringList journeyPage {u"/home"_s, u"/safety/escortline_active"_s};
+        const QStringList sosPage {u"/home"_s, u"/safety/sos"_s};
+        const QString notification =
+            u"notification Escortline Check In / Escortline task is running. Please enter your pin code."_s;
+        QTest::newRow("45 resumed: the journey page opens")
+            << 45 << int(AppLifecycleState::resumed) << false << false << journeyPage << QStringList {};
+        QTest::newRow("45 none reported: the journey page opens") << 45 << -1 << false << false << journeyPage << QStringList {};
+        QTest::newRow("45 resumed, page shown: nothing more")
+            << 45 << int(AppLifecycleState::resumed) << false << true << journeyPage << QStringList {};
+        QTest::newRow("45 paused: a notification")
+            << 45 << int(AppLifecycleState::paused) << false << false << QStringList {u"/home"_s} << QStringList {notification};
+        QTest::newRow("45 inactive: the journey page opens")
+            << 45 << int(AppLifecycleState::inactive) << false << false << journeyPage << QStringList {};
         // A window hidden in the tray is only "inactive" on Linux: the warning still goes to a notification.
         QTest::newRow("45 inactive, window in the tray: a notification")
-            << 45 << int(AppLifecycleState::inactive) + 100 << false << false << QStringList{u"/home"_s} << QStringList{notification};
+            << 45 << int(AppLifecycleState::inactive) + 100 << false << false << QStringList {u"/home"_s}
+            << QStringList {notification};
         QTest::newRow("0 resumed: the SOS page") << 0 << int(AppLifecycleState::resumed) << false << true << sosPage
-                                                 << QStringList{u"event EscortlineEnd"_s, u"stopEscortline"_s};
-        QTest::newRow("0 none reported: the SOS page") << 0 << -1 << false << false << sosPage
-                                                       << QStringList{u"event EscortlineEnd"_s, u"stopEscortline"_s};
-        QTest::newRow("0 paused: the SOS at once") << 0 << int(AppLifecycleState::paused) << false << true
-                                                   << QStringList{u"/home"_s}
-                                                   << QStringList{u"event EscortlineEnd"_s, u"startSOS 77 Walk home"_s, u"stopEscortline"_s};
-        QTest::newRow("0 hidden: the SOS at once") << 0 << int(AppLifecycleState::hidden) << false << false
-                                                   << QStringList{u"/home"_s}
-                                                   << QStringList{u"event EscortlineEnd"_s, u"startSOS 77 Walk home"_s, u"stopEscortline"_s};
-        QTest::newRow("0 resumed, silent: the SOS at once") << 0 << int(AppLifecycleState::resumed) << true << true
-                                                            << QStringList{u"/home"_s}
-                                                            << QStringList{u"event EscortlineEnd"_s, u"startSOS 77 Walk home"_s, u"stopEscortline"_s};
+                                                 << QStringList {u"event EscortlineEnd"_s, u"stopEscortline"_s};
+        QTest::newRow("0 none reported: the SOS page")
+            << 0 << -1 << false << false << sosPage << QStringList {u"event EscortlineEnd"_s, u"stopEscortline"_s};
+        QTest::newRow("0 paused: the SOS at once")
+            << 0 << int(AppLifecycleState::paused) << false << true << QStringList {u"/home"_s}
+            << QStringList {u"event EscortlineEnd"_s, u"startSOS 77 Walk home"_s, u"stopEscortline"_s};
+        QTest::newRow("0 hidden: the SOS at once")
+            << 0 << int(AppLifecycleState::hidden) << false << false << QStringList {u"/home"_s}
+            << QStringList {u"event EscortlineEnd"_s, u"startSOS 77 Walk home"_s, u"stopEscortline"_s};
+        QTest::newRow("0 resumed, silent: the SOS at once")
+            << 0 << int(AppLifecycleState::resumed) << true << true << QStringList {u"/home"_s}
+            << QStringList {u"event EscortlineEnd"_s, u"startSOS 77 Walk home"_s, u"stopEscortline"_s};
     }
     void journeyCountdown()
     {
@@ -705,9 +718,11 @@ private slots:
         journey->run(77, button, silent);
         run.home->showStack({u"/home"_s});
         if (onJourneyPage)
-            ql::test::run(run.home->router->push(
-                u"/safety/escortline_active"_s,
-                QVariantMap{{u"button"_s, QVariant::fromValue(button)}, {u"pin"_s, u"2468"_s}, {u"escortlineId"_s, 77}, {u"interval"_s, 15}}));
+            ql::test::run(
+                run.home->router->push(u"/safety/escortline_active"_s, QVariantMap {{u"button"_s, QVariant::fromValue(button)},
+                                                                                    {u"pin"_s, u"2468"_s},
+                                                                                    {u"escortlineId"_s, 77},
+                                                                                    {u"interval"_s, 15}}));
         ql::home::HomePageState page(run.c());
         page.start();
         if (lifecycle >= 100) { // + 100: the main window is hidden in the tray
@@ -725,7 +740,7 @@ private slots:
         QCOMPARE(m_sink->contains(u"DEBUG [escortlineActiveNotifier]  45 second mark, vibrate"_s), value == 45);
         if (value == 0) {
             QCOMPARE(debugLines(u"escortlineActiveNotifier"_s),
-                     QStringList{u"DEBUG [escortlineActiveNotifier]  listen oldCount 1   newCount  0"_s});
+                     QStringList {u"DEBUG [escortlineActiveNotifier]  listen oldCount 1   newCount  0"_s});
             QCOMPARE(journey->isRunning(), false);
         }
     }
@@ -736,9 +751,11 @@ private slots:
         const auto button = ql::test::button(u"Walk home"_s, u"Chaperone"_s, true);
         run.journey()->run(77, button, false);
         run.home->showStack({u"/home"_s});
-        ql::test::run(run.home->router->push(
-            u"/safety/escortline_active"_s,
-            QVariantMap{{u"button"_s, QVariant::fromValue(button)}, {u"pin"_s, u"2468"_s}, {u"escortlineId"_s, 77}, {u"interval"_s, 15}}));
+        ql::test::run(
+            run.home->router->push(u"/safety/escortline_active"_s, QVariantMap {{u"button"_s, QVariant::fromValue(button)},
+                                                                                {u"pin"_s, u"2468"_s},
+                                                                                {u"escortlineId"_s, 77},
+                                                                                {u"interval"_s, 15}}));
         int asked = 0;
         run.home->router->setMayPop(run.home->router->top()->id, [&asked]() -> QCoro::Task<bool> {
             ++asked;
@@ -769,7 +786,7 @@ private slots:
         run.journey()->tick(0);
         run.push().source.setObjectName(u"second"_s);
         QCoreApplication::processEvents();
-        QCOMPARE(run.calls->log, QStringList{});
+        QCOMPARE(run.calls->log, QStringList {});
     }
 };
 

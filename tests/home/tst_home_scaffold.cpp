@@ -175,8 +175,9 @@ private slots:
         // The page takes the rest of the width.
         QQuickItem* page = item("scaffoldPage");
         QVERIFY(page);
-        const qreal side = form == u"rail"_s ? item("navigationRail")->width()
-                           : form == u"drawer"_s ? item("navigationDrawer")->width() : 0;
+        const qreal side = form == u"rail"_s     ? item("navigationRail")->width()
+                           : form == u"drawer"_s ? item("navigationDrawer")->width()
+                                                 : 0;
         QCOMPARE(page->x(), side);
         QCOMPARE(page->width(), width - side);
     }
@@ -187,7 +188,9 @@ private slots:
         m_home->showStack({u"/home"_s});
         show(599);
         QVERIFY(shown("homeNavigationBar"));
-        m_home->container().notifier(ql::navigation::messageIdProvider)->setState(ql::navigation::MessageId{u"m-1"_s, std::nullopt, false, std::nullopt});
+        m_home->container()
+            .notifier(ql::navigation::messageIdProvider)
+            ->setState(ql::navigation::MessageId {u"m-1"_s, std::nullopt, false, std::nullopt});
         QVERIFY(!shown("homeNavigationBar"));
         m_home->container().notifier(ql::navigation::messageIdProvider)->setState(std::nullopt);
         QVERIFY(shown("homeNavigationBar"));
@@ -290,7 +293,7 @@ private slots:
         QCOMPARE(item("dialogMessage")->property("text").toString(),
                  u"'Harbour Trust' has enabled some safety features that require your attention."_s);
         // A press outside the dialog leaves it open.
-        QCOMPARE(dialogsDismissible(), QList<bool>{false});
+        QCOMPARE(dialogsDismissible(), QList<bool> {false});
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(5, 5));
         QCoreApplication::processEvents();
         QVERIFY(item("safetyTipDialog") && item("safetyTipDialog")->isVisible());
@@ -314,8 +317,7 @@ private slots:
         m_home->showStack({u"/home"_s});
         show(440);
         QTRY_VERIFY(item("safetyTipDialog") && item("safetyTipDialog")->isVisible());
-        const QRectF shown = item("safetyTipDialog")->mapRectToScene(
-            QRectF(QPointF(0, 0), item("safetyTipDialog")->size()));
+        const QRectF shown = item("safetyTipDialog")->mapRectToScene(QRectF(QPointF(0, 0), item("safetyTipDialog")->size()));
         QVERIFY2(shown.left() >= 0 && shown.right() <= 440, qPrintable(QString::number(shown.width())));
     }
 
@@ -325,22 +327,21 @@ private slots:
         public:
             QCoro::Task<std::optional<QString>> countryName() override { co_return std::optional(QStringLiteral("Germany")); }
         };
-        startRun(true, true, true,
-                 {ql::home::currentCountryLookupProvider.overrideWithValue(std::make_shared<Germany>())});
+        startRun(true, true, true, {ql::home::currentCountryLookupProvider.overrideWithValue(std::make_shared<Germany>())});
         auto settings = ql::test::safetySettings(true, true);
         settings.organizationSafetySetting->accountSafetySettings.first().useEmergencyCall = true;
         m_home->setOrgSettings(settings);
-        ql::test::run(m_home->session->setEmergencyCountry(ql::CountryModel{u"France"_s, u"France"_s, u"fr"_s, u"+33"_s}));
+        ql::test::run(m_home->session->setEmergencyCountry(ql::CountryModel {u"France"_s, u"France"_s, u"fr"_s, u"+33"_s}));
         m_home->showStack({u"/home"_s});
         show(800);
         QTRY_VERIFY(item("emergencyLocationDialog") && item("emergencyLocationDialog")->isVisible());
         QCOMPARE(item("dialogMessage")->property("text").toString(), u"It looks like you're in Germany.\nIs this correct?"_s);
-        QCOMPARE(dialogsDismissible(), QList<bool>{false});
+        QCOMPARE(dialogsDismissible(), QList<bool> {false});
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(5, 5));
         QCoreApplication::processEvents();
         QVERIFY(item("emergencyLocationDialog") && item("emergencyLocationDialog")->isVisible());
         QVERIFY(QMetaObject::invokeMethod(item("primaryButton"), "clicked"));
-        QTRY_COMPARE(m_home->session->getEmergencyCountry().value_or(ql::CountryModel{}).name, u"Germany"_s);
+        QTRY_COMPARE(m_home->session->getEmergencyCountry().value_or(ql::CountryModel {}).name, u"Germany"_s);
         QTRY_VERIFY(!item("emergencyLocationDialog"));
     }
 
@@ -352,16 +353,13 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QStringList>("chain");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("bar") << 599
-                             << QStringList{u"barDestination0Tap"_s, u"barDestination1Tap"_s, u"barDestination2Tap"_s}
+        QTest::newRow("bar") << 599 << QStringList {u"barDestination0Tap"_s, u"barDestination1Tap"_s, u"barDestination2Tap"_s}
                              << u"barDestination2Tap"_s;
-        QTest::newRow("rail") << 800
-                              << QStringList{u"railDestination0Tap"_s, u"railDestination1Tap"_s,
-                                             u"railDestination2Tap"_s}
+        QTest::newRow("rail") << 800 << QStringList {u"railDestination0Tap"_s, u"railDestination1Tap"_s, u"railDestination2Tap"_s}
                               << u"railDestination1Tap"_s;
         QTest::newRow("drawer") << 1280
-                                << QStringList{u"drawerDestination0Tap"_s, u"drawerDestination1Tap"_s,
-                                               u"drawerDestination2Tap"_s, u"drawerSosDestinationTap"_s}
+                                << QStringList {u"drawerDestination0Tap"_s, u"drawerDestination1Tap"_s,
+                                                u"drawerDestination2Tap"_s, u"drawerSosDestinationTap"_s}
                                 << u"drawerDestination2Tap"_s;
     }
     void focusChain()
@@ -419,8 +417,10 @@ private slots:
         // The bar's destinations are made anew for the new texts.
         const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(item(control.toLatin1().constData()));
         m_texts->localization.switchLocale(QString());
-        QVERIFY2(ql::test::mirrored(leftToRight, rightToLeft),
-                 qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
+        QVERIFY2(
+            ql::test::mirrored(leftToRight, rightToLeft),
+            qPrintable(
+                u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
     }
 
     void screenshots()
@@ -433,10 +433,13 @@ private slots:
         for (const QString& theme : {u"light"_s, u"dark"_s}) {
             m_texts->theme.setThemeMode(theme);
             QCoreApplication::processEvents();
-            const QList<std::pair<int, QString>> shots{{599, u"/home"_s},          {600, u"/home"_s},
-                                                       {1279, u"/home"_s},         {1280, u"/home"_s},
-                                                       {1280, u"/companyCode"_s},  {1280, u"/emergency/1"_s},
-                                                       {1280, u"/quilloraneLogin/7"_s}};
+            const QList<std::pair<int, QString>> shots {{599, u"/home"_s},
+                                                        {600, u"/home"_s},
+                                                        {1279, u"/home"_s},
+                                                        {1280, u"/home"_s},
+                                                        {1280, u"/companyCode"_s},
+                                                        {1280, u"/emergency/1"_s},
+                                                        {1280, u"/quilloraneLogin/7"_s}};
             for (const auto& [width, location] : shots) {
                 startRun();
                 m_home->showStack({location});

@@ -178,8 +178,8 @@ private slots:
         QFETCH(QString, title);
         QFETCH(bool, priority);
         QFETCH(bool, cut);
-        nlohmann::ordered_json model = {{"id", "t"}, {"title", title.toStdString()}, {"body", "Leave by the nearest exit."},
-                                        {"priority", priority}};
+        nlohmann::ordered_json model = {
+            {"id", "t"}, {"title", title.toStdString()}, {"body", "Leave by the nearest exit."}, {"priority", priority}};
         alerts::MessageListState state;
         state.messages.append(data::toEntity(data::MessageDetailModel::fromJson(model)));
         m_world->inbox = alerts::MessageListValue::data(state);
@@ -268,14 +268,14 @@ private slots:
         QTest::addColumn<QStringList>("tracker");
         QTest::newRow("on with an error: location settings, still on")
             << true << true << true << u"device location is not always allowed, so redirect to app location settings"_s
-            << u"/location"_s << QStringList{};
+            << u"/location"_s << QStringList {};
         QTest::newRow("on: switched off, tracking stops")
-            << true << false << false << u"Switching auto check in to false"_s << QString() << QStringList{u"stop"_s};
+            << true << false << false << u"Switching auto check in to false"_s << QString() << QStringList {u"stop"_s};
         QTest::newRow("off: switched on, tracking starts")
-            << false << false << true << u"Switching auto check in to true"_s << QString() << QStringList{u"stop"_s, u"start"_s};
+            << false << false << true << u"Switching auto check in to true"_s << QString() << QStringList {u"stop"_s, u"start"_s};
         QTest::newRow("off with an error: switched on")
             << false << true << true << u"Switching auto check in to true, but device location setting is not ALWAYS"_s
-            << QString() << QStringList{};
+            << QString() << QStringList {};
     }
 
     void autoCheckInTap()
@@ -292,8 +292,8 @@ private slots:
         m_world->settingsError = error;
         m_world->autoCheckInByOrganization = true;
         const auto scripted = std::make_shared<test::ScriptedTracker>();
-        m_world->extraOverrides = {location::locationTrackerProvider.overrideWithValue(
-            std::shared_ptr<location::ILocationTracker>(scripted))};
+        m_world->extraOverrides = {
+            location::locationTrackerProvider.overrideWithValue(std::shared_ptr<location::ILocationTracker>(scripted))};
         m_world->start(demoProperties());
         test::run(m_world->container->notifier(location::autoCheckinEnabledProvider)->setEnabled(enabled));
         const auto router = m_world->container->read(router::appRouterProvider);
@@ -349,7 +349,7 @@ private slots:
         auto form = std::make_shared<RecordingForm>();
         m_world->extraOverrides = {safety::safetyActionsProvider.overrideWithValue(safetyActions),
                                    alerts::messageFormOpenerProvider.overrideWithValue(form)};
-        m_world->sessionSettings = rest::QLOrganizationSettingsDto{};
+        m_world->sessionSettings = rest::QLOrganizationSettingsDto {};
         m_world->sessionSettings->enableScheduling = true;
         HomeIconProperties properties = demoProperties();
         properties.travelEnabled = true;

@@ -41,7 +41,8 @@ bool contains(const QImage& image, QColor color)
         for (int x = 0; x < image.width(); x += 2) {
             const QColor pixel = image.pixelColor(x, y);
             if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green())
-                    + std::abs(pixel.blue() - color.blue()) < 24)
+                    + std::abs(pixel.blue() - color.blue())
+                < 24)
                 return true;
         }
     }
@@ -78,8 +79,11 @@ private slots:
         world.autoCheckInByOrganization = true;
         alerts::MessageListState inbox;
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        inbox.messages = {alert(u"1"_s, false, true, false, now - 5 * 60'000), alert(u"2"_s, false, false, true, now - 3'600'000),
-                          alert(u"3"_s, false, false, false, now - 86'400'000), alert(u"4"_s), alert(u"5"_s),
+        inbox.messages = {alert(u"1"_s, false, true, false, now - 5 * 60'000),
+                          alert(u"2"_s, false, false, true, now - 3'600'000),
+                          alert(u"3"_s, false, false, false, now - 86'400'000),
+                          alert(u"4"_s),
+                          alert(u"5"_s),
                           alert(u"6"_s, true)};
         world.inbox = alerts::MessageListValue::data(inbox);
         world.start(demoProperties());
@@ -89,8 +93,8 @@ private slots:
         QTest::qWait(300); // canvases and fonts settle; the picture is for a person to look at
         const QImage image = world.window->grabWindow();
         QVERIFY(!image.isNull());
-        const QString file = QStringLiteral(QL_BINARY_DIR) + u"/tests/home/home-tab-"_s + theme + u'-'
-            + QString::number(width) + u".png"_s;
+        const QString file =
+            QStringLiteral(QL_BINARY_DIR) + u"/tests/home/home-tab-"_s + theme + u'-' + QString::number(width) + u".png"_s;
         QVERIFY(image.save(file));
         // The Comms tile's gradient ends and the check-in tile's are drawn.
         QVERIFY(contains(image, QColor::fromRgb(0x8106FB)) || contains(image, QColor::fromRgb(0x9A4DF2)));

@@ -38,7 +38,8 @@ QStringList describe(const QList<HomeTile>& tiles)
 {
     QStringList result;
     for (const HomeTile& tile : tiles)
-        result.append((tile.labelKey.isEmpty() ? tile.label : tile.labelKey) + (tile.isImageTile() ? u"/image"_s : u"/gradient"_s));
+        result.append((tile.labelKey.isEmpty() ? tile.label : tile.labelKey)
+                      + (tile.isImageTile() ? u"/image"_s : u"/gradient"_s));
     return result;
 }
 
@@ -82,19 +83,17 @@ private slots:
         QTest::addColumn<QList<QLCustomButton>>("buttons");
         QTest::addColumn<QStringList>("kept");
         QTest::newRow("example: Content, classic SOS, SOS, classic Location")
-            << QList<QLCustomButton>{button(u"Content"_s, false, u"content"_s), button(u"SOS"_s, true, u"classic sos"_s),
-                                     button(u"SOS"_s, false, u"sos"_s), button(u"Location"_s, true, u"location"_s)}
-            << QStringList{u"sos"_s, u"location"_s, u"content"_s};
-        QTest::newRow("groups in order, server order within")
-            << QList<QLCustomButton>{button(u"Content"_s, false, u"c1"_s), button(u"CustomForm"_s, false, u"f1"_s),
-                                     button(u"PhoneCall"_s, true, u"p1"_s), button(u"Chaperone"_s, true, u"e1"_s),
-                                     button(u"Location"_s, false, u"l1"_s), button(u"Content"_s, false, u"c2"_s),
-                                     button(u"Location"_s, true, u"l2"_s)}
-            << QStringList{u"l1"_s, u"l2"_s, u"e1"_s, u"p1"_s, u"f1"_s, u"c1"_s, u"c2"_s};
+            << QList<QLCustomButton> {button(u"Content"_s, false, u"content"_s), button(u"SOS"_s, true, u"classic sos"_s),
+                                      button(u"SOS"_s, false, u"sos"_s), button(u"Location"_s, true, u"location"_s)}
+            << QStringList {u"sos"_s, u"location"_s, u"content"_s};
+        QTest::newRow("groups in order, server order within") << QList<QLCustomButton> {
+            button(u"Content"_s, false, u"c1"_s),  button(u"CustomForm"_s, false, u"f1"_s), button(u"PhoneCall"_s, true, u"p1"_s),
+            button(u"Chaperone"_s, true, u"e1"_s), button(u"Location"_s, false, u"l1"_s),   button(u"Content"_s, false, u"c2"_s),
+            button(u"Location"_s, true, u"l2"_s)} << QStringList {u"l1"_s, u"l2"_s, u"e1"_s, u"p1"_s, u"f1"_s, u"c1"_s, u"c2"_s};
         QTest::newRow("other types and no type dropped")
-            << QList<QLCustomButton>{button(u"SelfReport"_s, false, u"self"_s), button(u"sos"_s, false, u"lower"_s),
-                                     button({}, false, u"none"_s), button(u"Content"_s, false, u"kept"_s)}
-            << QStringList{u"kept"_s};
+            << QList<QLCustomButton> {button(u"SelfReport"_s, false, u"self"_s), button(u"sos"_s, false, u"lower"_s),
+                                      button({}, false, u"none"_s), button(u"Content"_s, false, u"kept"_s)}
+            << QStringList {u"kept"_s};
     }
 
     void sortButtons()
@@ -110,18 +109,18 @@ private slots:
         QTest::addColumn<QString>("tile"); // empty: no tile
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QList<QColor>>("colors");
-        const auto c = [](QRgb from, QRgb to) { return QList<QColor>{QColor::fromRgba(from), QColor::fromRgba(to)}; };
+        const auto c = [](QRgb from, QRgb to) { return QList<QColor> {QColor::fromRgba(from), QColor::fromRgba(to)}; };
         QTest::newRow("classic Location") << button(u"Location"_s, true) << u"checkIn/gradient"_s << u"check.svg"_s
                                           << c(0xFF98E7C6, 0xFF009959);
         QTest::newRow("classic Chaperone") << button(u"Chaperone"_s, true) << u"escortline/gradient"_s
                                            << u"safety/escortline_btn.svg"_s << c(0xFF6CBFE0, 0xFF063CFB);
         QTest::newRow("classic PhoneCall") << button(u"PhoneCall"_s, true) << u"emergencyCall/gradient"_s << u"call.svg"_s
                                            << c(0xFFFCD7AB, 0xFFFF8B00);
-        QTest::newRow("classic CustomForm: none") << button(u"CustomForm"_s, true) << QString() << QString() << QList<QColor>{};
-        QTest::newRow("classic Content: none") << button(u"Content"_s, true) << QString() << QString() << QList<QColor>{};
+        QTest::newRow("classic CustomForm: none") << button(u"CustomForm"_s, true) << QString() << QString() << QList<QColor> {};
+        QTest::newRow("classic Content: none") << button(u"Content"_s, true) << QString() << QString() << QList<QColor> {};
         QTest::newRow("CustomForm: image") << button(u"CustomForm"_s, false, u"Form"_s) << u"Form/image"_s << QString()
-                                           << QList<QColor>{};
-        QTest::newRow("no name: empty label") << button(u"Content"_s, false) << u"/image"_s << QString() << QList<QColor>{};
+                                           << QList<QColor> {};
+        QTest::newRow("no name: empty label") << button(u"Content"_s, false) << u"/image"_s << QString() << QList<QColor> {};
     }
 
     void buildButton()
@@ -145,12 +144,12 @@ private slots:
 
     void theExampleAfterTheFeatureTiles()
     {
-        const HomeIconProperties properties = withButtons(
-            {button(u"Content"_s, false, u"Content"_s), button(u"SOS"_s, true, u"Classic"_s),
-             button(u"SOS"_s, false, u"Help"_s), button(u"Location"_s, true)});
+        const HomeIconProperties properties =
+            withButtons({button(u"Content"_s, false, u"Content"_s), button(u"SOS"_s, true, u"Classic"_s),
+                         button(u"SOS"_s, false, u"Help"_s), button(u"Location"_s, true)});
         QCOMPARE(describe(homeTiles(properties, std::nullopt, true)),
-                 (QStringList{u"navComms/gradient"_s, u"Help/image"_s, u"checkIn/gradient"_s, u"Content/image"_s,
-                              u"autoCheckInTitle/gradient"_s}));
+                 (QStringList {u"navComms/gradient"_s, u"Help/image"_s, u"checkIn/gradient"_s, u"Content/image"_s,
+                               u"autoCheckInTitle/gradient"_s}));
     }
 
     void featureTilesFollowTheirSources_data()
@@ -161,13 +160,13 @@ private slots:
         QTest::addColumn<bool>("sessionScheduling");
         QTest::addColumn<QStringList>("tiles");
         const QString comms = u"navComms/gradient"_s;
-        QTest::newRow("nothing") << false << false << false << false << QStringList{comms};
+        QTest::newRow("nothing") << false << false << false << false << QStringList {comms};
         QTest::newRow("all") << true << true << true << true
-                             << QStringList{comms, u"travel/gradient"_s, u"scheduling/gradient"_s, u"reportTitle/gradient"_s};
+                             << QStringList {comms, u"travel/gradient"_s, u"scheduling/gradient"_s, u"reportTitle/gradient"_s};
         // Scheduling is the session's: a refresh that turned it on shows it once the session has it.
-        QTest::newRow("scheduling only in the properties") << false << false << true << false << QStringList{comms};
-        QTest::newRow("scheduling only in the session") << false << false << false << true
-                                                        << QStringList{comms, u"scheduling/gradient"_s};
+        QTest::newRow("scheduling only in the properties") << false << false << true << false << QStringList {comms};
+        QTest::newRow("scheduling only in the session")
+            << false << false << false << true << QStringList {comms, u"scheduling/gradient"_s};
     }
 
     void featureTilesFollowTheirSources()
@@ -195,13 +194,16 @@ private slots:
         session.enableScheduling = true;
         const QList<HomeTile> tiles = homeTiles(properties, session, true);
         QCOMPARE(tiles.size(), 5);
-        const QList<QList<QRgb>> expected = {{0xFFB99EE7, 0xFF8106FB}, {0xFF6CBFE0, 0xFF063CFB}, {0xFF6CBFE0, 0xFF063CFB},
-                                             {0xFFD286BD, 0xFFE53FAD}, {0xFFA8CB7B, 0xFF5EA600}};
+        const QList<QList<QRgb>> expected = {{0xFFB99EE7, 0xFF8106FB},
+                                             {0xFF6CBFE0, 0xFF063CFB},
+                                             {0xFF6CBFE0, 0xFF063CFB},
+                                             {0xFFD286BD, 0xFFE53FAD},
+                                             {0xFFA8CB7B, 0xFF5EA600}};
         const QList<TileKind> kinds = {TileKind::Comms, TileKind::Travel, TileKind::Scheduling, TileKind::Report,
                                        TileKind::AutoCheckIn};
         for (qsizetype i = 0; i < tiles.size(); ++i) {
             QCOMPARE(tiles[i].kind, kinds[i]);
-            QCOMPARE(tiles[i].colors, (QList<QColor>{QColor::fromRgba(expected[i][0]), QColor::fromRgba(expected[i][1])}));
+            QCOMPARE(tiles[i].colors, (QList<QColor> {QColor::fromRgba(expected[i][0]), QColor::fromRgba(expected[i][1])}));
         }
         QVERIFY(tiles[0].icon.endsWith(u"assets/svgs/nav_comms.svg"_s));
         QCOMPARE(tiles[0].iconWidth, 26);
@@ -222,7 +224,7 @@ private slots:
         second.customButtons = {button(u"PhoneCall"_s, true)};
         properties.orgSettings.organizationSafetySetting->accountSafetySettings.append(second);
         QCOMPARE(describe(homeTiles(properties, std::nullopt, false)),
-                 (QStringList{u"navComms/gradient"_s, u"checkIn/gradient"_s}));
+                 (QStringList {u"navComms/gradient"_s, u"checkIn/gradient"_s}));
         properties.orgSettings.organizationSafetySetting->accountSafetySettings.clear();
         QCOMPARE(homeTiles(properties, std::nullopt, false).size(), 1);
         properties.orgSettings.organizationSafetySetting.reset();

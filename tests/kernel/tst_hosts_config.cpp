@@ -80,13 +80,11 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("plain http remote") << QByteArray("{\"memberApi\":{\"qa1\":{\"us\":\"http://evil.example\"}}}");
         QTest::newRow("nested in list") << QByteArray("{\"x\":[\"http://10.0.0.1\"]}");
-        QTest::newRow("member api host without scheme")
-            << QByteArray("{\"memberApi\":{\"qa1\":{\"us\":\"api.example.com\"}}}");
+        QTest::newRow("member api host without scheme") << QByteArray("{\"memberApi\":{\"qa1\":{\"us\":\"api.example.com\"}}}");
         QTest::newRow("member api host not text") << QByteArray("{\"memberApi\":{\"qa1\":{\"us\":7}}}");
         QTest::newRow("member api region table not an object") << QByteArray("{\"memberApi\":{\"qa1\":[]}}");
         QTest::newRow("eu member host without scheme") << QByteArray("{\"memberApiEu\":\"eu.example.com\"}");
-        QTest::newRow("location batch host without scheme")
-            << QByteArray("{\"locationBatch\":{\"qa1\":\"loc.example.com\"}}");
+        QTest::newRow("location batch host without scheme") << QByteArray("{\"locationBatch\":{\"qa1\":\"loc.example.com\"}}");
         QTest::newRow("portal table not an object") << QByteArray("{\"portal\":\"https://portal.example\"}");
         QTest::newRow("key of 31 characters")
             << QByteArray("{\"locationBatchKeys\":{\"prod\":\"0123456789012345678901234567890\"}}");
@@ -180,8 +178,8 @@ private slots:
     {
         QTemporaryFile file;
         QVERIFY(file.open());
-        file.write("{\"memberApi\":{\"qa1\":{\"us\":\"http://127.0.0.1:4567\"}},\"later\":"
-                   + ql::test::nestedJsonArrays(100'000) + "}");
+        file.write("{\"memberApi\":{\"qa1\":{\"us\":\"http://127.0.0.1:4567\"}},\"later\":" + ql::test::nestedJsonArrays(100'000)
+                   + "}");
         file.close();
         qputenv("QUILLORANE_HOSTS_FILE", file.fileName().toUtf8());
         try {

@@ -19,14 +19,8 @@ public:
     void trace(const QString& message) override { add(LogLevel::Trace, message); }
     void debug(const QString& message) override { add(LogLevel::Debug, message); }
     void info(const QString& message) override { add(LogLevel::Info, message); }
-    void warning(const QString& message, const std::optional<QString>& error) override
-    {
-        add(LogLevel::Warning, message, error);
-    }
-    void error(const QString& message, const std::optional<QString>& error) override
-    {
-        add(LogLevel::Error, message, error);
-    }
+    void warning(const QString& message, const std::optional<QString>& error) override { add(LogLevel::Warning, message, error); }
+    void error(const QString& message, const std::optional<QString>& error) override { add(LogLevel::Error, message, error); }
     void fatal(const QString& message) override { add(LogLevel::Fatal, message); }
 
     /// Every line, in order.

@@ -40,8 +40,7 @@ protected:
             return;
         }
         // Connected before the HTTP server's own slot, so it sees each chunk first.
-        connect(socket, &QIODevice::readyRead, socket,
-                [socket] { socket->received += socket->peek(socket->bytesAvailable()); });
+        connect(socket, &QIODevice::readyRead, socket, [socket] { socket->received += socket->peek(socket->bytesAvailable()); });
         addPendingConnection(socket);
     }
 };
@@ -105,29 +104,52 @@ RecordedRequest record(const QHttpServerRequest& request, QTcpSocket* socket)
 QByteArray standardReason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 418: return "I'm a teapot";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    case 505: return "HTTP Version Not Supported";
-    default: return {};
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 418:
+        return "I'm a teapot";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return {};
     }
 }
 
@@ -184,7 +206,7 @@ bool RecordedRequest::hasHeader(QByteArrayView name) const
 
 Reply Reply::json(int status, QByteArray body)
 {
-    return Reply{status, std::move(body), {{"Content-Type", "application/json"}}};
+    return Reply {status, std::move(body), {{"Content-Type", "application/json"}}};
 }
 
 Action::Action(Reply reply) : m_kind(Kind::Reply), m_reply(std::move(reply)) {}
@@ -204,10 +226,7 @@ Action Action::close()
     return Action(Kind::Close);
 }
 
-HeldReply::HeldReply(RecordedRequest request, QTcpSocket* socket)
-    : m_request(std::move(request)), m_socket(socket)
-{
-}
+HeldReply::HeldReply(RecordedRequest request, QTcpSocket* socket) : m_request(std::move(request)), m_socket(socket) {}
 
 bool HeldReply::isWaiting() const
 {
@@ -238,8 +257,7 @@ quint16 FakeApiServer::start(quint16 port)
 {
     auto* server = new TapTcpServer(this);
     if (!server->listen(QHostAddress::LocalHost, port)) {
-        qWarning("FakeApiServer: cannot listen on 127.0.0.1:%u: %s", unsigned(port),
-                 qPrintable(server->errorString()));
+        qWarning("FakeApiServer: cannot listen on 127.0.0.1:%u: %s", unsigned(port), qPrintable(server->errorString()));
         delete server;
         return 0;
     }
@@ -259,14 +277,13 @@ QString FakeApiServer::origin() const
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
 
-void FakeApiServer::on(const QByteArray& method, const QByteArray& path, Action action, PathMatch match,
-                       const QueryValues& query)
+void FakeApiServer::on(const QByteArray& method, const QByteArray& path, Action action, PathMatch match, const QueryValues& query)
 {
-    on(method, path, QList<Action>{std::move(action)}, match, query);
+    on(method, path, QList<Action> {std::move(action)}, match, query);
 }
 
-void FakeApiServer::on(const QByteArray& method, const QByteArray& path, QList<Action> sequence,
-                       PathMatch match, const QueryValues& query)
+void FakeApiServer::on(const QByteArray& method, const QByteArray& path, QList<Action> sequence, PathMatch match,
+                       const QueryValues& query)
 {
     for (qsizetype i = 0; i < m_routes.size(); ++i) {
         Route& route = m_routes[i];
@@ -281,7 +298,7 @@ void FakeApiServer::on(const QByteArray& method, const QByteArray& path, QList<A
         }
     }
     if (!sequence.isEmpty())
-        m_routes.append(Route{method, path, match, query, std::move(sequence), 0});
+        m_routes.append(Route {method, path, match, query, std::move(sequence), 0});
 }
 
 bool FakeApiServer::waitForRequests(int count, int timeoutMs)
@@ -314,13 +331,13 @@ std::optional<Action> FakeApiServer::nextAction(const RecordedRequest& request)
         const bool pathMatches = route.match == PathMatch::Prefix ? path.startsWith(route.path) : route.path == path;
         if (route.method != request.method || !pathMatches)
             continue;
-        const bool queryMatches = std::all_of(route.query.cbegin(), route.query.cend(),
-                                              [&](const auto& wanted) { return values.contains(wanted); });
+        const bool queryMatches =
+            std::all_of(route.query.cbegin(), route.query.cend(), [&](const auto& wanted) { return values.contains(wanted); });
         if (!queryMatches)
             continue;
-        const bool better = !best || route.query.size() > best->query.size()
-            || (route.query.size() == best->query.size() && best->match == PathMatch::Prefix
-                && route.match != PathMatch::Prefix);
+        const bool better =
+            !best || route.query.size() > best->query.size()
+            || (route.query.size() == best->query.size() && best->match == PathMatch::Prefix && route.match != PathMatch::Prefix);
         if (better)
             best = &route;
     }
@@ -341,7 +358,7 @@ bool FakeApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     if (!routed) {
         auto pending = std::make_shared<HeldReply>(recorded, socket);
         if (!answerUnrouted(pending))
-            pending->reply(Reply{404});
+            pending->reply(Reply {404});
         return true;
     }
     const Action& action = *routed;

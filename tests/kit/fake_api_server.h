@@ -28,8 +28,8 @@ struct RecordedRequest {
     QByteArray rawPath;   ///< the target up to "?"
     QByteArray rawQuery;  ///< the target after "?", without it
     bool hasQuery = false;
-    QString path;         ///< rawPath percent-decoded as UTF-8
-    HeaderList headers;   ///< in the order sent, names as sent
+    QString path;       ///< rawPath percent-decoded as UTF-8
+    HeaderList headers; ///< in the order sent, names as sent
     QByteArray body;
 
     /// The query's values decoded as a form ("+" is a space), in order; empty when it cannot be decoded.
@@ -62,9 +62,8 @@ public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
     Action(Reply reply); // NOLINT(google-explicit-constructor): routes read better with plain replies
-    template <typename F>
-        requires std::is_invocable_r_v<Reply, F, const RecordedRequest&>
-    Action(F handler) // NOLINT(google-explicit-constructor)
+    template<typename F>
+    requires std::is_invocable_r_v<Reply, F, const RecordedRequest&> Action(F handler) // NOLINT(google-explicit-constructor)
         : m_kind(Kind::Handler), m_handler(std::move(handler))
     {
     }
@@ -94,7 +93,7 @@ public:
     bool isWaiting() const;
     /// Sends the answer; false when it was answered already or the connection is gone.
     bool reply(const Reply& reply);
-    bool reply(int status, const QByteArray& body) { return reply(Reply{status, body}); }
+    bool reply(int status, const QByteArray& body) { return reply(Reply {status, body}); }
     /// Closes the connection without an answer.
     void close();
 
@@ -138,10 +137,10 @@ public:
 
     /// Scripts a route (replacing an earlier script of the same method, path, match and query values).
     /// A sequence is served in order and its last action repeats.
-    void on(const QByteArray& method, const QByteArray& path, Action action,
-            PathMatch match = PathMatch::Decoded, const QueryValues& query = {});
-    void on(const QByteArray& method, const QByteArray& path, QList<Action> sequence,
-            PathMatch match = PathMatch::Decoded, const QueryValues& query = {});
+    void on(const QByteArray& method, const QByteArray& path, Action action, PathMatch match = PathMatch::Decoded,
+            const QueryValues& query = {});
+    void on(const QByteArray& method, const QByteArray& path, QList<Action> sequence, PathMatch match = PathMatch::Decoded,
+            const QueryValues& query = {});
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
     /// Processes events until at least `count` requests were recorded; false when the time ran out.

@@ -129,14 +129,12 @@ FakeChatServer::FakeChatServer(FakeApiServer& api, FakePubSubService& pubSub, QS
     // The routes outlive this object on the server: a request that arrives after it went is refused.
     const QPointer<FakeChatServer> self(this);
     for (const char* method : {"GET", "PUT", "POST", "PATCH", "DELETE"}) {
-        m_api.on(QByteArray(method), prefix, Action([self](const RecordedRequest& request) {
-                     return self ? self->handle(request) : Reply::json(503, "{}");
-                 }),
+        m_api.on(QByteArray(method), prefix,
+                 Action([self](const RecordedRequest& request) { return self ? self->handle(request) : Reply::json(503, "{}"); }),
                  FakeApiServer::PathMatch::Prefix);
     }
-    m_api.on("POST", "/fake-control/incident-chats", Action([self](const RecordedRequest& request) {
-                 return self ? self->control(request) : Reply::json(503, "{}");
-             }));
+    m_api.on("POST", "/fake-control/incident-chats",
+             Action([self](const RecordedRequest& request) { return self ? self->control(request) : Reply::json(503, "{}"); }));
     m_api.on("POST", "/fake-control/chat-pushes", Action([self](const RecordedRequest& request) {
                  return self ? self->pushControl(request) : Reply::json(503, "{}");
              }));
@@ -164,8 +162,8 @@ void FakeChatServer::addAccessToken(const QString& name, const QString& token)
     }
 }
 
-void FakeChatServer::addContact(const QString& id, const QString& firstName, const QString& lastName,
-                                const QStringList& groups, bool active)
+void FakeChatServer::addContact(const QString& id, const QString& firstName, const QString& lastName, const QStringList& groups,
+                                bool active)
 {
     m_contacts.removeIf([&](const Contact& contact) { return contact.id == id; });
     m_contacts.append(Contact {id, firstName, lastName, groups, active, false, now()});
@@ -332,14 +330,20 @@ void FakeChatServer::publishChatPush(const Chat& chat, const Member& from)
     // As the sender's device does after a text: the chat push payload on the push channel.
     const std::string alert = "New Secure Message";
     const std::string purpose = "Secure Collaboration";
-    const Json push = {
-        {"pn_fcm", {{"android", {{"data", {{"conversation", text(chat.contextString)}, {"senderContactId", text(from.contactId)},
-                                           {"push_purpose", purpose}, {"alert", alert}}},
-                                 {"priority", "high"}}}}},
-        {"pn_apns", {{"aps", {{"alert", {{"loc-key", alert}, {"loc-args", {"none"}}}}, {"sound", "IncidentPushTone.wav"}}},
-                     {"conversation", text(chat.contextString)}, {"senderContactId", text(from.contactId)},
-                     {"push_purpose", purpose}}},
-        {"isQlx", true}};
+    const Json push = {{"pn_fcm",
+                        {{"android",
+                          {{"data",
+                            {{"conversation", text(chat.contextString)},
+                             {"senderContactId", text(from.contactId)},
+                             {"push_purpose", purpose},
+                             {"alert", alert}}},
+                           {"priority", "high"}}}}},
+                       {"pn_apns",
+                        {{"aps", {{"alert", {{"loc-key", alert}, {"loc-args", {"none"}}}}, {"sound", "IncidentPushTone.wav"}}},
+                         {"conversation", text(chat.contextString)},
+                         {"senderContactId", text(from.contactId)},
+                         {"push_purpose", purpose}}},
+                       {"isQlx", true}};
     m_pubSub.publish(chat.channel + QStringLiteral("-push"), push, from.contactId);
 }
 
@@ -629,11 +633,8 @@ Reply FakeChatServer::listChats(const Member& member, const RecordedRequest& req
         entry["invitedContactIds"] = idList(chat.contactIds + chat.invitedContactIds);
         content.push_back(entry);
     }
-    return chatJson(200, {{"pageNumber", page},
-                          {"pageSize", limit},
-                          {"totalElements", total},
-                          {"totalPages", pages},
-                          {"content", content}});
+    return chatJson(
+        200, {{"pageNumber", page}, {"pageSize", limit}, {"totalElements", total}, {"totalPages", pages}, {"content", content}});
 }
 
 Reply FakeChatServer::joinChat(const Member& member, const QString& contextString, const Json& body)
@@ -645,8 +646,8 @@ Reply FakeChatServer::joinChat(const Member& member, const QString& contextStrin
     const auto deviceId = textMember(body, "deviceId");
     const QList<Device> devices = m_devices.value(member.contactId);
     const bool registered = deviceId && std::any_of(devices.cbegin(), devices.cend(), [&](const Device& device) {
-        return device.deviceId == *deviceId;
-    });
+                                return device.deviceId == *deviceId;
+                            });
     if (!publicKey || !registered)
         return chatError(400, "A registered device and a 32-byte public key are required");
     if (!chat->contactIds.contains(member.contactId)) {
@@ -826,9 +827,11 @@ Reply FakeChatServer::contacts(const RecordedRequest& request)
 {
     bool limitOk = false;
     bool pageOk = false;
-    const int limit = FakePubSubService::queryValue(request, QStringLiteral("limit")).value_or(QStringLiteral("500")).toInt(&limitOk);
+    const int limit =
+        FakePubSubService::queryValue(request, QStringLiteral("limit")).value_or(QStringLiteral("500")).toInt(&limitOk);
     const int page = FakePubSubService::queryValue(request, QStringLiteral("page")).value_or(QStringLiteral("1")).toInt(&pageOk);
-    const qint64 since = FakePubSubService::queryValue(request, QStringLiteral("since")).value_or(QStringLiteral("0")).toLongLong();
+    const qint64 since =
+        FakePubSubService::queryValue(request, QStringLiteral("since")).value_or(QStringLiteral("0")).toLongLong();
     if (!limitOk || !pageOk || limit < 1 || page < 1)
         return chatError(400, "limit and page must be positive");
     QList<const Contact*> changed;
@@ -878,7 +881,7 @@ Reply FakeChatServer::receipts(const Member& member, const QString& messageId)
             const bool isDownload = type == "DOWNLOAD_RECEIPT";
             if (contactId.isEmpty() || (!isDownload && type != "READ_RECEIPT")
                 || std::find(payload.at("messageIds").begin(), payload.at("messageIds").end(), Json(text(messageId)))
-                    == payload.at("messageIds").end())
+                       == payload.at("messageIds").end())
                 continue;
             if (!order.contains(contactId))
                 order.append(contactId);

@@ -69,9 +69,9 @@ public:
     static constexpr const char* kDevSubscribeKey = "fake-pubsub-dev-subscribe-key";
 
     struct Member {
-        QString name;        ///< how tests and the control route name the member ("demo")
+        QString name;             ///< how tests and the control route name the member ("demo")
         QStringList accessTokens; ///< the access tokens its requests may carry (signed in, refreshed)
-        QString contactId;   ///< a decimal id
+        QString contactId;        ///< a decimal id
         QString firstName;
         QString lastName;
         QStringList groups = {};
@@ -108,8 +108,8 @@ public:
     /// Lets `member` also be known by `token` (a test's own sign-in).
     void addAccessToken(const QString& member, const QString& token);
     /// A contact of the directory who is not a member here (no sign-in, no device).
-    void addContact(const QString& id, const QString& firstName, const QString& lastName,
-                    const QStringList& groups = {}, bool active = true);
+    void addContact(const QString& id, const QString& firstName, const QString& lastName, const QStringList& groups = {},
+                    bool active = true);
     /// Moves a contact between the active and inactive lists; counts as a change for "since".
     void setContactActive(const QString& id, bool active);
 

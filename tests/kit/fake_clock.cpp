@@ -19,10 +19,7 @@ struct FakeClock::SleepAwaiter {
     void await_resume() const noexcept {}
 };
 
-FakeClock::FakeClock(QDateTime start)
-    : m_origin(std::move(start))
-{
-}
+FakeClock::FakeClock(QDateTime start) : m_origin(std::move(start)) {}
 
 QDateTime FakeClock::now() const
 {
@@ -43,7 +40,7 @@ QCoro::Task<void> FakeClock::sleep(std::chrono::milliseconds duration)
         advance(duration);
         co_return;
     }
-    co_await SleepAwaiter{*this, m_elapsedMs + duration.count()};
+    co_await SleepAwaiter {*this, m_elapsedMs + duration.count()};
 }
 
 void FakeClock::advance(std::chrono::milliseconds duration)
@@ -58,8 +55,7 @@ void FakeClock::advance(std::chrono::milliseconds duration)
     m_elapsedMs = std::max(m_elapsedMs, target);
 }
 
-FixedRandomSource::FixedRandomSource(std::vector<double> values)
-    : m_values(std::move(values))
+FixedRandomSource::FixedRandomSource(std::vector<double> values) : m_values(std::move(values))
 {
     if (m_values.empty())
         throw RangeError("FixedRandomSource needs at least one value", "values");

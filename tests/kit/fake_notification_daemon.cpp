@@ -15,7 +15,7 @@ const QString kInterface = u"org.freedesktop.Notifications"_s;
 FakeNotificationDaemon::FakeNotificationDaemon(QDBusConnection bus) : m_bus(std::move(bus))
 {
     m_registered = m_bus.isConnected() && m_bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots)
-        && m_bus.registerService(kService);
+                   && m_bus.registerService(kService);
 }
 
 FakeNotificationDaemon::~FakeNotificationDaemon()
@@ -31,9 +31,8 @@ void FakeNotificationDaemon::unregister()
     m_registered = false;
 }
 
-uint FakeNotificationDaemon::Notify(const QString& appName, uint replacesId, const QString& appIcon,
-                                    const QString& summary, const QString& body, const QStringList& actions,
-                                    const QVariantMap& hints, int expireTimeout)
+uint FakeNotificationDaemon::Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
+                                    const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout)
 {
     const uint id = replacesId != 0 ? replacesId : m_next++;
     calls.append(Call {appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout, id});

@@ -47,8 +47,8 @@ public:
     QList<Call> calls;
 
 public Q_SLOTS:
-    uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
-                const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout);
+    uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary, const QString& body,
+                const QStringList& actions, const QVariantMap& hints, int expireTimeout);
     QStringList GetCapabilities();
     void CloseNotification(uint id);
 

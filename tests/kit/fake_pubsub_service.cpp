@@ -121,8 +121,8 @@ qint64 FakePubSubService::publish(const QString& channel, const Json& payload, c
     m_last = std::max(m_last, at);
     Message message {channel, payload, at, publisher};
     // Kept in timetoken order, as the service's history is.
-    const auto place = std::upper_bound(m_messages.begin(), m_messages.end(), at,
-                                        [](qint64 t, const Message& m) { return t < m.timetoken; });
+    const auto place =
+        std::upper_bound(m_messages.begin(), m_messages.end(), at, [](qint64 t, const Message& m) { return t < m.timetoken; });
     m_messages.insert(place, message);
     answerHeld(channel);
     emit published(channel, publisher, at);
@@ -181,7 +181,7 @@ std::optional<QString> FakePubSubService::queryValue(const RecordedRequest& requ
 bool FakePubSubService::knownSubscribeKey(const QString& key) const
 {
     return m_keySets.isEmpty()
-        || std::any_of(m_keySets.cbegin(), m_keySets.cend(), [&](const auto& set) { return set.second == key; });
+           || std::any_of(m_keySets.cbegin(), m_keySets.cend(), [&](const auto& set) { return set.second == key; });
 }
 
 std::optional<Reply> FakePubSubService::refusal(const RecordedRequest& request, const QStringList& channels) const
@@ -273,9 +273,8 @@ bool FakePubSubService::handle(const std::shared_ptr<HeldReply>& pending)
             pending->reply(jsonReply(200, {{"t", {{"t", std::to_string(m_last)}, {"r", m_region}}}, {"m", Json::array()}}));
             return true;
         }
-        const bool news = std::any_of(m_messages.cbegin(), m_messages.cend(), [&](const Message& m) {
-            return m.timetoken > tt && channels.contains(m.channel);
-        });
+        const bool news = std::any_of(m_messages.cbegin(), m_messages.cend(),
+                                      [&](const Message& m) { return m.timetoken > tt && channels.contains(m.channel); });
         if (news) {
             pending->reply(subscribeAnswer(channels, tt, subscribeKey));
             return true;
@@ -343,8 +342,11 @@ bool FakePubSubService::handle(const std::shared_ptr<HeldReply>& pending)
             return pending->reply(errorReply(400, QStringLiteral("Invalid body"))), true;
         m_metadata.insert(userId, body.at("custom"));
         pending->reply(jsonReply(200, {{"status", 200},
-                                       {"data", {{"id", userId.toStdString()}, {"custom", body.at("custom")},
-                                                 {"updated", "2026-01-01T00:00:00.000000Z"}, {"eTag", "fake"}}}}));
+                                       {"data",
+                                        {{"id", userId.toStdString()},
+                                         {"custom", body.at("custom")},
+                                         {"updated", "2026-01-01T00:00:00.000000Z"},
+                                         {"eTag", "fake"}}}}));
         return true;
     }
     case Operation::push: {

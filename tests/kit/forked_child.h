@@ -42,7 +42,7 @@ inline int runInChild(const std::function<int()>& child, std::optional<rlim_t> a
     if (pid == 0) {
         int code = 125;
         if (addressSpaceBytes) {
-            const rlimit limit{*addressSpaceBytes, *addressSpaceBytes};
+            const rlimit limit {*addressSpaceBytes, *addressSpaceBytes};
             if (::setrlimit(RLIMIT_AS, &limit) != 0)
                 ::_exit(124);
         }

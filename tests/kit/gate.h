@@ -16,7 +16,7 @@ public:
         void await_suspend(std::coroutine_handle<> waiter) { gate->m_waiters.push_back(waiter); }
         void await_resume() const noexcept {}
     };
-    Waiter wait() { return Waiter{this}; }
+    Waiter wait() { return Waiter {this}; }
     void open()
     {
         m_open = true;

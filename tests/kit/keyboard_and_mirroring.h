@@ -61,8 +61,8 @@ inline bool mirrorLikeTheProgram(QQmlEngine& engine, QQuickWindow& window)
 {
     QQmlComponent component(&engine);
     component.setData("import Quillorane.UiToolkit\nQLWindowMirroring {}", QUrl());
-    QObject* made = component.createWithInitialProperties(
-        {{QStringLiteral("rootItem"), QVariant::fromValue(window.contentItem())}});
+    QObject* made =
+        component.createWithInitialProperties({{QStringLiteral("rootItem"), QVariant::fromValue(window.contentItem())}});
     if (!made) {
         qWarning("%s", qPrintable(component.errorString()));
         return false;

@@ -19,7 +19,7 @@ namespace ql::test {
 struct QmlTestTheme {
     explicit QmlTestTheme(bool systemDark = false)
         : language(languageStore)
-        , localization(language, QStringList{QStringLiteral("en-US")})
+        , localization(language, QStringList {QStringLiteral("en-US")})
         , themeStorage(themeStore)
         , modes(themeStorage)
         , colorScheme(systemDark)

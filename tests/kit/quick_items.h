@@ -82,7 +82,7 @@ inline void typeDigits(QQuickWindow* window, QQuickItem* input, const QString& c
 inline QStringList propertyTexts(QObject* root)
 {
     QStringList texts;
-    QList<QObject*> pending{root};
+    QList<QObject*> pending {root};
     while (!pending.isEmpty()) {
         QObject* object = pending.takeFirst();
         const QMetaObject* meta = object->metaObject();

@@ -14,23 +14,16 @@ namespace {
 constexpr const char* kVariable = "QUILLORANE_HOSTS_FILE";
 }
 
-ScopedHostsFile::ScopedHostsFile(const FakeApiServer& server) : ScopedHostsFile(server.origin(), server.origin())
-{
-}
+ScopedHostsFile::ScopedHostsFile(const FakeApiServer& server) : ScopedHostsFile(server.origin(), server.origin()) {}
 
-ScopedHostsFile::ScopedHostsFile(const FakeApiServer& us, const FakeApiServer& eu)
-    : ScopedHostsFile(us.origin(), eu.origin())
-{
-}
+ScopedHostsFile::ScopedHostsFile(const FakeApiServer& us, const FakeApiServer& eu) : ScopedHostsFile(us.origin(), eu.origin()) {}
 
 ScopedHostsFile::ScopedHostsFile(const QString& usOrigin, const QString& euOrigin)
     : ScopedHostsFile(HostsOrigins::of(usOrigin, euOrigin))
 {
 }
 
-ScopedHostsFile::ScopedHostsFile(const HostsOrigins& origins) : ScopedHostsFile(json(origins))
-{
-}
+ScopedHostsFile::ScopedHostsFile(const HostsOrigins& origins) : ScopedHostsFile(json(origins)) {}
 
 ScopedHostsFile::ScopedHostsFile(const QByteArray& json) : m_path(m_dir.filePath(QStringLiteral("hosts.json")))
 {
@@ -40,8 +33,8 @@ ScopedHostsFile::ScopedHostsFile(const QByteArray& json) : m_path(m_dir.filePath
 void ScopedHostsFile::install(const QByteArray& json)
 {
     QFile file(m_path);
-    if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(json) != json.size() || !file.flush())
+    if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(json) != json.size()
+        || !file.flush())
         throw std::runtime_error("ScopedHostsFile: cannot write " + m_path.toStdString());
     file.close();
     m_hadPrevious = qEnvironmentVariableIsSet(kVariable);
@@ -112,8 +105,7 @@ QByteArray ScopedHostsFile::json(const HostsOrigins& origins)
     return QByteArray::fromStdString(root.dump(2)) + '\n';
 }
 
-bool ScopedHostsFile::write(const QString& path, const QString& usOrigin, const QString& euOrigin,
-                            const QString& pubSub)
+bool ScopedHostsFile::write(const QString& path, const QString& usOrigin, const QString& euOrigin, const QString& pubSub)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

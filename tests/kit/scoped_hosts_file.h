@@ -55,8 +55,7 @@ public:
     static QByteArray json(const HostsOrigins& origins);
     /// Writes json(HostsOrigins::of(usOrigin, euOrigin)) (with `pubSub` when given) to a file; false when it
     /// cannot be written.
-    static bool write(const QString& path, const QString& usOrigin, const QString& euOrigin,
-                      const QString& pubSub = {});
+    static bool write(const QString& path, const QString& usOrigin, const QString& euOrigin, const QString& pubSub = {});
 
 private:
     void install(const QByteArray& json);

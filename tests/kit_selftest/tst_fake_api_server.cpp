@@ -81,7 +81,7 @@ private slots:
         QFETCH(QByteArray, expectedReason);
         const QByteArray body = "{\"id\":7,\"name\":\"x\"}";
         m_server->on("GET", "/api/v2/things/7",
-                     Reply{status, body, {{"Content-Type", "application/json"}, {"X-Trace", "abc-123"}}, reason});
+                     Reply {status, body, {{"Content-Type", "application/json"}, {"X-Trace", "abc-123"}}, reason});
 
         QNetworkReply* reply = send("GET", "/api/v2/things/7");
         QVERIFY(waitFinished(reply));
@@ -94,20 +94,19 @@ private slots:
 
     void replySequenceLastRepeats()
     {
-        m_server->on("GET", "/api/v2/contacts/me", {Reply{401}, Reply{500},
-                                                   Reply::json(200, "{}")});
+        m_server->on("GET", "/api/v2/contacts/me", {Reply {401}, Reply {500}, Reply::json(200, "{}")});
         QList<int> statuses;
         for (int i = 0; i < 4; ++i) {
             QNetworkReply* reply = send("GET", "/api/v2/contacts/me");
             QVERIFY(waitFinished(reply));
             statuses.append(statusOf(reply));
         }
-        QCOMPARE(statuses, (QList<int>{401, 500, 200, 200}));
+        QCOMPARE(statuses, (QList<int> {401, 500, 200, 200}));
         QCOMPARE(m_server->requests().size(), 4);
 
         m_server->clear();
         QVERIFY(m_server->requests().isEmpty());
-        m_server->on("GET", "/api/v2/contacts/me", Reply{204});
+        m_server->on("GET", "/api/v2/contacts/me", Reply {204});
         QNetworkReply* rescripted = send("GET", "/api/v2/contacts/me");
         QVERIFY(waitFinished(rescripted));
         QCOMPARE(statusOf(rescripted), 204);
@@ -117,7 +116,7 @@ private slots:
     void handlerAnswersFromTheRequest()
     {
         m_server->on("GET", "/api/v2/echo", [](const RecordedRequest& request) {
-            return Reply{200, request.header("x-echo") + '|' + request.rawQuery};
+            return Reply {200, request.header("x-echo") + '|' + request.rawQuery};
         });
         QNetworkReply* reply = send("GET", "/api/v2/echo?a=1+2", {}, {{"X-Echo", "hello"}});
         QVERIFY(waitFinished(reply));
@@ -136,7 +135,7 @@ private slots:
     {
         QFETCH(QByteArray, method);
         QFETCH(QByteArray, target);
-        m_server->on("GET", "/api/v2/known", Reply{200, "known"});
+        m_server->on("GET", "/api/v2/known", Reply {200, "known"});
         QNetworkReply* reply = send(method, target, "payload");
         QVERIFY(waitFinished(reply));
         QCOMPARE(statusOf(reply), 404);
@@ -153,15 +152,14 @@ private slots:
         QTest::addColumn<bool>("hasQuery");
         QTest::addColumn<QString>("path");
         QTest::newRow("encoded delimiters in a segment")
-            << QByteArray("/api/v2/orgcode/a%2Bb%2Fc%3D") << QByteArray("/api/v2/orgcode/a%2Bb%2Fc%3D")
-            << QByteArray() << false << u"/api/v2/orgcode/a+b/c="_s;
+            << QByteArray("/api/v2/orgcode/a%2Bb%2Fc%3D") << QByteArray("/api/v2/orgcode/a%2Bb%2Fc%3D") << QByteArray() << false
+            << u"/api/v2/orgcode/a+b/c="_s;
         QTest::newRow("plus and encodings in the query")
-            << QByteArray("/api/v2/autoSignUp?organizationId=o%2B1&time=1+2&key=a%2Fb%3D%20")
-            << QByteArray("/api/v2/autoSignUp") << QByteArray("organizationId=o%2B1&time=1+2&key=a%2Fb%3D%20")
-            << true << u"/api/v2/autoSignUp"_s;
+            << QByteArray("/api/v2/autoSignUp?organizationId=o%2B1&time=1+2&key=a%2Fb%3D%20") << QByteArray("/api/v2/autoSignUp")
+            << QByteArray("organizationId=o%2B1&time=1+2&key=a%2Fb%3D%20") << true << u"/api/v2/autoSignUp"_s;
         QTest::newRow("utf-8 segment") << QByteArray("/api/v2/contacts/%C3%A9l%C3%A8ve")
-                                       << QByteArray("/api/v2/contacts/%C3%A9l%C3%A8ve") << QByteArray()
-                                       << false << u"/api/v2/contacts/\u00e9l\u00e8ve"_s;
+                                       << QByteArray("/api/v2/contacts/%C3%A9l%C3%A8ve") << QByteArray() << false
+                                       << u"/api/v2/contacts/\u00e9l\u00e8ve"_s;
         QTest::newRow("encoded percent sign") << QByteArray("/api/v2/x/100%25?p=%25") << QByteArray("/api/v2/x/100%25")
                                               << QByteArray("p=%25") << true << u"/api/v2/x/100%"_s;
     }
@@ -207,10 +205,12 @@ private slots:
         QVERIFY(second.body.isEmpty());
 
         QByteArray answers;
-        QVERIFY(QTest::qWaitFor([&] {
-            answers += socket.readAll();
-            return answers.count("HTTP/1.1 404") == 2;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                answers += socket.readAll();
+                return answers.count("HTTP/1.1 404") == 2;
+            },
+            5000));
     }
 
     void pathMatching_data()
@@ -219,16 +219,15 @@ private slots:
         QTest::addColumn<bool>("raw");
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<int>("status");
-        QTest::newRow("decoded route, encoded slash") << QByteArray("/api/v2/orgcode/a/b") << false
-                                                      << QByteArray("/api/v2/orgcode/a%2Fb") << 200;
-        QTest::newRow("raw route, same bytes") << QByteArray("/api/v2/orgcode/a%2Fb") << true
-                                               << QByteArray("/api/v2/orgcode/a%2Fb") << 200;
-        QTest::newRow("raw route, slash not encoded") << QByteArray("/api/v2/orgcode/a%2Fb") << true
-                                                      << QByteArray("/api/v2/orgcode/a/b") << 404;
-        QTest::newRow("raw route, other encoding") << QByteArray("/api/v2/orgcode/a%2Fb") << true
-                                                   << QByteArray("/api/v2/orgcode/a%2fb") << 404;
-        QTest::newRow("query not part of the path") << QByteArray("/api/v2/x") << false
-                                                    << QByteArray("/api/v2/x?y=1") << 200;
+        QTest::newRow("decoded route, encoded slash")
+            << QByteArray("/api/v2/orgcode/a/b") << false << QByteArray("/api/v2/orgcode/a%2Fb") << 200;
+        QTest::newRow("raw route, same bytes")
+            << QByteArray("/api/v2/orgcode/a%2Fb") << true << QByteArray("/api/v2/orgcode/a%2Fb") << 200;
+        QTest::newRow("raw route, slash not encoded")
+            << QByteArray("/api/v2/orgcode/a%2Fb") << true << QByteArray("/api/v2/orgcode/a/b") << 404;
+        QTest::newRow("raw route, other encoding")
+            << QByteArray("/api/v2/orgcode/a%2Fb") << true << QByteArray("/api/v2/orgcode/a%2fb") << 404;
+        QTest::newRow("query not part of the path") << QByteArray("/api/v2/x") << false << QByteArray("/api/v2/x?y=1") << 200;
     }
     void pathMatching()
     {
@@ -236,17 +235,18 @@ private slots:
         QFETCH(bool, raw);
         QFETCH(QByteArray, target);
         QFETCH(int, status);
-        m_server->on("GET", route, Reply{200},
-                     raw ? FakeApiServer::PathMatch::Raw : FakeApiServer::PathMatch::Decoded);
+        m_server->on("GET", route, Reply {200}, raw ? FakeApiServer::PathMatch::Raw : FakeApiServer::PathMatch::Decoded);
         QTcpSocket socket; // QUrl would normalise "%2f"
         socket.connectToHost(QHostAddress::LocalHost, m_server->port());
         QVERIFY(socket.waitForConnected(5000));
         socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         QByteArray answer;
-        QVERIFY(QTest::qWaitFor([&] {
-            answer += socket.readAll();
-            return answer.contains("\r\n\r\n");
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                answer += socket.readAll();
+                return answer.contains("\r\n\r\n");
+            },
+            5000));
         QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.constData());
     }
 
@@ -266,9 +266,9 @@ private slots:
     {
         QFETCH(QByteArray, target);
         QFETCH(int, status);
-        m_server->on("GET", "/api/v2/q", Reply{200});
-        m_server->on("GET", "/api/v2/q", Reply{201}, FakeApiServer::PathMatch::Decoded, {{u"code"_s, u"A B"_s}});
-        m_server->on("GET", "/api/v2/q", Reply{202}, FakeApiServer::PathMatch::Decoded,
+        m_server->on("GET", "/api/v2/q", Reply {200});
+        m_server->on("GET", "/api/v2/q", Reply {201}, FakeApiServer::PathMatch::Decoded, {{u"code"_s, u"A B"_s}});
+        m_server->on("GET", "/api/v2/q", Reply {202}, FakeApiServer::PathMatch::Decoded,
                      {{u"code"_s, u"A B"_s}, {u"region"_s, u"EU"_s}});
         QNetworkReply* reply = send("GET", target);
         QVERIFY(waitFinished(reply));
@@ -277,7 +277,7 @@ private slots:
 
     void queryRouteWithoutPlainRouteAnswers404()
     {
-        m_server->on("GET", "/api/v2/q", Reply{200}, FakeApiServer::PathMatch::Decoded, {{u"a"_s, u"1"_s}});
+        m_server->on("GET", "/api/v2/q", Reply {200}, FakeApiServer::PathMatch::Decoded, {{u"a"_s, u"1"_s}});
         QNetworkReply* reply = send("GET", "/api/v2/q?a=2");
         QVERIFY(waitFinished(reply));
         QCOMPARE(statusOf(reply), 404);
@@ -289,16 +289,15 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("form") << QByteArray("application/x-www-form-urlencoded")
                               << QByteArray("grant_type=password&username=a%2Bb%40c&password=p+q%26");
-        QTest::newRow("binary") << QByteArray("application/octet-stream")
-                                << QByteArray("\x00\xff\r\n\r\nGET / HTTP/1.1\r\n", 22);
+        QTest::newRow("binary") << QByteArray("application/octet-stream") << QByteArray("\x00\xff\r\n\r\nGET / HTTP/1.1\r\n", 22);
     }
     void bodyAndHeadersRecorded()
     {
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, body);
-        QVERIFY(waitFinished(send("POST", "/api/v2/authorizations/oauth2/token", body,
-                                  {{"Content-Type", contentType}, {"Authorization", "token abc.def"},
-                                   {"Client-Id", "client-1"}})));
+        QVERIFY(
+            waitFinished(send("POST", "/api/v2/authorizations/oauth2/token", body,
+                              {{"Content-Type", contentType}, {"Authorization", "token abc.def"}, {"Client-Id", "client-1"}})));
         QCOMPARE(m_server->requests().size(), 1);
         const RecordedRequest& request = m_server->requests().first();
         QCOMPARE(request.method, QByteArray("POST"));
@@ -314,7 +313,7 @@ private slots:
     void heldReplyAnsweredLater()
     {
         m_server->on("GET", "/api/v2/incidents/1", Action::hold());
-        m_server->on("GET", "/api/v2/contacts/me", Reply{200, "me"});
+        m_server->on("GET", "/api/v2/contacts/me", Reply {200, "me"});
         QNetworkReply* first = send("GET", "/api/v2/incidents/1");
         QNetworkReply* second = send("GET", "/api/v2/incidents/1");
         QVERIFY(m_server->waitForRequests(2));
@@ -394,8 +393,8 @@ private slots:
         QVERIFY(eu.start() != 0);
         const QString euOrigin = separateEu ? eu.origin() : m_server->origin();
         {
-            const auto hosts = separateEu ? std::make_unique<ScopedHostsFile>(*m_server, eu)
-                                          : std::make_unique<ScopedHostsFile>(*m_server);
+            const auto hosts =
+                separateEu ? std::make_unique<ScopedHostsFile>(*m_server, eu) : std::make_unique<ScopedHostsFile>(*m_server);
             QCOMPARE(qEnvironmentVariable("QUILLORANE_HOSTS_FILE"), hosts->path());
             const auto& config = ql::HostsConfig::instance();
             for (const QString& environment : {u"dev3"_s, u"qa1"_s, u"stage"_s, u"prod"_s}) {

@@ -53,8 +53,7 @@ private:
     QLKeyPair m_device;
     qint64 m_now = 1'000;
 
-    Answer send(const QByteArray& method, const QString& url, const QByteArray& authorization,
-                const QByteArray& body = {})
+    Answer send(const QByteArray& method, const QString& url, const QByteArray& authorization, const QByteArray& body = {})
     {
         QNetworkRequest request {QUrl(url)};
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
@@ -70,11 +69,10 @@ private:
     }
 
     /// A chat request as `member` ("demo" or "demo2").
-    Answer chat(const QByteArray& method, const QString& path, const QString& member = u"demo"_s,
-                const Json& body = Json())
+    Answer chat(const QByteArray& method, const QString& path, const QString& member = u"demo"_s, const Json& body = Json())
     {
-        return send(method, m_api->origin() + u"/api/v2/secure-chats"_s + path,
-                    "token " + member.toUtf8() + "-token", body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
+        return send(method, m_api->origin() + u"/api/v2/secure-chats"_s + path, "token " + member.toUtf8() + "-token",
+                    body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
     }
 
     Json registerDevice(const QString& member, const QString& deviceId = u"dev-1"_s)
@@ -91,9 +89,9 @@ private:
     /// The publish/subscribe answer status of a subscribe handshake with a device record's keys.
     int subscribeStatus(const Json& device, const QString& channel)
     {
-        const QString url = m_pubSub->origin() + u"/v2/subscribe/"_s + textOf(device["pubNub"]["subscribeKey"]) + u'/'
-            + channel + u"/0?tt=0&uuid="_s + QString::number(device["contactId"].get<qint64>()) + u"&auth="_s
-            + textOf(device["pubNub"]["authKey"]);
+        const QString url = m_pubSub->origin() + u"/v2/subscribe/"_s + textOf(device["pubNub"]["subscribeKey"]) + u'/' + channel
+                            + u"/0?tt=0&uuid="_s + QString::number(device["contactId"].get<qint64>()) + u"&auth="_s
+                            + textOf(device["pubNub"]["authKey"]);
         return send("GET", url, {}).status;
     }
 
@@ -101,8 +99,9 @@ private:
     int pushStatus(const Json& device, const QString& operation, const QString& channel)
     {
         const QString url = m_pubSub->origin() + u"/v1/push/sub-key/"_s + textOf(device["pubNub"]["subscribeKey"])
-            + u"/devices/push-token-1?"_s + operation + u'=' + channel + u"&type=fcm&uuid="_s
-            + QString::number(device["contactId"].get<qint64>()) + u"&auth="_s + textOf(device["pubNub"]["authKey"]);
+                            + u"/devices/push-token-1?"_s + operation + u'=' + channel + u"&type=fcm&uuid="_s
+                            + QString::number(device["contactId"].get<qint64>()) + u"&auth="_s
+                            + textOf(device["pubNub"]["authKey"]);
         return send("GET", url, {}).status;
     }
 
@@ -110,8 +109,9 @@ private:
     int publish(const Json& device, const QString& channel, const Json& payload)
     {
         const QString url = m_pubSub->origin() + u"/publish/"_s + textOf(device["pubNub"]["publishKey"]) + u'/'
-            + textOf(device["pubNub"]["subscribeKey"]) + u"/0/"_s + channel + u"/0?uuid="_s
-            + QString::number(device["contactId"].get<qint64>()) + u"&auth="_s + textOf(device["pubNub"]["authKey"]);
+                            + textOf(device["pubNub"]["subscribeKey"]) + u"/0/"_s + channel + u"/0?uuid="_s
+                            + QString::number(device["contactId"].get<qint64>()) + u"&auth="_s
+                            + textOf(device["pubNub"]["authKey"]);
         return send("POST", url, {}, QByteArray::fromStdString(payload.dump())).status;
     }
 
@@ -142,8 +142,9 @@ private:
 
     Json listEntry(const QString& member, const QString& contextString)
     {
-        const Answer list = chat("GET", u"/chats?limit=50&page=1&filtered=true&deviceId=dev-1&publicKey="_s
-                                            + QString::fromLatin1(QUrl::toPercentEncoding(KeyPairX::encodedPublicKey(m_device))),
+        const Answer list = chat("GET",
+                                 u"/chats?limit=50&page=1&filtered=true&deviceId=dev-1&publicKey="_s
+                                     + QString::fromLatin1(QUrl::toPercentEncoding(KeyPairX::encodedPublicKey(m_device))),
                                  member);
         for (const Json& entry : list.body["content"]) {
             if (entry["contextString"] == contextString.toStdString())
@@ -194,7 +195,9 @@ private slots:
     {
         QCOMPARE(chat("PUT", u"/devices/dev-1"_s, u"nobody"_s, {{"deviceId", "dev-1"}, {"publicKey", "x"}}).status, 401);
         QCOMPARE(chat("PUT", u"/devices/dev-1"_s, u"demo"_s,
-                      {{"deviceId", "dev-1"}, {"description", "macos-dev-1"}, {"publicKey", QByteArray(31, 'k').toBase64().toStdString()}})
+                      {{"deviceId", "dev-1"},
+                       {"description", "macos-dev-1"},
+                       {"publicKey", QByteArray(31, 'k').toBase64().toStdString()}})
                      .status,
                  400);
         QCOMPARE(chat("PUT", u"/devices/dev-1"_s, u"demo"_s,
@@ -240,7 +243,8 @@ private slots:
         QVERIFY(joined["chatType"] == "DIRECTORY");
         QVERIFY(joined["invitedContactIds"] == Json::array({1001, 1002}));
         const QByteArray chatKey = m_chat->chat(team)->key.toBase64();
-        QCOMPARE(QLSMUtils::openCipher(QLCipherDto::fromJson(ql::json::parse(QByteArray::fromStdString(joined["cipher"].dump()))), m_device),
+        QCOMPARE(QLSMUtils::openCipher(QLCipherDto::fromJson(ql::json::parse(QByteArray::fromStdString(joined["cipher"].dump()))),
+                                       m_device),
                  QString::fromLatin1(chatKey));
         QVERIFY(listEntry(u"demo"_s, other).is_null()); // not demo's chat
 
@@ -250,8 +254,8 @@ private slots:
         QVERIFY(!invited.contains("joinedAt"));
         QCOMPARE(subscribeStatus(device2, textOf(invited["channel"]) + u',' + textOf(invited["channel"]) + u"-utility"_s), 200);
 
-        const Json joinBody = {{"channelName", "Team"}, {"deviceId", "dev-1"},
-                               {"publicKey", KeyPairX::encodedPublicKey(m_device).toStdString()}};
+        const Json joinBody = {
+            {"channelName", "Team"}, {"deviceId", "dev-1"}, {"publicKey", KeyPairX::encodedPublicKey(m_device).toStdString()}};
         QCOMPARE(chat("PUT", u"/chats/no-such-chat"_s, u"demo2"_s, joinBody).status, 404);
         QCOMPARE(chat("PUT", u"/chats/"_s + other, u"demo"_s, joinBody).status, 403);
         Json unregistered = joinBody;
@@ -263,7 +267,8 @@ private slots:
         QVERIFY(join.body["invitedContactIds"] == Json::array());
         QVERIFY(join.body["pubNub"]["channel"] == invited["channel"]);
         QVERIFY(join.body["pubNub"]["authKey"] == device2["pubNub"]["authKey"]);
-        QCOMPARE(QLSMUtils::openCipher(QLCipherDto::fromJson(ql::json::parse(QByteArray::fromStdString(join.body["cipher"].dump()))), m_device),
+        QCOMPARE(QLSMUtils::openCipher(
+                     QLCipherDto::fromJson(ql::json::parse(QByteArray::fromStdString(join.body["cipher"].dump()))), m_device),
                  QString::fromLatin1(chatKey));
         // Joining again publishes nothing new.
         QCOMPARE(chat("PUT", u"/chats/"_s + team, u"demo2"_s, joinBody).status, 200);
@@ -290,7 +295,9 @@ private slots:
     {
         const Json demoDevice = registerDevice(u"demo"_s);
         const Json device2 = registerDevice(u"demo2"_s);
-        QCOMPARE(chat("POST", u"/chats/invitations"_s, u"demo"_s, {{"contactIds", {999}}, {"displayName", "X"}, {"chatType", "DIRECTORY"}}).status,
+        QCOMPARE(chat("POST", u"/chats/invitations"_s, u"demo"_s,
+                      {{"contactIds", {999}}, {"displayName", "X"}, {"chatType", "DIRECTORY"}})
+                     .status,
                  400);
         const Answer created = chat("POST", u"/chats/invitations"_s, u"demo"_s,
                                     {{"contactIds", {1002}}, {"displayName", "Night shift"}, {"chatType", "DIRECTORY"}});
@@ -312,9 +319,13 @@ private slots:
         QCOMPARE(run(cache->decryptOrgValue(received, textOf(invitation["title"]))), std::optional(u"Night shift"_s));
         QCOMPARE(run(cache->decryptEnvelope(received, received.channel)).type, QLPubNubMessageType::chatInvitation);
 
-        QCOMPARE(chat("PATCH", u"/chats/invitations/"_s + contextString, u"demo"_s, {{"chatType", "DIRECTORY"}, {"contactsToAdd", {999}}}).status,
+        QCOMPARE(chat("PATCH", u"/chats/invitations/"_s + contextString, u"demo"_s,
+                      {{"chatType", "DIRECTORY"}, {"contactsToAdd", {999}}})
+                     .status,
                  400);
-        QCOMPARE(chat("PATCH", u"/chats/invitations/"_s + contextString, u"demo2"_s, {{"chatType", "DIRECTORY"}, {"contactsToAdd", {1003}}}).status,
+        QCOMPARE(chat("PATCH", u"/chats/invitations/"_s + contextString, u"demo2"_s,
+                      {{"chatType", "DIRECTORY"}, {"contactsToAdd", {1003}}})
+                     .status,
                  403); // invited, not joined
         const Answer added = chat("PATCH", u"/chats/invitations/"_s + contextString, u"demo"_s,
                                   {{"chatType", "DIRECTORY"}, {"contactsToAdd", {1002, 1003}}});
@@ -322,7 +333,9 @@ private slots:
         QVERIFY(added.body["contactIds"] == Json::array({1001, 1002, 1003}));
         QCOMPARE(m_pubSub->messages(m_chat->organizationChannel(u"demo2"_s)).size(), 1); // invited once
         QCOMPARE(chat("PUT", u"/chats/"_s + contextString, u"demo2"_s,
-                      {{"channelName", "Night shift"}, {"deviceId", "dev-1"}, {"publicKey", KeyPairX::encodedPublicKey(m_device).toStdString()}})
+                      {{"channelName", "Night shift"},
+                       {"deviceId", "dev-1"},
+                       {"publicKey", KeyPairX::encodedPublicKey(m_device).toStdString()}})
                      .status,
                  200);
 
@@ -412,9 +425,14 @@ private slots:
         QVERIFY(unread.body[0]["unread"] == Json::array({first.toStdString(), second.toStdString()}));
 
         const QString utility = m_chat->chat(team)->channel + u"-utility"_s;
-        QCOMPARE(publish(demoDevice, utility, {{"type", "DOWNLOAD_RECEIPT"}, {"contactId", 1001}, {"messageIds", {first.toStdString(), second.toStdString()}}}),
-                 200);
-        QCOMPARE(publish(demoDevice, utility, {{"type", "READ_RECEIPT"}, {"contactId", 1001}, {"messageIds", {first.toStdString()}}}), 200);
+        QCOMPARE(
+            publish(
+                demoDevice, utility,
+                {{"type", "DOWNLOAD_RECEIPT"}, {"contactId", 1001}, {"messageIds", {first.toStdString(), second.toStdString()}}}),
+            200);
+        QCOMPARE(
+            publish(demoDevice, utility, {{"type", "READ_RECEIPT"}, {"contactId", 1001}, {"messageIds", {first.toStdString()}}}),
+            200);
         QCOMPARE(publish(demoDevice, utility, {{"contactId", 1001}, {"typing", true}, {"messageIds", Json::array()}}), 200);
         const Answer after = chat("POST", u"/chats/me"_s, u"demo"_s, {{"chatContextStrings", {team.toStdString()}}});
         QVERIFY(after.body[0]["unread"] == Json::array({second.toStdString()}));
@@ -438,8 +456,10 @@ private slots:
         const Json device2 = registerDevice(u"demo2"_s);
         auto cache = cacheOf(demoDevice);
         const QString own = m_chat->organizationChannel(u"demo"_s);
-        const QMap<QString, QString> sealed = run(cache->encryptMessage(own, QLPubNubMessage::away(u"1001"_s, u"On leave"_s, true)));
-        const Json payload = {{"ciphertext", sealed.value(u"ciphertext"_s).toStdString()}, {"nonce", sealed.value(u"nonce"_s).toStdString()}};
+        const QMap<QString, QString> sealed =
+            run(cache->encryptMessage(own, QLPubNubMessage::away(u"1001"_s, u"On leave"_s, true)));
+        const Json payload = {{"ciphertext", sealed.value(u"ciphertext"_s).toStdString()},
+                              {"nonce", sealed.value(u"nonce"_s).toStdString()}};
         QCOMPARE(publish(demoDevice, m_chat->organizationChannel(u"demo2"_s), payload), 403); // not demo's channel
         QCOMPARE(publish(demoDevice, own, payload), 200);
 
@@ -448,7 +468,8 @@ private slots:
         QCOMPARE(copies[0].publisher, u"1001"_s);
         cache = cacheOf(device2);
         const QLPubNubMessage away = run(cache->decryptEnvelope(
-            BaseMessage {copies[0].channel, ql::json::parse(QByteArray::fromStdString(copies[0].payload.dump())), copies[0].timetoken},
+            BaseMessage {copies[0].channel, ql::json::parse(QByteArray::fromStdString(copies[0].payload.dump())),
+                         copies[0].timetoken},
             copies[0].channel));
         QCOMPARE(away.type, QLPubNubMessageType::awayMessage);
         QCOMPARE(away.awayMessage, std::optional(u"On leave"_s));
@@ -464,8 +485,11 @@ private slots:
         };
         QCOMPARE(control({{"incidentId", "42"}, {"title", "Fire"}, {"members", {"demo", "nobody"}}}).status, 400);
         QCOMPARE(control({{"incidentId", "42"}, {"title", "Fire"}, {"members", Json::array()}}).status, 400);
-        QCOMPARE(control({{"incidentId", 42}, {"title", "Fire"}, {"members", {"demo"}}, {"messages", {{{"from", "x"}, {"text", "t"}}}}}).status,
-                 400);
+        QCOMPARE(
+            control(
+                {{"incidentId", 42}, {"title", "Fire"}, {"members", {"demo"}}, {"messages", {{{"from", "x"}, {"text", "t"}}}}})
+                .status,
+            400);
         const Answer opened = control({{"incidentId", 42},
                                        {"title", "Fire"},
                                        {"members", {"demo", "1002"}},

@@ -73,10 +73,7 @@ QByteArray base64UrlDecode(const QByteArray& text)
 // A running ql-fake-server, stopped when the object goes.
 class ServerProcess {
 public:
-    explicit ServerProcess(const QStringList& arguments)
-    {
-        m_process.start(QStringLiteral(QL_FAKE_SERVER_PATH), arguments);
-    }
+    explicit ServerProcess(const QStringList& arguments) { m_process.start(QStringLiteral(QL_FAKE_SERVER_PATH), arguments); }
     ~ServerProcess()
     {
         m_process.kill();
@@ -90,21 +87,25 @@ public:
                                                   QRegularExpression::MultilineOption);
         QString origin;
         // An empty origin tells the caller that the wait failed.
-        static_cast<void>(QTest::qWaitFor([&] {
-            m_output += m_process.readAllStandardOutput();
-            const auto match = listening.match(QString::fromUtf8(m_output));
-            origin = match.hasMatch() ? match.captured(1) : QString();
-            return !origin.isEmpty() || m_process.state() == QProcess::NotRunning;
-        }, 10000));
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                m_output += m_process.readAllStandardOutput();
+                const auto match = listening.match(QString::fromUtf8(m_output));
+                origin = match.hasMatch() ? match.captured(1) : QString();
+                return !origin.isEmpty() || m_process.state() == QProcess::NotRunning;
+            },
+            10000));
         return origin;
     }
 
     bool waitForOutput(const QByteArray& text)
     {
-        return QTest::qWaitFor([&] {
-            m_output += m_process.readAllStandardOutput();
-            return m_output.contains(text);
-        }, 5000);
+        return QTest::qWaitFor(
+            [&] {
+                m_output += m_process.readAllStandardOutput();
+                return m_output.contains(text);
+            },
+            5000);
     }
 
     const QByteArray& output() const { return m_output; }
@@ -131,7 +132,7 @@ private:
 
     QNetworkReply* send(const QByteArray& method, const QString& url, const QByteArray& body)
     {
-        QNetworkRequest request{QUrl(url, QUrl::StrictMode)};
+        QNetworkRequest request {QUrl(url, QUrl::StrictMode)};
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         QNetworkReply* reply = m_nam.sendCustomRequest(request, method, body);
         return QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000) ? reply : nullptr;
@@ -186,18 +187,28 @@ private slots:
         QTest::newRow("relative path") << QByteArray("[{\"method\":\"GET\",\"path\":\"a\",\"status\":200}]");
         QTest::newRow("status as text") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":\"200\"}]");
         QTest::newRow("status out of range") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":42}]");
-        QTest::newRow("bytes not base64") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyBase64\":\"*\"}]");
-        QTest::newRow("bytes and a body") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyBase64\":\"AA==\",\"body\":1}]");
-        QTest::newRow("query not an object") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"query\":\"a=1\"}]");
-        QTest::newRow("query value a number") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"query\":{\"a\":1}}]");
-        QTest::newRow("body file missing") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyFile\":\"no-such-file.html\"}]");
-        QTest::newRow("body file and a body") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyFile\":\"x\",\"body\":1}]");
-        QTest::newRow("body file not a text") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyFile\":1}]");
-        QTest::newRow("form not an object") << QByteArray("[{\"method\":\"POST\",\"path\":\"/a\",\"status\":200,\"form\":\"a=1\"}]");
-        QTest::newRow("form value a number") << QByteArray("[{\"method\":\"POST\",\"path\":\"/a\",\"status\":200,\"form\":{\"a\":1}}]");
+        QTest::newRow("bytes not base64") << QByteArray(
+            "[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyBase64\":\"*\"}]");
+        QTest::newRow("bytes and a body") << QByteArray(
+            "[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyBase64\":\"AA==\",\"body\":1}]");
+        QTest::newRow("query not an object")
+            << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"query\":\"a=1\"}]");
+        QTest::newRow("query value a number")
+            << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"query\":{\"a\":1}}]");
+        QTest::newRow("body file missing") << QByteArray(
+            "[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyFile\":\"no-such-file.html\"}]");
+        QTest::newRow("body file and a body")
+            << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyFile\":\"x\",\"body\":1}]");
+        QTest::newRow("body file not a text")
+            << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyFile\":1}]");
+        QTest::newRow("form not an object") << QByteArray(
+            "[{\"method\":\"POST\",\"path\":\"/a\",\"status\":200,\"form\":\"a=1\"}]");
+        QTest::newRow("form value a number")
+            << QByteArray("[{\"method\":\"POST\",\"path\":\"/a\",\"status\":200,\"form\":{\"a\":1}}]");
         QTest::newRow("token a number") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"token\":1}]");
         QTest::newRow("token empty") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"token\":\"\"}]");
-        QTest::newRow("content type a number") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyBase64\":\"AA==\",\"contentType\":1}]");
+        QTest::newRow("content type a number")
+            << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyBase64\":\"AA==\",\"contentType\":1}]");
     }
     void invalidDataRejected()
     {
@@ -268,27 +279,35 @@ private slots:
 
         const QString m1 = u"/api/v2/notifications/messages/m1"_s;
         QTest::newRow("read") << QByteArray("PATCH") << m1 + u"?operation=MARK_AS_READ"_s << QByteArray() << 200 << m1
-                              << QByteArray("/state") << QByteArray(R"({"read":true,"confirmed":false,"confirmedAt":null,"readAt":1000})");
-        QTest::newRow("read keeps the first time") << QByteArray("PATCH") << u"/api/v2/notifications/messages/m3?operation=MARK_AS_READ"_s
-                                                   << QByteArray() << 200 << u"/api/v2/notifications/messages/m3"_s
-                                                   << QByteArray("/state") << QByteArray(R"({"read":true,"readAt":5})");
+                              << QByteArray("/state")
+                              << QByteArray(R"({"read":true,"confirmed":false,"confirmedAt":null,"readAt":1000})");
+        QTest::newRow("read keeps the first time")
+            << QByteArray("PATCH") << u"/api/v2/notifications/messages/m3?operation=MARK_AS_READ"_s << QByteArray() << 200
+            << u"/api/v2/notifications/messages/m3"_s << QByteArray("/state") << QByteArray(R"({"read":true,"readAt":5})");
         QTest::newRow("confirm") << QByteArray("PATCH") << m1 + u"?operation=MARK_AS_CONFIRMED"_s << QByteArray() << 200 << m1
-                                 << QByteArray("/state") << QByteArray(R"({"read":false,"confirmed":true,"confirmedAt":1000,"readAt":null})");
-        QTest::newRow("other operation") << QByteArray("PATCH") << m1 + u"?operation=MARK_AS_SHARED"_s << QByteArray() << 200 << m1
-                                         << QByteArray("/state") << QByteArray(R"({"read":false,"confirmed":false,"confirmedAt":null,"readAt":null})");
-        QTest::newRow("reply") << QByteArray("POST") << m1 << QByteArray(R"({"body":"On my way","location":{"latitude":52.52,"longitude":13.405}})")
-                               << 200 << m1 << QByteArray("/replies")
-                               << QByteArray(R"([{"body":"On my way","location":{"latitude":52.52,"longitude":13.405},"images":[],"attachments":[],"audios":[]}])");
-        QTest::newRow("reply with a photo") << QByteArray("POST") << m1 << QByteArray(R"({"body":"","images":[{"id":"up-1"}]})")
-                                            << 200 << m1 << QByteArray("/replies")
-                                            << QByteArray(R"([{"body":"","location":null,"images":[{"id":"up-1"}],"attachments":[],"audios":[]}])");
-        QTest::newRow("reply that is no JSON") << QByteArray("POST") << m1 << QByteArray("text") << 200 << m1
-                                               << QByteArray("/replies") << QByteArray("[]");
-        QTest::newRow("poll answer") << QByteArray("POST") << m1 + u"/surveys"_s << QByteArray(R"({"surveyId":"s1","surveyOptionId":"o2"})")
-                                     << 200 << m1 << QByteArray("/surveyResults")
+                                 << QByteArray("/state")
+                                 << QByteArray(R"({"read":false,"confirmed":true,"confirmedAt":1000,"readAt":null})");
+        QTest::newRow("other operation") << QByteArray("PATCH") << m1 + u"?operation=MARK_AS_SHARED"_s << QByteArray() << 200
+                                         << m1 << QByteArray("/state")
+                                         << QByteArray(R"({"read":false,"confirmed":false,"confirmedAt":null,"readAt":null})");
+        QTest::newRow("reply")
+            << QByteArray("POST") << m1 << QByteArray(R"({"body":"On my way","location":{"latitude":52.52,"longitude":13.405}})")
+            << 200 << m1 << QByteArray("/replies")
+            << QByteArray(
+                   R"([{"body":"On my way","location":{"latitude":52.52,"longitude":13.405},"images":[],"attachments":[],"audios":[]}])");
+        QTest::newRow("reply with a photo")
+            << QByteArray("POST") << m1 << QByteArray(R"({"body":"","images":[{"id":"up-1"}]})") << 200 << m1
+            << QByteArray("/replies")
+            << QByteArray(R"([{"body":"","location":null,"images":[{"id":"up-1"}],"attachments":[],"audios":[]}])");
+        QTest::newRow("reply that is no JSON")
+            << QByteArray("POST") << m1 << QByteArray("text") << 200 << m1 << QByteArray("/replies") << QByteArray("[]");
+        QTest::newRow("poll answer") << QByteArray("POST") << m1 + u"/surveys"_s
+                                     << QByteArray(R"({"surveyId":"s1","surveyOptionId":"o2"})") << 200 << m1
+                                     << QByteArray("/surveyResults")
                                      << QByteArray(R"([{"selectedOption":{"id":"o2"},"respondedTime":1000}])");
-        QTest::newRow("failed reply") << QByteArray("POST") << u"/api/v2/notifications/messages/m2"_s << QByteArray(R"({"body":"x"})")
-                                      << 500 << u"/api/v2/notifications/messages/m2"_s << QByteArray("/replies") << QByteArray("[]");
+        QTest::newRow("failed reply") << QByteArray("POST") << u"/api/v2/notifications/messages/m2"_s
+                                      << QByteArray(R"({"body":"x"})") << 500 << u"/api/v2/notifications/messages/m2"_s
+                                      << QByteArray("/replies") << QByteArray("[]");
     }
 
     void alertsRememberAnswers()
@@ -323,8 +342,7 @@ private slots:
         QNetworkReply* read = get(server.origin() + alert);
         QVERIFY(read);
         const auto json = parseJson(read->readAll());
-        QVERIFY2(json[nlohmann::json::json_pointer(pointer.toStdString())] == parseJson(expected),
-                 json.dump().c_str());
+        QVERIFY2(json[nlohmann::json::json_pointer(pointer.toStdString())] == parseJson(expected), json.dump().c_str());
     }
 
     // Routes of one path told apart by the form body's values and by the access token; each keeps its
@@ -339,7 +357,8 @@ private slots:
                 {"method":"POST","path":"/t","form":{"username":"demo2","password":"p+"},"status":200,"body":"c"},
                 {"method":"GET","path":"/me","token":"t2","status":200,"body":"two"},
                 {"method":"GET","path":"/me","status":200,"body":"one"},
-                {"method":"GET","path":"/only","token":"t2","status":200,"body":"x"}])", &error);
+                {"method":"GET","path":"/only","token":"t2","status":200,"body":"x"}])",
+            &error);
         QVERIFY2(routes, qPrintable(error));
         FakeApiServer server;
         QVERIFY(server.start() != 0);
@@ -354,7 +373,7 @@ private slots:
             if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
                 return QByteArray("unanswered");
             return QByteArray::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) + ' '
-                + reply->readAll();
+                   + reply->readAll();
         };
         QCOMPARE(call("POST", u"/t"_s, {}, "grant_type=password&username=demo.user&password=x"), "200 \"a\"");
         QCOMPARE(call("POST", u"/t"_s, {}, "grant_type=password&username=demo2&password=x"), "200 \"b\"");
@@ -374,14 +393,17 @@ private slots:
     {
         QString error;
         const auto routes = parseRouteData(
-            R"([{"method":"POST","path":"/api/v2/resources/images","status":200,"body":{"id":"img-upload-1","size":4}}])", &error);
+            R"([{"method":"POST","path":"/api/v2/resources/images","status":200,"body":{"id":"img-upload-1","size":4}}])",
+            &error);
         QVERIFY2(routes, qPrintable(error));
         FakeApiServer server;
         QVERIFY(server.start() != 0);
         addRoutes(server, *routes);
         rememberAlertAnswers(server, *routes, [] { return qint64(0); });
-        QVERIFY(get(server.origin() + u"/api/v2/resources/images/img-upload-1"_s)->attribute(
-                    QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404);
+        QVERIFY(get(server.origin() + u"/api/v2/resources/images/img-upload-1"_s)
+                    ->attribute(QNetworkRequest::HttpStatusCodeAttribute)
+                    .toInt()
+                == 404);
 
         auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart part;
@@ -408,7 +430,8 @@ private slots:
         QString error;
         const auto routes = parseRouteData("[{\"method\":\"GET\",\"path\":\"/r\",\"status\":200,\"bodyBase64\":\"AP8K\","
                                            "\"contentType\":\"image/png\"},{\"method\":\"GET\",\"path\":\"/s\",\"status\":200,"
-                                           "\"bodyBase64\":\"\"}]", &error);
+                                           "\"bodyBase64\":\"\"}]",
+                                           &error);
         QVERIFY2(routes, qPrintable(error));
         FakeApiServer server;
         QVERIFY(server.start() != 0);
@@ -441,7 +464,8 @@ private slots:
             const auto company = body(u"/api/v2/orgcode/"_s + code, 200);
             QVERIFY2(company["organizationCode"] == code.toStdString(), qPrintable(code));
             const auto organisation = body(u"/api/v2/organizations/information/"_s
-                                               + QString::fromStdString(company["organizationId"].get<std::string>()), 200);
+                                               + QString::fromStdString(company["organizationId"].get<std::string>()),
+                                           200);
             QVERIFY2(organisation["organizationId"] == company["organizationId"], qPrintable(code));
             const QString enabled = QString::fromStdString(organisation["ssoSetting"]["enabledSSO"].get<std::string>());
             QCOMPARE(enabled.compare(u"true"_s, Qt::CaseInsensitive) == 0, sso);
@@ -467,7 +491,7 @@ private slots:
                                            "{\"method\":\"GET\",\"path\":\"/p\",\"status\":409,\"query\":{\"k\":\"a b\"}}]",
                                            &error, dir.path());
         QVERIFY2(routes, qPrintable(error));
-        QCOMPARE(routes->at(1).query, (QList<QPair<QString, QString>>{{u"k"_s, u"a b"_s}}));
+        QCOMPARE(routes->at(1).query, (QList<QPair<QString, QString>> {{u"k"_s, u"a b"_s}}));
         FakeApiServer server;
         QVERIFY(server.start() != 0);
         addRoutes(server, *routes);
@@ -489,11 +513,10 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("member");
         QTest::addColumn<QByteArray>("value");
-        QTest::newRow("form text kept as sent") << QByteArray("password=p%2B%26%3D1") << QByteArray("body")
-                                                << QByteArray("password=p%2B%26%3D1");
+        QTest::newRow("form text kept as sent")
+            << QByteArray("password=p%2B%26%3D1") << QByteArray("body") << QByteArray("password=p%2B%26%3D1");
         QTest::newRow("empty body") << QByteArray() << QByteArray("body") << QByteArray();
-        QTest::newRow("bytes that are not UTF-8") << QByteArray("\xff\x00", 2) << QByteArray("bodyBase64")
-                                                  << QByteArray("/wA=");
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("\xff\x00", 2) << QByteArray("bodyBase64") << QByteArray("/wA=");
     }
     void journalLineHoldsTheWholeRequest()
     {
@@ -632,21 +655,21 @@ private slots:
         registration.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         registration.setRawHeader("Authorization", "token " + demoToken());
         const QByteArray publicKey = QByteArray(32, 'k').toBase64();
-        QNetworkReply* registered = m_nam.put(
-            registration, "{\"deviceId\":\"d1\",\"description\":\"macos-d1\",\"publicKey\":\"" + publicKey + "\"}");
+        QNetworkReply* registered =
+            m_nam.put(registration, "{\"deviceId\":\"d1\",\"description\":\"macos-d1\",\"publicKey\":\"" + publicKey + "\"}");
         QVERIFY(QTest::qWaitFor([registered] { return registered->isFinished(); }, 5000));
         QCOMPARE(registered->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         const auto device = parseJson(registered->readAll());
         QVERIFY(device["contactId"] == 1001);
         const QString channel = QString::fromStdString(device["pubNub"]["channel"].get<std::string>());
         const QString auth = QString::fromStdString(device["pubNub"]["authKey"].get<std::string>());
-        QNetworkReply* handshake = get(pubSub + u"/v2/subscribe/fake-pubsub-subscribe-key/"_s + channel
-                                       + u"/0?tt=0&uuid=1001&auth="_s + auth);
+        QNetworkReply* handshake =
+            get(pubSub + u"/v2/subscribe/fake-pubsub-subscribe-key/"_s + channel + u"/0?tt=0&uuid=1001&auth="_s + auth);
         QVERIFY(handshake);
         QCOMPARE(handshake->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QCOMPARE(QString::fromStdString(parseJson(handshake->readAll())["t"]["t"].get<std::string>()).size(), 17);
-        QNetworkReply* stranger = get(pubSub + u"/v2/subscribe/fake-pubsub-subscribe-key/"_s + channel
-                                      + u"/0?tt=0&uuid=someone-else&auth="_s + auth);
+        QNetworkReply* stranger =
+            get(pubSub + u"/v2/subscribe/fake-pubsub-subscribe-key/"_s + channel + u"/0?tt=0&uuid=someone-else&auth="_s + auth);
         QVERIFY(stranger);
         QCOMPARE(stranger->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);
         QVERIFY(server.waitForOutput("pubSub GET /v2/subscribe/fake-pubsub-subscribe-key/" + channel.toUtf8() + "/0?tt=***"));

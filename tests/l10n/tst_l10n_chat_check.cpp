@@ -74,36 +74,66 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value"); // empty: the key is removed
         QTest::addColumn<QString>("fault");
-        QTest::newRow("missing key") << "de.json" << "leaveChat" << ""
-            << "FAULT de.json: missing key leaveChat";
-        QTest::newRow("variant misses its key") << "en_GB.json" << "deactivated" << ""
-            << "FAULT en_GB.json: missing key deactivated";
-        QTest::newRow("lost placeholder") << "fr.json" << "readX" << "Lu {readCount}"
-            << "FAULT fr.json: readX: placeholders do not match English";
-        QTest::newRow("extra placeholder") << "it.json" << "leaveChat" << "Abbandona {name}"
-            << "FAULT it.json: leaveChat: placeholders do not match English";
-        QTest::newRow("the unshown maximum shown") << "nl.json" << "selectUpToXPeople" << "Selecteer maximaal {maxCount} personen."
-            << "FAULT nl.json: selectUpToXPeople: placeholders do not match English";
-        QTest::newRow("en_GB with a fourth key") << "en_GB.json" << "leaveChat" << "Leave the chat"
-            << "FAULT en_GB.json: leaveChat is not one of the variant's own keys";
-        QTest::newRow("zh_HK differs from zh_TW in a second key") << "zh_HK.json" << "close" << "關"
-            << "FAULT zh_HK.json: close must copy the zh_TW text";
-        QTest::newRow("select up to without 99") << "sv.json" << "selectUpToXPeople" << "Välj upp till 98 personer."
-            << "FAULT sv.json: selectUpToXPeople must keep \"99\"";
-        QTest::newRow("ar avatar changed") << "ar.json" << "deactivatedUserAvatar" << "D/U"
-            << "FAULT ar.json: deactivatedUserAvatar must be the fixed text \"د/أ\"";
-        QTest::newRow("avatar changed elsewhere") << "ru.json" << "deactivatedUserAvatar" << "Д/П"
-            << "FAULT ru.json: deactivatedUserAvatar must keep the English text";
-        QTest::newRow("feature name translated") << "fi.json" << "chatHomePageNavigationLabel" << "Suojattu chat"
-            << "FAULT fi.json: chatHomePageNavigationLabel must keep the English text";
-        QTest::newRow("fixed text changed") << "de.json" << "chatWithX" << "Chat mit {names}"
-            << "FAULT de.json: chatWithX must be the fixed text \"Mit {names} chatten\"";
-        QTest::newRow("capitals lost") << "da.json" << "participantsHeader" << "Deltagere"
-            << "FAULT da.json: participantsHeader must be the fixed text \"DELTAGERE\"";
-        QTest::newRow("values swapped") << "ko.json" << "changedNameToX" << "{chatName}: {changedBy} 님이 채팅 이름을 변경했습니다"
-            << "FAULT ko.json: changedNameToX: placeholders are not in the order of English";
-        QTest::newRow("time no longer first") << "tr.json" << "readAtX" << "Okundu: {time}"
-            << "FAULT tr.json: readAtX must begin with {time}";
+        QTest::newRow("missing key") << "de.json"
+                                     << "leaveChat"
+                                     << ""
+                                     << "FAULT de.json: missing key leaveChat";
+        QTest::newRow("variant misses its key") << "en_GB.json"
+                                                << "deactivated"
+                                                << ""
+                                                << "FAULT en_GB.json: missing key deactivated";
+        QTest::newRow("lost placeholder") << "fr.json"
+                                          << "readX"
+                                          << "Lu {readCount}"
+                                          << "FAULT fr.json: readX: placeholders do not match English";
+        QTest::newRow("extra placeholder") << "it.json"
+                                           << "leaveChat"
+                                           << "Abbandona {name}"
+                                           << "FAULT it.json: leaveChat: placeholders do not match English";
+        QTest::newRow("the unshown maximum shown") << "nl.json"
+                                                   << "selectUpToXPeople"
+                                                   << "Selecteer maximaal {maxCount} personen."
+                                                   << "FAULT nl.json: selectUpToXPeople: placeholders do not match English";
+        QTest::newRow("en_GB with a fourth key") << "en_GB.json"
+                                                 << "leaveChat"
+                                                 << "Leave the chat"
+                                                 << "FAULT en_GB.json: leaveChat is not one of the variant's own keys";
+        QTest::newRow("zh_HK differs from zh_TW in a second key") << "zh_HK.json"
+                                                                  << "close"
+                                                                  << "關"
+                                                                  << "FAULT zh_HK.json: close must copy the zh_TW text";
+        QTest::newRow("select up to without 99") << "sv.json"
+                                                 << "selectUpToXPeople"
+                                                 << "Välj upp till 98 personer."
+                                                 << "FAULT sv.json: selectUpToXPeople must keep \"99\"";
+        QTest::newRow("ar avatar changed") << "ar.json"
+                                           << "deactivatedUserAvatar"
+                                           << "D/U"
+                                           << "FAULT ar.json: deactivatedUserAvatar must be the fixed text \"د/أ\"";
+        QTest::newRow("avatar changed elsewhere") << "ru.json"
+                                                  << "deactivatedUserAvatar"
+                                                  << "Д/П"
+                                                  << "FAULT ru.json: deactivatedUserAvatar must keep the English text";
+        QTest::newRow("feature name translated") << "fi.json"
+                                                 << "chatHomePageNavigationLabel"
+                                                 << "Suojattu chat"
+                                                 << "FAULT fi.json: chatHomePageNavigationLabel must keep the English text";
+        QTest::newRow("fixed text changed") << "de.json"
+                                            << "chatWithX"
+                                            << "Chat mit {names}"
+                                            << "FAULT de.json: chatWithX must be the fixed text \"Mit {names} chatten\"";
+        QTest::newRow("capitals lost") << "da.json"
+                                       << "participantsHeader"
+                                       << "Deltagere"
+                                       << "FAULT da.json: participantsHeader must be the fixed text \"DELTAGERE\"";
+        QTest::newRow("values swapped") << "ko.json"
+                                        << "changedNameToX"
+                                        << "{chatName}: {changedBy} 님이 채팅 이름을 변경했습니다"
+                                        << "FAULT ko.json: changedNameToX: placeholders are not in the order of English";
+        QTest::newRow("time no longer first") << "tr.json"
+                                              << "readAtX"
+                                              << "Okundu: {time}"
+                                              << "FAULT tr.json: readAtX must begin with {time}";
     }
 
     void faultIsNamed()

@@ -83,17 +83,16 @@ private Q_SLOTS:
         Run run;
         ProviderContainer container;
         QStringList heard;
-        auto subscription = container.listen(
-            qlChatL10nProvider, [&](const auto&, const std::shared_ptr<const QLChatL10n>& next) {
-                heard << next->newSecureMessage();
-            });
+        auto subscription = container.listen(qlChatL10nProvider, [&](const auto&, const std::shared_ptr<const QLChatL10n>& next) {
+            heard << next->newSecureMessage();
+        });
         const std::shared_ptr<const QLChatL10n> english = container.read(qlChatL10nProvider);
         QCOMPARE(english->newSecureMessage(), u"New Secure Message"_s);
 
         run.localization.switchLocale(u"fr"_s);
         QCOMPARE(container.read(qlChatL10nProvider)->newSecureMessage(), u"Nouveau message sécurisé"_s);
         QCOMPARE(container.read(qlChatL10nProvider).get(), run.chat.l10n());
-        QCOMPARE(heard, QStringList{u"Nouveau message sécurisé"_s});
+        QCOMPARE(heard, QStringList {u"Nouveau message sécurisé"_s});
         // A holder of the old texts can still read them after the change.
         QCOMPARE(english->you(), u"You"_s);
     }

@@ -30,10 +30,11 @@ QSet<QString> differingKeys(const QString& a, const QString& b)
     return keys;
 }
 
-const QStringList kZhSharedKeys = QStringLiteral(
-    "andAdditionToJoinedMessage appBarPeopleHeader cancel chatHomePageNavigationLabel deactivated "
-    "deactivatedUserAvatar done goToIncidentChatButton joinedChat newChatTitle segmentedButtonChats "
-    "segmentedButtonIncidents tomorrow userCountLabel yesterday you youJoinedChat").split(u' ');
+const QStringList kZhSharedKeys =
+    QStringLiteral("andAdditionToJoinedMessage appBarPeopleHeader cancel chatHomePageNavigationLabel deactivated "
+                   "deactivatedUserAvatar done goToIncidentChatButton joinedChat newChatTitle segmentedButtonChats "
+                   "segmentedButtonIncidents tomorrow userCountLabel yesterday you youJoinedChat")
+        .split(u' ');
 
 QSet<QString> allKeysBut(const QStringList& shared)
 {
@@ -61,30 +62,54 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("className");
-        QTest::newRow("en-US") << "en-US" << "QLChatL10nEn";
-        QTest::newRow("en-AU") << "en-AU" << "QLChatL10nEn";
-        QTest::newRow("en") << "en" << "QLChatL10nEn";
-        QTest::newRow("en-GB") << "en-GB" << "QLChatL10nEnGb";
-        QTest::newRow("es-MX") << "es-MX" << "QLChatL10nEs";
-        QTest::newRow("es-ES") << "es-ES" << "QLChatL10nEs";
-        QTest::newRow("es-419") << "es-419" << "QLChatL10nEs419";
-        QTest::newRow("fr-BE") << "fr-BE" << "QLChatL10nFr";
-        QTest::newRow("fr-CA") << "fr-CA" << "QLChatL10nFrCa";
-        QTest::newRow("pt-PT") << "pt-PT" << "QLChatL10nPt";
-        QTest::newRow("pt") << "pt" << "QLChatL10nPt";
-        QTest::newRow("pt-BR") << "pt-BR" << "QLChatL10nPtBr";
-        QTest::newRow("zh") << "zh" << "QLChatL10nZh";
-        QTest::newRow("zh-CN") << "zh-CN" << "QLChatL10nZh";
-        QTest::newRow("zh-SG") << "zh-SG" << "QLChatL10nZh";
-        QTest::newRow("zh-MO") << "zh-MO" << "QLChatL10nZh";
-        QTest::newRow("zh-Hant without a country is Simplified") << "zh-Hant" << "QLChatL10nZh";
-        QTest::newRow("zh-HK") << "zh-HK" << "QLChatL10nZhHk";
-        QTest::newRow("zh-Hant-TW by its country") << "zh-Hant-TW" << "QLChatL10nZhTw";
-        QTest::newRow("iw is Hebrew") << "iw" << "QLChatL10nHe";
-        QTest::newRow("in is Indonesian") << "in-ID" << "QLChatL10nId";
-        QTest::newRow("deprecated region is no variant") << "zh-TP" << "QLChatL10nZh";
-        QTest::newRow("ar") << "ar-EG" << "QLChatL10nAr";
-        QTest::newRow("tl") << "tl" << "QLChatL10nTl";
+        QTest::newRow("en-US") << "en-US"
+                               << "QLChatL10nEn";
+        QTest::newRow("en-AU") << "en-AU"
+                               << "QLChatL10nEn";
+        QTest::newRow("en") << "en"
+                            << "QLChatL10nEn";
+        QTest::newRow("en-GB") << "en-GB"
+                               << "QLChatL10nEnGb";
+        QTest::newRow("es-MX") << "es-MX"
+                               << "QLChatL10nEs";
+        QTest::newRow("es-ES") << "es-ES"
+                               << "QLChatL10nEs";
+        QTest::newRow("es-419") << "es-419"
+                                << "QLChatL10nEs419";
+        QTest::newRow("fr-BE") << "fr-BE"
+                               << "QLChatL10nFr";
+        QTest::newRow("fr-CA") << "fr-CA"
+                               << "QLChatL10nFrCa";
+        QTest::newRow("pt-PT") << "pt-PT"
+                               << "QLChatL10nPt";
+        QTest::newRow("pt") << "pt"
+                            << "QLChatL10nPt";
+        QTest::newRow("pt-BR") << "pt-BR"
+                               << "QLChatL10nPtBr";
+        QTest::newRow("zh") << "zh"
+                            << "QLChatL10nZh";
+        QTest::newRow("zh-CN") << "zh-CN"
+                               << "QLChatL10nZh";
+        QTest::newRow("zh-SG") << "zh-SG"
+                               << "QLChatL10nZh";
+        QTest::newRow("zh-MO") << "zh-MO"
+                               << "QLChatL10nZh";
+        QTest::newRow("zh-Hant without a country is Simplified") << "zh-Hant"
+                                                                 << "QLChatL10nZh";
+        QTest::newRow("zh-HK") << "zh-HK"
+                               << "QLChatL10nZhHk";
+        QTest::newRow("zh-Hant-TW by its country") << "zh-Hant-TW"
+                                                   << "QLChatL10nZhTw";
+        QTest::newRow("iw is Hebrew") << "iw"
+                                      << "QLChatL10nHe";
+        QTest::newRow("in is Indonesian") << "in-ID"
+                                          << "QLChatL10nId";
+        QTest::newRow("deprecated region is no variant") << "zh-TP"
+                                                         << "QLChatL10nZh";
+        QTest::newRow("ar") << "ar-EG"
+                            << "QLChatL10nAr";
+        QTest::newRow("tl") << "tl"
+                            << "QLChatL10nTl";
     }
 
     // Each locale gets the exact class, and the same locale as the app's own texts.
@@ -95,8 +120,7 @@ private Q_SLOTS:
         const LocaleId locale = LocaleId::parse(tag);
         QVERIFY(QLChatL10nDelegate::isSupported(locale));
         const auto chat = QLChatL10nDelegate::load(locale);
-        QCOMPARE(QString::fromLatin1(typeid(*chat).name()),
-                 QStringLiteral("N2ql%1%2E").arg(className.size()).arg(className));
+        QCOMPARE(QString::fromLatin1(typeid(*chat).name()), QStringLiteral("N2ql%1%2E").arg(className.size()).arg(className));
         QCOMPARE(chat->localeName(), lookupL10n(locale)->localeName());
     }
 
@@ -105,19 +129,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("variant");
         QTest::addColumn<QString>("base");
         QTest::addColumn<QSet<QString>>("keys");
-        QTest::newRow("en_GB") << "en_GB" << "en" << setOf(u"deactivated deactivatedUser participantsHeader"_s);
-        QTest::newRow("es_419") << "es_419" << "es" << setOf(u"errorNoDeviceConnectivity"_s);
-        QTest::newRow("fr_CA") << "fr_CA" << "fr"
-            << setOf(u"awayMessage chatAwayMessageLabel chatAwayToggleLabel deactivated deactivatedUser "
-                     "errorSomethingWentWrong fetchingChat groupInformation newChatTitle newSecureMessage "
-                     "participantsHeader readReceipts you"_s);
-        QTest::newRow("pt_BR") << "pt_BR" << "pt"
+        QTest::newRow("en_GB") << "en_GB"
+                               << "en" << setOf(u"deactivated deactivatedUser participantsHeader"_s);
+        QTest::newRow("es_419") << "es_419"
+                                << "es" << setOf(u"errorNoDeviceConnectivity"_s);
+        QTest::newRow("fr_CA") << "fr_CA"
+                               << "fr"
+                               << setOf(u"awayMessage chatAwayMessageLabel chatAwayToggleLabel deactivated deactivatedUser "
+                                        "errorSomethingWentWrong fetchingChat groupInformation newChatTitle newSecureMessage "
+                                        "participantsHeader readReceipts you"_s);
+        QTest::newRow("pt_BR")
+            << "pt_BR"
+            << "pt"
             << setOf(u"addParticipantsTitle chatAwayToggleLabel deactivated deactivatedUser delete "
                      "errorNoDeviceConnectivity errorNoInternetConnection fetchingChat joinedChat newSecureMessage "
                      "participantsHeader segmentedButtonChats you"_s);
-        QTest::newRow("zh_TW") << "zh_TW" << "zh" << allKeysBut(kZhSharedKeys);
-        QTest::newRow("zh_HK") << "zh_HK" << "zh" << allKeysBut(kZhSharedKeys);
-        QTest::newRow("zh_HK against zh_TW") << "zh_HK" << "zh_TW" << setOf(u"errorNoInternetConnection"_s);
+        QTest::newRow("zh_TW") << "zh_TW"
+                               << "zh" << allKeysBut(kZhSharedKeys);
+        QTest::newRow("zh_HK") << "zh_HK"
+                               << "zh" << allKeysBut(kZhSharedKeys);
+        QTest::newRow("zh_HK against zh_TW") << "zh_HK"
+                                             << "zh_TW" << setOf(u"errorNoInternetConnection"_s);
     }
 
     void variantsReplaceOnlyTheirKeys()
@@ -169,8 +201,8 @@ private Q_SLOTS:
         QTest::newRow("two names in order") << en->xInvitedXToTheChat(u"Ann"_s, u"Bob, Cy"_s)
                                             << u"Ann invited Bob, Cy to the chat."_s;
         QTest::newRow("nothing trimmed") << en->chatWithX(u" Ann "_s) << u"Chat with  Ann "_s;
-        QTest::newRow("nothing escaped, values not searched") << en->joinedChat(u"<b>{name}</b> & co"_s)
-                                                              << u"<b>{name}</b> & co has joined the chat."_s;
+        QTest::newRow("nothing escaped, values not searched")
+            << en->joinedChat(u"<b>{name}</b> & co"_s) << u"<b>{name}</b> & co has joined the chat."_s;
         QTest::newRow("tl opens with text") << chatFor(u"tl"_s)->changedNameToX(u"Ann"_s, u"Ops"_s)
                                             << u"Binago ni Ann ang pangalan ng chat sa: Ops"_s;
     }
@@ -206,9 +238,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("name");
-        QTest::newRow("pl") << "pl" << "pl";
-        QTest::newRow("with script and country") << "sr-Latn-RS" << "sr_Latn_RS";
-        QTest::newRow("deprecated codes replaced") << "mo-BU" << "ro_MM";
+        QTest::newRow("pl") << "pl"
+                            << "pl";
+        QTest::newRow("with script and country") << "sr-Latn-RS"
+                                                 << "sr_Latn_RS";
+        QTest::newRow("deprecated codes replaced") << "mo-BU"
+                                                   << "ro_MM";
     }
 
     void unsupported()

@@ -1,7 +1,7 @@
+#include "ql_localization/l10n_date_texts.h"
 #include "ql_localization/language.h"
 #include "ql_localization/language_store.h"
 #include "ql_localization/language_util.h"
-#include "ql_localization/l10n_date_texts.h"
 #include "ql_localization/localization.h"
 #include "ql_localization/lookup_l10n.h"
 
@@ -60,9 +60,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("formatting");
-        QTest::newRow("a variant") << "en-GB" << "en_GB";
-        QTest::newRow("a language") << "fr" << "fr";
-        QTest::newRow("following the system") << "" << "en_US";
+        QTest::newRow("a variant") << "en-GB"
+                                   << "en_GB";
+        QTest::newRow("a language") << "fr"
+                                    << "fr";
+        QTest::newRow("following the system") << ""
+                                              << "en_US";
     }
 
     // Pages rebuild on the change; what they format without naming a locale must already follow it.
@@ -95,7 +98,7 @@ private Q_SLOTS:
     {
         MemoryLanguageStore store;
         Language language(store);
-        language.switchLocale(LocaleId{u"iw"_s, {}, u"IL"_s});
+        language.switchLocale(LocaleId {u"iw"_s, {}, u"IL"_s});
         QCOMPARE(store.getString(Language::storageKey), u"he-IL"_s);
         QCOMPARE(defaultFormattingLocale(), u"he_IL"_s);
         QCOMPARE(language.state()->language, u"he"_s);
@@ -151,11 +154,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("translated");
         QTest::addColumn<QString>("native");
-        QTest::newRow("en") << "en" << "English (US)" << "English";
-        QTest::newRow("fi") << "fi" << "Finnish" << "Suomalainen";
-        QTest::newRow("tr") << "tr" << "Turkish" << "Türk";
-        QTest::newRow("zh-HK") << "zh-HK" << "Chinese (Hong Kong)" << "香港中文";
-        QTest::newRow("es-419") << "es-419" << "Spanish (LA)" << "Español (Latinoamericano)";
+        QTest::newRow("en") << "en"
+                            << "English (US)"
+                            << "English";
+        QTest::newRow("fi") << "fi"
+                            << "Finnish"
+                            << "Suomalainen";
+        QTest::newRow("tr") << "tr"
+                            << "Turkish"
+                            << "Türk";
+        QTest::newRow("zh-HK") << "zh-HK"
+                               << "Chinese (Hong Kong)"
+                               << "香港中文";
+        QTest::newRow("es-419") << "es-419"
+                                << "Spanish (LA)"
+                                << "Español (Latinoamericano)";
     }
 
     void names()
@@ -183,7 +196,7 @@ private Q_SLOTS:
     {
         MemoryLanguageStore store;
         Language language(store);
-        auto localization = std::make_unique<Localization>(language, QStringList{u"en"_s});
+        auto localization = std::make_unique<Localization>(language, QStringList {u"en"_s});
         const L10nDateTexts texts(localization.get());
         QCOMPARE(texts.timeAgoDays(1), u"1 day ago"_s);
         QCOMPARE(texts.timeAgoHours(3), u"3 hours ago"_s);

@@ -17,25 +17,63 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("localeName");
         QTest::addColumn<QString>("className");
-        QTest::newRow("iw is Hebrew") << "iw" << "he" << "ql::L10nHe";
-        QTest::newRow("iw with a country") << "iw-IL" << "he" << "ql::L10nHe";
-        QTest::newRow("in is Indonesian") << "in" << "id" << "ql::L10nId";
-        QTest::newRow("en-GB") << "en-GB" << "en_GB" << "ql::L10nEnGb";
-        QTest::newRow("en_GB spelling") << "en_GB" << "en_GB" << "ql::L10nEnGb";
-        QTest::newRow("en-US") << "en-US" << "en" << "ql::L10nEn";
-        QTest::newRow("es-MX") << "es-MX" << "es" << "ql::L10nEs";
-        QTest::newRow("es-419") << "es-419" << "es_419" << "ql::L10nEs419";
-        QTest::newRow("fr-CA") << "fr-CA" << "fr_CA" << "ql::L10nFrCa";
-        QTest::newRow("fr-BE") << "fr-BE" << "fr" << "ql::L10nFr";
-        QTest::newRow("pt-PT") << "pt-PT" << "pt" << "ql::L10nPt";
-        QTest::newRow("pt-BR") << "pt-BR" << "pt_BR" << "ql::L10nPtBr";
-        QTest::newRow("zh-Hant-TW by its country") << "zh-Hant-TW" << "zh_TW" << "ql::L10nZhTw";
-        QTest::newRow("zh-Hant without a country") << "zh-Hant" << "zh" << "ql::L10nZh";
-        QTest::newRow("zh-Hans-CN") << "zh-Hans-CN" << "zh" << "ql::L10nZh";
-        QTest::newRow("zh-MO") << "zh-MO" << "zh" << "ql::L10nZh";
-        QTest::newRow("zh-HK") << "zh-HK" << "zh_HK" << "ql::L10nZhHk";
-        QTest::newRow("ht") << "ht" << "ht" << "ql::L10nHt";
-        QTest::newRow("deprecated region TP") << "pt-TP" << "pt" << "ql::L10nPt";
+        QTest::newRow("iw is Hebrew") << "iw"
+                                      << "he"
+                                      << "ql::L10nHe";
+        QTest::newRow("iw with a country") << "iw-IL"
+                                           << "he"
+                                           << "ql::L10nHe";
+        QTest::newRow("in is Indonesian") << "in"
+                                          << "id"
+                                          << "ql::L10nId";
+        QTest::newRow("en-GB") << "en-GB"
+                               << "en_GB"
+                               << "ql::L10nEnGb";
+        QTest::newRow("en_GB spelling") << "en_GB"
+                                        << "en_GB"
+                                        << "ql::L10nEnGb";
+        QTest::newRow("en-US") << "en-US"
+                               << "en"
+                               << "ql::L10nEn";
+        QTest::newRow("es-MX") << "es-MX"
+                               << "es"
+                               << "ql::L10nEs";
+        QTest::newRow("es-419") << "es-419"
+                                << "es_419"
+                                << "ql::L10nEs419";
+        QTest::newRow("fr-CA") << "fr-CA"
+                               << "fr_CA"
+                               << "ql::L10nFrCa";
+        QTest::newRow("fr-BE") << "fr-BE"
+                               << "fr"
+                               << "ql::L10nFr";
+        QTest::newRow("pt-PT") << "pt-PT"
+                               << "pt"
+                               << "ql::L10nPt";
+        QTest::newRow("pt-BR") << "pt-BR"
+                               << "pt_BR"
+                               << "ql::L10nPtBr";
+        QTest::newRow("zh-Hant-TW by its country") << "zh-Hant-TW"
+                                                   << "zh_TW"
+                                                   << "ql::L10nZhTw";
+        QTest::newRow("zh-Hant without a country") << "zh-Hant"
+                                                   << "zh"
+                                                   << "ql::L10nZh";
+        QTest::newRow("zh-Hans-CN") << "zh-Hans-CN"
+                                    << "zh"
+                                    << "ql::L10nZh";
+        QTest::newRow("zh-MO") << "zh-MO"
+                               << "zh"
+                               << "ql::L10nZh";
+        QTest::newRow("zh-HK") << "zh-HK"
+                               << "zh_HK"
+                               << "ql::L10nZhHk";
+        QTest::newRow("ht") << "ht"
+                            << "ht"
+                            << "ql::L10nHt";
+        QTest::newRow("deprecated region TP") << "pt-TP"
+                                              << "pt"
+                                              << "ql::L10nPt";
     }
 
     void lookup()
@@ -59,9 +97,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("country");
         QTest::addColumn<QString>("localeName");
-        QTest::newRow("iw with a country") << "iw" << "IL" << "he";
-        QTest::newRow("in") << "in" << "" << "id";
-        QTest::newRow("deprecated region is not a variant") << "zh" << "TP" << "zh";
+        QTest::newRow("iw with a country") << "iw"
+                                           << "IL"
+                                           << "he";
+        QTest::newRow("in") << "in"
+                            << ""
+                            << "id";
+        QTest::newRow("deprecated region is not a variant") << "zh"
+                                                            << "TP"
+                                                            << "zh";
     }
 
     void unparsedLocale()
@@ -69,31 +113,39 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, country);
         QFETCH(QString, localeName);
-        const LocaleId locale{language, {}, country};
+        const LocaleId locale {language, {}, country};
         QVERIFY(isSupportedLocale(locale));
         QCOMPARE(lookupL10n(locale)->localeName(), localeName);
     }
 
-    void deprecatedRegion()
-    {
-        QCOMPARE(LocaleId::parse(QStringLiteral("tet-TP")).country, QStringLiteral("TL"));
-    }
+    void deprecatedRegion() { QCOMPARE(LocaleId::parse(QStringLiteral("tet-TP")).country, QStringLiteral("TL")); }
 
     void unsupported_data()
     {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("textForm");
-        QTest::newRow("nb-NO") << "nb-NO" << "nb_NO";
-        QTest::newRow("nn-NO") << "nn-NO" << "nn_NO";
-        QTest::newRow("fil-PH") << "fil-PH" << "fil_PH";
-        QTest::newRow("script kept in the text form") << "sr-Latn-RS" << "sr_Latn_RS";
-        QTest::newRow("deprecated three-letter code drw") << "drw-AF" << "prs_AF";
-        QTest::newRow("deprecated three-letter code tnf") << "tnf" << "prs";
-        QTest::newRow("deprecated three-letter code drh") << "drh" << "khk";
-        QTest::newRow("first of the three-letter codes") << "aam" << "aas";
-        QTest::newRow("last of the three-letter codes") << "yuu-XX" << "yug_XX";
-        QTest::newRow("deprecated ji") << "ji" << "yi";
-        QTest::newRow("deprecated mo with a deprecated region") << "mo-BU" << "ro_MM";
+        QTest::newRow("nb-NO") << "nb-NO"
+                               << "nb_NO";
+        QTest::newRow("nn-NO") << "nn-NO"
+                               << "nn_NO";
+        QTest::newRow("fil-PH") << "fil-PH"
+                                << "fil_PH";
+        QTest::newRow("script kept in the text form") << "sr-Latn-RS"
+                                                      << "sr_Latn_RS";
+        QTest::newRow("deprecated three-letter code drw") << "drw-AF"
+                                                          << "prs_AF";
+        QTest::newRow("deprecated three-letter code tnf") << "tnf"
+                                                          << "prs";
+        QTest::newRow("deprecated three-letter code drh") << "drh"
+                                                          << "khk";
+        QTest::newRow("first of the three-letter codes") << "aam"
+                                                         << "aas";
+        QTest::newRow("last of the three-letter codes") << "yuu-XX"
+                                                        << "yug_XX";
+        QTest::newRow("deprecated ji") << "ji"
+                                       << "yi";
+        QTest::newRow("deprecated mo with a deprecated region") << "mo-BU"
+                                                                << "ro_MM";
     }
 
     void unsupported()
@@ -107,8 +159,7 @@ private Q_SLOTS:
             QFAIL("lookup of an unsupported locale succeeded");
         } catch (const UnsupportedError& error) {
             const QString message = QString::fromUtf8(error.what());
-            QVERIFY2(message.startsWith(QStringLiteral("L10n.delegate failed to load unsupported locale \"")
-                                        + textForm
+            QVERIFY2(message.startsWith(QStringLiteral("L10n.delegate failed to load unsupported locale \"") + textForm
                                         + QStringLiteral("\". This is likely an issue with the localizations "
                                                          "generation tool. ")),
                      qPrintable(message));
@@ -127,22 +178,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("preferred");
         QTest::addColumn<QString>("tag");
-        QTest::newRow("variant first") << QStringList{u"en-GB"_s, u"de"_s} << "en-GB";
-        QTest::newRow("language of a later choice") << QStringList{u"nb-NO"_s, u"de-AT"_s} << "de";
-        QTest::newRow("variant beats an earlier language match") << QStringList{u"fr-BE"_s, u"fr-CA"_s} << "fr-CA";
-        QTest::newRow("nothing supported falls back to English") << QStringList{u"nb-NO"_s, u"fil"_s} << "en";
-        QTest::newRow("no preferences") << QStringList{} << "en";
-        QTest::newRow("first language before a later variant") << QStringList{u"fr-FR"_s, u"en-GB"_s} << "fr";
-        QTest::newRow("first language before a later language's variant") << QStringList{u"de-DE"_s, u"pt-BR"_s} << "de";
-        QTest::newRow("variant of the first language") << QStringList{u"pt-BR"_s, u"fr"_s} << "pt-BR";
-        QTest::newRow("variant alone") << QStringList{u"fr-CA"_s} << "fr-CA";
-        QTest::newRow("unknown language and region") << QStringList{u"xx-YY"_s} << "en";
-        QTest::newRow("unsupported first, then a language") << QStringList{u"nb-NO"_s, u"fr-FR"_s, u"en-GB"_s} << "fr";
-        QTest::newRow("same language, its variant later") << QStringList{u"en-US"_s, u"en-GB"_s, u"de"_s} << "en-GB";
-        QTest::newRow("script and region") << QStringList{u"zh-Hant-TW"_s} << "zh-TW";
-        QTest::newRow("deprecated region") << QStringList{u"iw-IL"_s, u"en-GB"_s} << "he";
-        QTest::newRow("region of an unsupported language") << QStringList{u"yue-HK"_s} << "zh-HK";
-        QTest::newRow("a supported language beats a region match") << QStringList{u"yue-HK"_s, u"ko"_s} << "ko";
+        QTest::newRow("variant first") << QStringList {u"en-GB"_s, u"de"_s} << "en-GB";
+        QTest::newRow("language of a later choice") << QStringList {u"nb-NO"_s, u"de-AT"_s} << "de";
+        QTest::newRow("variant beats an earlier language match") << QStringList {u"fr-BE"_s, u"fr-CA"_s} << "fr-CA";
+        QTest::newRow("nothing supported falls back to English") << QStringList {u"nb-NO"_s, u"fil"_s} << "en";
+        QTest::newRow("no preferences") << QStringList {} << "en";
+        QTest::newRow("first language before a later variant") << QStringList {u"fr-FR"_s, u"en-GB"_s} << "fr";
+        QTest::newRow("first language before a later language's variant") << QStringList {u"de-DE"_s, u"pt-BR"_s} << "de";
+        QTest::newRow("variant of the first language") << QStringList {u"pt-BR"_s, u"fr"_s} << "pt-BR";
+        QTest::newRow("variant alone") << QStringList {u"fr-CA"_s} << "fr-CA";
+        QTest::newRow("unknown language and region") << QStringList {u"xx-YY"_s} << "en";
+        QTest::newRow("unsupported first, then a language") << QStringList {u"nb-NO"_s, u"fr-FR"_s, u"en-GB"_s} << "fr";
+        QTest::newRow("same language, its variant later") << QStringList {u"en-US"_s, u"en-GB"_s, u"de"_s} << "en-GB";
+        QTest::newRow("script and region") << QStringList {u"zh-Hant-TW"_s} << "zh-TW";
+        QTest::newRow("deprecated region") << QStringList {u"iw-IL"_s, u"en-GB"_s} << "he";
+        QTest::newRow("region of an unsupported language") << QStringList {u"yue-HK"_s} << "zh-HK";
+        QTest::newRow("a supported language beats a region match") << QStringList {u"yue-HK"_s, u"ko"_s} << "ko";
     }
 
     void systemResolution()

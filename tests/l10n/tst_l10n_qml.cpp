@@ -20,8 +20,7 @@ namespace {
 
 /// One run of the app's localisation over a store: the objects a start builds.
 struct Run {
-    explicit Run(LanguageStore& store)
-        : language(store), localization(language, {u"en-US"_s})
+    explicit Run(LanguageStore& store) : language(store), localization(language, {u"en-US"_s})
     {
         Localization::setInstance(&localization);
     }

@@ -26,33 +26,41 @@ private Q_SLOTS:
         QTest::newRow("ellipsis U+2026") << en->escortlineRunningTip() << u"Escortline task is running, please wait\u2026"_s;
         QTest::newRow("typographic apostrophe") << en->emergencyLocationTitle() << u"I\u2019m currently in"_s;
         QTest::newRow("plain apostrophe") << en->emergencyLocationConfirm() << u"It looks like you're in"_s;
-        QTest::newRow("typographic quotes") << en->firstTimeMustRegisterPush()
+        QTest::newRow("typographic quotes")
+            << en->firstTimeMustRegisterPush()
             << u"We couldn\u2019t reach Google to enable push notifications. Try again from \u201cManage Accounts\u201d by turning on \u201cAllow Push Notifications\u201d from your settings."_s;
         QTest::newRow("trademark") << en->migrationWelcome() << u"Welcome to the Quillorane App\u2122!"_s;
         QTest::newRow("typographic apostrophe in a button") << en->migrationLater() << u"No, I\u2019ll migrate later"_s;
         QTest::newRow("ellipsis of the SOS tip") << en->panicRunningTip() << u"SOS task is running, please wait\u2026"_s;
-        QTest::newRow("straight single quotes") << en->errorSettingsLocationGiveAlwaysPermission()
-            << u"Change to 'Always allow' to opt-in to this feature."_s;
-        QTest::newRow("line feed between sentences") << en->migrationSettings()
+        QTest::newRow("straight single quotes")
+            << en->errorSettingsLocationGiveAlwaysPermission() << u"Change to 'Always allow' to opt-in to this feature."_s;
+        QTest::newRow("line feed between sentences")
+            << en->migrationSettings()
             << u"The Settings within this app will be migrated to the new app.\nThanks for your continued support!"_s;
         QTest::newRow("trailing blank") << en->conferenceBridgeCode() << u"Access Code: "_s;
         QTest::newRow("trailing blank 2") << en->timezone() << u"Timezone: "_s;
-        QTest::newRow("empty line") << en->companyCodeAboutContent()
+        QTest::newRow("empty line")
+            << en->companyCodeAboutContent()
             << u"Your Organization Code will ensure you login to the correct organization.\n\nYou can obtain your Organization Code from your organization's administrator."_s;
         QTest::newRow("line break") << en->helloBody() << u"Welcome to Quillorane\nplease sign in"_s;
-        QTest::newRow("two blanks, no blank before parenthesis") << en->escortlineExplanation().section(u'\n', 2, 2)
+        QTest::newRow("two blanks, no blank before parenthesis")
+            << en->escortlineExplanation().section(u'\n', 2, 2)
             << u"1. You will create a unique PIN code(containing 4 digits) at the start."_s;
-        QTest::newRow("explanation ends with quotes") << en->escortlineExplanation().section(u'\n', -1)
+        QTest::newRow("explanation ends with quotes")
+            << en->escortlineExplanation().section(u'\n', -1)
             << u"To proceed, please make sure that you \"Always allow\" location access."_s;
-        QTest::newRow("line break after the prefix") << en->mdmAutomaticLoginFailureBody(u"boom"_s)
-            << u"Our attempt to automatically log in has failed: \nboom"_s;
+        QTest::newRow("line break after the prefix")
+            << en->mdmAutomaticLoginFailureBody(u"boom"_s) << u"Our attempt to automatically log in has failed: \nboom"_s;
         QTest::newRow("parameter order") << en->formattedFullName(u"Ada"_s, u"Lovelace"_s) << u"Ada Lovelace"_s;
-        QTest::newRow("template then value") << en->genericAPIExceptionMessage(en->serviceProviderRequestFailed())
+        QTest::newRow("template then value")
+            << en->genericAPIExceptionMessage(en->serviceProviderRequestFailed())
             << u"Something went wrong. Please try again later. error: Unable to retrieve Service Provider information."_s;
-        QTest::newRow("shift countdown") << en->shiftStarting(en->hours(1), en->minutes(1)) << u"Shift Starts in 1 hour 1 minute"_s;
+        QTest::newRow("shift countdown") << en->shiftStarting(en->hours(1), en->minutes(1))
+                                         << u"Shift Starts in 1 hour 1 minute"_s;
         QTest::newRow("shift under an hour") << en->shiftEnding(en->hours(0), en->minutes(5)) << u"Shift Ends in 5 minutes"_s;
         QTest::newRow("duration shows zero hours") << en->timeDuration(0, 45) << u"0 hr 45 min"_s;
-        QTest::newRow("real with a fraction part") << en->supportDiagnosticsLocation(12, -0.5) << u"Latitude: 12.0, Longitude: -0.5."_s;
+        QTest::newRow("real with a fraction part")
+            << en->supportDiagnosticsLocation(12, -0.5) << u"Latitude: 12.0, Longitude: -0.5."_s;
         QTest::newRow("day of month") << en->dayLabel(5) << u"Day: 5"_s;
         QTest::newRow("weekday") << en->dayLabel(en->monday()) << u"Day: Monday"_s;
         QTest::newRow("day of month as a whole real") << en->dayLabel(QVariant(5.0)) << u"Day: 5"_s;
@@ -118,18 +126,23 @@ private Q_SLOTS:
         const auto gb = l10nFor("en-GB");
         QTest::newRow("organisation label") << gb->organizationLabel(u"Acme"_s) << u"Organisation: Acme"_s;
         QTest::newRow("find organisation") << gb->findOrgTip() << u"Find Your Organisation"_s;
-        QTest::newRow("enforced") << gb->settingEnforcedByOrganization() << u"This setting has been enforced by your organisation."_s;
+        QTest::newRow("enforced") << gb->settingEnforcedByOrganization()
+                                  << u"This setting has been enforced by your organisation."_s;
         QTest::newRow("hello on one line") << gb->helloBody() << u"Welcome to Quillorane, please sign in"_s;
-        QTest::newRow("no line break after prefix") << gb->mdmAutomaticLoginFailureBody(u"boom"_s) << u"Our attempt to automatically log in has failed: boom"_s;
+        QTest::newRow("no line break after prefix")
+            << gb->mdmAutomaticLoginFailureBody(u"boom"_s) << u"Our attempt to automatically log in has failed: boom"_s;
         QTest::newRow("no trailing blank") << gb->conferenceBridgeCode() << u"Access Code:"_s;
         QTest::newRow("timezone") << gb->timezone() << u"Timezone:"_s;
         QTest::newRow("shift") << gb->shiftStarting(u"1 hour "_s, u"2 minutes"_s) << u"Shift starts in 1 hour 2 minutes"_s;
         QTest::newRow("account exists") << gb->accountAlreadyExist() << u"Account already exists."_s;
-        QTest::newRow("sentences on one line") << gb->migrationSettings()
+        QTest::newRow("sentences on one line")
+            << gb->migrationSettings()
             << u"The Settings within this app will be migrated to the new app. Thanks for your continued support!"_s;
-        QTest::newRow("duress tip without the empty line") << gb->enterDuressCodeTip()
+        QTest::newRow("duress tip without the empty line")
+            << gb->enterDuressCodeTip()
             << u"This is your secret code and can be used when you're really in trouble to send an invisible SOS to your organisation. Create your duress code now and enter it when exiting or checking in to your Escortline so you can SOS without being seen."_s;
-        QTest::newRow("explanation: blank before the parenthesis") << gb->escortlineExplanation().section(u'\n', 2, 2)
+        QTest::newRow("explanation: blank before the parenthesis")
+            << gb->escortlineExplanation().section(u'\n', 2, 2)
             << u"1. You will create a unique PIN code (containing 4 digits) at the start."_s;
         QTest::newRow("not replaced: show all") << gb->showAll() << u"Show All"_s;
         QTest::newRow("not replaced: network") << gb->networkUnavailable() << u"Network unavailable"_s;

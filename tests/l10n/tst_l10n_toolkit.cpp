@@ -59,7 +59,7 @@ private Q_SLOTS:
         QCOMPARE(haitian().formatCompactDate(QDate(2024, 3, 5)), u"5.3.2024"_s);
         QCOMPARE(haitian().formatMediumDate(QDate(2024, 8, 1)), u"jed. 1. out"_s);
         QCOMPARE(haitian().formatMonthYear(QDate(2024, 7, 1)), u"jiyè 2024"_s);
-        QCOMPARE(haitian().narrowWeekdays(), (QStringList{u"D"_s, u"L"_s, u"M"_s, u"M"_s, u"J"_s, u"V"_s, u"S"_s}));
+        QCOMPARE(haitian().narrowWeekdays(), (QStringList {u"D"_s, u"L"_s, u"M"_s, u"M"_s, u"J"_s, u"V"_s, u"S"_s}));
         QCOMPARE(english().formatCompactDate(QDate(2024, 3, 5)), u"3/5/2024"_s);
     }
 
@@ -81,9 +81,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("remaining");
         QTest::addColumn<QString>("haitianText");
         QTest::addColumn<QString>("englishText");
-        QTest::newRow("none") << 0 << "Pa gen karaktè ki rete" << "No characters remaining";
-        QTest::newRow("one") << 1 << "1 karaktè ki rete" << "1 character remaining";
-        QTest::newRow("many") << 1500 << "1,500 karaktè ki rete" << "1,500 characters remaining";
+        QTest::newRow("none") << 0 << "Pa gen karaktè ki rete"
+                              << "No characters remaining";
+        QTest::newRow("one") << 1 << "1 karaktè ki rete"
+                             << "1 character remaining";
+        QTest::newRow("many") << 1500 << "1,500 karaktè ki rete"
+                              << "1,500 characters remaining";
     }
 
     void characterCounter()

@@ -2,12 +2,12 @@
 // during a held run returns at once and is run once afterwards, a failing start leaves it usable, and
 // `restartTracking` restarts a polling tracker.
 
-#include "location_fixture.h"
 #include "core/location/background_location_manager.h"
 #include "core/location/location_switches.h"
 #include "core/location/location_tracker.h"
-#include "scripted_tracker.h"
+#include "location_fixture.h"
 #include "ql_logging/log.h"
+#include "scripted_tracker.h"
 
 #include <QTest>
 
@@ -44,10 +44,10 @@ private slots:
         QTest::addColumn<bool>("orgIncidentZone");
         QTest::addColumn<bool>("restart");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("feature in use") << true << false << QStringList{u"start"_s};
-        QTest::newRow("feature in use, restart") << true << true << QStringList{u"stop"_s, u"start"_s};
-        QTest::newRow("no feature in use") << false << false << QStringList{u"stop"_s};
-        QTest::newRow("no feature in use, restart") << false << true << QStringList{u"stop"_s};
+        QTest::newRow("feature in use") << true << false << QStringList {u"start"_s};
+        QTest::newRow("feature in use, restart") << true << true << QStringList {u"stop"_s, u"start"_s};
+        QTest::newRow("no feature in use") << false << false << QStringList {u"stop"_s};
+        QTest::newRow("no feature in use, restart") << false << true << QStringList {u"stop"_s};
     }
 
     void startsOrStopsByTheCombinedFlag()
@@ -69,8 +69,8 @@ private slots:
     {
         QTest::addColumn<bool>("switchOffMeanwhile");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("unchanged") << false << QStringList{u"start"_s, u"start"_s};
-        QTest::newRow("incident zone switched off") << true << QStringList{u"start"_s, u"stop"_s};
+        QTest::newRow("unchanged") << false << QStringList {u"start"_s, u"start"_s};
+        QTest::newRow("incident zone switched off") << true << QStringList {u"start"_s, u"stop"_s};
     }
 
     void callDuringAHeldStartIsRunOnceAfterIt()
@@ -87,7 +87,7 @@ private slots:
         const auto second = ql::test::observe(manager()->configure());
         const auto third = ql::test::observe(manager()->configure());
         QVERIFY(second->done && third->done);
-        QCOMPARE(m_tracker->calls, QStringList{u"start"_s});
+        QCOMPARE(m_tracker->calls, QStringList {u"start"_s});
         m_tracker->gate.open();
         QVERIFY(ql::test::spinUntil([&] { return first->done; }));
         QVERIFY(!first->failure);
@@ -104,7 +104,7 @@ private slots:
         QVERIFY(!manager()->isStarted());
         m_tracker->failStart = false;
         run(manager()->configure());
-        QCOMPARE(m_tracker->calls, (QStringList{u"start"_s, u"start"_s}));
+        QCOMPARE(m_tracker->calls, (QStringList {u"start"_s, u"start"_s}));
         QVERIFY(manager()->isStarted());
     }
 };

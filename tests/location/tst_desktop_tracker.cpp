@@ -3,10 +3,10 @@
 // report modes with their exact bodies, failed reports tried again, overlapping polls, stop and start,
 // and (0, 0) kept away from the location-batch service.
 
-#include "location_fixture.h"
 #include "core/location/desktop_location_tracker.h"
 #include "core/location/location_services.h"
 #include "kit/fake_api_server.h"
+#include "location_fixture.h"
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_logging/log.h"
 
@@ -36,7 +36,8 @@ double north(double metres)
 QByteArray batchBody(const QByteArray& lat = "51.5", const QByteArray& lon = "-0.1276")
 {
     return "[{\"appId\":1,\"deviceId\":\"acc-1\",\"contactId\":\"contact-9\",\"udId\":\"fake-installation-id\","
-           "\"organizationId\":\"4711\",\"deviceLocation\":{\"lat\":" + lat + ",\"lon\":" + lon + "}}]";
+           "\"organizationId\":\"4711\",\"deviceLocation\":{\"lat\":"
+           + lat + ",\"lon\":" + lon + "}}]";
 }
 
 const QByteArray kCheckInBody = "{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":-1,\"buttonName\":\"Auto check-in "
@@ -120,10 +121,10 @@ private slots:
     {
         prepare(true, false, true, false);
         run(tracker()->startBackgroundLocation());
-        QCOMPARE(targets(), QList<QByteArray>{"POST /locations/batch"});
+        QCOMPARE(targets(), QList<QByteArray> {"POST /locations/batch"});
         const auto& first = m_server->requests().first();
         QCOMPARE(first.body, batchBody());
-        QCOMPARE(first.header("x-api-key"), ql::test::HostsOrigins{}.prodKey.toUtf8());
+        QCOMPARE(first.header("x-api-key"), ql::test::HostsOrigins {}.prodKey.toUtf8());
         QVERIFY(!first.hasHeader("Authorization"));
 
         m_s.run->clock.advance(299s);
@@ -171,9 +172,9 @@ private slots:
         QTest::addColumn<bool>("orgIncidentZone");
         QTest::addColumn<QList<QByteArray>>("expected");
         const QByteArray checkIn = "POST /api/v2/contacts/checkins";
-        QTest::newRow("incident zone on and enabled") << true << true << QList<QByteArray>{checkIn, "POST /locations/batch"};
-        QTest::newRow("incident zone off") << false << true << QList<QByteArray>{checkIn};
-        QTest::newRow("incident zone not enabled") << true << false << QList<QByteArray>{checkIn};
+        QTest::newRow("incident zone on and enabled") << true << true << QList<QByteArray> {checkIn, "POST /locations/batch"};
+        QTest::newRow("incident zone off") << false << true << QList<QByteArray> {checkIn};
+        QTest::newRow("incident zone not enabled") << true << false << QList<QByteArray> {checkIn};
     }
 
     void checkInMode()
@@ -260,8 +261,8 @@ private slots:
     {
         QTest::addColumn<bool>("checkInMode");
         QTest::addColumn<QList<QByteArray>>("expected");
-        QTest::newRow("incident zone only") << false << QList<QByteArray>{};
-        QTest::newRow("check-in mode") << true << QList<QByteArray>{"POST /api/v2/contacts/checkins"};
+        QTest::newRow("incident zone only") << false << QList<QByteArray> {};
+        QTest::newRow("check-in mode") << true << QList<QByteArray> {"POST /api/v2/contacts/checkins"};
     }
 
     void zeroZeroNeverReachesTheBatchService()
@@ -284,7 +285,7 @@ private slots:
         QCOMPARE(m_server->requests().size(), 0);
         m_geo->setPosition(kLat, kLon);
         tick();
-        QCOMPARE(targets(), QList<QByteArray>{"POST /locations/batch"});
+        QCOMPARE(targets(), QList<QByteArray> {"POST /locations/batch"});
     }
 
     // The polling interval is read at start.
@@ -326,7 +327,7 @@ private slots:
         prepare(incidentZone, false, orgIncidentZone, false);
         m_sink->clear();
         run(c().future(ql::location::reportLocationProvider(position))); // never fails
-        QCOMPARE(targets(), sent ? QList<QByteArray>{"POST /locations/batch"} : QList<QByteArray>{});
+        QCOMPARE(targets(), sent ? QList<QByteArray> {"POST /locations/batch"} : QList<QByteArray> {});
         if (sent)
             QCOMPARE(m_server->requests().first().body, batchBody());
         QCOMPARE(m_sink->count(u"ERROR [BGL]  reportLocationProvider"_s), status == 500 ? 1 : 0);

@@ -4,9 +4,9 @@
 #include "core/location/ql_location.h"
 #include "kernel/providers/provider_container.h"
 #include "kernel/qml_setup.h"
+#include "kit/qml_test_theme.h"
 #include "kit/task_outcome.h"
 #include "platform/geolocation/fake_geolocation.h"
-#include "kit/qml_test_theme.h"
 #include "ql_ui_toolkit/theme_providers.h"
 #include "ui/location/location_dialog.h"
 
@@ -68,11 +68,10 @@ private slots:
         m_window->show();
         m_geo = std::make_shared<ql::platform::FakeGeolocation>();
         m_geo->servicesEnabled = false; // no position: the dialog is shown
-        m_container = std::make_unique<ql::ProviderContainer>(std::vector<ql::Override>{
+        m_container = std::make_unique<ql::ProviderContainer>(std::vector<ql::Override> {
             ql::platform::geolocationPlatformProvider.overrideWithValue(m_geo),
-            locationDialogPresenterProvider.overrideWith([this](ql::Ref& ref) {
-                return qmlLocationDialogPresenter(ref, m_engine.get(), m_window->contentItem());
-            }),
+            locationDialogPresenterProvider.overrideWith(
+                [this](ql::Ref& ref) { return qmlLocationDialogPresenter(ref, m_engine.get(), m_window->contentItem()); }),
         });
     }
 

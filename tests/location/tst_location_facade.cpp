@@ -1,10 +1,10 @@
 // The one-shot position facade over the position fake: services off, permission states, high accuracy
 // falling back to low and then to the last known position, clamping, and the manual prompt's second try.
 
-#include "location_fixture.h"
 #include "core/location/ql_location.h"
 #include "kit/fake_api_server.h"
 #include "kit/scoped_hosts_file.h"
+#include "location_fixture.h"
 #include "ql_logging/log.h"
 
 #include <QTest>
@@ -43,7 +43,7 @@ private slots:
         m_geo->setPosition(51.5, -0.1276);
         m_prompts = 0;
         m_settingsOpened = false;
-        m_container = std::make_unique<ql::ProviderContainer>(std::vector<ql::Override>{
+        m_container = std::make_unique<ql::ProviderContainer>(std::vector<ql::Override> {
             ql::platform::geolocationPlatformProvider.overrideWithValue(m_geo),
             locationDialogPresenterProvider.overrideWithValue([this]() -> QCoro::Task<bool> {
                 ++m_prompts;
@@ -61,38 +61,33 @@ private slots:
         QTest::addColumn<QList<LocationAccuracy>>("positionRequests");
         QTest::addColumn<int>("warnings");
         const Position here = ql::maps::QLLatLng(51.5, -0.1276);
-        const QList<LocationAccuracy> high{LocationAccuracy::high};
-        const QList<LocationAccuracy> both{LocationAccuracy::high, LocationAccuracy::low};
+        const QList<LocationAccuracy> high {LocationAccuracy::high};
+        const QList<LocationAccuracy> both {LocationAccuracy::high, LocationAccuracy::low};
         QTest::newRow("high accuracy answers") << Script([](FakeGeolocation&) {}) << here << 0 << high << 0;
-        QTest::newRow("services off: no permission request")
-            << Script([](FakeGeolocation& g) { g.servicesEnabled = false; }) << Position() << 0
-            << QList<LocationAccuracy>{} << 0;
+        QTest::newRow("services off: no permission request") << Script([](FakeGeolocation& g) { g.servicesEnabled = false; })
+                                                             << Position() << 0 << QList<LocationAccuracy> {} << 0;
         QTest::newRow("denied forever: nothing requested")
             << Script([](FakeGeolocation& g) { g.permission = LocationPermission::deniedForever; }) << Position() << 0
-            << QList<LocationAccuracy>{} << 0;
+            << QList<LocationAccuracy> {} << 0;
         QTest::newRow("denied, then granted") << Script([](FakeGeolocation& g) {
             g.permission = LocationPermission::denied;
             g.permissionAfterRequest = LocationPermission::whileInUse;
         }) << here << 1 << high << 0;
-        QTest::newRow("denied, and refused again") << Script([](FakeGeolocation& g) {
-            g.permission = LocationPermission::denied;
-        }) << Position() << 1 << QList<LocationAccuracy>{} << 0;
-        QTest::newRow("undetermined") << Script([](FakeGeolocation& g) {
-            g.permission = LocationPermission::unableToDetermine;
-        }) << Position() << 0 << QList<LocationAccuracy>{} << 0;
+        QTest::newRow("denied, and refused again")
+            << Script([](FakeGeolocation& g) { g.permission = LocationPermission::denied; }) << Position() << 1
+            << QList<LocationAccuracy> {} << 0;
+        QTest::newRow("undetermined") << Script([](FakeGeolocation& g) { g.permission = LocationPermission::unableToDetermine; })
+                                      << Position() << 0 << QList<LocationAccuracy> {} << 0;
         QTest::newRow("high times out, low answers with one warning")
             << Script([](FakeGeolocation& g) { g.highAccuracyTimesOut = true; }) << here << 0 << both << 1;
-        QTest::newRow("both time out, the last known position")
-            << Script([](FakeGeolocation& g) {
-                   g.position.reset();
-                   g.lastKnown = GeoPosition{48.1, 11.6, {}};
-               })
-            << Position(ql::maps::QLLatLng(48.1, 11.6)) << 0 << both << 2;
-        QTest::newRow("all fail: none") << Script([](FakeGeolocation& g) { g.position.reset(); }) << Position() << 0 << both
-                                        << 2;
-        QTest::newRow("out of range is clamped")
-            << Script([](FakeGeolocation& g) { g.setPosition(91, -181); }) << Position(ql::maps::QLLatLng(90, -180)) << 0
-            << high << 0;
+        QTest::newRow("both time out, the last known position") << Script([](FakeGeolocation& g) {
+            g.position.reset();
+            g.lastKnown = GeoPosition {48.1, 11.6, {}};
+        }) << Position(ql::maps::QLLatLng(48.1, 11.6)) << 0 << both
+                                                                << 2;
+        QTest::newRow("all fail: none") << Script([](FakeGeolocation& g) { g.position.reset(); }) << Position() << 0 << both << 2;
+        QTest::newRow("out of range is clamped") << Script([](FakeGeolocation& g) { g.setPosition(91, -181); })
+                                                 << Position(ql::maps::QLLatLng(90, -180)) << 0 << high << 0;
     }
 
     void requestCurrentLatLong()
@@ -116,10 +111,12 @@ private slots:
         QCOMPARE(m_sink->linesAt(ql::LogLevel::Warning).size(), warnings);
         if (positionRequests.size() == 2)
             QCOMPARE(m_sink->count(u"WARN [GeolocationProvider]  Failed to get current position with high accuracy, "
-                                   "trying low accuracy."_s), 1);
+                                   "trying low accuracy."_s),
+                     1);
         if (warnings == 2)
             QCOMPARE(m_sink->count(u"WARN [QlLocation]  Failed to get device location when permission was granted, "
-                                   "trying again."_s), 1);
+                                   "trying again."_s),
+                     1);
     }
 
     void shouldPopupUserSetting_data()

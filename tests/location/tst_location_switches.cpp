@@ -1,8 +1,8 @@
 // The location switches over stored and managed values, their sign-out reset, the organisation gates,
 // the combined flag with its log lines, the sensitivity, the desktop's permission answers and the udId.
 
-#include "location_fixture.h"
 #include "core/location/location_switches.h"
+#include "location_fixture.h"
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_logging/log.h"
 
@@ -76,9 +76,11 @@ private slots:
         QTest::addColumn<Stored>("stored");
         QTest::addColumn<Managed>("managed");
         QTest::addColumn<bool>("enforced");
-        const QList<std::pair<const char*, Stored>> stored{
-            {"stored none", Stored::none}, {"stored true", Stored::yes}, {"stored false", Stored::no}, {"stored \"x\"", Stored::text}};
-        const QList<std::pair<const char*, Managed>> managed{
+        const QList<std::pair<const char*, Stored>> stored {{"stored none", Stored::none},
+                                                            {"stored true", Stored::yes},
+                                                            {"stored false", Stored::no},
+                                                            {"stored \"x\"", Stored::text}};
+        const QList<std::pair<const char*, Managed>> managed {
             {"managed unset", std::nullopt}, {"managed \"TRUE\"", QVariant(u"TRUE"_s)}, {"managed false", QVariant(false)}};
         for (const auto& [storedName, storedValue] : stored)
             for (const auto& [managedName, managedValue] : managed)
@@ -123,7 +125,8 @@ private slots:
         startRun(managedJson(QVariant(false), false));
         QCOMPARE(c().read(autoCheckinEnabledProvider), false);
         int changes = 0;
-        auto subscription = c().listen(autoCheckinEnabledProvider, [&changes](const std::optional<bool>&, const bool&) { ++changes; });
+        auto subscription =
+            c().listen(autoCheckinEnabledProvider, [&changes](const std::optional<bool>&, const bool&) { ++changes; });
         run(c().notifier(autoCheckinEnabledProvider)->setEnabled(true));
         QCOMPARE(changes, 1);
         QCOMPARE(c().read(autoCheckinEnabledProvider), true);
@@ -166,8 +169,8 @@ private slots:
         QCOMPARE(c().read(isDeviceUsingBackgroundLocationFeatureProvider), usesFeature);
         const QString pair = u"DEBUG [BGL]  DeviceIZ=true;OrgIz="_s + (orgIz ? u"true"_s : u"false"_s);
         QVERIFY2(m_sink->lines().contains(pair), qPrintable(m_sink->all()));
-        QVERIFY(m_sink->lines().contains(u"DEBUG [BGL]  DeviceACI="_s + (deviceAci ? u"true"_s : u"false"_s)
-                                         + u";OrgACI="_s + (orgAci ? u"true"_s : u"false"_s)));
+        QVERIFY(m_sink->lines().contains(u"DEBUG [BGL]  DeviceACI="_s + (deviceAci ? u"true"_s : u"false"_s) + u";OrgACI="_s
+                                         + (orgAci ? u"true"_s : u"false"_s)));
     }
 
     // The combined flag follows the switches and the organisation settings.

@@ -3,10 +3,10 @@
 
 #include "kernel/json/json.h"
 
-#include <nlohmann/json.hpp>
+#include "core/location/auto_check_in_request.h"
 #include "kernel/json/codec.h"
 #include "ql_maps/ql_lat_lng.h"
-#include "core/location/auto_check_in_request.h"
+#include <nlohmann/json.hpp>
 
 #include <QTest>
 

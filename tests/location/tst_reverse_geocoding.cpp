@@ -45,7 +45,7 @@ class TestReverseGeocoding : public QObject {
     std::shared_ptr<ql::test::RecordingRecorder> m_recorder = std::make_shared<ql::test::RecordingRecorder>();
     std::unique_ptr<FakeApiServer> m_server;
     std::unique_ptr<ql::test::ScopedHostsFile> m_hosts;
-    const QString m_key = ql::test::HostsOrigins{}.mapsKey;
+    const QString m_key = ql::test::HostsOrigins {}.mapsKey;
 
 private slots:
     void initTestCase()
@@ -118,7 +118,7 @@ private slots:
         m_server->on("GET", "/maps/api/geocode/json", reply);
         QCOMPARE(run(LocationUtils::reverseGeocodePosition(45, 7.5)), std::optional<QLLocation>());
         QVERIFY2(m_sink->linesAt(ql::LogLevel::Error).contains(line), qPrintable(m_sink->all()));
-        QCOMPARE(m_recorder->calls, QStringList{u"event ReverseGeocodingNoPlacemark"_s});
+        QCOMPARE(m_recorder->calls, QStringList {u"event ReverseGeocodingNoPlacemark"_s});
     }
 
     // Answers the caller gets as a failure.
@@ -140,7 +140,7 @@ private slots:
         QVERIFY(outcome->done);
         QVERIFY(outcome->failure);
         QVERIFY(!outcome->failureText().contains(m_key));
-        QCOMPARE(m_recorder->calls, QStringList{u"event ReverseGeocodingNoPlacemark"_s});
+        QCOMPARE(m_recorder->calls, QStringList {u"event ReverseGeocodingNoPlacemark"_s});
     }
 
     void keyIsRegisteredWithTheRedactor()

@@ -70,7 +70,7 @@ private slots:
         QVERIFY(recorder->calls.isEmpty());
 
         (void)ql::QLAnalytics::logEvent(u"first launch"_s);
-        (void)ql::QLAnalytics::logEvent(u"app launch (not first)"_s, QVariantMap{{u"platform"_s, u"macOS"_s}});
+        (void)ql::QLAnalytics::logEvent(u"app launch (not first)"_s, QVariantMap {{u"platform"_s, u"macOS"_s}});
         (void)ql::QLAnalytics::setUserProperty(u"Run Mode"_s, u"release mode"_s);
         (void)ql::QLAnalytics::trackScreen(u"org code"_s);
         QCOMPARE(recorder->calls, QStringList({u"event first_launch"_s, u"event app_launch_(not_first) {platform: macOS}"_s,
@@ -143,11 +143,11 @@ private slots:
     void recorders()
     {
         QStringList lines;
-        auto log = std::make_shared<ql::QLAnalyticsLogRecorder>(u"[Analytics_Recorder]"_s,
-                                                                [&](const QString& line) { lines << line; });
+        auto log =
+            std::make_shared<ql::QLAnalyticsLogRecorder>(u"[Analytics_Recorder]"_s, [&](const QString& line) { lines << line; });
         auto service = std::make_shared<RecordingService>();
         ql::QLAnalytics::initialize({std::make_shared<ql::QLFirebaseAnalyticsRecorder>(service), log});
-        (void)ql::QLAnalytics::logEvent(u"app_launch"_s, QVariantMap{{u"platform"_s, u"macOS"_s}, {u"a"_s, 1}});
+        (void)ql::QLAnalytics::logEvent(u"app_launch"_s, QVariantMap {{u"platform"_s, u"macOS"_s}, {u"a"_s, 1}});
         (void)ql::QLAnalytics::logEvent(u"plain"_s);
         (void)ql::QLAnalytics::setUserProperty(u"RunMode"_s, u"release"_s);
         (void)ql::QLAnalytics::trackScreen(u"home"_s);

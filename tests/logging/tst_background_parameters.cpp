@@ -44,13 +44,12 @@ private slots:
         record.lastBoxErrorState = true;
         record.lastBoxOpeningErrorString = u"x"_s;
         ql::saveToSharedPreferences(m_preferences, record);
-        QCOMPARE(stored(),
-                 u"{\"lastAppStartInMainBase\":5,\"appLifeCycleState\":null,"
-                 "\"lastSetupEncryptionErrorSuchAsDeviceLockedMillis\":null,\"lastEncryptionErrorState\":null,"
-                 "\"lastBoxErrorState\":true,\"lastSessionInitErrorState\":null,\"lastBoxOpeningErrorMillis\":null,"
-                 "\"lastBoxOpeningErrorString\":\"x\",\"lastBoxOpeningSuccessMillis\":null,"
-                 "\"lastSessionInitSuccessMillis\":null,\"lastResumedMillis\":null,\"lastPausedMillis\":null,"
-                 "\"lastDetachedMillis\":null,\"lastOnLocationSuccessMillis\":null,\"lastOnHttpMillis\":null}"_s);
+        QCOMPARE(stored(), u"{\"lastAppStartInMainBase\":5,\"appLifeCycleState\":null,"
+                           "\"lastSetupEncryptionErrorSuchAsDeviceLockedMillis\":null,\"lastEncryptionErrorState\":null,"
+                           "\"lastBoxErrorState\":true,\"lastSessionInitErrorState\":null,\"lastBoxOpeningErrorMillis\":null,"
+                           "\"lastBoxOpeningErrorString\":\"x\",\"lastBoxOpeningSuccessMillis\":null,"
+                           "\"lastSessionInitSuccessMillis\":null,\"lastResumedMillis\":null,\"lastPausedMillis\":null,"
+                           "\"lastDetachedMillis\":null,\"lastOnLocationSuccessMillis\":null,\"lastOnHttpMillis\":null}"_s);
         QCOMPARE(ql::BackgroundParameters::fromJson(record.toJson()), record);
         QVERIFY(record.toString().startsWith(u"BackgroundParameters(lastAppStartInMainBase: 5, appLifeCycleState: null, "_s));
         QVERIFY(record.toString().endsWith(u"lastOnHttpMillis: null)"_s));

@@ -32,8 +32,14 @@ public:
     void trace(const QString& m) override { calls << u"trace "_s + m; }
     void debug(const QString& m) override { calls << u"debug "_s + m; }
     void info(const QString& m) override { calls << u"info "_s + m; }
-    void warning(const QString& m, const std::optional<QString>& e) override { calls << u"warning "_s + m + u" / "_s + e.value_or(u"-"_s); }
-    void error(const QString& m, const std::optional<QString>& e) override { calls << u"error "_s + m + u" / "_s + e.value_or(u"-"_s); }
+    void warning(const QString& m, const std::optional<QString>& e) override
+    {
+        calls << u"warning "_s + m + u" / "_s + e.value_or(u"-"_s);
+    }
+    void error(const QString& m, const std::optional<QString>& e) override
+    {
+        calls << u"error "_s + m + u" / "_s + e.value_or(u"-"_s);
+    }
     void fatal(const QString& m) override { calls << u"fatal "_s + m; }
 };
 
@@ -88,7 +94,7 @@ class TestLogging : public QObject {
     Q_OBJECT
 
     QTemporaryDir* m_dir = nullptr;
-    ql::test::StillClock m_clock{kNow};
+    ql::test::StillClock m_clock {kNow};
     ql::Preferences m_preferences;
     std::shared_ptr<ql::DesktopLogFilter> m_filter;
     std::shared_ptr<ql::QLPrettyPrinter> m_dayFile;
@@ -163,8 +169,8 @@ private slots:
                                      << QStringList({u"INFO [T]  i"_s, u"WARN [T]  w"_s, u"ERROR [T]  e"_s,
                                                      u"FATAL [Debug]  Test fatal log entry"_s});
         QTest::newRow("verbose on") << true
-                                    << QStringList({u"TRACE [T]  t"_s, u"DEBUG [T]  d"_s, u"INFO [T]  i"_s,
-                                                    u"WARN [T]  w"_s, u"ERROR [T]  e"_s});
+                                    << QStringList({u"TRACE [T]  t"_s, u"DEBUG [T]  d"_s, u"INFO [T]  i"_s, u"WARN [T]  w"_s,
+                                                    u"ERROR [T]  e"_s});
     }
 
     void filterTable()
@@ -244,15 +250,24 @@ private slots:
         QFETCH(QString, expected);
         startDayFileLogger();
         switch (level) {
-        case 0: ql::Log::t(tag, u"ready"_s); break;
-        case 1: ql::Log::d(tag, u"ready"_s); break;
-        case 2: ql::Log::i(tag, u"ready"_s); break;
-        case 3: ql::Log::w(tag, u"ready"_s); break;
-        default: ql::Log::e(tag, u"ready"_s, failure("boom")); break;
+        case 0:
+            ql::Log::t(tag, u"ready"_s);
+            break;
+        case 1:
+            ql::Log::d(tag, u"ready"_s);
+            break;
+        case 2:
+            ql::Log::i(tag, u"ready"_s);
+            break;
+        case 3:
+            ql::Log::w(tag, u"ready"_s);
+            break;
+        default:
+            ql::Log::e(tag, u"ready"_s, failure("boom"));
+            break;
         }
         ql::Log::flushPreferencesCopies();
-        QCOMPARE(preferencesList(u"nonprodenv_log_startup"_s),
-                 QStringList({u"2024-03-05 14:07:09.123 "_s + expected}));
+        QCOMPARE(preferencesList(u"nonprodenv_log_startup"_s), QStringList({u"2024-03-05 14:07:09.123 "_s + expected}));
     }
 
     void preferencesListKeepsTheNewest100()
@@ -332,7 +347,7 @@ private slots:
         ql::Log::flushPreferencesCopies();
 
         const QString all = fileLines(dayFilePath()).join(u'\n') + sink->calls.join(u'\n')
-            + preferencesList(u"nonprodenv_log_auth"_s).join(u'\n');
+                            + preferencesList(u"nonprodenv_log_auth"_s).join(u'\n');
         QVERIFY2(!all.contains(u"tok-"_s), qPrintable(all));
         QCOMPARE(lineTexts(fileLines(dayFilePath())),
                  QStringList({u"token **** expired"_s, u"ERROR [Auth]  Bearer **** refused"_s}));
@@ -352,9 +367,8 @@ private slots:
         ql::Log::w(u"T"_s, u"w"_s, failure("bad"));
         ql::Log::f();
         const QString millis = QString::number(kNow.toMSecsSinceEpoch());
-        QCOMPARE(service->calls, QStringList({u"log DEBUG [T]  d"_s, u"log INFO [T]  i"_s,
-                                              u"key millisToCorrelate="_s + millis, u"record bad / WARN [T]  w"_s,
-                                              u"key millisToCorrelate="_s + millis,
+        QCOMPARE(service->calls, QStringList({u"log DEBUG [T]  d"_s, u"log INFO [T]  i"_s, u"key millisToCorrelate="_s + millis,
+                                              u"record bad / WARN [T]  w"_s, u"key millisToCorrelate="_s + millis,
                                               u"record - / FATAL [Debug]  Test fatal log entry"_s}));
     }
 
@@ -371,8 +385,8 @@ private slots:
         const QString millis = QString::number(kNow.toMSecsSinceEpoch());
         QCOMPARE(texts, QStringList({u"INFO [T]  crumb"_s, u"boom"_s, u"ERROR [T]  failed"_s,
                                      u"CRASH REPORT non-fatal: ERROR [T]  failed"_s, u"CRASH REPORT error: boom"_s,
-                                     u"CRASH REPORT keys: millisToCorrelate="_s + millis,
-                                     u"CRASH REPORT user: user-7"_s, u"CRASH REPORT breadcrumb: INFO [T]  crumb"_s}));
+                                     u"CRASH REPORT keys: millisToCorrelate="_s + millis, u"CRASH REPORT user: user-7"_s,
+                                     u"CRASH REPORT breadcrumb: INFO [T]  crumb"_s}));
         QVERIFY(service->breadcrumbs().isEmpty());
     }
 
@@ -381,10 +395,12 @@ private slots:
         QTest::addColumn<bool>("verbose");
         QTest::addColumn<QStringList>("reportLines");
         QTest::newRow("verbose off: no debug breadcrumb")
-            << false << QStringList({u"CRASH REPORT non-fatal: WARN [T]  failed"_s, u"CRASH REPORT breadcrumb: INFO [T]  shown"_s});
+            << false
+            << QStringList({u"CRASH REPORT non-fatal: WARN [T]  failed"_s, u"CRASH REPORT breadcrumb: INFO [T]  shown"_s});
         QTest::newRow("verbose on: every breadcrumb")
-            << true << QStringList({u"CRASH REPORT non-fatal: WARN [T]  failed"_s, u"CRASH REPORT breadcrumb: DEBUG [T]  hidden"_s,
-                                    u"CRASH REPORT breadcrumb: INFO [T]  shown"_s});
+            << true
+            << QStringList({u"CRASH REPORT non-fatal: WARN [T]  failed"_s, u"CRASH REPORT breadcrumb: DEBUG [T]  hidden"_s,
+                            u"CRASH REPORT breadcrumb: INFO [T]  shown"_s});
     }
 
     void crashReportLinesPassTheLevelFilter()
@@ -407,8 +423,8 @@ private slots:
         QCOMPARE(written, reportLines);
         // A fatal entry does not reach the day file with verbose logging on, and neither does its report.
         ql::Log::f();
-        const bool fatalReported = lineTexts(fileLines(dayFilePath())).contains(
-            u"CRASH REPORT non-fatal: FATAL [Debug]  Test fatal log entry"_s);
+        const bool fatalReported =
+            lineTexts(fileLines(dayFilePath())).contains(u"CRASH REPORT non-fatal: FATAL [Debug]  Test fatal log entry"_s);
         QCOMPARE(fatalReported, !verbose);
     }
 

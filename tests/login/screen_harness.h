@@ -40,7 +40,7 @@ struct ScreenSingletons {
         qml_register_types_Quillorane_Router();
         qml_register_types_Quillorane_Login();
         language = std::make_unique<Language>(languageStore);
-        localization = std::make_unique<Localization>(*language, QStringList{QStringLiteral("en-US")});
+        localization = std::make_unique<Localization>(*language, QStringList {QStringLiteral("en-US")});
         Localization::setInstance(localization.get());
         themeStorage = std::make_unique<ui::ThemeModeStorage>(themeStore);
         modes = std::make_unique<ui::ThemeModeProvider>(*themeStorage);
@@ -62,8 +62,7 @@ struct ScreenSingletons {
 /// The overrides a screen test adds to its container: the app's route table without its redirects.
 inline Override plainRouterOverride()
 {
-    return router::appRouterProvider.overrideWith(
-        [](Ref&) { return std::make_shared<router::AppRouter>(router::appRoutes()); });
+    return router::appRouterProvider.overrideWith([](Ref&) { return std::make_shared<router::AppRouter>(router::appRoutes()); });
 }
 
 /// One page at a time in a window, over `container`; toasts are recorded.

@@ -60,8 +60,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QVariant>("value"); // null: absent
         QTest::newRow("plain") << u"companycode=DEMO"_s << u"companycode"_s << QVariant(u"DEMO"_s);
-        QTest::newRow("encoded blank, plus and slash") << u"ssoCredential=a%20b%2B%2Fc"_s << u"ssoCredential"_s
-                                                       << QVariant(u"a b+/c"_s);
+        QTest::newRow("encoded blank, plus and slash")
+            << u"ssoCredential=a%20b%2B%2Fc"_s << u"ssoCredential"_s << QVariant(u"a b+/c"_s);
         QTest::newRow("plus is a blank") << u"companycode=A+B"_s << u"companycode"_s << QVariant(u"A B"_s);
         QTest::newRow("decoded once only") << u"k=%252B"_s << u"k"_s << QVariant(u"%2B"_s);
         QTest::newRow("UTF-8") << u"companycode=%C3%89cole"_s << u"companycode"_s << QVariant(u"\u00c9cole"_s);
@@ -94,15 +94,15 @@ private slots:
         QTest::addColumn<QStringList>("masked");
         QTest::newRow("registration key") << u"qlmobile://r?orgId=7&contactId=9&time=123&key=s3cr3t&serverRegion=eu"_s
                                           << u"qlmobile://r?orgId=7&contactId=9&time=123&key=****&serverRegion=eu"_s
-                                          << QStringList{u"s3cr3t"_s};
+                                          << QStringList {u"s3cr3t"_s};
         QTest::newRow("credential in three encodings")
             << u"qlmobile://x?ssoCredential=a%20b%2B%2Fc"_s << u"qlmobile://x?ssoCredential=****"_s
-            << QStringList{u"a b+/c"_s, u"a%20b%2B%2Fc"_s, u"a%2520b%252B%252Fc"_s};
+            << QStringList {u"a b+/c"_s, u"a%20b%2B%2Fc"_s, u"a%2520b%252B%252Fc"_s};
         QTest::newRow("password and token, fragment kept")
-            << u"qlmobile://x?password=hunter22&token=tok-0001&a=1#top"_s
-            << u"qlmobile://x?password=****&token=****&a=1#top"_s << QStringList{u"hunter22"_s, u"tok-0001"_s};
+            << u"qlmobile://x?password=hunter22&token=tok-0001&a=1#top"_s << u"qlmobile://x?password=****&token=****&a=1#top"_s
+            << QStringList {u"hunter22"_s, u"tok-0001"_s};
         QTest::newRow("other names shown") << u"qlmobile://x?companycode=DEMO"_s << u"qlmobile://x?companycode=DEMO"_s
-                                           << QStringList{};
+                                           << QStringList {};
     }
     void secretsMasked()
     {
@@ -122,8 +122,7 @@ private slots:
 
     void startLinkSecretsRegistered()
     {
-        AppLinks links(appLinkSchemes(AppFlavor::prod), u"qlmobile://r?orgId=7&contactId=9&time=123&key=s3cr3t"_s,
-                       nullptr);
+        AppLinks links(appLinkSchemes(AppFlavor::prod), u"qlmobile://r?orgId=7&contactId=9&time=123&key=s3cr3t"_s, nullptr);
         QVERIFY(links.initialLink());
         QVERIFY(!Log::redact(u"s3cr3t"_s).contains(u"s3cr3t"_s));
     }

@@ -6,17 +6,17 @@
 #include "login_world.h"
 
 #include "kernel/qml_setup.h"
+#include "kit/fake_clock.h"
+#include "kit/keyboard_and_mirroring.h"
+#include "kit/qml_test_theme.h"
 #include "platform/app_links/app_links.h"
 #include "platform/window_manager/fake_window_manager.h"
 #include "platform/window_manager/window_manager.h"
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
-#include "kit/fake_clock.h"
-#include "kit/keyboard_and_mirroring.h"
 #include "ql_ui_toolkit/hidden_feature.h"
 #include "ql_ui_toolkit/theme_data_object.h"
-#include "kit/qml_test_theme.h"
 #include "ql_ui_toolkit/theme_providers.h"
 #include "ql_ui_toolkit/toast.h"
 #include "router/app_router.h"
@@ -167,7 +167,7 @@ struct PageWorld {
     static QString accountStorePath()
     {
         return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/'
-            + rest::QLInterceptorCache::databaseFileName();
+               + rest::QLInterceptorCache::databaseFileName();
     }
 
     std::shared_ptr<platform::AppLinks> links;
@@ -211,37 +211,36 @@ private slots:
 
         const QString lookupA = "GET /api/v2/orgcode/A";
         QTest::newRow("one character: no error, Continue off, Enter looks it up")
-            << "A" << Server::Sample << false << false << QStringList{"Unable to connect to Quillorane."}
-            << QStringList{lookupA} << "/companyCode";
+            << "A" << Server::Sample << false << false << QStringList {"Unable to connect to Quillorane."}
+            << QStringList {lookupA} << "/companyCode";
         const QString long33(33, 'a');
         QTest::newRow("33 characters: format error, the toast, the lookup all the same")
             << long33 << Server::Sample << true << false
-            << QStringList{"You must enter an Organization Code.", "Unable to connect to Quillorane."}
-            << QStringList{"GET /api/v2/orgcode/" + long33} << "/companyCode";
+            << QStringList {"You must enter an Organization Code.", "Unable to connect to Quillorane."}
+            << QStringList {"GET /api/v2/orgcode/" + long33} << "/companyCode";
         QTest::newRow("a blank is not allowed")
             << "DE MO" << Server::Sample << true << false
-            << QStringList{"You must enter an Organization Code.", "Unable to connect to Quillorane."}
-            << QStringList{"GET /api/v2/orgcode/DE MO"} << "/companyCode";
+            << QStringList {"You must enter an Organization Code.", "Unable to connect to Quillorane."}
+            << QStringList {"GET /api/v2/orgcode/DE MO"} << "/companyCode";
         QTest::newRow("reply body with status 404")
-            << "NOSUCHORG" << Server::Sample << false << true << QStringList{"Organization Code does not exist."}
-            << QStringList{"GET /api/v2/orgcode/NOSUCHORG"} << "/companyCode";
+            << "NOSUCHORG" << Server::Sample << false << true << QStringList {"Organization Code does not exist."}
+            << QStringList {"GET /api/v2/orgcode/NOSUCHORG"} << "/companyCode";
         QTest::newRow("bare 404") << "BARE" << Server::Bare404 << false << true
-                                  << QStringList{"Unable to connect to Quillorane."}
-                                  << QStringList{"GET /api/v2/orgcode/BARE"} << "/companyCode";
-        QTest::newRow("server stopped") << "DEMO" << Server::Stopped << false << true
-                                        << QStringList{"Network unavailable"} << QStringList{} << "/companyCode";
+                                  << QStringList {"Unable to connect to Quillorane."} << QStringList {"GET /api/v2/orgcode/BARE"}
+                                  << "/companyCode";
+        QTest::newRow("server stopped") << "DEMO" << Server::Stopped << false << true << QStringList {"Network unavailable"}
+                                        << QStringList {} << "/companyCode";
         // The network stack sends a request again once when its connection closes unanswered.
         QTest::newRow("connection closed unanswered")
-            << "DEMO" << Server::Closed << false << true << QStringList{"Network unavailable"}
-            << QStringList{"GET " + kOrgCodeDemo, "GET " + kOrgCodeDemo} << "/companyCode";
+            << "DEMO" << Server::Closed << false << true << QStringList {"Network unavailable"}
+            << QStringList {"GET " + kOrgCodeDemo, "GET " + kOrgCodeDemo} << "/companyCode";
         QTest::newRow("password organisation")
-            << "DEMO" << Server::Sample << false << true << QStringList{}
-            << QStringList{"GET " + kOrgCodeDemo, "GET " + kOrgInfoDemo} << "/quilloraneLogin/1";
+            << "DEMO" << Server::Sample << false << true << QStringList {}
+            << QStringList {"GET " + kOrgCodeDemo, "GET " + kOrgInfoDemo} << "/quilloraneLogin/1";
         QTest::newRow("single-sign-on organisation")
-            << "DEMOSSO" << Server::Sample << false << true << QStringList{}
-            << QStringList{"GET /api/v2/orgcode/DEMOSSO", "GET /api/v2/organizations/information/fake-org-0002"}
-            << "/ssoLogin";
-        QTest::newRow("empty: nothing") << "" << Server::Sample << false << false << QStringList{} << QStringList{}
+            << "DEMOSSO" << Server::Sample << false << true << QStringList {}
+            << QStringList {"GET /api/v2/orgcode/DEMOSSO", "GET /api/v2/organizations/information/fake-org-0002"} << "/ssoLogin";
+        QTest::newRow("empty: nothing") << "" << Server::Sample << false << false << QStringList {} << QStringList {}
                                         << "/companyCode";
     }
     void typedCodeAndEnter()
@@ -257,7 +256,7 @@ private slots:
         PageWorld world;
         world.firstFrame();
         if (server == Server::Bare404)
-            world.world.us.on("GET", "/api/v2/orgcode/BARE", Reply{404, {}});
+            world.world.us.on("GET", "/api/v2/orgcode/BARE", Reply {404, {}});
         if (server == Server::Stopped)
             world.world.us.stop();
         if (server == Server::Closed)
@@ -303,7 +302,8 @@ private slots:
         QStringList got;
         for (const auto& call : shown)
             got << call.at(0).toString();
-        QCOMPARE(got, told ? QStringList{QString("Your saved sign-in could not be read. Please sign in again.")} : QStringList{});
+        QCOMPARE(got,
+                 told ? QStringList {QString("Your saved sign-in could not be read. Please sign in again.")} : QStringList {});
         QCOMPARE(QFile::exists(PageWorld::accountStorePath() + QString(".unreadable")), told);
         QCOMPARE(world.router->location(), QString("/companyCode"));
 
@@ -352,7 +352,7 @@ private slots:
         QVERIFY(world.paths().isEmpty());
         world.firstFrame();
         QVERIFY(!world.item("givenCodeProgress")->isVisible());
-        QCOMPARE(world.paths(), (QStringList{"GET " + kOrgCodeDemo, "GET " + kOrgInfoDemo}));
+        QCOMPARE(world.paths(), (QStringList {"GET " + kOrgCodeDemo, "GET " + kOrgInfoDemo}));
         QCOMPARE(world.router->location(), QString("/quilloraneLogin/1"));
         QCOMPARE(world.input()->property("text").toString(), QString("DEMO"));
         QVERIFY(!world.state->listening());
@@ -380,13 +380,22 @@ private slots:
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("location");
-        QTest::newRow("on the page") << "" << "qlmobile://x?companycode=DEMO" << "DEMO"
+        QTest::newRow("on the page") << ""
+                                     << "qlmobile://x?companycode=DEMO"
+                                     << "DEMO"
                                      << "/quilloraneLogin/1";
         QTest::newRow("under the password login") << "/quilloraneLogin/fake-org-0002"
-                                                  << "qlcorvane://open?companycode=DEMO" << "DEMO"
+                                                  << "qlcorvane://open?companycode=DEMO"
+                                                  << "DEMO"
                                                   << "/quilloraneLogin/1";
-        QTest::newRow("not a code link") << "" << "qlmobile://x?ssoCredential=abc" << "" << "/companyCode";
-        QTest::newRow("empty code") << "" << "qlmobile://x?companycode=" << "" << "/companyCode";
+        QTest::newRow("not a code link") << ""
+                                         << "qlmobile://x?ssoCredential=abc"
+                                         << ""
+                                         << "/companyCode";
+        QTest::newRow("empty code") << ""
+                                    << "qlmobile://x?companycode="
+                                    << ""
+                                    << "/companyCode";
     }
     void linksWhileListening()
     {
@@ -462,8 +471,7 @@ private slots:
         login::EnvSwitchState envSwitch(&world.world.container());
         const QString before = envSwitch.selected();
         QCOMPARE(before, world.world.session->getEnv());
-        QCOMPARE(envSwitch.environments(),
-                 (QStringList{"Environment.dev3", "Environment.qa1", "Environment.prod"}));
+        QCOMPARE(envSwitch.environments(), (QStringList {"Environment.dev3", "Environment.qa1", "Environment.prod"}));
         if (!selected.isEmpty())
             envSwitch.setSelected(selected);
         QSignalSpy confirmed(&envSwitch, &login::EnvSwitchState::confirmed);
@@ -498,8 +506,8 @@ private slots:
                  colors.value("background").value<QColor>());
         QCOMPARE(world.item("findOrgTitle")->property("color").value<QColor>(), dark->textColor("headlineMedium"));
         QCOMPARE(world.item("poweredBy")->property("color").value<QColor>(), dark->textColor("labelMedium"));
-        for (const char* name : {"companyCodeAppBar", "company-code-text", "submit-company-code-button",
-                                 "company-code-learn-more-button"})
+        for (const char* name :
+             {"companyCodeAppBar", "company-code-text", "submit-company-code-button", "company-code-learn-more-button"})
             QVERIFY2(world.item(name)->property("theme").value<QObject*>() == dark, name);
         QVERIFY(world.item("poweredByLogo")->property("source").toUrl().toString().endsWith("logo-dark.svg"));
     }
@@ -520,7 +528,7 @@ private slots:
         test::typeText(&window, "DEMO");
         QCOMPARE(world.input()->property("text").toString(), QString("DEMO"));
         QCOMPARE(test::tabChain(&window, world.page.get()),
-                 (QStringList{"submit-company-code-button", "company-code-learn-more-button", "input"}));
+                 (QStringList {"submit-company-code-button", "company-code-learn-more-button", "input"}));
         world.item("submit-company-code-button")->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(&window, Qt::Key_Return);
         world.settle();
@@ -553,8 +561,11 @@ private slots:
         QCoreApplication::processEvents();
         const test::EdgeGaps rightToLeft = test::edgeGaps(target);
         m_texts->localization.switchLocale(QString());
-        QVERIFY2(test::mirrored(leftToRight, rightToLeft),
-                 qPrintable(QString("%1 %2 | %3 %4").arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
+        QVERIFY2(test::mirrored(leftToRight, rightToLeft), qPrintable(QString("%1 %2 | %3 %4")
+                                                                          .arg(leftToRight.left)
+                                                                          .arg(leftToRight.right)
+                                                                          .arg(rightToLeft.left)
+                                                                          .arg(rightToLeft.right)));
     }
 
     // The dialog from five quick taps on the title: fixed English rows in order; Cancel closes it.
@@ -586,7 +597,7 @@ private slots:
         QStringList rows;
         for (const char* name : {"Environment.dev3", "Environment.qa1", "Environment.prod"})
             rows << (findItem(qobject_cast<QQuickItem*>(dialog), QString("envSwitchRow_") + name) ? name : "missing");
-        QCOMPARE(rows, (QStringList{"Environment.dev3", "Environment.qa1", "Environment.prod"}));
+        QCOMPARE(rows, (QStringList {"Environment.dev3", "Environment.qa1", "Environment.prod"}));
         QVERIFY(QMetaObject::invokeMethod(dialog->findChild<QQuickItem*>("envSwitchCancel"), "clicked"));
         QVERIFY(test::spinUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

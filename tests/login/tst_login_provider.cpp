@@ -79,13 +79,12 @@ private slots:
         QTest::addColumn<bool>("flagAtStart");
         QTest::addColumn<QStringList>("outcomes");
         const Json userPass = {{"username", "demo.user"}, {"password", "pw"}};
-        QTest::newRow("managed user name and password") << userPass << true
-                                                        << QStringList{u"automatic 11022"_s, u"http 400"_s};
-        QTest::newRow("managed single sign-on only") << Json{{"isSSO", true}} << true
-                                                     << QStringList{u"automatic 11022"_s, u"http 400"_s};
-        QTest::newRow("managed user name alone") << Json{{"username", "demo.user"}} << false
-                                                 << QStringList{u"http 400"_s, u"http 400"_s};
-        QTest::newRow("nothing managed") << Json::object() << false << QStringList{u"http 400"_s, u"http 400"_s};
+        QTest::newRow("managed user name and password") << userPass << true << QStringList {u"automatic 11022"_s, u"http 400"_s};
+        QTest::newRow("managed single sign-on only")
+            << Json {{"isSSO", true}} << true << QStringList {u"automatic 11022"_s, u"http 400"_s};
+        QTest::newRow("managed user name alone")
+            << Json {{"username", "demo.user"}} << false << QStringList {u"http 400"_s, u"http 400"_s};
+        QTest::newRow("nothing managed") << Json::object() << false << QStringList {u"http 400"_s, u"http 400"_s};
     }
     void automaticLoginFlagOverSuccessiveAttempts()
     {
@@ -113,10 +112,9 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");
         QTest::newRow("server code") << 0 << 400 << kWrongPassword << u"automatic 11022"_s;
-        QTest::newRow("code without a message") << 0 << 400 << QByteArray(R"({"error":{"code":11022}})")
-                                                << u"automatic 11022"_s;
-        QTest::newRow("code from errorCode member") << 0 << 400 << QByteArray(R"({"errorCode":11053,"message":"x"})")
-                                                    << u"automatic 11053"_s;
+        QTest::newRow("code without a message") << 0 << 400 << QByteArray(R"({"error":{"code":11022}})") << u"automatic 11022"_s;
+        QTest::newRow("code from errorCode member")
+            << 0 << 400 << QByteArray(R"({"errorCode":11053,"message":"x"})") << u"automatic 11053"_s;
         QTest::newRow("unauthorized") << 0 << 401 << QByteArray(R"({"error":{"code":401}})") << u"automatic 401"_s;
         QTest::newRow("reply without a code") << 0 << 502 << QByteArray("Bad gateway") << u"automatic 502"_s;
         QTest::newRow("no reply") << 1 << 0 << QByteArray() << u"automatic -1 no reply"_s;
@@ -127,7 +125,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
-        LoginWorld world(Json{{"username", "demo.user"}, {"password", "pw"}});
+        LoginWorld world(Json {{"username", "demo.user"}, {"password", "pw"}});
         world.us.on("POST", "/api/v2/authorizations/oauth2/token",
                     kind == 1 ? Action::close() : Action(Reply::json(status, body)));
         const auto notifier = world.container().notifier(loginProvider);
@@ -169,7 +167,7 @@ private slots:
     // encoding), with no body; the flag ends.
     void singleSignOnCarriesTheCredentialTwiceEncoded()
     {
-        LoginWorld world(Json{{"isSSO", true}});
+        LoginWorld world(Json {{"isSSO", true}});
         const auto link = platform::AppLink::parse(u"qlmobile://x?ssoCredential=a%20b%2B%2Fc"_s);
         const auto notifier = world.container().notifier(ssoLoginProvider);
         const auto state = finalState(notifier->ssoLogin(encodeSsoCredential(link->queryText(u"ssoCredential"_s))));
@@ -183,7 +181,7 @@ private slots:
 
     void singleSignOnFailureStaysAsItIs()
     {
-        LoginWorld world(Json{{"isSSO", true}});
+        LoginWorld world(Json {{"isSSO", true}});
         world.us.on("POST", "/api/v2/ssoAuthorize", Reply::json(400, R"({"error":{"code":11002}})"));
         const auto notifier = world.container().notifier(ssoLoginProvider);
         QCOMPARE(outcome(finalState(notifier->ssoLogin(u"k"_s))), u"http 400"_s);

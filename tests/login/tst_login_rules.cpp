@@ -121,8 +121,7 @@ private slots:
         QTest::newRow("code of a plus sign") << u"companycode=+"_s << true << false;
         QTest::newRow("code in other case") << u"companyCode=DEMO"_s << false << false;
         QTest::newRow("registration") << u"orgId=7&contactId=9&time=123&key=s3cr3t"_s << false << true;
-        QTest::newRow("registration with region") << u"orgId=7&contactId=9&time=123&key=s&serverRegion=EU"_s << false
-                                                  << true;
+        QTest::newRow("registration with region") << u"orgId=7&contactId=9&time=123&key=s&serverRegion=EU"_s << false << true;
         QTest::newRow("registration without key") << u"orgId=7&contactId=9&time=123"_s << false << false;
         QTest::newRow("registration with empty time") << u"orgId=7&contactId=9&time=&key=k"_s << false << false;
         QTest::newRow("both kinds") << u"companycode=D&orgId=7&contactId=9&time=1&key=k"_s << true << true;
@@ -185,13 +184,12 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("eu");
-        QTest::newRow("eu in lower case: us")
-            << u"orgId=7&contactId=9&time=123&key=s3cr3t&serverRegion=eu"_s
-            << u"Auto Signup Uri Query: orgId: 7, contactId: 9, time: 123"_s << false;
+        QTest::newRow("eu in lower case: us") << u"orgId=7&contactId=9&time=123&key=s3cr3t&serverRegion=eu"_s
+                                              << u"Auto Signup Uri Query: orgId: 7, contactId: 9, time: 123"_s << false;
         QTest::newRow("EU") << u"orgId=7&contactId=9&time=123&key=s3cr3t&serverRegion=EU"_s
                             << u"Auto Signup Uri Query: orgId: 7, contactId: 9, time: 123"_s << true;
-        QTest::newRow("no region") << u"orgId=7&key=s3cr3t"_s
-                                   << u"Auto Signup Uri Query: orgId: 7, contactId: , time: "_s << false;
+        QTest::newRow("no region") << u"orgId=7&key=s3cr3t"_s << u"Auto Signup Uri Query: orgId: 7, contactId: , time: "_s
+                                   << false;
         QTest::newRow("EU with blank") << u"orgId=7&serverRegion=EU+"_s
                                        << u"Auto Signup Uri Query: orgId: 7, contactId: , time: "_s << false;
     }

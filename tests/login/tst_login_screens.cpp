@@ -65,14 +65,13 @@ QVariantMap ssoPageProperties()
 {
     data::OrganizationModel organization;
     organization.organizationId = u"fake-org-0002"_s;
-    organization.ssoSetting = data::SSOSettingModel{};
+    organization.ssoSetting = data::SSOSettingModel {};
     organization.ssoSetting->enabledSSO = u"TRUE"_s;
     organization.ssoSetting->idpDiscoReturnURL = kReturnUrl;
     rest::QLCompanyCodeDto info;
     info.organizationId = u"fake-org-0002"_s;
     info.organizationCode = u"DEMOSSO"_s;
-    return {{u"organizationModel"_s, QVariant::fromValue(organization)},
-            {u"companyCodeInfoModel"_s, QVariant::fromValue(info)}};
+    return {{u"organizationModel"_s, QVariant::fromValue(organization)}, {u"companyCodeInfoModel"_s, QVariant::fromValue(info)}};
 }
 
 } // namespace
@@ -97,7 +96,7 @@ class TestLoginScreens : public QObject {
         auto* popup = screen.find<QObject>(u"alertDialog"_s);
         if (!popup || !popup->property("visible").toBool())
             return std::nullopt;
-        return QStringList{popup->property("title").toString(), popup->property("message").toString()};
+        return QStringList {popup->property("title").toString(), popup->property("message").toString()};
     }
 
     void verifyNoSecretLogged(const QStringList& secrets)
@@ -257,17 +256,17 @@ private slots:
     {
         QFETCH(bool, noReply);
         QFETCH(QString, reason);
-        LoginWorld world(Json{{"orgCode", " DEMO "}, {"username", "demo.user"}, {"password", "Secr3t-pw"},
-                              {"forceDebugLogging", true}},
-                         {test::plainRouterOverride()});
+        LoginWorld world(
+            Json {{"orgCode", " DEMO "}, {"username", "demo.user"}, {"password", "Secr3t-pw"}, {"forceDebugLogging", true}},
+            {test::plainRouterOverride()});
         world.us.on("POST", kTokenPath.toUtf8(),
                     noReply ? Action::close() : Action(Reply::json(400, R"({"error":{"code":11022}})")));
         ScreenHarness screen(world.container());
         QVERIFY(showLoginPage(screen));
         QVERIFY(loginEnabled(screen));
         QTRY_VERIFY(dialog(screen).has_value());
-        QCOMPARE(*dialog(screen), (QStringList{u"Automatic Login Failure"_s,
-                                               u"Our attempt to automatically log in has failed: \n"_s + reason}));
+        QCOMPARE(*dialog(screen),
+                 (QStringList {u"Automatic Login Failure"_s, u"Our attempt to automatically log in has failed: \n"_s + reason}));
         const auto tokens = LoginWorld::to(world.us, kTokenPath);
         // A connection closed without a reply may be tried once more by the network stack itself.
         QVERIFY(tokens.size() == 1 || (noReply && tokens.size() == 2));
@@ -298,12 +297,12 @@ private slots:
     {
         auto window = std::make_shared<platform::FakeWindowManager>();
         window->becomeReady();
-        LoginWorld world(Json{{"orgCode", " DEMO "}, {"username", "demo.user"}, {"password", "Secr3t-pw"},
-                              {"forceDebugLogging", true}},
-                         {test::plainRouterOverride(),
-                          platform::appLinksProvider.overrideWithValue(std::make_shared<platform::AppLinks>(
-                              platform::appLinkSchemes(AppFlavor::prod), QString(), nullptr)),
-                          platform::windowManagerProvider.overrideWithValue(std::shared_ptr<platform::WindowManager>(window))});
+        LoginWorld world(
+            Json {{"orgCode", " DEMO "}, {"username", "demo.user"}, {"password", "Secr3t-pw"}, {"forceDebugLogging", true}},
+            {test::plainRouterOverride(),
+             platform::appLinksProvider.overrideWithValue(
+                 std::make_shared<platform::AppLinks>(platform::appLinkSchemes(AppFlavor::prod), QString(), nullptr)),
+             platform::windowManagerProvider.overrideWithValue(std::shared_ptr<platform::WindowManager>(window))});
         auto recorder = std::make_shared<EventRecorder>();
         QLAnalytics::initialize({recorder});
         const auto noAnalytics = qScopeGuard([] { QLAnalytics::resetForTesting(); });
@@ -329,7 +328,7 @@ private slots:
     // and then the button turns off for it.
     void managedShortNameIsStillSubmitted()
     {
-        LoginWorld world(Json{{"username", "abc"}, {"password", "pw"}}, {test::plainRouterOverride()});
+        LoginWorld world(Json {{"username", "abc"}, {"password", "pw"}}, {test::plainRouterOverride()});
         world.us.on("POST", kTokenPath.toUtf8(), Reply::json(400, R"({"error":{"code":11022}})"));
         ScreenHarness screen(world.container());
         QVERIFY(showLoginPage(screen));
@@ -343,7 +342,7 @@ private slots:
     // A second form of the run does not sign in by itself again.
     void automaticSignInOncePerRun()
     {
-        LoginWorld world(Json{{"username", "demo.user"}, {"password", "pw"}}, {test::plainRouterOverride()});
+        LoginWorld world(Json {{"username", "demo.user"}, {"password", "pw"}}, {test::plainRouterOverride()});
         world.us.on("POST", kTokenPath.toUtf8(), Reply::json(400, R"({"error":{"code":11022}})"));
         {
             ScreenHarness screen(world.container());
@@ -361,7 +360,7 @@ private slots:
     // a return link signs in with its credential encoded twice, then the home page.
     void singleSignOnThroughTheBrowser()
     {
-        LoginWorld world(Json{{"isSSO", true}}, {test::plainRouterOverride()});
+        LoginWorld world(Json {{"isSSO", true}}, {test::plainRouterOverride()});
         RecordingLauncher launcher;
         ui::UrlLauncher::setInstance(&launcher);
         ScreenHarness screen(world.container());
@@ -369,10 +368,10 @@ private slots:
         const QString portal = world.container().read(apiManagerProvider)->getSsoUrl();
         QCOMPARE(portal, world.us.origin() + u"/mobile-app-sso-login.html"_s);
         const QString address = portal + u"?fromApp=Corvane&url="_s + kReturnUrl;
-        QCOMPARE(launcher.launched, QStringList{address});
+        QCOMPARE(launcher.launched, QStringList {address});
         QCOMPARE(screen.find(u"organizationCode"_s)->property("text").toString(), u"DEMOSSO"_s);
         screen.click(u"launch-sso-button"_s);
-        QCOMPARE(launcher.launched, (QStringList{address, address}));
+        QCOMPARE(launcher.launched, (QStringList {address, address}));
         ui::UrlLauncher::setInstance(nullptr);
 
         const auto links = world.container().read(platform::appLinksProvider);
@@ -412,12 +411,12 @@ private slots:
         QVERIFY(screen.show(QString::fromLatin1(router::kDeviceRegistrationPage), {{u"uri"_s, QUrl(kRegistrationLink)}}));
         QTRY_COMPARE(screen.router().location(), u"/companyCode"_s);
         const QByteArray printed = output.take();
-        QCOMPARE(screen.toasts, QStringList{u"Invalid invitation."_s});
+        QCOMPARE(screen.toasts, QStringList {u"Invalid invitation."_s});
         QVERIFY(printed.contains("Auto Signup Uri Query: orgId: 7, contactId: 9, time: 123\n"));
         QVERIFY(!printed.contains("s3cr3t"));
         // Each state shown is answered 100 ms later on the app's clock.
-        QVERIFY(std::count(world.run->clock.sleeps().begin(), world.run->clock.sleeps().end(),
-                           std::chrono::milliseconds(100)) >= 2);
+        QVERIFY(std::count(world.run->clock.sleeps().begin(), world.run->clock.sleeps().end(), std::chrono::milliseconds(100))
+                >= 2);
         const auto signUps = LoginWorld::to(world.us, u"/api/v2/autoSignUp"_s);
         QCOMPARE(signUps.size(), 1);
         QCOMPARE(signUps[0].rawTarget, QByteArray("/api/v2/autoSignUp?organizationId=7&contactId=9&time=123&key=s3cr3t"));
@@ -431,11 +430,12 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("toasts");
-        QTest::newRow("same account (9000)") << 0 << QByteArray() << QStringList{};
-        QTest::newRow("already registered (99990)") << 400 << QByteArray(R"({"error":{"code":99990}})")
-                                                    << QStringList{u"You have already registered; please login with your username and password."_s};
-        QTest::newRow("invalid credentials (11022)") << 400 << QByteArray(R"({"error":{"code":11022}})")
-                                                     << QStringList{kInvalid};
+        QTest::newRow("same account (9000)") << 0 << QByteArray() << QStringList {};
+        QTest::newRow("already registered (99990)")
+            << 400 << QByteArray(R"({"error":{"code":99990}})")
+            << QStringList {u"You have already registered; please login with your username and password."_s};
+        QTest::newRow("invalid credentials (11022)")
+            << 400 << QByteArray(R"({"error":{"code":11022}})") << QStringList {kInvalid};
     }
     void registrationLinkWhileSignedIn()
     {

@@ -32,10 +32,14 @@ struct Recorder {
     static QString linkText(StartLink link)
     {
         switch (link) {
-        case StartLink::Registration: return "qlmobile://r?orgId=7&contactId=9&time=123&key=s3cr3t";
-        case StartLink::CompanyCode: return "qlmobile://x?companycode=DE+MO";
-        case StartLink::Other: return "qlmobile://x?ssoCredential=abc";
-        default: return {};
+        case StartLink::Registration:
+            return "qlmobile://r?orgId=7&contactId=9&time=123&key=s3cr3t";
+        case StartLink::CompanyCode:
+            return "qlmobile://x?companycode=DE+MO";
+        case StartLink::Other:
+            return "qlmobile://x?ssoCredential=abc";
+        default:
+            return {};
         }
     }
 
@@ -110,33 +114,30 @@ private slots:
         const auto none = std::optional<bool>();
         const QString registration = Recorder::linkText(StartLink::Registration);
         QTest::newRow("background, signed in")
-            << false << true << none << "" << StartLink::None << QStringList{"restart tracking", "go /home"};
-        QTest::newRow("background, signed out: stays") << false << false << none << "" << StartLink::None
-                                                         << QStringList{};
+            << false << true << none << "" << StartLink::None << QStringList {"restart tracking", "go /home"};
+        QTest::newRow("background, signed out: stays") << false << false << none << "" << StartLink::None << QStringList {};
         // The window rule shows a restored session's window when there is no tray to return to.
         QTest::newRow("signed in: home, whatever the link, then the window rule")
-            << true << true << none << "CODE" << StartLink::Registration << QStringList{"go /home", "window rule"};
+            << true << true << none << "CODE" << StartLink::Registration << QStringList {"go /home", "window rule"};
         QTest::newRow("signed out, nothing: code entry, then the window rule")
-            << true << false << none << "" << StartLink::None << QStringList{"go /companyCode", "window rule"};
+            << true << false << none << "" << StartLink::None << QStringList {"go /companyCode", "window rule"};
         QTest::newRow("managed code trimmed, the registration link unused")
             << true << false << none << "  DE+MO  " << StartLink::Registration
-            << QStringList{"event OrgCodeSplashScreen", "go /companyCode ?companycode=DE%2BMO", "window rule"};
+            << QStringList {"event OrgCodeSplashScreen", "go /companyCode ?companycode=DE%2BMO", "window rule"};
         QTest::newRow("blank managed code counts as none")
-            << true << false << none << "   " << StartLink::None << QStringList{"go /companyCode", "window rule"};
-        QTest::newRow("registration link pushed")
-            << true << false << none << "" << StartLink::Registration
-            << QStringList{"push /device_registration " + registration, "window rule"};
+            << true << false << none << "   " << StartLink::None << QStringList {"go /companyCode", "window rule"};
+        QTest::newRow("registration link pushed") << true << false << none << "" << StartLink::Registration
+                                                  << QStringList {"push /device_registration " + registration, "window rule"};
         QTest::newRow("code link handed to code entry")
             << true << false << none << "" << StartLink::CompanyCode
-            << QStringList{"go /companyCode " + Recorder::linkText(StartLink::CompanyCode), "window rule"};
+            << QStringList {"go /companyCode " + Recorder::linkText(StartLink::CompanyCode), "window rule"};
         QTest::newRow("other link handed on too")
             << true << false << none << "" << StartLink::Other
-            << QStringList{"go /companyCode " + Recorder::linkText(StartLink::Other), "window rule"};
+            << QStringList {"go /companyCode " + Recorder::linkText(StartLink::Other), "window rule"};
         QTest::newRow("failing link read: as without a link")
-            << true << false << none << "" << StartLink::Failing << QStringList{"go /companyCode", "window rule"};
+            << true << false << none << "" << StartLink::Failing << QStringList {"go /companyCode", "window rule"};
         QTest::newRow("signed in while the link was read")
-            << true << false << std::optional<bool>(true) << "" << StartLink::None
-            << QStringList{"go /home", "window rule"};
+            << true << false << std::optional<bool>(true) << "" << StartLink::None << QStringList {"go /home", "window rule"};
     }
     void decision()
     {
@@ -153,8 +154,7 @@ private slots:
         recorder.link = link;
         test::run(splash::decideStart(recorder.steps(), foreground));
         QCOMPARE(recorder.calls, calls);
-        QCOMPARE(m_logs->contains("*** Should not happen to be logged out in background splash page"),
-                 !foreground && !loggedIn);
+        QCOMPARE(m_logs->contains("*** Should not happen to be logged out in background splash page"), !foreground && !loggedIn);
         if (foreground)
             QVERIFY(m_logs->contains(QString("sessionManger.isLoggedin() = ") + (loggedIn ? "true" : "false")));
         QCOMPARE(m_logs->contains("error with getInitialUri()"), link == StartLink::Failing);
@@ -188,13 +188,13 @@ private slots:
         SplashPageState page(recorder.steps());
         page.built();
         QCOMPARE(page.decisions(), 1);
-        QCOMPARE(recorder.calls, QStringList{});
+        QCOMPARE(recorder.calls, QStringList {});
 
         setLastLifecycleState(AppLifecycleState::hidden); // still in the background
         QCOMPARE(page.decisions(), 1);
         setLastLifecycleState(AppLifecycleState::resumed);
         QCOMPARE(page.decisions(), 2);
-        QCOMPARE(recorder.calls, (QStringList{"go /companyCode", "window rule"}));
+        QCOMPARE(recorder.calls, (QStringList {"go /companyCode", "window rule"}));
 
         // The splash page is no longer on top: no more decisions.
         setLastLifecycleState(AppLifecycleState::inactive);
@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(page.decisions(), 1);
         setLastLifecycleState(AppLifecycleState::paused);
         QCOMPARE(page.decisions(), 2);
-        QCOMPARE(recorder.calls, (QStringList{"go /home", "window rule", "restart tracking", "go /home"}));
+        QCOMPARE(recorder.calls, (QStringList {"go /home", "window rule", "restart tracking", "go /home"}));
     }
 };
 

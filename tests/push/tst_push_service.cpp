@@ -137,10 +137,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("published");
         QTest::addColumn<QString>("delivered");
-        QTest::newRow("chat push") << QByteArray(R"({"pn_fcm":{"android":{"data":{"conversation":"ctx-1","senderContactId":"42","push_purpose":"Secure Collaboration","alert":"New Secure Message"},"priority":"high"}},"pn_apns":{"aps":{}},"isQlx":true})")
-                                   << uR"({"conversation":"ctx-1","senderContactId":"42","push_purpose":"Secure Collaboration","alert":"New Secure Message"})"_s;
-        QTest::newRow("members that are no text are left out") << QByteArray(R"({"pn_fcm":{"android":{"data":{"conversation":"ctx-1","n":7,"o":{}}}}})")
-                                                               << uR"({"conversation":"ctx-1"})"_s;
+        QTest::newRow("chat push")
+            << QByteArray(
+                   R"({"pn_fcm":{"android":{"data":{"conversation":"ctx-1","senderContactId":"42","push_purpose":"Secure Collaboration","alert":"New Secure Message"},"priority":"high"}},"pn_apns":{"aps":{}},"isQlx":true})")
+            << uR"({"conversation":"ctx-1","senderContactId":"42","push_purpose":"Secure Collaboration","alert":"New Secure Message"})"_s;
+        QTest::newRow("members that are no text are left out")
+            << QByteArray(R"({"pn_fcm":{"android":{"data":{"conversation":"ctx-1","n":7,"o":{}}}}})")
+            << uR"({"conversation":"ctx-1"})"_s;
         QTest::newRow("no push-service part") << QByteArray(R"({"pn_apns":{"aps":{}},"isQlx":true})") << QString();
         QTest::newRow("data that is no object") << QByteArray(R"({"pn_fcm":{"android":{"data":"x"}}})") << QString();
         QTest::newRow("not an object") << QByteArray(R"(["pn_fcm"])") << QString();
@@ -208,7 +211,8 @@ private slots:
             QObject::disconnect(subscription);
         const auto second = world.mount();
 
-        QCOMPARE(world.deviceCalls(), (QStringList {u"POST /api/v2/contacts/devices"_s, u"PATCH /api/v2/contacts/devices/dev-1"_s}));
+        QCOMPARE(world.deviceCalls(),
+                 (QStringList {u"POST /api/v2/contacts/devices"_s, u"PATCH /api/v2/contacts/devices/dev-1"_s}));
         for (const ql::test::RecordedRequest& request : world.server.requests()) {
             if (request.path.startsWith(u"/api/v2/contacts/devices"_s))
                 QCOMPARE(ql::json::parse(request.body)["token"], "stand-in-token-0123456789");
@@ -234,10 +238,12 @@ private slots:
         QTest::newRow("authorised") << PushAuthorizationStatus::authorized << false << true << QString();
         QTest::newRow("denied") << PushAuthorizationStatus::denied << false << false
                                 << u"DEBUG [FCM notification permission ======================]  Permission denied by user"_s;
-        QTest::newRow("provisional") << PushAuthorizationStatus::provisional << false << false
-                                     << u"DEBUG [FCM notification permission ======================]  Permission denied by user"_s;
-        QTest::newRow("request failed") << PushAuthorizationStatus::authorized << true << false
-                                        << u"ERROR [Failed to request firebase notification permissions]  permission service gone"_s;
+        QTest::newRow("provisional")
+            << PushAuthorizationStatus::provisional << false << false
+            << u"DEBUG [FCM notification permission ======================]  Permission denied by user"_s;
+        QTest::newRow("request failed")
+            << PushAuthorizationStatus::authorized << true << false
+            << u"ERROR [Failed to request firebase notification permissions]  permission service gone"_s;
     }
 
     void permissionDecidesForegroundPushesOnly()
@@ -248,7 +254,8 @@ private slots:
         QFETCH(QString, logged);
         PushWorld world;
         world.signIn();
-        world.client().answerPermission(status, fails ? std::make_exception_ptr(ql::Exception("permission service gone")) : nullptr);
+        world.client().answerPermission(status,
+                                        fails ? std::make_exception_ptr(ql::Exception("permission service gone")) : nullptr);
         world.client().setInitialMessage(push(u"p0"_s, R"({"accountId":"acc-1","messageId":"m0"})"));
         const auto service = world.service();
         const auto subscriptions = world.mount();
@@ -310,10 +317,10 @@ private slots:
         QTest::newRow("journey") << QByteArray(R"({"action":"escortlineCheckIn","messageId":"m1"})")
                                  << QStringList {u"chat"_s, u"journey"_s};
         QTest::newRow("alert") << QByteArray(R"({"messageId":"m1"})") << QStringList {u"open m1"_s, u"chat"_s};
-        QTest::newRow("alert of the account") << QByteArray(R"({"accountId":"acc-1","messageId":"m1"})")
-                                              << QStringList {u"open m1"_s, u"chat"_s};
-        QTest::newRow("alert of another account") << QByteArray(R"({"accountId":"acc-2","messageId":"m1"})")
-                                                  << QStringList {u"chat"_s};
+        QTest::newRow("alert of the account")
+            << QByteArray(R"({"accountId":"acc-1","messageId":"m1"})") << QStringList {u"open m1"_s, u"chat"_s};
+        QTest::newRow("alert of another account")
+            << QByteArray(R"({"accountId":"acc-2","messageId":"m1"})") << QStringList {u"chat"_s};
         QTest::newRow("chat") << QByteArray(R"({"conversation":"ctx-1"})") << QStringList {u"chat"_s};
     }
 
@@ -346,7 +353,8 @@ private slots:
         QTest::newRow("account and alert") << QByteArray(R"({"accountId":"acc-1","messageId":"m1"})") << true;
         QTest::newRow("no account") << QByteArray(R"({"messageId":"m1"})") << false;
         QTest::newRow("another account") << QByteArray(R"({"accountId":"acc-2","messageId":"m1"})") << false;
-        QTest::newRow("journey action is not consulted") << QByteArray(R"({"accountId":"acc-1","messageId":"m1","action":"escortlineCheckIn"})") << true;
+        QTest::newRow("journey action is not consulted")
+            << QByteArray(R"({"accountId":"acc-1","messageId":"m1","action":"escortlineCheckIn"})") << true;
     }
 
     void initialMessage()

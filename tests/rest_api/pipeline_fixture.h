@@ -33,11 +33,9 @@ struct PipelineFixture {
         std::vector<Override> overrides {
             rest::databaseProvider.overrideWithValue(std::make_shared<rest::QlDatabaseIoImp>(store)),
             rest::qlInterceptorProvider.overrideWith([this](Ref& ref) {
-                return std::make_shared<rest::QLInterceptor>(ref, ref.watch(rest::qlInterceptorCacheProvider), clock,
-                                                             random);
+                return std::make_shared<rest::QLInterceptor>(ref, ref.watch(rest::qlInterceptorCacheProvider), clock, random);
             }),
-            rest::qlHttpClientProvider.overrideWith(
-                [client](Ref& ref) { return rest::buildQlHttpClient(ref, client); }),
+            rest::qlHttpClientProvider.overrideWith([client](Ref& ref) { return rest::buildQlHttpClient(ref, client); }),
         };
         overrides.insert(overrides.end(), extra.begin(), extra.end());
         container = std::make_unique<ProviderContainer>(std::move(overrides));

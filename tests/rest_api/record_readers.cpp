@@ -17,12 +17,11 @@ namespace ql::test {
 
 namespace {
 
-template <typename R>
+template<typename R>
 void add(QMap<QString, RecordReader>& map, const char* name)
 {
-    map.insert(QString::fromLatin1(name),
-               {[](const json::Json& j) { return R::fromJson(j).toJson(); },
-                [](const json::Json& j) { return R::fromJson(j).toString(); }});
+    map.insert(QString::fromLatin1(name), {[](const json::Json& j) { return R::fromJson(j).toJson(); },
+                                           [](const json::Json& j) { return R::fromJson(j).toString(); }});
 }
 
 } // namespace

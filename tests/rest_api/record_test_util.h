@@ -30,7 +30,7 @@ inline QByteArray text(const json::Json& value)
 }
 
 /// Reads JSON as the record `T` and gives the compact text it writes back.
-template <typename T>
+template<typename T>
 QByteArray roundTrip(const json::Json& json)
 {
     return text(T::fromJson(json).toJson());
@@ -46,7 +46,7 @@ inline QByteArray fixture(const char* name)
 }
 
 /// What a read threw: "TypeError: …", "ArgumentError: …", "FormatException: …", or "none".
-template <typename F>
+template<typename F>
 QString failureOf(F read)
 {
     try {

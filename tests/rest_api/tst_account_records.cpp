@@ -31,13 +31,13 @@ private slots:
 
     void accountDerivedMembers()
     {
-        const QLAccount account = QLAccount::fromJson(j(
-            "{'authorization': {'clientId': 'c', 'individualAccountId': 'ia-9',"
-            "  'accessToken': {'grantDate': '2024-01-01T00:00:00Z', 'expireDate': '2024-01-02T00:00:00Z', 'value': 'tok-a'},"
-            "  'refreshToken': {'grantDate': '2024-01-01T00:00:00Z', 'expireDate': '2024-02-01T00:00:00Z', 'value': 'tok-r'}},"
-            " 'organizationId': 'org-1', 'region': 'EU',"
-            " 'me': {'accountId': 77, 'contactId': 'c-5', 'firstName': 'Ada', 'lastName': 'Lovelace', 'status': 'ACTIVE'},"
-            " 'deviceId': 'dev-1'}"));
+        const QLAccount account = QLAccount::fromJson(
+            j("{'authorization': {'clientId': 'c', 'individualAccountId': 'ia-9',"
+              "  'accessToken': {'grantDate': '2024-01-01T00:00:00Z', 'expireDate': '2024-01-02T00:00:00Z', 'value': 'tok-a'},"
+              "  'refreshToken': {'grantDate': '2024-01-01T00:00:00Z', 'expireDate': '2024-02-01T00:00:00Z', 'value': 'tok-r'}},"
+              " 'organizationId': 'org-1', 'region': 'EU',"
+              " 'me': {'accountId': 77, 'contactId': 'c-5', 'firstName': 'Ada', 'lastName': 'Lovelace', 'status': 'ACTIVE'},"
+              " 'deviceId': 'dev-1'}"));
         QCOMPARE(account.id(), u"ia-9"_s);
         QCOMPARE(account.region, QLRegion::eu);
         QCOMPARE(account.fullName(), u"Ada Lovelace"_s);
@@ -86,8 +86,7 @@ private slots:
                           "'value': 'v'}")
             << sq("{'grantDate':'2024-05-06T07:08:09.000Z','expireDate':'2024-05-06T05:08:09.000Z','value':'v'}");
         QTest::newRow("epoch milliseconds read as local time")
-            << u"QLContactPageDto"_s
-            << QByteArray("{'pageSize': 1, 'totalPageCount': 1, 'pageNo': 0, 'resultTimestamp': 1500}")
+            << u"QLContactPageDto"_s << QByteArray("{'pageSize': 1, 'totalPageCount': 1, 'pageNo': 0, 'resultTimestamp': 1500}")
             << sq("{'active':[],'inactive':[],'pageSize':1,'totalPageCount':1,'pageNo':0,"
                   "'resultTimestamp':'1970-01-01T05:30:01.500Z'}");
         QTest::newRow("epoch milliseconds written as an integer")
@@ -120,15 +119,12 @@ private slots:
         QTest::addColumn<QString>("failure");
 
         QTest::newRow("Boolean where a date is required")
-            << u"QLTokenDto"_s << QByteArray("{'grantDate': true, 'expireDate': '2024-01-01', 'value': 'v'}")
-            << u"TypeError: "_s;
+            << u"QLTokenDto"_s << QByteArray("{'grantDate': true, 'expireDate': '2024-01-01', 'value': 'v'}") << u"TypeError: "_s;
         QTest::newRow("integer where an ISO-only date is required")
-            << u"QLTokenDto"_s << QByteArray("{'grantDate': 5, 'expireDate': '2024-01-01', 'value': 'v'}")
-            << u"TypeError: "_s;
-        QTest::newRow("null date")
-            << u"QLContactPageDto"_s
-            << QByteArray("{'pageSize': 1, 'totalPageCount': 1, 'pageNo': 0, 'resultTimestamp': null}")
-            << u"TypeError: "_s;
+            << u"QLTokenDto"_s << QByteArray("{'grantDate': 5, 'expireDate': '2024-01-01', 'value': 'v'}") << u"TypeError: "_s;
+        QTest::newRow("null date") << u"QLContactPageDto"_s
+                                   << QByteArray("{'pageSize': 1, 'totalPageCount': 1, 'pageNo': 0, 'resultTimestamp': null}")
+                                   << u"TypeError: "_s;
         QTest::newRow("unreadable date text")
             << u"QLTokenDto"_s << QByteArray("{'grantDate': 'yesterday', 'expireDate': '2024-01-01', 'value': 'v'}")
             << u"FormatException: "_s;
@@ -139,20 +135,16 @@ private slots:
         QTest::newRow("epoch milliseconds past the lower bound")
             << u"QLNotificationState"_s << QByteArray("{'readAt': -8640000000000001}") << u"RangeError: "_s;
         QTest::newRow("real where a text or epoch milliseconds is required")
-            << u"QLContactPageDto"_s
-            << QByteArray("{'pageSize': 1, 'totalPageCount': 1, 'pageNo': 0, 'resultTimestamp': 1500.5}")
+            << u"QLContactPageDto"_s << QByteArray("{'pageSize': 1, 'totalPageCount': 1, 'pageNo': 0, 'resultTimestamp': 1500.5}")
             << u"TypeError: Invalid type double"_s;
-        QTest::newRow("Boolean id")
-            << u"QLContactDto"_s << QByteArray("{'id': false, 'firstName': 'A', 'lastName': 'B'}")
-            << u"TypeError: "_s;
+        QTest::newRow("Boolean id") << u"QLContactDto"_s << QByteArray("{'id': false, 'firstName': 'A', 'lastName': 'B'}")
+                                    << u"TypeError: "_s;
         QTest::newRow("region other than US and EU")
             << u"QLCompanyCodeDto"_s << QByteArray("{'region': 'APAC', 'organizationId': 'o', 'organizationCode': 'c'}")
             << u"ArgumentError: "_s;
         QTest::newRow("organisation-code reply without region")
-            << u"QLCompanyCodeDto"_s << QByteArray("{'organizationId': 'o', 'organizationCode': 'c'}")
-            << u"TypeError: "_s;
-        QTest::newRow("account region in lower case")
-            << u"QLAccount"_s << QByteArray("{'region': 'eu'}") << u"ArgumentError: "_s;
+            << u"QLCompanyCodeDto"_s << QByteArray("{'organizationId': 'o', 'organizationCode': 'c'}") << u"TypeError: "_s;
+        QTest::newRow("account region in lower case") << u"QLAccount"_s << QByteArray("{'region': 'eu'}") << u"ArgumentError: "_s;
     }
 
     void converterFailures()
@@ -168,15 +160,14 @@ private slots:
     void failureMessagesNameTheProblem()
     {
         const auto& token = ql::test::recordReaders()[u"QLTokenDto"_s];
-        const QString thrown = ql::test::failureOf(
-            [&] { token.readAndWrite(j("{'grantDate': true, 'expireDate': '2024-01-01', 'value': 'v'}")); });
+        const QString thrown =
+            ql::test::failureOf([&] { token.readAndWrite(j("{'grantDate': true, 'expireDate': '2024-01-01', 'value': 'v'}")); });
         QVERIFY2(thrown.contains(u"Invalid type bool"_s), qPrintable(thrown));
 
         const auto& company = ql::test::recordReaders()[u"QLCompanyCodeDto"_s];
         const QString region = ql::test::failureOf(
             [&] { company.readAndWrite(j("{'region': 'APAC', 'organizationId': 'o', 'organizationCode': 'c'}")); });
-        QVERIFY2(region.contains(u"APAC"_s) && region.contains(u"US"_s) && region.contains(u"EU"_s),
-                 qPrintable(region));
+        QVERIFY2(region.contains(u"APAC"_s) && region.contains(u"US"_s) && region.contains(u"EU"_s), qPrintable(region));
     }
 
     void companyCodeDefaults()
@@ -184,9 +175,8 @@ private slots:
         const auto code = QLCompanyCodeDto::fromJson(j("{'region': 'EU', 'organizationId': 'o', 'organizationCode': 'c'}"));
         QCOMPARE(code.region, QLRegion::eu);
         QVERIFY(!code.isEnabled);
-        QCOMPARE(text(code.toJson()),
-                 sq("{'region':'EU','organizationId':'o','organizationCode':'c','isEnabled':false,"
-                    "'companyBaseColor':null,'companyLogoPath':null}"));
+        QCOMPARE(text(code.toJson()), sq("{'region':'EU','organizationId':'o','organizationCode':'c','isEnabled':false,"
+                                         "'companyBaseColor':null,'companyLogoPath':null}"));
     }
 
     void deviceRegistration_data()
@@ -204,7 +194,8 @@ private slots:
         QFETCH(QByteArray, registeredType);
         QFETCH(bool, byDevice);
         const QByteArray json = "{'accountId': 1, 'contactId': 2, 'firstName': 'A', 'lastName': 'B', 'status': 'S',"
-                                " 'registeredType': " + registeredType + "}";
+                                " 'registeredType': "
+                                + registeredType + "}";
         QCOMPARE(QLMyContactDto::fromJson(j(json.constData())).isDeviceRegistration(), byDevice);
     }
 

@@ -19,10 +19,11 @@ using ql::test::run;
 
 namespace {
 
-const QByteArray kPage = "{\"pageNumber\":1,\"pageSize\":50,\"totalElements\":1,\"totalPages\":1,\"content\":[{\"channel\":\"ch-1\","
-                         "\"contextString\":\"ctx-1\",\"channelName\":\"Team\",\"chatType\":\"DIRECTORY\"}]}";
+const QByteArray kPage =
+    "{\"pageNumber\":1,\"pageSize\":50,\"totalElements\":1,\"totalPages\":1,\"content\":[{\"channel\":\"ch-1\","
+    "\"contextString\":\"ctx-1\",\"channelName\":\"Team\",\"chatType\":\"DIRECTORY\"}]}";
 
-template <typename T>
+template<typename T>
 T runOrFail(int line, QCoro::Task<T> task)
 {
     try {
@@ -58,8 +59,8 @@ private slots:
     void organisationCodeIsOnePathSegmentAndSwitchesTheRegion()
     {
         m_apis.us->on("GET", "/api/v2/orgcode/a%2Fb",
-                 Reply::json(200, "{\"region\":\"EU\",\"organizationId\":\"9\",\"organizationCode\":\"a/b\"}"),
-                 FakeApiServer::PathMatch::Raw);
+                      Reply::json(200, "{\"region\":\"EU\",\"organizationId\":\"9\",\"organizationCode\":\"a/b\"}"),
+                      FakeApiServer::PathMatch::Raw);
         m_apis.eu->on("GET", "/api/v2/incidents/7%3F", Reply::json(200, "{\"messages\":[]}"), FakeApiServer::PathMatch::Raw);
         auto& container = *m_apis.fixture->container;
         const QLCompanyCodeDto company = run(container.read(qlOrgApiProvider)->getCompanyInfoByCode(u"a/b"_s));
@@ -96,7 +97,8 @@ private slots:
         QFETCH(QString, argument);
         QFETCH(QByteArray, rawPath);
         if (rawPath.isEmpty()) {
-            QVERIFY_THROWS_EXCEPTION(ql::ArgumentError, run(callWithPathArgument(m_apis.fixture->container.get(), call, argument)));
+            QVERIFY_THROWS_EXCEPTION(ql::ArgumentError,
+                                     run(callWithPathArgument(m_apis.fixture->container.get(), call, argument)));
             QVERIFY(m_apis.us->requests().isEmpty());
             return;
         }
@@ -132,8 +134,8 @@ private slots:
     {
         auto api = m_apis.fixture->container->read(qlUserApiProvider);
         m_apis.us->on("POST", "/api/v2/authorizations/oauth2/token",
-                 {Reply::json(200, ql::test::signInJson(u"a-1"_s, "1", u"1"_s)),
-                  Reply::json(200, ql::test::signInJson(u"a-2"_s, "1", u"1"_s))});
+                      {Reply::json(200, ql::test::signInJson(u"a-1"_s, "1", u"1"_s)),
+                       Reply::json(200, ql::test::signInJson(u"a-2"_s, "1", u"1"_s))});
         run(api->login(u"one"_s, u"pw-secret-1"_s, u"1"_s));
         run(api->login(u"two"_s, u"pw-secret-2"_s, u"1"_s));
         m_apis.us->on("DELETE", "/api/v2/authorizations/logout", Reply::json(200, "{\"individualAccountId\":\"a-2\"}"));
@@ -176,14 +178,14 @@ private slots:
     void chatEndpoints()
     {
         auto chat = m_apis.fixture->container->read(qlSecureMessagingApiProvider);
-        m_apis.us->on("POST", "/api/v2/secure-chats/chats/ctx%2Fx/leave", {Reply::json(200, "1"), Reply {200}, Reply::json(200, "\"1\"")},
-                 FakeApiServer::PathMatch::Raw);
+        m_apis.us->on("POST", "/api/v2/secure-chats/chats/ctx%2Fx/leave",
+                      {Reply::json(200, "1"), Reply {200}, Reply::json(200, "\"1\"")}, FakeApiServer::PathMatch::Raw);
         QCOMPARE(run(chat->leaveChat(u"ctx/x"_s)), 1);
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(chat->leaveChat(u"ctx/x"_s)));
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, run(chat->leaveChat(u"ctx/x"_s)));
 
         m_apis.us->on("GET", "/api/v2/secure-chats/contacts",
-                 Reply::json(200, "{\"pageSize\":500,\"totalPageCount\":1,\"pageNo\":1,\"resultTimestamp\":1700000000000}"));
+                      Reply::json(200, "{\"pageSize\":500,\"totalPageCount\":1,\"pageNo\":1,\"resultTimestamp\":1700000000000}"));
         run(chat->getContacts(500));
         QCOMPARE(m_apis.us->requests().last().rawQuery, "limit=500&page=1&since=0"_ba);
 
@@ -193,21 +195,24 @@ private slots:
         QCOMPARE(m_apis.us->requests().last().header("Content-Type"), "application/json"_ba);
 
         m_apis.us->on("GET", "/api/v2/secure-chats/receipts/m-1",
-                 Reply::json(200, "[{\"messageId\":\"m-1\",\"contactId\":3},{\"messageId\":\"m-1\",\"contactId\":1},"
-                                  "{\"messageId\":\"m-1\",\"contactId\":2}]"));
+                      Reply::json(200, "[{\"messageId\":\"m-1\",\"contactId\":3},{\"messageId\":\"m-1\",\"contactId\":1},"
+                                       "{\"messageId\":\"m-1\",\"contactId\":2}]"));
         const auto receipts = run(chat->getMessageReceipts(u"m-1"_s));
         QCOMPARE(receipts.size(), 3);
         QCOMPARE(receipts[0].contactId + receipts[1].contactId + receipts[2].contactId, u"312"_s);
 
-        m_apis.us->on("PUT", "/api/v2/secure-chats/devices/dev%201",
-                 Reply::json(200, "{\"contactId\":5,\"authKey\":\"ak\",\"deviceId\":\"dev 1\",\"description\":\"macos-dev 1\"}"),
-                 FakeApiServer::PathMatch::Raw);
+        m_apis.us->on(
+            "PUT", "/api/v2/secure-chats/devices/dev%201",
+            Reply::json(200, "{\"contactId\":5,\"authKey\":\"ak\",\"deviceId\":\"dev 1\",\"description\":\"macos-dev 1\"}"),
+            FakeApiServer::PathMatch::Raw);
         run(chat->registerDevice(QLRegisterChatDeviceBody {u"dev 1"_s, u"macos-dev 1"_s, u"pk"_s}, u"dev 1"_s));
         QCOMPARE(m_apis.us->requests().last().body,
                  "{\"deviceId\":\"dev 1\",\"description\":\"macos-dev 1\",\"publicKey\":\"pk\"}"_ba);
 
-        m_apis.us->on("PATCH", "/api/v2/secure-chats/chats/invitations/ctx-1",
-                 Reply::json(200, "{\"contactIds\":[4],\"displayName\":\"T\",\"chatType\":\"DIRECTORY\",\"contextString\":\"ctx-1\"}"));
+        m_apis.us->on(
+            "PATCH", "/api/v2/secure-chats/chats/invitations/ctx-1",
+            Reply::json(200,
+                        "{\"contactIds\":[4],\"displayName\":\"T\",\"chatType\":\"DIRECTORY\",\"contextString\":\"ctx-1\"}"));
         ql::json::Json changes = ql::json::parse("{\"chatType\":\"DIRECTORY\",\"contactsToAdd\":[4]}");
         QCOMPARE(run(chat->patchChatInvites(u"ctx-1"_s, changes)).contextString, u"ctx-1"_s);
         QCOMPARE(m_apis.us->requests().last().body, "{\"chatType\":\"DIRECTORY\",\"contactsToAdd\":[4]}"_ba);
@@ -238,19 +243,24 @@ private slots:
         runOrFail(__LINE__, user->autoSignUp(u"1"_s, u"2"_s, u"3"_s, u"4"_s));
         runOrFail(__LINE__, user->getMyContact());
         runOrFail(__LINE__, user->refreshToken());
-        QCOMPARE(runOrFail(__LINE__, container.read(qlOrgApiProvider)->getOrganizationSettings()).organizationName, u"Demo Organisation"_s);
+        QCOMPARE(runOrFail(__LINE__, container.read(qlOrgApiProvider)->getOrganizationSettings()).organizationName,
+                 u"Demo Organisation"_s);
         runOrFail(__LINE__, container.read(qlMessagesApiProvider)->getIncidentDetail(u"1"_s));
 
         // The sample's chat server answers as the signed-in member "demo".
         const auto chat = container.read(qlSecureMessagingApiProvider);
         const QString publicKey = QString::fromLatin1(QByteArray(32, 'k').toBase64());
-        QCOMPARE(runOrFail(__LINE__, chat->registerDevice(QLRegisterChatDeviceBody {u"fake-device-0001"_s,
-                     u"macos-fake-device-0001"_s, publicKey}, u"fake-device-0001"_s)).contactId, u"1001"_s);
+        QCOMPARE(runOrFail(__LINE__, chat->registerDevice(
+                                         QLRegisterChatDeviceBody {u"fake-device-0001"_s, u"macos-fake-device-0001"_s, publicKey},
+                                         u"fake-device-0001"_s))
+                     .contactId,
+                 u"1001"_s);
         QCOMPARE(runOrFail(__LINE__, chat->getChats(u"fake-device-0001"_s, true, 50, 1, publicKey)).content.size(), 2);
         runOrFail(__LINE__, chat->joinChat(QLJoinChatBody {u"Demo team"_s, u"fake-device-0001"_s, publicKey}, u"ctx-demo-1"_s));
         runOrFail(__LINE__, chat->patchChatName(QLPatchChatName {std::nullopt, u"Renamed team"_s}, u"ctx-demo-1"_s));
         runOrFail(__LINE__, chat->createDirectoryChat(QLCreateChatInvite {{1003}, u"Demo team"_s}));
-        runOrFail(__LINE__, chat->patchChatInvites(u"ctx-demo-1"_s, ql::json::parse("{\"chatType\":\"DIRECTORY\",\"contactsToAdd\":[1004]}")));
+        runOrFail(__LINE__, chat->patchChatInvites(u"ctx-demo-1"_s,
+                                                   ql::json::parse("{\"chatType\":\"DIRECTORY\",\"contactsToAdd\":[1004]}")));
         QCOMPARE(runOrFail(__LINE__, chat->getUnreadMessages(QLUnreadMessagesBody {{u"ctx-demo-1"_s}})).size(), 1);
         QCOMPARE(runOrFail(__LINE__, chat->leaveChat(u"ctx-demo-1"_s)), 1);
         QCOMPARE(runOrFail(__LINE__, chat->getContacts(500)).active.size(), 4);

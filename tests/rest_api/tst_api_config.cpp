@@ -18,8 +18,8 @@ namespace {
 QString origin(const char* environment, const char* region)
 {
     static const QStringList environments {u"dev3"_s, u"qa1"_s, u"stage"_s, u"prod"_s};
-    const int port = 1100 + 10 * int(environments.indexOf(QString::fromLatin1(environment)))
-        + (qstrcmp(region, "eu") == 0 ? 1 : 0);
+    const int port =
+        1100 + 10 * int(environments.indexOf(QString::fromLatin1(environment))) + (qstrcmp(region, "eu") == 0 ? 1 : 0);
     return u"http://127.0.0.1:"_s + QString::number(port);
 }
 
@@ -77,8 +77,8 @@ private slots:
 
     void buildAppliesTheStoredEnvironment()
     {
-        ql::ProviderContainer container({qLStoredEnvironmentProvider.overrideWithValue(
-            std::function<QLEnvironment()>([] { return QLEnvironment::stage; }))});
+        ql::ProviderContainer container(
+            {qLStoredEnvironmentProvider.overrideWithValue(std::function<QLEnvironment()>([] { return QLEnvironment::stage; }))});
         QCOMPARE(container.read(qLDovrennaApiConfigProvider).baseUrl, origin("stage", "us") + u"/api/v2"_s);
         QCOMPARE(container.notifier(qLDovrennaApiConfigProvider)->environment(), QLEnvironment::stage);
     }
@@ -91,8 +91,9 @@ private slots:
 
         auto config = container.notifier(qLDovrennaApiConfigProvider);
         QList<QString> published;
-        auto subscription = container.listen(qLDovrennaApiConfigProvider,
-            [&](const std::optional<QLApiConfig>&, const QLApiConfig& next) { published.append(next.baseUrl); });
+        auto subscription =
+            container.listen(qLDovrennaApiConfigProvider,
+                             [&](const std::optional<QLApiConfig>&, const QLApiConfig& next) { published.append(next.baseUrl); });
 
         config->setEnvironment(QLEnvironment::qa1); // the same address: an equal configuration
         QCOMPARE(container.read(usersApiAddress), origin("qa1", "us") + u"/api/v2/users"_s);

@@ -30,9 +30,9 @@ private slots:
 
     void chatInfo()
     {
-        const auto chat = QLChatInfoDto::fromJson(
-            j("{'channel': 'ch', 'contextString': 'ctx', 'channelName': 'Room', 'chatType': 'DIRECTORY',"
-              " 'joinedAt': 1.9, 'lastMessageTimestamp': 17096334721234567}"));
+        const auto chat =
+            QLChatInfoDto::fromJson(j("{'channel': 'ch', 'contextString': 'ctx', 'channelName': 'Room', 'chatType': 'DIRECTORY',"
+                                      " 'joinedAt': 1.9, 'lastMessageTimestamp': 17096334721234567}"));
         QVERIFY(!chat.chatStatus);
         QCOMPARE(chat.joinedAt, 1);
         QVERIFY(chat.invitedContactIds.isEmpty());
@@ -44,8 +44,11 @@ private slots:
                     "'invitedContactIds':[]}"));
         QCOMPARE(QLChatInfoDto::fromJson(chat.toJson()), chat);
 
-        const QLChatInfoDto built {.channel = u"ch"_s, .contextString = u"ctx"_s, .channelName = u"Room"_s,
-                                   .chatType = QLChatType::directory, .joinedAt = 1,
+        const QLChatInfoDto built {.channel = u"ch"_s,
+                                   .contextString = u"ctx"_s,
+                                   .channelName = u"Room"_s,
+                                   .chatType = QLChatType::directory,
+                                   .joinedAt = 1,
                                    .lastMessageTimestamp = ql::json::Number(Q_INT64_C(17096334721234567))};
         QCOMPARE(built, chat);
         QCOMPARE(qHash(built), qHash(chat));
@@ -61,10 +64,12 @@ private slots:
         QTest::addColumn<QByteArray>("chatStatus");
         QTest::addColumn<QString>("typeText");
         QTest::addColumn<QString>("statusText");
-        QTest::newRow("incident, open") << "INCIDENT"_ba << "OPEN"_ba << u"QLChatType.incident"_s << u"QLChatStatus.open"_s;
-        QTest::newRow("directory, closed") << "DIRECTORY"_ba << "CLOSED"_ba << u"QLChatType.directory"_s
-                                           << u"QLChatStatus.closed"_s;
-        QTest::newRow("video, opened") << "VIDEO_CALL"_ba << "OPENED"_ba << u"QLChatType.video"_s << u"QLChatStatus.opened"_s;
+        QTest::newRow("incident, open") << "INCIDENT"_ba
+                                        << "OPEN"_ba << u"QLChatType.incident"_s << u"QLChatStatus.open"_s;
+        QTest::newRow("directory, closed") << "DIRECTORY"_ba
+                                           << "CLOSED"_ba << u"QLChatType.directory"_s << u"QLChatStatus.closed"_s;
+        QTest::newRow("video, opened") << "VIDEO_CALL"_ba
+                                       << "OPENED"_ba << u"QLChatType.video"_s << u"QLChatStatus.opened"_s;
         QTest::newRow("audio") << "AUDIO_CALL"_ba << QByteArray() << u"QLChatType.audio"_s << QString();
     }
 
@@ -120,7 +125,7 @@ private slots:
 
         const QLContact away = contact.copyWith({.organizationId = u"org"_s, .awayMessage = u"Out"_s, .awayEnabled = true});
         QCOMPARE(away.awayMessage, u"Out"_s);
-        QCOMPARE(away.copyWith({.awayEnabled = false}).awayMessage, u"Out"_s); // left out: kept
+        QCOMPARE(away.copyWith({.awayEnabled = false}).awayMessage, u"Out"_s);           // left out: kept
         QVERIFY(!away.copyWith({.awayMessage = std::optional<QString> {}}).awayMessage); // named empty: cleared
         QCOMPARE(away.copyWith({}).organizationId, u"org"_s);
     }
@@ -128,7 +133,8 @@ private slots:
     void bodies()
     {
         const QLCreateChatInvite invite {{3, 1, 3}, u"Team"_s, QLChatType::directory, std::nullopt};
-        QCOMPARE(text(invite.toJson()), sq("{'contactIds':[3,1],'displayName':'Team','chatType':'DIRECTORY','contextString':null}"));
+        QCOMPARE(text(invite.toJson()),
+                 sq("{'contactIds':[3,1],'displayName':'Team','chatType':'DIRECTORY','contextString':null}"));
         const QLPatchChatName rename {.channelName = u"New"_s};
         QCOMPARE(text(rename.toJson()),
                  sq("{'organizationId':null,'channelName':'New','chatType':null,'chatStatus':null,'contextString':null,"
@@ -137,13 +143,14 @@ private slots:
 
     void registration()
     {
-        const auto bare = QLRegisterChatDeviceDto::fromJson(
-            j("{'contactId': 8, 'authKey': 'ak', 'deviceId': 'd', 'description': 'macos-d'}"));
+        const auto bare =
+            QLRegisterChatDeviceDto::fromJson(j("{'contactId': 8, 'authKey': 'ak', 'deviceId': 'd', 'description': 'macos-d'}"));
         QVERIFY(!bare.cipher);
         QVERIFY(!bare.pubNub);
-        QVERIFY_THROWS_EXCEPTION(ql::TypeError, QLRegisterChatDeviceDto::fromJson(
-            j("{'contactId': 8, 'authKey': 'ak', 'deviceId': 'd', 'description': 'x',"
-              " 'pubNub': {'authKey': 'a', 'channel': 'c', 'publishKey': 'p', 'subscribeKey': 's'}}")));
+        QVERIFY_THROWS_EXCEPTION(ql::TypeError,
+                                 QLRegisterChatDeviceDto::fromJson(
+                                     j("{'contactId': 8, 'authKey': 'ak', 'deviceId': 'd', 'description': 'x',"
+                                       " 'pubNub': {'authKey': 'a', 'channel': 'c', 'publishKey': 'p', 'subscribeKey': 's'}}")));
     }
 
     void pages()
@@ -156,18 +163,23 @@ private slots:
 
         const auto page = QLPaginatedDto<QLChatInfoDto>::fromJson(
             j("{'content': [{'channel': 'c', 'contextString': 'x', 'channelName': 'n', 'chatType': 'INCIDENT'}],"
-              " 'pageNumber': 1.0, 'pageSize': 20, 'totalElements': 21, 'totalPages': 2}"), reader);
+              " 'pageNumber': 1.0, 'pageSize': 20, 'totalElements': 21, 'totalPages': 2}"),
+            reader);
         QCOMPARE(page.content.size(), 1);
         QCOMPARE(page.content[0].chatType, QLChatType::incident);
         QVERIFY(page.toString().startsWith(u"QLPaginatedDto(content: [QLChatInfoDto(channel: c"_s));
 
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, QLPaginatedDto<QLChatInfoDto>::fromJson(
-            j("{'pageNumber': 0, 'pageSize': 20, 'totalElements': 0}"), reader));
-        QVERIFY_THROWS_EXCEPTION(ql::TypeError, QLPaginatedDto<QLChatInfoDto>::fromJson(
-            j("{'content': [null], 'pageNumber': 0, 'pageSize': 20, 'totalElements': 0, 'totalPages': 0}"), reader));
-        QVERIFY_THROWS_EXCEPTION(ql::TypeError, QLPaginatedDto<QLChatInfoDto>::fromJson(
-            j("{'content': [{'channel': 'c'}], 'pageNumber': 0, 'pageSize': 20, 'totalElements': 0, 'totalPages': 0}"),
-            reader));
+                                                    j("{'pageNumber': 0, 'pageSize': 20, 'totalElements': 0}"), reader));
+        QVERIFY_THROWS_EXCEPTION(
+            ql::TypeError,
+            QLPaginatedDto<QLChatInfoDto>::fromJson(
+                j("{'content': [null], 'pageNumber': 0, 'pageSize': 20, 'totalElements': 0, 'totalPages': 0}"), reader));
+        QVERIFY_THROWS_EXCEPTION(
+            ql::TypeError,
+            QLPaginatedDto<QLChatInfoDto>::fromJson(
+                j("{'content': [{'channel': 'c'}], 'pageNumber': 0, 'pageSize': 20, 'totalElements': 0, 'totalPages': 0}"),
+                reader));
     }
 };
 

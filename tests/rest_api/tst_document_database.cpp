@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,18 +66,22 @@ private slots:
         QTest::addColumn<QByteArray>("iv");
         QTest::addColumn<int>("firstBlock");
         QTest::addColumn<QByteArray>("stream");
-        QTest::newRow("set 1 vector 0, bytes 0-63") << "80000000000000000000000000000000"_ba << "0000000000000000"_ba << 0
-            << "4DFA5E481DA23EA09A31022050859936DA52FCEE218005164F267CB65F5CFD7F"
-               "2B4F97E0FF16924A52DF269515110A07F9E460BC65EF95DA58F740B7D1DBB0AA"_ba;
-        QTest::newRow("set 1 vector 0, bytes 192-255") << "80000000000000000000000000000000"_ba << "0000000000000000"_ba << 3
-            << "DA9C1581F429E0A00F7D67E23B730676783B262E8EB43A25F55FB90B3E753AEF"
-               "8C6713EC66C51881111593CCB3E8CB8F8DE124080501EEEB389C4BCB6977CF95"_ba;
-        QTest::newRow("set 1 vector 9") << "00400000000000000000000000000000"_ba << "0000000000000000"_ba << 0
-            << "0471076057830FB99202291177FBFE5D38C888944DF8917CAB82788B91B53D1C"
-               "FB06D07A304B18BB763F888A61BB6B755CD58BEC9C4CFB7569CB91862E79C459"_ba;
-        QTest::newRow("set 6 vector 0 (nonce)") << "0053A6F94C9FF24598EB3E91E4378ADD"_ba << "0D74DB42A91077DE"_ba << 0
-            << "05E1E7BEB697D999656BF37C1B978806735D0B903A6007BD329927EFBE1B0E2A"
-               "8137C1AE291493AA83A821755BEE0B06CD14855A67E46703EBF8F3114B584CBA"_ba;
+        QTest::newRow("set 1 vector 0, bytes 0-63") << "80000000000000000000000000000000"_ba
+                                                    << "0000000000000000"_ba << 0
+                                                    << "4DFA5E481DA23EA09A31022050859936DA52FCEE218005164F267CB65F5CFD7F"
+                                                       "2B4F97E0FF16924A52DF269515110A07F9E460BC65EF95DA58F740B7D1DBB0AA"_ba;
+        QTest::newRow("set 1 vector 0, bytes 192-255") << "80000000000000000000000000000000"_ba
+                                                       << "0000000000000000"_ba << 3
+                                                       << "DA9C1581F429E0A00F7D67E23B730676783B262E8EB43A25F55FB90B3E753AEF"
+                                                          "8C6713EC66C51881111593CCB3E8CB8F8DE124080501EEEB389C4BCB6977CF95"_ba;
+        QTest::newRow("set 1 vector 9") << "00400000000000000000000000000000"_ba
+                                        << "0000000000000000"_ba << 0
+                                        << "0471076057830FB99202291177FBFE5D38C888944DF8917CAB82788B91B53D1C"
+                                           "FB06D07A304B18BB763F888A61BB6B755CD58BEC9C4CFB7569CB91862E79C459"_ba;
+        QTest::newRow("set 6 vector 0 (nonce)") << "0053A6F94C9FF24598EB3E91E4378ADD"_ba
+                                                << "0D74DB42A91077DE"_ba << 0
+                                                << "05E1E7BEB697D999656BF37C1B978806735D0B903A6007BD329927EFBE1B0E2A"
+                                                   "8137C1AE291493AA83A821755BEE0B06CD14855A67E46703EBF8F3114B584CBA"_ba;
     }
 
     void salsa20MatchesTheEstreamVectors()
@@ -96,9 +100,8 @@ private slots:
         const Salsa20 cipher(QByteArray::fromHex("80000000000000000000000000000000"));
         const QByteArray nonce(8, '\0');
         const QByteArray whole = cipher.apply(QByteArray(256, '\0'), nonce);
-        QCOMPARE(whole.sliced(192).toHex().toUpper(),
-                 "DA9C1581F429E0A00F7D67E23B730676783B262E8EB43A25F55FB90B3E753AEF"
-                 "8C6713EC66C51881111593CCB3E8CB8F8DE124080501EEEB389C4BCB6977CF95"_ba);
+        QCOMPARE(whole.sliced(192).toHex().toUpper(), "DA9C1581F429E0A00F7D67E23B730676783B262E8EB43A25F55FB90B3E753AEF"
+                                                      "8C6713EC66C51881111593CCB3E8CB8F8DE124080501EEEB389C4BCB6977CF95"_ba);
         QCOMPARE(cipher.apply(whole.first(100), nonce), QByteArray(100, '\0'));
         QVERIFY_THROWS_EXCEPTION(ql::ArgumentError, Salsa20(QByteArray(32, 'k')));
         QVERIFY_THROWS_EXCEPTION(ql::ArgumentError, cipher.apply("x", QByteArray(12, '\0')));
@@ -186,7 +189,9 @@ private slots:
         const QList<QByteArray> decoded =
             ql::test::runDatabaseDecoder({u"decode"_s, u"--password"_s, kPassword, m_path}, &errors).split('\n');
         QVERIFY2(decoded.size() > 6, qPrintable(errors));
-        QCOMPARE(decoded[2], "RECORD {\"key\":\"b\",\"store\":\"ql_accounts\",\"value\":{\"organizationId\":\"org-2\",\"deviceId\":null}}"_ba);
+        QCOMPARE(
+            decoded[2],
+            "RECORD {\"key\":\"b\",\"store\":\"ql_accounts\",\"value\":{\"organizationId\":\"org-2\",\"deviceId\":null}}"_ba);
         QCOMPARE(decoded[4], "RECORD {\"key\":\"ql_current_account_key\",\"value\":\"a\"}"_ba);
         QCOMPARE(decoded[5], "RECORD {\"key\":\"b\",\"deleted\":true,\"store\":\"ql_accounts\"}"_ba);
     }
@@ -237,7 +242,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
         const QByteArray foreign = QlDocumentDatabase::open(m_dir.filePath(u"foreign.db"_s), codecOf(u"other"_s))
-            ? ql::test::readFile(m_dir.filePath(u"foreign.db"_s)) : QByteArray();
+                                       ? ql::test::readFile(m_dir.filePath(u"foreign.db"_s))
+                                       : QByteArray();
         QTest::newRow("another password") << foreign << u"Invalid codec signature"_s;
         QTest::newRow("not JSON") << "garbage\n"_ba << u"Invalid database format"_s;
         QTest::newRow("JSON without a version") << "{\"codec\":\"x\"}\n"_ba << u"Invalid database format"_s;
@@ -302,9 +308,8 @@ private slots:
         }
         const QByteArray entry = "{\"key\":\"deep\",\"store\":\"s\",\"value\":" + ql::test::nestedJsonArrays(depth - 1) + "}";
         const QByteArray nonce = "01234567"_ba;
-        const QByteArray line = encrypted
-            ? nonce.toBase64() + Salsa20(EncryptCodec::keyOf(kPassword)).apply(entry, nonce).toBase64()
-            : entry;
+        const QByteArray line =
+            encrypted ? nonce.toBase64() + Salsa20(EncryptCodec::keyOf(kPassword)).apply(entry, nonce).toBase64() : entry;
         QFile file(m_path);
         QVERIFY(file.open(QIODevice::Append));
         file.write(line + '\n');

@@ -207,8 +207,8 @@ private slots:
         auto cache = open();
         const QLAuthorizationDto authorization = signIn(u"a-1"_s, "1", u"secret-tag"_s);
         run(cache->saveAuthorization(authorization, QLRegion::us));
-        const QString line = u"Authorization: token "_s + authorization.accessToken.value + u" / "_s
-            + authorization.refreshToken.value;
+        const QString line =
+            u"Authorization: token "_s + authorization.accessToken.value + u" / "_s + authorization.refreshToken.value;
         QVERIFY(!ql::Log::redact(line).contains(authorization.accessToken.value));
         QVERIFY(!ql::Log::redact(line).contains(authorization.refreshToken.value));
         const QString password = m_store->entries().value(QlDatabaseIoImp::passwordKey());
@@ -243,12 +243,15 @@ private slots:
             ql::test::runDatabaseDecoder({u"decode"_s, u"--password"_s, password, dbPath()}, &errors).split('\n');
         QVERIFY2(lines.size() == 5, qPrintable(errors));
         const QString access = signIn(u"a-1"_s, "42", u"1"_s).accessToken.value;
-        QCOMPARE(lines[2],
-                 "RECORD {\"key\":\"a-1\",\"store\":\"ql_accounts\",\"value\":{\"authorization\":{\"clientId\":\"client-a-1\","
-                 "\"accessToken\":{\"grantDate\":\"2024-01-01T00:00:00.000Z\",\"expireDate\":\"2030-05-06T07:08:09.010Z\","
-                 "\"value\":\"" + access.toLatin1() + "\"},\"refreshToken\":{\"grantDate\":\"2024-01-01T00:00:00.000Z\","
-                 "\"expireDate\":\"2031-01-01T00:00:00.000Z\",\"value\":\"refresh-a-1-1\"},\"individualAccountId\":\"a-1\"},"
-                 "\"organizationId\":\"42\",\"region\":\"US\",\"me\":null,\"deviceId\":null}}");
+        QCOMPARE(
+            lines[2],
+            "RECORD {\"key\":\"a-1\",\"store\":\"ql_accounts\",\"value\":{\"authorization\":{\"clientId\":\"client-a-1\","
+            "\"accessToken\":{\"grantDate\":\"2024-01-01T00:00:00.000Z\",\"expireDate\":\"2030-05-06T07:08:09.010Z\","
+            "\"value\":\""
+                + access.toLatin1()
+                + "\"},\"refreshToken\":{\"grantDate\":\"2024-01-01T00:00:00.000Z\","
+                  "\"expireDate\":\"2031-01-01T00:00:00.000Z\",\"value\":\"refresh-a-1-1\"},\"individualAccountId\":\"a-1\"},"
+                  "\"organizationId\":\"42\",\"region\":\"US\",\"me\":null,\"deviceId\":null}}");
         QCOMPARE(lines[3], "RECORD {\"key\":\"ql_current_account_key\",\"value\":\"a-1\"}"_ba);
     }
 

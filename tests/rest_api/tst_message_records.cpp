@@ -35,17 +35,16 @@ private slots:
         QVERIFY(!message.priority && !message.enableIncidentChat);
         QVERIFY(message.images.isEmpty() && message.attachments.isEmpty() && message.surveys.isEmpty()
                 && message.audios.isEmpty());
-        QVERIFY(!message.replies && !message.surveyResults && !message.setting && !message.state
-                && !message.conferenceInfo && !message.lastModifiedDate);
+        QVERIFY(!message.replies && !message.surveyResults && !message.setting && !message.state && !message.conferenceInfo
+                && !message.lastModifiedDate);
 
         const Json written = message.toJson();
         QStringList keys;
         for (const auto& [key, value] : written.items())
             keys << QString::fromStdString(key);
-        QCOMPARE(keys, (QStringList {u"id"_s, u"title"_s, u"body"_s, u"createdAt"_s, u"priority"_s,
-                                     u"lastModifiedDate"_s, u"conferenceInfo"_s, u"enableIncidentChat"_s,
-                                     u"replies"_s, u"setting"_s, u"state"_s, u"images"_s, u"attachments"_s,
-                                     u"surveys"_s, u"audios"_s, u"surveyResults"_s}));
+        QCOMPARE(keys, (QStringList {u"id"_s, u"title"_s, u"body"_s, u"createdAt"_s, u"priority"_s, u"lastModifiedDate"_s,
+                                     u"conferenceInfo"_s, u"enableIncidentChat"_s, u"replies"_s, u"setting"_s, u"state"_s,
+                                     u"images"_s, u"attachments"_s, u"surveys"_s, u"audios"_s, u"surveyResults"_s}));
         QCOMPARE(text(written["createdAt"]), "\"1970-01-01T05:30:00.000Z\""_ba);
         QVERIFY(written["replies"].is_null());
         QCOMPARE(text(written["images"]), "[]"_ba);
@@ -68,11 +67,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QByteArray>("output");
-        QTest::newRow("utc with microseconds") << "2024-03-05T10:15:00.123456Z"_ba << "2024-03-05T10:15:00.123456Z"_ba;
-        QTest::newRow("utc, zero microseconds dropped") << "2024-03-05T10:15:00.123000Z"_ba << "2024-03-05T10:15:00.123Z"_ba;
-        QTest::newRow("local stays local") << "2024-03-05T10:15:00.5"_ba << "2024-03-05T10:15:00.500"_ba;
-        QTest::newRow("offset becomes utc") << "2024-03-05T10:15:00.000007+02:00"_ba << "2024-03-05T08:15:00.000007Z"_ba;
-        QTest::newRow("date only") << "2024-03-05"_ba << "2024-03-05T00:00:00.000"_ba;
+        QTest::newRow("utc with microseconds") << "2024-03-05T10:15:00.123456Z"_ba
+                                               << "2024-03-05T10:15:00.123456Z"_ba;
+        QTest::newRow("utc, zero microseconds dropped") << "2024-03-05T10:15:00.123000Z"_ba
+                                                        << "2024-03-05T10:15:00.123Z"_ba;
+        QTest::newRow("local stays local") << "2024-03-05T10:15:00.5"_ba
+                                           << "2024-03-05T10:15:00.500"_ba;
+        QTest::newRow("offset becomes utc") << "2024-03-05T10:15:00.000007+02:00"_ba
+                                            << "2024-03-05T08:15:00.000007Z"_ba;
+        QTest::newRow("date only") << "2024-03-05"_ba
+                                   << "2024-03-05T00:00:00.000"_ba;
     }
 
     void isoDates()

@@ -43,46 +43,55 @@ private slots:
         const QByteArray form = button + "/actions/0/incidentTemplate";
         const QByteArray reply = "/messages/0/replies/0";
 
-        QTest::newRow("organizationId as text") << tree << settings << "/organizationId"_ba << "'90210'"_ba << u"TypeError"_s;
-        QTest::newRow("organizationName missing") << tree << settings << "/organizationName"_ba << ""_ba << u"TypeError"_s;
-        QTest::newRow("switch as the text true") << tree << settings << "/enableSecureChat"_ba << "'true'"_ba << u"TypeError"_s;
-        QTest::newRow("form item without name") << tree << settings << form + "/formItems/1/name" << ""_ba << u"TypeError"_s;
-        QTest::newRow("template without id") << tree << settings << form + "/id" << ""_ba << u"TypeError"_s;
+        QTest::newRow("organizationId as text") << tree << settings << "/organizationId"_ba
+                                                << "'90210'"_ba << u"TypeError"_s;
+        QTest::newRow("organizationName missing") << tree << settings << "/organizationName"_ba
+                                                  << ""_ba << u"TypeError"_s;
+        QTest::newRow("switch as the text true") << tree << settings << "/enableSecureChat"_ba
+                                                 << "'true'"_ba << u"TypeError"_s;
+        QTest::newRow("form item without name") << tree << settings << form + "/formItems/1/name"
+                                                << ""_ba << u"TypeError"_s;
+        QTest::newRow("template without id") << tree << settings << form + "/id"
+                                             << ""_ba << u"TypeError"_s;
         QTest::newRow("default value that is a number") << tree << settings << form + "/formItems/1/defaultValues/0"
                                                         << "3"_ba << u"TypeError"_s;
-        QTest::newRow("tracing account without id") << tree << settings
-                                                    << "/locationTracingSetting/accountLocationTracingSettings/0"_ba
-                                                    << "{}"_ba << u"TypeError"_s;
-        QTest::newRow("sub-tree that is a list") << tree << settings << "/passcodeSetting"_ba << "[]"_ba << u"TypeError"_s;
+        QTest::newRow("tracing account without id")
+            << tree << settings << "/locationTracingSetting/accountLocationTracingSettings/0"_ba
+            << "{}"_ba << u"TypeError"_s;
+        QTest::newRow("sub-tree that is a list") << tree << settings << "/passcodeSetting"_ba
+                                                 << "[]"_ba << u"TypeError"_s;
         QTest::newRow("radius as text") << tree << settings << "/locationTracingSetting/geofences/1/circle/radius"_ba
                                         << "'12'"_ba << u"TypeError"_s;
 
         QTest::newRow("belongTo without hashAlgorithm") << detail << incident << reply + "/belongTo/hashAlgorithm"
                                                         << ""_ba << u"TypeError"_s;
-        QTest::newRow("belongTo with a null member") << detail << incident << reply + "/belongTo/longId" << "null"_ba
-                                                     << u"TypeError"_s;
-        QTest::newRow("surveys holding null") << detail << incident << "/messages/0/surveys"_ba << "[null]"_ba
-                                              << u"TypeError"_s;
-        QTest::newRow("message without title") << detail << incident << "/messages/0/title"_ba << ""_ba << u"TypeError"_s;
-        QTest::newRow("message without createdAt") << detail << incident << "/messages/0/createdAt"_ba << ""_ba
-                                                   << u"TypeError"_s;
-        QTest::newRow("createdAt as a Boolean") << detail << incident << "/messages/0/createdAt"_ba << "true"_ba
-                                                << u"TypeError"_s;
-        QTest::newRow("unreadable ISO date") << detail << incident << "/messages/0/lastModifiedDate"_ba << "'soon'"_ba
-                                             << u"FormatException"_s;
+        QTest::newRow("belongTo with a null member") << detail << incident << reply + "/belongTo/longId"
+                                                     << "null"_ba << u"TypeError"_s;
+        QTest::newRow("surveys holding null") << detail << incident << "/messages/0/surveys"_ba
+                                              << "[null]"_ba << u"TypeError"_s;
+        QTest::newRow("message without title") << detail << incident << "/messages/0/title"_ba
+                                               << ""_ba << u"TypeError"_s;
+        QTest::newRow("message without createdAt") << detail << incident << "/messages/0/createdAt"_ba
+                                                   << ""_ba << u"TypeError"_s;
+        QTest::newRow("createdAt as a Boolean") << detail << incident << "/messages/0/createdAt"_ba
+                                                << "true"_ba << u"TypeError"_s;
+        QTest::newRow("unreadable ISO date") << detail << incident << "/messages/0/lastModifiedDate"_ba
+                                             << "'soon'"_ba << u"FormatException"_s;
         QTest::newRow("metadata length as number") << detail << incident << "/messages/0/attachments/0/metadata/length"_ba
                                                    << "10"_ba << u"TypeError"_s;
-        QTest::newRow("file length as text") << detail << incident << "/messages/0/attachments/0/length"_ba << "'10'"_ba
-                                             << u"TypeError"_s;
-        QTest::newRow("messages as an object") << detail << incident << "/messages"_ba << "{}"_ba << u"TypeError"_s;
+        QTest::newRow("file length as text") << detail << incident << "/messages/0/attachments/0/length"_ba
+                                             << "'10'"_ba << u"TypeError"_s;
+        QTest::newRow("messages as an object") << detail << incident << "/messages"_ba
+                                               << "{}"_ba << u"TypeError"_s;
 
-        QTest::newRow("chat info without chatType") << u"QLChatInfoDto"_s << chat << "/chatType"_ba << ""_ba << u"TypeError"_s;
-        QTest::newRow("unknown chat status") << u"QLChatInfoDto"_s << chat << "/chatStatus"_ba << "'PAUSED'"_ba
-                                             << u"ArgumentError"_s;
-        QTest::newRow("contact ids as an object") << u"QLChatInfoDto"_s << chat << "/invitedContactIds"_ba << "{}"_ba
-                                                  << u"TypeError"_s;
-        QTest::newRow("integer far out of range") << u"QLChatInfoDto"_s << chat << "/joinedAt"_ba << "1e300"_ba
-                                                  << u"RangeError"_s;
+        QTest::newRow("chat info without chatType") << u"QLChatInfoDto"_s << chat << "/chatType"_ba
+                                                    << ""_ba << u"TypeError"_s;
+        QTest::newRow("unknown chat status") << u"QLChatInfoDto"_s << chat << "/chatStatus"_ba
+                                             << "'PAUSED'"_ba << u"ArgumentError"_s;
+        QTest::newRow("contact ids as an object") << u"QLChatInfoDto"_s << chat << "/invitedContactIds"_ba
+                                                  << "{}"_ba << u"TypeError"_s;
+        QTest::newRow("integer far out of range") << u"QLChatInfoDto"_s << chat << "/joinedAt"_ba
+                                                  << "1e300"_ba << u"RangeError"_s;
     }
 
     void wholeReadFails()
@@ -120,11 +129,15 @@ private slots:
         const QByteArray token = "'grantDate': '2024-01-01', 'expireDate': '2024-01-02'";
         QTest::newRow("account") << u"QLAccount"_s
                                  << "{'authorization': {'clientId': 'c', 'individualAccountId': 'i',"
-                                    " 'accessToken': {" + token + ", 'value': 'S-access'},"
-                                    " 'refreshToken': {" + token + ", 'value': 'S-refresh'}}}";
+                                    " 'accessToken': {"
+                                        + token
+                                        + ", 'value': 'S-access'},"
+                                          " 'refreshToken': {"
+                                        + token + ", 'value': 'S-refresh'}}}";
         QTest::newRow("device registration") << u"QLRegisterChatDeviceDto"_s
                                              << "{'contactId': 1, 'authKey': 'S-device', 'deviceId': 'd',"
-                                                " 'description': 'x', " + cipher + ", 'pubNub': {" + keys + "}}";
+                                                " 'description': 'x', "
+                                                    + cipher + ", 'pubNub': {" + keys + "}}";
         QTest::newRow("join reply") << u"QLJoinChatDto"_s
                                     << "{'channelName': 'n', 'contextString': 'x', 'chatType': 'VIDEO_CALL', " + cipher
                                            + ", 'contactIds': [1], 'invitedContactIds': [], 'pubNub': {" + keys

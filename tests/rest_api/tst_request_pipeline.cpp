@@ -3,9 +3,9 @@
 
 #include "kit/hostile_input.h"
 #include "pipeline_fixture.h"
+#include "ql_logging/log.h"
 #include "ql_rest_api/api/ql_api_request.h"
 #include "ql_rest_api/api/ql_user_api.h"
-#include "ql_logging/log.h"
 #include "ql_rest_api/ql_app_exception.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 
@@ -26,8 +26,7 @@ const QByteArray kContact = "{\"accountId\":\"acc-1\",\"contactId\":\"c-1\",\"fi
 
 void scriptSignIn(FakeApiServer& server, const QString& tag = u"1"_s)
 {
-    server.on("POST", "/api/v2/authorizations/oauth2/token",
-              Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", tag)));
+    server.on("POST", "/api/v2/authorizations/oauth2/token", Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", tag)));
 }
 
 void signInAs(PipelineFixture& fixture)
@@ -64,8 +63,7 @@ private slots:
     {
         PipelineFixture fixture(*m_server);
         scriptSignIn(*m_server);
-        const QLAuthorizationDto result =
-            run(fixture.container->read(qlUserApiProvider)->login(u"u"_s, u"p+1"_s, u"7"_s));
+        const QLAuthorizationDto result = run(fixture.container->read(qlUserApiProvider)->login(u"u"_s, u"p+1"_s, u"7"_s));
         QCOMPARE(result.individualAccountId, u"acc-1"_s);
 
         const auto request = m_server->requests().last();
@@ -130,7 +128,8 @@ private slots:
         scriptSignIn(*m_server);
         signInAs(fixture);
         m_server->clear();
-        m_server->on("GET", "/api/v2/contacts/me", {ql::test::Action::hold(), ql::test::Action::hold(), Reply::json(200, kContact)});
+        m_server->on("GET", "/api/v2/contacts/me",
+                     {ql::test::Action::hold(), ql::test::Action::hold(), Reply::json(200, kContact)});
         m_server->on("GET", "/api/v2/authorizations/token/refresh", ql::test::Action::hold());
 
         auto api = fixture.container->read(qlUserApiProvider);
@@ -154,7 +153,8 @@ private slots:
         QCOMPARE(contacts[2].header("Authorization"), "token " + accessOf(u"2"_s).toLatin1());
         QCOMPARE(contacts[3].header("Authorization"), "token " + accessOf(u"2"_s).toLatin1());
         QCOMPARE(fixture.cache()->currentAccount().authorization->accessToken.value, accessOf(u"2"_s));
-        QCOMPARE(m_sink->count(u"[ql_rest_api.QLInterceptor]  Refreshed Authorization Token | Expiry: 2030-05-06 07:08:09.010Z"_s), 1);
+        QCOMPARE(
+            m_sink->count(u"[ql_rest_api.QLInterceptor]  Refreshed Authorization Token | Expiry: 2030-05-06 07:08:09.010Z"_s), 1);
         QVERIFY(!fixture.interceptor->loggedOutNotifier().value());
     }
 
@@ -164,7 +164,8 @@ private slots:
         scriptSignIn(*m_server);
         signInAs(fixture);
         m_server->clear();
-        m_server->on("GET", "/api/v2/contacts/me", {ql::test::Action::hold(), ql::test::Action::hold(), Reply::json(200, kContact)});
+        m_server->on("GET", "/api/v2/contacts/me",
+                     {ql::test::Action::hold(), ql::test::Action::hold(), Reply::json(200, kContact)});
         m_server->on("GET", "/api/v2/authorizations/token/refresh", Reply {500});
         bool notified = false;
         QObject::connect(&fixture.interceptor->loggedOutNotifier(), &QLLoggedOutNotifier::valueChanged,
@@ -331,8 +332,10 @@ private slots:
         m_server->on("GET", "/api/v2/authorizations/token/refresh",
                      Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", u"2"_s)));
         auto client = fixture.client();
-        RequestOptions options = client->request("POST", fixture.container->read(qLDovrennaApiConfigProvider).baseUrl, u"/uploads"_s);
-        options.body = RequestBody::fromParts({{"note", {}, "text/plain", "hello"}, {"file", u"a b.png"_s, "image/png", QByteArray("\x89PNG\0\1", 6)}});
+        RequestOptions options =
+            client->request("POST", fixture.container->read(qLDovrennaApiConfigProvider).baseUrl, u"/uploads"_s);
+        options.body = RequestBody::fromParts(
+            {{"note", {}, "text/plain", "hello"}, {"file", u"a b.png"_s, "image/png", QByteArray("\x89PNG\0\1", 6)}});
         const Response response = run(client->send(options));
         QCOMPARE(response.statusCode, 200);
         const auto uploads = ql::test::requestsTo(*m_server, u"/api/v2/uploads"_s);
@@ -363,11 +366,13 @@ private slots:
         PipelineFixture fixture(*m_server);
         m_server->on("POST", "/api/v2/uploads", Reply::json(200, "{}"));
         auto client = fixture.client();
-        RequestOptions options = client->request("POST", fixture.container->read(qLDovrennaApiConfigProvider).baseUrl, u"/uploads"_s);
+        RequestOptions options =
+            client->request("POST", fixture.container->read(qLDovrennaApiConfigProvider).baseUrl, u"/uploads"_s);
         options.body = RequestBody::fromParts({{"image", fileName, {}, "bytes"}});
         run(client->send(options));
         const QByteArray body = m_server->requests().last().body;
-        const QByteArray disposition = "Content-Disposition: form-data; name=\"image\"; filename=\"" + written + "\"\r\n\r\nbytes";
+        const QByteArray disposition =
+            "Content-Disposition: form-data; name=\"image\"; filename=\"" + written + "\"\r\n\r\nbytes";
         QVERIFY2(body.contains(disposition), body.constData());
     }
 
@@ -381,16 +386,20 @@ private slots:
         const auto api = int(QLAppException::Kind::api);
         const auto bad = int(QLAppException::Kind::badRequest);
         const auto unauthorized = int(QLAppException::Kind::unauthorized);
-        QTest::newRow("400 with an error body") << 400 << "{\"error\":{\"code\":11022,\"message\":\"m\"}}"_ba << api << qint64(11022) << u"m"_s;
+        QTest::newRow("400 with an error body")
+            << 400 << "{\"error\":{\"code\":11022,\"message\":\"m\"}}"_ba << api << qint64(11022) << u"m"_s;
         QTest::newRow("400 empty") << 400 << QByteArray() << bad << qint64(400) << u"Bad Request"_s;
         QTest::newRow("400 not JSON") << 400 << "<html>"_ba << bad << qint64(400) << u"Bad Request"_s;
-        QTest::newRow("400 code as text") << 400 << "{\"error\":{\"code\":\"1\",\"message\":\"m\"}}"_ba << bad << qint64(400) << u"Bad Request"_s;
-        QTest::newRow("400 code as real") << 400 << "{\"error\":{\"code\":1.0,\"message\":\"m\"}}"_ba << bad << qint64(400) << u"Bad Request"_s;
+        QTest::newRow("400 code as text") << 400 << "{\"error\":{\"code\":\"1\",\"message\":\"m\"}}"_ba << bad << qint64(400)
+                                          << u"Bad Request"_s;
+        QTest::newRow("400 code as real") << 400 << "{\"error\":{\"code\":1.0,\"message\":\"m\"}}"_ba << bad << qint64(400)
+                                          << u"Bad Request"_s;
         QTest::newRow("401") << 401 << QByteArray() << unauthorized << qint64(401) << u"Unauthorized"_s;
         QTest::newRow("403") << 403 << QByteArray() << unauthorized << qint64(403) << u"Forbidden"_s;
         QTest::newRow("404") << 404 << QByteArray() << unauthorized << qint64(404) << u"Not Found"_s;
         QTest::newRow("405") << 405 << QByteArray() << unauthorized << qint64(405) << u"Token expired"_s;
-        QTest::newRow("500 with an error body") << 500 << "{\"error\":{\"code\":99999,\"message\":\"x\"}}"_ba << api << qint64(99999) << u"x"_s;
+        QTest::newRow("500 with an error body")
+            << 500 << "{\"error\":{\"code\":99999,\"message\":\"x\"}}"_ba << api << qint64(99999) << u"x"_s;
         QTest::newRow("500 empty") << 500 << QByteArray() << api << qint64(500) << u"Internal Server Error"_s;
         QTest::newRow("501") << 501 << QByteArray() << unauthorized << qint64(501) << u"Not Implemented"_s;
         QTest::newRow("502") << 502 << QByteArray() << unauthorized << qint64(502) << u"Bad Gateway"_s;
@@ -448,8 +457,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("outcome");
         auto errorBody = [](int depth) {
-            return "{\"error\":{\"code\":11022,\"message\":\"m\",\"detail\":"
-                   + ql::test::nestedJsonArrays(depth - 2) + "}}";
+            return "{\"error\":{\"code\":11022,\"message\":\"m\",\"detail\":" + ql::test::nestedJsonArrays(depth - 2) + "}}";
         };
         const QString unreadable = u"The reply of /deep is not object but string"_s;
         const auto failed = [](QLAppException::Kind kind, int code, const char* message) {
@@ -544,7 +552,8 @@ private slots:
         QVERIFY(dynamic_cast<UnauthorizedException*>(kept.get()));
         const HttpFailure noMessage(RequestOptions {}, HttpFailureKind::badCertificate);
         QVERIFY(!QLAppException::create(noMessage)->message());
-        QCOMPARE(QLAppException::create(HttpFailure(RequestOptions {}, HttpFailureKind::sendTimeout))->message(), u"Send timeout"_s);
+        QCOMPARE(QLAppException::create(HttpFailure(RequestOptions {}, HttpFailureKind::sendTimeout))->message(),
+                 u"Send timeout"_s);
         QCOMPARE(QLAppException::create(HttpFailure(RequestOptions {}, HttpFailureKind::badResponse))->message(),
                  u"Server Unavailable"_s);
     }

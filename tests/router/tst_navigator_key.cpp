@@ -53,8 +53,7 @@ private slots:
             ProviderContainer container;
             QVERIFY_THROWS_EXCEPTION(UnsupportedError, container.read(sm::qlAppNavKeyProvider));
         }
-        ProviderContainer container(
-            {sm::qlAppNavKeyProvider.overrideWithValue(router::NavigationService::navigatorKey())});
+        ProviderContainer container({sm::qlAppNavKeyProvider.overrideWithValue(router::NavigationService::navigatorKey())});
         QCOMPARE(container.read(sm::qlAppNavKeyProvider), router::NavigationService::navigatorKey());
     }
 };

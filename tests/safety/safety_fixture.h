@@ -35,8 +35,8 @@ inline rest::QLAction safetyAction(const QString& name)
     return action;
 }
 
-inline rest::QLCustomButton safetyButton(qint64 id, const QString& name, const QString& type,
-                                         const QStringList& actions = {}, bool classic = false)
+inline rest::QLCustomButton safetyButton(qint64 id, const QString& name, const QString& type, const QStringList& actions = {},
+                                         bool classic = false)
 {
     rest::QLCustomButton button;
     button.id = id;
@@ -100,7 +100,8 @@ struct SafetyRun {
         ql::test::run(session->setActiveAccount(run->cache()->currentAccount()));
         toastConnection = QObject::connect(&ui::Toast::instance(), &ui::Toast::showRequested,
                                            [this](const QString& text, const QColor&) { toasts.append(text); });
-        setUnhandledErrorHandler([this](std::exception_ptr failure) { uncaught.append(QString::fromStdString(describe(failure))); });
+        setUnhandledErrorHandler(
+            [this](std::exception_ptr failure) { uncaught.append(QString::fromStdString(describe(failure))); });
         run->clock.setAutoAdvance(false);
     }
 

@@ -85,17 +85,13 @@ public:
     }
 
     /// The router's top page, made as the route table builds it.
-    QQuickItem* makeTop(const router::AppRouter& router)
-    {
-        return make(router.topPage(), router.topProperties());
-    }
+    QQuickItem* makeTop(const router::AppRouter& router) { return make(router.topPage(), router.topProperties()); }
 
     /// Pages follow `router` as the routed app's stack view does: a push makes the new top page when
     /// `wanted` accepts its address (hiding the pages below when `hideBelow`), a pop deletes the top page.
     void follow(router::AppRouter& router, std::function<bool(const QString&)> wanted, bool hideBelow)
     {
-        const auto onChange = [this, &router, wanted = std::move(wanted), hideBelow](
-                                  router::AppRouter::Operation operation) {
+        const auto onChange = [this, &router, wanted = std::move(wanted), hideBelow](router::AppRouter::Operation operation) {
             if (operation == router::AppRouter::Pop) {
                 if (!pages.isEmpty())
                     delete pages.takeLast().data();

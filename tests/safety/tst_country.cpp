@@ -54,20 +54,23 @@ const QByteArray kLegendJson = R"({"status":200,"code":0,"message":"OK","data":[
     {"rating":"2","label":"Later","colorDarkTheme":"#FF0000","textColorDarkTheme":"#FF0000"},
     {"rating":"5","label":"Extreme","colorDarkTheme":"ff0000","textColorDarkTheme":"#FFFFFF"}]})";
 
-QByteArray previewJson(const QByteArray& data) {
+QByteArray previewJson(const QByteArray& data)
+{
     return R"({"status":200,"code":0,"message":"OK","data":)" + data + "}";
 }
 
 class RecordingUrlLauncher final : public ql::ui::UrlLauncher {
 public:
-    bool launch(const QUrl& url) override {
+    bool launch(const QUrl& url) override
+    {
         launched.append(url);
         return true;
     }
     QList<QUrl> launched;
 };
 
-QStringList names(const QList<CountryModel>& countries) {
+QStringList names(const QList<CountryModel>& countries)
+{
     QStringList found;
     for (const CountryModel& country : countries)
         found.append(country.name);
@@ -86,19 +89,20 @@ class TestCountry : public QObject {
     ql::test::SafetyPageStage m_stage;
 
     /// A signed-in run whose URL opener is the desktop one, as the desktop start-up installs it.
-    void startRun(QSize size = QSize(480, 720)) {
-        m_run = std::make_unique<SafetyRun>(
-            std::vector<ql::Override>{ql::router::openUriProvider.overrideWithValue(
-                std::make_shared<ql::ui::DesktopOpenUriHandler>())});
+    void startRun(QSize size = QSize(480, 720))
+    {
+        m_run = std::make_unique<SafetyRun>(std::vector<ql::Override> {
+            ql::router::openUriProvider.overrideWithValue(std::make_shared<ql::ui::DesktopOpenUriHandler>())});
         m_stage.start(*m_run, size);
         const auto countryPage = [](const QString& url) {
-            return url == QLatin1String(ql::router::kSafetySettingSelectCountryPage) ||
-                   url == QLatin1String(ql::router::kCountryReportPage);
+            return url == QLatin1String(ql::router::kSafetySettingSelectCountryPage)
+                   || url == QLatin1String(ql::router::kCountryReportPage);
         };
         m_stage.follow(*m_run->router, countryPage, false);
     }
 
-    QQuickItem* open(const QString& location, const QVariantMap& extra) {
+    QQuickItem* open(const QString& location, const QVariantMap& extra)
+    {
         ql::test::run(m_run->router->push(location, extra));
         if (m_stage.pages.isEmpty() || !m_stage.pages.last())
             return nullptr;
@@ -107,21 +111,22 @@ class TestCountry : public QObject {
         return m_stage.pages.last();
     }
 
-    QQuickItem* openPicker(const QVariant& type, const QString& selected = {}, bool showCode = true) {
-        return open(u"/safetySetting/select_country"_s, {{u"selectCountryType"_s, type},
-                                                         {u"selectedCountry"_s, selected},
-                                                         {u"showCountryCode"_s, showCode}});
+    QQuickItem* openPicker(const QVariant& type, const QString& selected = {}, bool showCode = true)
+    {
+        return open(u"/safetySetting/select_country"_s,
+                    {{u"selectCountryType"_s, type}, {u"selectedCountry"_s, selected}, {u"showCountryCode"_s, showCode}});
     }
 
-    QQuickItem* openReports() {
+    QQuickItem* openReports()
+    {
         return open(u"/safetyCustomContent"_s,
                     {{u"title"_s, u"Travel risk"_s},
-                     {u"rtfContent"_s,
-                      u"<h3>Before you travel</h3><p>Check the rating of every country on your route.</p>"_s},
+                     {u"rtfContent"_s, u"<h3>Before you travel</h3><p>Check the rating of every country on your route.</p>"_s},
                      {u"isCountryReport"_s, true}});
     }
 
-    static QList<QQuickItem*> visibleNamed(QQuickItem* from, const QString& name) {
+    static QList<QQuickItem*> visibleNamed(QQuickItem* from, const QString& name)
+    {
         QList<QQuickItem*> found;
         ql::test::collectNamed(from, name, found);
         QList<QQuickItem*> shown;
@@ -131,7 +136,8 @@ class TestCountry : public QObject {
         return shown;
     }
 
-    static QStringList rowNames(QQuickItem* page) {
+    static QStringList rowNames(QQuickItem* page)
+    {
         QQuickItem* list = firstNamed(page, u"countryList"_s);
         auto* model = list->property("model").value<QAbstractItemModel*>();
         QStringList found;
@@ -141,7 +147,8 @@ class TestCountry : public QObject {
     }
 
     /// Types `text` into the search field as a member does.
-    void typeSearch(QQuickItem* page, const QString& name, const QString& text) {
+    void typeSearch(QQuickItem* page, const QString& name, const QString& text)
+    {
         QQuickItem* search = firstNamed(page, name);
         QVERIFY(search);
         click(search);
@@ -151,35 +158,37 @@ class TestCountry : public QObject {
         QCOMPARE(search->property("text").toString(), text);
     }
 
-    void click(QQuickItem* item) {
+    void click(QQuickItem* item)
+    {
         ql::test::clickCentre(item);
         SafetyRun::settle();
     }
 
     std::shared_ptr<ql::session::SessionManager> session() { return m_run->session; }
 
-    void serveReports(Reply ratings = Reply::json(200, kRatingsJson),
-                      Reply legend = Reply::json(200, kLegendJson)) {
+    void serveReports(Reply ratings = Reply::json(200, kRatingsJson), Reply legend = Reply::json(200, kLegendJson))
+    {
         m_run->server.on("GET", kRatingsPath, ratings);
         m_run->server.on("GET", kLegendPath, legend);
     }
 
-    ql::safety::CountryReportListState* reportState(QQuickItem* page) {
+    ql::safety::CountryReportListState* reportState(QQuickItem* page)
+    {
         QQuickItem* list = firstNamed(page, u"countryReportList"_s);
-        return list ? qobject_cast<ql::safety::CountryReportListState*>(
-                          list->property("listState").value<QObject*>())
-                    : nullptr;
+        return list ? qobject_cast<ql::safety::CountryReportListState*>(list->property("listState").value<QObject*>()) : nullptr;
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         m_texts = ql::test::startSafetyScreens(m_sink);
         ql::ui::UrlLauncher::setInstance(&m_launcher);
     }
 
     void cleanupTestCase() { ql::ui::UrlLauncher::setInstance(nullptr); }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_stage.stop();
         m_run.reset();
         m_launcher.launched.clear();
@@ -187,7 +196,8 @@ private slots:
 
     /// The asset: sorted by character code (so "Åland Islands" comes last), codes in lower case, and
     /// every country with a flag in the app.
-    void assetList() {
+    void assetList()
+    {
         const QList<CountryModel> countries = ql::loadCountries();
         QVERIFY(countries.size() > 200);
         QCOMPARE(countries.first().name, u"Afghanistan"_s);
@@ -199,42 +209,42 @@ private slots:
             QVERIFY2(!ql::safety::countryFlagResource(country.code).isEmpty(), qPrintable(country.code));
         }
         const CountryModel standard = ql::safety::defaultSafetyPhoneCountry();
-        QCOMPARE(standard, (CountryModel{u"United States"_s, u"United States"_s, u"US"_s, u"1"_s}));
+        QCOMPARE(standard, (CountryModel {u"United States"_s, u"United States"_s, u"US"_s, u"1"_s}));
     }
 
     /// The picker's search: a text anywhere in the name, any case, or in the telephone prefix.
-    void search_data() {
+    void search_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("uni") << u"uni"_s
-                             << QStringList{u"Réunion"_s, u"Tunisia"_s, u"United Arab Emirates"_s,
-                                            u"United Kingdom"_s, u"United States"_s};
+                             << QStringList {u"Réunion"_s, u"Tunisia"_s, u"United Arab Emirates"_s, u"United Kingdom"_s,
+                                             u"United States"_s};
         QTest::newRow("UNI") << u"UNI"_s
-                             << QStringList{u"Réunion"_s, u"Tunisia"_s, u"United Arab Emirates"_s,
-                                            u"United Kingdom"_s, u"United States"_s};
+                             << QStringList {u"Réunion"_s, u"Tunisia"_s, u"United Arab Emirates"_s, u"United Kingdom"_s,
+                                             u"United States"_s};
         QTest::newRow("44") << u"44"_s
-                            << QStringList{u"Angola"_s, u"Guernsey"_s, u"Isle of Man"_s, u"Jersey"_s,
-                                           u"United Kingdom"_s};
-        QTest::newRow("nothing") << u"qqq"_s << QStringList{};
+                            << QStringList {u"Angola"_s, u"Guernsey"_s, u"Isle of Man"_s, u"Jersey"_s, u"United Kingdom"_s};
+        QTest::newRow("nothing") << u"qqq"_s << QStringList {};
     }
-    void search() {
+    void search()
+    {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         SafetyRun run;
         auto load = run.container().notifier(ql::safety::loadCountryProvider);
         QTRY_VERIFY(run.container().read(ql::safety::loadCountryProvider).hasValue());
-        QCOMPARE(run.container().read(ql::safety::loadCountryProvider).value().size(),
-                 ql::loadCountries().size());
+        QCOMPARE(run.container().read(ql::safety::loadCountryProvider).value().size(), ql::loadCountries().size());
         load->searchCountry(text);
         QCOMPARE(names(run.container().read(ql::safety::loadCountryProvider).value()), expected);
         load->searchCountry(QString());
-        QCOMPARE(run.container().read(ql::safety::loadCountryProvider).value().size(),
-                 ql::loadCountries().size());
+        QCOMPARE(run.container().read(ql::safety::loadCountryProvider).value().size(), ql::loadCountries().size());
     }
 
     /// The name shown to the member: ICU's name of the territory in the member's language; the stored
     /// English name in English, without a language, and where ICU names no such territory.
-    void displayNames_data() {
+    void displayNames_data()
+    {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("code");
@@ -249,28 +259,30 @@ private slots:
         QTest::newRow("a code ICU does not name") << u"de"_s << u"Nowhere"_s << u"qq"_s << u"Nowhere"_s;
         QTest::newRow("no code") << u"de"_s << u"Nowhere"_s << QString() << u"Nowhere"_s;
     }
-    void displayNames() {
+    void displayNames()
+    {
         QFETCH(QString, locale);
         QFETCH(QString, name);
         QFETCH(QString, code);
         QFETCH(QString, expected);
-        const CountryModel country{name, name, code, u"1"_s};
+        const CountryModel country {name, name, code, u"1"_s};
         QCOMPARE(ql::safety::countryDisplayName(country, locale), expected);
     }
 
     /// The search finds a country by its shown name as well as by its stored one.
-    void searchMatchesBothNames_data() {
+    void searchMatchesBothNames_data()
+    {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("German name") << u"de"_s << u"vereinigte"_s
-                                     << QStringList{u"United Arab Emirates"_s, u"United Kingdom"_s,
-                                                    u"United States"_s};
-        QTest::newRow("English name in German") << u"de"_s << u"germany"_s << QStringList{u"Germany"_s};
-        QTest::newRow("Japanese name") << u"ja"_s << u"ドイツ"_s << QStringList{u"Germany"_s};
-        QTest::newRow("English: the stored names only") << u"en"_s << u"deutsch"_s << QStringList{};
+                                     << QStringList {u"United Arab Emirates"_s, u"United Kingdom"_s, u"United States"_s};
+        QTest::newRow("English name in German") << u"de"_s << u"germany"_s << QStringList {u"Germany"_s};
+        QTest::newRow("Japanese name") << u"ja"_s << u"ドイツ"_s << QStringList {u"Germany"_s};
+        QTest::newRow("English: the stored names only") << u"en"_s << u"deutsch"_s << QStringList {};
     }
-    void searchMatchesBothNames() {
+    void searchMatchesBothNames()
+    {
         QFETCH(QString, locale);
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
@@ -283,7 +295,8 @@ private slots:
 
     /// In German the picker shows German names in German order, each letter's group once ("Ägypten"
     /// under "A"), and a choice stores the country as in English.
-    void pickerInTheMembersLanguage() {
+    void pickerInTheMembersLanguage()
+    {
         m_texts->localization.switchLocale(u"de"_s);
         const auto english = qScopeGuard([this] { m_texts->localization.switchLocale(QString()); });
         startRun();
@@ -315,34 +328,32 @@ private slots:
         QCOMPARE(ql::test::visibleTexts(unitedStates).first(), u"Vereinigte Staaten"_s);
         click(unitedStates);
         QTRY_VERIFY(session()->getSafetyPhoneCountry().has_value());
-        QCOMPARE(*session()->getSafetyPhoneCountry(),
-                 (CountryModel{u"United States"_s, u"United States"_s, u"us"_s, u"1"_s}));
+        QCOMPARE(*session()->getSafetyPhoneCountry(), (CountryModel {u"United States"_s, u"United States"_s, u"us"_s, u"1"_s}));
     }
 
     /// From the keyboard: Tab goes from the search to the list, a ring marks the current row (the
     /// chosen country's at first), Up and Down move it, Space, Return and Enter choose.
-    void pickerByKeyboard_data() {
+    void pickerByKeyboard_data()
+    {
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<int>("into");
         QTest::addColumn<QString>("chosen");
         QTest::newRow("Return on the first row")
-            << QString() << QString() << QList<int>{Qt::Key_Return} << int(Qt::Key_Tab) << u"Afghanistan"_s;
-        QTest::newRow("Down twice, Space") << QString() << QString()
-                                           << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}
+            << QString() << QString() << QList<int> {Qt::Key_Return} << int(Qt::Key_Tab) << u"Afghanistan"_s;
+        QTest::newRow("Down twice, Space") << QString() << QString() << QList<int> {Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}
                                            << int(Qt::Key_Tab) << u"Algeria"_s;
         QTest::newRow("from the chosen country, Down, Enter")
-            << u"United Kingdom"_s << QString() << QList<int>{Qt::Key_Down, Qt::Key_Enter} << int(Qt::Key_Tab)
+            << u"United Kingdom"_s << QString() << QList<int> {Qt::Key_Down, Qt::Key_Enter} << int(Qt::Key_Tab)
             << u"United States"_s;
-        QTest::newRow("the last row, Up") << u"Åland Islands"_s << QString()
-                                          << QList<int>{Qt::Key_Up, Qt::Key_Return} << int(Qt::Key_Tab)
-                                          << u"Zimbabwe"_s;
-        QTest::newRow("after a search, Down from the search") << QString() << u"44"_s
-                                                              << QList<int>{Qt::Key_Down, Qt::Key_Return}
-                                                              << int(Qt::Key_Down) << u"Guernsey"_s;
+        QTest::newRow("the last row, Up") << u"Åland Islands"_s << QString() << QList<int> {Qt::Key_Up, Qt::Key_Return}
+                                          << int(Qt::Key_Tab) << u"Zimbabwe"_s;
+        QTest::newRow("after a search, Down from the search")
+            << QString() << u"44"_s << QList<int> {Qt::Key_Down, Qt::Key_Return} << int(Qt::Key_Down) << u"Guernsey"_s;
     }
-    void pickerByKeyboard() {
+    void pickerByKeyboard()
+    {
         QFETCH(QString, selected);
         QFETCH(QString, search);
         QFETCH(QList<int>, keys);
@@ -360,7 +371,7 @@ private slots:
         QQuickItem* list = firstNamed(page, u"countryList"_s);
         // Tab: from the search to the list (its current row), the back button and round again.
         QCOMPARE(ql::test::tabChain(m_stage.window.get(), page),
-                 (QStringList{u"countryRow"_s, u"appBarBack"_s, u"searchInput"_s}));
+                 (QStringList {u"countryRow"_s, u"appBarBack"_s, u"searchInput"_s}));
         input->forceActiveFocus();
         QTest::keyClick(m_stage.window.get(), Qt::Key(into));
         QVERIFY(list->hasActiveFocus());
@@ -377,13 +388,14 @@ private slots:
             QTest::keyClick(m_stage.window.get(), Qt::Key(key));
             SafetyRun::settle();
         }
-        QTRY_COMPARE(m_run->stack(), QStringList{u"/home"_s});
+        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
         QTRY_VERIFY(session()->getSafetyPhoneCountry().has_value());
         QCOMPARE(session()->getSafetyPhoneCountry()->name, chosen);
     }
 
     /// Nothing stored: the safety phone country is the United States, the emergency country none.
-    void defaultsWithNothingStored() {
+    void defaultsWithNothingStored()
+    {
         SafetyRun run;
         auto phone = run.container().notifier(ql::safety::selectSafetyPhoneCountryProvider);
         QCOMPARE(phone->country()->name, u"United States"_s);
@@ -394,7 +406,8 @@ private slots:
     }
 
     /// By native name or name; stored in the session under the provider's type.
-    void selectByName_data() {
+    void selectByName_data()
+    {
         QTest::addColumn<bool>("phone");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("code");
@@ -402,13 +415,13 @@ private slots:
         QTest::newRow("emergency, name") << false << u"Japan"_s << u"jp"_s;
         QTest::newRow("phone, name") << true << u"United Kingdom"_s << u"gb"_s;
     }
-    void selectByName() {
+    void selectByName()
+    {
         QFETCH(bool, phone);
         QFETCH(QString, name);
         QFETCH(QString, code);
         SafetyRun run;
-        const auto& provider =
-            phone ? ql::safety::selectSafetyPhoneCountryProvider : ql::safety::selectEmergencyCountryProvider;
+        const auto& provider = phone ? ql::safety::selectSafetyPhoneCountryProvider : ql::safety::selectEmergencyCountryProvider;
         ql::Subscription keep = run.container().listen(provider, [](const auto&, const auto&) {});
         ql::test::run(run.container().notifier(provider)->selectCountry(name));
         QCOMPARE(run.container().notifier(provider)->country()->code, code);
@@ -423,12 +436,12 @@ private slots:
     }
 
     /// An unknown name: the failure state, the failure passed on, the stored country unchanged.
-    void selectUnknownName() {
+    void selectUnknownName()
+    {
         SafetyRun run;
-        ql::test::run(
-            run.session->setEmergencyCountry(CountryModel{u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
-        ql::Subscription keep = run.container().listen(ql::safety::selectEmergencyCountryProvider,
-                                                       [](const auto&, const auto&) {});
+        ql::test::run(run.session->setEmergencyCountry(CountryModel {u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
+        ql::Subscription keep =
+            run.container().listen(ql::safety::selectEmergencyCountryProvider, [](const auto&, const auto&) {});
         auto emergency = run.container().notifier(ql::safety::selectEmergencyCountryProvider);
         auto outcome = ql::test::runToEnd(emergency->selectCountry(u"Atlantis"_s));
         QVERIFY(outcome->done);
@@ -439,7 +452,8 @@ private slots:
 
     /// The picker page: prefixes, the highlighted row, a sticky bold header, the search, and a tap that
     /// stores the country and closes the page.
-    void pickerPage() {
+    void pickerPage()
+    {
         startRun();
         QQuickItem* page = openPicker(u"safety_phone"_s, u"Afghanistan"_s);
         QVERIFY(page);
@@ -462,20 +476,19 @@ private slots:
                 stickyFound = true;
                 QCOMPARE(header->property("section").toString(), u"B"_s);
                 const QStringList texts = ql::test::visibleTexts(header);
-                QCOMPARE(texts, QStringList{u"B"_s});
+                QCOMPARE(texts, QStringList {u"B"_s});
             }
         }
         QVERIFY(stickyFound);
         typeSearch(page, u"countrySearch"_s, u"44"_s);
-        QCOMPARE(rowNames(page), (QStringList{u"Angola"_s, u"Guernsey"_s, u"Isle of Man"_s, u"Jersey"_s,
-                                              u"United Kingdom"_s}));
+        QCOMPARE(rowNames(page), (QStringList {u"Angola"_s, u"Guernsey"_s, u"Isle of Man"_s, u"Jersey"_s, u"United Kingdom"_s}));
         QTRY_COMPARE(visibleNamed(page, u"countryRow"_s).size(), 5);
         QQuickItem* jersey = nullptr;
         for (QQuickItem* row : visibleNamed(page, u"countryRow"_s))
             if (row->property("name").toString() == u"Jersey"_s)
                 jersey = row;
         click(jersey);
-        QTRY_COMPARE(m_run->stack(), QStringList{u"/home"_s});
+        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
         QTRY_VERIFY(session()->getSafetyPhoneCountry().has_value());
         QCOMPARE(session()->getSafetyPhoneCountry()->code, u"je"_s);
         QVERIFY(m_run->uncaught.isEmpty());
@@ -489,7 +502,8 @@ private slots:
     }
 
     /// The picker opens with its search field taking the keyboard: typing filters at once, no click first.
-    void pickerSearchHasFocus() {
+    void pickerSearchHasFocus()
+    {
         startRun();
         QQuickItem* page = openPicker(u"safety_phone"_s);
         QVERIFY(page);
@@ -501,11 +515,12 @@ private slots:
             QTest::keyClick(m_stage.window.get(), c.toLatin1());
         SafetyRun::settle(4);
         QCOMPARE(firstNamed(page, u"countrySearch"_s)->property("text").toString(), u"jers"_s);
-        QCOMPARE(rowNames(page), QStringList{u"Jersey"_s});
+        QCOMPARE(rowNames(page), QStringList {u"Jersey"_s});
     }
 
     /// Rating words fit their badge: a short rating keeps the 25 × 25 circle, a word widens it.
-    void ratingWordsFit() {
+    void ratingWordsFit()
+    {
         startRun();
         serveReports(Reply::json(200, kWordRatingsJson), Reply::json(200, kWordLegendJson));
         QQuickItem* page = openReports();
@@ -525,16 +540,16 @@ private slots:
     /// A row whose name no country has (a list out of step with the choice): nothing stored, the page
     /// closes anyway and the failure ends with the handler of uncaught failures. Without a type the page
     /// only closes.
-    void pickerUnknownAndUntyped() {
+    void pickerUnknownAndUntyped()
+    {
         startRun();
         QQuickItem* page = openPicker(u"emergency_location"_s);
         QVERIFY(page);
-        auto* state =
-            qobject_cast<ql::safety::SelectCountryPageState*>(page->property("pageState").value<QObject*>());
+        auto* state = qobject_cast<ql::safety::SelectCountryPageState*>(page->property("pageState").value<QObject*>());
         QVERIFY(state);
         state->choose(u"Atlantis"_s);
         SafetyRun::settle();
-        QTRY_COMPARE(m_run->stack(), QStringList{u"/home"_s});
+        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
         QVERIFY(!session()->getEmergencyCountry());
         QCOMPARE(m_run->uncaught.size(), 1);
         QVERIFY(m_run->uncaught.first().contains(u"Atlantis"_s));
@@ -542,26 +557,25 @@ private slots:
         page = open(u"/safetySetting/select_country"_s, {});
         QVERIFY(page);
         click(visibleNamed(page, u"countryRow"_s).first());
-        QTRY_COMPARE(m_run->stack(), QStringList{u"/home"_s});
+        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
         QVERIFY(!session()->getEmergencyCountry());
         QVERIFY(!session()->getSafetyPhoneCountry());
     }
 
     /// Both report requests carry the source system and no query; rows in the server's order with the
     /// first legend entry's dark colours; a rating the legend lacks keeps its row in black.
-    void reportRows() {
+    void reportRows()
+    {
         SafetyRun run;
         serveReportsOn(run);
-        ql::Subscription keep =
-            run.container().listen(ql::safety::loadAllReportCountryProvider, [](const auto&, const auto&) {});
+        ql::Subscription keep = run.container().listen(ql::safety::loadAllReportCountryProvider, [](const auto&, const auto&) {});
         QTRY_VERIFY(run.container().read(ql::safety::loadAllReportCountryProvider).hasValue());
-        const QList<CountryReportEntity> rows =
-            run.container().read(ql::safety::loadAllReportCountryProvider).value();
+        const QList<CountryReportEntity> rows = run.container().read(ql::safety::loadAllReportCountryProvider).value();
         QCOMPARE(rows.size(), 4);
-        QCOMPARE(rows[0], (CountryReportEntity{u"FR"_s, u"France"_s, u"2"_s, u"#00FF00"_s, u"#102030"_s}));
+        QCOMPARE(rows[0], (CountryReportEntity {u"FR"_s, u"France"_s, u"2"_s, u"#00FF00"_s, u"#102030"_s}));
         QCOMPARE(rows[1].countryName, u"Afghanistan"_s);
-        QCOMPARE(rows[2], (CountryReportEntity{u"DE"_s, u"Germany"_s, u"1"_s, std::nullopt, std::nullopt}));
-        QCOMPARE(rows[3], (CountryReportEntity{u"ZZ"_s, u"Nowhere"_s, u"9"_s, std::nullopt, std::nullopt}));
+        QCOMPARE(rows[2], (CountryReportEntity {u"DE"_s, u"Germany"_s, u"1"_s, std::nullopt, std::nullopt}));
+        QCOMPARE(rows[3], (CountryReportEntity {u"ZZ"_s, u"Nowhere"_s, u"9"_s, std::nullopt, std::nullopt}));
         for (const QByteArray& path : {kRatingsPath, kLegendPath}) {
             const auto requests = run.requestsTo("GET", QString::fromLatin1(path));
             QCOMPARE(requests.size(), 1);
@@ -572,7 +586,8 @@ private slots:
         QCOMPARE(ql::safety::countryReportColor(rows[2].color), QColor(0, 0, 0, 255));
     }
 
-    void reportColours_data() {
+    void reportColours_data()
+    {
         QTest::addColumn<QVariant>("text");
         QTest::addColumn<QColor>("expected");
         QTest::newRow("green") << QVariant(u"#00FF00"_s) << QColor(0, 255, 0, 255);
@@ -582,7 +597,8 @@ private slots:
         QTest::newRow("alpha given") << QVariant(u"#80FF0000"_s) << QColor(0, 0, 0, 255);
         QTest::newRow("not hex") << QVariant(u"#GG0000"_s) << QColor(0, 0, 0, 255);
     }
-    void reportColours() {
+    void reportColours()
+    {
         QFETCH(QVariant, text);
         QFETCH(QColor, expected);
         const auto colour = text.isValid() ? std::optional<QString>(text.toString()) : std::nullopt;
@@ -590,23 +606,23 @@ private slots:
     }
 
     /// Names that start with the text, codes that contain it, any case; the empty text keeps all.
-    void reportSearch_data() {
+    void reportSearch_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("empty") << QString()
-                               << QStringList{u"France"_s, u"Afghanistan"_s, u"Germany"_s, u"Nowhere"_s};
-        QTest::newRow("name start") << u"ger"_s << QStringList{u"Germany"_s};
-        QTest::newRow("not inside a name") << u"rance"_s << QStringList{};
-        QTest::newRow("code inside") << u"F"_s << QStringList{u"France"_s, u"Afghanistan"_s};
-        QTest::newRow("code, any case") << u"z"_s << QStringList{u"Nowhere"_s};
+        QTest::newRow("empty") << QString() << QStringList {u"France"_s, u"Afghanistan"_s, u"Germany"_s, u"Nowhere"_s};
+        QTest::newRow("name start") << u"ger"_s << QStringList {u"Germany"_s};
+        QTest::newRow("not inside a name") << u"rance"_s << QStringList {};
+        QTest::newRow("code inside") << u"F"_s << QStringList {u"France"_s, u"Afghanistan"_s};
+        QTest::newRow("code, any case") << u"z"_s << QStringList {u"Nowhere"_s};
     }
-    void reportSearch() {
+    void reportSearch()
+    {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         SafetyRun run;
         serveReportsOn(run);
-        ql::Subscription keep =
-            run.container().listen(ql::safety::loadAllReportCountryProvider, [](const auto&, const auto&) {});
+        ql::Subscription keep = run.container().listen(ql::safety::loadAllReportCountryProvider, [](const auto&, const auto&) {});
         QTRY_VERIFY(run.container().read(ql::safety::loadAllReportCountryProvider).hasValue());
         run.container().notifier(ql::safety::loadAllReportCountryProvider)->searchReportCountry(text);
         QStringList found;
@@ -618,7 +634,8 @@ private slots:
 
     /// Failed or empty answers: a 500 of either request ends in the failure state (logged); no "data"
     /// gives no rows.
-    void reportFailures_data() {
+    void reportFailures_data()
+    {
         QTest::addColumn<int>("ratingsStatus");
         QTest::addColumn<QByteArray>("ratings");
         QTest::addColumn<int>("legendStatus");
@@ -627,7 +644,8 @@ private slots:
         QTest::newRow("legend 500") << 200 << kRatingsJson << 500 << true;
         QTest::newRow("no data") << 200 << R"({"status":200,"code":0,"message":"OK"})"_ba << 200 << false;
     }
-    void reportFailures() {
+    void reportFailures()
+    {
         QFETCH(int, ratingsStatus);
         QFETCH(QByteArray, ratings);
         QFETCH(int, legendStatus);
@@ -636,8 +654,7 @@ private slots:
         SafetyRun run;
         run.server.on("GET", kRatingsPath, Reply::json(ratingsStatus, ratings));
         run.server.on("GET", kLegendPath, Reply::json(legendStatus, kLegendJson));
-        ql::Subscription keep =
-            run.container().listen(ql::safety::loadAllReportCountryProvider, [](const auto&, const auto&) {});
+        ql::Subscription keep = run.container().listen(ql::safety::loadAllReportCountryProvider, [](const auto&, const auto&) {});
         QTRY_VERIFY(!run.container().read(ql::safety::loadAllReportCountryProvider).isLoading());
         const auto state = run.container().read(ql::safety::loadAllReportCountryProvider);
         QCOMPARE(state.hasError(), failed);
@@ -648,7 +665,8 @@ private slots:
     }
 
     /// The preview code travels as one percent-encoded path segment; the provider passes a failure on.
-    void previewRequest() {
+    void previewRequest()
+    {
         SafetyRun run;
         serveReportsOn(run);
         run.server.on("GET", "/api/v2/travel-reports/countries/",
@@ -677,18 +695,19 @@ private slots:
 
     /// The report page: rows with flags and ratings; a tap hands the https address to the desktop
     /// launcher; a "file:" address, an empty one or a failed request opens nothing; busy ends each time.
-    void reportPageTaps_data() {
+    void reportPageTaps_data()
+    {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("preview");
         QTest::addColumn<QString>("launched");
-        QTest::newRow("https") << 200 << previewJson("\"https://reports.example.org/fr\"")
-                               << u"https://reports.example.org/fr"_s;
+        QTest::newRow("https") << 200 << previewJson("\"https://reports.example.org/fr\"") << u"https://reports.example.org/fr"_s;
         QTest::newRow("file") << 200 << previewJson("\"file:///etc/passwd\"") << QString();
         QTest::newRow("empty") << 200 << previewJson("\"\"") << QString();
         QTest::newRow("no data") << 200 << previewJson("null") << QString();
         QTest::newRow("500") << 500 << "{}"_ba << QString();
     }
-    void reportPageTaps() {
+    void reportPageTaps()
+    {
         QFETCH(int, status);
         QFETCH(QByteArray, preview);
         QFETCH(QString, launched);
@@ -707,11 +726,9 @@ private slots:
         QVERIFY(texts.contains(u"France"_s));
         QVERIFY(texts.contains(u"Risk Rating"_s));
         const QList<QQuickItem*> flags = visibleNamed(page, u"countryReportFlag"_s);
-        QCOMPARE(flags.first()->property("source").toUrl(),
-                 QUrl(u"qrc:/assets/images/country_flag/fr.png"_s));
+        QCOMPARE(flags.first()->property("source").toUrl(), QUrl(u"qrc:/assets/images/country_flag/fr.png"_s));
         QCOMPARE(flags.last()->property("source").toUrl(), QUrl());
-        QCOMPARE(visibleNamed(page, u"countryReportRating"_s).first()->property("color").value<QColor>(),
-                 QColor(0, 255, 0));
+        QCOMPARE(visibleNamed(page, u"countryReportRating"_s).first()->property("color").value<QColor>(), QColor(0, 255, 0));
         QSignalSpy busy(state, &ql::safety::CountryReportListState::busyChanged);
         click(visibleNamed(page, u"countryReportRow"_s).first());
         QTRY_COMPARE(busy.size(), 2);
@@ -719,12 +736,13 @@ private slots:
         if (launched.isEmpty())
             QVERIFY(m_launcher.launched.isEmpty());
         else
-            QCOMPARE(m_launcher.launched, QList<QUrl>{QUrl(launched)});
+            QCOMPARE(m_launcher.launched, QList<QUrl> {QUrl(launched)});
         QVERIFY(m_run->uncaught.isEmpty());
     }
 
     /// A failed ratings request: the empty area, no spinner left.
-    void reportPageFailure() {
+    void reportPageFailure()
+    {
         startRun();
         serveReports(Reply::json(500, "{}"));
         QQuickItem* page = openReports();
@@ -737,7 +755,8 @@ private slots:
 
     /// From 600 wide a row with the 400-wide list at the right; below, a column with the content capped
     /// at the height less 400.
-    void reportPageLayout_data() {
+    void reportPageLayout_data()
+    {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("wide");
         QTest::newRow("1280") << QSize(1280, 800) << true;
@@ -746,7 +765,8 @@ private slots:
         QTest::newRow("500") << QSize(500, 800) << false;
         QTest::newRow("500, low") << QSize(500, 300) << false;
     }
-    void reportPageLayout() {
+    void reportPageLayout()
+    {
         QFETCH(QSize, size);
         QFETCH(bool, wide);
         startRun(size);
@@ -768,10 +788,9 @@ private slots:
         }
     }
 
-    void screenshots_data() {
-        ql::test::addThemeRows();
-    }
-    void screenshots() {
+    void screenshots_data() { ql::test::addThemeRows(); }
+    void screenshots()
+    {
         QFETCH(bool, dark);
         const QString folder = ql::test::screenshotFolder("QL_COUNTRY_SCREENSHOTS");
         if (folder.isEmpty())
@@ -798,7 +817,8 @@ private slots:
     }
 
 private:
-    void serveReportsOn(SafetyRun& run) {
+    void serveReportsOn(SafetyRun& run)
+    {
         run.server.on("GET", kRatingsPath, Reply::json(200, kRatingsJson));
         run.server.on("GET", kLegendPath, Reply::json(200, kLegendJson));
     }

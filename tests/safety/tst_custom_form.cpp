@@ -24,8 +24,8 @@ namespace {
 
 const QString kCustomFormPath = u"/api/v2/contacts/custom-forms"_s;
 
-QLFormItem formItem(qint64 id, const QString& name, std::optional<QString> type, bool required = false,
-                    QStringList options = {}, QStringList defaults = {})
+QLFormItem formItem(qint64 id, const QString& name, std::optional<QString> type, bool required = false, QStringList options = {},
+                    QStringList defaults = {})
 {
     QLFormItem item;
     item.id = id;
@@ -80,8 +80,7 @@ QStringList sentNames(const QList<FormItemSubmit>& answers)
 {
     QStringList names;
     for (const FormItemSubmit& answer : answers)
-        names.append(answer.name + u'=' + QStringList(answer.values).join(u'|') + u'#'
-                     + QString::number(answer.values.size()));
+        names.append(answer.name + u'=' + QStringList(answer.values).join(u'|') + u'#' + QString::number(answer.values.size()));
     return names;
 }
 
@@ -114,36 +113,30 @@ private slots:
             << formItem(1, u"Kind"_s, u"Single"_s, false, options) << QStringList() << u"-"_s;
         QTest::newRow("untouched required single left out")
             << formItem(1, u"Kind"_s, u"Single"_s, true, options) << QStringList() << u"-"_s;
-        QTest::newRow("untouched optional date left out")
-            << formItem(1, u"When"_s, u"Date"_s) << QStringList() << u"-"_s;
+        QTest::newRow("untouched optional date left out") << formItem(1, u"When"_s, u"Date"_s) << QStringList() << u"-"_s;
         QTest::newRow("untouched textbox sends one empty text")
             << formItem(1, u"Notes"_s, u"Textbox"_s) << QStringList() << u"Notes=#1"_s;
         QTest::newRow("untouched textarea sends one empty text")
             << formItem(1, u"Notes"_s, u"Textarea"_s) << QStringList() << u"Notes=#1"_s;
-        QTest::newRow("typed text")
-            << formItem(1, u"Notes"_s, u"Textarea"_s) << QStringList {u"text:smoke"_s} << u"Notes=smoke#1"_s;
+        QTest::newRow("typed text") << formItem(1, u"Notes"_s, u"Textarea"_s) << QStringList {u"text:smoke"_s}
+                                    << u"Notes=smoke#1"_s;
         QTest::newRow("typed then emptied sends no value")
             << formItem(1, u"Notes"_s, u"Textbox"_s) << QStringList {u"text:smoke"_s, u"text:"_s} << u"Notes=#0"_s;
         QTest::newRow("untouched multiple sends its defaults")
-            << formItem(1, u"Seen"_s, u"Multiple"_s, false, options, {u"Flood"_s}) << QStringList()
-            << u"Seen=Flood#1"_s;
+            << formItem(1, u"Seen"_s, u"Multiple"_s, false, options, {u"Flood"_s}) << QStringList() << u"Seen=Flood#1"_s;
         QTest::newRow("defaults that match no option are sent")
-            << formItem(1, u"Seen"_s, u"Multiple"_s, false, options, {u"Other"_s}) << QStringList()
-            << u"Seen=Other#1"_s;
+            << formItem(1, u"Seen"_s, u"Multiple"_s, false, options, {u"Other"_s}) << QStringList() << u"Seen=Other#1"_s;
         QTest::newRow("multiple appends, never twice, and removes")
             << formItem(1, u"Seen"_s, u"Multiple"_s, false, options, {u"Flood"_s})
-            << QStringList {u"check:Theft"_s, u"check:Fire"_s, u"check:Theft"_s, u"uncheck:Flood"_s}
-            << u"Seen=Theft|Fire#2"_s;
-        QTest::newRow("multiple emptied is still sent")
-            << formItem(1, u"Seen"_s, u"Multiple"_s, true, options) << QStringList {u"check:Fire"_s, u"uncheck:Fire"_s}
-            << u"Seen=#0"_s;
+            << QStringList {u"check:Theft"_s, u"check:Fire"_s, u"check:Theft"_s, u"uncheck:Flood"_s} << u"Seen=Theft|Fire#2"_s;
+        QTest::newRow("multiple emptied is still sent") << formItem(1, u"Seen"_s, u"Multiple"_s, true, options)
+                                                        << QStringList {u"check:Fire"_s, u"uncheck:Fire"_s} << u"Seen=#0"_s;
         QTest::newRow("single sends the option's text, not its value")
             << formItem(1, u"Kind"_s, u"Single"_s, false, options) << QStringList {u"choose:Flood"_s, u"choose:Fire"_s}
             << u"Kind=Fire#1"_s;
         QTest::newRow("picked date is sent")
             << formItem(1, u"When"_s, u"Date"_s) << QStringList {u"date:2024-03-20"_s} << u"When=*#1"_s;
-        QTest::newRow("unsupported item has no answer")
-            << formItem(1, u"Map"_s, u"Location"_s, true) << QStringList() << u"-"_s;
+        QTest::newRow("unsupported item has no answer") << formItem(1, u"Map"_s, u"Location"_s, true) << QStringList() << u"-"_s;
         QTest::newRow("item without a kind has no answer")
             << formItem(1, u"Blank"_s, std::nullopt, true) << QStringList() << u"-"_s;
     }
@@ -193,8 +186,8 @@ private slots:
     {
         SafetyRun run;
         int heard = 0;
-        auto subscription = run.container().listen(ql::safety::inputCustomFormNotifierProvider,
-                                                   [&heard](const auto&, const auto&) { ++heard; });
+        auto subscription =
+            run.container().listen(ql::safety::inputCustomFormNotifierProvider, [&heard](const auto&, const auto&) { ++heard; });
         const auto input = run.container().notifier(ql::safety::inputCustomFormNotifierProvider);
         const QLFormItem item = formItem(1, u"Notes"_s, u"Textbox"_s);
         input->initValue({item});
@@ -256,11 +249,9 @@ private slots:
         QTest::addColumn<QDate>("picked");
         QTest::addColumn<QString>("value");
         QTest::newRow("evening crosses into the next UTC day")
-            << QDateTime(QDate(2024, 3, 15), QTime(23, 30), Qt::LocalTime) << QDate(2024, 3, 20)
-            << u"2024-03-21T04:30:00.000Z"_s;
-        QTest::newRow("milliseconds kept")
-            << QDateTime(QDate(2024, 3, 15), QTime(9, 5, 7, 42), Qt::LocalTime) << QDate(2023, 12, 31)
-            << u"2023-12-31T14:05:07.042Z"_s;
+            << QDateTime(QDate(2024, 3, 15), QTime(23, 30), Qt::LocalTime) << QDate(2024, 3, 20) << u"2024-03-21T04:30:00.000Z"_s;
+        QTest::newRow("milliseconds kept") << QDateTime(QDate(2024, 3, 15), QTime(9, 5, 7, 42), Qt::LocalTime)
+                                           << QDate(2023, 12, 31) << u"2023-12-31T14:05:07.042Z"_s;
     }
     void dateValue()
     {
@@ -362,8 +353,8 @@ private slots:
         run.server.on("POST", kCustomFormPath.toUtf8(), ql::test::Action::hold());
         std::shared_ptr<ql::safety::SubmitCustomFormNotifier> notifier;
         {
-            auto subscription = run.container().listen(ql::safety::submitCustomFormNotifierProvider,
-                                                       [](const auto&, const auto&) {});
+            auto subscription =
+                run.container().listen(ql::safety::submitCustomFormNotifierProvider, [](const auto&, const auto&) {});
             notifier = run.container().notifier(ql::safety::submitCustomFormNotifierProvider);
             ql::spawn(ql::safety::submitCustomFormWith(notifier, formButton(12, {}), {}));
             QVERIFY(run.server.waitForRequests(1));

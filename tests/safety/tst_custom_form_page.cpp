@@ -25,8 +25,8 @@ namespace {
 
 const QString kFormPath = u"/api/v2/contacts/custom-forms"_s;
 
-QLFormItem pageItem(qint64 id, const QString& name, const QString& type, bool required = false,
-                    QStringList options = {}, QStringList defaults = {}, std::optional<qint64> maxLength = std::nullopt)
+QLFormItem pageItem(qint64 id, const QString& name, const QString& type, bool required = false, QStringList options = {},
+                    QStringList defaults = {}, std::optional<qint64> maxLength = std::nullopt)
 {
     QLFormItem item;
     item.id = id;
@@ -44,8 +44,7 @@ QLFormItem pageItem(qint64 id, const QString& name, const QString& type, bool re
     return item;
 }
 
-QLCustomButton pageButton(std::optional<QList<QLFormItem>> items, const QStringList& actions = {},
-                          const QString& content = {})
+QLCustomButton pageButton(std::optional<QList<QLFormItem>> items, const QStringList& actions = {}, const QString& content = {})
 {
     QLCustomButton button = ql::test::safetyButton(12, u"Incident report"_s, u"CustomForm"_s, actions);
     ql::rest::QLAction trigger = ql::test::safetyAction(u"triggerIncident"_s);
@@ -81,9 +80,7 @@ class TestCustomFormPage : public QObject {
         m_stage.start(*m_run, QSize(480, 720));
         // Pages follow the router as the routed app's stack view does: the top page is made anew on a
         // push, and a pop takes the top page away.
-        const auto formPage = [](const QString& url) {
-            return url.startsWith(u"qrc:/qt/qml/Quillorane/Safety/CustomForm"_s);
-        };
+        const auto formPage = [](const QString& url) { return url.startsWith(u"qrc:/qt/qml/Quillorane/Safety/CustomForm"_s); };
         m_stage.follow(*m_run->router, formPage, true);
     }
 
@@ -144,10 +141,7 @@ class TestCustomFormPage : public QObject {
     QList<ql::test::RecordedRequest> posts() const { return m_run->requestsTo("POST", kFormPath); }
 
 private slots:
-    void initTestCase()
-    {
-        m_texts = ql::test::startSafetyScreens(m_sink);
-    }
+    void initTestCase() { m_texts = ql::test::startSafetyScreens(m_sink); }
 
     void cleanup()
     {
@@ -174,8 +168,8 @@ private slots:
     void requiredTextGatesNext()
     {
         startRun();
-        QQuickItem* page = openForm(pageButton(QList<QLFormItem> {pageItem(1, u"What happened"_s, u"Textarea"_s, true),
-                                                                  pageItem(2, u"Where"_s, u"Textbox"_s)}));
+        QQuickItem* page = openForm(pageButton(
+            QList<QLFormItem> {pageItem(1, u"What happened"_s, u"Textarea"_s, true), pageItem(2, u"Where"_s, u"Textbox"_s)}));
         QVERIFY(page);
         QCOMPARE(counter(page), u"1/2"_s);
         QCOMPARE(actionButton(page)->property("text").toString(), u"Next"_s);
@@ -204,10 +198,9 @@ private slots:
     void unsupportedItemBetweenTwo()
     {
         startRun();
-        QQuickItem* page = openForm(pageButton(QList<QLFormItem> {pageItem(1, u"What happened"_s, u"Textbox"_s, true),
-                                                                  pageItem(2, u"Sign here"_s, u"Signature"_s, true),
-                                                                  pageItem(3, u"Seen"_s, u"Multiple"_s, false,
-                                                                           {u"Fire"_s, u"Smoke"_s}, {u"Smoke"_s})}));
+        QQuickItem* page = openForm(pageButton(QList<QLFormItem> {
+            pageItem(1, u"What happened"_s, u"Textbox"_s, true), pageItem(2, u"Sign here"_s, u"Signature"_s, true),
+            pageItem(3, u"Seen"_s, u"Multiple"_s, false, {u"Fire"_s, u"Smoke"_s}, {u"Smoke"_s})}));
         QVERIFY(page);
         type(page, u"Alarm"_s);
         press(actionButton(page));
@@ -218,16 +211,17 @@ private slots:
         QTRY_COMPARE(pageIndex(page), 2);
         press(actionButton(page));
         QTRY_COMPARE(posts().size(), 1);
-        QCOMPARE(posts().first().body,
-                 R"({"buttonId":12,"incidentTemplateId":"345","anonymousReport":false,"formItems":[{"id":1,"name":"What happened","values":["Alarm"]},{"id":3,"name":"Seen","values":["Smoke"]}],"location":null,"phoneNumber":""})"_ba);
+        QCOMPARE(
+            posts().first().body,
+            R"({"buttonId":12,"incidentTemplateId":"345","anonymousReport":false,"formItems":[{"id":1,"name":"What happened","values":["Alarm"]},{"id":3,"name":"Seen","values":["Smoke"]}],"location":null,"phoneNumber":""})"_ba);
     }
 
     /// "Multiple": the default is checked; toggling keeps the order the table gives.
     void multipleChoices()
     {
         startRun();
-        QQuickItem* page = openForm(pageButton(QList<QLFormItem> {
-            pageItem(1, u"Seen"_s, u"Multiple"_s, true, {u"Fire"_s, u"Smoke"_s, u"Water"_s}, {u"Smoke"_s})}));
+        QQuickItem* page = openForm(pageButton(
+            QList<QLFormItem> {pageItem(1, u"Seen"_s, u"Multiple"_s, true, {u"Fire"_s, u"Smoke"_s, u"Water"_s}, {u"Smoke"_s})}));
         QVERIFY(page);
         QList<QQuickItem*> boxes;
         ql::test::collectNamed(page, u"customFormCheck"_s, boxes);
@@ -250,8 +244,8 @@ private slots:
     void multipleDefaultWithoutOption()
     {
         startRun();
-        QQuickItem* page = openForm(pageButton(QList<QLFormItem> {
-            pageItem(1, u"Seen"_s, u"Multiple"_s, true, {u"Fire"_s, u"Smoke"_s}, {u"Smoke"_s, u"Gas"_s})}));
+        QQuickItem* page = openForm(pageButton(
+            QList<QLFormItem> {pageItem(1, u"Seen"_s, u"Multiple"_s, true, {u"Fire"_s, u"Smoke"_s}, {u"Smoke"_s, u"Gas"_s})}));
         QVERIFY(page);
         QList<QQuickItem*> boxes;
         ql::test::collectNamed(page, u"customFormCheck"_s, boxes);
@@ -279,9 +273,9 @@ private slots:
     void singleChoiceAndLimits()
     {
         startRun();
-        QQuickItem* page = openForm(pageButton(QList<QLFormItem> {
-            pageItem(1, u"Kind"_s, u"Single"_s, true, {u"Fire"_s, u"Flood"_s}),
-            pageItem(2, u"Code"_s, u"Textbox"_s, false, {}, {}, 1)}));
+        QQuickItem* page =
+            openForm(pageButton(QList<QLFormItem> {pageItem(1, u"Kind"_s, u"Single"_s, true, {u"Fire"_s, u"Flood"_s}),
+                                                   pageItem(2, u"Code"_s, u"Textbox"_s, false, {}, {}, 1)}));
         QVERIFY(page);
         QList<QQuickItem*> options;
         ql::test::collectNamed(page, u"customFormOption"_s, options);
@@ -392,7 +386,8 @@ private slots:
     void failedThenSucceeded()
     {
         startRun();
-        m_run->server.on("POST", kFormPath.toUtf8(), QList<ql::test::Action> {Reply::json(500, "{}"), Reply::json(200, "\"ok\"")});
+        m_run->server.on("POST", kFormPath.toUtf8(),
+                         QList<ql::test::Action> {Reply::json(500, "{}"), Reply::json(200, "\"ok\"")});
         const QLCustomButton button =
             pageButton(QList<QLFormItem> {pageItem(1, u"What happened"_s, u"Textbox"_s)}, {}, u"<p>Call <b>5550100</b></p>"_s);
         QQuickItem* page = openForm(button);
@@ -458,11 +453,12 @@ private slots:
         m_texts->colorScheme.setDark(dark);
         startRun();
         const QLCustomButton button = pageButton(
-            QList<QLFormItem> {pageItem(1, u"What happened"_s, u"Textarea"_s, true, {}, {}, 500),
-                               pageItem(2, u"What did you see?"_s, u"Multiple"_s, false, {u"Fire"_s, u"Smoke"_s, u"Water"_s},
-                                        {u"Smoke"_s}),
-                               pageItem(3, u"When did it start?"_s, u"Date"_s, true)},
-            {}, u"<h3>What happens next</h3><p>Security will call you back. Urgent? Call <b>5550100</b> or see www.example.org.</p>"_s);
+            QList<QLFormItem> {
+                pageItem(1, u"What happened"_s, u"Textarea"_s, true, {}, {}, 500),
+                pageItem(2, u"What did you see?"_s, u"Multiple"_s, false, {u"Fire"_s, u"Smoke"_s, u"Water"_s}, {u"Smoke"_s}),
+                pageItem(3, u"When did it start?"_s, u"Date"_s, true)},
+            {},
+            u"<h3>What happens next</h3><p>Security will call you back. Urgent? Call <b>5550100</b> or see www.example.org.</p>"_s);
         QQuickItem* page = openForm(button);
         QVERIFY(page);
         type(page, u"A window on the second floor is broken and water is coming in."_s);

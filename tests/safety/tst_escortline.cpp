@@ -68,7 +68,7 @@ public:
     {
         ++fetches;
         co_await gate.wait();
-        co_return ql::platform::GeoPosition{51.5, -0.1276, {}};
+        co_return ql::platform::GeoPosition {51.5, -0.1276, {}};
     }
     QCoro::Task<std::optional<ql::platform::GeoPosition>> getLastKnownPosition() override { co_return std::nullopt; }
     QCoro::Task<bool> openAppSettings() override { co_return false; }
@@ -113,9 +113,11 @@ class TestEscortline : public QObject {
     static std::unique_ptr<ql::safety::EscortlineActivePageState> openJourneyPage(SafetyRun& run, qint64 interval = 900)
     {
         ql::test::run(run.router->go(u"/home"_s));
-        ql::test::run(run.router->push(u"/safety/escortline_active"_s,
-                                       QVariantMap{{u"pin"_s, kPin}, {u"interval"_s, interval},
-                                                   {u"button"_s, QVariant::fromValue(walkButton())}, {u"escortlineId"_s, 77}}));
+        ql::test::run(
+            run.router->push(u"/safety/escortline_active"_s, QVariantMap {{u"pin"_s, kPin},
+                                                                          {u"interval"_s, interval},
+                                                                          {u"button"_s, QVariant::fromValue(walkButton())},
+                                                                          {u"escortlineId"_s, 77}}));
         const QVariantMap properties = run.router->topProperties();
         auto page = std::make_unique<ql::safety::EscortlineActivePageState>(&run.container(), nullptr);
         page->setButton(properties.value(u"button"_s));
@@ -198,16 +200,19 @@ private slots:
         QTest::addColumn<qint64>("startOffsetMs");
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<int>("state");
-        const QByteArray whole = "{\"pinCode\":\"2468\",\"startTime\":%S,\"intervalSeconds\":60,\"escortlineId\":77,\"button\":{\"id\":3,\"name\":\"Walk\",\"type\":\"Chaperone\"}}";
+        const QByteArray whole =
+            "{\"pinCode\":\"2468\",\"startTime\":%S,\"intervalSeconds\":60,\"escortlineId\":77,\"button\":{\"id\":3,\"name\":\"Walk\",\"type\":\"Chaperone\"}}";
         QTest::newRow("10.9 s left: resumed at 10") << qint64(-49100) << whole << 10;
         QTest::newRow("ended: nothing, record kept") << qint64(-60000) << whole << EscortlineActiveNotifier::kIdle;
-        QTest::newRow("startTime as text") << qint64(-1000) << QByteArray(whole).replace("%S", "\"%S\"") << EscortlineActiveNotifier::kIdle;
+        QTest::newRow("startTime as text") << qint64(-1000) << QByteArray(whole).replace("%S", "\"%S\"")
+                                           << EscortlineActiveNotifier::kIdle;
         QTest::newRow("no pinCode") << qint64(-1000) << QByteArray(whole).replace("\"pinCode\":\"2468\",", "")
                                     << EscortlineActiveNotifier::kIdle;
-        QTest::newRow("interval not an integer") << qint64(-1000) << QByteArray(whole).replace("\"intervalSeconds\":60", "\"intervalSeconds\":60.5")
-                                                 << EscortlineActiveNotifier::kIdle;
-        QTest::newRow("button as text") << qint64(-1000)
-                                        << QByteArray(whole).replace("{\"id\":3,\"name\":\"Walk\",\"type\":\"Chaperone\"}", "\"Walk\"")
+        QTest::newRow("interval not an integer")
+            << qint64(-1000) << QByteArray(whole).replace("\"intervalSeconds\":60", "\"intervalSeconds\":60.5")
+            << EscortlineActiveNotifier::kIdle;
+        QTest::newRow("button as text") << qint64(
+            -1000) << QByteArray(whole).replace("{\"id\":3,\"name\":\"Walk\",\"type\":\"Chaperone\"}", "\"Walk\"")
                                         << EscortlineActiveNotifier::kIdle;
     }
     void restore()
@@ -265,7 +270,7 @@ private slots:
         ql::test::run(notifier->initFromLocalInfo(run.ref()));
         QCOMPARE(notifier->state(), 595);
         QCOMPARE(notifier->remainingAttempts(), attempts);
-        const ql::safety::JourneyPageValues values{kPin, 600, 77, walkButton()};
+        const ql::safety::JourneyPageValues values {kPin, 600, 77, walkButton()};
         const PinEntryOutcome outcome = ql::safety::applyJourneyPin(run.ref(), values, kDuress, u"1111"_s, false);
         QCOMPARE(outcome, attempts == 1 ? PinEntryOutcome::sos : PinEntryOutcome::wrong);
         // The journey's SOS: the count at 0, the countdown dropped, still running until the home page ends it.
@@ -273,7 +278,8 @@ private slots:
         QVERIFY(notifier->isRunning());
         run.seconds(2);
         QCOMPARE(notifier->state(), attempts == 1 ? 0 : 593);
-        QTRY_COMPARE(storage(run)->getString(u"escortlineInfoRemainingAttempts"_s), attempts == 1 ? u"3"_s : QString::number(attempts - 1));
+        QTRY_COMPARE(storage(run)->getString(u"escortlineInfoRemainingAttempts"_s),
+                     attempts == 1 ? u"3"_s : QString::number(attempts - 1));
     }
 
     // The count follows the wall clock: a jump between ticks is taken at once, the warning mark is
@@ -328,7 +334,7 @@ private slots:
         run.seconds(5);
         run.run->clock.setNow(run.run->clock.now().addSecs(600));
         run.seconds(1);
-        QTRY_COMPARE(run.stack(), (QStringList{u"/home"_s, u"/safety/sos"_s}));
+        QTRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
         page.reset();
         auto sosPage = openSosPage(run);
         QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
@@ -369,19 +375,32 @@ private slots:
         QTest::addColumn<qint64>("interval");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QByteArray>("body");
-        const QByteArray head = "{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":3,\"buttonName\":\"Walk\",\"fakeGis\":false,";
-        QTest::newRow("15 minutes") << QStringList{} << u"5550100"_s << qint64(15) << u"MINUTES"_s
-                                    << head + "\"phoneNumber\":\"\",\"interval\":15,\"timeUnit\":\"MINUTES\",\"deviceId\":\"dev-1\",\"serverHandled\":false}";
-        QTest::newRow("60 minutes: not server handled") << QStringList{} << QString() << qint64(60) << u"MINUTES"_s
-            << head + "\"phoneNumber\":\"\",\"interval\":60,\"timeUnit\":\"MINUTES\",\"deviceId\":\"dev-1\",\"serverHandled\":false}";
-        QTest::newRow("61 minutes: server handled") << QStringList{} << QString() << qint64(61) << u"MINUTES"_s
-            << head + "\"phoneNumber\":\"\",\"interval\":61,\"timeUnit\":\"MINUTES\",\"deviceId\":\"dev-1\",\"serverHandled\":true}";
-        QTest::newRow("120 seconds: not server handled") << QStringList{} << QString() << qint64(120) << u"SECONDS"_s
-            << head + "\"phoneNumber\":\"\",\"interval\":120,\"timeUnit\":\"SECONDS\",\"deviceId\":\"dev-1\",\"serverHandled\":false}";
-        QTest::newRow("callback number") << QStringList{u"sendPhoneNumber"_s} << u"5550100"_s << qint64(15) << u"MINUTES"_s
-            << head + "\"phoneNumber\":\"+15550100\",\"interval\":15,\"timeUnit\":\"MINUTES\",\"deviceId\":\"dev-1\",\"serverHandled\":false}";
-        QTest::newRow("callback number not set: null") << QStringList{u"sendPhoneNumber"_s} << QString() << qint64(15) << u"MINUTES"_s
-            << head + "\"phoneNumber\":null,\"interval\":15,\"timeUnit\":\"MINUTES\",\"deviceId\":\"dev-1\",\"serverHandled\":false}";
+        const QByteArray head =
+            "{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":3,\"buttonName\":\"Walk\",\"fakeGis\":false,";
+        QTest::newRow("15 minutes")
+            << QStringList {} << u"5550100"_s << qint64(15) << u"MINUTES"_s
+            << head
+                   + "\"phoneNumber\":\"\",\"interval\":15,\"timeUnit\":\"MINUTES\",\"deviceId\":\"dev-1\",\"serverHandled\":false}";
+        QTest::newRow("60 minutes: not server handled")
+            << QStringList {} << QString() << qint64(60) << u"MINUTES"_s
+            << head
+                   + "\"phoneNumber\":\"\",\"interval\":60,\"timeUnit\":\"MINUTES\",\"deviceId\":\"dev-1\",\"serverHandled\":false}";
+        QTest::newRow("61 minutes: server handled")
+            << QStringList {} << QString() << qint64(61) << u"MINUTES"_s
+            << head
+                   + "\"phoneNumber\":\"\",\"interval\":61,\"timeUnit\":\"MINUTES\",\"deviceId\":\"dev-1\",\"serverHandled\":true}";
+        QTest::newRow("120 seconds: not server handled")
+            << QStringList {} << QString() << qint64(120) << u"SECONDS"_s
+            << head
+                   + "\"phoneNumber\":\"\",\"interval\":120,\"timeUnit\":\"SECONDS\",\"deviceId\":\"dev-1\",\"serverHandled\":false}";
+        QTest::newRow("callback number")
+            << QStringList {u"sendPhoneNumber"_s} << u"5550100"_s << qint64(15) << u"MINUTES"_s
+            << head
+                   + "\"phoneNumber\":\"+15550100\",\"interval\":15,\"timeUnit\":\"MINUTES\",\"deviceId\":\"dev-1\",\"serverHandled\":false}";
+        QTest::newRow("callback number not set: null")
+            << QStringList {u"sendPhoneNumber"_s} << QString() << qint64(15) << u"MINUTES"_s
+            << head
+                   + "\"phoneNumber\":null,\"interval\":15,\"timeUnit\":\"MINUTES\",\"deviceId\":\"dev-1\",\"serverHandled\":false}";
     }
     void startBody()
     {
@@ -460,8 +479,9 @@ private slots:
         ql::test::run(run.container().notifier(ql::location::incidentZoneEnabledProvider)->setEnabled(true));
         run.server.on("POST", "/api/v2/contacts/escortlines", Reply::json(500, "{}"));
         ql::test::run(run.router->go(u"/home"_s));
-        const QVariantMap pinExtra{{u"button"_s, QVariant::fromValue(walkButton())}, {u"pin"_s, kPin}};
-        ql::test::run(run.router->push(u"/safety/escortline_set_pin_code"_s, QVariantMap{{u"button"_s, QVariant::fromValue(walkButton())}}));
+        const QVariantMap pinExtra {{u"button"_s, QVariant::fromValue(walkButton())}, {u"pin"_s, kPin}};
+        ql::test::run(run.router->push(u"/safety/escortline_set_pin_code"_s,
+                                       QVariantMap {{u"button"_s, QVariant::fromValue(walkButton())}}));
         ql::test::run(run.router->push(u"/safety/escortline_set_pin_code"_s, pinExtra));
         ql::test::run(run.router->push(u"/safety/escortline_checkin_time"_s, pinExtra));
         const QStringList before = run.stack();
@@ -499,8 +519,11 @@ private slots:
         SafetyRun run;
         run.server.on("POST", "/api/v2/authorizations/oauth2/token",
                       Reply::json(200, ql::test::signInJson(u"acc-2"_s, "7", u"new"_s)));
-        run.server.on("GET", "/api/v2/contacts/me",
-                      Reply::json(200, R"({"accountId":"acc-2","contactId":"c-2","firstName":"Ann","lastName":"Lee","status":"Active","registeredType":null})"));
+        run.server.on(
+            "GET", "/api/v2/contacts/me",
+            Reply::json(
+                200,
+                R"({"accountId":"acc-2","contactId":"c-2","firstName":"Ann","lastName":"Lee","status":"Active","registeredType":null})"));
         run.server.on("POST", "/api/v2/organizations/settings",
                       Reply::json(200, R"({"organizationId":7,"organizationName":"Harbour Trust","enableSecureChat":false})"));
         run.server.on("POST", "/api/v2/contacts/devices", Reply::json(200, R"({"id":"dev-9"})"));
@@ -535,9 +558,11 @@ private slots:
         ql::test::run(create->requestCurrentPosition());
         ql::safety::CreateEscortlineNotifier::Callback nothing;
         ql::test::run(create->createEscortline(walkButton(), 15, u"MINUTES"_s, nothing));
-        QCOMPARE(run.requestsTo("POST", kJourneyPath).first().body,
-                 QByteArray("{\"latitude\":0.0,\"longitude\":0.0,\"buttonId\":3,\"buttonName\":\"Walk\",\"fakeGis\":true,"
-                            "\"phoneNumber\":\"\",\"interval\":15,\"timeUnit\":\"MINUTES\",\"deviceId\":\"dev-1\",\"serverHandled\":false}"));
+        QCOMPARE(
+            run.requestsTo("POST", kJourneyPath).first().body,
+            QByteArray(
+                "{\"latitude\":0.0,\"longitude\":0.0,\"buttonId\":3,\"buttonName\":\"Walk\",\"fakeGis\":true,"
+                "\"phoneNumber\":\"\",\"interval\":15,\"timeUnit\":\"MINUTES\",\"deviceId\":\"dev-1\",\"serverHandled\":false}"));
         const auto stop = run.container().notifier(ql::safety::stopEscortlineNotifierProvider);
         const auto answer = ql::test::run(stop->stopEscortline(77, walkButton()));
         QCOMPARE(answer ? answer->id : std::nullopt, std::optional<qint64>(77));
@@ -552,8 +577,9 @@ private slots:
         SafetyRun run;
         prepare(run);
         ql::test::run(run.router->go(u"/home"_s));
-        const QVariantMap pinExtra{{u"button"_s, QVariant::fromValue(walkButton())}, {u"pin"_s, kPin}};
-        ql::test::run(run.router->push(u"/safety/escortline_set_pin_code"_s, QVariantMap{{u"button"_s, QVariant::fromValue(walkButton())}}));
+        const QVariantMap pinExtra {{u"button"_s, QVariant::fromValue(walkButton())}, {u"pin"_s, kPin}};
+        ql::test::run(run.router->push(u"/safety/escortline_set_pin_code"_s,
+                                       QVariantMap {{u"button"_s, QVariant::fromValue(walkButton())}}));
         ql::test::run(run.router->push(u"/safety/escortline_set_pin_code"_s, pinExtra));
         ql::test::run(run.router->push(u"/safety/escortline_checkin_time"_s, pinExtra));
         ql::test::run(run.container().notifier(ql::safety::createEscortlineNotifierProvider)->requestCurrentPosition());
@@ -563,9 +589,9 @@ private slots:
         QCOMPARE(page.initialInterval(), 1);
         QCOMPARE(page.unit(), u"MINUTES"_s);
         page.clickStartBtn(u"0"_s);
-        QCOMPARE(run.toasts, QStringList{u"Check-in time could not be 0 min."_s});
+        QCOMPARE(run.toasts, QStringList {u"Check-in time could not be 0 min."_s});
         page.clickStartBtn(u"15"_s);
-        QTRY_COMPARE(run.stack(), (QStringList{u"/home"_s, u"/safety/escortline_active"_s}));
+        QTRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/escortline_active"_s}));
         QVERIFY(run.requestsTo("POST", kJourneyPath).first().body.contains("\"interval\":15,\"timeUnit\":\"MINUTES\""));
         const QVariantMap shown = run.router->topProperties();
         QCOMPARE(shown.value(u"interval"_s).toLongLong(), 900);
@@ -584,27 +610,28 @@ private slots:
         QTest::addColumn<QStringList>("stack");
         QTest::addColumn<int>("panics");
         QTest::addColumn<bool>("running");
-        const QStringList journeyPage{u"/home"_s, u"/safety/escortline_active"_s};
-        const QStringList sosPage{u"/home"_s, u"/safety/sos"_s};
-        const QStringList home{u"/home"_s};
-        QTest::newRow("the PIN checks in") << QStringList{kPin} << false << QList<int>{int(PinEntryOutcome::checkIn)}
-                                           << QStringList{} << journeyPage << 0 << true;
+        const QStringList journeyPage {u"/home"_s, u"/safety/escortline_active"_s};
+        const QStringList sosPage {u"/home"_s, u"/safety/sos"_s};
+        const QStringList home {u"/home"_s};
+        QTest::newRow("the PIN checks in") << QStringList {kPin} << false << QList<int> {int(PinEntryOutcome::checkIn)}
+                                           << QStringList {} << journeyPage << 0 << true;
         QTest::newRow("three wrong codes: the SOS page")
-            << QStringList{u"1111"_s, u"1112"_s, u"1113"_s} << false
-            << QList<int>{int(PinEntryOutcome::wrong), int(PinEntryOutcome::wrong), int(PinEntryOutcome::sos)}
-            << QStringList{u"2 attempts remaining"_s, u"1 attempt remaining"_s} << sosPage << 1 << false;
-        QTest::newRow("the duress code: a silent SOS") << QStringList{kDuress} << false << QList<int>{int(PinEntryOutcome::duress)}
-                                                       << QStringList{} << home << 1 << false;
-        QTest::newRow("the duress code in exit mode") << QStringList{kDuress} << true << QList<int>{int(PinEntryOutcome::duress)}
-                                                      << QStringList{} << home << 1 << false;
+            << QStringList {u"1111"_s, u"1112"_s, u"1113"_s} << false
+            << QList<int> {int(PinEntryOutcome::wrong), int(PinEntryOutcome::wrong), int(PinEntryOutcome::sos)}
+            << QStringList {u"2 attempts remaining"_s, u"1 attempt remaining"_s} << sosPage << 1 << false;
+        QTest::newRow("the duress code: a silent SOS")
+            << QStringList {kDuress} << false << QList<int> {int(PinEntryOutcome::duress)} << QStringList {} << home << 1
+            << false;
+        QTest::newRow("the duress code in exit mode")
+            << QStringList {kDuress} << true << QList<int> {int(PinEntryOutcome::duress)} << QStringList {} << home << 1 << false;
         QTest::newRow("a wrong code in exit mode uses an attempt")
-            << QStringList{u"0000"_s} << true << QList<int>{int(PinEntryOutcome::wrong)} << QStringList{u"2 attempts remaining"_s}
-            << journeyPage << 0 << true;
-        QTest::newRow("the PIN in exit mode ends the journey") << QStringList{kPin} << true << QList<int>{int(PinEntryOutcome::exit)}
-                                                               << QStringList{} << home << 0 << false;
-        QTest::newRow("fewer than four digits: nothing") << QStringList{u"12"_s} << false
-                                                         << QList<int>{int(PinEntryOutcome::incomplete)} << QStringList{}
-                                                         << journeyPage << 0 << true;
+            << QStringList {u"0000"_s} << true << QList<int> {int(PinEntryOutcome::wrong)}
+            << QStringList {u"2 attempts remaining"_s} << journeyPage << 0 << true;
+        QTest::newRow("the PIN in exit mode ends the journey")
+            << QStringList {kPin} << true << QList<int> {int(PinEntryOutcome::exit)} << QStringList {} << home << 0 << false;
+        QTest::newRow("fewer than four digits: nothing")
+            << QStringList {u"12"_s} << false << QList<int> {int(PinEntryOutcome::incomplete)} << QStringList {} << journeyPage
+            << 0 << true;
     }
     void pinRules()
     {
@@ -652,8 +679,9 @@ private slots:
         }
         if (outcomes.last() == int(PinEntryOutcome::exit)) {
             QCOMPARE(run.requestsTo("PUT", kJourneyEndPath).size(), 1);
-            QCOMPARE(run.requestsTo("PUT", kJourneyEndPath).first().body,
-                     QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":3,\"buttonName\":\"Walk\",\"fakeGis\":false}"));
+            QCOMPARE(
+                run.requestsTo("PUT", kJourneyEndPath).first().body,
+                QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":3,\"buttonName\":\"Walk\",\"fakeGis\":false}"));
             QVERIFY(!storage(run)->getMap(u"escortlineInfo"_s));
         }
         if (outcomes.last() == int(PinEntryOutcome::duress))
@@ -678,7 +706,7 @@ private slots:
         QVERIFY(journey(run)->isRunning());
         QVERIFY(page->exitMode());
         QVERIFY(!page->loading());
-        QCOMPARE(run.stack(), (QStringList{u"/home"_s, u"/safety/escortline_active"_s}));
+        QCOMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/escortline_active"_s}));
         QVERIFY(storage(run)->getMap(u"escortlineInfo"_s));
     }
 
@@ -693,7 +721,7 @@ private slots:
         page.reset();
         ql::test::run(run.router->pop());
         ql::test::run(ql::safety::gotoRunningEscortline(run.ref()));
-        QCOMPARE(run.stack(), (QStringList{u"/home"_s, u"/safety/escortline_active"_s}));
+        QCOMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/escortline_active"_s}));
         auto again = openJourneyPage(run);
         QCOMPARE(journey(run)->state(), 880);
         QCOMPARE(journey(run)->remainingAttempts(), 2);
@@ -707,13 +735,13 @@ private slots:
         prepare(run);
         ql::test::run(run.router->go(u"/home"_s));
         ql::test::run(ql::safety::showRunningEscortline(run.ref()));
-        QCOMPARE(run.stack(), QStringList{u"/home"_s});
+        QCOMPARE(run.stack(), QStringList {u"/home"_s});
         auto page = openJourneyPage(run);
         page.reset();
         ql::test::run(run.router->pop());
         ql::test::run(ql::safety::showRunningEscortline(run.ref()));
         ql::test::run(ql::safety::showRunningEscortline(run.ref()));
-        QCOMPARE(run.stack(), (QStringList{u"/home"_s, u"/safety/escortline_active"_s}));
+        QCOMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/escortline_active"_s}));
         const QVariantMap shown = run.router->topProperties();
         QCOMPARE(shown.value(u"interval"_s).toLongLong(), 900);
         QCOMPARE(shown.value(u"escortlineId"_s).toLongLong(), 77);
@@ -731,12 +759,12 @@ private slots:
         page.reset();
         ql::test::run(run.router->pop());
         ql::test::run(ql::safety::clickSystemSOS(run.ref()));
-        QCOMPARE(run.stack(), (QStringList{u"/home"_s, u"/safety/sos"_s}));
+        QCOMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
         QVERIFY(!run.router->topProperties().value(u"escortlineId"_s).isValid()
                 || run.router->topProperties().value(u"escortlineId"_s).isNull());
         QTRY_COMPARE(run.requestsTo("PUT", kJourneyEndPath).size(), 1);
         QTRY_VERIFY(!journey(run)->isRunning());
-        QCOMPARE(run.toasts, QStringList{u"Escortline is no longer active."_s});
+        QCOMPARE(run.toasts, QStringList {u"Escortline is no longer active."_s});
     }
 
     // --- the journey button ---
@@ -832,7 +860,8 @@ private slots:
         QTest::newRow("choosing: the duress code") << false << kDuress << false << u"Cannot be equal to duress code."_s;
         QTest::newRow("confirming: the same") << true << kPin << true << QString();
         QTest::newRow("confirming: another") << true << u"1357"_s << false << u"Your codes do not match."_s;
-        QTest::newRow("confirming: the duress code is not compared again") << true << kDuress << false << u"Your codes do not match."_s;
+        QTest::newRow("confirming: the duress code is not compared again")
+            << true << kDuress << false << u"Your codes do not match."_s;
     }
     void pinPage()
     {
@@ -859,11 +888,12 @@ private slots:
         SafetyRun run;
         prepare(run);
         ql::test::run(run.router->go(u"/home"_s));
-        ql::test::run(run.router->push(u"/safety/escortline_set_pin_code"_s, QVariantMap{{u"button"_s, QVariant::fromValue(walkButton())}}));
+        ql::test::run(run.router->push(u"/safety/escortline_set_pin_code"_s,
+                                       QVariantMap {{u"button"_s, QVariant::fromValue(walkButton())}}));
         ql::safety::EscortlineSetPinCodePageState choosing(&run.container(), nullptr);
         choosing.setButton(run.router->topProperties().value(u"button"_s));
         choosing.clickContinueBtn(kDuress);
-        QCOMPARE(run.toasts, QStringList{u"Cannot be equal to duress code."_s});
+        QCOMPARE(run.toasts, QStringList {u"Cannot be equal to duress code."_s});
         choosing.clickContinueBtn(kPin);
         QTRY_COMPARE(run.stack().size(), 3);
         ql::safety::EscortlineSetPinCodePageState confirming(&run.container(), nullptr);

@@ -68,9 +68,10 @@ class TestEscortlinePages : public QObject {
 
     QQuickItem* openJourney(qint64 interval)
     {
-        return openRoute(u"/safety/escortline_active"_s,
-                         QVariantMap{{u"pin"_s, kPagePin}, {u"interval"_s, interval},
-                                     {u"button"_s, QVariant::fromValue(journeyButton())}, {u"escortlineId"_s, 77}});
+        return openRoute(u"/safety/escortline_active"_s, QVariantMap {{u"pin"_s, kPagePin},
+                                                                      {u"interval"_s, interval},
+                                                                      {u"button"_s, QVariant::fromValue(journeyButton())},
+                                                                      {u"escortlineId"_s, 77}});
     }
 
     /// Types `code` into the page's PIN entry as the member would.
@@ -80,10 +81,7 @@ class TestEscortlinePages : public QObject {
         QCoreApplication::processEvents();
     }
 
-    static void press(QQuickItem* page, const QString& name)
-    {
-        ql::test::callPressAction(firstNamed(page, name));
-    }
+    static void press(QQuickItem* page, const QString& name) { ql::test::callPressAction(firstNamed(page, name)); }
 
 private slots:
     void initTestCase()
@@ -119,9 +117,8 @@ private slots:
         QCOMPARE(namedText(page, u"journeyTip"_s), u"Enter your PIN code before the timer expires"_s);
         m_run->seconds(interval - 45);
         QCOMPARE(namedText(page, u"journeyTime"_s), u"00:45"_s);
-        QCOMPARE(namedText(page, u"journeyTip"_s),
-                 warns ? u"Your time is running out to enter your PIN code"_s
-                       : u"Enter your PIN code before the timer expires"_s);
+        QCOMPARE(namedText(page, u"journeyTip"_s), warns ? u"Your time is running out to enter your PIN code"_s
+                                                         : u"Enter your PIN code before the timer expires"_s);
         QObject* state = page->property("pageState").value<QObject*>();
         QCOMPARE(state->property("warning").toBool(), warns);
     }
@@ -139,7 +136,7 @@ private slots:
         QCOMPARE(namedText(page, u"pinMessage"_s), u"Your codes do not match."_s);
         QVERIFY(firstNamed(page, u"pinMessage"_s)->isVisible());
         QVERIFY(entry->property("boxColor").value<QColor>() != normal);
-        QCOMPARE(m_run->toasts, QStringList{u"2 attempts remaining"_s});
+        QCOMPARE(m_run->toasts, QStringList {u"2 attempts remaining"_s});
         QVERIFY(firstNamed(page, u"pinClear"_s)->isVisible());
         QMetaObject::invokeMethod(entry, "clear");
         QCoreApplication::processEvents();
@@ -154,7 +151,7 @@ private slots:
         QVERIFY(firstNamed(page, u"cancelExitButton"_s)->isVisible());
         type(page, kPagePin);
         QTRY_COMPARE(m_run->requestsTo("PUT", u"/api/v2/contacts/escortlines/77"_s).size(), 1);
-        QTRY_COMPARE(m_run->stack(), QStringList{u"/home"_s});
+        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
         QVERIFY(!m_run->container().notifier(ql::safety::escortlineActiveProvider)->isRunning());
     }
 
@@ -163,7 +160,7 @@ private slots:
     {
         startRun();
         QQuickItem* page = openRoute(u"/safety/escortline_set_pin_code"_s,
-                                     QVariantMap{{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
+                                     QVariantMap {{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
         QVERIFY(page);
         QCOMPARE(namedText(page, u"pinTip"_s), u"To confirm your new PIN code please re-enter it below."_s);
         type(page, u"1357"_s);
@@ -193,7 +190,7 @@ private slots:
         QFETCH(bool, valid);
         startRun();
         QQuickItem* page = openRoute(u"/safety/escortline_checkin_time"_s,
-                                     QVariantMap{{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
+                                     QVariantMap {{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
         QVERIFY(page);
         QObject* field = firstNamed(page, u"intervalField"_s)->property("field").value<QObject*>();
         QCOMPARE(field->property("text").toString(), u"1"_s);
@@ -232,7 +229,7 @@ private slots:
         if (timePage) {
             ql::test::run(m_run->container().notifier(ql::safety::createEscortlineNotifierProvider)->requestCurrentPosition());
             page = openRoute(u"/safety/escortline_checkin_time"_s,
-                             QVariantMap{{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
+                             QVariantMap {{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
         } else {
             page = openJourney(900);
         }
@@ -260,7 +257,7 @@ private slots:
         } else if (button == u"checkInTimeStartButton"_s) {
             QTRY_COMPARE(m_run->requestsTo("POST", u"/api/v2/contacts/escortlines"_s).size(), 1);
         } else {
-            QTRY_COMPARE(m_run->stack(), QStringList{u"/home"_s});
+            QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
             QCOMPARE(m_run->requestsTo("POST", u"/api/v2/contacts/escortlines"_s).size(), 0);
         }
     }
@@ -310,7 +307,7 @@ private slots:
         m_stage.clearPages();
 
         QQuickItem* pinPage = openRoute(u"/safety/escortline_set_pin_code"_s,
-                                        QVariantMap{{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
+                                        QVariantMap {{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
         QVERIFY(pinPage);
         type(pinPage, u"1357"_s);
         QTest::qWait(200);
@@ -318,14 +315,14 @@ private slots:
         m_stage.clearPages();
 
         QQuickItem* timePage = openRoute(u"/safety/escortline_checkin_time"_s,
-                                         QVariantMap{{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
+                                         QVariantMap {{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
         QVERIFY(timePage);
         QTest::qWait(200);
         QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"escortline-checkin-time"_s, dark));
         m_stage.clearPages();
 
-        QQuickItem* explanation = openRoute(u"/safety/escortline_explanation"_s,
-                                            QVariantMap{{u"button"_s, QVariant::fromValue(journeyButton())}});
+        QQuickItem* explanation =
+            openRoute(u"/safety/escortline_explanation"_s, QVariantMap {{u"button"_s, QVariant::fromValue(journeyButton())}});
         QVERIFY(explanation);
         QTest::qWait(200);
         QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"escortline-explanation"_s, dark));

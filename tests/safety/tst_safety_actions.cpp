@@ -5,10 +5,10 @@
 
 #include "core/error_handling/exception_handler.h"
 #include "core/location/ql_location.h"
-#include "kit/capture_sink.h"
-#include "ql_localization/localization.h"
 #include "kernel/errors.h"
 #include "kernel/json/json.h"
+#include "kit/capture_sink.h"
+#include "ql_localization/localization.h"
 #include "ql_logging/ql_logger.h"
 #include "ql_rest_api/http/ql_http_types.h"
 #include "ql_ui_toolkit/url_launcher.h"
@@ -88,7 +88,7 @@ QLCustomButton phoneButton(QList<QLEmergencyPhoneNumber> list, std::optional<QLE
 }
 
 ql::rest::QLOrganizationSettingsDto orgWithNumbers(QList<QLEmergencyPhoneNumber> list,
-                                                  std::optional<QLEmergencyPhoneNumber> defaultNumber)
+                                                   std::optional<QLEmergencyPhoneNumber> defaultNumber)
 {
     auto settings = ql::test::safetyOrgSettings({}, false);
     settings.organizationSafetySetting->emergencyPhoneNumbers = std::move(list);
@@ -96,7 +96,7 @@ ql::rest::QLOrganizationSettingsDto orgWithNumbers(QList<QLEmergencyPhoneNumber>
     return settings;
 }
 
-const ql::CountryModel kBritain{u"United Kingdom"_s, u"United Kingdom"_s, u"gb"_s, u"44"_s};
+const ql::CountryModel kBritain {u"United Kingdom"_s, u"United Kingdom"_s, u"gb"_s, u"44"_s};
 
 } // namespace
 
@@ -144,40 +144,42 @@ private slots:
         QTest::addColumn<QStringList>("stack");
         QTest::addColumn<QString>("request");
         QTest::addColumn<QStringList>("opened");
-        const QStringList home{u"/home"_s};
-        const QStringList content{u"/home"_s, u"/safetyCustomContent"_s};
+        const QStringList home {u"/home"_s};
+        const QStringList content {u"/home"_s, u"/safetyCustomContent"_s};
         QTest::newRow("Location: check-in") << ql::test::safetyButton(3, u"Check in"_s, u"Location"_s) << home
-                                            << ql::test::kCheckInPath << QStringList{};
+                                            << ql::test::kCheckInPath << QStringList {};
         QLCustomButton shown = ql::test::safetyButton(3, u"Check in"_s, u"Location"_s, {u"showContent"_s});
-        QTest::newRow("Location with content: page, then check-in") << shown << content << ql::test::kCheckInPath
-                                                                    << QStringList{};
+        QTest::newRow("Location with content: page, then check-in")
+            << shown << content << ql::test::kCheckInPath << QStringList {};
         QTest::newRow("SOS: its page") << ql::test::safetyButton(7, u"SOS"_s, u"SOS"_s)
-                                       << QStringList{u"/home"_s, u"/safety/sos"_s} << QString() << QStringList{};
+                                       << QStringList {u"/home"_s, u"/safety/sos"_s} << QString() << QStringList {};
         QLCustomButton form = ql::test::safetyButton(4, u"Report"_s, u"CustomForm"_s);
         ql::rest::QLAction trigger = ql::test::safetyAction(u"triggerIncident"_s);
         form.actions.append(trigger);
-        QTest::newRow("CustomForm without template: nothing") << form << home << QString() << QStringList{};
-        form.actions.first().incidentTemplate = ql::rest::QLIncidentTemplate{};
+        QTest::newRow("CustomForm without template: nothing") << form << home << QString() << QStringList {};
+        form.actions.first().incidentTemplate = ql::rest::QLIncidentTemplate {};
         QTest::newRow("CustomForm with template: the form")
-            << form << QStringList{u"/home"_s, u"/safety/customForm"_s} << QString() << QStringList{};
+            << form << QStringList {u"/home"_s, u"/safety/customForm"_s} << QString() << QStringList {};
         QLCustomButton link = ql::test::safetyButton(5, u"Intranet"_s, u"Content"_s, {u"showContent"_s});
         link.subtype = u"Hyperlink"_s;
         link.actions.first().hyperlink = u"https://example.org/safety"_s;
-        QTest::newRow("Content hyperlink: the browser") << link << home << QString() << QStringList{u"https://example.org/safety"_s};
+        QTest::newRow("Content hyperlink: the browser")
+            << link << home << QString() << QStringList {u"https://example.org/safety"_s};
         link.actions.first().hyperlink = u"file:///etc/passwd"_s;
-        QTest::newRow("Content hyperlink outside the allow-list: nothing") << link << home << QString() << QStringList{};
+        QTest::newRow("Content hyperlink outside the allow-list: nothing") << link << home << QString() << QStringList {};
         link.actions.first().hyperlink = QString();
-        QTest::newRow("Content hyperlink empty: the content") << link << content << QString() << QStringList{};
+        QTest::newRow("Content hyperlink empty: the content") << link << content << QString() << QStringList {};
         QLCustomButton report = ql::test::safetyButton(6, u"Travel"_s, u"Content"_s, {u"showContent"_s, u"showCountryReport"_s});
-        QTest::newRow("Content with a country report") << report << content << QString() << QStringList{};
-        QTest::newRow("Content without actions: nothing") << ql::test::safetyButton(6, u"Empty"_s, u"Content"_s) << home
-                                                          << QString() << QStringList{};
+        QTest::newRow("Content with a country report") << report << content << QString() << QStringList {};
+        QTest::newRow("Content without actions: nothing")
+            << ql::test::safetyButton(6, u"Empty"_s, u"Content"_s) << home << QString() << QStringList {};
         QTest::newRow("PhoneCall without dialPhoneNumber: nothing")
-            << ql::test::safetyButton(12, u"Call"_s, u"PhoneCall"_s, {u"reportLocation"_s}) << home << QString() << QStringList{};
-        QTest::newRow("SelfReport: nothing") << ql::test::safetyButton(8, u"Self"_s, u"SelfReport"_s) << home << QString()
-                                             << QStringList{};
-        QTest::newRow("type compared exactly") << ql::test::safetyButton(7, u"sos"_s, u"sos"_s) << home << QString()
-                                               << QStringList{};
+            << ql::test::safetyButton(12, u"Call"_s, u"PhoneCall"_s, {u"reportLocation"_s}) << home << QString()
+            << QStringList {};
+        QTest::newRow("SelfReport: nothing")
+            << ql::test::safetyButton(8, u"Self"_s, u"SelfReport"_s) << home << QString() << QStringList {};
+        QTest::newRow("type compared exactly")
+            << ql::test::safetyButton(7, u"sos"_s, u"sos"_s) << home << QString() << QStringList {};
     }
     void dispatch()
     {
@@ -201,7 +203,7 @@ private slots:
         for (const auto& sent : run.server.requests())
             if (sent.path.startsWith(u"/api/v2/contacts/"_s))
                 paths << sent.path;
-        QCOMPARE(paths, request.isEmpty() ? QStringList{} : QStringList{request});
+        QCOMPARE(paths, request.isEmpty() ? QStringList {} : QStringList {request});
         QCOMPARE(m_launcher.opened, opened);
         if (stack.endsWith(u"/safetyCustomContent"_s)) {
             const QVariantMap shown = run.router->topProperties();
@@ -210,7 +212,7 @@ private slots:
                      ql::safety::hasAction(button, u"showCountryReport"_s) ? u"CountryReportPage"_s : u"CustomContentPage"_s);
         }
         if (request == ql::test::kCheckInPath)
-            QCOMPARE(run.toasts, QStringList{u"You have successfully checked in from this location."_s});
+            QCOMPARE(run.toasts, QStringList {u"You have successfully checked in from this location."_s});
     }
 
     /// The organisation's list and default, the button's list and default, the country's case and blanks,
@@ -227,30 +229,29 @@ private slots:
         const std::optional<QLEmergencyPhoneNumber> none;
         const auto orgGb = number(u"GB"_s, u"44"_s, u"999"_s);
         const auto orgDefault = number(QString(), u"1"_s, u"5550100"_s);
-        QTest::newRow("organisation's number for the country") << List{orgGb} << std::optional(orgDefault) << List{} << none
-                                                               << true << u"+44999"_s;
-        QTest::newRow("organisation's default") << List{number(u"FR"_s, u"33"_s, u"112"_s)} << std::optional(orgDefault)
-                                                << List{} << none << true << u"+15550100"_s;
-        QTest::newRow("button's number for the country wins") << List{orgGb} << std::optional(orgDefault)
-                                                              << List{number(u" gB "_s, u"44"_s, u"101"_s)} << none << true
-                                                              << u"+44101"_s;
-        QTest::newRow("button's default wins") << List{orgGb} << none << List{number(u"FR"_s, u"33"_s, u"112"_s)}
+        QTest::newRow("organisation's number for the country")
+            << List {orgGb} << std::optional(orgDefault) << List {} << none << true << u"+44999"_s;
+        QTest::newRow("organisation's default") << List {number(u"FR"_s, u"33"_s, u"112"_s)} << std::optional(orgDefault)
+                                                << List {} << none << true << u"+15550100"_s;
+        QTest::newRow("button's number for the country wins")
+            << List {orgGb} << std::optional(orgDefault) << List {number(u" gB "_s, u"44"_s, u"101"_s)} << none << true
+            << u"+44101"_s;
+        QTest::newRow("button's default wins") << List {orgGb} << none << List {number(u"FR"_s, u"33"_s, u"112"_s)}
                                                << std::optional(number(QString(), u"1"_s, u"211"_s)) << true << u"+1211"_s;
-        QTest::newRow("button without a match keeps the organisation's") << List{orgGb} << none
-                                                                         << List{number(u"FR"_s, u"33"_s, u"112"_s)} << none
-                                                                         << true << u"+44999"_s;
-        QTest::newRow("no country: only numbers without one") << List{orgGb, number(QString(), u"1"_s, u"911"_s)} << none
-                                                              << List{} << none << false << u"+1911"_s;
-        QTest::newRow("blank country counts as none") << List{number(u"  "_s, u"1"_s, u"411"_s)} << none << List{} << none
-                                                      << false << u"+1411"_s;
-        QTest::newRow("authority: as stored") << List{number(u"GB"_s, u"44"_s, u" 999 "_s, true)} << none << List{} << none
-                                              << true << u"999"_s;
-        QTest::newRow("ignoreValidation: as stored") << List{} << none << List{}
-                                                     << std::optional(number(QString(), u"1"_s, u"0800 11"_s, false, true))
-                                                     << true << u"0800 11"_s;
-        QTest::newRow("\"+\" alone is no number") << List{number(u"GB"_s, QString(), QString())} << none << List{} << none
-                                                  << true << QString();
-        QTest::newRow("nothing anywhere") << List{} << none << List{} << none << true << QString();
+        QTest::newRow("button without a match keeps the organisation's")
+            << List {orgGb} << none << List {number(u"FR"_s, u"33"_s, u"112"_s)} << none << true << u"+44999"_s;
+        QTest::newRow("no country: only numbers without one")
+            << List {orgGb, number(QString(), u"1"_s, u"911"_s)} << none << List {} << none << false << u"+1911"_s;
+        QTest::newRow("blank country counts as none")
+            << List {number(u"  "_s, u"1"_s, u"411"_s)} << none << List {} << none << false << u"+1411"_s;
+        QTest::newRow("authority: as stored")
+            << List {number(u"GB"_s, u"44"_s, u" 999 "_s, true)} << none << List {} << none << true << u"999"_s;
+        QTest::newRow("ignoreValidation: as stored")
+            << List {} << none << List {} << std::optional(number(QString(), u"1"_s, u"0800 11"_s, false, true)) << true
+            << u"0800 11"_s;
+        QTest::newRow("\"+\" alone is no number")
+            << List {number(u"GB"_s, QString(), QString())} << none << List {} << none << true << QString();
+        QTest::newRow("nothing anywhere") << List {} << none << List {} << none << true << QString();
     }
     void emergencyNumber()
     {
@@ -262,7 +263,8 @@ private slots:
         QFETCH(QString, expected);
         const auto settings = orgWithNumbers(orgList, orgDefault);
         const auto country = hasCountry ? std::optional(kBritain) : std::nullopt;
-        QCOMPARE(ql::safety::emergencyNumberFor(phoneButton(buttonList, buttonDefault), settings, country), std::optional(expected));
+        QCOMPARE(ql::safety::emergencyNumberFor(phoneButton(buttonList, buttonDefault), settings, country),
+                 std::optional(expected));
         // Without "dialPhoneNumber" there is no number at all.
         QCOMPARE(ql::safety::emergencyNumberFor(ql::test::safetyButton(12, u"Call"_s, u"PhoneCall"_s), settings, country),
                  std::optional<QString>());
@@ -276,16 +278,21 @@ private slots:
         QTest::addColumn<bool>("handles");
         QTest::addColumn<QStringList>("actions");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("reported and dialled") << 200 << true << QStringList{u"reportLocation"_s, u"sendPhoneNumber"_s}
-            << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":12,\"buttonName\":\"Call\",\"fakeGis\":false,"
-                          "\"userSelectedCountry\":\"United Kingdom\",\"phoneNumber\":\"+445550199\",\"callNumber\":\"+15550100\"}");
-        QTest::newRow("without reportLocation: no position") << 200 << true << QStringList{}
+        QTest::newRow("reported and dialled")
+            << 200 << true << QStringList {u"reportLocation"_s, u"sendPhoneNumber"_s}
+            << QByteArray(
+                   "{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":12,\"buttonName\":\"Call\",\"fakeGis\":false,"
+                   "\"userSelectedCountry\":\"United Kingdom\",\"phoneNumber\":\"+445550199\",\"callNumber\":\"+15550100\"}");
+        QTest::newRow("without reportLocation: no position")
+            << 200 << true << QStringList {}
             << QByteArray("{\"latitude\":0.0,\"longitude\":0.0,\"buttonId\":12,\"buttonName\":\"Call\",\"fakeGis\":true,"
                           "\"userSelectedCountry\":\"United Kingdom\",\"phoneNumber\":\"\",\"callNumber\":\"+15550100\"}");
-        QTest::newRow("report failed, dialled all the same") << 500 << true << QStringList{}
+        QTest::newRow("report failed, dialled all the same")
+            << 500 << true << QStringList {}
             << QByteArray("{\"latitude\":0.0,\"longitude\":0.0,\"buttonId\":12,\"buttonName\":\"Call\",\"fakeGis\":true,"
                           "\"userSelectedCountry\":\"United Kingdom\",\"phoneNumber\":\"\",\"callNumber\":\"+15550100\"}");
-        QTest::newRow("no tel handler: the number dialog") << 200 << false << QStringList{}
+        QTest::newRow("no tel handler: the number dialog")
+            << 200 << false << QStringList {}
             << QByteArray("{\"latitude\":0.0,\"longitude\":0.0,\"buttonId\":12,\"buttonName\":\"Call\",\"fakeGis\":true,"
                           "\"userSelectedCountry\":\"United Kingdom\",\"phoneNumber\":\"\",\"callNumber\":\"+15550100\"}");
     }
@@ -312,12 +319,13 @@ private slots:
         QVERIFY(m_launcher.opened.isEmpty());
         run.run->clock.advance(1ms);
         QTRY_VERIFY(outcome->done);
-        QCOMPARE(m_launcher.opened, QStringList{u"tel:+15550100"_s});
-        QCOMPARE(m_dialogs->shown, handles ? QStringList{}
-                                           : QStringList{u"number: Emergency Call|No application on this computer can place "
-                                                         u"calls. Dial this number from a phone:|+15550100"_s});
+        QCOMPARE(m_launcher.opened, QStringList {u"tel:+15550100"_s});
+        QCOMPARE(m_dialogs->shown, handles ? QStringList {}
+                                           : QStringList {u"number: Emergency Call|No application on this computer can place "
+                                                          u"calls. Dial this number from a phone:|+15550100"_s});
         // A refused report is told; the number is dialled all the same.
-        QTRY_COMPARE(run.toasts, reportStatus == 500 ? QStringList{ql::Localization::current().genericErrorText()} : QStringList{});
+        QTRY_COMPARE(run.toasts,
+                     reportStatus == 500 ? QStringList {ql::Localization::current().genericErrorText()} : QStringList {});
     }
 
     void telAddress_data()
@@ -346,7 +354,7 @@ private slots:
         run.setOrgSettings(orgWithNumbers({}, number(QString(), QString(), QString())));
         const auto actions = run.container().read(ql::safety::safetyActionsProvider);
         ql::test::run(actions->performAction(phoneButton({}, std::nullopt)));
-        QCOMPARE(run.toasts, QStringList{u"No Emergency Number found"_s});
+        QCOMPARE(run.toasts, QStringList {u"No Emergency Number found"_s});
         run.run->clock.advance(2s);
         run.settle();
         QVERIFY(run.server.requests().isEmpty());
@@ -362,31 +370,33 @@ private slots:
         QTest::addColumn<QStringList>("dialogs");
         QTest::addColumn<QStringList>("toasts");
         QTest::addColumn<QByteArray>("body");
-        const QString retryText = u"retry: Unable to fetch current location. Please ensure wifi is enabled as this is required for location services."_s;
+        const QString retryText =
+            u"retry: Unable to fetch current location. Please ensure wifi is enabled as this is required for location services."_s;
         const QString success = u"You have successfully checked in from this location."_s;
-        const QByteArray sent = "{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":3,\"buttonName\":\"Check in\",\"fakeGis\":false,"
-                                "\"escortlineId\":null,\"phoneNumber\":\"\"}";
-        QTest::newRow("success") << true << false << 200 << QList<bool>{} << QStringList{} << QStringList{success} << sent;
-        QTest::newRow("no position: the retry dialog, nothing sent") << false << false << 200 << QList<bool>{false}
-                                                                      << QStringList{retryText} << QStringList{} << QByteArray();
-        QTest::newRow("no position, retried with one") << false << false << 200 << QList<bool>{true} << QStringList{retryText}
-                                                       << QStringList{success} << sent;
+        const QByteArray sent =
+            "{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":3,\"buttonName\":\"Check in\",\"fakeGis\":false,"
+            "\"escortlineId\":null,\"phoneNumber\":\"\"}";
+        QTest::newRow("success") << true << false << 200 << QList<bool> {} << QStringList {} << QStringList {success} << sent;
+        QTest::newRow("no position: the retry dialog, nothing sent")
+            << false << false << 200 << QList<bool> {false} << QStringList {retryText} << QStringList {} << QByteArray();
+        QTest::newRow("no position, retried with one")
+            << false << false << 200 << QList<bool> {true} << QStringList {retryText} << QStringList {success} << sent;
         QTest::newRow("safety disabled: its toast only")
-            << true << false << 400 << QList<bool>{} << QStringList{}
-            << QStringList{u"Safety is disabled; check with your administrator."_s} << sent;
+            << true << false << 400 << QList<bool> {} << QStringList {}
+            << QStringList {u"Safety is disabled; check with your administrator."_s} << sent;
         QTest::newRow("500 without a code: the generic error, no success")
-            << true << false << 500 << QList<bool>{} << QStringList{} << QStringList{u"Something went wrong"_s} << sent;
+            << true << false << 500 << QList<bool> {} << QStringList {} << QStringList {u"Something went wrong"_s} << sent;
         QTest::newRow("journey check-in refused: the generic error")
-            << true << true << 500 << QList<bool>{} << QStringList{} << QStringList{u"Something went wrong"_s}
+            << true << true << 500 << QList<bool> {} << QStringList {} << QStringList {u"Something went wrong"_s}
             << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":3,\"buttonName\":\"Check in\",\"fakeGis\":false,"
                           "\"escortlineId\":31,\"phoneNumber\":\"\"}");
         QTest::newRow("journey check-in with 11301: its text")
-            << true << true << 400 << QList<bool>{} << QStringList{}
-            << QStringList{u"Safety is disabled; check with your administrator."_s}
+            << true << true << 400 << QList<bool> {} << QStringList {}
+            << QStringList {u"Safety is disabled; check with your administrator."_s}
             << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":3,\"buttonName\":\"Check in\",\"fakeGis\":false,"
                           "\"escortlineId\":31,\"phoneNumber\":\"\"}");
-        QTest::newRow("journey without position: 0, 0, not real") << false << true << 200 << QList<bool>{} << QStringList{}
-            << QStringList{success}
+        QTest::newRow("journey without position: 0, 0, not real")
+            << false << true << 200 << QList<bool> {} << QStringList {} << QStringList {success}
             << QByteArray("{\"latitude\":0.0,\"longitude\":0.0,\"buttonId\":3,\"buttonName\":\"Check in\",\"fakeGis\":true,"
                           "\"escortlineId\":31,\"phoneNumber\":\"\"}");
     }
@@ -412,11 +422,9 @@ private slots:
         auto geolocation = run.geolocation;
         m_dialogs->onRetry = [geolocation] { geolocation->setPosition(51.5, -0.1276); };
         const QLCustomButton button = ql::test::safetyButton(3, u"Check in"_s, u"Location"_s);
-        std::function<void()> onSuccess = [] {
-            ql::ui::Toast::instance().show(ql::Localization::current().checkInSuccess());
-        };
-        auto outcome = ql::test::observe(ql::safety::checkIn(run.ref(), button, journey ? std::optional<qint64>(31) : std::nullopt,
-                                                             onSuccess, journey));
+        std::function<void()> onSuccess = [] { ql::ui::Toast::instance().show(ql::Localization::current().checkInSuccess()); };
+        auto outcome = ql::test::observe(
+            ql::safety::checkIn(run.ref(), button, journey ? std::optional<qint64>(31) : std::nullopt, onSuccess, journey));
         QTRY_VERIFY(outcome->done);
         QVERIFY2(!outcome->failure, qPrintable(outcome->failureText()));
         QCOMPARE(m_dialogs->shown, dialogs);
@@ -453,8 +461,7 @@ private slots:
         QTest::newRow("400 with 11301") << http(Kind::badResponse, 400, "{\"error\":{\"code\":11301}}")
                                         << u"Safety is disabled; check with your administrator."_s;
         QTest::newRow("receive time-out: not a sign-in text") << http(Kind::receiveTimeout, 0, "") << generic;
-        QTest::newRow("no connection") << http(Kind::connectionError, 0, "")
-                                       << ql::Localization::current().networkUnavailable();
+        QTest::newRow("no connection") << http(Kind::connectionError, 0, "") << ql::Localization::current().networkUnavailable();
         QTest::newRow("a request that could not be built")
             << std::make_exception_ptr(ql::StateError("A journey needs the active account's device id")) << generic;
     }
@@ -464,7 +471,7 @@ private slots:
         QFETCH(QString, toast);
         SafetyRun run;
         ql::test::run(ql::safety::showSafetyFailure(run.container().read(ql::exceptionHandlerProvider), failure));
-        QTRY_COMPARE(run.toasts, QStringList{toast});
+        QTRY_COMPARE(run.toasts, QStringList {toast});
     }
 
     /// Location services off outside a journey: the facade's prompt, and nothing is sent.
@@ -499,7 +506,7 @@ private slots:
         QFETCH(QString, phone);
         QFETCH(QString, prefix);
         QFETCH(std::optional<QString>, callback);
-        const auto country = prefix.isEmpty() ? std::nullopt : std::optional(ql::CountryModel{u"X"_s, u"X"_s, u"XX"_s, prefix});
+        const auto country = prefix.isEmpty() ? std::nullopt : std::optional(ql::CountryModel {u"X"_s, u"X"_s, u"XX"_s, prefix});
         QCOMPARE(ql::safety::callbackNumber(phone, country), callback);
     }
 
@@ -507,11 +514,11 @@ private slots:
     {
         QTest::addColumn<QList<QLCustomButton>>("buttons");
         QTest::addColumn<bool>("video");
-        QTest::newRow("no system SOS button") << QList<QLCustomButton>{ql::test::safetyButton(2, u"SOS"_s, u"SOS"_s)} << true;
+        QTest::newRow("no system SOS button") << QList<QLCustomButton> {ql::test::safetyButton(2, u"SOS"_s, u"SOS"_s)} << true;
         QTest::newRow("system SOS with video")
-            << QList<QLCustomButton>{ql::test::safetyButton(2, u"SOS"_s, u"SOS"_s, {u"recordVideoAudio"_s}, true)} << true;
+            << QList<QLCustomButton> {ql::test::safetyButton(2, u"SOS"_s, u"SOS"_s, {u"recordVideoAudio"_s}, true)} << true;
         QTest::newRow("system SOS without video")
-            << QList<QLCustomButton>{ql::test::safetyButton(2, u"SOS"_s, u"SOS"_s, {}, true)} << false;
+            << QList<QLCustomButton> {ql::test::safetyButton(2, u"SOS"_s, u"SOS"_s, {}, true)} << false;
     }
     void systemSosVideo()
     {

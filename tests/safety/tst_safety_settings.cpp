@@ -127,8 +127,9 @@ class TestSafetySettings : public QObject {
         auto permissions = std::make_unique<OrderedPermissions>(&m_asked);
         ql::platform_plugins::QlMacosPermissionHandlerPlatform::setInstance(std::move(permissions));
         std::shared_ptr<ql::safety::SafetyDialogs> dialogs = m_dialogs;
-        m_run = std::make_unique<SafetyRun>(std::vector<ql::Override>{ql::safety::safetyDialogsProvider.overrideWithValue(dialogs)},
-                                            nullptr, std::move(managed));
+        m_run =
+            std::make_unique<SafetyRun>(std::vector<ql::Override> {ql::safety::safetyDialogsProvider.overrideWithValue(dialogs)},
+                                        nullptr, std::move(managed));
         m_run->server.on("POST", "/api/v2/contacts/panics", ql::test::Reply::json(200, "{\"panicId\":42}"));
         m_stage.start(*m_run, QSize(480, 760));
     }
@@ -203,24 +204,24 @@ private slots:
         QTest::addColumn<bool>("duress");
         QTest::addColumn<bool>("country");
         using Accounts = QList<ql::rest::QLAccountSafetySettings>;
-        QTest::newRow("no settings") << false << Accounts{} << false << false;
-        QTest::newRow("no account entry") << true << Accounts{} << false << false;
-        QTest::newRow("nothing on") << true << Accounts{account(false, false, false, {})} << false << false;
-        QTest::newRow("useEscortline") << true << Accounts{account(true, false, false, {})} << true << false;
-        QTest::newRow("usePanicAndEscortline") << true << Accounts{account(false, true, false, {})} << true << false;
-        QTest::newRow("useEmergencyCall") << true << Accounts{account(false, false, true, {})} << false << true;
-        QTest::newRow("Chaperone button") << true << Accounts{account(false, false, false, {u"Chaperone"_s})} << true << false;
-        QTest::newRow("SOS button") << true << Accounts{account(false, false, false, {u"SOS"_s})} << true << false;
+        QTest::newRow("no settings") << false << Accounts {} << false << false;
+        QTest::newRow("no account entry") << true << Accounts {} << false << false;
+        QTest::newRow("nothing on") << true << Accounts {account(false, false, false, {})} << false << false;
+        QTest::newRow("useEscortline") << true << Accounts {account(true, false, false, {})} << true << false;
+        QTest::newRow("usePanicAndEscortline") << true << Accounts {account(false, true, false, {})} << true << false;
+        QTest::newRow("useEmergencyCall") << true << Accounts {account(false, false, true, {})} << false << true;
+        QTest::newRow("Chaperone button") << true << Accounts {account(false, false, false, {u"Chaperone"_s})} << true << false;
+        QTest::newRow("SOS button") << true << Accounts {account(false, false, false, {u"SOS"_s})} << true << false;
         QTest::newRow("Location and PhoneCall buttons")
-            << true << Accounts{account(false, false, false, {u"Location"_s, u"PhoneCall"_s})} << false << true;
-        QTest::newRow("Phone Call button") << true << Accounts{account(false, false, false, {u"Phone Call"_s})} << false << true;
-        QTest::newRow("PHONECALL button") << true << Accounts{account(false, false, false, {u"PHONECALL"_s})} << false << true;
-        QTest::newRow("s o s button") << true << Accounts{account(false, false, false, {u"s o s"_s})} << true << false;
-        QTest::newRow("other types") << true << Accounts{account(false, false, false, {u"Content"_s, u"CustomForm"_s})}
-                                     << false << false;
+            << true << Accounts {account(false, false, false, {u"Location"_s, u"PhoneCall"_s})} << false << true;
+        QTest::newRow("Phone Call button") << true << Accounts {account(false, false, false, {u"Phone Call"_s})} << false << true;
+        QTest::newRow("PHONECALL button") << true << Accounts {account(false, false, false, {u"PHONECALL"_s})} << false << true;
+        QTest::newRow("s o s button") << true << Accounts {account(false, false, false, {u"s o s"_s})} << true << false;
+        QTest::newRow("other types") << true << Accounts {account(false, false, false, {u"Content"_s, u"CustomForm"_s})} << false
+                                     << false;
         QTest::newRow("second entry ignored")
-            << true << Accounts{account(false, false, false, {}), account(true, true, true, {u"SOS"_s, u"PhoneCall"_s})}
-            << false << false;
+            << true << Accounts {account(false, false, false, {}), account(true, true, true, {u"SOS"_s, u"PhoneCall"_s})} << false
+            << false;
     }
     void visibility()
     {
@@ -298,10 +299,10 @@ private slots:
         if (duressSet)
             ql::test::run(m_run->session->setDuressCode(u"2580"_s));
         if (countryStored)
-            ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel{u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
+            ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel {u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
         const bool got = *ql::test::runToEnd(ql::safety::validateSettings(m_run->ref(), m_run->session))->value;
         QCOMPARE(got, answer);
-        QCOMPARE(m_dialogs->shown, dialog.isEmpty() ? QStringList{} : QStringList{dialog});
+        QCOMPARE(m_dialogs->shown, dialog.isEmpty() ? QStringList {} : QStringList {dialog});
     }
 
     /// The back action of the page asks the leave check: with the duress code missing the page stays;
@@ -315,7 +316,7 @@ private slots:
         m_dialogs->shown.clear(); // the first frame's steps
         QVERIFY(!*ql::test::runToEnd(m_run->router->pop())->value);
         QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
-        QCOMPARE(m_dialogs->shown, QStringList{u"Please create a Duress Code"_s});
+        QCOMPARE(m_dialogs->shown, QStringList {u"Please create a Duress Code"_s});
         // The app bar's back goes the same way.
         QMetaObject::invokeMethod(m_run->router.get(), "popPage");
         SafetyRun::settle();
@@ -341,7 +342,7 @@ private slots:
     /// stores "CLEARED", records the event and the managed value no longer applies.
     void clearManagedDuressCode()
     {
-        startRun(nlohmann::ordered_json{{"duressCode", "1234"}});
+        startRun(nlohmann::ordered_json {{"duressCode", "1234"}});
         m_run->setOrgSettings(rowsFor(true, false));
         QQuickItem* page = openSettings();
         QVERIFY(page);
@@ -350,7 +351,7 @@ private slots:
         // Cancel first: nothing changes.
         tap(page, u"duressCodeTap"_s);
         QCOMPARE(m_dialogs->shown,
-                 QStringList{u"confirm: Clear Duress Code|Are you sure you want to clear your Duress Code?"_s});
+                 QStringList {u"confirm: Clear Duress Code|Are you sure you want to clear your Duress Code?"_s});
         QCOMPARE(m_run->session->getDuressCode(), u"1234"_s);
         QCOMPARE(namedText(page, u"duressCodeLabel"_s), u"Clear Duress Code"_s);
         // Then OK.
@@ -393,8 +394,10 @@ private slots:
             ql::test::run(m_run->sos()->startSOS(std::nullopt, ql::test::safetyButton(5, u"Help"_s, u"SOS"_s)));
             QVERIFY(m_run->sos()->running());
         } else {
-            ql::test::run(m_run->container().notifier(ql::safety::escortlineActiveProvider)
-                              ->startTimer(m_run->ref(), u"1357"_s, 900, 77, ql::test::safetyButton(3, u"Walk"_s, u"Chaperone"_s)));
+            ql::test::run(
+                m_run->container()
+                    .notifier(ql::safety::escortlineActiveProvider)
+                    ->startTimer(m_run->ref(), u"1357"_s, 900, 77, ql::test::safetyButton(3, u"Walk"_s, u"Chaperone"_s)));
             QVERIFY(m_run->container().notifier(ql::safety::escortlineActiveProvider)->isRunning());
         }
         QQuickItem* page = openSettings();
@@ -402,7 +405,7 @@ private slots:
         m_dialogs->shown.clear();
         m_dialogs->confirmAnswers = {true};
         tap(page, u"duressCodeTap"_s);
-        QCOMPARE(m_dialogs->shown, QStringList{warning});
+        QCOMPARE(m_dialogs->shown, QStringList {warning});
         QCOMPARE(m_run->session->getDuressCode(), hasCode ? u"2580"_s : QString());
         QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
         QVERIFY(!m_analytics->calls.contains(u"event UserClearedDuressCode"_s));
@@ -426,8 +429,8 @@ private slots:
         QVERIFY(!firstNamed(choosing, u"duressCancelButton"_s)->isVisible());
         QCOMPARE(namedText(choosing, u"duressContinueButton"_s), u"Next  \u2192"_s);
         type(choosing, u"4321"_s);
-        QCOMPARE(m_run->stack(), (QStringList{u"/home"_s, u"/safetySetting"_s, u"/safetySetting/create_duress_code"_s,
-                                              u"/safetySetting/create_duress_code"_s}));
+        QCOMPARE(m_run->stack(), (QStringList {u"/home"_s, u"/safetySetting"_s, u"/safetySetting/create_duress_code"_s,
+                                               u"/safetySetting/create_duress_code"_s}));
         QQuickItem* confirming = showTop();
         QVERIFY(confirming);
         QCOMPARE(namedText(confirming, u"duressTip"_s), u"Confirm your code"_s);
@@ -441,7 +444,7 @@ private slots:
         QMetaObject::invokeMethod(firstNamed(confirming, u"qlPinCode"_s), "clear");
         type(confirming, u"4321"_s);
         QTRY_COMPARE(m_run->router->location(), u"/safetySetting"_s);
-        QCOMPARE(m_run->stack(), (QStringList{u"/home"_s, u"/safetySetting"_s}));
+        QCOMPARE(m_run->stack(), (QStringList {u"/home"_s, u"/safetySetting"_s}));
         QCOMPARE(storage()->getString(u"duressCode"_s), u"4321"_s);
         QCOMPARE(namedText(settings, u"duressCodeLabel"_s), u"Clear Duress Code"_s);
         // Apart from the entry the member typed into, no property of the pages and no log line holds
@@ -461,7 +464,7 @@ private slots:
         startRun();
         m_run->setOrgSettings(rowsFor(true, false));
         QVERIFY(openSettings());
-        QQuickItem* confirming = openRoute(u"/safetySetting/create_duress_code"_s, QVariantMap{{u"code"_s, u"4321"_s}});
+        QQuickItem* confirming = openRoute(u"/safetySetting/create_duress_code"_s, QVariantMap {{u"code"_s, u"4321"_s}});
         QVERIFY(confirming);
         QMetaObject::invokeMethod(confirming->property("pageState").value<QObject*>(), "clickCancelBtn");
         QTRY_COMPARE(m_run->router->location(), u"/safetySetting"_s);
@@ -507,7 +510,7 @@ private slots:
     {
         startRun();
         m_run->setOrgSettings(rowsFor(false, true));
-        ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel{u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
+        ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel {u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
         QQuickItem* page = openSettings();
         QVERIFY(page);
         QCOMPARE(namedText(page, u"emergencyCountryName"_s), u"France"_s);
@@ -563,14 +566,15 @@ private slots:
         startRun();
         m_run->setOrgSettings(rowsFor(false, countryApplies));
         if (countryStored)
-            ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel{u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
+            ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel {u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
         QVERIFY(!m_run->session->hasCompletedSafetyFeatureOnboarding());
         QVERIFY(openSettings());
         QTRY_VERIFY(m_run->session->hasCompletedSafetyFeatureOnboarding());
-        QCOMPARE(m_asked, (QStringList{u"camera"_s, u"microphone"_s}));
+        QCOMPARE(m_asked, (QStringList {u"camera"_s, u"microphone"_s}));
         QVERIFY(m_sink->lines().contains(u"DEBUG [permissions]  isCameraAllowed=false; isMicrophoneAllowed=false"_s));
-        const QString poping = u"Your organization has added Emergency Call in your Safety settings. Confirm your location now to properly route your calls."_s;
-        QCOMPARE(m_dialogs->shown, dialog ? QStringList{poping} : QStringList{});
+        const QString poping =
+            u"Your organization has added Emergency Call in your Safety settings. Confirm your location now to properly route your calls."_s;
+        QCOMPARE(m_dialogs->shown, dialog ? QStringList {poping} : QStringList {});
         QCOMPARE(storage()->getBool(u"completedSafetyOnboarding"_s), true);
     }
 
@@ -582,7 +586,7 @@ private slots:
     {
         startRun();
         m_run->setOrgSettings(rowsFor(true, true));
-        ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel{u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
+        ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel {u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
         QQuickItem* settings = openSettings();
         QVERIFY(settings);
         QQuickWindow* window = m_stage.window.get();
@@ -590,9 +594,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window));
         m_dialogs->shown.clear();
         settings->forceActiveFocus();
-        QCOMPARE(ql::test::tabChain(window, settings),
-                 (QStringList{u"appBarBack"_s, u"duressCodeTap"_s, u"phoneCountryTap"_s, u"phoneNumberField"_s,
-                              u"emergencyCountryTap"_s}));
+        QCOMPARE(ql::test::tabChain(window, settings), (QStringList {u"appBarBack"_s, u"duressCodeTap"_s, u"phoneCountryTap"_s,
+                                                                     u"phoneNumberField"_s, u"emergencyCountryTap"_s}));
         // Back by keyboard (the app bar's button, then the keyboard's back) is refused without a code.
         settings->forceActiveFocus();
         QTest::keyClick(window, Qt::Key_Tab);
@@ -603,7 +606,7 @@ private slots:
         QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
         SafetyRun::settle();
         QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
-        QCOMPARE(m_dialogs->shown, (QStringList{u"Please create a Duress Code"_s, u"Please create a Duress Code"_s}));
+        QCOMPARE(m_dialogs->shown, (QStringList {u"Please create a Duress Code"_s, u"Please create a Duress Code"_s}));
         // The duress row, by Tab and Return.
         QTest::keyClick(window, Qt::Key_Tab);
         QCOMPARE(window->activeFocusItem()->objectName(), u"duressCodeTap"_s);
@@ -656,8 +659,10 @@ private slots:
         SafetyRun::settle();
         const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(firstNamed(page, control));
         m_texts->localization.switchLocale(QString());
-        QVERIFY2(ql::test::mirrored(leftToRight, rightToLeft),
-                 qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
+        QVERIFY2(
+            ql::test::mirrored(leftToRight, rightToLeft),
+            qPrintable(
+                u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
     }
 
     void screenshots_data() { ql::test::addThemeRows(); }
@@ -668,10 +673,10 @@ private slots:
         if (folder.isEmpty())
             QSKIP("Set QL_SAFETY_SETTINGS_SCREENSHOTS to a folder and run under a display");
         m_texts->colorScheme.setDark(dark);
-        startRun(nlohmann::ordered_json{{"duressCode", "1234"}});
+        startRun(nlohmann::ordered_json {{"duressCode", "1234"}});
         m_run->setOrgSettings(rowsFor(true, true));
         ql::test::run(m_run->session->setSafetyPhoneNumber(u"5550100"_s));
-        ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel{u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
+        ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel {u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
         QQuickItem* page = openSettings();
         QVERIFY(page);
         QTest::qWait(200);
@@ -679,7 +684,7 @@ private slots:
         tap(page, u"duressCodeTap"_s); // confirm answered no
         ql::test::run(m_run->session->clearDuressCode());
         tap(page, u"duressCodeTap"_s);
-        QQuickItem* confirming = openRoute(u"/safetySetting/create_duress_code"_s, QVariantMap{{u"code"_s, u"4321"_s}});
+        QQuickItem* confirming = openRoute(u"/safetySetting/create_duress_code"_s, QVariantMap {{u"code"_s, u"4321"_s}});
         QVERIFY(confirming);
         type(confirming, u"4320"_s);
         QTest::qWait(200);

@@ -11,8 +11,8 @@
 #include "kit/capture_sink.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/ql_logger.h"
-#include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_platform_channels/plugin_registry.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_video_bridge/plugin.h"
 #include "startup/desktop_overrides.h"
 #include "ui/desktop/desktop_manager.h"
@@ -61,9 +61,10 @@ class TestSosActive : public QObject {
     {
         run.server.on("POST", "/api/v2/contacts/panics", reply);
         run.server.on("POST", "/api/v2/contacts/checkins", Reply::json(200, "{\"id\":\"ci-5\"}"));
-        run.server.on("PUT", "/api/v2/contacts/panics/42",
-                      QList<ql::test::Action>{Reply::json(200, "{\"sessionId\":\"s1\",\"state\":\"STARTED\",\"archiveId\":\"a1\"}"),
-                                              Reply::json(200, "{\"sessionId\":null,\"state\":\"STOPPED\",\"archiveId\":\"a1\"}")});
+        run.server.on(
+            "PUT", "/api/v2/contacts/panics/42",
+            QList<ql::test::Action> {Reply::json(200, "{\"sessionId\":\"s1\",\"state\":\"STARTED\",\"archiveId\":\"a1\"}"),
+                                     Reply::json(200, "{\"sessionId\":null,\"state\":\"STOPPED\",\"archiveId\":\"a1\"}")});
     }
 
 private slots:
@@ -80,22 +81,31 @@ private slots:
         QTest::addColumn<QVariant>("journey");
         QTest::addColumn<QByteArray>("body");
         const QVariant none;
-        QTest::newRow("plain") << QStringList{} << u"5550100"_s << u"44"_s << false << true << none
-                               << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"\"}");
+        QTest::newRow("plain")
+            << QStringList {} << u"5550100"_s << u"44"_s << false << true << none
+            << QByteArray(
+                   "{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"\"}");
         QTest::newRow("callback number with prefix 44")
-            << QStringList{u"sendPhoneNumber"_s} << u"5550100"_s << u"44"_s << false << true << none
-            << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"+445550100\"}");
+            << QStringList {u"sendPhoneNumber"_s} << u"5550100"_s << u"44"_s << false << true << none
+            << QByteArray(
+                   "{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"+445550100\"}");
         QTest::newRow("callback number without country")
-            << QStringList{u"sendPhoneNumber"_s} << u"5550100"_s << QString() << false << true << none
-            << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"+15550100\"}");
+            << QStringList {u"sendPhoneNumber"_s} << u"5550100"_s << QString() << false << true << none
+            << QByteArray(
+                   "{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"+15550100\"}");
         QTest::newRow("no callback number set")
-            << QStringList{u"sendPhoneNumber"_s} << QString() << u"44"_s << false << true << none
-            << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"\"}");
-        QTest::newRow("journey, video") << QStringList{} << QString() << QString() << true << true << QVariant(77)
-            << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":77,\"archive\":true,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"\"}");
+            << QStringList {u"sendPhoneNumber"_s} << QString() << u"44"_s << false << true << none
+            << QByteArray(
+                   "{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"\"}");
+        QTest::newRow("journey, video")
+            << QStringList {} << QString() << QString() << true << true << QVariant(77)
+            << QByteArray(
+                   "{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":77,\"archive\":true,\"fakeGis\":false,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"\"}");
         // 0, 0 would place the member in the Gulf of Guinea: the server is told the position is not real.
-        QTest::newRow("no position") << QStringList{} << QString() << QString() << false << false << none
-            << QByteArray("{\"latitude\":0.0,\"longitude\":0.0,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":true,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"\"}");
+        QTest::newRow("no position")
+            << QStringList {} << QString() << QString() << false << false << none
+            << QByteArray(
+                   "{\"latitude\":0.0,\"longitude\":0.0,\"buttonId\":7,\"buttonName\":\"SOS\",\"escortlineId\":null,\"archive\":false,\"fakeGis\":true,\"title\":\"\",\"message\":\"\",\"phoneNumber\":\"\"}");
     }
     void panicBody()
     {
@@ -112,7 +122,7 @@ private slots:
             run.geolocation->position.reset();
         ql::test::run(run.session->setSafetyPhoneNumber(phoneNumber.isEmpty() ? std::nullopt : std::optional(phoneNumber)));
         if (!prefix.isEmpty())
-            ql::test::run(run.session->setSafetyPhoneCountry(ql::CountryModel{u"United Kingdom"_s, u"UK"_s, u"GB"_s, prefix}));
+            ql::test::run(run.session->setSafetyPhoneCountry(ql::CountryModel {u"United Kingdom"_s, u"UK"_s, u"GB"_s, prefix}));
         const auto panics = run.container().notifier(ql::safety::createPanicNotifierProvider);
         const std::optional<qint64> journeyId = journey.isValid() ? std::optional<qint64>(journey.toLongLong()) : std::nullopt;
         const auto created = ql::test::run(panics->createSOSPanic(sosButton(actions), video, journeyId));
@@ -133,12 +143,13 @@ private slots:
         QTest::addColumn<bool>("orgAllows");
         QTest::addColumn<bool>("alreadyOn");
         QTest::addColumn<QStringList>("bglLines");
-        QTest::newRow("organisation allows") << true << false
-            << QStringList{u"DEBUG [BGL]  appResumedtrue ;org allows AutoCheckIn, enabling and trying to start"_s,
-                           u"DEBUG [BGL]  LocationAlwaysAllowed"_s};
+        QTest::newRow("organisation allows")
+            << true << false
+            << QStringList {u"DEBUG [BGL]  appResumedtrue ;org allows AutoCheckIn, enabling and trying to start"_s,
+                            u"DEBUG [BGL]  LocationAlwaysAllowed"_s};
         QTest::newRow("already on") << true << true
-            << QStringList{u"DEBUG [BGL]  auto-check in already turned on, exiting enableAutoCheckIn"_s};
-        QTest::newRow("organisation does not allow") << false << false << QStringList{};
+                                    << QStringList {u"DEBUG [BGL]  auto-check in already turned on, exiting enableAutoCheckIn"_s};
+        QTest::newRow("organisation does not allow") << false << false << QStringList {};
     }
     void withoutVideo()
     {
@@ -156,12 +167,12 @@ private slots:
         QTRY_VERIFY(outcome->done);
         QVERIFY2(!outcome->failure, qPrintable(outcome->failureText()));
         // 4, then 0 as soon as automatic check-in was handled, before the short countdown ran out.
-        QCOMPARE(run.counts, (QList<int>{4, 0}));
+        QCOMPARE(run.counts, (QList<int> {4, 0}));
         QCOMPARE(run.container().read(ql::location::autoCheckinEnabledProvider), orgAllows);
         QStringList bgl;
         for (const QString& line : linesWith(u"[BGL]"_s))
-            if (!line.contains(u"appstate"_s) && (line.contains(u"AutoCheckIn"_s) || line.contains(u"LocationAlways"_s)
-                                                   || line.contains(u"auto-check in"_s)))
+            if (!line.contains(u"appstate"_s)
+                && (line.contains(u"AutoCheckIn"_s) || line.contains(u"LocationAlways"_s) || line.contains(u"auto-check in"_s)))
                 bgl << line;
         QCOMPARE(bgl, bglLines);
         QCOMPARE(linesWith(u"DEBUG [sos]  recordVideoAudio=false; isIosBackground=false"_s).size(), 1);
@@ -189,14 +200,15 @@ private slots:
         FakeVideoNative native(run.messenger);
         run.setOrgSettings(ql::test::safetyOrgSettings({videoButton()}, true));
         ql::test::run(run.router->go(u"/home"_s));
-        ql::test::run(run.router->push(u"/safety/sos"_s, QVariantMap{{u"button"_s, QVariant::fromValue(videoButton())}}));
+        ql::test::run(run.router->push(u"/safety/sos"_s, QVariantMap {{u"button"_s, QVariant::fromValue(videoButton())}}));
         ql::home::SosCountdownReaction reaction(run.container());
         run.listenToSos();
         const auto sos = run.sos();
         ql::spawn(sos->startSOS(std::nullopt, videoButton()));
         QTRY_COMPARE(sos->state(), 125);
         QTRY_COMPARE(native.configs.size(), 1);
-        QCOMPARE(native.configs.first(), std::optional(ql::platform_plugins::OpenTokConfig{u"key-secret-1"_s, u"s1"_s, u"tok-secret-1"_s}));
+        QCOMPARE(native.configs.first(),
+                 std::optional(ql::platform_plugins::OpenTokConfig {u"key-secret-1"_s, u"s1"_s, u"tok-secret-1"_s}));
         QCOMPARE(sos->panicId(), std::optional<qint64>(42));
 
         native.report({ConnectionState::loggedIn, std::nullopt});
@@ -208,7 +220,7 @@ private slots:
 
         run.seconds(6);
         QCOMPARE(sos->state(), 119);
-        QTRY_COMPARE(run.stack(), QStringList{u"/home"_s});
+        QTRY_COMPARE(run.stack(), QStringList {u"/home"_s});
         run.seconds(119);
         QCOMPARE(sos->state(), 0);
         QVERIFY(!sos->running());
@@ -253,13 +265,14 @@ private slots:
         using ql::channels::EncodableValue;
         QTest::addColumn<QByteArray>("bytes");
         auto record = [](EncodableList members, quint8 type = 128) {
-            return EncodableValue(CustomEncodableValue{type, std::make_shared<const EncodableValue>(std::move(members))});
+            return EncodableValue(CustomEncodableValue {type, std::make_shared<const EncodableValue>(std::move(members))});
         };
         auto message = [](EncodableList list) {
             return ql::platform_plugins::OpenTokCodec::encode(EncodableValue(std::move(list)));
         };
         QTest::newRow("empty list") << message({});
-        QTest::newRow("plain list, not a record") << message({EncodableValue(EncodableList{EncodableValue(1), EncodableValue()})});
+        QTest::newRow("plain list, not a record")
+            << message({EncodableValue(EncodableList {EncodableValue(1), EncodableValue()})});
         QTest::newRow("null record") << message({EncodableValue()});
         QTest::newRow("one member") << message({record({EncodableValue(1)})});
         QTest::newRow("three members") << message({record({EncodableValue(1), EncodableValue(), EncodableValue()})});
@@ -268,8 +281,8 @@ private slots:
         QTest::newRow("unknown state") << message({record({EncodableValue(9), EncodableValue()})});
         QTest::newRow("description not text") << message({record({EncodableValue(1), EncodableValue(5)})});
         QTest::newRow("record of another code") << message({record({EncodableValue(1), EncodableValue()}, 129)});
-        QTest::newRow("record holding a map")
-            << message({EncodableValue(CustomEncodableValue{128, std::make_shared<const EncodableValue>(ql::channels::EncodableMap{})})});
+        QTest::newRow("record holding a map") << message(
+            {EncodableValue(CustomEncodableValue {128, std::make_shared<const EncodableValue>(ql::channels::EncodableMap {})})});
         QTest::newRow("not a list") << ql::platform_plugins::OpenTokCodec::encode(EncodableValue(1));
         QTest::newRow("cut short") << QByteArray("\x0c\x01\x80\x0c\x02\x03", 6);
     }
@@ -298,9 +311,11 @@ private slots:
     {
         SafetyRun run;
         panicAnswers(run);
-        run.server.on("PUT", "/api/v2/contacts/panics/42", Reply::json(200, "{\"sessionId\":null,\"state\":\"STOPPED\",\"archiveId\":null}"));
+        run.server.on("PUT", "/api/v2/contacts/panics/42",
+                      Reply::json(200, "{\"sessionId\":null,\"state\":\"STOPPED\",\"archiveId\":null}"));
         ql::channels::PluginRegistry registry(&run.messenger);
-        ql::plugins::VideoBridgePlugin::registerWithRegistrar(registry.registrarForPlugin(ql::plugins::videoBridgePluginClassName()));
+        ql::plugins::VideoBridgePlugin::registerWithRegistrar(
+            registry.registrarForPlugin(ql::plugins::videoBridgePluginClassName()));
         run.setOrgSettings(ql::test::safetyOrgSettings({videoButton()}, true));
         ql::home::SosCountdownReaction reaction(run.container());
         run.listenToSos();
@@ -308,8 +323,11 @@ private slots:
         for (int round = 1; round <= 2; ++round) {
             ql::spawn(sos->startSOS(std::nullopt, videoButton()));
             QTRY_COMPARE(run.uncaught.size(), round);
-            QVERIFY2(run.uncaught.last().contains(u"video streaming is not available on this system"_s), qPrintable(run.uncaught.last()));
-            QCOMPARE(linesWith(u"ERROR [sos-active-provider]  Exception: video streaming is not available on this system"_s).size(), round);
+            QVERIFY2(run.uncaught.last().contains(u"video streaming is not available on this system"_s),
+                     qPrintable(run.uncaught.last()));
+            QCOMPARE(
+                linesWith(u"ERROR [sos-active-provider]  Exception: video streaming is not available on this system"_s).size(),
+                round);
             QVERIFY(run.container().read(ql::location::autoCheckinEnabledProvider));
             run.seconds(125);
             run.run->clock.advance(500ms);
@@ -338,11 +356,11 @@ private slots:
         QTest::addColumn<int>("posts");
         QTest::addColumn<bool>("created");
         QTest::addColumn<QStringList>("toasts");
-        QTest::newRow("refused twice at connection, then accepted") << 2 << 200 << 1 << true << QStringList{};
-        QTest::newRow("500: one request and the toast") << 0 << 500 << 1 << false
-                                                        << QStringList{ql::Localization::current().genericErrorText()};
+        QTest::newRow("refused twice at connection, then accepted") << 2 << 200 << 1 << true << QStringList {};
+        QTest::newRow("500: one request and the toast")
+            << 0 << 500 << 1 << false << QStringList {ql::Localization::current().genericErrorText()};
         QTest::newRow("400 with a known code: its own toast")
-            << 0 << 400 << 1 << false << QStringList{u"Safety is disabled; check with your administrator."_s};
+            << 0 << 400 << 1 << false << QStringList {u"Safety is disabled; check with your administrator."_s};
     }
     void panicFailures()
     {
@@ -414,8 +432,7 @@ private slots:
         SafetyRun run(std::move(extra));
         panicAnswers(run);
         const ql::test::Action refusal = status == 0 ? ql::test::Action::stall() : ql::test::Action(Reply::json(status, body));
-        run.server.on("POST", "/api/v2/contacts/panics",
-                      QList<ql::test::Action>{refusal, Reply::json(200, "{\"panicId\":43}")});
+        run.server.on("POST", "/api/v2/contacts/panics", QList<ql::test::Action> {refusal, Reply::json(200, "{\"panicId\":43}")});
         run.setOrgSettings(ql::test::safetyOrgSettings({sosButton()}, true));
         ql::home::SosCountdownReaction reaction(run.container());
         run.listenToSos();
@@ -427,14 +444,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(first->done, 10000);
         QVERIFY2(!first->failure, qPrintable(first->failureText()));
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
-        QCOMPARE(run.counts, QList<int>{ql::safety::SosActive::kPanicFailed});
+        QCOMPARE(run.counts, QList<int> {ql::safety::SosActive::kPanicFailed});
         QVERIFY(!sos->running());
         QVERIFY(sos->failed());
         QCOMPARE(sos->escortlineId(), std::optional<qint64>(12)); // kept for the next try
-        QTRY_COMPARE(run.toasts, QStringList{toast});
+        QTRY_COMPARE(run.toasts, QStringList {toast});
         // Nothing runs on: no countdown, no automatic check-in, no "STOP".
         run.seconds(130);
-        QCOMPARE(run.counts, QList<int>{ql::safety::SosActive::kPanicFailed});
+        QCOMPARE(run.counts, QList<int> {ql::safety::SosActive::kPanicFailed});
         QVERIFY(!run.container().read(ql::location::autoCheckinEnabledProvider));
         QVERIFY(run.server.requests().size() == 1);
 
@@ -443,7 +460,7 @@ private slots:
         QTRY_VERIFY(second->done);
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 2);
         QVERIFY(!sos->failed());
-        QCOMPARE(run.counts, (QList<int>{ql::safety::SosActive::kPanicFailed, ql::safety::SosActive::kIdle, 4, 0}));
+        QCOMPARE(run.counts, (QList<int> {ql::safety::SosActive::kPanicFailed, ql::safety::SosActive::kIdle, 4, 0}));
     }
 
     /// One press, one panic: whatever is pressed while an SOS starts or runs, one POST.

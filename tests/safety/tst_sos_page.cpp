@@ -7,8 +7,8 @@
 
 #include "core/location/location_switches.h"
 #include "ql_localization/localization.h"
-#include "router/route_table.h"
 #include "ql_ui_toolkit/url_launcher.h"
+#include "router/route_table.h"
 #include "ui/mobile/safety/safety_actions.h"
 #include "ui/mobile/safety/safety_dialogs.h"
 
@@ -55,8 +55,8 @@ class TestSosPage : public QObject {
     /// A page made as the routed app makes it, on the window (shown or not).
     QQuickItem* openPage(std::optional<qint64> journey, bool shown = true)
     {
-        const QVariantMap properties{{u"button"_s, QVariant::fromValue(pageButton())},
-                                     {u"escortlineId"_s, journey ? QVariant::fromValue(*journey) : QVariant()}};
+        const QVariantMap properties {{u"button"_s, QVariant::fromValue(pageButton())},
+                                      {u"escortlineId"_s, journey ? QVariant::fromValue(*journey) : QVariant()}};
         QQuickItem* page = m_stage.make(QString::fromLatin1(ql::router::kSosPage), properties);
         if (!page)
             return nullptr;
@@ -69,18 +69,12 @@ class TestSosPage : public QObject {
     static QString remaining(QQuickItem* page) { return ql::test::namedText(page, u"sosRemaining"_s); }
     static bool activated(QQuickItem* page) { return firstNamed(page, u"sosActivatedBody"_s)->isVisible(); }
 
-    static void press(QQuickItem* page, const QString& name)
-    {
-        ql::test::callPressAction(firstNamed(page, name));
-    }
+    static void press(QQuickItem* page, const QString& name) { ql::test::callPressAction(firstNamed(page, name)); }
 
     int posts() const { return m_run->requestsTo("POST", ql::test::kPanicPath).size(); }
 
 private slots:
-    void initTestCase()
-    {
-        m_texts = ql::test::startSafetyScreens(m_sink);
-    }
+    void initTestCase() { m_texts = ql::test::startSafetyScreens(m_sink); }
 
     void cleanup()
     {
@@ -136,10 +130,10 @@ private slots:
         startRun();
         QQuickItem* page = openPage(std::nullopt);
         QVERIFY(page);
-        ql::test::run(m_run->router->push(u"/safety/sos"_s, QVariantMap{{u"button"_s, QVariant::fromValue(pageButton())}}));
+        ql::test::run(m_run->router->push(u"/safety/sos"_s, QVariantMap {{u"button"_s, QVariant::fromValue(pageButton())}}));
         m_run->seconds(4);
         press(page, u"sosCancelButton"_s);
-        QTRY_COMPARE(m_run->stack(), QStringList{u"/home"_s});
+        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
         m_run->seconds(12);
         QCOMPARE(posts(), 0);
         QVERIFY(!m_run->sos()->running());
@@ -200,7 +194,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, cancels);
         startRun();
-        ql::test::run(m_run->router->push(u"/safety/sos"_s, QVariantMap{{u"button"_s, QVariant::fromValue(pageButton())}}));
+        ql::test::run(m_run->router->push(u"/safety/sos"_s, QVariantMap {{u"button"_s, QVariant::fromValue(pageButton())}}));
         QQuickItem* page = openPage(std::nullopt);
         QVERIFY(page);
         m_run->seconds(2);
@@ -225,7 +219,7 @@ private slots:
             QTest::keyClick(window, key);
         }
         if (cancels) {
-            QTRY_COMPARE(m_run->stack(), QStringList{u"/home"_s});
+            QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
             m_run->seconds(12);
             QCOMPARE(posts(), 0);
         } else {
@@ -249,8 +243,8 @@ private slots:
         QFETCH(QString, number);
         startRun();
         m_run->server.on("POST", "/api/v2/contacts/panics",
-                         QList<ql::test::Action>{Reply::json(500, "{}"), Reply::json(200, "{\"panicId\":43}")});
-        QList<ql::rest::QLCustomButton> buttons{pageButton()};
+                         QList<ql::test::Action> {Reply::json(500, "{}"), Reply::json(200, "{\"panicId\":43}")});
+        QList<ql::rest::QLCustomButton> buttons {pageButton()};
         if (emergencyButton) {
             ql::rest::QLCustomButton call = ql::test::safetyButton(12, u"Call"_s, u"PhoneCall"_s);
             ql::rest::QLAction dial = ql::test::safetyAction(u"dialPhoneNumber"_s);
@@ -269,11 +263,12 @@ private slots:
         QVERIFY(!activated(page));
         QVERIFY(!firstNamed(page, u"sosCountdownBody"_s)->isVisible());
         QVERIFY(!firstNamed(page, u"sosCountdownButtons"_s)->isVisible());
-        QCOMPARE(ql::test::namedText(page, u"sosFailedText"_s), u"The SOS alarm failed. Your organization has not been alerted."_s);
+        QCOMPARE(ql::test::namedText(page, u"sosFailedText"_s),
+                 u"The SOS alarm failed. Your organization has not been alerted."_s);
         QVERIFY(!ql::test::visibleTexts(page).contains(u"SOS is active"_s));
         QCOMPARE(firstNamed(page, u"sosEmergencyCall"_s)->isVisible(), emergencyButton);
         QCOMPARE(ql::test::namedText(page, u"sosEmergencyNumber"_s), number);
-        QTRY_COMPARE(m_run->toasts, QStringList{ql::Localization::current().genericErrorText()});
+        QTRY_COMPARE(m_run->toasts, QStringList {ql::Localization::current().genericErrorText()});
         m_run->seconds(5);
         QVERIFY(firstNamed(page, u"sosFailedBody"_s)->isVisible());
         QCOMPARE(posts(), 1);

@@ -3,13 +3,13 @@
 // side's answers.
 
 #include "kit/capture_sink.h"
+#include "kit/task_outcome.h"
 #include "platform_plugins/opentok_bridge.h"
 #include "platform_plugins/platform_exception.h"
 #include "ql_logging/ql_logger.h"
 #include "ql_platform_channels/plugin_registry.h"
 #include "ql_video_bridge/plugin.h"
 #include "ui/mobile/safety/sos_video_stream_manager.h"
-#include "kit/task_outcome.h"
 
 #include <QTest>
 
@@ -28,7 +28,8 @@ namespace {
 
 QByteArray reportBytes(ConnectionState state, std::optional<QString> description = std::nullopt)
 {
-    return OpenTokCodec::encode(EncodableValue(EncodableList{OpenTokCodec::toValue(ConnectionStateCallback{state, description})}));
+    return OpenTokCodec::encode(
+        EncodableValue(EncodableList {OpenTokCodec::toValue(ConnectionStateCallback {state, description})}));
 }
 
 void answerWith(ql::channels::BinaryMessenger& messenger, const QString& channel, QByteArray reply)
@@ -49,14 +50,14 @@ private slots:
 
     void recordsRoundTrip()
     {
-        const OpenTokConfig config{u"key"_s, u"session"_s, u"token \u00e9"_s};
+        const OpenTokConfig config {u"key"_s, u"session"_s, u"token \u00e9"_s};
         const QByteArray bytes = OpenTokCodec::encode(OpenTokCodec::toValue(config));
         QCOMPARE(quint8(bytes.at(0)), quint8(128));
         QCOMPARE(quint8(bytes.at(1)), quint8(12)); // the record written as a standard list
         const auto decoded = OpenTokCodec::decode(bytes);
         QVERIFY(decoded.value);
         QCOMPARE(OpenTokCodec::configFrom(*decoded.value), std::optional(config));
-        const ConnectionStateCallback report{ConnectionState::error, u"broken"_s};
+        const ConnectionStateCallback report {ConnectionState::error, u"broken"_s};
         const auto back = OpenTokCodec::decode(OpenTokCodec::encode(OpenTokCodec::toValue(report)));
         QCOMPARE(OpenTokCodec::reportFrom(*back.value), std::optional(report));
         // The standard codec alone still refuses the record's code.
@@ -69,14 +70,14 @@ private slots:
     void configRefused_data()
     {
         QTest::addColumn<EncodableList>("members");
-        QTest::newRow("a null text") << EncodableList{EncodableValue(u"k"_s), EncodableValue(), EncodableValue(u"t"_s)};
-        QTest::newRow("two members") << EncodableList{EncodableValue(u"k"_s), EncodableValue(u"s"_s)};
-        QTest::newRow("an integer") << EncodableList{EncodableValue(u"k"_s), EncodableValue(1), EncodableValue(u"t"_s)};
+        QTest::newRow("a null text") << EncodableList {EncodableValue(u"k"_s), EncodableValue(), EncodableValue(u"t"_s)};
+        QTest::newRow("two members") << EncodableList {EncodableValue(u"k"_s), EncodableValue(u"s"_s)};
+        QTest::newRow("an integer") << EncodableList {EncodableValue(u"k"_s), EncodableValue(1), EncodableValue(u"t"_s)};
     }
     void configRefused()
     {
         QFETCH(EncodableList, members);
-        const EncodableValue value(CustomEncodableValue{128, std::make_shared<const EncodableValue>(members)});
+        const EncodableValue value(CustomEncodableValue {128, std::make_shared<const EncodableValue>(members)});
         QVERIFY(!OpenTokCodec::configFrom(value));
     }
 
@@ -90,12 +91,12 @@ private slots:
         QTest::newRow("no answer") << QByteArray() << u"channel-error"_s << u"Unable to establish connection on channel."_s;
         QTest::newRow("unreadable answer") << QByteArray("\xff", 1) << u"channel-error"_s
                                            << u"Unable to establish connection on channel."_s;
-        QTest::newRow("failure") << OpenTokCodec::encode(EncodableValue(EncodableList{
-            EncodableValue(u"denied"_s), EncodableValue(u"no camera"_s), EncodableValue(5)}))
+        QTest::newRow("failure") << OpenTokCodec::encode(
+            EncodableValue(EncodableList {EncodableValue(u"denied"_s), EncodableValue(u"no camera"_s), EncodableValue(5)}))
                                  << u"denied"_s << u"no camera"_s;
-        QTest::newRow("success, one element") << OpenTokCodec::encode(EncodableValue(EncodableList{EncodableValue()}))
-                                              << QString() << QString();
-        QTest::newRow("success, empty list") << OpenTokCodec::encode(EncodableValue(EncodableList{})) << QString() << QString();
+        QTest::newRow("success, one element")
+            << OpenTokCodec::encode(EncodableValue(EncodableList {EncodableValue()})) << QString() << QString();
+        QTest::newRow("success, empty list") << OpenTokCodec::encode(EncodableValue(EncodableList {})) << QString() << QString();
     }
     void hostReplies()
     {
@@ -129,8 +130,8 @@ private slots:
     void sessionsInOneRun()
     {
         ql::channels::BinaryMessenger messenger;
-        answerWith(messenger, OpenTokHostApi::kInitSessionChannel, OpenTokCodec::encode(EncodableValue(EncodableList{})));
-        answerWith(messenger, OpenTokHostApi::kEndSessionChannel, OpenTokCodec::encode(EncodableValue(EncodableList{})));
+        answerWith(messenger, OpenTokHostApi::kInitSessionChannel, OpenTokCodec::encode(EncodableValue(EncodableList {})));
+        answerWith(messenger, OpenTokHostApi::kEndSessionChannel, OpenTokCodec::encode(EncodableValue(EncodableList {})));
         ql::safety::SosVideoStreamManager manager(&messenger);
         QStringList calls;
         auto session = [&](const QString& name) {
@@ -165,7 +166,7 @@ private slots:
         QTRY_VERIFY(second->done);
         QVERIFY(!manager.loggedOut());
         send(reportBytes(ConnectionState::error));
-        QCOMPARE(calls, (QStringList{u"first in"_s, u"first out"_s, u"second error none"_s}));
+        QCOMPARE(calls, (QStringList {u"first in"_s, u"first out"_s, u"second error none"_s}));
         QVERIFY(m_sink->lines().contains(u"[sos_otf]  Opentok State: ConnectionState.loggedOut; errorDescription=null"_s)
                 || !m_sink->lines().filter(u"Opentok State: ConnectionState.loggedOut"_s).isEmpty());
     }
@@ -191,7 +192,8 @@ private slots:
     {
         ql::channels::BinaryMessenger messenger;
         ql::channels::PluginRegistry registry(&messenger);
-        ql::plugins::VideoBridgePlugin::registerWithRegistrar(registry.registrarForPlugin(ql::plugins::videoBridgePluginClassName()));
+        ql::plugins::VideoBridgePlugin::registerWithRegistrar(
+            registry.registrarForPlugin(ql::plugins::videoBridgePluginClassName()));
         QCOMPARE(ql::plugins::videoBridgePluginClassName(), u"VideoBridgePlugin"_s);
         QList<ConnectionStateCallback> reports;
         OpenTokPlatformApi::setup([&reports](const ConnectionStateCallback& report) { reports.append(report); }, &messenger);
@@ -200,16 +202,18 @@ private slots:
         QTRY_VERIFY(start->done);
         QVERIFY(!start->failure);
         QTRY_COMPARE(reports.size(), 1);
-        QCOMPARE(reports.first(), (ConnectionStateCallback{ConnectionState::error, u"video streaming is not available on this system"_s}));
+        QCOMPARE(reports.first(),
+                 (ConnectionStateCallback {ConnectionState::error, u"video streaming is not available on this system"_s}));
         auto end = ql::test::observe(api.endSession());
         QTRY_VERIFY(end->done);
         QVERIFY(!end->failure);
         QTRY_COMPARE(reports.size(), 2);
-        QCOMPARE(reports.last(), (ConnectionStateCallback{ConnectionState::loggedOut, std::nullopt}));
+        QCOMPARE(reports.last(), (ConnectionStateCallback {ConnectionState::loggedOut, std::nullopt}));
 
         QByteArray reply;
         bool answered = false;
-        messenger.send(OpenTokHostApi::kInitSessionChannel, OpenTokCodec::encode(EncodableValue(EncodableList{EncodableValue(u"k"_s)})),
+        messenger.send(OpenTokHostApi::kInitSessionChannel,
+                       OpenTokCodec::encode(EncodableValue(EncodableList {EncodableValue(u"k"_s)})),
                        [&](const QByteArray& bytes) {
                            reply = bytes;
                            answered = true;
@@ -224,7 +228,6 @@ private slots:
         QCOMPARE(reports.size(), 2);
     }
 };
-
 
 QTEST_MAIN(TestVideoBridge)
 #include "tst_video_bridge.moc"

@@ -16,25 +16,24 @@ public:
     {
         using platform_plugins::OpenTokCodec;
         using platform_plugins::OpenTokHostApi;
-        messenger.setMessageHandler(OpenTokHostApi::kInitSessionChannel,
-                                    [this](const QByteArray& bytes, channels::BinaryReply reply) {
-                                        const auto decoded = OpenTokCodec::decode(bytes);
-                                        const auto* list = decoded.value ? decoded.value->getIf<channels::EncodableList>() : nullptr;
-                                        if (list && !list->empty())
-                                            configs.append(OpenTokCodec::configFrom(list->front()));
-                                        if (holdStart) {
-                                            heldStart = std::move(reply);
-                                            return;
-                                        }
-                                        reply(startReply);
-                                    });
-        messenger.setMessageHandler(OpenTokHostApi::kEndSessionChannel,
-                                    [this](const QByteArray&, channels::BinaryReply reply) {
-                                        ++ends;
-                                        reply(success());
-                                        if (loggedOutOnEnd)
-                                            report({platform_plugins::ConnectionState::loggedOut, std::nullopt});
-                                    });
+        messenger.setMessageHandler(
+            OpenTokHostApi::kInitSessionChannel, [this](const QByteArray& bytes, channels::BinaryReply reply) {
+                const auto decoded = OpenTokCodec::decode(bytes);
+                const auto* list = decoded.value ? decoded.value->getIf<channels::EncodableList>() : nullptr;
+                if (list && !list->empty())
+                    configs.append(OpenTokCodec::configFrom(list->front()));
+                if (holdStart) {
+                    heldStart = std::move(reply);
+                    return;
+                }
+                reply(startReply);
+            });
+        messenger.setMessageHandler(OpenTokHostApi::kEndSessionChannel, [this](const QByteArray&, channels::BinaryReply reply) {
+            ++ends;
+            reply(success());
+            if (loggedOutOnEnd)
+                report({platform_plugins::ConnectionState::loggedOut, std::nullopt});
+        });
     }
 
     ~FakeVideoNative()
@@ -49,14 +48,15 @@ public:
 
     static QByteArray success()
     {
-        return platform_plugins::OpenTokCodec::encode(channels::EncodableValue(channels::EncodableList{channels::EncodableValue()}));
+        return platform_plugins::OpenTokCodec::encode(
+            channels::EncodableValue(channels::EncodableList {channels::EncodableValue()}));
     }
 
     /// Sends a report; its reply bytes are kept (empty: refused).
     void report(const platform_plugins::ConnectionStateCallback& state)
     {
         using platform_plugins::OpenTokCodec;
-        sendRaw(OpenTokCodec::encode(channels::EncodableValue(channels::EncodableList{OpenTokCodec::toValue(state)})));
+        sendRaw(OpenTokCodec::encode(channels::EncodableValue(channels::EncodableList {OpenTokCodec::toValue(state)})));
     }
 
     void sendRaw(const QByteArray& bytes)

@@ -33,8 +33,7 @@ struct ShownToast {
 };
 
 struct SchedulingFixture {
-    explicit SchedulingFixture(QDateTime now = QDateTime(QDate(2025, 3, 15), QTime(12, 0)),
-                               std::vector<Override> extra = {})
+    explicit SchedulingFixture(QDateTime now = QDateTime(QDate(2025, 3, 15), QTime(12, 0)), std::vector<Override> extra = {})
         : clock(std::move(now))
     {
         boxStore.setFolder(boxFolder.path());
@@ -43,7 +42,7 @@ struct SchedulingFixture {
         api.start();
         std::vector<Override> all = overrides();
         all.insert(all.end(), extra.begin(), extra.end());
-        pipeline = std::make_unique<PipelineFixture>(api, nullptr, rest::HttpClientOptions{}, std::move(all));
+        pipeline = std::make_unique<PipelineFixture>(api, nullptr, rest::HttpClientOptions {}, std::move(all));
         toastConnection = QObject::connect(&ui::Toast::instance(), &ui::Toast::showRequested,
                                            [this](const QString& text, const QColor& background) {
                                                toasts.append({text, background == QColor::fromRgba(0xFFB3261E)});

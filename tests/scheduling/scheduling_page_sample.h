@@ -13,8 +13,8 @@ using namespace Qt::StringLiterals;
 
 // Organisation 7 has calendars 12 and 13, organisation 9 has 20.
 inline const QByteArray kPageCalendars = "{\"data\":[{\"id\":12,\"name\":\"Ward A\",\"active\":true,\"organizationId\":7},"
-                                  "{\"id\":13,\"name\":\"Ward B\",\"active\":true,\"organizationId\":7},"
-                                  "{\"id\":20,\"name\":\"Desk\",\"active\":true,\"organizationId\":9}]}";
+                                         "{\"id\":13,\"name\":\"Ward B\",\"active\":true,\"organizationId\":7},"
+                                         "{\"id\":20,\"name\":\"Desk\",\"active\":true,\"organizationId\":9}]}";
 
 // Entry 41: calendar 12, every 2 weeks on Wednesday until 31 March 2025, replaced by Ann Lee (77).
 inline QByteArray substitutionsAnswer()
@@ -27,7 +27,7 @@ inline QByteArray substitutionsAnswer()
            "\"rrule\":\"INTERVAL=2;FREQ=WEEKLY;UNTIL=20250331T000000Z;BYDAY=WE\"},"
            "\"staffAssignment\":{\"type\":\"contact\",\"contactIds\":[77]}}],"
            "\"included\":[{\"id\":77,\"type\":\"contact\",\"firstName\":\"Ann\",\"lastName\":\"Lee\"}]}"_s.arg(zone)
-        .toUtf8();
+               .toUtf8();
 }
 
 // A shift on 15 March 08:00 to 16:00 and the unavailability of entry 41 on 10 March.

@@ -58,18 +58,18 @@ private slots:
         QTest::newRow("inactive and absent active left out")
             << "{\"data\":[{\"id\":1,\"active\":false,\"organizationId\":7},{\"id\":2,\"organizationId\":7},"
                "{\"id\":3,\"active\":true,\"organizationId\":7}]}"_ba
-            << QList<qint64>{3} << u"7:[3]"_s;
+            << QList<qint64> {3} << u"7:[3]"_s;
         QTest::newRow("organisations 7, 9, 7: first-seen order")
             << "{\"data\":[{\"id\":1,\"active\":true,\"organizationId\":7},{\"id\":2,\"active\":true,\"organizationId\":9},"
                "{\"id\":3,\"active\":true,\"organizationId\":7}]}"_ba
-            << QList<qint64>{1, 2, 3} << u"7:[1,3] 9:[2]"_s;
+            << QList<qint64> {1, 2, 3} << u"7:[1,3] 9:[2]"_s;
         QTest::newRow("organisation 9 before 7 is not re-sorted")
             << "{\"data\":[{\"id\":5,\"active\":true,\"organizationId\":9},{\"id\":4,\"active\":true,\"organizationId\":7}]}"_ba
-            << QList<qint64>{5, 4} << u"9:[5] 7:[4]"_s;
+            << QList<qint64> {5, 4} << u"9:[5] 7:[4]"_s;
         QTest::newRow("no organisation groups under 0")
             << "{\"data\":[{\"id\":8,\"active\":true},{\"id\":9,\"active\":true,\"organizationId\":3}]}"_ba
-            << QList<qint64>{8, 9} << u"0:[8] 3:[9]"_s;
-        QTest::newRow("answer without data") << "{}"_ba << QList<qint64>{} << QString();
+            << QList<qint64> {8, 9} << u"0:[8] 3:[9]"_s;
+        QTest::newRow("answer without data") << "{}"_ba << QList<qint64> {} << QString();
     }
 
     void activeCalendarsAndGroups()
@@ -91,17 +91,19 @@ private slots:
         QCOMPARE(describe(list->getGroupedCalendarsByOrgId()), groups);
         QVERIFY(m_fixture->toasts.isEmpty());
         QCOMPARE(m_logs->linesAt(ql::LogLevel::Info),
-                 (QStringList{u"INFO [Calendar List Provider]  Attempting retrieval of calendar list"_s,
-                              u"INFO [Calendar List Provider]  Successfully retrieved calendar data"_s}));
+                 (QStringList {u"INFO [Calendar List Provider]  Attempting retrieval of calendar list"_s,
+                               u"INFO [Calendar List Provider]  Successfully retrieved calendar data"_s}));
     }
 
     void failedFetchIsAnEmptyList_data()
     {
         QTest::addColumn<QByteArray>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("500") << "500"_ba << "{}"_ba;
+        QTest::newRow("500") << "500"_ba
+                             << "{}"_ba;
         // One unreadable calendar is skipped by the reader; a list that is no list fails the answer.
-        QTest::newRow("unreadable answer") << "200"_ba << "{\"data\":{\"id\":\"twelve\"}}"_ba;
+        QTest::newRow("unreadable answer") << "200"_ba
+                                           << "{\"data\":{\"id\":\"twelve\"}}"_ba;
     }
 
     void failedFetchIsAnEmptyList()
@@ -140,8 +142,8 @@ private slots:
         const auto list = container.notifier(calendarListProvider);
 
         QCOMPARE(list->findCalendarName(12), u"Ward A"_s);
-        QVERIFY(!list->findCalendarName(13));          // no name
-        QVERIFY(!list->findCalendarName(99));          // unknown
+        QVERIFY(!list->findCalendarName(13));           // no name
+        QVERIFY(!list->findCalendarName(99));           // unknown
         QVERIFY(!list->findCalendarName(std::nullopt)); // no id
         QCOMPARE(list->findOrganizationIdForCalendar(13), 7);
         QVERIFY(!list->findOrganizationIdForCalendar(20));
@@ -159,12 +161,12 @@ private slots:
         QTest::addColumn<QString>("stored"); // empty: nothing stored
         QTest::addColumn<QList<qint64>>("hidden");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("nothing stored") << QString() << QList<qint64>{} << QStringList{};
-        QTest::newRow("false hides, a text is dropped") << u"{\"12\":false,\"13\":\"x\"}"_s << QList<qint64>{12}
-                                                       << QStringList{u"12"_s};
-        QTest::newRow("stored order kept") << u"{\"30\":true,\"4\":false,\"17\":null,\"12\":true}"_s << QList<qint64>{4}
-                                           << QStringList{u"30"_s, u"4"_s, u"12"_s};
-        QTest::newRow("not an object") << u"[1,2]"_s << QList<qint64>{} << QStringList{};
+        QTest::newRow("nothing stored") << QString() << QList<qint64> {} << QStringList {};
+        QTest::newRow("false hides, a text is dropped")
+            << u"{\"12\":false,\"13\":\"x\"}"_s << QList<qint64> {12} << QStringList {u"12"_s};
+        QTest::newRow("stored order kept") << u"{\"30\":true,\"4\":false,\"17\":null,\"12\":true}"_s << QList<qint64> {4}
+                                           << QStringList {u"30"_s, u"4"_s, u"12"_s};
+        QTest::newRow("not an object") << u"[1,2]"_s << QList<qint64> {} << QStringList {};
     }
 
     void storedVisibility()
@@ -200,7 +202,7 @@ private slots:
         QCOMPARE(published.size(), 2);
         QVERIFY(!visibilities->isCalendarVisible(12));
         QCOMPARE(published.last().entries,
-                 (QList<std::pair<QString, bool>>{{u"13"_s, true}, {u"12"_s, false}, {u"20"_s, false}}));
+                 (QList<std::pair<QString, bool>> {{u"13"_s, true}, {u"12"_s, false}, {u"20"_s, false}}));
         QCoreApplication::processEvents();
 
         subscription.close();

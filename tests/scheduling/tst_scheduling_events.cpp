@@ -104,20 +104,23 @@ private slots:
         QTest::addColumn<QStringList>("pieces");
 
         QTest::newRow("22:00 to 02:00") << u"2025-03-03T22:00:00"_s << u"2025-03-04T02:00:00"_s
-            << QStringList{u"2025-03-03|2025-03-03 22:00:00.000|2025-03-04 00:00:00.000"_s,
-                           u"2025-03-04|2025-03-04 00:00:00.000|2025-03-04 02:00:00.000"_s};
-        QTest::newRow("Monday 09:00 to Wednesday 17:00") << u"2025-03-03T09:00:00"_s << u"2025-03-05T17:00:00"_s
-            << QStringList{u"2025-03-03|2025-03-03 09:00:00.000|2025-03-04 00:00:00.000"_s,
-                           u"2025-03-04|2025-03-04 00:00:00.000|2025-03-05 00:00:00.000"_s,
-                           u"2025-03-05|2025-03-05 00:00:00.000|2025-03-05 17:00:00.000"_s};
-        QTest::newRow("midnight to midnight: no piece on the end day") << u"2025-03-03T00:00:00"_s << u"2025-03-04T00:00:00"_s
-            << QStringList{u"2025-03-03|2025-03-03 00:00:00.000|2025-03-04 00:00:00.000"_s};
-        QTest::newRow("within a day: the server's texts") << u"2025-03-03T09:00:00.5"_s << u"2025-03-03T17:00:00"_s
-            << QStringList{u"2025-03-03|2025-03-03T09:00:00.5|2025-03-03T17:00:00"_s};
+                                        << QStringList {u"2025-03-03|2025-03-03 22:00:00.000|2025-03-04 00:00:00.000"_s,
+                                                        u"2025-03-04|2025-03-04 00:00:00.000|2025-03-04 02:00:00.000"_s};
+        QTest::newRow("Monday 09:00 to Wednesday 17:00")
+            << u"2025-03-03T09:00:00"_s << u"2025-03-05T17:00:00"_s
+            << QStringList {u"2025-03-03|2025-03-03 09:00:00.000|2025-03-04 00:00:00.000"_s,
+                            u"2025-03-04|2025-03-04 00:00:00.000|2025-03-05 00:00:00.000"_s,
+                            u"2025-03-05|2025-03-05 00:00:00.000|2025-03-05 17:00:00.000"_s};
+        QTest::newRow("midnight to midnight: no piece on the end day")
+            << u"2025-03-03T00:00:00"_s << u"2025-03-04T00:00:00"_s
+            << QStringList {u"2025-03-03|2025-03-03 00:00:00.000|2025-03-04 00:00:00.000"_s};
+        QTest::newRow("within a day: the server's texts")
+            << u"2025-03-03T09:00:00.5"_s << u"2025-03-03T17:00:00"_s
+            << QStringList {u"2025-03-03|2025-03-03T09:00:00.5|2025-03-03T17:00:00"_s};
         QTest::newRow("microseconds kept only when not zero")
             << u"2025-03-03T22:00:00.123456"_s << u"2025-03-04T01:00:00.250000"_s
-            << QStringList{u"2025-03-03|2025-03-03 22:00:00.123456|2025-03-04 00:00:00.000"_s,
-                           u"2025-03-04|2025-03-04 00:00:00.000|2025-03-04 01:00:00.250"_s};
+            << QStringList {u"2025-03-03|2025-03-03 22:00:00.123456|2025-03-04 00:00:00.000"_s,
+                            u"2025-03-04|2025-03-04 00:00:00.000|2025-03-04 01:00:00.250"_s};
         // Nights in which the clocks change in one of the zones (Berlin and Beirut, New York and Havana,
         // Sydney and Santiago in autumn, Sydney in spring): every piece still ends where the next local
         // day begins, which is 01:00 where the clocks go forward at midnight.
@@ -129,24 +132,24 @@ private slots:
             const QString afterStart = dayStartText(night.addDays(1));
             QTest::addRow("clock change night %s", qPrintable(on))
                 << before + u"T20:00:00"_s << after + u"T08:00:00"_s
-                << QStringList{before + u'|' + before + u" 20:00:00.000|"_s + onStart,
-                               on + u'|' + onStart + u'|' + afterStart,
-                               after + u'|' + afterStart + u'|' + after + u" 08:00:00.000"_s};
+                << QStringList {before + u'|' + before + u" 20:00:00.000|"_s + onStart, on + u'|' + onStart + u'|' + afterStart,
+                                after + u'|' + afterStart + u'|' + after + u" 08:00:00.000"_s};
         }
         // Santiago's 7 September 2025 begins at 01:00: its piece starts there.
         const QString dayStart = dayStartText(QDate(2025, 9, 7));
         QCOMPARE(dayStart.endsWith(u" 01:00:00.000"_s), zone() == u"America/Santiago"_s);
         QTest::newRow("6 to 7 September 2025") << u"2025-09-06T20:00:00"_s << u"2025-09-07T12:00:00"_s
-            << QStringList{u"2025-09-06|2025-09-06 20:00:00.000|"_s + dayStart,
-                           u"2025-09-07|"_s + dayStart + u"|2025-09-07 12:00:00.000"_s};
+                                               << QStringList {u"2025-09-06|2025-09-06 20:00:00.000|"_s + dayStart,
+                                                               u"2025-09-07|"_s + dayStart + u"|2025-09-07 12:00:00.000"_s};
         // Given in UTC: placed on the local date, which differs by zone.
-        static const QMap<QString, QString> localDate{{u"Europe/Berlin"_s, u"2025-03-04"_s},
-                                                      {u"America/New_York"_s, u"2025-03-03"_s},
-                                                      {u"Australia/Sydney"_s, u"2025-03-04"_s},
-                                                      {u"America/Santiago"_s, u"2025-03-03"_s}};
+        static const QMap<QString, QString> localDate {{u"Europe/Berlin"_s, u"2025-03-04"_s},
+                                                       {u"America/New_York"_s, u"2025-03-03"_s},
+                                                       {u"Australia/Sydney"_s, u"2025-03-04"_s},
+                                                       {u"America/Santiago"_s, u"2025-03-03"_s}};
         if (localDate.contains(zone())) {
-            QTest::newRow("UTC on another local date") << u"2025-03-03T23:30:00Z"_s << u"2025-03-04T00:30:00Z"_s
-                << QStringList{localDate.value(zone()) + u"|2025-03-03T23:30:00Z|2025-03-04T00:30:00Z"_s};
+            QTest::newRow("UTC on another local date")
+                << u"2025-03-03T23:30:00Z"_s << u"2025-03-04T00:30:00Z"_s
+                << QStringList {localDate.value(zone()) + u"|2025-03-03T23:30:00Z|2025-03-04T00:30:00Z"_s};
         }
     }
 
@@ -185,12 +188,13 @@ private slots:
             makeEvent(u"b"_s, u"2025-03-03T13:00:00"_s, u"2025-03-04T01:00:00"_s),
             makeEvent(u"outside"_s, u"2025-04-01T09:00:00"_s, u"2025-04-01T10:00:00"_s),
         });
-        QCOMPARE(idsOn(value, QDate(2025, 3, 3)),
-                 (QStringList{u"a@2025-03-03T09:00:00"_s, u"b@2025-03-03 13:00:00.000"_s}));
-        QCOMPARE(idsOn(value, QDate(2025, 3, 4)), QStringList{u"b@2025-03-04 00:00:00.000"_s});
-        QCOMPARE(value.groupedEvents().at(QDate(2025, 3, 3)).eventIds, (QSet<QString>{u"a"_s, u"b"_s}));
+        QCOMPARE(idsOn(value, QDate(2025, 3, 3)), (QStringList {u"a@2025-03-03T09:00:00"_s, u"b@2025-03-03 13:00:00.000"_s}));
+        QCOMPARE(idsOn(value, QDate(2025, 3, 4)), QStringList {u"b@2025-03-04 00:00:00.000"_s});
+        QCOMPARE(value.groupedEvents().at(QDate(2025, 3, 3)).eventIds, (QSet<QString> {u"a"_s, u"b"_s}));
         QCOMPARE(m_logs->linesAt(ql::LogLevel::Error).size(), 3);
-        QVERIFY(m_logs->linesAt(ql::LogLevel::Error).first().contains(u"ERROR [Scheduling Events Provider]  Unable to place scheduling event"_s));
+        QVERIFY(m_logs->linesAt(ql::LogLevel::Error)
+                    .first()
+                    .contains(u"ERROR [Scheduling Events Provider]  Unable to place scheduling event"_s));
     }
 
     // Focus moved to January, February and March within 750 ms: only March is asked for, with the month
@@ -216,10 +220,10 @@ private slots:
         QCOMPARE(fixture.api.requests().first().rawQuery, "start=2025-03-01&end=2025-04-01"_ba);
         QVERIFY(m_logs->contains(u"INFO [Scheduling Events Provider]  Attempting retrieval of scheduling events for start: "_s));
 
-        fixture.api.heldReplies().first()->reply(Reply::json(200, eventsAnswer(u"m"_s, u"2025-03-20T09:00:00"_s,
-                                                                                  u"2025-03-20T10:00:00"_s).toUtf8()));
+        fixture.api.heldReplies().first()->reply(
+            Reply::json(200, eventsAnswer(u"m"_s, u"2025-03-20T09:00:00"_s, u"2025-03-20T10:00:00"_s).toUtf8()));
         QVERIFY(spinUntil([&] { return !events->waitingForMonthLoad(QDate(2025, 3, 1)); }));
-        QCOMPARE(idsOn(container.read(schedulingEventsProvider), QDate(2025, 3, 20)), QStringList{u"m@2025-03-20T09:00:00"_s});
+        QCOMPARE(idsOn(container.read(schedulingEventsProvider), QDate(2025, 3, 20)), QStringList {u"m@2025-03-20T09:00:00"_s});
         QVERIFY(m_logs->contains(u"INFO [Scheduling Events Provider]  Successfully retrieved scheduling event data"_s));
 
         // A month already asked for is not asked again; January is, once the focus settles on it.
@@ -247,9 +251,12 @@ private slots:
         fixture.clock.advance(750ms); // the build asks for today's month
         QVERIFY(spinUntil([&] { return container.read(schedulingEventsProvider).receivedDates().size() == 1; }));
         QVERIFY(!events->waitingForMonthLoad(QDate(2025, 3, 15)));
-        QCOMPARE(fixture.toastTexts(), QStringList{u"Something went wrong. Please try again later. error: Unable to fetch scheduling data"_s});
+        QCOMPARE(fixture.toastTexts(),
+                 QStringList {u"Something went wrong. Please try again later. error: Unable to fetch scheduling data"_s});
         QVERIFY(fixture.toasts.first().error);
-        QVERIFY(m_logs->linesAt(ql::LogLevel::Error).first().contains(u"ERROR [Scheduling Events Provider]  Unable to retrieve scheduling event data"_s));
+        QVERIFY(m_logs->linesAt(ql::LogLevel::Error)
+                    .first()
+                    .contains(u"ERROR [Scheduling Events Provider]  Unable to retrieve scheduling event data"_s));
 
         events->updateFocusedFetchDay(QDate(2025, 3, 1));
         fixture.clock.advance(750ms);
@@ -287,7 +294,7 @@ private slots:
         QCoreApplication::processEvents();
         const GroupedSchedulingEvents value = container.read(schedulingEventsProvider);
         QVERIFY(idsOn(value, QDate(2025, 3, 18)).isEmpty());
-        QCOMPARE(idsOn(value, QDate(2025, 3, 19)), QStringList{u"u5@2025-03-19T14:00:00"_s});
+        QCOMPARE(idsOn(value, QDate(2025, 3, 19)), QStringList {u"u5@2025-03-19T14:00:00"_s});
     }
 
     // The pieces of the month before, of and after the focused one: 15 January gives 1 December to 28 February.
@@ -305,8 +312,8 @@ private slots:
         QStringList ids;
         for (const SchedulingEvent& piece : events->getSchedulingEventsForFocused(QDate(2025, 1, 15)))
             ids.append(*piece.id + u'@' + piece.subStart.value_or(QString()));
-        QCOMPARE(ids, (QStringList{u"dec1@2024-12-01T09:00:00"_s, u"jan15@2025-01-15T09:00:00"_s,
-                                   u"feb28@2025-02-28 22:00:00.000"_s}));
+        QCOMPARE(ids, (QStringList {u"dec1@2024-12-01T09:00:00"_s, u"jan15@2025-01-15T09:00:00"_s,
+                                    u"feb28@2025-02-28 22:00:00.000"_s}));
     }
 
 private:

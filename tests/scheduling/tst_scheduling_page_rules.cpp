@@ -44,7 +44,7 @@ StaffSubstitution entryWith(std::optional<QString> rule, std::optional<QString> 
     data::scheduling::Recurrence recurrence;
     recurrence.rrule = std::move(rule);
     if (to)
-        recurrence.datesApplicable = QMap<QString, QString>{{u"from"_s, u"2025-03-01"_s}, {u"to"_s, *to}};
+        recurrence.datesApplicable = QMap<QString, QString> {{u"from"_s, u"2025-03-01"_s}, {u"to"_s, *to}};
     entry.recurrence = recurrence;
     return entry;
 }
@@ -66,14 +66,16 @@ private slots:
         QTest::addColumn<bool>("week");
         QTest::addColumn<std::optional<QDate>>("expected");
         const QDate first(2020, 1, 1);
-        QTest::newRow("31 Jan forward: 28 Feb, not 3 Mar") << QDate(2025, 1, 31) << 1 << false << std::optional(QDate(2025, 2, 28));
+        QTest::newRow("31 Jan forward: 28 Feb, not 3 Mar")
+            << QDate(2025, 1, 31) << 1 << false << std::optional(QDate(2025, 2, 28));
         QTest::newRow("31 Jan 2024 forward: 29 Feb") << QDate(2024, 1, 31) << 1 << false << std::optional(QDate(2024, 2, 29));
         QTest::newRow("31 Mar back: 28 Feb") << QDate(2025, 3, 31) << -1 << false << std::optional(QDate(2025, 2, 28));
         QTest::newRow("15 Dec forward: next year") << QDate(2025, 12, 15) << 1 << false << std::optional(QDate(2026, 1, 15));
         QTest::newRow("week back") << QDate(2025, 3, 5) << -1 << true << std::optional(QDate(2025, 2, 26));
         QTest::newRow("onto the first day: refused") << first.addMonths(1) << -1 << false << std::optional<QDate>();
         QTest::newRow("past the last day: refused") << QDate(2030, 12, 31) << 1 << false << std::optional<QDate>();
-        QTest::newRow("one day inside the first: allowed") << QDate(2020, 2, 2) << -1 << false << std::optional(QDate(2020, 1, 2));
+        QTest::newRow("one day inside the first: allowed")
+            << QDate(2020, 2, 2) << -1 << false << std::optional(QDate(2020, 1, 2));
     }
 
     void turnPage()
@@ -92,12 +94,12 @@ private slots:
     {
         QTest::addColumn<QList<double>>("moves");
         QTest::addColumn<QList<int>>("pages");
-        QTest::newRow("60 right: back") << QList<double>{160} << QList<int>{-1};
-        QTest::newRow("40 right: nothing") << QList<double>{140} << QList<int>{0};
-        QTest::newRow("exactly 50: nothing") << QList<double>{150, 50} << QList<int>{0, 0};
-        QTest::newRow("60 left: forward") << QList<double>{40} << QList<int>{1};
-        QTest::newRow("a long drag: one page") << QList<double>{120, 160, 220, 400, 600} << QList<int>{0, -1, 0, 0, 0};
-        QTest::newRow("back and across: still one") << QList<double>{170, 100, 20} << QList<int>{-1, 0, 0};
+        QTest::newRow("60 right: back") << QList<double> {160} << QList<int> {-1};
+        QTest::newRow("40 right: nothing") << QList<double> {140} << QList<int> {0};
+        QTest::newRow("exactly 50: nothing") << QList<double> {150, 50} << QList<int> {0, 0};
+        QTest::newRow("60 left: forward") << QList<double> {40} << QList<int> {1};
+        QTest::newRow("a long drag: one page") << QList<double> {120, 160, 220, 400, 600} << QList<int> {0, -1, 0, 0, 0};
+        QTest::newRow("back and across: still one") << QList<double> {170, 100, 20} << QList<int> {-1, 0, 0};
     }
 
     void drags()
@@ -139,15 +141,15 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, text);
         const QDate day(2025, 3, 10);
-        const ShiftTimer timer = scheduling::shiftTimer(QDateTime(day, QTime(8, 0)), QDateTime(day, QTime(16, 0)),
-                                                        QDateTime(day, now));
+        const ShiftTimer timer =
+            scheduling::shiftTimer(QDateTime(day, QTime(8, 0)), QDateTime(day, QTime(16, 0)), QDateTime(day, now));
         QCOMPARE(static_cast<int>(timer.kind), kind);
         const ql::L10n& texts = schedulingTexts();
         const QString hours = texts.hours(static_cast<int>(timer.hours));
         const QString minutes = texts.minutes(static_cast<int>(timer.minutes));
         const QString shown = timer.kind == ShiftTimer::Kind::ending     ? texts.shiftEnding(hours, minutes)
                               : timer.kind == ShiftTimer::Kind::starting ? texts.shiftStarting(hours, minutes)
-                                                                          : QString();
+                                                                         : QString();
         QCOMPARE(shown, text);
     }
 
@@ -161,21 +163,21 @@ private slots:
     // as shown; a piece of an unknown kind needs a known substitution like any non-shift.
     void shownPieces()
     {
-        const PieceFilter filter{[](qint64 id) { return id == 5; }, [](qint64 calendar) { return calendar != 13; }};
-        const QList<SchedulingEvent> pieces{
-            piece("u1", "contact", 12, 5), piece("s1", "shift", 12), piece("u2", "contact", 12, 6),
-            piece("s2", "shift", 13),      piece("s3", "shift", 14), piece("u3", "contact", std::nullopt, 5),
+        const PieceFilter filter {[](qint64 id) { return id == 5; }, [](qint64 calendar) { return calendar != 13; }};
+        const QList<SchedulingEvent> pieces {
+            piece("u1", "contact", 12, 5), piece("s1", "shift", 12),      piece("u2", "contact", 12, 6),
+            piece("s2", "shift", 13),      piece("s3", "shift", 14),      piece("u3", "contact", std::nullopt, 5),
             piece("x1", "other", 12),      piece("u4", "contact", 13, 5),
         };
-        QCOMPARE(idsOf(filter.shown(pieces)), (QStringList{u"s1"_s, u"s3"_s, u"u1"_s, u"u3"_s}));
+        QCOMPARE(idsOf(filter.shown(pieces)), (QStringList {u"s1"_s, u"s3"_s, u"u1"_s, u"u3"_s}));
         QCOMPARE(idsOf(filter.shown({})), QStringList());
     }
 
     // The grid's marker: the first kept piece starting on the day; hidden and unknown pieces mark nothing.
     void markers()
     {
-        const PieceFilter filter{[](qint64) { return false; }, [](qint64 calendar) { return calendar != 13; }};
-        QList<SchedulingEvent> pieces{piece("hidden", "shift", 13), piece("unknown", "contact", 12, 9)};
+        const PieceFilter filter {[](qint64) { return false; }, [](qint64 calendar) { return calendar != 13; }};
+        QList<SchedulingEvent> pieces {piece("hidden", "shift", 13), piece("unknown", "contact", 12, 9)};
         QVERIFY(!markerFor(QDate(2025, 3, 10), pieces, filter));
         pieces.append(piece("shown", "shift", 12));
         QCOMPARE(markerFor(QDate(2025, 3, 10), pieces, filter)->id, u"shown"_s);
@@ -206,8 +208,9 @@ private slots:
             << u"Repeat: Every 2 Weeks, Day: Wednesday, Until Mar 31, 2025"_s;
         QTest::newRow("no rule") << QString() << u"2025-03-31"_s << u"No Repeats"_s;
         QTest::newRow("empty rule") << u""_s << u"2025-03-31"_s << u"No Repeats"_s;
-        QTest::newRow("monthly, last day -1") << u"INTERVAL=1;FREQ=MONTHLY;UNTIL=20250331T000000Z;BYMONTHDAY=-1"_s
-                                              << u"2025-12-31"_s << u"Repeat: Every Month, Last Day of Month, Until Dec 31, 2025"_s;
+        QTest::newRow("monthly, last day -1")
+            << u"INTERVAL=1;FREQ=MONTHLY;UNTIL=20250331T000000Z;BYMONTHDAY=-1"_s << u"2025-12-31"_s
+            << u"Repeat: Every Month, Last Day of Month, Until Dec 31, 2025"_s;
         QTest::newRow("monthly on the 30th") << u"INTERVAL=3;FREQ=MONTHLY;BYMONTHDAY=30"_s << u"2025-12-31"_s
                                              << u"Repeat: Every 3 Months, Last Day of Month, Until Dec 31, 2025"_s;
         QTest::newRow("monthly on the 28th") << u"INTERVAL=1;FREQ=MONTHLY;BYMONTHDAY=28"_s << u"2025-12-31"_s
@@ -234,7 +237,8 @@ private slots:
     void entryDates()
     {
         StaffSubstitution entry = entryWith(std::nullopt, std::nullopt);
-        entry.recurrence->event = QMap<QString, QString>{{u"start"_s, u"2025-03-04T09:30:00"_s}, {u"end"_s, u"2025-03-04T17:00:00"_s}};
+        entry.recurrence->event =
+            QMap<QString, QString> {{u"start"_s, u"2025-03-04T09:30:00"_s}, {u"end"_s, u"2025-03-04T17:00:00"_s}};
         entry.timeZoneString = QString::fromUtf8(QTimeZone::systemTimeZoneId());
         QCOMPARE(entryDateTimeText(entry, false), u"Mar 4, 2025 09:30"_s);
         QCOMPARE(entryDateTimeText(entry, true), u"Mar 4, 2025 17:00"_s);
@@ -259,9 +263,9 @@ private slots:
             return contact;
         };
         QCOMPARE(scheduling::replacementLine(entry, contacts, schedulingTexts()), u"No Replacement"_s);
-        entry.staffAssignment = data::scheduling::StaffAssignment{u"contact"_s, QList<qint64>{77, 78}};
+        entry.staffAssignment = data::scheduling::StaffAssignment {u"contact"_s, QList<qint64> {77, 78}};
         QCOMPARE(scheduling::replacementLine(entry, contacts, schedulingTexts()), u"Replaced by Ann Lee"_s);
-        entry.staffAssignment->contactIds = QList<qint64>{78};
+        entry.staffAssignment->contactIds = QList<qint64> {78};
         QCOMPARE(scheduling::replacementLine(entry, contacts, schedulingTexts()), u"Replaced by  "_s);
     }
 
@@ -294,18 +298,18 @@ private slots:
         QTest::addColumn<QDate>("endDate");
         QTest::addColumn<QDate>("endRepeat");
         // Before: start 4 March, end 6 March, repeat until 10 March.
-        QTest::newRow("start after the end moves the end") << false << true << QDate(2025, 3, 8) << QDate(2025, 3, 8)
-                                                          << QDate(2025, 3, 8) << QDate(2025, 3, 10);
-        QTest::newRow("start before the end") << false << true << QDate(2025, 3, 5) << QDate(2025, 3, 5)
-                                              << QDate(2025, 3, 6) << QDate(2025, 3, 10);
-        QTest::newRow("start past the repeat end") << false << true << QDate(2025, 3, 12) << QDate(2025, 3, 12)
-                                                   << QDate(2025, 3, 12) << QDate(2025, 3, 12);
-        QTest::newRow("all day: end is the next date") << true << true << QDate(2025, 3, 29) << QDate(2025, 3, 29)
-                                                       << QDate(2025, 3, 30) << QDate(2025, 3, 29);
-        QTest::newRow("end before the start moves the start") << false << false << QDate(2025, 3, 2)
-                                                              << QDate(2025, 3, 2) << QDate(2025, 3, 2) << QDate(2025, 3, 10);
-        QTest::newRow("end past the repeat end") << false << false << QDate(2025, 3, 20) << QDate(2025, 3, 4)
-                                                 << QDate(2025, 3, 20) << QDate(2025, 3, 20);
+        QTest::newRow("start after the end moves the end")
+            << false << true << QDate(2025, 3, 8) << QDate(2025, 3, 8) << QDate(2025, 3, 8) << QDate(2025, 3, 10);
+        QTest::newRow("start before the end")
+            << false << true << QDate(2025, 3, 5) << QDate(2025, 3, 5) << QDate(2025, 3, 6) << QDate(2025, 3, 10);
+        QTest::newRow("start past the repeat end")
+            << false << true << QDate(2025, 3, 12) << QDate(2025, 3, 12) << QDate(2025, 3, 12) << QDate(2025, 3, 12);
+        QTest::newRow("all day: end is the next date")
+            << true << true << QDate(2025, 3, 29) << QDate(2025, 3, 29) << QDate(2025, 3, 30) << QDate(2025, 3, 29);
+        QTest::newRow("end before the start moves the start")
+            << false << false << QDate(2025, 3, 2) << QDate(2025, 3, 2) << QDate(2025, 3, 2) << QDate(2025, 3, 10);
+        QTest::newRow("end past the repeat end")
+            << false << false << QDate(2025, 3, 20) << QDate(2025, 3, 4) << QDate(2025, 3, 20) << QDate(2025, 3, 20);
     }
 
     void dateCoupling()
@@ -316,7 +320,7 @@ private slots:
         QFETCH(QDate, startDate);
         QFETCH(QDate, endDate);
         QFETCH(QDate, endRepeat);
-        const EditorDates before{QDate(2025, 3, 4), allDay ? QDate(2025, 3, 5) : QDate(2025, 3, 6), QDate(2025, 3, 10), allDay};
+        const EditorDates before {QDate(2025, 3, 4), allDay ? QDate(2025, 3, 5) : QDate(2025, 3, 6), QDate(2025, 3, 10), allDay};
         const EditorDates after = start ? withStartDate(before, day) : withEndDate(before, day);
         QCOMPARE(after.startDate, startDate);
         QCOMPARE(after.endDate, endDate);
@@ -350,7 +354,7 @@ private slots:
         QCOMPARE(repeats.dayOfWeek, DayOfWeek::wednesday);
         QCOMPARE(repeatPickerIndex(RepeatsFields::days, repeats), 2);
         QCOMPARE(repeatChoices(RepeatsFields::every, RepeatsFrequency::weekly, schedulingTexts()),
-                 (QStringList{u"1 week"_s, u"2 weeks"_s, u"3 weeks"_s, u"4 weeks"_s}));
+                 (QStringList {u"1 week"_s, u"2 weeks"_s, u"3 weeks"_s, u"4 weeks"_s}));
         QCOMPARE(repeatChoices(RepeatsFields::every, RepeatsFrequency::daily, schedulingTexts()).size(), 10);
         QCOMPARE(repeatChoices(RepeatsFields::days, RepeatsFrequency::monthly, schedulingTexts()).size(), 31);
     }
@@ -368,16 +372,16 @@ private slots:
         QTest::newRow("all well") << true << true << QTime(17, 0) << 2 << end.addDays(1) << QString();
         QTest::newRow("unreadable field, and everything else wrong too")
             << false << false << QTime(8, 0) << 2 << end << u"All fields must be completed."_s;
-        QTest::newRow("no calendar, end before start") << true << false << QTime(8, 0) << 0 << end
-                                                       << u"Please select a calendar."_s;
+        QTest::newRow("no calendar, end before start")
+            << true << false << QTime(8, 0) << 0 << end << u"Please select a calendar."_s;
         QTest::newRow("end before start") << true << true << QTime(8, 0) << 2 << end
                                           << u"The start date must be before the end date."_s;
         QTest::newRow("end equals start") << true << true << QTime(9, 0) << 0 << end
                                           << u"The start date must be before the end date."_s;
-        QTest::newRow("weekly until the end date") << true << true << QTime(17, 0) << 2 << end
-                                                   << u"The repeat date must be after the end date."_s;
-        QTest::newRow("never: the repeat date is not checked") << true << true << QTime(17, 0) << 0 << end.addDays(-3)
-                                                               << QString();
+        QTest::newRow("weekly until the end date")
+            << true << true << QTime(17, 0) << 2 << end << u"The repeat date must be after the end date."_s;
+        QTest::newRow("never: the repeat date is not checked")
+            << true << true << QTime(17, 0) << 0 << end.addDays(-3) << QString();
     }
 
     void saveChecks()

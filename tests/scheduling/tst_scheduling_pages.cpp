@@ -39,7 +39,8 @@ QByteArray contactsPage(const QStringList& names, int total)
     QStringList items;
     for (const QString& name : names) {
         const QStringList parts = name.split(u' ');
-        items.append(u"{\"id\":\"%1\",\"firstName\":\"%2\",\"lastName\":\"%3\"}"_s.arg(parts.join(u'-'), parts.value(0), parts.value(1)));
+        items.append(
+            u"{\"id\":\"%1\",\"firstName\":\"%2\",\"lastName\":\"%3\"}"_s.arg(parts.join(u'-'), parts.value(0), parts.value(1)));
     }
     return u"{\"data\":[%1],\"totalPageCount\":%2}"_s.arg(items.join(u','), QString::number(total)).toUtf8();
 }
@@ -75,8 +76,9 @@ private slots:
     void init()
     {
         m_router = std::make_shared<router::AppRouter>(router::appRoutes(), u"/calendar"_s);
-        m_fixture = std::make_unique<SchedulingFixture>(QDateTime(QDate(2025, 3, 15), QTime(14, 30)),
-                                                        std::vector<Override>{router::appRouterProvider.overrideWithValue(m_router)});
+        m_fixture =
+            std::make_unique<SchedulingFixture>(QDateTime(QDate(2025, 3, 15), QTime(14, 30)),
+                                                std::vector<Override> {router::appRouterProvider.overrideWithValue(m_router)});
         test::run(m_router->start());
         auto& api = m_fixture->api;
         api.on("GET", ql::test::kApi + "/calendars", Reply::json(200, kPageCalendars));
@@ -112,7 +114,7 @@ private slots:
         }
         QCOMPARE(controller->state().value().term, QString()); // nothing went out yet
         m_fixture->clock.advance(std::chrono::milliseconds(450));
-        QVERIFY(spinUntil([&] { return names(controller->state().value()) == QStringList{u"ann Found"_s}; }));
+        QVERIFY(spinUntil([&] { return names(controller->state().value()) == QStringList {u"ann Found"_s}; }));
         const auto sent = m_fixture->requestsTo("GET", u"/api/v2/contacts"_s);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().rawQuery, QByteArray("quickSearchName=ann&pageNo=1"));
@@ -133,9 +135,9 @@ private slots:
         controller->searchByContactName(u"an"_s, true);
         QVERIFY(spinUntil([&] { return api.heldReplies().size() == 1; }));
         controller->searchByContactName(u"ann"_s, true);
-        QVERIFY(spinUntil([&] { return names(controller->state().value()) == QStringList{u"Ann Lee"_s}; }));
+        QVERIFY(spinUntil([&] { return names(controller->state().value()) == QStringList {u"Ann Lee"_s}; }));
         QVERIFY(api.heldReplies().first()->reply(Reply::json(200, contactsPage({u"Andrew Old"_s}, 1))));
-        QVERIFY(!spinUntil([&] { return names(controller->state().value()) != QStringList{u"Ann Lee"_s}; },
+        QVERIFY(!spinUntil([&] { return names(controller->state().value()) != QStringList {u"Ann Lee"_s}; },
                            std::chrono::milliseconds(500)));
         QCOMPARE(controller->state().value().term, u"ann"_s);
         QVERIFY(!controller->state().value().loading);
@@ -163,7 +165,7 @@ private slots:
         page.atEdge(340);
         page.atEdge(345); // twice within 750 ms: one request
         m_fixture->clock.advance(std::chrono::milliseconds(750));
-        QVERIFY(spinUntil([&] { return names(controller->state().value()) == QStringList{u"Page 1"_s, u"Page 2"_s}; }));
+        QVERIFY(spinUntil([&] { return names(controller->state().value()) == QStringList {u"Page 1"_s, u"Page 2"_s}; }));
         auto sent = m_fixture->requestsTo("GET", u"/api/v2/contacts"_s);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.last().rawQuery, QByteArray("quickSearchName=&pageNo=2"));
@@ -191,8 +193,8 @@ private slots:
         controller->searchByContactName(u"a+b c&pageNo=9"_s, true);
         QVERIFY(spinUntil([&] { return m_fixture->requestsTo("GET", u"/api/v2/contacts"_s).size() == 2; }));
         const RecordedRequest last = m_fixture->requestsTo("GET", u"/api/v2/contacts"_s).last();
-        QCOMPARE(last.queryValues(), (QList<QPair<QString, QString>>{{u"quickSearchName"_s, u"a+b c&pageNo=9"_s},
-                                                                      {u"pageNo"_s, u"1"_s}}));
+        QCOMPARE(last.queryValues(),
+                 (QList<QPair<QString, QString>> {{u"quickSearchName"_s, u"a+b c&pageNo=9"_s}, {u"pageNo"_s, u"1"_s}}));
         QVERIFY(spinUntil([&] { return !controller->state().value().loading; }));
         ReplacementsState page(m_fixture->container());
         QVERIFY(page.contacts().isEmpty());
@@ -274,10 +276,10 @@ private slots:
         page.setListAttached(true);
         const QList<QDate>& days = m_fixture->container().notifier(schedulingEventsProvider)->state().indexToDateTime();
         QCOMPARE(shown.size(), 1); // attached: at once, at today
-        QCOMPARE(shown.takeFirst(), (QList<QVariant>{static_cast<int>(days.indexOf(QDate(2025, 3, 15))), false}));
+        QCOMPARE(shown.takeFirst(), (QList<QVariant> {static_cast<int>(days.indexOf(QDate(2025, 3, 15))), false}));
         page.selectDay(2025, 3, 10);
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.takeFirst(), (QList<QVariant>{static_cast<int>(days.indexOf(QDate(2025, 3, 10))), true}));
+        QCOMPARE(shown.takeFirst(), (QList<QVariant> {static_cast<int>(days.indexOf(QDate(2025, 3, 10))), true}));
         page.setIsScrolling(true);
         page.listScrolledTo(static_cast<int>(days.indexOf(QDate(2025, 4, 2))));
         QCOMPARE(page.selectedDay(), QDate(2025, 4, 2));
@@ -327,13 +329,13 @@ private slots:
         QTest::addColumn<QList<qint64>>("ticked");
         QTest::addColumn<QString>("location");
         QTest::addColumn<QVariant>("extra");
-        QTest::newRow("none") << QList<qint64>{} << u"/calendar"_s << QVariant();
-        QTest::newRow("one organisation, two calendars") << QList<qint64>{12, 13} << u"/replacements"_s
-                                                         << QVariant(QVariantList{u"7"_s, true});
-        QTest::newRow("the other organisation") << QList<qint64>{20} << u"/replacements"_s
-                                                << QVariant(QVariantList{u"9"_s, true});
-        QTest::newRow("two organisations") << QList<qint64>{12, 20} << u"/replacementsOrganization"_s
-                                           << QVariant(QStringList{u"7"_s, u"9"_s});
+        QTest::newRow("none") << QList<qint64> {} << u"/calendar"_s << QVariant();
+        QTest::newRow("one organisation, two calendars")
+            << QList<qint64> {12, 13} << u"/replacements"_s << QVariant(QVariantList {u"7"_s, true});
+        QTest::newRow("the other organisation")
+            << QList<qint64> {20} << u"/replacements"_s << QVariant(QVariantList {u"9"_s, true});
+        QTest::newRow("two organisations") << QList<qint64> {12, 20} << u"/replacementsOrganization"_s
+                                           << QVariant(QStringList {u"7"_s, u"9"_s});
     }
 
     void replacementRoutes()
@@ -362,8 +364,8 @@ private slots:
         QTest::newRow("unreadable field") << false << true << 17 << false << u"All fields must be completed."_s;
         QTest::newRow("no calendar") << true << false << 17 << false << u"Please select a calendar."_s;
         QTest::newRow("end before start") << true << true << 8 << false << u"The start date must be before the end date."_s;
-        QTest::newRow("repeat ends on the end date") << true << true << 17 << true
-                                                     << u"The repeat date must be after the end date."_s;
+        QTest::newRow("repeat ends on the end date")
+            << true << true << 17 << true << u"The repeat date must be after the end date."_s;
     }
 
     void saveChecks()
@@ -388,7 +390,7 @@ private slots:
         m_fixture->toasts.clear();
         page.save(formValid);
         QVERIFY(spinUntil([&] { return !m_fixture->toasts.isEmpty(); }, std::chrono::milliseconds(2000)));
-        QCOMPARE(m_fixture->toastTexts(), QStringList{toast});
+        QCOMPARE(m_fixture->toastTexts(), QStringList {toast});
         QVERIFY(m_fixture->toasts.first().error);
         QVERIFY(m_fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).isEmpty());
     }
@@ -408,7 +410,8 @@ private slots:
         page.save(true);
         QVERIFY(spinUntil([&] { return m_router->location() == u"/calendar"_s; }));
         QCOMPARE(m_fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).size(), 1);
-        QVERIFY(spinUntil([&] { return m_fixture->toastTexts().contains(u"Your unavailability has been created for Ward A."_s); }));
+        QVERIFY(
+            spinUntil([&] { return m_fixture->toastTexts().contains(u"Your unavailability has been created for Ward A."_s); }));
         QVERIFY(!page.saving());
     }
 
@@ -425,7 +428,7 @@ private slots:
         const QString here = QString::fromUtf8(QTimeZone::systemTimeZoneId());
         entry.timeZoneString = here == u"Asia/Tokyo"_s ? u"Europe/Lisbon"_s : u"Asia/Tokyo"_s;
         data::scheduling::Recurrence recurrence;
-        recurrence.event = QMap<QString, QString>{{u"start"_s, u"2025-03-10T09:00:00"_s}, {u"end"_s, u"2025-03-10T17:00:00"_s}};
+        recurrence.event = QMap<QString, QString> {{u"start"_s, u"2025-03-10T09:00:00"_s}, {u"end"_s, u"2025-03-10T17:00:00"_s}};
         entry.recurrence = recurrence;
         m_fixture->toasts.clear();
         editor->updateUnavailabilityFromStaffSubstitution(entry);
@@ -458,7 +461,8 @@ private slots:
         const auto sent = m_fixture->requestsTo("DELETE", u"/api/v2/scheduling/staff-substitutions"_s);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(queryValue(sent.first(), u"id"_s), u"41"_s);
-        QVERIFY(spinUntil([&] { return m_fixture->toastTexts().contains(u"Your unavailability has been deleted for Ward A."_s); }));
+        QVERIFY(
+            spinUntil([&] { return m_fixture->toastTexts().contains(u"Your unavailability has been deleted for Ward A."_s); }));
     }
 
     // "Add Unavailability" resets the editor before it opens; editing loads the entry and passes its group.

@@ -80,8 +80,7 @@ QByteArray dailyShifts(QDate first, QDate last, QDate free)
 
 struct SchedulingScreens {
     /// `events`, when given, answers every event request (else March's sample and empty months).
-    explicit SchedulingScreens(QDateTime now = QDateTime(QDate(2025, 3, 15), QTime(14, 29, 59, 250)),
-                               QByteArray events = {})
+    explicit SchedulingScreens(QDateTime now = QDateTime(QDate(2025, 3, 15), QTime(14, 29, 59, 250)), QByteArray events = {})
     {
         static const bool registered = [] {
             qml_register_types_Quillorane_UiToolkit();
@@ -93,8 +92,8 @@ struct SchedulingScreens {
         Q_UNUSED(registered);
         router = std::make_shared<router::AppRouter>(router::appRoutes(), u"/calendar"_s);
         // 14:30 once the month has been asked for (750 ms after opening).
-        fixture = std::make_unique<SchedulingFixture>(std::move(now),
-                                                      std::vector<Override>{router::appRouterProvider.overrideWithValue(router)});
+        fixture = std::make_unique<SchedulingFixture>(
+            std::move(now), std::vector<Override> {router::appRouterProvider.overrideWithValue(router)});
         test::run(router->start());
         auto& api = fixture->api;
         api.on("GET", test::kApi + "/calendars", Reply::json(200, test::kPageCalendars));
@@ -103,8 +102,8 @@ struct SchedulingScreens {
             api.on("GET", test::kApi + "/events", Reply::json(200, events));
         } else {
             api.on("GET", test::kApi + "/events", Reply::json(200, "{\"data\":[]}"));
-            api.on("GET", test::kApi + "/events", Reply::json(200, test::kMarchEvents),
-                   test::FakeApiServer::PathMatch::Decoded, {{u"start"_s, u"2025-03-01"_s}});
+            api.on("GET", test::kApi + "/events", Reply::json(200, test::kMarchEvents), test::FakeApiServer::PathMatch::Decoded,
+                   {{u"start"_s, u"2025-03-01"_s}});
         }
         api.on("GET", "/api/v2/contacts",
                Reply::json(200, "{\"data\":[{\"id\":\"77\",\"firstName\":\"Ann\",\"lastName\":\"Lee\"},"
@@ -136,7 +135,9 @@ struct SchedulingScreens {
         QQmlComponent component(engine.get());
         component.setData(u"import QtQuick\nimport QtQuick.Controls\nimport Quillorane.UiToolkit\nimport Quillorane.Scheduling\n"
                           "ApplicationWindow { width: %1; height: %2; visible: true; color: QLTheme.theme.colors.background\n"
-                          "%3 { objectName: \"page\"; anchors.fill: parent; %4 } }"_s.arg(width).arg(height).arg(page, properties)
+                          "%3 { objectName: \"page\"; anchors.fill: parent; %4 } }"_s.arg(width)
+                              .arg(height)
+                              .arg(page, properties)
                               .toUtf8(),
                           QUrl(u"qrc:/tst_scheduling/Harness.qml"_s));
         QObject* made = component.create();
@@ -147,7 +148,6 @@ struct SchedulingScreens {
         window.reset(qobject_cast<QQuickWindow*>(made));
         return window && item(u"page"_s) && QTest::qWaitForWindowExposed(window.get());
     }
-
 
     QQuickItem* item(const QString& name) const
     {
@@ -162,7 +162,6 @@ struct SchedulingScreens {
         collectNamed(window->contentItem(), name, found);
         return found;
     }
-
 
     QStringList shownTexts() const { return visibleTexts(window->contentItem()); }
 
@@ -191,10 +190,7 @@ struct SchedulingScreens {
         QCoreApplication::processEvents();
     }
 
-    CalendarPageState* calendarState() const
-    {
-        return item(u"page"_s)->property("pageState").value<CalendarPageState*>();
-    }
+    CalendarPageState* calendarState() const { return item(u"page"_s)->property("pageState").value<CalendarPageState*>(); }
 
     /// Lets the month's events arrive (the debounce is on the fake clock).
     bool loadMonth()
@@ -275,8 +271,7 @@ private slots:
         screens.tap(screens.item(u"day-2025-3-10"_s));
         QCOMPARE(screens.calendarState()->selectedDay(), QDate(2025, 3, 10));
         QVERIFY(spinUntil([&] { return list->property("contentY").toReal() != before; }, std::chrono::seconds(2)));
-        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(u"Unavailable: (R) Ann Lee"_s); },
-                          std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(u"Unavailable: (R) Ann Lee"_s); }, std::chrono::seconds(3)));
         QVERIFY2(spinUntil([&] { return screens.shownTexts().contains(u"Mon, Mar 10"_s); }, std::chrono::seconds(3)),
                  qPrintable(screens.shownTexts().join(u"|"_s)));
         QVERIFY(screens.item(u"eventMenuButton"_s)->isVisible());
@@ -299,21 +294,21 @@ private slots:
             QTest::addRow("%s %s%s", zone, qPrintable(day.toString(Qt::ISODate)), before ? "" : ", free day before")
                 << QByteArray(zone) << day << before;
         };
-        row("America/Los_Angeles", QDate(2025, 3, 1), true);   // first day of a month
+        row("America/Los_Angeles", QDate(2025, 3, 1), true); // first day of a month
         row("America/Los_Angeles", QDate(2025, 3, 5), true);
-        row("America/Los_Angeles", QDate(2025, 3, 9), false);  // clocks go forward at 02:00
+        row("America/Los_Angeles", QDate(2025, 3, 9), false); // clocks go forward at 02:00
         row("America/Los_Angeles", QDate(2025, 3, 12), true);
         row("America/Los_Angeles", QDate(2025, 3, 31), false); // last day of a month
         row("America/Los_Angeles", QDate(2025, 11, 2), true);  // clocks go back at 02:00
         row("Pacific/Auckland", QDate(2025, 4, 1), false);
-        row("Pacific/Auckland", QDate(2025, 4, 6), true);      // clocks go back at 03:00
-        row("Pacific/Auckland", QDate(2025, 9, 28), false);    // clocks go forward at 02:00
+        row("Pacific/Auckland", QDate(2025, 4, 6), true);   // clocks go back at 03:00
+        row("Pacific/Auckland", QDate(2025, 9, 28), false); // clocks go forward at 02:00
         row("Pacific/Auckland", QDate(2025, 9, 30), true);
         row("Asia/Kolkata", QDate(2025, 3, 1), false);
         row("Asia/Kolkata", QDate(2025, 3, 12), true);
         row("Asia/Kolkata", QDate(2025, 3, 31), true);
-        row("America/Santiago", QDate(2025, 9, 7), true);      // no midnight: the day begins at 01:00
-        row("America/Santiago", QDate(2025, 4, 6), false);     // midnight comes twice
+        row("America/Santiago", QDate(2025, 9, 7), true);  // no midnight: the day begins at 01:00
+        row("America/Santiago", QDate(2025, 4, 6), false); // midnight comes twice
     }
 
     void tappedDayIsShown()
@@ -333,8 +328,8 @@ private slots:
                           std::chrono::seconds(10)));
         auto* list = screens.item(u"schedulingEventList"_s);
         const auto titleOf = [&](QDate date) {
-            const int index = static_cast<int>(screens.fixture->container().notifier(schedulingEventsProvider)
-                                                   ->state().indexToDateTime().indexOf(date));
+            const int index = static_cast<int>(
+                screens.fixture->container().notifier(schedulingEventsProvider)->state().indexToDateTime().indexOf(date));
             return state->days()->data(state->days()->index(index), CalendarDayModel::TitleRole).toString();
         };
         const auto listTop = [&] { return list->property("currentSection").toString(); };
@@ -403,7 +398,10 @@ private slots:
         QVERIFY(!screens.item(u"timerBeside"_s)->isVisible());
     }
 
-    void listPage_data() { themes_data(); }
+    void listPage_data()
+    {
+        themes_data();
+    }
     void listPage()
     {
         QFETCH(QString, theme);
@@ -467,10 +465,13 @@ private slots:
         auto rows = screens.items(u"contactRow"_s);
         QCOMPARE(rows.size(), 2);
         screens.tap(rows.first());
-        QVERIFY(spinUntil([&] {
-            const auto& chosen = screens.fixture->container().notifier(unavailabilityControllerProvider)->state().replacements;
-            return chosen.size() == 1 && chosen.first().first == u"7"_s;
-        }, std::chrono::seconds(2)));
+        QVERIFY(spinUntil(
+            [&] {
+                const auto& chosen =
+                    screens.fixture->container().notifier(unavailabilityControllerProvider)->state().replacements;
+                return chosen.size() == 1 && chosen.first().first == u"7"_s;
+            },
+            std::chrono::seconds(2)));
         screens.savePicture(u"replacements-light"_s);
     }
 
@@ -565,10 +566,12 @@ private slots:
             QVERIFY(title.center().x() > width / 2.0);
             screens.tap(screens.item(u"scheduleMenuButton"_s));
             QQuickItem* entry = nullptr;
-            QVERIFY(spinUntil([&] {
-                entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
-                return entry && entry->isVisible() && entry->width() > 0;
-            }, std::chrono::seconds(3)));
+            QVERIFY(spinUntil(
+                [&] {
+                    entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
+                    return entry && entry->isVisible() && entry->width() > 0;
+                },
+                std::chrono::seconds(3)));
             QTest::qWait(300); // the menu's opening transition
             const QRectF at = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
             QVERIFY2(at.left() >= 0 && at.right() <= width && at.bottom() <= 800,
@@ -589,10 +592,12 @@ private slots:
         QQuickItem* button = screens.item(u"scheduleMenuButton"_s);
         screens.tap(button);
         QQuickItem* entry = nullptr;
-        QVERIFY(spinUntil([&] {
-            entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
-            return entry && entry->isVisible() && entry->width() > 0;
-        }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil(
+            [&] {
+                entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
+                return entry && entry->isVisible() && entry->width() > 0;
+            },
+            std::chrono::seconds(3)));
         QTest::qWait(300);
         const QRectF at = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
         QVERIFY2(at.left() >= 0 && at.right() <= 440, qPrintable(u"menu item at %1..%2"_s.arg(at.left()).arg(at.right())));

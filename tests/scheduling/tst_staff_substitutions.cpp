@@ -29,9 +29,10 @@ QByteArray entryJson(qint64 id, const QString& start, std::optional<qint64> cale
     QString json = u"{\"id\":%1,"_s.arg(id);
     if (calendarId)
         json += u"\"calendarId\":%1,"_s.arg(*calendarId);
-    json += u"\"organizationId\":%1,\"recurrence\":{\"type\":\"ical\",\"event\":{\"end\":\"2025-12-31T23:00:00\",\"start\":\"%2\"}}%3}"_s
-                .arg(orgId)
-                .arg(start, extra);
+    json +=
+        u"\"organizationId\":%1,\"recurrence\":{\"type\":\"ical\",\"event\":{\"end\":\"2025-12-31T23:00:00\",\"start\":\"%2\"}}%3}"_s
+            .arg(orgId)
+            .arg(start, extra);
     return json.toUtf8();
 }
 
@@ -78,19 +79,19 @@ private slots:
         QTest::addColumn<QList<qint64>>("contacts");
         QTest::addColumn<bool>("failed");
         // Starts compared as instants: a text with an offset sorts by its moment.
-        QTest::newRow("sorted by start")
-            << "{\"data\":[" + entryJson(1, u"2025-03-05T09:00:00"_s) + "," + entryJson(2, u"2025-03-03T12:00:00-05:00"_s) + ","
-                   + entryJson(3, u"2025-03-04T09:00:00"_s) + "," + entryJson(4, u"no date"_s)
-                   + "],\"included\":[{\"id\":55,\"firstName\":\"Ana\"},{\"firstName\":\"No id\"}]}"
-            << QList<qint64>{2, 3, 1, 4} << QList<qint64>{55} << false;
-        QTest::newRow("without included") << "{\"data\":[" + entryJson(1, u"2025-03-05T09:00:00"_s) + "]}"
-                                          << QList<qint64>{1} << QList<qint64>{} << false;
-        QTest::newRow("without data: a failed load") << "{\"included\":[]}"_ba << QList<qint64>{} << QList<qint64>{} << true;
-        QTest::newRow("unreadable") << "{\"data\":{\"id\":\"one\"}}"_ba << QList<qint64>{} << QList<qint64>{} << true;
+        QTest::newRow("sorted by start") << "{\"data\":[" + entryJson(1, u"2025-03-05T09:00:00"_s) + ","
+                                                + entryJson(2, u"2025-03-03T12:00:00-05:00"_s) + ","
+                                                + entryJson(3, u"2025-03-04T09:00:00"_s) + "," + entryJson(4, u"no date"_s)
+                                                + "],\"included\":[{\"id\":55,\"firstName\":\"Ana\"},{\"firstName\":\"No id\"}]}"
+                                         << QList<qint64> {2, 3, 1, 4} << QList<qint64> {55} << false;
+        QTest::newRow("without included") << "{\"data\":[" + entryJson(1, u"2025-03-05T09:00:00"_s) + "]}" << QList<qint64> {1}
+                                          << QList<qint64> {} << false;
+        QTest::newRow("without data: a failed load") << "{\"included\":[]}"_ba << QList<qint64> {} << QList<qint64> {} << true;
+        QTest::newRow("unreadable") << "{\"data\":{\"id\":\"one\"}}"_ba << QList<qint64> {} << QList<qint64> {} << true;
         // One unreadable entry is skipped; the others are listed.
         QTest::newRow("one unreadable entry")
             << "{\"data\":[{\"id\":\"one\"}," + entryJson(2, u"2025-03-05T09:00:00"_s) + "],\"included\":[{\"id\":55}]}"
-            << QList<qint64>{2} << QList<qint64>{55} << false;
+            << QList<qint64> {2} << QList<qint64> {55} << false;
     }
 
     void load()
@@ -109,10 +110,13 @@ private slots:
         QCOMPARE(m_fixture->requestsTo("GET", u"/api/v2/scheduling/staff-substitutions"_s).first().rawQuery,
                  "fields=timeZoneString%2CorganizationId"_ba);
         QVERIFY(m_logs->contains(u"INFO [Staff Subsitution Provider]  Attempting retrieval of staff substituions"_s));
-        QCOMPARE(m_logs->contains(u"ERROR [Staff Subsitution Provider]  Unable to retrieve data for staff substitutions"_s), failed);
-        QCOMPARE(m_fixture->toastTexts(),
-                 failed ? QStringList{u"Something went wrong. Please try again later. error: Unable to fetch staff substitution data"_s}
-                        : QStringList{});
+        QCOMPARE(m_logs->contains(u"ERROR [Staff Subsitution Provider]  Unable to retrieve data for staff substitutions"_s),
+                 failed);
+        QCOMPARE(
+            m_fixture->toastTexts(),
+            failed
+                ? QStringList {u"Something went wrong. Please try again later. error: Unable to fetch staff substitution data"_s}
+                : QStringList {});
     }
 
     // A create answer: what it adds to the list, its result and the toasts shown afterwards.
@@ -124,17 +128,22 @@ private slots:
         QTest::addColumn<QList<qint64>>("listed");
         QTest::addColumn<QStringList>("toasts");
         const QString created = u"Your unavailability has been created for "_s;
-        const QString postFailure = u"Something went wrong. Please try again later. error: Unable to post staff substitution data"_s;
+        const QString postFailure =
+            u"Something went wrong. Please try again later. error: Unable to post staff substitution data"_s;
         QTest::newRow("accepted, calendar and organisation")
-            << 200 << "{\"data\":[" + entryJson(31, u"2025-03-01T09:00:00"_s) + "," + entryJson(32, u"2025-03-02T09:00:00"_s, std::nullopt) + ",null]}"
-            << true << QList<qint64>{31, 32, 1} << QStringList{created + u"Ward A."_s, created + u"Northwind."_s};
+            << 200
+            << "{\"data\":[" + entryJson(31, u"2025-03-01T09:00:00"_s) + ","
+                   + entryJson(32, u"2025-03-02T09:00:00"_s, std::nullopt) + ",null]}"
+            << true << QList<qint64> {31, 32, 1} << QStringList {created + u"Ward A."_s, created + u"Northwind."_s};
         QTest::newRow("errors with and without detail")
-            << 200 << "{\"data\":[" + entryJson(31, u"2025-03-01T09:00:00"_s) + "],\"errors\":[{\"title\":\"Overlap\",\"detail\":\"d\"},"
-                   "null,{\"title\":\"Quiet\"},{\"title\":\"Second\",\"detail\":\"d\"}]}"
-            << false << QList<qint64>{31, 1} << QStringList{created + u"Ward A."_s, u"Overlap\n\nSecond"_s};
+            << 200
+            << "{\"data\":[" + entryJson(31, u"2025-03-01T09:00:00"_s)
+                   + "],\"errors\":[{\"title\":\"Overlap\",\"detail\":\"d\"},"
+                     "null,{\"title\":\"Quiet\"},{\"title\":\"Second\",\"detail\":\"d\"}]}"
+            << false << QList<qint64> {31, 1} << QStringList {created + u"Ward A."_s, u"Overlap\n\nSecond"_s};
         QTest::newRow("an empty errors list fails, with the create failure text")
-            << 200 << "{\"data\":[],\"errors\":[]}"_ba << false << QList<qint64>{1} << QStringList{postFailure};
-        QTest::newRow("server failure") << 500 << "{}"_ba << false << QList<qint64>{1} << QStringList{postFailure};
+            << 200 << "{\"data\":[],\"errors\":[]}"_ba << false << QList<qint64> {1} << QStringList {postFailure};
+        QTest::newRow("server failure") << 500 << "{}"_ba << false << QList<qint64> {1} << QStringList {postFailure};
     }
 
     void create()
@@ -180,12 +189,13 @@ private slots:
         QTest::addColumn<QList<qint64>>("listed");
         QTest::addColumn<QStringList>("toasts");
         const QString updated = u"Your unavailability has been updated for "_s;
-        QTest::newRow("all accepted") << 200 << 200 << true << QList<qint64>{40, 6}
-                                      << QStringList{updated + u"Ward A."_s, updated + u"Northwind."_s};
+        QTest::newRow("all accepted") << 200 << 200 << true << QList<qint64> {40, 6}
+                                      << QStringList {updated + u"Ward A."_s, updated + u"Northwind."_s};
         QTest::newRow("POST fails: the delete and the PUT still apply")
-            << 500 << 200 << false << QList<qint64>{6} << QStringList{kUpdateFailure, updated + u"Ward A."_s, updated + u"Northwind."_s};
+            << 500 << 200 << false << QList<qint64> {6}
+            << QStringList {kUpdateFailure, updated + u"Ward A."_s, updated + u"Northwind."_s};
         QTest::newRow("PUT fails: the delete and the POST still apply")
-            << 200 << 500 << false << QList<qint64>{40, 6} << QStringList{kUpdateFailure, updated + u"Northwind."_s};
+            << 200 << 500 << false << QList<qint64> {40, 6} << QStringList {kUpdateFailure, updated + u"Northwind."_s};
     }
 
     void editWrites()
@@ -204,7 +214,7 @@ private slots:
         const auto controller = loadedController();
         const int before = m_fixture->api.requests().size();
 
-        QMap<QString, StaffSubstitutionRequest> updates{{u"6"_s, request(6)}};
+        QMap<QString, StaffSubstitutionRequest> updates {{u"6"_s, request(6)}};
         const auto outcome = observe(controller->updateStaffSubstitutions({request(std::nullopt)}, updates, {5}));
         QVERIFY(m_fixture->api.waitForRequests(before + 1));
         QCoreApplication::processEvents();
@@ -219,8 +229,8 @@ private slots:
         for (const auto& reply : held) {
             const bool isPost = reply->request().method == "POST";
             const int status = isPost ? postStatus : putStatus;
-            const QByteArray item = isPost ? entryJson(40, u"2025-03-10T09:00:00"_s, std::nullopt)
-                                           : entryJson(6, u"2025-03-12T10:00:00"_s);
+            const QByteArray item =
+                isPost ? entryJson(40, u"2025-03-10T09:00:00"_s, std::nullopt) : entryJson(6, u"2025-03-12T10:00:00"_s);
             reply->reply(Reply::json(status, status == 200 ? "{\"data\":[" + item + "]}" : "{}"));
         }
         QVERIFY(spinUntil([&] { return outcome->done; }));
@@ -242,8 +252,8 @@ private slots:
         const auto controller = loadedController();
         QVERIFY(!ql::test::run(controller->updateStaffSubstitutions({request(std::nullopt)}, {}, {5})));
         QVERIFY(m_fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).isEmpty());
-        QCOMPARE(idsOf(controller->getStaffSubstitutions()), QList<qint64>{5});
-        QCOMPARE(m_fixture->toastTexts(), QStringList{kUpdateFailure});
+        QCOMPARE(idsOf(controller->getStaffSubstitutions()), QList<qint64> {5});
+        QCOMPARE(m_fixture->toastTexts(), QStringList {kUpdateFailure});
     }
 
     // Deletes: the ids named by the answer leave the list and its index; two deletes of one calendar's
@@ -251,14 +261,17 @@ private slots:
     void deletes()
     {
         m_fixture->api.on("GET", ql::test::kApi + "/staff-substitutions",
-                          Reply::json(200, "{\"data\":[" + entryJson(1, u"2025-03-10T09:00:00"_s) + "," + entryJson(2, u"2025-03-11T09:00:00"_s)
-                                               + "," + entryJson(3, u"2025-03-12T09:00:00"_s, 99) + ","
+                          Reply::json(200, "{\"data\":[" + entryJson(1, u"2025-03-10T09:00:00"_s) + ","
+                                               + entryJson(2, u"2025-03-11T09:00:00"_s) + ","
+                                               + entryJson(3, u"2025-03-12T09:00:00"_s, 99) + ","
                                                + entryJson(4, u"2025-03-12T09:00:00"_s, std::nullopt, 70) + "]}"));
-        m_fixture->api.on("DELETE", ql::test::kApi + "/staff-substitutions",
-                          {Reply::json(200, "{\"data\":[{\"id\":1,\"calendarId\":6}]}"),
-                           Reply::json(200, "{\"data\":[{\"id\":2,\"calendarId\":6},{\"id\":3,\"calendarId\":99},{\"id\":4,\"organizationId\":70},null]}"),
-                           Reply::json(200, "{\"errors\":[{\"title\":\"Gone\",\"detail\":\"d\"}]}"),
-                           Reply::json(500, "{}")});
+        m_fixture->api.on(
+            "DELETE", ql::test::kApi + "/staff-substitutions",
+            {Reply::json(200, "{\"data\":[{\"id\":1,\"calendarId\":6}]}"),
+             Reply::json(
+                 200,
+                 "{\"data\":[{\"id\":2,\"calendarId\":6},{\"id\":3,\"calendarId\":99},{\"id\":4,\"organizationId\":70},null]}"),
+             Reply::json(200, "{\"errors\":[{\"title\":\"Gone\",\"detail\":\"d\"}]}"), Reply::json(500, "{}")});
         const auto controller = loadedController();
         ql::test::run(controller->deleteStaffSubstitutionsByIds({1}));
         ql::test::run(controller->deleteStaffSubstitutionsByIds({2, 3, 4}));
@@ -267,30 +280,35 @@ private slots:
         QCOMPARE(m_fixture->requestsTo("DELETE", u"/api/v2/scheduling/staff-substitutions"_s).last().rawQuery, "id=2%2C3%2C4"_ba);
         ql::test::run(controller->deleteStaffSubstitutionsByIds({9})); // refused
         ql::test::run(controller->deleteStaffSubstitutionsByIds({9})); // fails
-        const QString failure = u"Something went wrong. Please try again later. error: Unable to delete staff substitution data"_s;
-        QCOMPARE(m_fixture->toastTexts(), QStringList{failure});
+        const QString failure =
+            u"Something went wrong. Please try again later. error: Unable to delete staff substitution data"_s;
+        QCOMPARE(m_fixture->toastTexts(), QStringList {failure});
         controller->displayMessages();
-        QCOMPARE(m_fixture->toastTexts(), (QStringList{failure, u"Your unavailability has been deleted for Ward A, 99."_s,
-                                                       u"Your unavailability has been deleted for 70."_s, u"Gone"_s}));
+        QCOMPARE(m_fixture->toastTexts(), (QStringList {failure, u"Your unavailability has been deleted for Ward A, 99."_s,
+                                                        u"Your unavailability has been deleted for 70."_s, u"Gone"_s}));
         QVERIFY(m_fixture->toasts.at(1).error == false && m_fixture->toasts.last().error);
     }
 
     void lookups()
     {
-        m_fixture->api.on("GET", ql::test::kApi + "/staff-substitutions",
-                          Reply::json(200, "{\"data\":[" + entryJson(5, u"2025-03-10T09:00:00"_s, 6, 7, u",\"staffAssignment\":{\"type\":\"contact\",\"contactIds\":[56,55,57]}"_s)
-                                               + "," + entryJson(9, u"2025-03-10T09:00:00"_s, 6) + "," + entryJson(9, u"2025-03-10T09:00:00"_s, 8)
-                                               + "," + entryJson(9, u"2025-03-11T09:00:00"_s, 8) + "," + entryJson(6, u"2025-03-10T09:00:00"_s)
-                                               + "],\"included\":[{\"id\":55,\"firstName\":\"Ana\"},{\"id\":56,\"firstName\":\"Ben\"}]}"));
+        m_fixture->api.on(
+            "GET", ql::test::kApi + "/staff-substitutions",
+            Reply::json(200, "{\"data\":["
+                                 + entryJson(5, u"2025-03-10T09:00:00"_s, 6, 7,
+                                             u",\"staffAssignment\":{\"type\":\"contact\",\"contactIds\":[56,55,57]}"_s)
+                                 + "," + entryJson(9, u"2025-03-10T09:00:00"_s, 6) + ","
+                                 + entryJson(9, u"2025-03-10T09:00:00"_s, 8) + "," + entryJson(9, u"2025-03-11T09:00:00"_s, 8)
+                                 + "," + entryJson(6, u"2025-03-10T09:00:00"_s)
+                                 + "],\"included\":[{\"id\":55,\"firstName\":\"Ana\"},{\"id\":56,\"firstName\":\"Ben\"}]}"));
         const auto controller = loadedController();
         QStringList names;
         for (const Contact& contact : controller->findContactsForSubstitute(5))
             names.append(*contact.firstName);
-        QCOMPARE(names, (QStringList{u"Ben"_s, u"Ana"_s}));
+        QCOMPARE(names, (QStringList {u"Ben"_s, u"Ana"_s}));
         QVERIFY(controller->findContactsForSubstitute(6).isEmpty());
         QVERIFY(controller->findContactsForSubstitute(77).isEmpty());
-        controller->addContact(Contact{.id = 55, .type = std::nullopt, .firstName = u"Other"_s, .lastName = std::nullopt});
-        controller->addContact(Contact{.id = 57, .type = std::nullopt, .firstName = u"Cy"_s, .lastName = std::nullopt});
+        controller->addContact(Contact {.id = 55, .type = std::nullopt, .firstName = u"Other"_s, .lastName = std::nullopt});
+        controller->addContact(Contact {.id = 57, .type = std::nullopt, .firstName = u"Cy"_s, .lastName = std::nullopt});
         QCOMPARE(controller->findContactById(55)->firstName, u"Ana"_s);
         QCOMPARE(controller->findContactById(57)->firstName, u"Cy"_s);
 
@@ -311,7 +329,7 @@ private:
         m_fixture->watch(staffSubstitutionsControllerProvider);
         if (!spinUntil([&] {
                 return container.read(calendarListProvider).hasValue()
-                    && container.read(staffSubstitutionsControllerProvider).hasValue();
+                       && container.read(staffSubstitutionsControllerProvider).hasValue();
             }))
             qFatal("the staff substitutions did not load");
         return container.notifier(staffSubstitutionsControllerProvider);

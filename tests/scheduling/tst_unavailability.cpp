@@ -66,11 +66,16 @@ private slots:
             return u"{\"type\":\"ical\",\"datesApplicable\":{\"from\":\"%1\",\"to\":\"%2\"},\"event\":{\"end\":\"%2T00:00:00\","
                    "\"start\":\"%1T00:00:00\"},\"rrule\":null}"_s.arg(QLatin1String(from), QLatin1String(next));
         };
-        QTest::newRow("all day, 4 March") << QDate(2025, 3, 4) << true << QTime() << QTime() << allDay("2025-03-04", "2025-03-05");
-        QTest::newRow("all day, 30 March") << QDate(2025, 3, 30) << true << QTime() << QTime() << allDay("2025-03-30", "2025-03-31");
-        QTest::newRow("all day, 26 October") << QDate(2025, 10, 26) << true << QTime() << QTime() << allDay("2025-10-26", "2025-10-27");
-        QTest::newRow("all day, 7 September") << QDate(2025, 9, 7) << true << QTime() << QTime() << allDay("2025-09-07", "2025-09-08");
-        QTest::newRow("all day, 6 April") << QDate(2025, 4, 6) << true << QTime() << QTime() << allDay("2025-04-06", "2025-04-07");
+        QTest::newRow("all day, 4 March") << QDate(2025, 3, 4) << true << QTime() << QTime()
+                                          << allDay("2025-03-04", "2025-03-05");
+        QTest::newRow("all day, 30 March") << QDate(2025, 3, 30) << true << QTime() << QTime()
+                                           << allDay("2025-03-30", "2025-03-31");
+        QTest::newRow("all day, 26 October")
+            << QDate(2025, 10, 26) << true << QTime() << QTime() << allDay("2025-10-26", "2025-10-27");
+        QTest::newRow("all day, 7 September")
+            << QDate(2025, 9, 7) << true << QTime() << QTime() << allDay("2025-09-07", "2025-09-08");
+        QTest::newRow("all day, 6 April") << QDate(2025, 4, 6) << true << QTime() << QTime()
+                                          << allDay("2025-04-06", "2025-04-07");
         QTest::newRow("09:00 to 17:00 on 30 March")
             << QDate(2025, 3, 30) << false << QTime(9, 0) << QTime(17, 0)
             << u"{\"type\":\"ical\",\"datesApplicable\":{\"from\":\"2025-03-30\",\"to\":\"2025-03-30\"},\"event\":{\"end\":\"2025-03-30T17:00:00\","
@@ -98,8 +103,9 @@ private slots:
 
         const auto posted = m_fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s);
         QCOMPARE(posted.size(), 1);
-        const QString expected = u"{\"data\":[{\"type\":\"staffSubstitution\",\"calendarId\":12,\"contactId\":null,\"recurrence\":"_s
-            + recurrence + u",\"staffAssignment\":null,\"timeZoneString\":\""_s + zone() + u"\"}]}"_s;
+        const QString expected =
+            u"{\"data\":[{\"type\":\"staffSubstitution\",\"calendarId\":12,\"contactId\":null,\"recurrence\":"_s + recurrence
+            + u",\"staffAssignment\":null,\"timeZoneString\":\""_s + zone() + u"\"}]}"_s;
         QCOMPARE(QString::fromUtf8(posted.first().body), expected);
 
         // Read back: the same editor state.
@@ -119,7 +125,7 @@ private slots:
         QCOMPARE(read.startTime, allDay ? QTime(0, 0) : startTime);
         QCOMPARE(read.endTime, allDay ? QTime(0, 0) : endTime);
         QCOMPARE(read.repeats.frequency, RepeatsFrequency::never);
-        QCOMPARE(read.checkedCalendars, (QList<std::pair<qint64, bool>>{{12, true}}));
+        QCOMPARE(read.checkedCalendars, (QList<std::pair<qint64, bool>> {{12, true}}));
         QVERIFY(!read.differentTimeZone);
     }
 
@@ -131,16 +137,14 @@ private slots:
         QTest::addColumn<QString>("replacementOrg");
         QTest::addColumn<QStringList>("items"); // calendarId/staffAssignment per item
         const QString none;
-        QTest::newRow("all of 7, part of 9") << QList<qint64>{12, 13, 20} << none
-                                             << QStringList{u"20/null"_s, u"null/null"_s};
-        QTest::newRow("all but one of 7") << QList<qint64>{13} << none << QStringList{u"13/null"_s};
-        QTest::newRow("both organisations whole") << QList<qint64>{20, 12, 21, 13} << none
-                                                  << QStringList{u"null/null"_s, u"null/null"_s};
+        QTest::newRow("all of 7, part of 9") << QList<qint64> {12, 13, 20} << none << QStringList {u"20/null"_s, u"null/null"_s};
+        QTest::newRow("all but one of 7") << QList<qint64> {13} << none << QStringList {u"13/null"_s};
+        QTest::newRow("both organisations whole")
+            << QList<qint64> {20, 12, 21, 13} << none << QStringList {u"null/null"_s, u"null/null"_s};
         const QString assigned = u"{\"type\":\"contact\",\"contactIds\":[55]}"_s;
-        QTest::newRow("replacement for 7") << QList<qint64>{12, 13, 20} << u"7"_s
-                                           << QStringList{u"20/null"_s, u"null/"_s + assigned};
-        QTest::newRow("replacement for 9") << QList<qint64>{12, 20} << u"9"_s
-                                           << QStringList{u"12/null"_s, u"20/"_s + assigned};
+        QTest::newRow("replacement for 7") << QList<qint64> {12, 13, 20} << u"7"_s
+                                           << QStringList {u"20/null"_s, u"null/"_s + assigned};
+        QTest::newRow("replacement for 9") << QList<qint64> {12, 20} << u"9"_s << QStringList {u"12/null"_s, u"20/"_s + assigned};
     }
 
     void items()
@@ -154,9 +158,11 @@ private slots:
         if (!ticked.contains(21))
             editor->updateCalendarVisbility(21, false); // an unticked entry makes nothing
         if (!replacementOrg.isEmpty())
-            editor->updateReplacements(replacementOrg, SearchedContact{.id = u"55"_s, .firstName = u"Ana"_s, .lastName = u"Ng"_s});
+            editor->updateReplacements(replacementOrg,
+                                       SearchedContact {.id = u"55"_s, .firstName = u"Ana"_s, .lastName = u"Ng"_s});
         QVERIFY(ql::test::run(editor->createStaffSubstitution()));
-        const auto body = ql::json::parse(m_fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).first().body);
+        const auto body =
+            ql::json::parse(m_fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).first().body);
         QStringList seen;
         for (const auto& item : body.at("data"))
             seen.append(QString::fromStdString(item.at("calendarId").dump() + "/" + item.at("staffAssignment").dump()));
@@ -185,13 +191,15 @@ private slots:
         QTest::addColumn<int>("day"); // day of week index, or day of month
         QTest::addColumn<QString>("rule");
         QTest::newRow("never") << int(RepeatsFrequency::never) << 1 << 1 << QString();
-        QTest::newRow("every 3 days") << int(RepeatsFrequency::daily) << 3 << 1 << u"INTERVAL=3;FREQ=DAILY;UNTIL=20250331T000000Z"_s;
+        QTest::newRow("every 3 days") << int(RepeatsFrequency::daily) << 3 << 1
+                                      << u"INTERVAL=3;FREQ=DAILY;UNTIL=20250331T000000Z"_s;
         QTest::newRow("every 2 weeks on Wednesday") << int(RepeatsFrequency::weekly) << 2 << int(DayOfWeek::wednesday)
                                                     << u"INTERVAL=2;FREQ=WEEKLY;UNTIL=20250331T000000Z;BYDAY=WE"_s;
         QTest::newRow("weekly on Sunday") << int(RepeatsFrequency::weekly) << 1 << int(DayOfWeek::sunday)
                                           << u"INTERVAL=1;FREQ=WEEKLY;UNTIL=20250331T000000Z;BYDAY=SU"_s;
         for (int day : {28, 29, 30, 31, -1, 1}) {
-            QTest::addRow("monthly on day %d", day) << int(RepeatsFrequency::monthly) << 1 << day
+            QTest::addRow("monthly on day %d", day)
+                << int(RepeatsFrequency::monthly) << 1 << day
                 << u"INTERVAL=1;FREQ=MONTHLY;UNTIL=20250331T000000Z;BYMONTHDAY=%1"_s.arg(day > 28 ? -1 : day);
         }
     }
@@ -229,17 +237,19 @@ private slots:
         QTest::addColumn<int>("dayOfMonth");
         QTest::addColumn<bool>("errorLogged");
         const int mo = int(DayOfWeek::monday);
-        QTest::newRow("YEARLY reads as monthly") << u"INTERVAL=2;FREQ=YEARLY"_s << int(RepeatsFrequency::monthly) << 2 << mo << 1 << false;
-        QTest::newRow("several days read as Monday") << u"INTERVAL=1;FREQ=WEEKLY;BYDAY=MO,WE"_s << int(RepeatsFrequency::weekly)
-                                                     << 1 << mo << 1 << true;
+        QTest::newRow("YEARLY reads as monthly")
+            << u"INTERVAL=2;FREQ=YEARLY"_s << int(RepeatsFrequency::monthly) << 2 << mo << 1 << false;
+        QTest::newRow("several days read as Monday")
+            << u"INTERVAL=1;FREQ=WEEKLY;BYDAY=MO,WE"_s << int(RepeatsFrequency::weekly) << 1 << mo << 1 << true;
         QTest::newRow("no rule") << QString() << int(RepeatsFrequency::never) << 1 << mo << 1 << false;
-        QTest::newRow("UNTIL ignored") << u"INTERVAL=4;FREQ=DAILY;UNTIL=20250101T000000Z"_s << int(RepeatsFrequency::daily) << 4 << mo << 1 << false;
+        QTest::newRow("UNTIL ignored") << u"INTERVAL=4;FREQ=DAILY;UNTIL=20250101T000000Z"_s << int(RepeatsFrequency::daily) << 4
+                                       << mo << 1 << false;
         QTest::newRow("BYDAY before BYMONTHDAY") << u"FREQ=WEEKLY;BYMONTHDAY=3;BYDAY=TU"_s << int(RepeatsFrequency::weekly) << 1
                                                  << int(DayOfWeek::tuesday) << 1 << false;
-        QTest::newRow("last day of the month") << u"INTERVAL=1;FREQ=MONTHLY;BYMONTHDAY=-1"_s << int(RepeatsFrequency::monthly) << 1 << mo
-                                               << -1 << false;
-        QTest::newRow("malformed parts skipped") << u"INTERVAL=x;FREQ=daily;garbage;BYMONTHDAY=40"_s << int(RepeatsFrequency::daily)
-                                                 << 1 << mo << 1 << true;
+        QTest::newRow("last day of the month")
+            << u"INTERVAL=1;FREQ=MONTHLY;BYMONTHDAY=-1"_s << int(RepeatsFrequency::monthly) << 1 << mo << -1 << false;
+        QTest::newRow("malformed parts skipped")
+            << u"INTERVAL=x;FREQ=daily;garbage;BYMONTHDAY=40"_s << int(RepeatsFrequency::daily) << 1 << mo << 1 << true;
         QTest::newRow("no frequency: no repetition") << u"INTERVAL=2"_s << int(RepeatsFrequency::never) << 1 << mo << 1 << true;
     }
 
@@ -256,10 +266,10 @@ private slots:
         editor->updateUnavailabilityFromStaffSubstitution(entryWithRule(rule.isEmpty() ? std::nullopt : std::optional(rule)));
         const Repeats& repeats = editor->state().repeats;
         QCOMPARE(int(repeats.frequency), frequency);
-        const int interval = repeats.frequency == RepeatsFrequency::daily    ? repeats.dailyEvery
-                           : repeats.frequency == RepeatsFrequency::weekly   ? repeats.weeklyEvery
-                           : repeats.frequency == RepeatsFrequency::monthly ? repeats.monthlyEvery
-                                                                             : 1;
+        const int interval = repeats.frequency == RepeatsFrequency::daily     ? repeats.dailyEvery
+                             : repeats.frequency == RepeatsFrequency::weekly  ? repeats.weeklyEvery
+                             : repeats.frequency == RepeatsFrequency::monthly ? repeats.monthlyEvery
+                                                                              : 1;
         QCOMPARE(interval, every);
         QCOMPARE(int(repeats.dayOfWeek), dayOfWeek);
         QCOMPARE(repeats.dayOfMonth, dayOfMonth);
@@ -280,19 +290,18 @@ private slots:
         QTest::addColumn<QTime>("startTime");
         QTest::addColumn<bool>("allDay");
         // 09:00 in New York on 30 March 2025 is 13:00 UTC.
-        static const QMap<QString, std::pair<QDate, QTime>> shown{
-            {u"Europe/Berlin"_s, {QDate(2025, 3, 30), QTime(15, 0)}},
-            {u"America/New_York"_s, {QDate(2025, 3, 30), QTime(9, 0)}},
-            {u"Australia/Sydney"_s, {QDate(2025, 3, 31), QTime(0, 0)}},
-            {u"America/Santiago"_s, {QDate(2025, 3, 30), QTime(10, 0)}}};
+        static const QMap<QString, std::pair<QDate, QTime>> shown {{u"Europe/Berlin"_s, {QDate(2025, 3, 30), QTime(15, 0)}},
+                                                                   {u"America/New_York"_s, {QDate(2025, 3, 30), QTime(9, 0)}},
+                                                                   {u"Australia/Sydney"_s, {QDate(2025, 3, 31), QTime(0, 0)}},
+                                                                   {u"America/Santiago"_s, {QDate(2025, 3, 30), QTime(10, 0)}}};
         if (shown.contains(zone())) {
             QTest::newRow("New York 09:00") << u"America/New_York"_s << u"2025-03-30T09:00:00"_s << u"2025-03-30T10:00:00"_s
                                             << shown.value(zone()).first << shown.value(zone()).second << false;
         }
-        QTest::newRow("23:00 to 01:00 the next day") << zone() << u"2025-03-04T23:00:00"_s << u"2025-03-05T01:00:00"_s
-                                                     << QDate(2025, 3, 4) << QTime(23, 0) << false;
-        QTest::newRow("two days is not all day") << zone() << u"2025-03-04T00:00:00"_s << u"2025-03-06T00:00:00"_s
-                                                 << QDate(2025, 3, 4) << QTime(0, 0) << false;
+        QTest::newRow("23:00 to 01:00 the next day")
+            << zone() << u"2025-03-04T23:00:00"_s << u"2025-03-05T01:00:00"_s << QDate(2025, 3, 4) << QTime(23, 0) << false;
+        QTest::newRow("two days is not all day")
+            << zone() << u"2025-03-04T00:00:00"_s << u"2025-03-06T00:00:00"_s << QDate(2025, 3, 4) << QTime(0, 0) << false;
         QTest::newRow("unknown zone: as written") << u"Nowhere/Atlantis"_s << u"2025-03-04T00:00:00"_s << u"2025-03-05T00:00:00"_s
                                                   << QDate(2025, 3, 4) << QTime(0, 0) << true;
     }
@@ -307,7 +316,7 @@ private slots:
         QFETCH(bool, allDay);
         const auto editor = readyEditor();
         StaffSubstitution entry = entryWithRule(std::nullopt);
-        entry.recurrence->event = QMap<QString, QString>{{u"end"_s, end}, {u"start"_s, start}};
+        entry.recurrence->event = QMap<QString, QString> {{u"end"_s, end}, {u"start"_s, start}};
         entry.timeZoneString = entryZone;
         editor->updateUnavailabilityFromStaffSubstitution(entry);
         QCOMPARE(editor->state().startDate, startDate);
@@ -323,18 +332,20 @@ private slots:
     void readingGroupAndReplacement()
     {
         m_fixture->api.on("GET", ql::test::kApi + "/staff-substitutions",
-                          Reply::json(200, "{\"data\":[" + storedEntry(5, std::nullopt, 9, u"[]"_s) + "," + storedEntry(5, 12, 7, u"[55]"_s) + ","
-                                               + storedEntry(5, 13, 7, u"[56]"_s) + "],\"included\":[{\"id\":56,\"firstName\":\"Ben\",\"lastName\":\"Ode\"}]}"));
+                          Reply::json(200, "{\"data\":[" + storedEntry(5, std::nullopt, 9, u"[]"_s) + ","
+                                               + storedEntry(5, 12, 7, u"[55]"_s) + "," + storedEntry(5, 13, 7, u"[56]"_s)
+                                               + "],\"included\":[{\"id\":56,\"firstName\":\"Ben\",\"lastName\":\"Ode\"}]}"));
         const auto editor = readyEditor();
         const auto controller = m_fixture->container().notifier(staffSubstitutionsControllerProvider);
         const auto stored = controller->getStaffSubstitutions();
         editor->updateUnavailabilityFromStaffSubstitution(stored.at(1)); // calendar 12
         QCOMPARE(editor->state().checkedCalendars,
-                 (QList<std::pair<qint64, bool>>{{20, true}, {21, true}, {12, true}, {13, true}}));
+                 (QList<std::pair<qint64, bool>> {{20, true}, {21, true}, {12, true}, {13, true}}));
         // Contact 55 is not among the included contacts: its id is kept, without names.
         QCOMPARE(editor->state().replacements,
-                 (QList<std::pair<QString, SearchedContact>>{{u"7"_s, SearchedContact{.id = u"55"_s, .firstName = std::nullopt, .lastName = std::nullopt}}}));
-        QCOMPARE(editor->getActiveOrganizations(), (QList<qint64>{7, 9}));
+                 (QList<std::pair<QString, SearchedContact>> {
+                     {u"7"_s, SearchedContact {.id = u"55"_s, .firstName = std::nullopt, .lastName = std::nullopt}}}));
+        QCOMPARE(editor->getActiveOrganizations(), (QList<qint64> {7, 9}));
     }
 
     // Edits: a calendar entry is updated in place with its own contact id; an organisation-wide one is
@@ -345,13 +356,14 @@ private slots:
         QTest::addColumn<int>("postStatus");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QStringList>("toasts");
-        QTest::newRow("calendar entry 6") << false << 200 << true << QStringList{u"Your unavailability has been updated for Ward A."_s};
-        QTest::newRow("organisation-wide entry 5") << true << 200 << true
-                                                   << QStringList{u"Your unavailability has been updated for Northwind."_s};
+        QTest::newRow("calendar entry 6") << false << 200 << true
+                                          << QStringList {u"Your unavailability has been updated for Ward A."_s};
+        QTest::newRow("organisation-wide entry 5")
+            << true << 200 << true << QStringList {u"Your unavailability has been updated for Northwind."_s};
         QTest::newRow("organisation-wide entry 5, POST fails")
             << true << 500 << false
-            << QStringList{u"Something went wrong. Please try again later. error: Unable to update staff substitution data"_s,
-                           u"Your unavailability has been updated for Northwind."_s};
+            << QStringList {u"Something went wrong. Please try again later. error: Unable to update staff substitution data"_s,
+                            u"Your unavailability has been updated for Northwind."_s};
     }
 
     void edits()
@@ -373,7 +385,8 @@ private slots:
         const StaffSubstitution entry = controller->getStaffSubstitutions().first();
         editor->updateUnavailabilityFromStaffSubstitution(entry);
         editor->update({.startTime = QTime(10, 15)});
-        QCOMPARE(ql::test::run(editor->updateStaffSubstitutions(controller->getStaffSubstitutionGroupByStaffSubstitution(entry))), result);
+        QCOMPARE(ql::test::run(editor->updateStaffSubstitutions(controller->getStaffSubstitutionGroupByStaffSubstitution(entry))),
+                 result);
 
         QStringList writes;
         for (const auto& request : m_fixture->api.requests()) {
@@ -381,14 +394,16 @@ private slots:
                 writes.append(QString::fromUtf8(request.method + ' ' + request.rawQuery));
         }
         if (organizationWide) {
-            QCOMPARE(writes, (QStringList{u"DELETE id=5"_s, u"POST "_s}));
+            QCOMPARE(writes, (QStringList {u"DELETE id=5"_s, u"POST "_s}));
             QVERIFY(!controller->findStaffSubstitutionById(5));
-            const auto body = ql::json::parse(m_fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).first().body);
+            const auto body =
+                ql::json::parse(m_fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).first().body);
             QVERIFY(body.at("data").at(0).at("calendarId").is_null());
             QCOMPARE(body.at("data").at(0).at("recurrence").at("event").at("start").get<std::string>(), "2025-03-04T10:15:00");
         } else {
-            QCOMPARE(writes, QStringList{u"PUT "_s});
-            const auto body = ql::json::parse(m_fixture->requestsTo("PUT", u"/api/v2/scheduling/staff-substitutions"_s).first().body);
+            QCOMPARE(writes, QStringList {u"PUT "_s});
+            const auto body =
+                ql::json::parse(m_fixture->requestsTo("PUT", u"/api/v2/scheduling/staff-substitutions"_s).first().body);
             const auto& item = body.at("data").at("6");
             QCOMPARE(body.at("data").size(), size_t(1));
             QCOMPARE(item.at("calendarId").get<qint64>(), 12);
@@ -408,7 +423,7 @@ private:
         m_fixture->watch(unavailabilityControllerProvider);
         if (!spinUntil([&] {
                 return container.read(calendarListProvider).hasValue()
-                    && container.read(staffSubstitutionsControllerProvider).hasValue();
+                       && container.read(staffSubstitutionsControllerProvider).hasValue();
             }))
             qFatal("the calendars or substitutions did not load");
         return container.notifier(unavailabilityControllerProvider);
@@ -421,17 +436,18 @@ private:
         entry.calendarId = 12;
         entry.organizationId = 7;
         entry.timeZoneString = zone();
-        entry.recurrence = ql::data::scheduling::Recurrence{
+        entry.recurrence = ql::data::scheduling::Recurrence {
             .type = u"ical"_s,
-            .datesApplicable = QMap<QString, QString>{{u"from"_s, u"2025-03-04"_s}, {u"to"_s, u"2025-04-30"_s}},
-            .event = QMap<QString, QString>{{u"end"_s, u"2025-03-04T10:00:00"_s}, {u"start"_s, u"2025-03-04T09:00:00"_s}},
+            .datesApplicable = QMap<QString, QString> {{u"from"_s, u"2025-03-04"_s}, {u"to"_s, u"2025-04-30"_s}},
+            .event = QMap<QString, QString> {{u"end"_s, u"2025-03-04T10:00:00"_s}, {u"start"_s, u"2025-03-04T09:00:00"_s}},
             .rrule = rule};
         return entry;
     }
 
     static QByteArray storedEntry(qint64 id, std::optional<qint64> calendarId, qint64 orgId, const QString& contactIds)
     {
-        QString json = u"{\"id\":%1,\"organizationId\":%2,\"contactId\":301,\"timeZoneString\":\"%3\","_s.arg(id).arg(orgId).arg(zone());
+        QString json =
+            u"{\"id\":%1,\"organizationId\":%2,\"contactId\":301,\"timeZoneString\":\"%3\","_s.arg(id).arg(orgId).arg(zone());
         if (calendarId)
             json += u"\"calendarId\":%1,"_s.arg(*calendarId);
         json += u"\"staffAssignment\":{\"type\":\"contact\",\"contactIds\":%1},"_s.arg(contactIds);

@@ -12,8 +12,8 @@
 #include "platform/connectivity/connectivity.h"
 #include "platform/push/fake_push_client.h"
 #include "platform/push/installation_push_client.h"
-#include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
+#include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
 #include "ql_secure_messaging/state/ql_chat_state.h"
 #include "sm_fixture.h"
 
@@ -93,7 +93,10 @@ public:
         record.deviceId = QStringLiteral("dev-1");
         record.description = QStringLiteral("macos-dev-1");
         record.cipher = keys.box(orgKey.toBase64(), pair.publicKey);
-        record.pubNub = rest::QLPubNubInfoDto {authKey(), orgChannel(), QStringLiteral("pk-1"), QStringLiteral("sk-1"),
+        record.pubNub = rest::QLPubNubInfoDto {authKey(),
+                                               orgChannel(),
+                                               QStringLiteral("pk-1"),
+                                               QStringLiteral("sk-1"),
                                                {QStringLiteral("pk-dev-1"), QStringLiteral("sk-dev-1")}};
         return record;
     }

@@ -26,12 +26,14 @@ public:
 
     /// Without `ownTexts` the caller installs the chat texts (a screen test's, following its language).
     explicit ChatListRun(bool scriptServer = true, std::vector<Override> overrides = {}, bool ownTexts = true)
-        : texts(ownTexts ? std::make_unique<ChatTexts>() : nullptr)
-        , fx(std::make_unique<ChatFixture>(true, std::move(overrides)))
+        : texts(ownTexts ? std::make_unique<ChatTexts>() : nullptr), fx(std::make_unique<ChatFixture>(true, std::move(overrides)))
     {
-        run(fx->fx->accounts()->saveMe(rest::QLMyContactDto {QStringLiteral("a-1"), QStringLiteral("456"),
-                                                             QStringLiteral("Mia"), QStringLiteral("Moss"),
-                                                             QStringLiteral("Active"), {}}));
+        run(fx->fx->accounts()->saveMe(rest::QLMyContactDto {QStringLiteral("a-1"),
+                                                             QStringLiteral("456"),
+                                                             QStringLiteral("Mia"),
+                                                             QStringLiteral("Moss"),
+                                                             QStringLiteral("Active"),
+                                                             {}}));
         fx->container().invalidate(sm::qlChatUserProvider);
         fx->fx->clock.setNow(QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::LocalTime));
         if (scriptServer) {
@@ -60,18 +62,25 @@ public:
     /// The newest messages of the chats as their first history page brings them.
     void loadMessages()
     {
-        const sm::ChatUser ann {QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("Lee"), sm::ChatUserMetadata {true, {}}};
+        const sm::ChatUser ann {QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("Lee"),
+                                sm::ChatUserMetadata {true, {}}};
         const sm::ChatUser me = container().read(sm::qlChatUserProvider);
         // The member has read what the history brings (else each would count as unread).
-        for (const QString& id : {QStringLiteral("t-1"), QStringLiteral("d-1"), QStringLiteral("q-1"),
-                                  QStringLiteral("b-1"), QStringLiteral("i-1")})
-            run(fx->cache()->upsertReceipt(rest::QLMessageReceiptDto {id, QStringLiteral("456"), json::Number(1), json::Number(2)}));
-        history(QStringLiteral("team"), {sm::chatTextMessage(ann, localMs(0, 8, 15), QStringLiteral("t-1"), QStringLiteral("hello"))});
-        history(QStringLiteral("duo"), {sm::chatTextMessage(me, localMs(-1, 17, 0), QStringLiteral("d-1"), QStringLiteral("hi"))});
+        for (const QString& id :
+             {QStringLiteral("t-1"), QStringLiteral("d-1"), QStringLiteral("q-1"), QStringLiteral("b-1"), QStringLiteral("i-1")})
+            run(fx->cache()->upsertReceipt(
+                rest::QLMessageReceiptDto {id, QStringLiteral("456"), json::Number(1), json::Number(2)}));
+        history(QStringLiteral("team"),
+                {sm::chatTextMessage(ann, localMs(0, 8, 15), QStringLiteral("t-1"), QStringLiteral("hello"))});
+        history(QStringLiteral("duo"),
+                {sm::chatTextMessage(me, localMs(-1, 17, 0), QStringLiteral("d-1"), QStringLiteral("hi"))});
         history(QStringLiteral("failed"), {});
-        history(QStringLiteral("quiet"), {sm::chatTextMessage(ann, localMs(-2, 12, 0), QStringLiteral("q-1"), QStringLiteral("ping"))});
-        history(QStringLiteral("big"), {sm::chatTextMessage(ann, localMs(-3, 12, 0), QStringLiteral("b-1"), QStringLiteral("all"))});
-        history(QStringLiteral("inc"), {sm::chatTextMessage(ann, localMs(-8, 12, 0), QStringLiteral("i-1"), QStringLiteral("fire"))});
+        history(QStringLiteral("quiet"),
+                {sm::chatTextMessage(ann, localMs(-2, 12, 0), QStringLiteral("q-1"), QStringLiteral("ping"))});
+        history(QStringLiteral("big"),
+                {sm::chatTextMessage(ann, localMs(-3, 12, 0), QStringLiteral("b-1"), QStringLiteral("all"))});
+        history(QStringLiteral("inc"),
+                {sm::chatTextMessage(ann, localMs(-8, 12, 0), QStringLiteral("i-1"), QStringLiteral("fire"))});
     }
 
     void history(const QString& channel, QList<sm::ChatViewMessage> page)
@@ -82,8 +91,8 @@ public:
     QByteArray contactsPage() const
     {
         json::Json active = json::Json::array();
-        const QStringList first {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy"), QStringLiteral("Di"),
-                                 QStringLiteral("Ed"), QStringLiteral("Flo"), QStringLiteral("Gus"), QStringLiteral("Hal")};
+        const QStringList first {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy"),  QStringLiteral("Di"),
+                                 QStringLiteral("Ed"),  QStringLiteral("Flo"), QStringLiteral("Gus"), QStringLiteral("Hal")};
         const QStringList last {QStringLiteral("Lee"), QStringLiteral("Ray"), QStringLiteral("Orr"), QStringLiteral("Poe"),
                                 QStringLiteral("Roe"), QStringLiteral("Sim"), QStringLiteral("Tam"), QStringLiteral("Uhl")};
         for (int i = 0; i < first.size(); ++i)
@@ -92,8 +101,12 @@ public:
                                          {"lastName", last[i].toStdString()},
                                          {"groupsName", json::Json::array()},
                                          {"smUser", true}});
-        return json::dump(json::Json {{"active", active}, {"inactive", json::Json::array()}, {"pageSize", 500},
-                                      {"totalPageCount", 1}, {"pageNo", 1}, {"resultTimestamp", "2024-03-15T10:00:00Z"}});
+        return json::dump(json::Json {{"active", active},
+                                      {"inactive", json::Json::array()},
+                                      {"pageSize", 500},
+                                      {"totalPageCount", 1},
+                                      {"pageNo", 1},
+                                      {"resultTimestamp", "2024-03-15T10:00:00Z"}});
     }
 
     json::Json entry(const QString& channel, const QString& name, const QString& type, const QList<qint64>& invited,
@@ -115,14 +128,20 @@ public:
     QByteArray chatsPage()
     {
         json::Json content = json::Json::array();
-        content.push_back(entry(QStringLiteral("team"), QStringLiteral("Team"), QStringLiteral("DIRECTORY"), {456, 1, 2, 3}, localMs(0, 8, 15)));
-        content.push_back(entry(QStringLiteral("duo"), QStringLiteral("Duo"), QStringLiteral("DIRECTORY"), {1, 456}, localMs(-1, 17, 0)));
-        content.push_back(entry(QStringLiteral("failed"), QStringLiteral("Failed"), QStringLiteral("DIRECTORY"), {2, 3}, localMs(0, 9, 1)));
-        content.push_back(entry(QStringLiteral("quiet"), QStringLiteral("Quiet"), QStringLiteral("DIRECTORY"), {1, 2}, std::nullopt));
-        content.push_back(entry(QStringLiteral("big"), QStringLiteral("Big"), QStringLiteral("DIRECTORY"), {1, 2, 3, 4, 5, 6, 7, 8, 456}, localMs(-3, 12, 0)));
-        content.push_back(entry(QStringLiteral("inc"), QStringLiteral("Incident 7"), QStringLiteral("INCIDENT"), {1}, localMs(-8, 12, 0)));
-        return json::dump(json::Json {{"content", content}, {"pageNumber", 0}, {"pageSize", 50},
-                                      {"totalElements", 6}, {"totalPages", 1}});
+        content.push_back(entry(QStringLiteral("team"), QStringLiteral("Team"), QStringLiteral("DIRECTORY"), {456, 1, 2, 3},
+                                localMs(0, 8, 15)));
+        content.push_back(
+            entry(QStringLiteral("duo"), QStringLiteral("Duo"), QStringLiteral("DIRECTORY"), {1, 456}, localMs(-1, 17, 0)));
+        content.push_back(
+            entry(QStringLiteral("failed"), QStringLiteral("Failed"), QStringLiteral("DIRECTORY"), {2, 3}, localMs(0, 9, 1)));
+        content.push_back(
+            entry(QStringLiteral("quiet"), QStringLiteral("Quiet"), QStringLiteral("DIRECTORY"), {1, 2}, std::nullopt));
+        content.push_back(entry(QStringLiteral("big"), QStringLiteral("Big"), QStringLiteral("DIRECTORY"),
+                                {1, 2, 3, 4, 5, 6, 7, 8, 456}, localMs(-3, 12, 0)));
+        content.push_back(
+            entry(QStringLiteral("inc"), QStringLiteral("Incident 7"), QStringLiteral("INCIDENT"), {1}, localMs(-8, 12, 0)));
+        return json::dump(
+            json::Json {{"content", content}, {"pageNumber", 0}, {"pageSize", 50}, {"totalElements", 6}, {"totalPages", 1}});
     }
 
     static QByteArray unreadRecords()

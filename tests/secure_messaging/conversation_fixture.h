@@ -25,16 +25,19 @@ inline const QString kConvPeer = u"789"_s;
 
 inline QByteArray conversationJoinReply(const json::Json& cipher)
 {
-    return json::dump(json::Json {
-        {"channelName", "Chat b"},
-        {"contextString", "ctx-b"},
-        {"chatType", "DIRECTORY"},
-        {"cipher", cipher},
-        {"contactIds", json::Json::array({456, 789})},
-        {"invitedContactIds", json::Json::array({456, 789})},
-        {"joinedAt", 1700000000000},
-        {"pubNub", json::Json {{"authKey", "a"}, {"channel", "b"}, {"publishKey", "pk-1"}, {"subscribeKey", "sk-1"},
-                               {"devKeySet", json::Json {{"publishKey", "p"}, {"subscribeKey", "s"}}}}}});
+    return json::dump(
+        json::Json {{"channelName", "Chat b"},
+                    {"contextString", "ctx-b"},
+                    {"chatType", "DIRECTORY"},
+                    {"cipher", cipher},
+                    {"contactIds", json::Json::array({456, 789})},
+                    {"invitedContactIds", json::Json::array({456, 789})},
+                    {"joinedAt", 1700000000000},
+                    {"pubNub", json::Json {{"authKey", "a"},
+                                           {"channel", "b"},
+                                           {"publishKey", "pk-1"},
+                                           {"subscribeKey", "sk-1"},
+                                           {"devKeySet", json::Json {{"publishKey", "p"}, {"subscribeKey", "s"}}}}}});
 }
 
 inline QByteArray noContacts()
@@ -112,8 +115,11 @@ public:
         m_fx->server->on("GET", "/api/v2/secure-chats/contacts", Reply::json(200, noContacts()));
         json::Json entry = m_fx->chatEntry(kConvChannel);
         entry["invitedContactIds"] = json::Json::array({456, 789});
-        const json::Json page {{"content", json::Json::array({entry})}, {"pageNumber", 0}, {"pageSize", 50},
-                               {"totalElements", 1}, {"totalPages", 1}};
+        const json::Json page {{"content", json::Json::array({entry})},
+                               {"pageNumber", 0},
+                               {"pageSize", 50},
+                               {"totalElements", 1},
+                               {"totalPages", 1}};
         m_fx->server->on("GET", "/api/v2/secure-chats/chats", Reply::json(200, json::dump(page)));
         json::Json ids = json::Json::array();
         for (const QString& id : unread)

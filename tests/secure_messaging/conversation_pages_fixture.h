@@ -74,9 +74,8 @@ public:
         std::shared_ptr<ql::platform::ColorSchemeSource> scheme(&m_theme->colorScheme, [](ql::platform::ColorSchemeSource*) {});
         startChat(unread, {ql::platform::colorSchemeSourceProvider.overrideWithValue(scheme)});
         ql::ProviderContainer* container = &m_fx->container();
-        m_theme->theme.setChatThemeHook([container](std::optional<ql::ui::ThemeMode> mode) {
-            updateChatThemeMode(*container, mode);
-        });
+        m_theme->theme.setChatThemeHook(
+            [container](std::optional<ql::ui::ThemeMode> mode) { updateChatThemeMode(*container, mode); });
         m_chatTheme = std::make_unique<QLChatThemeObject>(m_fx->container());
         QLChatThemeObject::setInstance(m_chatTheme.get());
         if (receipts) {
@@ -97,9 +96,10 @@ public:
             qWarning("%s", qPrintable(component.errorString()));
             return false;
         }
-        QObject* made = component.createWithInitialProperties(
-            {{u"channel"_s, kConvChannel}, {u"contextString"_s, contextString}, {u"organizationId"_s, u"123"_s},
-             {u"appBarTitle"_s, u"Chat b"_s}});
+        QObject* made = component.createWithInitialProperties({{u"channel"_s, kConvChannel},
+                                                               {u"contextString"_s, contextString},
+                                                               {u"organizationId"_s, u"123"_s},
+                                                               {u"appBarTitle"_s, u"Chat b"_s}});
         if (!made)
             qWarning("%s", qPrintable(component.errorString()));
         m_page = qobject_cast<QQuickItem*>(made);
@@ -125,14 +125,14 @@ public:
         me.firstName = u"Me"_s;
         me.lastName = u"Member"_s;
         me.metadata.isActive = true;
-        run(content()->onReceiveBatchHistory({chatTextMessage(me, base + gapMs + 120'000, u"own-1"_s, u"See you there"_s),
-                                              chatTextMessage(conversationPeerUser(), base + gapMs, u"h-2"_s, u"Are you coming?"_s),
-                                              chatTextMessage(conversationPeerUser(), base, u"h-1"_s, u"Hello team"_s)}));
+        run(content()->onReceiveBatchHistory(
+            {chatTextMessage(me, base + gapMs + 120'000, u"own-1"_s, u"See you there"_s),
+             chatTextMessage(conversationPeerUser(), base + gapMs, u"h-2"_s, u"Are you coming?"_s),
+             chatTextMessage(conversationPeerUser(), base, u"h-1"_s, u"Hello team"_s)}));
         settle();
     }
 
     QQuickItem* page() const { return m_page.data(); }
-
 
     /// Once, before the first page: the QML modules and the texts and themes (the test case's start).
     void startStage()
@@ -171,7 +171,6 @@ public:
         m_theme->colorScheme.setDark(false);
         m_theme->language.switchLocale(std::nullopt);
     }
-
 };
 
 } // namespace ql::test

@@ -7,10 +7,10 @@
 #include "chat_fixture.h"
 #include "chat_texts_fixture.h"
 #include "kit/fake_chat_server.h"
-#include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
-#include "router/router_providers.h"
-#include "ql_secure_messaging/state/ql_participants_state.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
+#include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
+#include "ql_secure_messaging/state/ql_participants_state.h"
+#include "router/router_providers.h"
 
 #include <QTest>
 
@@ -32,11 +32,17 @@ struct ChatScreensRun {
         run(router->go(QStringLiteral("/home")));
         chat = std::make_unique<FakeChatServer>(fx->service, fx->service);
         const QString token = signIn(QStringLiteral("a-1"), "123", QStringLiteral("t")).accessToken.value;
-        chat->addMember({QStringLiteral("demo"), {token}, QStringLiteral("1001"), QStringLiteral("Demo"), QStringLiteral("Member")});
-        chat->addMember({QStringLiteral("demo2"), {QStringLiteral("demo2-token")}, QStringLiteral("1002"),
-                         QStringLiteral("Dana"), QStringLiteral("Second"), {QStringLiteral("Nurses")}});
-        run(fx->fx->accounts()->saveMe(rest::QLMyContactDto {QStringLiteral("a-1"), QStringLiteral("1001"), QStringLiteral("Demo"),
-                                                             QStringLiteral("Member"), QStringLiteral("ACTIVE"), QString()}));
+        chat->addMember(
+            {QStringLiteral("demo"), {token}, QStringLiteral("1001"), QStringLiteral("Demo"), QStringLiteral("Member")});
+        chat->addMember({QStringLiteral("demo2"),
+                         {QStringLiteral("demo2-token")},
+                         QStringLiteral("1002"),
+                         QStringLiteral("Dana"),
+                         QStringLiteral("Second"),
+                         {QStringLiteral("Nurses")}});
+        run(fx->fx->accounts()->saveMe(rest::QLMyContactDto {QStringLiteral("a-1"), QStringLiteral("1001"),
+                                                             QStringLiteral("Demo"), QStringLiteral("Member"),
+                                                             QStringLiteral("ACTIVE"), QString()}));
     }
 
     ~ChatScreensRun()

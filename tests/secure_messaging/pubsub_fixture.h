@@ -9,8 +9,8 @@
 #include "kit/fake_pubsub_service.h"
 #include "platform/push/fake_push_client.h"
 #include "platform/push/installation_push_client.h"
-#include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
+#include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
 #include "sm_fixture.h"
 
 #include <QNetworkAccessManager>
@@ -163,7 +163,9 @@ public:
         record.deviceId = QStringLiteral("dev-1");
         record.description = QStringLiteral("macos-dev-1");
         record.cipher = server.box(orgKey.toBase64(), pair.publicKey);
-        record.pubNub = rest::QLPubNubInfoDto {PubSubIds::authKey(), PubSubIds::orgChannel(), PubSubIds::publishKey(),
+        record.pubNub = rest::QLPubNubInfoDto {PubSubIds::authKey(),
+                                               PubSubIds::orgChannel(),
+                                               PubSubIds::publishKey(),
                                                PubSubIds::subscribeKey(),
                                                {PubSubIds::devPublishKey(), PubSubIds::devSubscribeKey()}};
         return record;
@@ -174,7 +176,8 @@ public:
     {
         const sm::QLKeyPair pair = run(cache()->getAsymmetricKeyPair());
         sm::QLConversation conversation;
-        conversation.dto = rest::QLChatInfoDto {.channel = channel, .contextString = QStringLiteral("ctx-") + channel,
+        conversation.dto = rest::QLChatInfoDto {.channel = channel,
+                                                .contextString = QStringLiteral("ctx-") + channel,
                                                 .channelName = QStringLiteral("Chat"),
                                                 .chatType = rest::QLChatType::directory,
                                                 .cipher = server.box(newChatKey().toBase64(), pair.publicKey)};

@@ -111,10 +111,10 @@ struct ServerKeys {
         randombytes_buf(nonce.data(), size_t(nonce.size()));
         QByteArray sealed(plain.size() + crypto_box_MACBYTES, 0);
         const int boxed = crypto_box_easy(reinterpret_cast<unsigned char*>(sealed.data()),
-                        reinterpret_cast<const unsigned char*>(plain.constData()), quint64(plain.size()),
-                        reinterpret_cast<const unsigned char*>(nonce.constData()),
-                        reinterpret_cast<const unsigned char*>(devicePublicKey.constData()),
-                        reinterpret_cast<const unsigned char*>(secretKey.constData()));
+                                          reinterpret_cast<const unsigned char*>(plain.constData()), quint64(plain.size()),
+                                          reinterpret_cast<const unsigned char*>(nonce.constData()),
+                                          reinterpret_cast<const unsigned char*>(devicePublicKey.constData()),
+                                          reinterpret_cast<const unsigned char*>(secretKey.constData()));
         if (boxed != 0)
             qFatal("crypto_box_easy failed");
         return {QString::fromLatin1(nonce.toBase64()), QString::fromLatin1(publicKey.toBase64()),
@@ -135,10 +135,10 @@ class SmFixture {
 public:
     /// With `server`, every member-API environment and region is served by it.
     explicit SmFixture(const FakeApiServer* server = nullptr)
-        : home(std::make_unique<TempHome>()),
-          hosts(server ? std::make_unique<ScopedHostsFile>(*server) : nullptr),
-          preferences(std::make_unique<Preferences>()),
-          secureStore(std::make_shared<MemorySecureStore>())
+        : home(std::make_unique<TempHome>())
+        , hosts(server ? std::make_unique<ScopedHostsFile>(*server) : nullptr)
+        , preferences(std::make_unique<Preferences>())
+        , secureStore(std::make_shared<MemorySecureStore>())
     {
         Preferences::setShared(preferences.get());
         log = captureLog();
@@ -164,14 +164,12 @@ public:
         int* counter = &opened;
         auto* dark = &platformDark;
         FakeClock* time = &clock;
-        sm::QLSecureMessagingCache::Dependencies deps {
-            store,
-            [io, counter](QString path) {
-                ++*counter;
-                return io->openDatabase(std::move(path));
-            },
-            [dark] { return *dark; },
-            time};
+        sm::QLSecureMessagingCache::Dependencies deps {store,
+                                                       [io, counter](QString path) {
+                                                           ++*counter;
+                                                           return io->openDatabase(std::move(path));
+                                                       },
+                                                       [dark] { return *dark; }, time};
         std::vector<Override> overrides {
             rest::databaseProvider.overrideWithValue(io),
             sm::qlSecureMessagingCacheProvider.overrideWith(
@@ -200,15 +198,9 @@ public:
     }
 
     /// Loads the account store and the chat cache, as the session does at start-up.
-    void initialize()
-    {
-        run(container->read(sm::qlSecureMessagingProvider)->initialize());
-    }
+    void initialize() { run(container->read(sm::qlSecureMessagingProvider)->initialize()); }
 
-    QString databasePath() const
-    {
-        return home->appDataPath() + u'/' + sm::QLSecureMessagingCache::databaseFileName();
-    }
+    QString databasePath() const { return home->appDataPath() + u'/' + sm::QLSecureMessagingCache::databaseFileName(); }
 
     /// The device's public key as the secure store holds it.
     QByteArray storedPublicKey() const

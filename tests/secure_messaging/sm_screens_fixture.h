@@ -48,9 +48,8 @@ struct SmScreens {
         chat = std::make_unique<ChatFixture>(withDevice, std::move(overrides));
         setQmlProviderContainer(&chat->container());
         ProviderContainer* container = &chat->container();
-        theme.theme.setChatThemeHook([container](std::optional<ui::ThemeMode> mode) {
-            sm::updateChatThemeMode(*container, mode);
-        });
+        theme.theme.setChatThemeHook(
+            [container](std::optional<ui::ThemeMode> mode) { sm::updateChatThemeMode(*container, mode); });
         chatTheme = std::make_unique<sm::QLChatThemeObject>(chat->container());
         sm::QLChatThemeObject::setInstance(chatTheme.get());
     }
@@ -100,7 +99,7 @@ struct SmScreens {
                                       "source: \"qrc:/qt/qml/Quillorane/SecureMessaging/%1\" }")
                            .arg(file),
                        width, height)
-            && page();
+               && page();
     }
 
     QQuickItem* page() const

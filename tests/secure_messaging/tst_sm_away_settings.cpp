@@ -28,7 +28,11 @@ const QString kAwayUserPath = u"/v2/objects/sk-1/uuids/us-123-456"_s;
 std::shared_ptr<router::AppRouter> awayRouter()
 {
     std::vector<router::Route> routes {
-        {u"/chats/:organizationId"_s, [](const router::RouteState&) { return router::PageSpec {u"list"_s, {}}; }, u"chatList"_s},
+        {u"/chats/:organizationId"_s,
+         [](const router::RouteState&) {
+             return router::PageSpec {u"list"_s, {}};
+         },
+         u"chatList"_s},
         {u"/chats/:organizationId/settings"_s,
          [](const router::RouteState&) {
              return router::PageSpec {u"qrc:/qt/qml/Quillorane/SecureMessaging/view/QLAwayMessageSettingsView.qml"_s, {}};
@@ -50,7 +54,8 @@ class TestSmAwaySettings : public QObject {
     QQuickItem* openPage(bool enabled, std::optional<QString> message, bool withDevice = true)
     {
         m_router = awayRouter();
-        m_screens = std::make_unique<SmScreens>(withDevice, std::vector<Override> {sm::qlRouterProvider.overrideWithValue(m_router)});
+        m_screens =
+            std::make_unique<SmScreens>(withDevice, std::vector<Override> {sm::qlRouterProvider.overrideWithValue(m_router)});
         const auto cache = m_screens->chat->cache();
         if (message)
             test::run(cache->setChatAwayMessage(message));
@@ -96,7 +101,7 @@ class TestSmAwaySettings : public QObject {
     QList<test::RecordedRequest> awayRequests()
     {
         return service().requestsOf(FakePubSubService::Operation::objects)
-            + service().requestsOf(FakePubSubService::Operation::publish);
+               + service().requestsOf(FakePubSubService::Operation::publish);
     }
 
 private slots:
@@ -118,8 +123,8 @@ private slots:
         QTest::newRow("2,001st character refused") << full << full + u'y' << full;
         QTest::newRow("paste cut to the limit") << almost << almost + u"yz"_s << almost + u'y';
         // One character as a reader sees it, several code units: it fits as the 2,000th.
-        QTest::newRow("emoji with skin tone as one") << almost << almost + u"\U0001F44D\U0001F3FD"_s
-                                                     << almost + u"\U0001F44D\U0001F3FD"_s;
+        QTest::newRow("emoji with skin tone as one")
+            << almost << almost + u"\U0001F44D\U0001F3FD"_s << almost + u"\U0001F44D\U0001F3FD"_s;
         QTest::newRow("pair never split") << QString(1998, u'x') << QString(1998, u'x') + u"\U00010428\U00010428\U00010428"_s
                                           << QString(1998, u'x') + u"\U00010428\U00010428"_s;
     }
@@ -224,12 +229,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("sentEnabled");
         QTest::addColumn<std::optional<QString>>("sentMessage");
-        QTest::newRow("switched on with a message") << false << std::optional<QString>() << true << u"At the dentist"_s
-                                                    << true << std::optional(u"At the dentist"_s);
-        QTest::newRow("switched on, no message") << false << std::optional<QString>() << true << QString() << true
-                                                 << std::optional<QString>();
-        QTest::newRow("switched off, text kept") << true << std::optional(u"Out today"_s) << true << QString() << false
-                                                 << std::optional(u"Out today"_s);
+        QTest::newRow("switched on with a message")
+            << false << std::optional<QString>() << true << u"At the dentist"_s << true << std::optional(u"At the dentist"_s);
+        QTest::newRow("switched on, no message")
+            << false << std::optional<QString>() << true << QString() << true << std::optional<QString>();
+        QTest::newRow("switched off, text kept")
+            << true << std::optional(u"Out today"_s) << true << QString() << false << std::optional(u"Out today"_s);
         QTest::newRow("text changed") << true << std::optional(u"Out"_s) << false << u" until 3"_s << true
                                       << std::optional(u"Out until 3"_s);
     }

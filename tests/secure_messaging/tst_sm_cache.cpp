@@ -25,8 +25,8 @@ using ql::ui::ThemeMode;
 
 namespace {
 
-QLContact contact(const QString& id, const QString& org, const QString& first, const QString& last,
-                  QList<QString> groups = {}, bool active = true)
+QLContact contact(const QString& id, const QString& org, const QString& first, const QString& last, QList<QString> groups = {},
+                  bool active = true)
 {
     return QLContact {QLContactDto {id, first, last, groups, true}, org, active, std::nullopt, false};
 }
@@ -109,7 +109,7 @@ private slots:
         m_fx->start();
         m_fx->initialize();
         cache = m_fx->cache();
-        QCOMPARE(ids(*cache->getAllContacts()), QStringList {u"20"_s}); // the current organisation's
+        QCOMPARE(ids(*cache->getAllContacts()), QStringList {u"20"_s});    // the current organisation's
         QCOMPARE(cache->getContactById(u"10"_s)->dto.firstName, u"Ann"_s); // from the store
         QCOMPARE(cache->conversations().size(), 1);
         QCOMPARE(cache->conversations().first()->dto.channel, u"ch-2"_s);
@@ -170,7 +170,8 @@ private slots:
             if (!line.startsWith("RECORD "))
                 continue;
             const json::Json record = json::parse(line.mid(7));
-            const QString store = record.contains("store") ? QString::fromStdString(record.at("store").get<std::string>()) : u"_main"_s;
+            const QString store =
+                record.contains("store") ? QString::fromStdString(record.at("store").get<std::string>()) : u"_main"_s;
             keysByStore[store].append(QString::fromStdString(record.at("key").get<std::string>()));
             if (store == u"ql_orgs")
                 orgs = record.at("value");
@@ -184,8 +185,9 @@ private slots:
                                        u"ql_sm_last_fetched_contacts_paged"_s, u"ql_device"_s})
             QVERIFY2(keysByStore.value(u"_main"_s).contains(mainKey), qPrintable(mainKey));
         QCOMPARE(QByteArray::fromStdString(orgs.dump()),
-                 ql::test::sq("{'organizationId':'42','organizationName':'North','enableIncidentChat':false,"
-                              "'enableDirectoryChat':false,'enableSecureChat':true,'enableVideoChat':false,'enableChatReceipt':false}"));
+                 ql::test::sq(
+                     "{'organizationId':'42','organizationName':'North','enableIncidentChat':false,"
+                     "'enableDirectoryChat':false,'enableSecureChat':true,'enableVideoChat':false,'enableChatReceipt':false}"));
     }
 
     void aNewKeyPairForgetsTheStoredDevice()
@@ -344,7 +346,8 @@ private slots:
         QCOMPARE(held.dto.firstName, u"Ann"_s);
         QCOMPARE(held.dto.groupsName, QList<QString> {u"Day"_s});
         QCOMPARE(held.awayMessage, u"Out"_s);
-        QCOMPARE(ql::test::text(storedRecord("ql_contacts", u"10"_s).at("dto").at("firstName")), ql::test::text(json::Json("Anne")));
+        QCOMPARE(ql::test::text(storedRecord("ql_contacts", u"10"_s).at("dto").at("firstName")),
+                 ql::test::text(json::Json("Anne")));
 
         // The own contact carries the cache's away values.
         auto accounts = m_fx->accounts();
@@ -523,8 +526,11 @@ private:
     static QLConversation chatFor(const QString& channel, const QString& org, const ql::rest::QLCipherDto& cipher)
     {
         QLConversation conversation;
-        conversation.dto = QLChatInfoDto {.channel = channel, .contextString = u"ctx-"_s + channel, .channelName = u"Chat"_s,
-                                          .chatType = QLChatType::directory, .cipher = cipher};
+        conversation.dto = QLChatInfoDto {.channel = channel,
+                                          .contextString = u"ctx-"_s + channel,
+                                          .channelName = u"Chat"_s,
+                                          .chatType = QLChatType::directory,
+                                          .cipher = cipher};
         conversation.organizationId = org;
         conversation.accountId = u"a-1"_s;
         return conversation;

@@ -61,8 +61,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("active") << user(u"1"_s, u"Ann"_s, u"Bell"_s, true) << u"Ann Bell"_s;
         QTest::newRow("inactive") << user(u"1"_s, u"Ann"_s, u"Bell"_s, false) << u"Ann Bell (deactivated)"_s;
-        QTest::newRow("no isActive counts as inactive") << user(u"1"_s, u"Ann"_s, u"Bell"_s, std::nullopt)
-                                                        << u"Ann Bell (deactivated)"_s;
+        QTest::newRow("no isActive counts as inactive")
+            << user(u"1"_s, u"Ann"_s, u"Bell"_s, std::nullopt) << u"Ann Bell (deactivated)"_s;
         QTest::newRow("untrimmed") << user(u"1"_s, u" Ann"_s, QString(), true) << u" Ann "_s;
         QTest::newRow("empty names, active") << user(u"1"_s, QString(), QString(), true) << u"(Deactivated User)"_s;
         QTest::newRow("blank names, inactive") << user(u"1"_s, u"  "_s, u" "_s, false) << u"(Deactivated User)"_s;
@@ -84,8 +84,8 @@ private slots:
         QTest::newRow("last name only") << user(u"x1"_s, QString(), u"bell"_s, true) << u"B"_s << qint64(-1);
         QTest::newRow("no names") << user(u""_s, std::nullopt, std::nullopt, true) << QString() << qint64(-1);
         // U+10428 upper-cases to U+10400; both halves of the surrogate pair stay together.
-        QTest::newRow("first letter outside the BMP") << user(u"7"_s, u"\U00010428ora"_s, u"bell"_s, true)
-                                                      << u"\U00010400B"_s << qint64(7);
+        QTest::newRow("first letter outside the BMP")
+            << user(u"7"_s, u"\U00010428ora"_s, u"bell"_s, true) << u"\U00010400B"_s << qint64(7);
     }
     void initialsAndIds()
     {
@@ -132,9 +132,10 @@ private slots:
             << a << Invited {std::nullopt, b} << u"Ann A invited (Deactivated User) and Bob B to the chat."_s;
         QTest::newRow("unknown last is named")
             << a << Invited {b, std::nullopt} << u"Ann A invited Bob B and (Deactivated User) to the chat."_s;
-        QTest::newRow("inactive invitee")
-            << a << Invited {gone, b} << u"Ann A invited Eve E (deactivated) and Bob B to the chat."_s;
-        QTest::newRow("inviter among invitees left out") << a << Invited {a, b, c} << u"Ann A invited Bob B and Cat C to the chat."_s;
+        QTest::newRow("inactive invitee") << a << Invited {gone, b}
+                                          << u"Ann A invited Eve E (deactivated) and Bob B to the chat."_s;
+        QTest::newRow("inviter among invitees left out")
+            << a << Invited {a, b, c} << u"Ann A invited Bob B and Cat C to the chat."_s;
     }
     void invitations()
     {
@@ -203,17 +204,16 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QDateTime halfPastMidnight(QDate(2026, 3, 12), QTime(0, 30)); // a Thursday
         const QDateTime noon(QDate(2026, 3, 12), QTime(12, 0));
-        QTest::newRow("late the evening before") << halfPastMidnight << QDateTime(QDate(2026, 3, 11), QTime(23, 50))
-                                                 << u"Yesterday"_s;
-        QTest::newRow("earlier today") << halfPastMidnight << QDateTime(QDate(2026, 3, 12), QTime(0, 10))
-                                       << u"12:10 AM"_s;
+        QTest::newRow("late the evening before")
+            << halfPastMidnight << QDateTime(QDate(2026, 3, 11), QTime(23, 50)) << u"Yesterday"_s;
+        QTest::newRow("earlier today") << halfPastMidnight << QDateTime(QDate(2026, 3, 12), QTime(0, 10)) << u"12:10 AM"_s;
         QTest::newRow("afternoon") << noon << QDateTime(QDate(2026, 3, 12), QTime(9, 5)) << u"9:05 AM"_s;
-        QTest::newRow("one day, two dates back") << QDateTime(QDate(2026, 3, 12), QTime(0, 30))
-                                                 << QDateTime(QDate(2026, 3, 10), QTime(23, 0)) << u"Tuesday"_s;
+        QTest::newRow("one day, two dates back")
+            << QDateTime(QDate(2026, 3, 12), QTime(0, 30)) << QDateTime(QDate(2026, 3, 10), QTime(23, 0)) << u"Tuesday"_s;
         QTest::newRow("three days") << noon << QDateTime(QDate(2026, 3, 9), QTime(8, 0)) << u"Monday"_s;
         QTest::newRow("eight days") << noon << QDateTime(QDate(2026, 3, 4), QTime(8, 0)) << u"3/4/2026"_s;
-        QTest::newRow("later tomorrow, under a day") << QDateTime(QDate(2026, 3, 12), QTime(23, 0))
-                                                     << QDateTime(QDate(2026, 3, 13), QTime(1, 0)) << u"Tomorrow"_s;
+        QTest::newRow("later tomorrow, under a day")
+            << QDateTime(QDate(2026, 3, 12), QTime(23, 0)) << QDateTime(QDate(2026, 3, 13), QTime(1, 0)) << u"Tomorrow"_s;
         QTest::newRow("a day or more ahead") << noon << QDateTime(QDate(2026, 3, 14), QTime(8, 0)) << u"3/14/2026"_s;
     }
     void relativeLabels()

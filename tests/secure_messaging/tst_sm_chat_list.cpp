@@ -4,8 +4,8 @@
 
 #include "chat_list_fixture.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
-#include "router/router_providers.h"
 #include "ql_secure_messaging/view/ql_chat_list_state.h"
+#include "router/router_providers.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -134,12 +134,12 @@ private slots:
         QTest::addColumn<int>("badge");
         QTest::newRow("three others, unread") << u"team"_s << u"Team (3)"_s << u"Ann Lee: hello"_s
                                               << QStringList {u"1"_s, u"2"_s, u"3"_s} << QString() << u"8:15 AM"_s << 2;
-        QTest::newRow("one other, own message") << u"duo"_s << u"Duo"_s << u"You: hi"_s << QStringList {u"1"_s}
-                                                << QString() << u"Yesterday"_s << 0;
-        QTest::newRow("only failed messages") << u"failed"_s << u"Failed (2)"_s << QString()
-                                              << QStringList {u"2"_s, u"3"_s} << QString() << u"9:01 AM"_s << 2;
-        QTest::newRow("eight others") << u"big"_s << u"Big (8)"_s << u"Ann Lee: all"_s
-                                      << QStringList {u"1"_s, u"2"_s, u"3"_s} << u"+5"_s << u"Tuesday"_s << 0;
+        QTest::newRow("one other, own message")
+            << u"duo"_s << u"Duo"_s << u"You: hi"_s << QStringList {u"1"_s} << QString() << u"Yesterday"_s << 0;
+        QTest::newRow("only failed messages")
+            << u"failed"_s << u"Failed (2)"_s << QString() << QStringList {u"2"_s, u"3"_s} << QString() << u"9:01 AM"_s << 2;
+        QTest::newRow("eight others") << u"big"_s << u"Big (8)"_s << u"Ann Lee: all"_s << QStringList {u"1"_s, u"2"_s, u"3"_s}
+                                      << u"+5"_s << u"Tuesday"_s << 0;
     }
     void rows()
     {
@@ -366,9 +366,8 @@ private slots:
     void navigation()
     {
         // The program's router with the chat routes, as the desktop start-up installs it.
-        m_run = std::make_unique<ChatListRun>(
-            true, std::vector<ql::Override> {
-                      qlRouterProvider.overrideWith([](ql::Ref& ref) { return ref.watch(ql::router::appRouterProvider); })});
+        m_run = std::make_unique<ChatListRun>(true, std::vector<ql::Override> {qlRouterProvider.overrideWith(
+                                                        [](ql::Ref& ref) { return ref.watch(ql::router::appRouterProvider); })});
         const auto router = container().read(qlRouterProvider);
         ql::test::run(router->go(u"/chats/123"_s));
         m_run->startChat();

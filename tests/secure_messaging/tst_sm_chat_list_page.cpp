@@ -52,9 +52,8 @@ QList<QQuickItem*> allNamed(QQuickItem* from, const QString& name)
 QStringList rowTexts(QQuickItem* page, const QString& name)
 {
     QList<QQuickItem*> items = allNamed(page, name);
-    std::sort(items.begin(), items.end(), [](QQuickItem* a, QQuickItem* b) {
-        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
-    });
+    std::sort(items.begin(), items.end(),
+              [](QQuickItem* a, QQuickItem* b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
     QStringList texts;
     for (QQuickItem* item : items)
         if (item->isVisible())
@@ -94,10 +93,11 @@ class TestChatListPage : public QObject {
             scriptServer,
             std::vector<ql::Override> {
                 qlRouterProvider.overrideWith([](ql::Ref& ref) { return ref.watch(ql::router::appRouterProvider); }),
-                                       ql::platform::colorSchemeSourceProvider.overrideWithValue(scheme)},
+                ql::platform::colorSchemeSourceProvider.overrideWithValue(scheme)},
             false);
         ql::ProviderContainer* container = &m_run->container();
-        m_theme->theme.setChatThemeHook([container](std::optional<ql::ui::ThemeMode> mode) { updateChatThemeMode(*container, mode); });
+        m_theme->theme.setChatThemeHook(
+            [container](std::optional<ql::ui::ThemeMode> mode) { updateChatThemeMode(*container, mode); });
         m_chatTheme = std::make_unique<QLChatThemeObject>(m_run->container());
         QLChatThemeObject::setInstance(m_chatTheme.get());
         // The program's router with the chat routes, as the desktop start-up installs it.

@@ -57,8 +57,8 @@ private slots:
         QCOMPARE(contexts, expected);
         for (const QLConversation& conversation : chats) {
             // A record sealed with the key the engine opened opens with the server's chat key.
-            const QMap<QString, QString> sealed
-                = run(m_fx->cache()->encryptMessage(conversation.dto.channel, QLPubNubMessage::text(u"1001"_s, u"hello"_s)));
+            const QMap<QString, QString> sealed =
+                run(m_fx->cache()->encryptMessage(conversation.dto.channel, QLPubNubMessage::text(u"1001"_s, u"hello"_s)));
             const FakeChatServer::Json payload {{"ciphertext", sealed.value(u"ciphertext"_s).toStdString()},
                                                 {"nonce", sealed.value(u"nonce"_s).toStdString()}};
             const auto opened = FakeChatServer::openRecord(payload, m_chat->chat(conversation.dto.contextString)->key);
@@ -72,7 +72,8 @@ private slots:
     {
         run(m_fx->fx->accounts()->setDeviceId(u"dev-demo"_s));
         run(m_fx->fx->accounts()->setPushToken(u"push-token-demo"_s));
-        m_fx->service.on("POST", "/api/v2/organizations/settings", ql::test::Reply::json(200, "{\"organizationId\": 123, \"enableSecureChat\": true}"));
+        m_fx->service.on("POST", "/api/v2/organizations/settings",
+                         ql::test::Reply::json(200, "{\"organizationId\": 123, \"enableSecureChat\": true}"));
 
         startChatForSignedInMember(m_fx->container(), true);
         const auto unread = runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
@@ -108,7 +109,8 @@ private slots:
     {
         run(m_fx->fx->accounts()->setDeviceId(u"dev-demo"_s));
         run(m_fx->fx->accounts()->setPushToken(u"push-token-demo"_s));
-        m_fx->service.on("POST", "/api/v2/organizations/settings", ql::test::Reply::json(200, "{\"organizationId\": 123, \"enableSecureChat\": true}"));
+        m_fx->service.on("POST", "/api/v2/organizations/settings",
+                         ql::test::Reply::json(200, "{\"organizationId\": 123, \"enableSecureChat\": true}"));
         startChatForSignedInMember(m_fx->container(), true);
         runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
 

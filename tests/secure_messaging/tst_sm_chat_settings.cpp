@@ -336,7 +336,8 @@ private slots:
                  std::max(contactSheetBlockHeight(groupsBlock, 110), contactSheetBlockHeight(awayBlock, 70)));
         // A long away message makes its block the taller one; a small screen caps it.
         texts.awayMessage = QString(u"Away until the end of the month. "_s).repeated(20);
-        const qreal longAway = laidOutTextHeight(texts.name + u'\n' + texts.awayMessage + u'\n' + texts.awayMessageLabel, font, 320);
+        const qreal longAway =
+            laidOutTextHeight(texts.name + u'\n' + texts.awayMessage + u'\n' + texts.awayMessageLabel, font, 320);
         QVERIFY(longAway > groupsBlock);
         QCOMPARE(contactSheetMaxHeight(texts, font, 400, 100000), contactSheetBlockHeight(longAway, 70));
         QCOMPARE(contactSheetMaxHeight(texts, font, 400, 800), 800 * 0.65);

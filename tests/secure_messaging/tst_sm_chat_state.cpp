@@ -30,7 +30,7 @@ QStringList contextsOf(const QList<QLConversation>& conversations)
     return contexts;
 }
 
-QMap<QString, QString> kTypes {{u"d1"_s, u"DIRECTORY"_s}, {u"i1"_s, u"INCIDENT"_s}, {u"v1"_s, u"VIDEO_CALL"_s},
+QMap<QString, QString> kTypes {{u"d1"_s, u"DIRECTORY"_s},  {u"i1"_s, u"INCIDENT"_s},  {u"v1"_s, u"VIDEO_CALL"_s},
                                {u"a1"_s, u"AUDIO_CALL"_s}, {u"d2"_s, u"DIRECTORY"_s}, {u"i2"_s, u"INCIDENT"_s}};
 
 QByteArray mixedPage(ChatFixture& fx)
@@ -38,7 +38,8 @@ QByteArray mixedPage(ChatFixture& fx)
     json::Json content = json::Json::array();
     for (const QString& channel : {u"d1"_s, u"i1"_s, u"v1"_s, u"a1"_s, u"d2"_s, u"i2"_s})
         content.push_back(fx.chatEntry(channel, kTypes.value(channel)));
-    return json::dump(json::Json {{"content", content}, {"pageNumber", 0}, {"pageSize", 50}, {"totalElements", 6}, {"totalPages", 1}});
+    return json::dump(
+        json::Json {{"content", content}, {"pageNumber", 0}, {"pageSize", 50}, {"totalElements", 6}, {"totalPages", 1}});
 }
 
 QByteArray chatDevice()
@@ -94,9 +95,8 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("chats") << QList<int> {int(ChatSegments::chats)} << QStringList {u"ctx-d1"_s, u"ctx-d2"_s};
         QTest::newRow("incidents") << QList<int> {int(ChatSegments::incidents)} << QStringList {u"ctx-i1"_s, u"ctx-i2"_s};
-        QTest::newRow("chats and incidents, list order")
-            << QList<int> {int(ChatSegments::incidents), int(ChatSegments::chats)}
-            << QStringList {u"ctx-d1"_s, u"ctx-i1"_s, u"ctx-d2"_s, u"ctx-i2"_s};
+        QTest::newRow("chats and incidents, list order") << QList<int> {int(ChatSegments::incidents), int(ChatSegments::chats)}
+                                                         << QStringList {u"ctx-d1"_s, u"ctx-i1"_s, u"ctx-d2"_s, u"ctx-i2"_s};
         QTest::newRow("calls") << QList<int> {int(ChatSegments::calls)} << QStringList {u"ctx-v1"_s, u"ctx-a1"_s};
         QTest::newRow("none") << QList<int> {} << QStringList {};
     }
@@ -170,7 +170,9 @@ private slots:
         QVERIFY(ql::test::failureAs<rest::NotConnectedException>(*outcome));
         QVERIFY(m_fx->apiRequests().isEmpty());
         QCOMPARE(m_fx->fx->log->linesAt(ql::LogLevel::Error)
-                     .filter(u"Error building state, state is null. isConnected: false"_s).size(), 1);
+                     .filter(u"Error building state, state is null. isConnected: false"_s)
+                     .size(),
+                 1);
     }
 
     void chatListRetriesThreeTimes()
@@ -193,8 +195,9 @@ private slots:
         QVERIFY(!outcome->failure);
         QVERIFY(outcome->value->isEmpty());
         QVERIFY(m_fx->container().read(qLAllUnreadMessageStateProvider).hasError());
-        QCOMPARE(m_fx->fx->log->linesAt(ql::LogLevel::Warning)
-                     .filter(u"Cannot load unread messages due to lack of internet"_s).size(), 1);
+        QCOMPARE(
+            m_fx->fx->log->linesAt(ql::LogLevel::Warning).filter(u"Cannot load unread messages due to lack of internet"_s).size(),
+            1);
         QVERIFY(m_fx->apiRequests().isEmpty());
     }
 
@@ -258,8 +261,9 @@ private slots:
         ProviderContainer& container = m_fx->container();
         QCOMPARE(*container.read(qLConnectivityStateProvider).valueOrNull(), true);
         QList<bool> seen;
-        const auto subscription = container.listen(qLConnectivityStateProvider,
-                                                   [&seen](const auto&, const ql::AsyncValue<bool>& next) { seen.append(*next.valueOrNull()); });
+        const auto subscription =
+            container.listen(qLConnectivityStateProvider,
+                             [&seen](const auto&, const ql::AsyncValue<bool>& next) { seen.append(*next.valueOrNull()); });
         m_fx->connectivity->report({u"ethernet"_s});
         m_fx->connectivity->report({u"none"_s});
         m_fx->connectivity->report({u"none"_s});

@@ -51,9 +51,8 @@ HttpFailure httpFailure(HttpFailureKind kind, int status = 0)
 QString avatarQml(const QString& userId, const QString& first, const QString& last, bool active, int radius)
 {
     return u"QLUserAvatar { objectName: \"avatar\"; userId: \"%1\"; firstName: \"%2\"; lastName: \"%3\"; "
-           "active: %4; radius: %5 }"_s
-        .arg(userId, first, last, active ? u"true"_s : u"false"_s)
-        .arg(radius);
+           "active: %4; radius: %5 }"_s.arg(userId, first, last, active ? u"true"_s : u"false"_s)
+               .arg(radius);
 }
 
 } // namespace
@@ -94,16 +93,15 @@ private slots:
         QTest::newRow("both names") << std::optional(u"ann"_s) << std::optional(u"lee"_s) << true << u"en"_s << u"AL"_s;
         QTest::newRow("last name only") << none << std::optional(u"Lee"_s) << true << u"en"_s << u"L"_s;
         // U+10428 (outside the BMP) upper-cases to U+10400: both halves of the pair stay together.
-        QTest::newRow("letter outside the BMP") << std::optional(u"\U00010428ora"_s) << std::optional(u"lee"_s) << true
-                                                << u"en"_s << u"\U00010400L"_s;
-        QTest::newRow("accent as a second code point") << std::optional(u"e\u0301mile"_s) << std::optional(u"zola"_s)
-                                                       << true << u"en"_s << u"E\u0301Z"_s;
+        QTest::newRow("letter outside the BMP")
+            << std::optional(u"\U00010428ora"_s) << std::optional(u"lee"_s) << true << u"en"_s << u"\U00010400L"_s;
+        QTest::newRow("accent as a second code point")
+            << std::optional(u"e\u0301mile"_s) << std::optional(u"zola"_s) << true << u"en"_s << u"E\u0301Z"_s;
         QTest::newRow("no names, inactive") << none << none << false << u"en"_s << u"D/U"_s;
         QTest::newRow("no names, inactive, Arabic") << none << none << false << u"ar"_s << u"\u062F/\u0623"_s;
-        QTest::newRow("empty names, inactive") << std::optional(QString()) << std::optional(QString()) << false
-                                               << u"en"_s << u"D/U"_s;
-        QTest::newRow("names, inactive") << std::optional(u"Ann"_s) << std::optional(u"Lee"_s) << false << u"en"_s
-                                         << u"AL"_s;
+        QTest::newRow("empty names, inactive")
+            << std::optional(QString()) << std::optional(QString()) << false << u"en"_s << u"D/U"_s;
+        QTest::newRow("names, inactive") << std::optional(u"Ann"_s) << std::optional(u"Lee"_s) << false << u"en"_s << u"AL"_s;
         QTest::newRow("no names, active") << none << none << true << u"en"_s << QString();
     }
     void avatarText()
@@ -126,8 +124,8 @@ private slots:
     {
         QTest::addColumn<std::exception_ptr>("failure");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("not connected")
-            << std::make_exception_ptr(rest::NotConnectedException(u"Network not available"_s, -1)) << u"noConnectivity"_s;
+        QTest::newRow("not connected") << std::make_exception_ptr(rest::NotConnectedException(u"Network not available"_s, -1))
+                                       << u"noConnectivity"_s;
         QTest::newRow("connection error") << std::make_exception_ptr(httpFailure(HttpFailureKind::connectionError))
                                           << u"noConnectivity"_s;
         // The chat list's own not-connected failure, as the factory makes it from a connection error.
@@ -139,10 +137,10 @@ private slots:
         }
         QTest::newRow("mapped connection error") << mapped << u"noConnectivity"_s;
         QTest::newRow("500") << std::make_exception_ptr(httpFailure(HttpFailureKind::badResponse, 500)) << u"tryAgain"_s;
-        QTest::newRow("server error code")
-            << std::make_exception_ptr(rest::QLApiException(u"Server error"_s, 500)) << u"tryAgain"_s;
-        QTest::newRow("connection time-out") << std::make_exception_ptr(httpFailure(HttpFailureKind::connectionTimeout))
-                                             << u"tryAgain"_s;
+        QTest::newRow("server error code") << std::make_exception_ptr(rest::QLApiException(u"Server error"_s, 500))
+                                           << u"tryAgain"_s;
+        QTest::newRow("connection time-out")
+            << std::make_exception_ptr(httpFailure(HttpFailureKind::connectionTimeout)) << u"tryAgain"_s;
         QTest::newRow("receive time-out") << std::make_exception_ptr(httpFailure(HttpFailureKind::receiveTimeout))
                                           << u"tryAgain"_s;
         QTest::newRow("any other failure") << std::make_exception_ptr(std::runtime_error("boom")) << u"tryAgain"_s;
@@ -154,7 +152,8 @@ private slots:
         QFETCH(QString, kind);
         QCOMPARE(sm::genericErrorKindName(failure), kind);
         QCOMPARE(sm::isConnectionProblem(failure), kind == u"noConnectivity"_s);
-        const auto state = failure ? sm::asyncViewState(AsyncValue<int>::error(failure)) : sm::asyncViewState(AsyncValue<int>::data(1));
+        const auto state =
+            failure ? sm::asyncViewState(AsyncValue<int>::error(failure)) : sm::asyncViewState(AsyncValue<int>::data(1));
         QCOMPARE(state.errorKind, kind);
         QVERIFY(!state.loading);
     }
@@ -193,8 +192,9 @@ private slots:
     void awayDotFollowsStatus()
     {
         SmScreens& s = screens();
-        QVERIFY(s.showQml(avatarQml(u"78"_s, u"Bo"_s, u"Lee"_s, true, 14)
-                          + u"\nQLUserAvatar { objectName: \"stranger\"; y: 60; userId: \"4040\"; firstName: \"Cy\"; active: true }"_s));
+        QVERIFY(s.showQml(
+            avatarQml(u"78"_s, u"Bo"_s, u"Lee"_s, true, 14)
+            + u"\nQLUserAvatar { objectName: \"stranger\"; y: 60; userId: \"4040\"; firstName: \"Cy\"; active: true }"_s));
         QVERIFY(!dotShown());
         s.container().notifier(sm::QLSMUserAwayStateFamily(u"78"_s))->setStatus({true, u"Back at 3"_s});
         QVERIFY(dotShown());
@@ -251,8 +251,8 @@ private slots:
                                          << QStringList {u"No Internet Connection"_s,
                                                          u"Please check your network connectivity."_s, u"Retry"_s};
         QTest::newRow("other failure") << false << u"tryAgain"_s
-                                       << QStringList {u"Something went wrong"_s,
-                                                       u"An error occurred. Please try again."_s, u"Retry"_s};
+                                       << QStringList {u"Something went wrong"_s, u"An error occurred. Please try again."_s,
+                                                       u"Retry"_s};
         QTest::newRow("value") << false << QString() << QStringList {u"the content"_s};
     }
     void defaultWhen()
@@ -285,10 +285,11 @@ private slots:
         QFETCH(QString, errorKind);
         QFETCH(bool, waits);
         SmScreens& s = screens();
-        QVERIFY(s.showQml(u"QLDefaultWhen { id: view; objectName: \"view\"; anchors.fill: parent; errorKind: \"%1\"\n"
-                          "property int retries: 0\nproperty var settle: null\n"
-                          "retry: function () { view.retries++; return new Promise(function (resolve) { view.settle = resolve }) } }"_s
-                              .arg(errorKind)));
+        QVERIFY(s.showQml(
+            u"QLDefaultWhen { id: view; objectName: \"view\"; anchors.fill: parent; errorKind: \"%1\"\n"
+            "property int retries: 0\nproperty var settle: null\n"
+            "retry: function () { view.retries++; return new Promise(function (resolve) { view.settle = resolve }) } }"_s.arg(
+                errorKind)));
         QQuickItem* view = s.item(u"view"_s);
         QList<QQuickItem*> buttons;
         test::collectNamed(view, u"retryButton"_s, buttons);

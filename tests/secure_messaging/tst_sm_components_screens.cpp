@@ -16,18 +16,19 @@ using namespace ql;
 
 namespace {
 
-const QString kComponentSheet = u"Rectangle { objectName: \"chatBackground\"; anchors.fill: parent; color: QLChatTheme.backgroundColor\n"
-                                "Column { x: 24; y: 24; spacing: 16\n"
-                                "Row { spacing: 16\n"
-                                "QLUserAvatar { objectName: \"awayAvatar\"; userId: \"77\"; firstName: \"Ann\"; lastName: \"Lee\"; active: true; radius: 26 }\n"
-                                "QLUserAvatar { userId: \"78\"; firstName: \"bo\"; lastName: \"nkemelu\"; active: true; radius: 26 }\n"
-                                "QLUserAvatar { userId: \"77\"; active: false; radius: 26 }\n"
-                                "QLUserAvatar { userId: \"77\"; active: true; radius: 26 }\n"
-                                "QLUserAvatar { userId: \"77\"; firstName: \"Ann\"; lastName: \"Lee\"; active: true }\n"
-                                "QLUserAvatar { userId: \"78\"; firstName: \"Cy\"; lastName: \"Dee\"; active: true; radius: 12 } }\n"
-                                "QLGenericErrorWidget { width: 432; height: 220; errorKind: \"noConnectivity\"; retry: function () {} }\n"
-                                "QLGenericErrorWidget { width: 432; height: 220; errorKind: \"tryAgain\"; retry: function () {} }\n"
-                                "QLDefaultWhen { width: 432; height: 60; loading: true } } }"_s;
+const QString kComponentSheet =
+    u"Rectangle { objectName: \"chatBackground\"; anchors.fill: parent; color: QLChatTheme.backgroundColor\n"
+    "Column { x: 24; y: 24; spacing: 16\n"
+    "Row { spacing: 16\n"
+    "QLUserAvatar { objectName: \"awayAvatar\"; userId: \"77\"; firstName: \"Ann\"; lastName: \"Lee\"; active: true; radius: 26 }\n"
+    "QLUserAvatar { userId: \"78\"; firstName: \"bo\"; lastName: \"nkemelu\"; active: true; radius: 26 }\n"
+    "QLUserAvatar { userId: \"77\"; active: false; radius: 26 }\n"
+    "QLUserAvatar { userId: \"77\"; active: true; radius: 26 }\n"
+    "QLUserAvatar { userId: \"77\"; firstName: \"Ann\"; lastName: \"Lee\"; active: true }\n"
+    "QLUserAvatar { userId: \"78\"; firstName: \"Cy\"; lastName: \"Dee\"; active: true; radius: 12 } }\n"
+    "QLGenericErrorWidget { width: 432; height: 220; errorKind: \"noConnectivity\"; retry: function () {} }\n"
+    "QLGenericErrorWidget { width: 432; height: 220; errorKind: \"tryAgain\"; retry: function () {} }\n"
+    "QLDefaultWhen { width: 432; height: 60; loading: true } } }"_s;
 
 } // namespace
 
@@ -57,7 +58,8 @@ private slots:
         const auto cache = screens.chat->cache();
         test::run(cache->saveContacts(
             {rest::QLContact {rest::QLContactDto {u"77"_s, u"Ann"_s, u"Lee"_s, {}, true}, u"123"_s, true, u"Out"_s, true},
-             rest::QLContact {rest::QLContactDto {u"78"_s, u"Bo"_s, u"Nkemelu"_s, {}, true}, u"123"_s, true, std::nullopt, false}}));
+             rest::QLContact {rest::QLContactDto {u"78"_s, u"Bo"_s, u"Nkemelu"_s, {}, true}, u"123"_s, true, std::nullopt,
+                              false}}));
         test::run(cache->setChatAwayMessage(u"Out of the office until Monday. For anything urgent call the front desk."_s));
         test::run(cache->setChatAwayMessageEnabled(picture == u"away-settings"_s && theme == u"dark"_s ? false : true));
         test::run(screens.theme.theme.setTheme(theme == u"dark"_s ? ui::ThemeMode::Dark : ui::ThemeMode::Light));
@@ -70,7 +72,7 @@ private slots:
         const QImage image = screens.window->grabWindow();
         QVERIFY(!image.isNull());
         const QString file = QStringLiteral(QL_BINARY_DIR) + u"/tests/secure_messaging/sm-"_s + picture + u'-'
-            + (locale.isEmpty() ? theme : locale) + u".png"_s;
+                             + (locale.isEmpty() ? theme : locale) + u".png"_s;
         QVERIFY(image.save(file));
         if (picture == u"components"_s) {
             const qreal ratio = image.devicePixelRatio();

@@ -56,8 +56,7 @@ QLMessage storedText(const QString& contactId, const QString& id, qint64 created
 /// The screens' sheet, answering with a scripted choice and remembering what it showed.
 class FakePresenter final : public QLFailedMessagePresenter {
 public:
-    QCoro::Task<QLSheetAction> showFailedMessageSheet(QString title, QString resend, QString deleteText,
-                                                      QString cancel) override
+    QCoro::Task<QLSheetAction> showFailedMessageSheet(QString title, QString resend, QString deleteText, QString cancel) override
     {
         shown.append(QStringList {title, resend, deleteText, cancel});
         co_return answer;
@@ -111,10 +110,7 @@ class TestContentState : public QObject {
         settings.enableChatReceipt = on;
         run(m_fx->cache()->saveOrganizationSettings(settings));
     }
-    QStringList errors(const QString& text) const
-    {
-        return m_fx->fx->log->linesAt(ql::LogLevel::Error).filter(text);
-    }
+    QStringList errors(const QString& text) const { return m_fx->fx->log->linesAt(ql::LogLevel::Error).filter(text); }
     QStringList infos(const QString& text) const { return m_fx->fx->log->lines().filter(text); }
 
 private slots:
@@ -122,9 +118,8 @@ private slots:
     {
         m_texts = std::make_unique<ql::test::ChatTexts>();
         m_presenter = std::make_shared<FakePresenter>();
-        m_fx = std::make_unique<ChatFixture>(
-            true, std::vector<ql::Override> {qlFailedMessagePresenterProvider.overrideWithValue(
-                      std::static_pointer_cast<QLFailedMessagePresenter>(m_presenter))});
+        m_fx = std::make_unique<ChatFixture>(true, std::vector<ql::Override> {qlFailedMessagePresenterProvider.overrideWithValue(
+                                                       std::static_pointer_cast<QLFailedMessagePresenter>(m_presenter))});
         m_fx->fx->container->read(ql::rest::qlInterceptorCacheProvider);
         run(m_fx->fx->accounts()->saveMe(
             rest::QLMyContactDto {u"a-1"_s, ChatFixture::contactId(), u"Me"_s, u"Member"_s, u"Active"_s, QString()}));
@@ -218,8 +213,8 @@ private slots:
             QVERIFY(ChatFixture::waitFor([&] { return errors(u"sendDownloadReceipt"_s).size() == 1; }));
         else
             QVERIFY(ChatFixture::waitFor([&] { return m_fx->service.messages(u"C-utility"_s).size() == 1; }));
-        run(content()->onReceiveBatchHistory({textAt(kPeer, u"l-2"_s, 2000), textAt(kPeer, u"l-1"_s, 1000),
-                                              textAt(kPeer, u"h-0"_s, 500)}));
+        run(content()->onReceiveBatchHistory(
+            {textAt(kPeer, u"l-2"_s, 2000), textAt(kPeer, u"l-1"_s, 1000), textAt(kPeer, u"h-0"_s, 500)}));
         QCOMPARE(downloadReceiptsPerMessage(3), (QMap<QString, int> {{u"l-1"_s, 1}, {u"l-2"_s, 1}, {u"h-0"_s, 1}}));
     }
 
@@ -229,8 +224,7 @@ private slots:
     {
         QTest::addColumn<bool>("receipts");
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("on") << true
-                            << QStringList {u"p-3"_s, u"Last_Delivered_Message"_s, u"o-2"_s, u"p-1"_s, u"o-1"_s};
+        QTest::newRow("on") << true << QStringList {u"p-3"_s, u"Last_Delivered_Message"_s, u"o-2"_s, u"p-1"_s, u"o-1"_s};
         QTest::newRow("off") << false << QStringList {u"p-3"_s, u"o-2"_s, u"p-1"_s, u"o-1"_s};
     }
     void deliveredMarker()
@@ -335,8 +329,8 @@ private slots:
         const qsizetype publishes = m_fx->service.requestsOf(Op::publish).size();
         run(content()->showActionSheetForErrorMessage(failed));
         QCOMPARE(m_presenter->shown.size(), 1);
-        QCOMPARE(m_presenter->shown[0], (QStringList {u"An error occurred. Please try again."_s, u"Resend"_s,
-                                                      u"Delete"_s, u"Cancel"_s}));
+        QCOMPARE(m_presenter->shown[0],
+                 (QStringList {u"An error occurred. Please try again."_s, u"Resend"_s, u"Delete"_s, u"Cancel"_s}));
         const QList<ChatViewMessage> list = shown();
         QCOMPARE(list[0].id, failed.id); // newest now
         QCOMPARE(list[0].status, Status::delivered);
@@ -395,8 +389,7 @@ private slots:
     // Sorting is stable and keeps the marker directly before its message.
     void stableSort()
     {
-        QList<ChatViewMessage> list {textAt(kPeer, u"a"_s, 1000), textAt(kPeer, u"b"_s, 2000),
-                                       textAt(kPeer, u"c"_s, 1000)};
+        QList<ChatViewMessage> list {textAt(kPeer, u"a"_s, 1000), textAt(kPeer, u"b"_s, 2000), textAt(kPeer, u"c"_s, 1000)};
         list.prepend(QLSecureMessagingContentState::deliveredMarker(list[2]));
         QCOMPARE(idsOf(QLSecureMessagingContentState::sorted(list)),
                  (QStringList {u"b"_s, u"a"_s, u"Last_Delivered_Message"_s, u"c"_s}));
@@ -458,8 +451,8 @@ private slots:
         receiptsOn(true);
 
         // The first page replaces the placeholder: a removal and one insert of the page.
-        run(content()->onReceiveBatchHistory({textAt(kPeer, u"h-3"_s, 3000), textAt(kPeer, u"h-2"_s, 2000),
-                                              textAt(kPeer, u"h-1"_s, 1000)}));
+        run(content()->onReceiveBatchHistory(
+            {textAt(kPeer, u"h-3"_s, 3000), textAt(kPeer, u"h-2"_s, 2000), textAt(kPeer, u"h-1"_s, 1000)}));
         QVERIFY(rowsAreTheState());
         QCOMPARE(removals.size(), 1);
         QCOMPARE(inserts.size(), 1);
@@ -479,8 +472,7 @@ private slots:
         QVERIFY(rowsAreTheState());
         QVERIFY(changes.size() > changesBefore);
         const ChatViewMessage failed = content()->failedMessages().value(0);
-        QCOMPARE(model.data(model.index(int(idsOf(shown()).indexOf(failed.id))), QLChatMessageListModel::StatusRole)
-                     .toString(),
+        QCOMPARE(model.data(model.index(int(idsOf(shown()).indexOf(failed.id))), QLChatMessageListModel::StatusRole).toString(),
                  u"error"_s);
         // A later live message, then the resend: the failed row moves to the top with the marker.
         m_fx->fx->clock.advance(std::chrono::seconds(5));
@@ -515,8 +507,8 @@ private slots:
         QTest::newRow("1 MB") << QString(1048576, u'a') << true << most;
         QTest::newRow("many short lines") << u"line\n"_s.repeated(100) << true
                                           << int(QLChatMessageListModel::kShownLines) * 5 - 1;
-        QTest::newRow("surrogate pair at the cut") << QString(most - 1, u'a') + QString::fromUcs4(U"\U0001F600") << true
-                                                   << most - 1;
+        QTest::newRow("surrogate pair at the cut")
+            << QString(most - 1, u'a') + QString::fromUcs4(U"\U0001F600") << true << most - 1;
     }
     void listModelCutsLongTexts()
     {

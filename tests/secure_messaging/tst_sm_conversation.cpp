@@ -116,9 +116,8 @@ private slots:
         QVERIFY(readReceiptsOn(*m_fx, kConvChannel).isEmpty());
         // The chat had no join time: the screen joined it. The join can reach the server after the refused
         // read's error, so its answer is awaited before the join is counted.
-        QVERIFY(ChatFixture::waitFor([&] {
-            return m_fx->cache()->getConversationByContextString(kConvContext)->dto.joinedAt.has_value();
-        }));
+        QVERIFY(ChatFixture::waitFor(
+            [&] { return m_fx->cache()->getConversationByContextString(kConvContext)->dto.joinedAt.has_value(); }));
         int joins = 0;
         for (const auto& request : m_fx->apiRequests())
             joins += request.method == "PUT" && request.path == u"/api/v2/secure-chats/chats/ctx-b"_s;
@@ -364,17 +363,16 @@ private slots:
         QCOMPARE(sheets.size(), 0);
         view->tapMessage(1);
         QVERIFY(ChatFixture::waitFor([&] { return sheets.size() == 1; }));
-        QCOMPARE(sheets.first().mid(1), (QVariantList {u"An error occurred. Please try again."_s, u"Resend"_s,
-                                                       u"Delete"_s, u"Cancel"_s}));
+        QCOMPARE(sheets.first().mid(1),
+                 (QVariantList {u"An error occurred. Please try again."_s, u"Resend"_s, u"Delete"_s, u"Cancel"_s}));
         if (choice == 1) // the resend takes the app clock's now: later than the message 10 ms after the failure
             m_fx->fx->clock.advance(std::chrono::seconds(1));
         host.answer(sheets.first().first().toInt(), choice);
         host.setAttached(false);
         switch (choice) {
         case 0:
-            QVERIFY(ChatFixture::waitFor([&] {
-                return !m_fx->fx->log->lines().filter(u"user cancelled resending message"_s).isEmpty();
-            }));
+            QVERIFY(ChatFixture::waitFor(
+                [&] { return !m_fx->fx->log->lines().filter(u"user cancelled resending message"_s).isEmpty(); }));
             QCOMPARE(shown().at(1).status, Status::error);
             break;
         case 1:
@@ -415,7 +413,6 @@ private slots:
         QCOMPARE(row.value(u"subtitle"_s).toString(), u"Delivered"_s);
         QVERIFY(row.value(u"trailing"_s).toString().startsWith(u"Read at Nov 14, 2023"_s));
         QCOMPARE(dialog.textContent(), u"Delivered 1/1 Read 1/1"_s);
-
     }
 
     /// Messages pouring into the open chat: one read receipt under way at a time, the next carrying only

@@ -93,18 +93,15 @@ private slots:
         const QStringList names = gapMs > 60'000 ? QStringList {u"Olga Other"_s, u"Olga Other"_s} : QStringList {u"Olga Other"_s};
         QCOMPARE(textsOf(shownNamed(page(), u"senderName"_s)), names);
         QCOMPARE(ql::test::namedText(page(), u"appBarTitle"_s), u"Chat b"_s);
-        QVERIFY(ChatFixture::waitFor([&] {
-            return ql::test::namedText(page(), u"appBarPeopleHeader"_s) == u"1 People"_s;
-        }));
+        QVERIFY(ChatFixture::waitFor([&] { return ql::test::namedText(page(), u"appBarPeopleHeader"_s) == u"1 People"_s; }));
 
         // Olga types.
         const auto typing = m_fx->container().notifier(QLSecureMessagingTypingStateFamily(kConvChannel));
-        run(typing->onReceiveTypingPayload(BaseMessage {
-            kConvChannel + u"-utility"_s,
-            json::Json {{"contactId", 789}, {"typing", true}, {"messageIds", json::Json::array()}}, 1}));
-        QVERIFY(ChatFixture::waitFor([&] {
-            return ql::test::namedText(page(), u"typingText"_s) == u"Olga Other is typing..."_s;
-        }));
+        run(typing->onReceiveTypingPayload(
+            BaseMessage {kConvChannel + u"-utility"_s,
+                         json::Json {{"contactId", 789}, {"typing", true}, {"messageIds", json::Json::array()}}, 1}));
+        QVERIFY(
+            ChatFixture::waitFor([&] { return ql::test::namedText(page(), u"typingText"_s) == u"Olga Other is typing..."_s; }));
 
         // The marker under the own message, with its counts; its tap opens the dialog.
         QVERIFY(ChatFixture::waitFor([&] { return !shownNamed(page(), u"readText"_s).isEmpty(); }));
@@ -187,9 +184,8 @@ private slots:
         run(content()->onReceiveBatchHistory({chatTextMessage(peer, 1'700'000'000'000, u"long"_s, whole),
                                               chatTextMessage(peer, 1'699'999'000'000, u"short"_s, u"hi"_s)}));
         // The long one is the newest: its end and "Show more" are at the bottom, in view.
-        QVERIFY(ChatFixture::waitFor([&] {
-            return textsOf(shownNamed(page(), u"bubbleText"_s)).filter(u"<b>bold</b>"_s).size() == 1;
-        }));
+        QVERIFY(ChatFixture::waitFor(
+            [&] { return textsOf(shownNamed(page(), u"bubbleText"_s)).filter(u"<b>bold</b>"_s).size() == 1; }));
         const QString cut = textsOf(shownNamed(page(), u"bubbleText"_s)).filter(u"<b>bold</b>"_s).first();
         QVERIFY(cut.endsWith(QChar(0x2026)));
         QVERIFY(cut.size() < whole.size());

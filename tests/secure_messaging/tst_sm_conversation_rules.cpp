@@ -175,14 +175,14 @@ private slots:
         QTest::addColumn<QLReceiptCounts>("expected");
         QTest::addColumn<QString>("texts");
         const Receipts twoOfThree {receiptOf(u"1"_s, 10, std::nullopt), receiptOf(u"2"_s, 10, 20)};
-        QTest::newRow("3 participants, 2 delivered, 1 read") << twoOfThree << 3 << QLReceiptCounts {2, 1, 3}
-                                                             << u"Delivered 2/3|Read 1/3"_s;
+        QTest::newRow("3 participants, 2 delivered, 1 read")
+            << twoOfThree << 3 << QLReceiptCounts {2, 1, 3} << u"Delivered 2/3|Read 1/3"_s;
         Receipts four = twoOfThree;
         four << receiptOf(u"3"_s, 10, std::nullopt) << receiptOf(u"4"_s, 10, 30);
         QTest::newRow("4 receipts, 3 participants") << four << 3 << QLReceiptCounts {4, 2, 4} << u"Delivered 4/4|Read 2/4"_s;
         QTest::newRow("nothing yet") << Receipts() << 2 << QLReceiptCounts {0, 0, 2} << u"Delivered 0/2|Read 0/2"_s;
-        QTest::newRow("read, not downloaded") << Receipts {receiptOf(u"1"_s, std::nullopt, 5)} << 1
-                                              << QLReceiptCounts {0, 1, 1} << u"Delivered 0/1|Read 1/1"_s;
+        QTest::newRow("read, not downloaded")
+            << Receipts {receiptOf(u"1"_s, std::nullopt, 5)} << 1 << QLReceiptCounts {0, 1, 1} << u"Delivered 0/1|Read 1/1"_s;
     }
     void markerCounts()
     {
@@ -192,8 +192,7 @@ private slots:
         QFETCH(QString, texts);
         const QLReceiptCounts counts = receiptCounts(receipts, participants);
         QCOMPARE(counts, expected);
-        QCOMPARE(m_l10n->deliveredX(counts.delivered, counts.total) + u"|"_s + m_l10n->readX(counts.read, counts.total),
-                 texts);
+        QCOMPARE(m_l10n->deliveredX(counts.delivered, counts.total) + u"|"_s + m_l10n->readX(counts.read, counts.total), texts);
     }
 
     void readTimes_data()
@@ -216,8 +215,7 @@ private slots:
     void dialogRows()
     {
         const QList<ChatUser> users {participant(u"11"_s), participant(u"12"_s), participant(u"13"_s), participant(u"99"_s)};
-        const Receipts receipts {receiptOf(u"11"_s, 10, Q_INT64_C(17000000000000000)),
-                                 receiptOf(u"12"_s, 10, std::nullopt)};
+        const Receipts receipts {receiptOf(u"11"_s, 10, Q_INT64_C(17000000000000000)), receiptOf(u"12"_s, 10, std::nullopt)};
         const auto contactOf = [](const QString& id) -> std::optional<QLContact> {
             if (id == u"99"_s)
                 return std::nullopt;
@@ -233,10 +231,9 @@ private slots:
         QStringList shown;
         for (const QLReadReceiptRow& row : content.rows)
             shown << row.title + u" | "_s + row.subtitle + u" | "_s + row.trailing;
-        QCOMPARE(shown, (QStringList {u"First11 Last | Delivered | Read at Nov 14, 2023"_s,
-                                      u"First12 Last | Delivered | Unread"_s,
-                                      u"First13 Last | Not Delivered | Unread"_s,
-                                      u"(Deactivated User) | Not Delivered | Unread"_s}));
+        QCOMPARE(shown,
+                 (QStringList {u"First11 Last | Delivered | Read at Nov 14, 2023"_s, u"First12 Last | Delivered | Unread"_s,
+                               u"First13 Last | Not Delivered | Unread"_s, u"(Deactivated User) | Not Delivered | Unread"_s}));
         QVERIFY(content.rows.at(0).delivered && content.rows.at(0).read);
         QVERIFY(!content.rows.at(2).delivered);
         QCOMPARE(content.textContent, u"Delivered 2/4 Read 1/4"_s);

@@ -45,15 +45,15 @@ private slots:
         json::Json receipts = json::Json::array(
             {json::Json {{"messageId", "own-1"}, {"contactId", "789"}, {"downloadedAt", 5}, {"readAt", 17000000000000000}}});
         QVERIFY(startPage({}, true));
-        m_theme->colorScheme.setDark(dark); // the app's and the chat's themes follow
+        m_theme->colorScheme.setDark(dark);                   // the app's and the chat's themes follow
         m_fx->fx->clock.setNow(QDateTime::currentDateTime()); // today's headers show the time alone
         m_fx->server->on("GET", "/api/v2/secure-chats/receipts/own-1", Reply::json(200, json::dump(receipts)));
         showWindow();
         history(61'000);
         const auto typing = m_fx->container().notifier(QLSecureMessagingTypingStateFamily(kConvChannel));
-        run(typing->onReceiveTypingPayload(BaseMessage {
-            kConvChannel + u"-utility"_s,
-            json::Json {{"contactId", 789}, {"typing", true}, {"messageIds", json::Json::array()}}, 1}));
+        run(typing->onReceiveTypingPayload(
+            BaseMessage {kConvChannel + u"-utility"_s,
+                         json::Json {{"contactId", 789}, {"typing", true}, {"messageIds", json::Json::array()}}, 1}));
         QVERIFY(ChatFixture::waitFor([&] { return !shownNamed(page(), u"readText"_s).isEmpty(); }));
         QTest::qWait(700);
         const QString suffix = u"-"_s + QString::fromLatin1(QTest::currentDataTag()) + u".png"_s;

@@ -36,18 +36,18 @@ BaseMessage receiptEnvelope(const UtilityRecord& record, const QStringList& ids)
     json::Json messageIds = json::Json::array();
     for (const QString& id : ids)
         messageIds.push_back(id.toStdString());
-    return BaseMessage {u"c1-utility"_s,
-                        json::Json {{"type", record.type.toStdString()}, {"contactId", record.contactId},
-                                    {"messageIds", messageIds}},
-                        record.timetoken};
+    return BaseMessage {
+        u"c1-utility"_s,
+        json::Json {{"type", record.type.toStdString()}, {"contactId", record.contactId}, {"messageIds", messageIds}},
+        record.timetoken};
 }
 
 BaseMessage typingEnvelope(const UtilityRecord& record)
 {
-    return BaseMessage {u"c1-utility"_s,
-                        json::Json {{"contactId", record.contactId}, {"typing", record.typing},
-                                    {"messageIds", json::Json::array()}},
-                        record.timetoken};
+    return BaseMessage {
+        u"c1-utility"_s,
+        json::Json {{"contactId", record.contactId}, {"typing", record.typing}, {"messageIds", json::Json::array()}},
+        record.timetoken};
 }
 
 rest::QLContact knownContact(const QString& id, bool active = true)
@@ -77,8 +77,7 @@ QByteArray receiptsJson(const QList<rest::QLMessageReceiptDto>& receipts)
     return json::dump(list);
 }
 
-rest::QLMessageReceiptDto receiptOf(const QString& contactId, std::optional<qint64> downloadedAt,
-                                    std::optional<qint64> readAt)
+rest::QLMessageReceiptDto receiptOf(const QString& contactId, std::optional<qint64> downloadedAt, std::optional<qint64> readAt)
 {
     rest::QLMessageReceiptDto receipt;
     receipt.messageId = u"m1"_s;
@@ -172,7 +171,8 @@ private slots:
         QTest::newRow("read only: seen, not delivered")
             << UtilityRecords {{u"READ_RECEIPT"_s, 9, false, 100}} << QList {receiptOf(u"9"_s, std::nullopt, 100)} << 0 << 1;
         QTest::newRow("two contacts, one each")
-            << UtilityRecords {{u"DOWNLOAD_RECEIPT"_s, 9, false, 100}, {u"DOWNLOAD_RECEIPT"_s, "10", false, 150},
+            << UtilityRecords {{u"DOWNLOAD_RECEIPT"_s, 9, false, 100},
+                               {u"DOWNLOAD_RECEIPT"_s, "10", false, 150},
                                {u"READ_RECEIPT"_s, 9, false, 300}}
             << QList {receiptOf(u"10"_s, 150, std::nullopt), receiptOf(u"9"_s, 100, 300)} << 2 << 1;
         QTest::newRow("the member's own never listed")
@@ -240,15 +240,17 @@ private slots:
         startFixture();
         m_fx->service.on("GET", "/api/v2/secure-chats/receipts/m1",
                          Reply::json(200, "[{\"messageId\":\"m1\",\"contactId\":9,\"downloadedAt\":100}]"));
-        run(handOver()->onReceiveReceiptPayload(u"c1"_s, u"m1"_s, receiptEnvelope({u"DOWNLOAD_RECEIPT"_s, 9, false, 100}, {u"m1"_s})));
+        run(handOver()->onReceiveReceiptPayload(u"c1"_s, u"m1"_s,
+                                                receiptEnvelope({u"DOWNLOAD_RECEIPT"_s, 9, false, 100}, {u"m1"_s})));
         const auto watched = builtReceipts(u"m1"_s);
         int seenByListener = -1;
         const auto subscription = m_fx->container().listen(QLSecureMessagingReceiptsStateFamily(receiptsKey(u"m1"_s)),
-            [&](const auto&, const ql::AsyncValue<ReceiptList>& next) {
-                if (next.hasValue())
-                    seenByListener = seenCount(next.value());
-            });
-        run(handOver()->onReceiveReceiptPayload(u"c1"_s, u"m1"_s, receiptEnvelope({u"READ_RECEIPT"_s, 9, false, 200}, {u"m1"_s})));
+                                                           [&](const auto&, const ql::AsyncValue<ReceiptList>& next) {
+                                                               if (next.hasValue())
+                                                                   seenByListener = seenCount(next.value());
+                                                           });
+        run(handOver()->onReceiveReceiptPayload(u"c1"_s, u"m1"_s,
+                                                receiptEnvelope({u"READ_RECEIPT"_s, 9, false, 200}, {u"m1"_s})));
         QCOMPARE(seenCount(*watched->state().valueOrNull()), 1);
         QCOMPARE(watched->state().valueOrNull()->size(), 1);
         QCOMPARE(seenByListener, 1);
@@ -312,8 +314,8 @@ private slots:
         QFETCH(QStringList, expected);
         startFixture();
         run(m_fx->cache()->upsertReceipt(receiptOf(u"11"_s, 5, std::nullopt)));
-        const QByteArray body = receiptsJson({receiptOf(u"9"_s, 1, std::nullopt), receiptOf(u"456"_s, 1, 2),
-                                              receiptOf(u"10"_s, std::nullopt, 3)});
+        const QByteArray body =
+            receiptsJson({receiptOf(u"9"_s, 1, std::nullopt), receiptOf(u"456"_s, 1, 2), receiptOf(u"10"_s, std::nullopt, 3)});
         m_fx->service.on("GET", "/api/v2/secure-chats/receipts/m1",
                          status == 0 ? Action::close() : Action(Reply::json(status, status == 200 ? body : "{}")));
 
@@ -336,8 +338,7 @@ private slots:
             << UtilityRecords {{u"typing"_s, 10, true}, {u"typing"_s, 9, true}} << QStringList {u"10"_s, u"9"_s};
         QTest::newRow("true, true removes") << UtilityRecords {{u"typing"_s, 9, true}, {u"typing"_s, 9, true}} << QStringList {};
         QTest::newRow("true, false removes")
-            << UtilityRecords {{u"typing"_s, 10, true}, {u"typing"_s, 9, true}, {u"typing"_s, 9, false}}
-            << QStringList {u"10"_s};
+            << UtilityRecords {{u"typing"_s, 10, true}, {u"typing"_s, 9, true}, {u"typing"_s, 9, false}} << QStringList {u"10"_s};
         QTest::newRow("unknown sender never listed") << UtilityRecords {{u"typing"_s, 77, true}} << QStringList {};
         QTest::newRow("the member never listed") << UtilityRecords {{u"typing"_s, 456, true}} << QStringList {};
         QTest::newRow("number and text ids are one sender")
@@ -442,10 +443,15 @@ private slots:
         saveContacts({u"1"_s, u"2"_s});
         cacheChatWithInvited({});
         const json::Json cipher = json::parse(json::dump(m_fx->chatEntry(u"c1"_s).at("cipher")));
-        const json::Json reply {{"channelName", "Team"}, {"contextString", "ctx-c1"}, {"chatType", "DIRECTORY"},
-                                {"cipher", cipher}, {"contactIds", json::Json::array({1, 456})},
+        const json::Json reply {{"channelName", "Team"},
+                                {"contextString", "ctx-c1"},
+                                {"chatType", "DIRECTORY"},
+                                {"cipher", cipher},
+                                {"contactIds", json::Json::array({1, 456})},
                                 {"invitedContactIds", json::Json::array({2})},
-                                {"pubNub", json::Json {{"authKey", "a"}, {"channel", "c1"}, {"publishKey", "pk-1"},
+                                {"pubNub", json::Json {{"authKey", "a"},
+                                                       {"channel", "c1"},
+                                                       {"publishKey", "pk-1"},
                                                        {"subscribeKey", "sk-1"},
                                                        {"devKeySet", json::Json {{"publishKey", "p"}, {"subscribeKey", "s"}}}}}};
         m_fx->service.on("PUT", "/api/v2/secure-chats/chats/ctx-c1", Reply::json(200, json::dump(reply)));
@@ -526,7 +532,8 @@ private slots:
         m_fx->cacheChat(u"c1"_s);
         QCOMPARE(m_fx->container().read(QLChatNameStateFamily(u"c1"_s)), u"Chat c1"_s);
         QCOMPARE(m_fx->container().read(QLChatNameStateFamily(u"nope"_s)), QString());
-        QCOMPARE(m_fx->fx->log->linesAt(ql::LogLevel::Info).filter(u"Chat object built with null.. will return blank."_s).size(), 1);
+        QCOMPARE(m_fx->fx->log->linesAt(ql::LogLevel::Info).filter(u"Chat object built with null.. will return blank."_s).size(),
+                 1);
         m_fx->container().notifier(QLChatNameStateFamily(u"c1"_s))->setName(u"Renamed"_s);
         QCOMPARE(m_fx->container().read(QLChatNameStateFamily(u"c1"_s)), u"Renamed"_s);
     }

@@ -32,8 +32,11 @@ QString b64(const QByteArray& bytes)
 QLConversation conversationWith(const QString& channel, const QString& contextString, std::optional<QLCipherDto> cipher)
 {
     QLConversation conversation;
-    conversation.dto = QLChatInfoDto {.channel = channel, .contextString = contextString, .channelName = u"Chat "_s + channel,
-                                      .chatType = QLChatType::directory, .cipher = cipher};
+    conversation.dto = QLChatInfoDto {.channel = channel,
+                                      .contextString = contextString,
+                                      .channelName = u"Chat "_s + channel,
+                                      .chatType = QLChatType::directory,
+                                      .cipher = cipher};
     conversation.organizationId = u"42"_s;
     return conversation;
 }
@@ -70,7 +73,8 @@ private slots:
     {
         m_fx->initialize();
         const QString entry = m_fx->secureStore->entries().value(QLSecureMessagingCache::keyPairEntry());
-        static const QRegularExpression shape(u"^\\{\"publicKey\":\"[A-Za-z0-9+/]{43}=\",\"secretKey\":\"[A-Za-z0-9+/]{43}=\"\\}$"_s);
+        static const QRegularExpression shape(
+            u"^\\{\"publicKey\":\"[A-Za-z0-9+/]{43}=\",\"secretKey\":\"[A-Za-z0-9+/]{43}=\"\\}$"_s);
         QVERIFY2(shape.match(entry).hasMatch(), "the entry is not the two-key object");
         keep(json::parse(entry.toUtf8()).at("secretKey").get<std::string>());
         const QString publicKey = KeyPairX::encodedPublicKey(run(m_fx->cache()->getAsymmetricKeyPair()));
@@ -100,8 +104,10 @@ private slots:
         const QString key = b64(QByteArray(32, 'k'));
         QTest::newRow("not JSON") << u"junk"_s;
         QTest::newRow("no secret key") << u"{\"publicKey\":\""_s + key + u"\"}"_s;
-        QTest::newRow("short secret key") << u"{\"publicKey\":\""_s + key + u"\",\"secretKey\":\""_s + b64(QByteArray(31, 's')) + u"\"}"_s;
-        QTest::newRow("secret key not Base64") << u"{\"publicKey\":\""_s + key + u"\",\"secretKey\":\"!!"_s + key.mid(2) + u"\"}"_s;
+        QTest::newRow("short secret key") << u"{\"publicKey\":\""_s + key + u"\",\"secretKey\":\""_s + b64(QByteArray(31, 's'))
+                                                 + u"\"}"_s;
+        QTest::newRow("secret key not Base64")
+            << u"{\"publicKey\":\""_s + key + u"\",\"secretKey\":\"!!"_s + key.mid(2) + u"\"}"_s;
     }
 
     void badStoredEntryFails()
@@ -168,7 +174,8 @@ private slots:
         auto cache = m_fx->cache();
         const QLKeyPair device = run(cache->getAsymmetricKeyPair());
         const ql::test::ServerKeys server;
-        run(cache->upsertChat(conversationWith(u"ch-0"_s, u"ctx-0"_s, server.box(b64(ql::test::newChatKey()).toLatin1(), device.publicKey))));
+        run(cache->upsertChat(
+            conversationWith(u"ch-0"_s, u"ctx-0"_s, server.box(b64(ql::test::newChatKey()).toLatin1(), device.publicKey))));
 
         QByteArray plain = b64(ql::test::newChatKey()).toLatin1();
         if (fault == u"notBase64")
@@ -248,8 +255,12 @@ private slots:
         QVERIFY(!opens(second));
         QVERIFY(opens(third));
         const auto sealed = run(cache->encryptMessage(u"ch-1"_s, QLPubNubMessage::text(u"1"_s, u"x"_s)));
-        QCOMPARE(run(cache->decryptEnvelope(BaseMessage {u"ch-1"_s, {{"ciphertext", sealed.value(u"ciphertext"_s).toStdString()},
-                                                                    {"nonce", sealed.value(u"nonce"_s).toStdString()}}, 1}, u"ch-1"_s)).content,
+        QCOMPARE(run(cache->decryptEnvelope(BaseMessage {u"ch-1"_s,
+                                                         {{"ciphertext", sealed.value(u"ciphertext"_s).toStdString()},
+                                                          {"nonce", sealed.value(u"nonce"_s).toStdString()}},
+                                                         1},
+                                            u"ch-1"_s))
+                     .content,
                  u"x"_s);
         // A deleted chat has no key left.
         run(cache->deleteChat(u"ctx-1"_s));
@@ -294,11 +305,11 @@ private slots:
         json::Json record = {{"id", "m-big"}, {"contactId", 1}, {"type", member == u"newName"_s ? "NAME_CHANGE" : "TEXT"}};
         const std::string field = member == u"surrogates"_s ? "content" : member.toStdString();
         record[field == "awayMessage" ? "away_message" : field] = text.toStdString();
-        const QLPubNubMessage read = run(
-            cache->decryptEnvelope(BaseMessage {u"ch-1"_s, sealWith(key, QByteArray::fromStdString(record.dump())), 1}, u"ch-1"_s));
-        const std::optional<QString> got = field == "content" ? read.content
-                                         : field == "newName" ? read.newName
-                                                              : read.awayMessage;
+        const QLPubNubMessage read = run(cache->decryptEnvelope(
+            BaseMessage {u"ch-1"_s, sealWith(key, QByteArray::fromStdString(record.dump())), 1}, u"ch-1"_s));
+        const std::optional<QString> got = field == "content"   ? read.content
+                                           : field == "newName" ? read.newName
+                                                                : read.awayMessage;
         QVERIFY(got.has_value());
         QCOMPARE(got->size(), kept);
         QVERIFY(text.startsWith(*got));
@@ -319,7 +330,8 @@ private slots:
         QTest::addColumn<QStringList>("kinds");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<int>("decryptErrors");
-        QTest::newRow("plain and sealed, in order") << QStringList {u"plain"_s, u"sealed"_s, u"sealed"_s, u"plain"_s} << QString() << 0;
+        QTest::newRow("plain and sealed, in order")
+            << QStringList {u"plain"_s, u"sealed"_s, u"sealed"_s, u"plain"_s} << QString() << 0;
         QTest::newRow("a box that does not open before a bad record")
             << QStringList {u"sealed"_s, u"otherKey"_s, u"notRecord"_s} << u"does not open"_s << 0;
         QTest::newRow("a bad record before a box that does not open")
@@ -339,11 +351,12 @@ private slots:
         QList<BaseMessage> page;
         for (qsizetype i = 0; i < kinds.size(); ++i) {
             const std::string id = "m" + std::to_string(i);
-            const json::Json record = {{"id", id}, {"contactId", 1}, {"type", kinds[i] == u"notRecord" ? "NOPE" : "TEXT"},
-                                       {"content", "text " + id}};
+            const json::Json record = {
+                {"id", id}, {"contactId", 1}, {"type", kinds[i] == u"notRecord" ? "NOPE" : "TEXT"}, {"content", "text " + id}};
             json::Json payload = record;
             if (kinds[i] == u"sealed" || kinds[i] == u"otherKey")
-                payload = sealWith(kinds[i] == u"sealed" ? key : ql::test::newChatKey(), QByteArray::fromStdString(record.dump()));
+                payload =
+                    sealWith(kinds[i] == u"sealed" ? key : ql::test::newChatKey(), QByteArray::fromStdString(record.dump()));
             if (kinds[i] == u"badBase64")
                 payload = {{"ciphertext", "not base64!"}, {"nonce", b64(QByteArray(24, 'n')).toStdString()}};
             page.append(BaseMessage {u"ch-1"_s, payload, i + 1});
@@ -370,7 +383,8 @@ private slots:
         const auto outcome = runToEnd(m_fx->cache()->encryptMessage(u"nowhere"_s, QLPubNubMessage::text(u"1"_s, u"x"_s)));
         QCOMPARE(outcome->failureText().contains(u"No existing chat for nowhere"_s), true);
         const auto decrypt = runToEnd(m_fx->cache()->decryptEnvelope(
-            BaseMessage {u"nowhere"_s, {{"ciphertext", "AAAAAAAAAAAAAAAAAAAAAA=="}, {"nonce", std::string(32, 'A')}}, 1}, u"nowhere"_s));
+            BaseMessage {u"nowhere"_s, {{"ciphertext", "AAAAAAAAAAAAAAAAAAAAAA=="}, {"nonce", std::string(32, 'A')}}, 1},
+            u"nowhere"_s));
         QVERIFY(decrypt->failureText().contains(u"No existing chat for nowhere"_s));
     }
 
@@ -379,13 +393,15 @@ private slots:
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("newId");
-        QTest::newRow("away without id") << ql::test::sq("{'contactId':77,'type':'AWAY','away_enabled':true}") << u"AWAY_MESSAGE"_s << true;
+        QTest::newRow("away without id") << ql::test::sq("{'contactId':77,'type':'AWAY','away_enabled':true}")
+                                         << u"AWAY_MESSAGE"_s << true;
         QTest::newRow("ciphertext without nonce is plain")
             << ql::test::sq("{'id':'m','contactId':1,'type':'TEXT','ciphertext':'x'}") << u"TEXT"_s << false;
         QTest::newRow("nonce without ciphertext is plain")
             << ql::test::sq("{'id':'m','contactId':1,'type':'JOIN','nonce':'x'}") << u"JOIN"_s << false;
         QTest::newRow("invitation without id")
-            << ql::test::sq("{'contactId':'9','type':'CHAT_INVITATION','contextString':'c','title':'t'}") << u"CHAT_INVITATION"_s << true;
+            << ql::test::sq("{'contactId':'9','type':'CHAT_INVITATION','contextString':'c','title':'t'}") << u"CHAT_INVITATION"_s
+            << true;
     }
 
     void plainPayloadsAreRead()
@@ -409,7 +425,8 @@ private slots:
         auto cache = m_fx->cache();
 
         // Plain, not a record: logged.
-        auto plain = runToEnd(cache->decryptEnvelope(BaseMessage {u"ch-1"_s, ql::test::j("{'id':'m','type':'SHOUT','contactId':1}"), 1}, u"ch-1"_s));
+        auto plain = runToEnd(cache->decryptEnvelope(
+            BaseMessage {u"ch-1"_s, ql::test::j("{'id':'m','type':'SHOUT','contactId':1}"), 1}, u"ch-1"_s));
         QVERIFY(plain->failure);
         QCOMPARE(m_fx->log->count(u"[QLSecureMessagingCache]  decryptError"_s), 1);
 
@@ -457,7 +474,8 @@ private slots:
         record.pubNub = ql::rest::QLPubNubInfoDto {u"auth"_s, u"org-ch"_s, u"pub"_s, u"sub"_s, {u"p2"_s, u"s2"_s}};
         run(cache->setDevice(record));
         QVERIFY(runToEnd(cache->encryptMessage(u"org-ch"_s, QLPubNubMessage::text(u"1"_s, u"x"_s)))
-                    ->failureText().contains(u"Check chat info type"_s));
+                    ->failureText()
+                    .contains(u"Check chat info type"_s));
         record.cipher = server.box(orgKey.toBase64(), device.publicKey);
         run(cache->setDevice(record));
 
@@ -470,8 +488,10 @@ private slots:
         // The title of an invitation: sealed under the payload's nonce.
         const auto title = [&](const QByteArray& text, std::optional<QString> nonceOverride = std::nullopt) {
             const json::Json sealedTitle = sealWith(orgKey, text);
-            json::Json invitation = {{"contactId", 7}, {"type", "CHAT_INVITATION"},
-                                     {"nonce", nonceOverride ? nonceOverride->toStdString() : sealedTitle.at("nonce").get<std::string>()}};
+            json::Json invitation = {
+                {"contactId", 7},
+                {"type", "CHAT_INVITATION"},
+                {"nonce", nonceOverride ? nonceOverride->toStdString() : sealedTitle.at("nonce").get<std::string>()}};
             return run(cache->decryptOrgValue(BaseMessage {u"org-ch"_s, invitation, 1},
                                               QString::fromStdString(sealedTitle.at("ciphertext").get<std::string>())));
         };
@@ -497,13 +517,14 @@ private slots:
         const QString sealed = b64(sealFixed(record, nonce));
         QTest::newRow("opens") << sealed << b64(nonce) << QString() << QString();
         QTest::newRow("box not Base64") << u"not base64!"_s << b64(nonce) << u"not Base64"_s << u"not valid"_s;
-        QTest::newRow("box URL-safe Base64") << QString::fromLatin1(sealFixed(QByteArray(60, '\xfb'), nonce).toBase64(QByteArray::Base64UrlEncoding))
-                                             << b64(nonce) << u"not Base64"_s << u"not valid"_s;
+        QTest::newRow("box URL-safe Base64")
+            << QString::fromLatin1(sealFixed(QByteArray(60, '\xfb'), nonce).toBase64(QByteArray::Base64UrlEncoding)) << b64(nonce)
+            << u"not Base64"_s << u"not valid"_s;
         QTest::newRow("nonce without padding") << sealed << b64(nonce).chopped(1) << u"not Base64"_s << u"not valid"_s;
         QTest::newRow("nonce of 23 bytes") << sealed << b64(nonce.first(23)) << u"wrong length"_s << u"not valid"_s;
         QTest::newRow("nonce of 25 bytes") << sealed << b64(nonce + 'n') << u"wrong length"_s << u"not valid"_s;
-        QTest::newRow("box shorter than its tag") << b64(QByteArray(crypto_secretbox_MACBYTES - 1, 'x')) << b64(nonce)
-                                                  << u"wrong length"_s << u"not valid"_s;
+        QTest::newRow("box shorter than its tag")
+            << b64(QByteArray(crypto_secretbox_MACBYTES - 1, 'x')) << b64(nonce) << u"wrong length"_s << u"not valid"_s;
         QTest::newRow("empty box") << QString() << b64(nonce) << u"wrong length"_s << u"not valid"_s;
         QTest::newRow("only a tag, empty text") << b64(sealFixed({}, nonce)) << b64(nonce) << u"not JSON"_s << QString();
         QByteArray flipped = sealFixed(record, nonce);

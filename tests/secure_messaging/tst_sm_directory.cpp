@@ -59,13 +59,12 @@ private slots:
         QTest::addColumn<QList<qint64>>("ticks");
         QTest::addColumn<QList<qint64>>("selected");
         QTest::addColumn<int>("count");
-        QTest::newRow("97 existing: two more") << idRange(1, 97) << QList<qint64> {500, 501, 502}
-                                               << QList<qint64> {500, 501} << 99;
+        QTest::newRow("97 existing: two more")
+            << idRange(1, 97) << QList<qint64> {500, 501, 502} << QList<qint64> {500, 501} << 99;
         QTest::newRow("none existing: 99 picked") << QList<qint64> {} << idRange(500, 100) << idRange(500, 99) << 99;
-        QTest::newRow("existing participant cannot be picked") << QList<qint64> {7} << QList<qint64> {7, 8}
-                                                               << QList<qint64> {8} << 2;
-        QTest::newRow("picked twice counts once") << QList<qint64> {} << QList<qint64> {8, 8, 9}
-                                                  << QList<qint64> {8, 9} << 2;
+        QTest::newRow("existing participant cannot be picked")
+            << QList<qint64> {7} << QList<qint64> {7, 8} << QList<qint64> {8} << 2;
+        QTest::newRow("picked twice counts once") << QList<qint64> {} << QList<qint64> {8, 8, 9} << QList<qint64> {8, 9} << 2;
         QTest::newRow("99 existing: nobody") << idRange(1, 99) << QList<qint64> {500} << QList<qint64> {} << 99;
     }
 
@@ -330,7 +329,11 @@ private slots:
         const auto outcome = ql::test::runToEnd(state.runSubmit());
 
         QVERIFY(!outcome->failure);
-        QCOMPARE(m_run->fx->fx->log->linesAt(ql::LogLevel::Error).filter(u"[QLContactDirectoryView]"_s).filter(u"add or create"_s).size(), 1);
+        QCOMPARE(m_run->fx->fx->log->linesAt(ql::LogLevel::Error)
+                     .filter(u"[QLContactDirectoryView]"_s)
+                     .filter(u"add or create"_s)
+                     .size(),
+                 1);
         QCOMPARE(m_run->stack(), (QStringList {u"/home"_s, u"/chats/123"_s}));
         if (!create)
             QVERIFY(!m_run->fx->cache()->getConversationByContextString(team)->dto.invitedContactIds.contains(1002));

@@ -141,8 +141,8 @@ private slots:
                                 {{u"contextString"_s, m_team}, {u"organizationId"_s, u"123"_s}, {u"channel"_s, QString()}});
         QVERIFY(page);
         QTRY_COMPARE(items(u"participantRow"_s).size(), 2);
-        for (const QString& text : {u"Details"_s, u"CHAT NAME"_s, u"Mute notifications"_s, u"PARTICIPANTS"_s,
-                                    u"Dana Second"_s, u"Ana Berg"_s, u"Leave chat"_s})
+        for (const QString& text : {u"Details"_s, u"CHAT NAME"_s, u"Mute notifications"_s, u"PARTICIPANTS"_s, u"Dana Second"_s,
+                                    u"Ana Berg"_s, u"Leave chat"_s})
             QVERIFY2(texts().contains(text), qPrintable(text));
         QQuickItem* field = item(u"chatNameField"_s)->property("field").value<QQuickItem*>();
         QCOMPARE(field->property("text").toString(), u"Night team"_s);
@@ -209,8 +209,9 @@ private slots:
         m_theme->localization.switchLocale(locale);
         start();
         const bool directory = page == u"QLContactDirectoryView"_s;
-        QQuickItem* shownPage = directory ? show(page, {{u"contextString"_s, QString()}})
-                                          : show(u"QLChatSettingsView"_s, {{u"contextString"_s, m_team}, {u"organizationId"_s, u"123"_s}});
+        QQuickItem* shownPage =
+            directory ? show(page, {{u"contextString"_s, QString()}})
+                      : show(u"QLChatSettingsView"_s, {{u"contextString"_s, m_team}, {u"organizationId"_s, u"123"_s}});
         QVERIFY(shownPage);
         if (directory) {
             auto* state = shownPage->property("directoryState").value<QLContactDirectoryState*>();

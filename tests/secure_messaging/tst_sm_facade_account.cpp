@@ -31,7 +31,7 @@ const QByteArray kSettings = ql::test::sq("{'organizationId': 1, 'organizationNa
 QByteArray chatDevice(const QString& deviceId)
 {
     return "{\"contactId\": \"1042\", \"authKey\": \"auth-1\", \"deviceId\": \"" + deviceId.toUtf8()
-        + "\", \"description\": \"macos-" + deviceId.toUtf8() + "\"}";
+           + "\", \"description\": \"macos-" + deviceId.toUtf8() + "\"}";
 }
 
 QByteArray logoutReply(const QString& account)
@@ -199,8 +199,7 @@ private slots:
         QVERIFY(m_fx->accounts()->getAllAccountAuthorizations().isEmpty());
         QVERIFY(!m_fx->cache()->device());
         QVERIFY(interceptor->loggedOutNotifier().value());
-        QCOMPARE(m_fx->sessionParts->calls,
-                 (QStringList {u"refreshKeySets"_s, u"unsubscribeAll"_s, u"invalidateChatState"_s}));
+        QCOMPARE(m_fx->sessionParts->calls, (QStringList {u"refreshKeySets"_s, u"unsubscribeAll"_s, u"invalidateChatState"_s}));
         QVERIFY(m_fx->log->linesAt(ql::LogLevel::Error).isEmpty());
     }
 

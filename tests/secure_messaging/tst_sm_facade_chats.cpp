@@ -72,26 +72,29 @@ QString failureText(const std::exception_ptr& failure)
 QByteArray contactPage(int page, int total)
 {
     const std::string id = std::to_string(page);
-    return json::dump(json::Json {
-        {"active", json::Json::array({json::Json {{"id", "c" + id}, {"firstName", "F" + id}, {"lastName", "L"}}})},
-        {"inactive", json::Json::array({json::Json {{"id", "i" + id}, {"firstName", "G" + id}, {"lastName", "L"}}})},
-        {"pageSize", 500},
-        {"totalPageCount", total},
-        {"pageNo", page},
-        {"resultTimestamp", "2026-12-15T10:00:00Z"}});
+    return json::dump(
+        json::Json {{"active", json::Json::array({json::Json {{"id", "c" + id}, {"firstName", "F" + id}, {"lastName", "L"}}})},
+                    {"inactive", json::Json::array({json::Json {{"id", "i" + id}, {"firstName", "G" + id}, {"lastName", "L"}}})},
+                    {"pageSize", 500},
+                    {"totalPageCount", total},
+                    {"pageNo", page},
+                    {"resultTimestamp", "2026-12-15T10:00:00Z"}});
 }
 
 QByteArray joinReply(const QString& context, const QString& channel, const json::Json& cipher)
 {
-    return json::dump(json::Json {
-        {"channelName", "Team"},
-        {"contextString", context.toStdString()},
-        {"chatType", "DIRECTORY"},
-        {"cipher", cipher},
-        {"contactIds", json::Json::array({1, 2})},
-        {"invitedContactIds", json::Json::array({2, 3})},
-        {"pubNub", json::Json {{"authKey", "a"}, {"channel", channel.toStdString()}, {"publishKey", "pk-1"},
-                               {"subscribeKey", "sk-1"}, {"devKeySet", json::Json {{"publishKey", "p"}, {"subscribeKey", "s"}}}}}});
+    return json::dump(
+        json::Json {{"channelName", "Team"},
+                    {"contextString", context.toStdString()},
+                    {"chatType", "DIRECTORY"},
+                    {"cipher", cipher},
+                    {"contactIds", json::Json::array({1, 2})},
+                    {"invitedContactIds", json::Json::array({2, 3})},
+                    {"pubNub", json::Json {{"authKey", "a"},
+                                           {"channel", channel.toStdString()},
+                                           {"publishKey", "pk-1"},
+                                           {"subscribeKey", "sk-1"},
+                                           {"devKeySet", json::Json {{"publishKey", "p"}, {"subscribeKey", "s"}}}}}});
 }
 
 } // namespace
@@ -207,8 +210,8 @@ private slots:
     {
         m_fx = std::make_unique<ChatFixture>();
         m_fx->service.on("GET", "/api/v2/secure-chats/contacts", Action([](const RecordedRequest& request) {
-            return Reply::json(200, contactPage(queryValue(request, u"page"_s).toInt(), 12));
-        }));
+                             return Reply::json(200, contactPage(queryValue(request, u"page"_s).toInt(), 12));
+                         }));
         const auto outcome = runToEnd(m_fx->facade()->getAllChatContacts());
         QVERIFY2(!outcome->failure, qPrintable(failureText(outcome->failure)));
         QList<int> pages;
@@ -239,8 +242,8 @@ private slots:
         QVERIFY(since != u"0"_s);
         m_fx->service.clear();
         m_fx->service.on("GET", "/api/v2/secure-chats/contacts", Action([](const RecordedRequest& request) {
-            return Reply::json(200, contactPage(queryValue(request, u"page"_s).toInt(), 7));
-        }));
+                             return Reply::json(200, contactPage(queryValue(request, u"page"_s).toInt(), 7));
+                         }));
         run(m_fx->facade()->getAllChatContacts());
         const auto again = requestsTo(m_fx->apiRequests(), u"/api/v2/secure-chats/contacts"_s);
         QCOMPARE(again.size(), 7);
@@ -316,7 +319,8 @@ private slots:
                          Reply::json(200, ql::test::sq("{'contactIds': [7, 99, 5], 'displayName': 'x', "
                                                        "'chatType': 'DIRECTORY', 'contextString': 'ctx-new'}")));
         const json::Json cipher = m_fx->chatEntry(u"x"_s).at("cipher");
-        m_fx->service.on("PUT", "/api/v2/secure-chats/chats/ctx-new", Reply::json(200, joinReply(u"ctx-new"_s, u"new"_s, cipher)));
+        m_fx->service.on("PUT", "/api/v2/secure-chats/chats/ctx-new",
+                         Reply::json(200, joinReply(u"ctx-new"_s, u"new"_s, cipher)));
         // The joined chat goes into the chat list, whose first build fetches the list.
         m_fx->service.on("GET", "/api/v2/secure-chats/chats", Reply::json(200, m_fx->chatPage({}, 1)));
         const auto texts = std::shared_ptr<const ql::QLChatL10n>(ql::lookupQLChatL10n(ql::LocaleId::parse(u"en"_s)));

@@ -102,10 +102,7 @@ class TestHistory : public QObject {
             return receipted >= count;
         });
     }
-    QStringList getMoreErrors() const
-    {
-        return m_fx->fx->log->linesAt(ql::LogLevel::Error).filter(u"getMore"_s);
-    }
+    QStringList getMoreErrors() const { return m_fx->fx->log->linesAt(ql::LogLevel::Error).filter(u"getMore"_s); }
 
 private slots:
     void init()
@@ -115,8 +112,8 @@ private slots:
         run(m_fx->fx->accounts()->saveMe(
             rest::QLMyContactDto {u"a-1"_s, ChatFixture::contactId(), u"Me"_s, u"Member"_s, u"Active"_s, QString()}));
         m_fx->cacheChat(u"C"_s);
-        run(m_fx->cache()->saveContacts({contactOf(ChatFixture::contactId(), u"Me"_s, u"Member"_s),
-                                         contactOf(kOther, u"Olga"_s, u"Other"_s)}));
+        run(m_fx->cache()->saveContacts(
+            {contactOf(ChatFixture::contactId(), u"Me"_s, u"Member"_s), contactOf(kOther, u"Olga"_s, u"Other"_s)}));
     }
     void cleanup()
     {
@@ -212,11 +209,11 @@ private slots:
         QTest::newRow("text") << textOf(kOther, u"r"_s, u"hello"_s) << u"hello"_s << false;
         QTest::newRow("text without content") << empty << QString() << false;
         QTest::newRow("own join") << recordOf(QLPubNubMessageType::join, me, u"r"_s) << u"You joined the chat."_s << true;
-        QTest::newRow("join") << recordOf(QLPubNubMessageType::join, kOther, u"r"_s)
-                              << u"Olga Other has joined the chat."_s << true;
+        QTest::newRow("join") << recordOf(QLPubNubMessageType::join, kOther, u"r"_s) << u"Olga Other has joined the chat."_s
+                              << true;
         QTest::newRow("own leave") << recordOf(QLPubNubMessageType::leave, me, u"r"_s) << u"You left the chat."_s << true;
-        QTest::newRow("leave") << recordOf(QLPubNubMessageType::leave, kOther, u"r"_s)
-                               << u"Olga Other has left the chat."_s << true;
+        QTest::newRow("leave") << recordOf(QLPubNubMessageType::leave, kOther, u"r"_s) << u"Olga Other has left the chat."_s
+                               << true;
         QLPubNubMessage rename = recordOf(QLPubNubMessageType::nameChange, kOther, u"r"_s);
         rename.newName = u"Night shift"_s;
         QTest::newRow("name change") << rename << u"Olga Other changed the chat name to: Night shift"_s << true;

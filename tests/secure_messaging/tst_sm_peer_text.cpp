@@ -93,7 +93,8 @@ private slots:
         QTest::newRow("chat details: participants") << u"details"_s << QStringList {u"Evil"_s};
         QTest::newRow("participants") << u"participants"_s << QStringList {u"Evil"_s};
         QTest::newRow("directory: rows, groups and the selection") << u"directory"_s << QStringList {u"Evil"_s, u"Group"_s};
-        QTest::newRow("information sheet: name, away text, groups") << u"sheet"_s << QStringList {u"Evil"_s, u"Away"_s, u"Group"_s};
+        QTest::newRow("information sheet: name, away text, groups")
+            << u"sheet"_s << QStringList {u"Evil"_s, u"Away"_s, u"Group"_s};
     }
 
     void peerTextIsPlain()

@@ -199,10 +199,9 @@ private slots:
         const auto outcome = runToEnd(fx.pubSub()->sendTextMessage(u"C"_s, {u"m-1"_s, u"Hello"_s, 1'700'000'000'000}));
         QVERIFY(outcome->done);
         const auto published = fx.service.requestsOf(Op::publish);
-        QCOMPARE(published[0].rawPath, "/publish/" + PubSubIds::publishKey().toUtf8() + '/'
-                                           + PubSubIds::subscribeKey().toUtf8() + "/0/C/0");
-        const QLPubNubMessage record
-            = run(fx.cache()->decryptEnvelope(BaseMessage {u"C"_s, bodyOf(published[0]), 1}, u"C"_s));
+        QCOMPARE(published[0].rawPath,
+                 "/publish/" + PubSubIds::publishKey().toUtf8() + '/' + PubSubIds::subscribeKey().toUtf8() + "/0/C/0");
+        const QLPubNubMessage record = run(fx.cache()->decryptEnvelope(BaseMessage {u"C"_s, bodyOf(published[0]), 1}, u"C"_s));
         QCOMPARE(record.type, QLPubNubMessageType::text);
         QCOMPARE(record.id, u"m-1"_s);
         QCOMPARE(record.content, std::optional<QString>(u"Hello"_s));
@@ -298,8 +297,8 @@ private slots:
                                               "\"away_message\":\"Out\",\"away_enabled\":true}}"));
         QCOMPARE(FakePubSubService::operationOf(requests[1]), Op::publish);
         QCOMPARE(requests[1].rawPath.split('/').value(5), PubSubIds::orgChannel().toUtf8());
-        const QLPubNubMessage record = run(fx.cache()->decryptEnvelope(
-            BaseMessage {PubSubIds::orgChannel(), bodyOf(requests[1]), 1}, PubSubIds::orgChannel()));
+        const QLPubNubMessage record = run(
+            fx.cache()->decryptEnvelope(BaseMessage {PubSubIds::orgChannel(), bodyOf(requests[1]), 1}, PubSubIds::orgChannel()));
         QCOMPARE(record.type, QLPubNubMessageType::awayMessage);
         QCOMPARE(record.awayMessage, std::optional<QString>(u"Out"_s));
         QCOMPARE(record.awayEnabled, std::optional<bool>(true));
@@ -341,7 +340,7 @@ private slots:
         QVERIFY(fx.waitFor([&] {
             const auto polls = fx.service.requestsOf(Op::subscribe);
             return std::any_of(polls.cbegin(), polls.cend(), [](const auto& r) { return r.rawPath.contains("C-push"); })
-                && fx.service.heldPolls() == 2;
+                   && fx.service.heldPolls() == 2;
         }));
 
         const json::Json payload = ql::sm::QlNotificationPayload::make(u"ctx-C"_s, u"789"_s, u"New Secure Message"_s).toJson();
@@ -370,11 +369,11 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<bool>("stored");
         QTest::newRow("plain payload") << u"plain"_s << QStringList {} << false;
-        QTest::newRow("text from its sender") << u"text"_s << QStringList {u"text:chat-a-b:t-1"_s, u"lastTime:chat-a-b:t-1"_s} << true;
+        QTest::newRow("text from its sender")
+            << u"text"_s << QStringList {u"text:chat-a-b:t-1"_s, u"lastTime:chat-a-b:t-1"_s} << true;
         QTest::newRow("text from another publisher") << u"forged"_s << QStringList {} << false;
-        QTest::newRow("receipts on the utility channel") << u"receipt"_s
-                                                         << QStringList {u"receipt:chat-a-b:t-1"_s, u"receipt:chat-a-b:t-2"_s}
-                                                         << false;
+        QTest::newRow("receipts on the utility channel")
+            << u"receipt"_s << QStringList {u"receipt:chat-a-b:t-1"_s, u"receipt:chat-a-b:t-2"_s} << false;
         QTest::newRow("forged receipt") << u"forgedReceipt"_s << QStringList {} << false;
         QTest::newRow("name change") << u"nameChange"_s << QStringList {u"nameChange:chat-a-b:New name"_s} << true;
     }
@@ -408,7 +407,8 @@ private slots:
             record.oldName = u"Chat"_s;
             fx.service.publish(chat, fx.sealed(chat, record), other);
         }
-        const QString warning = kind == u"plain" ? u"No payload for handling PubNub message, ignoring."_s : u"on channel chat-a-b"_s;
+        const QString warning =
+            kind == u"plain" ? u"No payload for handling PubNub message, ignoring."_s : u"on channel chat-a-b"_s;
         QVERIFY(fx.waitFor([&] {
             const bool handled = calls.isEmpty() ? fx.fx.log->contains(warning) : fx.state->calls.size() >= calls.size();
             return handled && fx.service.heldPolls() == 1 && fx.service.requestsOf(Op::subscribe).size() >= 3;
@@ -442,7 +442,8 @@ private slots:
         fx.addChat(u"C"_s);
         const qint64 base = 1'700'000'000'000; // ms
         for (int i = 1; i <= 25; ++i)
-            fx.service.publish(u"C"_s, fx.sealed(u"C"_s, PubSubFixture::textFrom(PubSubIds::otherMember(), u"h-"_s + QString::number(i))),
+            fx.service.publish(u"C"_s,
+                               fx.sealed(u"C"_s, PubSubFixture::textFrom(PubSubIds::otherMember(), u"h-"_s + QString::number(i))),
                                PubSubIds::otherMember(), (base + i * 1000) * 10'000);
         fx.state->lastTimes.insert(u"C"_s, base + (25 - newer) * 1000);
 
@@ -461,7 +462,8 @@ private slots:
         QStringList expected;
         for (int i = 25 - newer + 1; i <= 25; ++i)
             expected.append(u"h-"_s + QString::number(i));
-        QCOMPARE(QSet<QString>(fx.state->texts.cbegin(), fx.state->texts.cend()), QSet<QString>(expected.cbegin(), expected.cend()));
+        QCOMPARE(QSet<QString>(fx.state->texts.cbegin(), fx.state->texts.cend()),
+                 QSet<QString>(expected.cbegin(), expected.cend()));
     }
 
     // After unsubscribing everything no request goes out, for two hold times.

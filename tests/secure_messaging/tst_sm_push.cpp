@@ -45,22 +45,28 @@ void settle()
 
 QByteArray joinReply(const QString& context, const QString& channel, const json::Json& cipher)
 {
-    return json::dump(json::Json {
-        {"channelName", "Team"},
-        {"contextString", context.toStdString()},
-        {"chatType", "DIRECTORY"},
-        {"cipher", cipher},
-        {"contactIds", json::Json::array({456, 777})},
-        {"invitedContactIds", json::Json::array()},
-        {"pubNub", json::Json {{"authKey", "a"}, {"channel", channel.toStdString()}, {"publishKey", "pk-1"},
-                               {"subscribeKey", "sk-1"}, {"devKeySet", json::Json {{"publishKey", "p"}, {"subscribeKey", "s"}}}}}});
+    return json::dump(
+        json::Json {{"channelName", "Team"},
+                    {"contextString", context.toStdString()},
+                    {"chatType", "DIRECTORY"},
+                    {"cipher", cipher},
+                    {"contactIds", json::Json::array({456, 777})},
+                    {"invitedContactIds", json::Json::array()},
+                    {"pubNub", json::Json {{"authKey", "a"},
+                                           {"channel", channel.toStdString()},
+                                           {"publishKey", "pk-1"},
+                                           {"subscribeKey", "sk-1"},
+                                           {"devKeySet", json::Json {{"publishKey", "p"}, {"subscribeKey", "s"}}}}}});
 }
 
 const QByteArray kNotChat = R"({"messageId":"m-1","accountId":"a-1"})";
 const QByteArray kInvitation = R"({"type":"CHAT_INVITATION","contextString":"ctx-a","contactId":"777","newToChatIds":"1,456"})";
-const QByteArray kInvitationForOthers = R"({"type":"CHAT_INVITATION","contextString":"ctx-a","contactId":"777","newToChatIds":"1,4567"})";
-const QByteArray kInvitationFromMe = R"({"type":"CHAT_INVITATION","contextString":"ctx-a","contactId":"456","newToChatIds":"456"})";
-const QByteArray kNewMessage = R"({"conversation":"ctx-a","senderContactId":"777","push_purpose":"chat","alert":"New Secure Message"})";
+const QByteArray kInvitationForOthers =
+    R"({"type":"CHAT_INVITATION","contextString":"ctx-a","contactId":"777","newToChatIds":"1,4567"})";
+const QByteArray kInvitationFromMe =
+    R"({"type":"CHAT_INVITATION","contextString":"ctx-a","contactId":"456","newToChatIds":"456"})";
+const QByteArray kNewMessage =
+    R"({"conversation":"ctx-a","senderContactId":"777","push_purpose":"chat","alert":"New Secure Message"})";
 const QByteArray kNewMessageFromMe = R"({"conversation":"ctx-a","senderContactId":"456","push_purpose":"chat","alert":"x"})";
 const QByteArray kNewMessageShorter = R"({"conversation":"ibc_12","senderContactId":"777"})";
 
@@ -87,7 +93,9 @@ private slots:
         const QString other = u"/123/chat/ctx-b"_s;
         for (const QString& kind : {u"onMessage"_s, u"onBackgroundMessage"_s}) {
             const bool fg = kind == u"onMessage"_s;
-            const auto row = [&kind](const char* name) -> QTestData& { return QTest::addRow("%s %s", qPrintable(kind), name) << kind; };
+            const auto row = [&kind](const char* name) -> QTestData& {
+                return QTest::addRow("%s %s", qPrintable(kind), name) << kind;
+            };
             row("not chat") << kNotChat << true << home << u""_s;
             row("invitation") << kInvitation << true << home << invited;
             row("invitation, its chat open") << kInvitation << true << chat << (fg ? u""_s : invited);
@@ -279,8 +287,8 @@ private slots:
 
         QTest::newRow("chat") << uR"({"data":{"conversation":"ctx-a","senderContactId":"777"},"_ts":5})"_s << true << 5ll
                               << u"/123/chat/ctx-a"_s << u""_s;
-        QTest::newRow("invitation") << uR"({"data":{"type":"CHAT_INVITATION","contextString":"ctx-a"},"_ts":6})"_s << true
-                                    << 6ll << u"/123/chat/ctx-a"_s << u""_s;
+        QTest::newRow("invitation") << uR"({"data":{"type":"CHAT_INVITATION","contextString":"ctx-a"},"_ts":6})"_s << true << 6ll
+                                    << u"/123/chat/ctx-a"_s << u""_s;
         QTest::newRow("alert") << uR"({"accountId":"a-1","messageId":"m-1"})"_s << false << -1ll << u"/home"_s
                                << u"opens no chat: its payload has no whole \"_ts\""_s;
         QTest::newRow("journey") << u"escortlineCheckInLocalNotification"_s << false << -1ll << u"/home"_s
@@ -404,7 +412,8 @@ private slots:
             QVERIFY(run(r.router->pop()));
         if (status == 200) {
             const sm::QLKeyPair pair = run(r.chat.cache()->getAsymmetricKeyPair());
-            const json::Json cipher = json::parse(json::dump(r.chat.keys.box(test::newChatKey().toBase64(), pair.publicKey).toJson()));
+            const json::Json cipher =
+                json::parse(json::dump(r.chat.keys.box(test::newChatKey().toBase64(), pair.publicKey).toJson()));
             held->reply(Reply::json(200, joinReply(u"ctx9"_s, u"chan-9"_s, cipher)));
             // Joined: the chat is cached, then its history fetched before the join completes.
             QVERIFY(ql::test::spinUntil([&r] { return r.chat.cache()->getConversationByContextString(u"ctx9"_s) != nullptr; }));
@@ -498,7 +507,8 @@ private slots:
         QTest::newRow("no conversation") << present << map("777", nullptr, nullptr) << home << QVariant(false) << u""_s << home;
         QTest::newRow("own sender") << present << map("456", nullptr, "ctx-a") << home << QVariant(false) << u""_s << home;
         QTest::newRow("own contact id") << present << map(nullptr, "456", "ctx-a") << home << QVariant(false) << u""_s << home;
-        QTest::newRow("sender before contact id") << present << map("777", "456", "ctx-a") << home << QVariant(true) << u""_s << home;
+        QTest::newRow("sender before contact id")
+            << present << map("777", "456", "ctx-a") << home << QVariant(true) << u""_s << home;
         QTest::newRow("chat on screen") << present << map("777", nullptr, "ctx-a") << u"/123/chat/ctx-a"_s << QVariant(false)
                                         << u""_s << u"/123/chat/ctx-a"_s;
         QTest::newRow("detail on screen") << present << map("777", nullptr, "ctx-a") << u"/123/chat/ctx-a/detail"_s
@@ -509,7 +519,8 @@ private slots:
         QTest::newRow("no sender") << present << map(nullptr, nullptr, "ctx-a") << home << QVariant(true) << u""_s << home;
         QTest::newRow("badge") << u"incrementBadgeCount"_s << QVariant(3) << home << QVariant() << u""_s << home;
         QTest::newRow("navigate without argument") << u"navigateToChat"_s << QVariant() << home << QVariant() << u""_s << home;
-        QTest::newRow("navigate to an empty one") << u"navigateToChat"_s << QVariant(u""_s) << home << QVariant() << u""_s << home;
+        QTest::newRow("navigate to an empty one")
+            << u"navigateToChat"_s << QVariant(u""_s) << home << QVariant() << u""_s << home;
         QTest::newRow("navigate") << u"navigateToChat"_s << QVariant(u"ctx-a"_s) << home << QVariant() << u""_s
                                   << u"/123/chat/ctx-a"_s;
         QTest::newRow("unknown") << u"x"_s << QVariant(1) << home << QVariant() << u"Unimplemented"_s << home;

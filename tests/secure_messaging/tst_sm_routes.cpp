@@ -44,22 +44,22 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QVariantMap>("properties");
 
-        QTest::newRow("chat") << u"chat"_s
-                              << QVariantMap {{u"organizationId"_s, u"123"_s}, {u"contextString"_s, u"ctx-a"_s}}
-                              << QVariant(chatExtra(u"a"_s, u"Chat a"_s)) << u"/123/chat/ctx-a"_s
-                              << u"QLSecureMessagingView"_s
-                              << QVariantMap {{u"channel"_s, u"a"_s}, {u"contextString"_s, u"ctx-a"_s},
-                                              {u"organizationId"_s, u"123"_s}, {u"appBarTitle"_s, u"Chat a"_s}};
+        QTest::newRow("chat") << u"chat"_s << QVariantMap {{u"organizationId"_s, u"123"_s}, {u"contextString"_s, u"ctx-a"_s}}
+                              << QVariant(chatExtra(u"a"_s, u"Chat a"_s)) << u"/123/chat/ctx-a"_s << u"QLSecureMessagingView"_s
+                              << QVariantMap {{u"channel"_s, u"a"_s},
+                                              {u"contextString"_s, u"ctx-a"_s},
+                                              {u"organizationId"_s, u"123"_s},
+                                              {u"appBarTitle"_s, u"Chat a"_s}};
         QTest::newRow("chatDetail") << u"chatDetail"_s
                                     << QVariantMap {{u"organizationId"_s, u"123"_s}, {u"contextString"_s, u"ctx-a"_s}}
                                     << QVariant() << u"/123/chat/ctx-a/detail"_s << u"QLChatSettingsView"_s
-                                    << QVariantMap {{u"contextString"_s, u"ctx-a"_s}, {u"organizationId"_s, u"123"_s},
+                                    << QVariantMap {{u"contextString"_s, u"ctx-a"_s},
+                                                    {u"organizationId"_s, u"123"_s},
                                                     {u"channel"_s, u"a"_s}};
         QTest::newRow("directory create") << u"directory"_s << QVariantMap() << QVariant() << u"/chat/contact/directory"_s
                                           << u"QLContactDirectoryView"_s << QVariantMap {{u"contextString"_s, u""_s}};
         QTest::newRow("chatList") << u"chatList"_s << QVariantMap {{u"organizationId"_s, u"123"_s}} << QVariant()
-                                  << u"/chats/123"_s << u"QLChatListView"_s
-                                  << QVariantMap {{u"organizationId"_s, u"123"_s}};
+                                  << u"/chats/123"_s << u"QLChatListView"_s << QVariantMap {{u"organizationId"_s, u"123"_s}};
         QTest::newRow("awayMessage") << u"awayMessage"_s << QVariantMap {{u"organizationId"_s, u"123"_s}} << QVariant()
                                      << u"/chats/123/settings"_s << u"QLAwayMessageSettingsView"_s << QVariantMap();
     }
@@ -104,8 +104,7 @@ private slots:
         QTest::addColumn<QString>("location");
         QTest::addColumn<QVariant>("extra");
         QTest::newRow("chat without extra") << u"/123/chat/ctx-a"_s << QVariant();
-        QTest::newRow("chat without channel") << u"/123/chat/ctx-a"_s
-                                              << QVariant(QVariantMap {{u"appBarTitle"_s, u"T"_s}});
+        QTest::newRow("chat without channel") << u"/123/chat/ctx-a"_s << QVariant(QVariantMap {{u"appBarTitle"_s, u"T"_s}});
         QTest::newRow("chat without title") << u"/123/chat/ctx-a"_s << QVariant(QVariantMap {{u"channel"_s, u"a"_s}});
         QTest::newRow("chat with a number as channel")
             << u"/123/chat/ctx-a"_s << QVariant(QVariantMap {{u"channel"_s, 7}, {u"appBarTitle"_s, u"T"_s}});
@@ -151,8 +150,8 @@ private slots:
         ChatRouterRun r;
         QVERIFY_THROWS_EXCEPTION(StateError, r.router->namedLocation(u"nope"_s, {}));
         QVERIFY_THROWS_EXCEPTION(StateError, r.router->namedLocation(u"chat"_s, {{u"organizationId"_s, u"1"_s}}));
-        QVERIFY_THROWS_EXCEPTION(StateError,
-                                 r.router->namedLocation(u"chat"_s, {{u"organizationId"_s, u"1"_s}, {u"contextString"_s, u""_s}}));
+        QVERIFY_THROWS_EXCEPTION(
+            StateError, r.router->namedLocation(u"chat"_s, {{u"organizationId"_s, u"1"_s}, {u"contextString"_s, u""_s}}));
     }
 
     // Which locations count as the chat's own screen, and which as a chat route at all.
@@ -160,9 +159,9 @@ private slots:
     {
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("contextString");
-        QTest::addColumn<bool>("onScreen");        // isCurrentRouteChatScreen
-        QTest::addColumn<bool>("chatRoute");       // isChatRoute
-        QTest::addColumn<bool>("onCurrentRoute");  // isConversationOnCurrentRoute
+        QTest::addColumn<bool>("onScreen");       // isCurrentRouteChatScreen
+        QTest::addColumn<bool>("chatRoute");      // isChatRoute
+        QTest::addColumn<bool>("onCurrentRoute"); // isConversationOnCurrentRoute
 
         QTest::newRow("its chat") << u"/123/chat/ibc_123"_s << u"ibc_123"_s << true << true << true;
         QTest::newRow("its detail page") << u"/123/chat/ibc_123/detail"_s << u"ibc_123"_s << true << true << false;

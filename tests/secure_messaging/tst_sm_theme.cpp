@@ -34,8 +34,8 @@ struct ThemeRun {
     explicit ThemeRun(bool dark) : scheme(std::make_shared<platform::FakeColorSchemeSource>(dark))
     {
         fx.platformDark = dark;
-        fx.extraOverrides = {platform::colorSchemeSourceProvider.overrideWithValue(
-            std::static_pointer_cast<platform::ColorSchemeSource>(scheme))};
+        fx.extraOverrides = {
+            platform::colorSchemeSourceProvider.overrideWithValue(std::static_pointer_cast<platform::ColorSchemeSource>(scheme))};
         fx.start();
     }
 

@@ -113,8 +113,8 @@ private slots:
         QVERIFY(ChatFixture::waitFor([&] {
             return textIn(m_b->container().read(QLSecureMessagingContentStateFamily(channel)), kTwoMembersText).has_value();
         }));
-        const ChatViewMessage received
-            = *textIn(m_b->container().read(QLSecureMessagingContentStateFamily(channel)), kTwoMembersText);
+        const ChatViewMessage received =
+            *textIn(m_b->container().read(QLSecureMessagingContentStateFamily(channel)), kTwoMembersText);
         QCOMPARE(received.id, sent->id);
         QCOMPARE(received.author.id, u"1001"_s);
         QCOMPARE(received.author.firstName, std::optional<QString>(u"Demo"_s));

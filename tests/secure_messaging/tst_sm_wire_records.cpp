@@ -5,8 +5,8 @@
 #include "kernel/errors.h"
 #include "ql_secure_messaging/models/ql_base_message.h"
 #include "ql_secure_messaging/models/ql_conversation.h"
-#include "ql_secure_messaging/models/ql_push_payload.h"
 #include "ql_secure_messaging/models/ql_pubnub_message.h"
+#include "ql_secure_messaging/models/ql_push_payload.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -28,9 +28,9 @@ private slots:
 
         QLPubNubMessage away = QLPubNubMessage::away(u"1042"_s, u"Back at 3"_s, true);
         away.id = u"m-1"_s;
-        QTest::newRow("away: content null, no from_os")
-            << away << sq("{'id':'m-1','contactId':1042,'type':'AWAY_MESSAGE','content':null,"
-                          "'away_message':'Back at 3','away_enabled':true}");
+        QTest::newRow("away: content null, no from_os") << away
+                                                        << sq("{'id':'m-1','contactId':1042,'type':'AWAY_MESSAGE','content':null,"
+                                                              "'away_message':'Back at 3','away_enabled':true}");
         QLPubNubMessage awayCleared = QLPubNubMessage::away(u"1042"_s, std::nullopt, false);
         awayCleared.id = u"m-2"_s;
         QTest::newRow("away without text")
@@ -67,10 +67,11 @@ private slots:
         every.invitedIds = QList<qint64> {1, 2};
         every.newToChatIds = QList<qint64> {};
         QTest::newRow("every member in order")
-            << every << sq("{'id':'m-4','contactId':5,'type':'CHAT_INVITATION','from_os':'web','content':'c','preview':'p',"
-                           "'attachmentReady':false,'attachmentID':'a','mime-type':'image/png','newName':'new',"
-                           "'oldName':'old','away_message':'away','away_enabled':true,'contextString':'ctx',"
-                           "'invitedIds':[1,2],'newToChatIds':[]}");
+            << every
+            << sq("{'id':'m-4','contactId':5,'type':'CHAT_INVITATION','from_os':'web','content':'c','preview':'p',"
+                  "'attachmentReady':false,'attachmentID':'a','mime-type':'image/png','newName':'new',"
+                  "'oldName':'old','away_message':'away','away_enabled':true,'contextString':'ctx',"
+                  "'invitedIds':[1,2],'newToChatIds':[]}");
     }
 
     void messageRecordsAreWrittenExactly()
@@ -88,8 +89,8 @@ private slots:
         static const QRegularExpression uuid(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
         QVERIFY2(uuid.match(a.id).hasMatch(), qPrintable(a.id));
         QVERIFY(a.id != b.id);
-        QCOMPARE(text(a.toJson()),
-                 "{\"id\":\"" + a.id.toUtf8() + "\",\"contactId\":1042,\"type\":\"TEXT\",\"from_os\":\"macos\",\"content\":\"hello\"}");
+        QCOMPARE(text(a.toJson()), "{\"id\":\"" + a.id.toUtf8()
+                                       + "\",\"contactId\":1042,\"type\":\"TEXT\",\"from_os\":\"macos\",\"content\":\"hello\"}");
     }
 
     void messageRecordsAreRead_data()
@@ -97,9 +98,8 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QByteArray>("written");
 
-        QTest::newRow("integer contact id reads as text")
-            << sq("{'id':'x','contactId':1042,'type':'TEXT','content':'a'}")
-            << sq("{'id':'x','contactId':1042,'type':'TEXT','content':'a'}");
+        QTest::newRow("integer contact id reads as text") << sq("{'id':'x','contactId':1042,'type':'TEXT','content':'a'}")
+                                                          << sq("{'id':'x','contactId':1042,'type':'TEXT','content':'a'}");
         QTest::newRow("unknown members ignored, null members absent")
             << sq("{'extra':{'a':1},'id':'x','contactId':'A1','type':'LEAVE','preview':null,'content':null}")
             << sq("{'id':'x','contactId':'A1','type':'LEAVE','content':null}");
@@ -187,14 +187,16 @@ private slots:
         QCOMPARE(text(receipt.toJson()), sq("{'type':'DOWNLOAD_RECEIPT','contactId':12,'messageIds':['a','b']}"));
         QCOMPARE(QLPubNubReceiptPayload::fromJson(receipt.toJson()), receipt);
         QCOMPARE(text(QLTypingPayload {u"A17"_s, true, {}}.toJson()), sq("{'contactId':'A17','typing':true,'messageIds':[]}"));
-        QVERIFY_THROWS_EXCEPTION(ql::Error, QLPubNubReceiptPayload::fromJson(j("{'type':'READ_RECEIPT','contactId':1,'messageIds':[1]}")));
+        QVERIFY_THROWS_EXCEPTION(ql::Error,
+                                 QLPubNubReceiptPayload::fromJson(j("{'type':'READ_RECEIPT','contactId':1,'messageIds':[1]}")));
     }
 
     void utilityPayloadsAreToldApart_data()
     {
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("typing wins over a receipt type") << sq("{'contactId':5,'typing':false,'type':'READ_RECEIPT'}") << u"typing"_s;
+        QTest::newRow("typing wins over a receipt type")
+            << sq("{'contactId':5,'typing':false,'type':'READ_RECEIPT'}") << u"typing"_s;
         QTest::newRow("typing null is no typing record")
             << sq("{'contactId':5,'typing':null,'type':'READ_RECEIPT','messageIds':['m']}") << u"receipt"_s;
         QTest::newRow("download receipt") << sq("{'type':'DOWNLOAD_RECEIPT','contactId':5,'messageIds':[]}") << u"receipt"_s;
@@ -207,9 +209,9 @@ private slots:
         QFETCH(QByteArray, payload);
         QFETCH(QString, kind);
         const BaseMessage message {u"ch-utility"_s, ql::json::parse(payload), 1};
-        const QString got = BaseMessageX::typing(message) ? u"typing"_s
-            : BaseMessageX::isReceiptType(message)        ? u"receipt"_s
-                                                          : u"none"_s;
+        const QString got = BaseMessageX::typing(message)          ? u"typing"_s
+                            : BaseMessageX::isReceiptType(message) ? u"receipt"_s
+                                                                   : u"none"_s;
         QCOMPARE(got, kind);
     }
 
@@ -226,7 +228,7 @@ private slots:
         QCOMPARE(BaseMessageX::contextString(message), u"ibc_7"_s);
         QCOMPARE(BaseMessageX::callerDisplayName(message), u"Ada"_s);
         QVERIFY(!BaseMessageX::cipherText(message)); // not text
-        QVERIFY(BaseMessageX::isEncrypted(message));  // both members present
+        QVERIFY(BaseMessageX::isEncrypted(message)); // both members present
         QVERIFY(!BaseMessageX::typing(message));
         QVERIFY(!BaseMessageX::receiptPayload(message));
 
@@ -277,7 +279,8 @@ private slots:
                  sq("{'organization_id':'123','contact_id':'456','away_message':null,'away_enabled':false}"));
         const QLAwayMetadata us = QLAwayMetadata::make(ql::rest::QLRegion::us, u"9"_s, u"A1"_s, u"Out"_s, true);
         QCOMPARE(us.userId, u"us-9-A1"_s);
-        QCOMPARE(text(us.custom.toJson()), sq("{'organization_id':'9','contact_id':'A1','away_message':'Out','away_enabled':true}"));
+        QCOMPARE(text(us.custom.toJson()),
+                 sq("{'organization_id':'9','contact_id':'A1','away_message':'Out','away_enabled':true}"));
     }
 
     void timetokens_data()
@@ -285,10 +288,12 @@ private slots:
         QTest::addColumn<qint64>("timetoken");
         QTest::addColumn<qint64>("micros");
         QTest::addColumn<qint64>("createdAt");
-        QTest::newRow("multiple of 10") << Q_INT64_C(17000000001234560) << Q_INT64_C(1700000000123456) << Q_INT64_C(1700000000123);
+        QTest::newRow("multiple of 10") << Q_INT64_C(17000000001234560) << Q_INT64_C(1700000000123456)
+                                        << Q_INT64_C(1700000000123);
         QTest::newRow("rounded up") << Q_INT64_C(17000000001234566) << Q_INT64_C(1700000000123457) << Q_INT64_C(1700000000123);
         QTest::newRow("rounded down") << Q_INT64_C(17000000001234562) << Q_INT64_C(1700000000123456) << Q_INT64_C(1700000000123);
-        QTest::newRow("sub-millisecond rest dropped") << Q_INT64_C(17000000001239990) << Q_INT64_C(1700000000123999) << Q_INT64_C(1700000000123);
+        QTest::newRow("sub-millisecond rest dropped")
+            << Q_INT64_C(17000000001239990) << Q_INT64_C(1700000000123999) << Q_INT64_C(1700000000123);
         QTest::newRow("zero") << Q_INT64_C(0) << Q_INT64_C(0) << Q_INT64_C(0);
     }
 
@@ -328,8 +333,8 @@ private slots:
         conversation.dto.chatType = ql::rest::QLChatType::directory;
         QCOMPARE(conversation.incidentId(), QString());
 
-        const QLConversation minimal = QLConversation::fromJson(
-            j("{'dto':{'channel':'c','contextString':'x','channelName':'n','chatType':'DIRECTORY'}}"));
+        const QLConversation minimal =
+            QLConversation::fromJson(j("{'dto':{'channel':'c','contextString':'x','channelName':'n','chatType':'DIRECTORY'}}"));
         QVERIFY(!minimal.symmetricKey);
         QVERIFY(!minimal.mutedNotifications);
         QCOMPARE(minimal.organizationId, QString());

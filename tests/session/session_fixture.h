@@ -19,17 +19,17 @@
 #include "kit/task_outcome.h"
 #include "kit/temp_home.h"
 #include "platform/connectivity/connectivity.h"
+#include "platform/preferences/preferences.h"
 #include "platform/push/fake_push_client.h"
 #include "platform/push/installation_push_client.h"
-#include "platform/preferences/preferences.h"
 #include "platform/secure_store/memory_secure_store.h"
 #include "ql_local_storage/account_box_model.h"
 #include "ql_local_storage/box.h"
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_local_storage/ql_local_storage.h"
 #include "ql_rest_api/database/ql_database_io_imp.h"
-#include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_rest_api/http/ql_interceptor.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
 
@@ -94,7 +94,7 @@ struct SessionRun {
     {
         clock.setAutoAdvance(true);
         auto managedValues = std::make_shared<FixedManagedValues>(std::move(managed));
-        std::vector<Override> overrides{
+        std::vector<Override> overrides {
             session::secureStorageProvider.overrideWithValue(secureStore),
             session::qlLocalStorageProvider.overrideWithValue(&localStorage),
             clockProvider.overrideWithValue(&clock),
@@ -103,7 +103,7 @@ struct SessionRun {
             sm::qlSecureMessagingCacheProvider.overrideWith([this](Ref& ref) {
                 auto opener = ref.read(rest::databaseProvider);
                 return std::make_shared<sm::QLSecureMessagingCache>(
-                    ref, sm::QLSecureMessagingCache::Dependencies{
+                    ref, sm::QLSecureMessagingCache::Dependencies {
                              secureStore, [opener](QString path) { return opener->openDatabase(std::move(path)); },
                              [] { return false; }, &clock});
             }),

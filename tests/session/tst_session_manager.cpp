@@ -1,21 +1,21 @@
 #include "session_fixture.h"
 
 #include "../rest_api/account_fixtures.h"
-#include "startup/service_wiring.h"
-#include "kernel/json/json.h"
-#include "kit/gate.h"
 #include "core/http_client/api_manager.h"
 #include "core/http_client/session_support_files.h"
+#include "kernel/json/json.h"
+#include "kit/gate.h"
 #include "ql_logging/log.h"
 #include "ql_logging/log_file_service.h"
 #include "ql_logging/ql_logger.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
+#include "startup/service_wiring.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -28,15 +28,23 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const QStringList kSignOutKeys = {
-    u"safety_phone_number"_s, u"duressCode"_s, u"safety_auto_checkin_enabled"_s, u"showedEscortlineExplanation"_s,
-    u"completedSafetyOnboarding"_s, u"org_settings"_s, u"safety_phone_country"_s, u"safety_emergency_country"_s,
-    u"escortlineInfo"_s, u"escortlineInfoRemainingAttempts"_s, u"privateIncidentZoneEnabled"_s, u"token_expiry"_s,
-    u"advanced_settings"_s};
+const QStringList kSignOutKeys = {u"safety_phone_number"_s,
+                                  u"duressCode"_s,
+                                  u"safety_auto_checkin_enabled"_s,
+                                  u"showedEscortlineExplanation"_s,
+                                  u"completedSafetyOnboarding"_s,
+                                  u"org_settings"_s,
+                                  u"safety_phone_country"_s,
+                                  u"safety_emergency_country"_s,
+                                  u"escortlineInfo"_s,
+                                  u"escortlineInfoRemainingAttempts"_s,
+                                  u"privateIncidentZoneEnabled"_s,
+                                  u"token_expiry"_s,
+                                  u"advanced_settings"_s};
 const QStringList kKeptKeys = {u"sosMapRepositioningEnabled"_s, u"simple_org_info_map"_s, u"CLIENT_ID"_s};
 
-ql::AccountBoxModel legacyRecord(std::optional<QString> id, std::optional<QString> access,
-                                 std::optional<QString> refresh, std::optional<QString> organizationId)
+ql::AccountBoxModel legacyRecord(std::optional<QString> id, std::optional<QString> access, std::optional<QString> refresh,
+                                 std::optional<QString> organizationId)
 {
     ql::AccountBoxModel record;
     record.id = std::move(id);
@@ -48,7 +56,7 @@ ql::AccountBoxModel legacyRecord(std::optional<QString> id, std::optional<QStrin
 
 CountryModel country(const QString& code)
 {
-    return CountryModel{u"Name "_s + code, u"Native "_s + code, code, u"44"_s};
+    return CountryModel {u"Name "_s + code, u"Native "_s + code, code, u"44"_s};
 }
 
 ql::rest::QLOrganizationSettingsDto orgSettings(qint64 organizationId)
@@ -158,8 +166,8 @@ private slots:
         QTest::addColumn<QString>("memberApi");
         QTest::newRow("prod") << ql::AppFlavor::prod << u"Environment.prod"_s << ql::rest::QLEnvironment::prod
                               << ql::test::kProdUsOrigin + u"/api/v2"_s;
-        QTest::newRow("dev: the default environment") << ql::AppFlavor::dev << u"Environment.qa1"_s
-                                                      << ql::rest::QLEnvironment::qa1 << ql::test::kUsOrigin + u"/api/v2"_s;
+        QTest::newRow("dev: the default environment")
+            << ql::AppFlavor::dev << u"Environment.qa1"_s << ql::rest::QLEnvironment::qa1 << ql::test::kUsOrigin + u"/api/v2"_s;
     }
     void freshStartStoresTheFlavoursEnvironment()
     {
@@ -246,7 +254,7 @@ private slots:
         QCOMPARE(run->cache()->pushToken(), u"push-1"_s);
         QCOMPARE(home.preferences.getBool(u"ql_hasMigrated_auth"_s), true);
         QCOMPARE(session->currentAccount()->id(), account.id());
-        QCOMPARE(session->accounts(), QList<QLAccount>{account});
+        QCOMPARE(session->accounts(), QList<QLAccount> {account});
         QVERIFY(session->isLoggedIn());
         QCOMPARE(home.preferences.getString(u"ql_sm_theme"_s), u"ThemeMode.dark"_s);
         QCOMPARE(run->container->read(ql::apiManagerProvider)->getMobileApiUrl(), ql::test::kEuOrigin + u"/api/v2"_s);
@@ -279,7 +287,7 @@ private slots:
         QTest::addColumn<bool>("twoAccounts");
         QTest::addColumn<bool>("online");
         QTest::addColumn<bool>("unregisterFails");
-        QTest::addColumn<QString>("current");      // empty: none
+        QTest::addColumn<QString>("current");     // empty: none
         QTest::addColumn<bool>("secretsCleared"); // every entry but the box keys and the database password
 
         const struct {
@@ -325,8 +333,8 @@ private slots:
         ql::KeyValueStorage& storage = session->keyValueStorage();
         for (const QString& key : kSignOutKeys + kKeptKeys)
             ql::test::run(storage.putString(key, u"x"_s));
-        for (const QString& entry : {u"deviceToken"_s, u"pushConfiguration"_s, u"BOX_ENCRYPT_KEY"_s,
-                                     u"ql_secure_messaging_asymmetric_key"_s})
+        for (const QString& entry :
+             {u"deviceToken"_s, u"pushConfiguration"_s, u"BOX_ENCRYPT_KEY"_s, u"ql_secure_messaging_asymmetric_key"_s})
             ql::test::run(home.secureStore->write(entry, u"secret"_s));
         run->connectivity->connected = online;
         if (unregisterFails)
@@ -362,23 +370,33 @@ private slots:
         QTest::newRow("setDeviceRegion") << u"setDeviceRegion"_s << u"region"_s << u"\"QLRegion.eu\""_s << 0;
         QTest::newRow("setClientId") << u"setClientId"_s << u"CLIENT_ID"_s << u"\"client-1\""_s << 0;
         QTest::newRow("setTheme") << u"setTheme"_s << u"theme"_s << u"\"ThemeMode.dark\""_s << 0;
-        QTest::newRow("setVerboseLoggingEnabled") << u"setVerboseLoggingEnabled"_s << u"verbose_logging_enabled"_s << u"true"_s << 0;
-        QTest::newRow("setPreferRichTextVersion") << u"setPreferRichTextVersion"_s << u"preferRichTextVersion"_s << u"false"_s << 1;
+        QTest::newRow("setVerboseLoggingEnabled")
+            << u"setVerboseLoggingEnabled"_s << u"verbose_logging_enabled"_s << u"true"_s << 0;
+        QTest::newRow("setPreferRichTextVersion")
+            << u"setPreferRichTextVersion"_s << u"preferRichTextVersion"_s << u"false"_s << 1;
         QTest::newRow("setAdvancedSettings") << u"setAdvancedSettings"_s << u"advanced_settings"_s
                                              << u"\"{\\\"enabled\\\":true,\\\"fastPollingEnabled\\\":false}\""_s << 0;
         QTest::newRow("setSafetyPhoneNumber") << u"setSafetyPhoneNumber"_s << u"safety_phone_number"_s << u"\"555\""_s << 1;
-        QTest::newRow("setSafetyPhoneNumber none") << u"setSafetyPhoneNumber none"_s << u"safety_phone_number"_s << u"\"\""_s << 1;
-        QTest::newRow("setSafetyPhoneCountry") << u"setSafetyPhoneCountry"_s << u"safety_phone_country"_s
-                                               << u"\"{\\\"name\\\":\\\"Name gb\\\",\\\"native\\\":\\\"Native gb\\\",\\\"code\\\":\\\"gb\\\",\\\"phone\\\":\\\"44\\\"}\""_s << 1;
-        QTest::newRow("setEmergencyCountry none") << u"setEmergencyCountry none"_s << u"safety_emergency_country"_s << u"null"_s << 1;
+        QTest::newRow("setSafetyPhoneNumber none")
+            << u"setSafetyPhoneNumber none"_s << u"safety_phone_number"_s << u"\"\""_s << 1;
+        QTest::newRow("setSafetyPhoneCountry")
+            << u"setSafetyPhoneCountry"_s << u"safety_phone_country"_s
+            << u"\"{\\\"name\\\":\\\"Name gb\\\",\\\"native\\\":\\\"Native gb\\\",\\\"code\\\":\\\"gb\\\",\\\"phone\\\":\\\"44\\\"}\""_s
+            << 1;
+        QTest::newRow("setEmergencyCountry none")
+            << u"setEmergencyCountry none"_s << u"safety_emergency_country"_s << u"null"_s << 1;
         QTest::newRow("setDuressCode") << u"setDuressCode"_s << u"duressCode"_s << u"\"9876\""_s << 1;
         QTest::newRow("clearDuressCode") << u"clearDuressCode"_s << u"duressCode"_s << u"\"CLEARED\""_s << 1;
-        QTest::newRow("setAutoCheckInEnabled none") << u"setAutoCheckInEnabled none"_s << u"safety_auto_checkin_enabled"_s << u"false"_s << 1;
-        QTest::newRow("setSosMapRepositioningEnabled") << u"setSosMapRepositioningEnabled"_s << u"sosMapRepositioningEnabled"_s << u"true"_s << 1;
-        QTest::newRow("setSafetyFeatureOnboardingComplete") << u"setSafetyFeatureOnboardingComplete"_s << u"completedSafetyOnboarding"_s << u"true"_s << 0;
+        QTest::newRow("setAutoCheckInEnabled none")
+            << u"setAutoCheckInEnabled none"_s << u"safety_auto_checkin_enabled"_s << u"false"_s << 1;
+        QTest::newRow("setSosMapRepositioningEnabled")
+            << u"setSosMapRepositioningEnabled"_s << u"sosMapRepositioningEnabled"_s << u"true"_s << 1;
+        QTest::newRow("setSafetyFeatureOnboardingComplete")
+            << u"setSafetyFeatureOnboardingComplete"_s << u"completedSafetyOnboarding"_s << u"true"_s << 0;
         QTest::newRow("setActiveAccount") << u"setActiveAccount"_s << u"ACTIVE_ID"_s << u"\"acc-1\""_s << 1;
         QTest::newRow("setOrgSettings") << u"setOrgSettings"_s << u"org_settings"_s
-                                        << QString::fromStdString(Json(ql::json::dump(orgSettings(5).toJson()).toStdString()).dump())
+                                        << QString::fromStdString(
+                                               Json(ql::json::dump(orgSettings(5).toJson()).toStdString()).dump())
                                         << 1;
         QTest::newRow("addSimpleOrgInfo") << u"addSimpleOrgInfo"_s << u"simple_org_info_map"_s
                                           << u"\"{\\\"7\\\":{\\\"id\\\":7,\\\"name\\\":\\\"North\\\"}}\""_s << 0;
@@ -397,9 +415,8 @@ private slots:
         int heard = 0;
         session->addListener([&] { ++heard; });
         int advancedBuilds = 0;
-        ql::Subscription advanced = run->container->listen(
-            ql::session::getAdvancedSettingsProvider,
-            [&](const auto&, const auto&) { ++advancedBuilds; });
+        ql::Subscription advanced =
+            run->container->listen(ql::session::getAdvancedSettingsProvider, [&](const auto&, const auto&) { ++advancedBuilds; });
 
         const std::map<QString, std::function<QCoro::Task<void>()>> setters = {
             {u"setEnv"_s, [&] { return session->setEnv(u"Environment.dev3"_s); }},
@@ -408,7 +425,10 @@ private slots:
             {u"setTheme"_s, [&] { return session->setTheme(ql::ui::ThemeMode::Dark); }},
             {u"setVerboseLoggingEnabled"_s, [&] { return session->setVerboseLoggingEnabled(true); }},
             {u"setPreferRichTextVersion"_s, [&] { return session->setPreferRichTextVersion(false); }},
-            {u"setAdvancedSettings"_s, [&] { return session->setAdvancedSettings({true, false}); }},
+            {u"setAdvancedSettings"_s,
+             [&] {
+                 return session->setAdvancedSettings({true, false});
+             }},
             {u"setSafetyPhoneNumber"_s, [&] { return session->setSafetyPhoneNumber(u"555"_s); }},
             {u"setSafetyPhoneNumber none"_s, [&] { return session->setSafetyPhoneNumber(std::nullopt); }},
             {u"setSafetyPhoneCountry"_s, [&] { return session->setSafetyPhoneCountry(country(u"gb"_s)); }},
@@ -420,7 +440,10 @@ private slots:
             {u"setSafetyFeatureOnboardingComplete"_s, [&] { return session->setSafetyFeatureOnboardingComplete(); }},
             {u"setActiveAccount"_s, [&] { return session->setActiveAccount(accountOf(u"acc-1"_s)); }},
             {u"setOrgSettings"_s, [&] { return session->setOrgSettings(orgSettings(5)); }},
-            {u"addSimpleOrgInfo"_s, [&] { return session->addSimpleOrgInfo(u"7"_s, OrganizationInformation{7, u"North"_s}); }},
+            {u"addSimpleOrgInfo"_s,
+             [&] {
+                 return session->addSimpleOrgInfo(u"7"_s, OrganizationInformation {7, u"North"_s});
+             }},
         };
         QVERIFY(setters.contains(setter));
         ql::test::run(setters.at(setter)());
@@ -446,7 +469,7 @@ private slots:
         QCOMPARE(session->getClientId(), u"stored-late"_s); // an empty cache reads the storage again
         QVERIFY(session->getPreferRichTextVersion());
         QVERIFY(!session->getSosMapRepositioningEnabled());
-        QCOMPARE(session->getAdvancedSettings(), (ql::session::AdvancedSettings{false, false}));
+        QCOMPARE(session->getAdvancedSettings(), (ql::session::AdvancedSettings {false, false}));
         QVERIFY(!session->getTheme());
         ql::test::run(session->setTheme(ql::ui::ThemeMode::Dark));
         QCOMPARE(session->getTheme(), ql::ui::ThemeMode::Dark);
@@ -483,11 +506,11 @@ private slots:
         run->start();
         ql::Subscription keep = run->container->listen(ql::session::getAdvancedSettingsProvider, [](const auto&, const auto&) {});
         QCOMPARE(ql::test::run(run->container->future(ql::session::getAdvancedSettingsProvider)),
-                 (ql::session::AdvancedSettings{false, false}));
+                 (ql::session::AdvancedSettings {false, false}));
         auto session = run->container->read(ql::session::sessionManagerChangeNotifierProvider);
         ql::test::run(session->setAdvancedSettings({true, true}));
         QCOMPARE(ql::test::run(run->container->future(ql::session::getAdvancedSettingsProvider)),
-                 (ql::session::AdvancedSettings{true, true}));
+                 (ql::session::AdvancedSettings {true, true}));
     }
 
     void providersNeedTheSession_data()
@@ -505,7 +528,8 @@ private slots:
         auto run = home.newRun(Json::object(), {holdChat(chat)});
         ql::ProviderContainer& container = *run->container;
         const std::map<QString, std::function<void()>> reads = {
-            {u"sessionManagerChangeNotifierProvider"_s, [&] { container.read(ql::session::sessionManagerChangeNotifierProvider); }},
+            {u"sessionManagerChangeNotifierProvider"_s,
+             [&] { container.read(ql::session::sessionManagerChangeNotifierProvider); }},
             {u"keyValueStorageProvider"_s, [&] { container.read(ql::session::keyValueStorageProvider); }},
             {u"boxProvider"_s, [&] { container.read(ql::session::boxProvider); }},
             {u"languageProvider"_s, [&] { container.read(ql::session::languageProvider); }},
@@ -534,7 +558,7 @@ private slots:
         QFETCH(QString, failure);
         ql::test::SessionHome home;
         std::shared_ptr<HeldChat> chat;
-        std::vector<ql::Override> overrides{holdChat(chat)};
+        std::vector<ql::Override> overrides {holdChat(chat)};
         if (secureStoreFails)
             home.secureStore->failOn(ql::MemorySecureStore::Operation::Write);
         auto run = home.newRun(Json::object(), std::move(overrides));
@@ -562,14 +586,14 @@ private slots:
     void legacyMoveOnlyWhenSignedOutAndNotYetMoved_data()
     {
         QTest::addColumn<bool>("alreadyMoved");
-        QTest::addColumn<bool>("signedIn");         // the account store has a signed-in account
+        QTest::addColumn<bool>("signedIn");        // the account store has a signed-in account
         QTest::addColumn<bool>("recordQualifies"); // the legacy record has an access token
         QTest::addColumn<QStringList>("accounts");
-        QTest::addColumn<bool>("restored");        // steps after the move ran: region, accounts, organisation names
-        QTest::newRow("signed out, not moved yet") << false << false << true << QStringList{u"acc-1"_s} << true;
-        QTest::newRow("already moved") << true << false << true << QStringList{} << true;
-        QTest::newRow("account store signed in") << false << true << true << QStringList{u"acc-9"_s} << true;
-        QTest::newRow("nothing qualifies: the restore ends") << false << false << false << QStringList{} << false;
+        QTest::addColumn<bool>("restored"); // steps after the move ran: region, accounts, organisation names
+        QTest::newRow("signed out, not moved yet") << false << false << true << QStringList {u"acc-1"_s} << true;
+        QTest::newRow("already moved") << true << false << true << QStringList {} << true;
+        QTest::newRow("account store signed in") << false << true << true << QStringList {u"acc-9"_s} << true;
+        QTest::newRow("nothing qualifies: the restore ends") << false << false << false << QStringList {} << false;
     }
     void legacyMoveOnlyWhenSignedOutAndNotYetMoved()
     {
@@ -633,7 +657,7 @@ private slots:
         const auto info = session->getOrgInfoByOrgId(id);
         QCOMPARE(info.has_value(), found);
         if (found)
-            QCOMPARE(*info, (OrganizationInformation{7, u"North"_s}));
+            QCOMPARE(*info, (OrganizationInformation {7, u"North"_s}));
         const QStringList errors = m_sink->linesAt(ql::LogLevel::Error);
         QCOMPARE(errors.size(), found ? 0 : 1);
         if (!found) {
@@ -646,7 +670,7 @@ private slots:
     void managedDuressCodeAppliesUntilCleared()
     {
         ql::test::SessionHome home;
-        auto run = home.newRun(Json{{"duressCode", "1234"}});
+        auto run = home.newRun(Json {{"duressCode", "1234"}});
         auto session = run->start();
         const QLAccount account = signIn(*run, *session, u"acc-1"_s, "7");
         QCOMPARE(session->getDuressCode(), u"1234"_s);
@@ -659,9 +683,8 @@ private slots:
     void managedSafetySettings()
     {
         ql::test::SessionHome home;
-        auto run = home.newRun(Json{{"safetyConnectionCountryCode", "GB"},
-                                    {"safetyConnectionCountry", "zz"},
-                                    {"safetyConnectionPhoneNumber", "+44 1"}});
+        auto run = home.newRun(Json {
+            {"safetyConnectionCountryCode", "GB"}, {"safetyConnectionCountry", "zz"}, {"safetyConnectionPhoneNumber", "+44 1"}});
         run->countries->countries = {country(u"fr"_s), country(u"gb"_s)};
         auto session = run->start();
         ql::test::run(session->setMdmSafetySettings());
@@ -685,10 +708,11 @@ private slots:
         QCOMPARE(run->container->read(ql::session::sessionManagerChangeNotifierProvider), session);
         QCOMPARE(run->container->read(ql::session::boxProvider), session->keyValueStorage().box());
         int builds = 0;
-        ql::Provider<bool> watcher{"watcher", [&](ql::Ref& ref) {
-                                       ++builds;
-                                       return ref.watch(ql::session::sessionManagerChangeNotifierProvider)->getDuressCode().isEmpty();
-                                   }};
+        ql::Provider<bool> watcher {
+            "watcher", [&](ql::Ref& ref) {
+                ++builds;
+                return ref.watch(ql::session::sessionManagerChangeNotifierProvider)->getDuressCode().isEmpty();
+            }};
         QVERIFY(run->container->read(watcher));
         ql::test::run(session->setDuressCode(u"1"_s));
         QVERIFY(!run->container->read(watcher));
@@ -710,12 +734,12 @@ private slots:
         {
             ql::Subscription keep = run->container->listen(ql::session::languageProvider, [](const auto&, const auto&) {});
             QVERIFY(!run->container->read(ql::session::languageProvider));
-            run->container->notifier(ql::session::languageProvider)->switchLocale(ql::LocaleId{u"fr"_s, {}, u"CA"_s});
-            QCOMPARE(run->container->read(ql::session::languageProvider), (ql::LocaleId{u"fr"_s, {}, u"CA"_s}));
+            run->container->notifier(ql::session::languageProvider)->switchLocale(ql::LocaleId {u"fr"_s, {}, u"CA"_s});
+            QCOMPARE(run->container->read(ql::session::languageProvider), (ql::LocaleId {u"fr"_s, {}, u"CA"_s}));
         }
         ql::setDefaultFormattingLocale(std::nullopt);
 
-        ql::rest::QLMyContactDto contact{u"acc-1"_s, u"c-1"_s, u"Jo"_s, u"O/Neil"_s, u"Active"_s, QString()};
+        ql::rest::QLMyContactDto contact {u"acc-1"_s, u"c-1"_s, u"Jo"_s, u"O/Neil"_s, u"Active"_s, QString()};
         ql::test::run(run->cache()->saveAuthorization(ql::test::signIn(u"acc-1"_s, "7", u"t"_s), QLRegion::us));
         ql::test::run(run->cache()->saveMe(contact));
         ql::test::run(session->setActiveAccount(run->cache()->currentAccount()));
@@ -735,7 +759,7 @@ private slots:
         auto next = home.newRun();
         next->start();
         ql::Subscription keep = next->container->listen(ql::session::languageProvider, [](const auto&, const auto&) {});
-        QCOMPARE(next->container->read(ql::session::languageProvider), (ql::LocaleId{u"fr"_s, {}, u"CA"_s}));
+        QCOMPARE(next->container->read(ql::session::languageProvider), (ql::LocaleId {u"fr"_s, {}, u"CA"_s}));
     }
 };
 

@@ -23,8 +23,10 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const QByteArray kContact = R"({"accountId":"acc-1","contactId":"c-1","firstName":"Ann","lastName":"Lee","status":"Active","registeredType":null})";
-const QByteArray kSettings = R"({"organizationId":7,"organizationName":"North","enableScheduling":true,"enableIncidentChat":true,"enableDirectoryChat":true,"enableSecureChat":true,"enableChatReceipt":true,"passcodeSetting":{"enabled":false,"interval":null}})";
+const QByteArray kContact =
+    R"({"accountId":"acc-1","contactId":"c-1","firstName":"Ann","lastName":"Lee","status":"Active","registeredType":null})";
+const QByteArray kSettings =
+    R"({"organizationId":7,"organizationName":"North","enableScheduling":true,"enableIncidentChat":true,"enableDirectoryChat":true,"enableSecureChat":true,"enableChatReceipt":true,"passcodeSetting":{"enabled":false,"interval":null}})";
 const QByteArray kChatDevice = R"({"contactId":"c-1","authKey":"auth-key","deviceId":"dev-1","description":"macos-dev-1"})";
 
 /// A member API on loopback and a home whose runs (application starts) talk to it.
@@ -137,9 +139,9 @@ private slots:
         // The same account again with a new token: the contact is known, the device is updated.
         world.server.clear();
         QVERIFY(!test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s))->failure);
-        QCOMPARE(world.calls(), (QStringList {u"POST /api/v2/authorizations/oauth2/token"_s,
-                                              u"POST /api/v2/organizations/settings"_s,
-                                              u"PATCH /api/v2/contacts/devices/dev-1"_s}));
+        QCOMPARE(world.calls(),
+                 (QStringList {u"POST /api/v2/authorizations/oauth2/token"_s, u"POST /api/v2/organizations/settings"_s,
+                               u"PATCH /api/v2/contacts/devices/dev-1"_s}));
         QCOMPARE(world.server.requests().at(2).body, QByteArray(R"({"token":"t-2","type":"Mac","provider":"FCM"})"));
         QVERIFY(log->all().contains(u"[UpdateDevice]  Updating device info for existing device. (Updated Token was sent)"_s));
         QCOMPARE(world.home->secureStore->entries().value(u"deviceToken"_s), u"t-2"_s);
@@ -374,8 +376,8 @@ private slots:
         linkServer.on("POST", "/api/v2/contacts/devices", Reply::json(200, R"({"id":"dev-1"})"));
         linkServer.on("PUT", "/api/v2/secure-chats/devices/dev-1", Reply::json(200, kChatDevice));
 
-        const auto outcome = test::runToEnd(world.users().autoSignup(
-            u"7"_s, u"c-1"_s, u"123"_s, u"k"_s, euLink ? rest::QLRegion::eu : rest::QLRegion::us));
+        const auto outcome = test::runToEnd(
+            world.users().autoSignup(u"7"_s, u"c-1"_s, u"123"_s, u"k"_s, euLink ? rest::QLRegion::eu : rest::QLRegion::us));
         QCOMPARE(linkServer.requests().first().method + ' ' + linkServer.requests().first().rawPath,
                  QByteArray("GET /api/v2/autoSignUp"));
         QCOMPARE(otherServer.requests().size(), 0);
@@ -403,9 +405,11 @@ private slots:
         world.start(u"t-1"_s);
         world.server.on("GET", "/api/v2/orgcode/a/b",
                         Reply::json(200, R"({"region":"EU","organizationId":"7","organizationCode":"a/b","isEnabled":true})"));
-        world.server.on("GET", "/api/v2/organizations/information/7/x",
-                        Reply::json(200, R"({"organizationId":"7","organizationName":"North","ssoSetting":{"enabledSSO":"true"}})"));
-        const auto info = test::runToEnd(world.current->container->read(data::orgCodeRepositoryProvider)->getCompanyInfo(u"a/b"_s));
+        world.server.on(
+            "GET", "/api/v2/organizations/information/7/x",
+            Reply::json(200, R"({"organizationId":"7","organizationName":"North","ssoSetting":{"enabledSSO":"true"}})"));
+        const auto info =
+            test::runToEnd(world.current->container->read(data::orgCodeRepositoryProvider)->getCompanyInfo(u"a/b"_s));
         QVERIFY2(!info->failure, describe(info->failure).c_str());
         QVERIFY(world.session->deviceRegion() == rest::QLRegion::eu);
         QVERIFY(test::spinUntil([&] { return world.session->keyValueStorage().getString(u"org_code"_s) == u"a/b"_s; }));
@@ -445,8 +449,8 @@ private slots:
         SignInWorld world;
         QStringList routes;
         world.start(u"t-1"_s, {exceptionSignOutProvider.overrideWith([&routes](Ref& ref) {
-                        return std::static_pointer_cast<ExceptionSignOut>(std::make_shared<data::SessionExceptionSignOut>(
-                            ref, [&routes](QString route) { routes << route; }));
+                        return std::static_pointer_cast<ExceptionSignOut>(
+                            std::make_shared<data::SessionExceptionSignOut>(ref, [&routes](QString route) { routes << route; }));
                     })});
         QVERIFY(!test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s))->failure);
         const auto handler = world.current->container->read(exceptionHandlerProvider);

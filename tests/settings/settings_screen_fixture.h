@@ -82,7 +82,6 @@ struct SettingsScreens {
         return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
     }
 
-
     /// The first item named `name` in the window's visual tree (delegates have no object parent).
     QQuickItem* item(const QString& name) const
     {

@@ -52,10 +52,10 @@ class TestSettingsLocation : public QObject {
                                                  nlohmann::ordered_json managed = nlohmann::ordered_json::object())
     {
         m_tracker = std::make_shared<RecordingTracker>();
-        auto screens = std::make_unique<test::SettingsScreens>(
-            std::vector<Override>{location::locationTrackerProvider.overrideWithValue(
-                std::shared_ptr<location::ILocationTracker>(m_tracker))},
-            std::move(managed));
+        auto screens =
+            std::make_unique<test::SettingsScreens>(std::vector<Override> {location::locationTrackerProvider.overrideWithValue(
+                                                        std::shared_ptr<location::ILocationTracker>(m_tracker))},
+                                                    std::move(managed));
         screens->run.signIn();
         screens->run.setOrgSettings(test::orgSettings(incidentZone, autoCheckIn));
         ProviderContainer* container = &screens->run.container();
@@ -97,26 +97,27 @@ private slots:
         const auto storage = screens->run.container().read(session::keyValueStorageProvider);
 
         page.setAutoCheckIn(true);
-        QTRY_COMPARE(m_tracker->calls, (QStringList{u"stop"_s, u"start"_s}));
+        QTRY_COMPARE(m_tracker->calls, (QStringList {u"stop"_s, u"start"_s}));
         QVERIFY(storage->getBool(location::AutoCheckinEnabled::kKey));
         QVERIFY(page.autoCheckIn());
 
         // Off again while the incident zone stays on: tracking goes on in incident-zone mode.
         m_tracker->calls.clear();
         page.setAutoCheckIn(false);
-        QTRY_COMPARE(m_tracker->calls, (QStringList{u"stop"_s, u"start"_s}));
+        QTRY_COMPARE(m_tracker->calls, (QStringList {u"stop"_s, u"start"_s}));
         QVERIFY(!storage->getBool(location::AutoCheckinEnabled::kKey, true));
 
         // The incident zone off too: nothing in use, tracking stops and the slider goes.
         m_tracker->calls.clear();
         page.setIncidentZone(false);
-        QTRY_COMPARE(m_tracker->calls, QStringList{u"stop"_s});
+        QTRY_COMPARE(m_tracker->calls, QStringList {u"stop"_s});
         QVERIFY(!page.sliderShown());
     }
 
     void enforcedSwitchesAreLocked()
     {
-        const auto screens = start(true, true, json::parse(R"({"locationTrackingOn.Enforced": true, "locationTrackingOn": true})"));
+        const auto screens =
+            start(true, true, json::parse(R"({"locationTrackingOn.Enforced": true, "locationTrackingOn": true})"));
         QVERIFY(screens->show(u"LocationSettingsPage.qml"_s));
         for (const QString& name : {u"autoCheckInSwitch"_s, u"incidentZoneSwitch"_s}) {
             QQuickItem* row = screens->item(name);
@@ -126,7 +127,7 @@ private slots:
             QVERIFY(test::SettingsScreens::texts(row).contains(u"This setting has been enforced by your organization."_s));
             screens->tap(row);
         }
-        QCOMPARE(m_tracker->calls, QStringList{});
+        QCOMPARE(m_tracker->calls, QStringList {});
         QQuickItem* slider = screens->item(u"movementSlider"_s);
         QVERIFY(slider && slider->isVisible() && slider->isEnabled());
     }
@@ -136,12 +137,12 @@ private slots:
         QTest::addColumn<int>("initial");
         QTest::addColumn<QList<double>>("moves");
         QTest::addColumn<QStringList>("reports");
-        QTest::newRow("less to more") << int(MovementRequired::less) << QList<double>{0.2, 0.9, 1.0, 1.6, 2.0}
-                                      << QStringList{u"standard"_s, u"more"_s};
-        QTest::newRow("dropped where it started") << int(MovementRequired::standard) << QList<double>{1.4, 1.9, 1.0}
-                                                  << QStringList{};
-        QTest::newRow("there and back") << int(MovementRequired::standard) << QList<double>{0.8, 0.0, 1.0}
-                                        << QStringList{u"less"_s, u"standard"_s};
+        QTest::newRow("less to more") << int(MovementRequired::less) << QList<double> {0.2, 0.9, 1.0, 1.6, 2.0}
+                                      << QStringList {u"standard"_s, u"more"_s};
+        QTest::newRow("dropped where it started")
+            << int(MovementRequired::standard) << QList<double> {1.4, 1.9, 1.0} << QStringList {};
+        QTest::newRow("there and back") << int(MovementRequired::standard) << QList<double> {0.8, 0.0, 1.0}
+                                        << QStringList {u"less"_s, u"standard"_s};
     }
 
     void sliderReportsNewSensitivitiesOnly()
@@ -149,7 +150,7 @@ private slots:
         QFETCH(int, initial);
         QFETCH(QList<double>, moves);
         QFETCH(QStringList, reports);
-        settings::MovementRequiredSlider slider{MovementRequired(initial)};
+        settings::MovementRequiredSlider slider {MovementRequired(initial)};
         QStringList reported;
         for (double value : moves) {
             if (const auto sensitivity = slider.move(value))
@@ -162,13 +163,14 @@ private slots:
     void draggingStoresEachSensitivityThenUpdatesTheTracker()
     {
         const auto screens = start(true, false);
-        test::run(screens->run.container().notifier(location::locationSensitivityNotifierProvider)
+        test::run(screens->run.container()
+                      .notifier(location::locationSensitivityNotifierProvider)
                       ->setSensitivity(MovementRequired::less));
         LocationSettingsState page(screens->run.container());
         QCOMPARE(page.sliderPosition(), 0.0);
         for (double value : {0.4, 1.0, 1.5, 2.0})
             page.sliderMoved(value);
-        QTRY_COMPARE(m_tracker->calls, (QStringList{u"updateConfig:standard"_s, u"updateConfig:more"_s}));
+        QTRY_COMPARE(m_tracker->calls, (QStringList {u"updateConfig:standard"_s, u"updateConfig:more"_s}));
         QCOMPARE(screens->run.container().read(location::locationSensitivityNotifierProvider), MovementRequired::more);
     }
 };

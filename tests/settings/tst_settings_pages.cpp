@@ -41,8 +41,8 @@ class TestSettingsPages : public QObject {
 private slots:
     void listFollowsTheOrganisation()
     {
-        test::SettingsScreens screens({safety::showDuressCodeProvider.overrideWith(
-            [](Ref) -> QCoro::Task<bool> { co_return true; })});
+        test::SettingsScreens screens(
+            {safety::showDuressCodeProvider.overrideWith([](Ref) -> QCoro::Task<bool> { co_return true; })});
         screens.run.signIn();
         QVERIFY(screens.show(u"SettingsPage.qml"_s));
         QVERIFY(screens.shown(u"settingsAccount"_s));
@@ -67,8 +67,8 @@ private slots:
     /// Tab walks the settings list row by row in reading order; Return opens the row's page.
     void keyboardOnlySettingsList()
     {
-        test::SettingsScreens screens({safety::showDuressCodeProvider.overrideWith(
-            [](Ref) -> QCoro::Task<bool> { co_return true; })});
+        test::SettingsScreens screens(
+            {safety::showDuressCodeProvider.overrideWith([](Ref) -> QCoro::Task<bool> { co_return true; })});
         screens.run.signIn();
         rest::QLOrganizationSettingsDto settings = test::safetySettings(true, true);
         settings.enablePrivateIncidentZone = true;
@@ -80,8 +80,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(screens.window.get()));
         screens.page()->forceActiveFocus();
         QCOMPARE(test::tabChain(screens.window.get(), screens.page()),
-                 (QStringList{u"settingsAccount"_s, u"settingsLocation"_s, u"settingsLanguage"_s, u"settingsTheme"_s,
-                              u"settingsNotifications"_s, u"safety-setting"_s, u"settingsAbout"_s, u"settingsSupport"_s}));
+                 (QStringList {u"settingsAccount"_s, u"settingsLocation"_s, u"settingsLanguage"_s, u"settingsTheme"_s,
+                               u"settingsNotifications"_s, u"safety-setting"_s, u"settingsAbout"_s, u"settingsSupport"_s}));
         QQuickItem* about = screens.item(u"settingsAbout"_s);
         about->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(test::firstNamed(about, u"focusRing"_s)->isVisible());
@@ -116,8 +116,10 @@ private slots:
         screens.settle();
         const test::EdgeGaps rightToLeft = test::edgeGaps(test::firstNamed(screens.item(row), u"rowIcon"_s));
         screens.theme.localization.switchLocale(QString());
-        QVERIFY2(test::mirrored(leftToRight, rightToLeft),
-                 qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
+        QVERIFY2(
+            test::mirrored(leftToRight, rightToLeft),
+            qPrintable(
+                u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
     }
 
     void darkThemeIsStoredAndShown()
@@ -202,8 +204,8 @@ private slots:
         QFETCH(QString, sent);
         auto repository = std::make_shared<MemoryOrgSettings>();
         repository->model.prioritySound = u"Memo.wav"_s;
-        test::SettingsScreens screens({data::orgSettingsRepositoryProvider.overrideWithValue(
-            std::shared_ptr<data::OrgSettingsRepository>(repository))});
+        test::SettingsScreens screens(
+            {data::orgSettingsRepositoryProvider.overrideWithValue(std::shared_ptr<data::OrgSettingsRepository>(repository))});
         screens.run.signIn();
         QVERIFY(screens.show(u"NotificationSettingPage.qml"_s));
         QTRY_VERIFY(screens.shown(row));
@@ -227,7 +229,7 @@ private slots:
         QCOMPARE(screens.shown(u"sound_None"_s), entries == 9);
 
         screens.tap(screens.item(u"sound_Chord.wav"_s));
-        QCOMPARE(repository->sent, QStringList{sent});
+        QCOMPARE(repository->sent, QStringList {sent});
         // Closed while the save is still running, which the overlay covers.
         QTRY_VERIFY(!screens.shown(u"soundChoiceDialog"_s));
         QVERIFY(screens.shown(u"loadingBarrier"_s));

@@ -31,10 +31,14 @@ std::optional<rest::QLOrganizationSettingsDto> organization(Org kind)
 AsyncValue<bool> offer(Offer kind)
 {
     switch (kind) {
-    case Offer::loading: return AsyncValue<bool>::loading();
-    case Offer::falseValue: return AsyncValue<bool>::data(false);
-    case Offer::trueValue: return AsyncValue<bool>::data(true);
-    case Offer::failed: return AsyncValue<bool>::error(std::make_exception_ptr(Exception("offline")));
+    case Offer::loading:
+        return AsyncValue<bool>::loading();
+    case Offer::falseValue:
+        return AsyncValue<bool>::data(false);
+    case Offer::trueValue:
+        return AsyncValue<bool>::data(true);
+    case Offer::failed:
+        return AsyncValue<bool>::error(std::make_exception_ptr(Exception("offline")));
     }
     return AsyncValue<bool>::loading();
 }
@@ -61,15 +65,20 @@ private slots:
         QTest::addColumn<int>("country");
         QTest::addColumn<QString>("rows");
         const QString fixed = u"account language theme notifications about support"_s;
-        QTest::newRow("no organisation settings") << int(Org::none) << false << int(Offer::trueValue) << int(Offer::trueValue) << fixed;
-        QTest::newRow("no safety sub-tree") << int(Org::plain) << false << int(Offer::trueValue) << int(Offer::trueValue) << fixed;
-        QTest::newRow("safety feature off") << int(Org::safetyOff) << false << int(Offer::trueValue) << int(Offer::trueValue) << fixed;
-        QTest::newRow("safety on, offers loading") << int(Org::safetyOn) << false << int(Offer::loading) << int(Offer::loading) << fixed;
-        QTest::newRow("safety on, offers false") << int(Org::safetyOn) << false << int(Offer::falseValue) << int(Offer::falseValue) << fixed;
-        QTest::newRow("safety on, offer failed") << int(Org::safetyOn) << false << int(Offer::failed) << int(Offer::loading) << fixed;
-        QTest::newRow("safety on, duress code")
-            << int(Org::safetyOn) << false << int(Offer::trueValue) << int(Offer::loading)
-            << u"account language theme notifications safety about support"_s;
+        QTest::newRow("no organisation settings")
+            << int(Org::none) << false << int(Offer::trueValue) << int(Offer::trueValue) << fixed;
+        QTest::newRow("no safety sub-tree") << int(Org::plain) << false << int(Offer::trueValue) << int(Offer::trueValue)
+                                            << fixed;
+        QTest::newRow("safety feature off") << int(Org::safetyOff) << false << int(Offer::trueValue) << int(Offer::trueValue)
+                                            << fixed;
+        QTest::newRow("safety on, offers loading")
+            << int(Org::safetyOn) << false << int(Offer::loading) << int(Offer::loading) << fixed;
+        QTest::newRow("safety on, offers false")
+            << int(Org::safetyOn) << false << int(Offer::falseValue) << int(Offer::falseValue) << fixed;
+        QTest::newRow("safety on, offer failed")
+            << int(Org::safetyOn) << false << int(Offer::failed) << int(Offer::loading) << fixed;
+        QTest::newRow("safety on, duress code") << int(Org::safetyOn) << false << int(Offer::trueValue) << int(Offer::loading)
+                                                << u"account language theme notifications safety about support"_s;
         QTest::newRow("safety on, emergency country")
             << int(Org::safetyOn) << false << int(Offer::falseValue) << int(Offer::trueValue)
             << u"account language theme notifications safety about support"_s;
@@ -99,8 +108,8 @@ private slots:
         QStringList routes;
         for (const SettingsRow& row : rows)
             routes.append(row.route);
-        QCOMPARE(routes, (QStringList{u"/account"_s, u"/location"_s, u"/language"_s, u"/theme"_s, u"/notification"_s,
-                                      u"/safetySetting"_s, u"/about"_s, u"/support"_s}));
+        QCOMPARE(routes, (QStringList {u"/account"_s, u"/location"_s, u"/language"_s, u"/theme"_s, u"/notification"_s,
+                                       u"/safetySetting"_s, u"/about"_s, u"/support"_s}));
         QCOMPARE(rows.at(5).objectName, u"safety-setting"_s);
     }
 

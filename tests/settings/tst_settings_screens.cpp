@@ -21,8 +21,8 @@ private slots:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("locale");
         for (const QString& theme : {u"light"_s, u"dark"_s}) {
-            for (const QString& page : {u"SettingsPage"_s, u"AccountPage"_s, u"AboutPage"_s, u"ThemePage"_s,
-                                        u"LanguagePage"_s, u"NotificationSettingPage"_s, u"LocationSettingsPage"_s})
+            for (const QString& page : {u"SettingsPage"_s, u"AccountPage"_s, u"AboutPage"_s, u"ThemePage"_s, u"LanguagePage"_s,
+                                        u"NotificationSettingPage"_s, u"LocationSettingsPage"_s})
                 QTest::newRow(qPrintable(page + u'-' + theme)) << page << theme << u""_s;
             QTest::newRow(qPrintable(u"LanguagePage-ar-"_s + theme)) << u"LanguagePage"_s << theme << u"ar"_s;
             QTest::newRow(qPrintable(u"SoundChoice-"_s + theme)) << u"NotificationSettingPage"_s << theme << u"dialog"_s;
@@ -34,7 +34,7 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QString, theme);
         QFETCH(QString, locale);
-        data::NotificationSettingEntity sounds{u"Chord.wav"_s, std::nullopt, u"default"_s};
+        data::NotificationSettingEntity sounds {u"Chord.wav"_s, std::nullopt, u"default"_s};
         test::SettingsScreens screens({
             safety::showDuressCodeProvider.overrideWith([](Ref) -> QCoro::Task<bool> { co_return true; }),
             settings::getNotificationSettingsProvider.overrideWith(
@@ -59,7 +59,7 @@ private slots:
         const QImage image = screens.window->grabWindow();
         QVERIFY(!image.isNull());
         const QString file = QStringLiteral(QL_BINARY_DIR) + u"/tests/settings/settings-"_s + page
-            + (locale.isEmpty() ? QString() : u'-' + locale) + u'-' + theme + u".png"_s;
+                             + (locale.isEmpty() ? QString() : u'-' + locale) + u'-' + theme + u".png"_s;
         QVERIFY(image.save(file));
         screens.theme.localization.switchLocale(QString());
     }

@@ -7,9 +7,9 @@
 #include "core/http_client/session_providers.h"
 #include "core/location/location_switches.h"
 #include "data/models/mappers/message_mapper.h"
-#include "ui/mobile/alert/message_list.h"
 #include "ql_localization/localization.h"
 #include "ql_ui_toolkit/toast.h"
+#include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/home/home_notifier.h"
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/sos_active.h"
@@ -112,9 +112,9 @@ private slots:
         const auto deletes = logouts(world);
         QCOMPARE(deletes.size(), 1);
         QCOMPARE(deletes.first().header("Authorization"), token);
-        QCOMPARE(m_loading, (QList<bool>{true, false}));
+        QCOMPARE(m_loading, (QList<bool> {true, false}));
         QVERIFY(!world.session->isLoggedIn());
-        QCOMPARE(world.stack(), QStringList{u"/companyCode"_s});
+        QCOMPARE(world.stack(), QStringList {u"/companyCode"_s});
         const auto storage = world.container().read(session::keyValueStorageProvider);
         QVERIFY(!storage->box()->containsKey(location::AutoCheckinEnabled::kKey));
         QVERIFY(!storage->box()->containsKey(location::IncidentZoneEnabled::kKey));
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(logouts(world).first().header("Authorization"), token);
         QVERIFY(world.session->isLoggedIn());
         QCOMPARE(world.session->currentAccount()->id().value_or(QString()), u"acc-1"_s);
-        QCOMPARE(world.stack(), (QStringList{u"/home"_s, u"/account"_s}));
+        QCOMPARE(world.stack(), (QStringList {u"/home"_s, u"/account"_s}));
         QCOMPARE(world.ref().notifier(alerts::messageListProvider)->state().messages().size(), 1);
         QCOMPARE(page.fullName(), u"Ann Lee"_s);
         QCOMPARE(page.organizationName(), u"Harbour Trust"_s);
@@ -166,7 +166,8 @@ private slots:
         QFETCH(QString, toast);
         std::vector<Override> extra;
         if (journey)
-            extra.push_back(safety::escortlineActiveProvider.overrideWith([](Ref&) { return std::make_shared<RunningJourney>(); }));
+            extra.push_back(
+                safety::escortlineActiveProvider.overrideWith([](Ref&) { return std::make_shared<RunningJourney>(); }));
         test::SettingsWorld world(std::move(extra));
         world.signIn({u"acc-1"_s});
         // The SOS state lives while something listens, as the home page does; its pre-SOS count already
@@ -183,7 +184,7 @@ private slots:
         const auto outcome = test::runToEnd(settings::signOutFromAccountPage(world.ref(), u"acc-1"_s, recordLoading()));
         QVERIFY(outcome->done && !outcome->failure);
         QCOMPARE(*outcome->value, sos ? SignOutOutcome::refusedSos : SignOutOutcome::refusedEscortline);
-        QCOMPARE(m_toasts, QStringList{toast});
+        QCOMPARE(m_toasts, QStringList {toast});
         QVERIFY(world.server.requests().isEmpty());
         QVERIFY(m_loading.isEmpty());
         QVERIFY(world.session->isLoggedIn());
@@ -194,11 +195,12 @@ private slots:
         QTest::addColumn<QByteArray>("contact");
         QTest::addColumn<bool>("profile");
         QTest::addColumn<QString>("name");
-        QTest::newRow("member") << QByteArray(R"({"accountId":"acc-1","contactId":"c-1","firstName":"Ann","lastName":"Lee","status":"Active"})")
+        QTest::newRow("member") << QByteArray(
+            R"({"accountId":"acc-1","contactId":"c-1","firstName":"Ann","lastName":"Lee","status":"Active"})")
                                 << true << u"Ann Lee"_s;
-        QTest::newRow("device registration")
-            << QByteArray(R"({"accountId":"acc-1","contactId":"c-1","firstName":"Desk","lastName":"3","status":"Active","registeredType":"Auto"})")
-            << false << u"Desk 3"_s;
+        QTest::newRow("device registration") << QByteArray(
+            R"({"accountId":"acc-1","contactId":"c-1","firstName":"Desk","lastName":"3","status":"Active","registeredType":"Auto"})")
+                                             << false << u"Desk 3"_s;
     }
 
     void deviceRegistrationHasNoProfileRow()

@@ -51,9 +51,10 @@ private slots:
         QTest::addColumn<QString>("nonPriority");
         QTest::newRow("nothing on the server") << QByteArray("{}") << QByteArray("{}") << u"default"_s << u"defaultRing"_s
                                                << u"default"_s << u"defaultRing"_s << u"<none>"_s;
-        QTest::newRow("server's sounds")
-            << QByteArray(R"({"prioritySound":"Chord.wav","criticalSound":"None","nonPrioritySound":"Memo.wav","code":200})")
-            << QByteArray("{}") << u"Chord.wav"_s << u"chordRing"_s << u"None"_s << u"none"_s << u"Memo.wav"_s;
+        QTest::newRow("server's sounds") << QByteArray(
+            R"({"prioritySound":"Chord.wav","criticalSound":"None","nonPrioritySound":"Memo.wav","code":200})")
+                                         << QByteArray("{}") << u"Chord.wav"_s << u"chordRing"_s << u"None"_s << u"none"_s
+                                         << u"Memo.wav"_s;
         QTest::newRow("managed wins") << QByteArray(R"({"prioritySound":"Chord.wav","criticalSound":"Alarm.wav"})")
                                       << QByteArray(R"({"prioritySound":"Memo.wav","criticalSound":"Keyboard.wav"})")
                                       << u"Memo.wav"_s << u"memo"_s << u"Keyboard.wav"_s << u"keyboardRing"_s << u"<none>"_s;
@@ -88,8 +89,15 @@ private slots:
 
     void dialogEntries()
     {
-        const QStringList all{u"Alarm.wav"_s, u"Bulletin.wav"_s, u"Chord.wav"_s, u"Electronic Alarm.wav"_s,
-                              u"Ethereal Bells.wav"_s, u"Keyboard.wav"_s, u"Memo.wav"_s, u"default"_s, u"None"_s};
+        const QStringList all {u"Alarm.wav"_s,
+                               u"Bulletin.wav"_s,
+                               u"Chord.wav"_s,
+                               u"Electronic Alarm.wav"_s,
+                               u"Ethereal Bells.wav"_s,
+                               u"Keyboard.wav"_s,
+                               u"Memo.wav"_s,
+                               u"default"_s,
+                               u"None"_s};
         NotificationSettingsState page; // no container: the entries need none
         QCOMPARE(values(page.choices(u"priority"_s)), all);
         QCOMPARE(values(page.choices(u"critical"_s)), all.first(8));
@@ -100,7 +108,7 @@ private slots:
         test::SettingsWorld world({}, json::parse(R"({"prioritySound":"Memo.wav"})"));
         world.signIn({u"acc-1"_s});
         world.server.on("GET", kPreferences,
-                        QList<Action>{Reply::json(200, R"({"prioritySound":"Alarm.wav"})"), Action::hold()});
+                        QList<Action> {Reply::json(200, R"({"prioritySound":"Alarm.wav"})"), Action::hold()});
         world.server.on("PATCH", kPreferences, Reply::json(200, R"({"prioritySound":"Chord.wav"})"));
         NotificationSettingsState page(world.container());
         QTRY_VERIFY(page.loaded());

@@ -56,7 +56,7 @@ class TestAppStartup : public QObject {
     Q_OBJECT
 
     ql::test::FakeClock m_clock;
-    ql::test::FixedRandomSource m_random{{0.0, 0.999, 0.5}};
+    ql::test::FixedRandomSource m_random {{0.0, 0.999, 0.5}};
     Builds m_builds;
     int m_attempts = 0;
 
@@ -66,8 +66,8 @@ class TestAppStartup : public QObject {
         config->attempt = std::move(attempt);
         config->clock = m_clock;
         config->random = m_random;
-        auto c = std::make_unique<ql::ProviderContainer>(
-            std::vector<ql::Override>{startupConfigProvider.overrideWithValue(config)});
+        auto c =
+            std::make_unique<ql::ProviderContainer>(std::vector<ql::Override> {startupConfigProvider.overrideWithValue(config)});
         config->discard = [c = c.get()] {
             c->invalidate(testSessionProvider);
             c->invalidate(testPushProvider);
@@ -119,13 +119,11 @@ private slots:
         const int noService = int(ql::KeychainTrouble::NoSecretService);
         const int noBus = int(ql::KeychainTrouble::NoSessionBus);
         const int locked = int(ql::KeychainTrouble::Locked);
-        QTest::newRow("no Secret Service eight times")
-            << QList<int>(8, noService) << 1 << noService;
-        QTest::newRow("no bus, then no Secret Service")
-            << (QList<int>{noBus} + QList<int>(7, noService)) << 2 << noService;
-        QTest::newRow("locked, then unlocked") << QList<int>{locked, locked, -2} << 1 << -1;
+        QTest::newRow("no Secret Service eight times") << QList<int>(8, noService) << 1 << noService;
+        QTest::newRow("no bus, then no Secret Service") << (QList<int> {noBus} + QList<int>(7, noService)) << 2 << noService;
+        QTest::newRow("locked, then unlocked") << QList<int> {locked, locked, -2} << 1 << -1;
         QTest::newRow("a failure without a keychain cause") << QList<int>(8, -1) << 1 << -1;
-        QTest::newRow("a keychain cause, then another failure") << QList<int>{locked, -1, -1, -2} << 2 << -1;
+        QTest::newRow("a keychain cause, then another failure") << QList<int> {locked, -1, -1, -2} << 2 << -1;
     }
 
     void keychainCauseSaidOnceAndNamed()

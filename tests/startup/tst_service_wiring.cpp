@@ -35,7 +35,7 @@ public:
     QCoro::Task<void> open(QString messageId, ql::alerts::OpenOptions options) override
     {
         *m_opened << messageId + (options.highPriority ? u" high"_s : QString())
-                + (options.imminentThreat ? u" imminent"_s : QString());
+                         + (options.imminentThreat ? u" imminent"_s : QString());
         co_return;
     }
 
@@ -80,9 +80,11 @@ class TestServiceWiring : public QObject {
         m_window = std::make_shared<ql::platform::FakeWindowManager>();
         m_window->becomeReady();
         overrides.push_back(ql::platform::windowManagerProvider.overrideWithValue(m_window));
-        overrides.push_back(ql::platform::trayServiceProvider.overrideWithValue(std::make_shared<ql::platform::FakeTrayService>()));
+        overrides.push_back(
+            ql::platform::trayServiceProvider.overrideWithValue(std::make_shared<ql::platform::FakeTrayService>()));
         if (made != WiringMade::DesktopOverrides)
-            overrides.push_back(ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
+            overrides.push_back(
+                ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
         m_container = std::make_unique<ql::ProviderContainer>(std::move(overrides));
     }
 
@@ -121,7 +123,9 @@ private slots:
         QCOMPARE(m_window->calls.contains(u"show"_s), wired);
 
         const auto openAlert = m_container->read(ql::services::openAlertProvider);
-        QCOMPARE(failsUnwired([&] { ql::test::run(openAlert(ref, u"m1"_s, ql::services::AlertOpening {true, true, std::nullopt})); }),
+        QCOMPARE(failsUnwired([&] {
+                     ql::test::run(openAlert(ref, u"m1"_s, ql::services::AlertOpening {true, true, std::nullopt}));
+                 }),
                  !wired);
         QCOMPARE(*m_opened, wired ? QStringList {u"m1 high imminent"_s} : QStringList {});
 

@@ -15,8 +15,8 @@
 
 #include "core/error_handling/exception_handler.h"
 #include "core/location/location_services.h"
-#include "domain/repositories/message_repository.h"
 #include "data/repositories/user_repository_impl.h"
+#include "domain/repositories/message_repository.h"
 #include "kernel/providers/screen_ref.h"
 #include "kit/fake_api_server.h"
 #include "kit/task_outcome.h"
@@ -46,17 +46,14 @@ constexpr double kWiringLon = -0.1276;
 
 const QByteArray kWiringContact =
     R"({"accountId":"acc-1","contactId":"c-1","firstName":"Ann","lastName":"Lee","status":"Active","registeredType":null})";
-const QByteArray kWiringSettings = R"({"organizationId":7,"organizationName":"Harbour Trust","enableSecureChat":true,"enableIncidentChat":true,"enableDirectoryChat":true})";
+const QByteArray kWiringSettings =
+    R"({"organizationId":7,"organizationName":"Harbour Trust","enableSecureChat":true,"enableIncidentChat":true,"enableDirectoryChat":true})";
 
 /// Every program entry the keychain can hold, kept or not.
-const QStringList kProgramEntries{u"QLX_BOX_ENCRYPT_KEY"_s,
-                                  u"BOX_ENCRYPT_KEY"_s,
-                                  u"ql_shared_db_password_key"_s,
-                                  u"deviceToken"_s,
-                                  u"pushConfiguration"_s,
-                                  u"ql_secure_messaging_asymmetric_key"_s,
-                                  u"ql_push_installation_token"_s,
-                                  u"dummyKey"_s};
+const QStringList kProgramEntries {u"QLX_BOX_ENCRYPT_KEY"_s,        u"BOX_ENCRYPT_KEY"_s,
+                                   u"ql_shared_db_password_key"_s,  u"deviceToken"_s,
+                                   u"pushConfiguration"_s,          u"ql_secure_messaging_asymmetric_key"_s,
+                                   u"ql_push_installation_token"_s, u"dummyKey"_s};
 
 /// One start of the program: the container made with the program's desktop overrides; only what has no
 /// place on a test machine is replaced (clock, position, managed values, connectivity, country list).
@@ -74,9 +71,8 @@ struct WiringRun {
         overrides.push_back(session::sessionCountryListProvider.overrideWithValue(countries));
         overrides.push_back(platform::connectivityProvider.overrideWithValue(connectivity));
         overrides.push_back(platform::geolocationPlatformProvider.overrideWithValue(geo));
-        overrides.push_back(device_management::deviceManagementProvider.overrideWith([managed](Ref& ref) {
-            return std::make_shared<device_management::LiveDeviceManagement>(ref, managed);
-        }));
+        overrides.push_back(device_management::deviceManagementProvider.overrideWith(
+            [managed](Ref& ref) { return std::make_shared<device_management::LiveDeviceManagement>(ref, managed); }));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         test::run(container->read(device_management::deviceManagementProvider)->configureDeviceManagement());
         session = test::run(container->future(session::sessionManagerProvider));
@@ -95,8 +91,7 @@ struct WiringRun {
 
     std::shared_ptr<location::DesktopLocationTracker> tracker() const
     {
-        return std::dynamic_pointer_cast<location::DesktopLocationTracker>(
-            container->read(location::locationTrackerProvider));
+        return std::dynamic_pointer_cast<location::DesktopLocationTracker>(container->read(location::locationTrackerProvider));
     }
 
     QLLocalStorage localStorage;
@@ -141,7 +136,7 @@ class TestSignOutWiring : public QObject {
     qsizetype reportsSince(qsizetype from) const
     {
         return requestsSince(from, "POST", "/locations/batch").size()
-            + requestsSince(from, "POST", "/api/v2/contacts/checkins").size();
+               + requestsSince(from, "POST", "/api/v2/contacts/checkins").size();
     }
 
     QByteArray tokenOf(const QString& account) const
@@ -286,8 +281,8 @@ private slots:
             const auto loaded = test::runToEnd(c().notifier(alerts::messageListProvider)->refreshMessages());
             QVERIFY(loaded->done);
         } else {
-            const auto signedOut = test::runToEnd(
-                settings::signOutFromAccountPage(c().read(screenRefProvider), u"acc-1"_s, [](bool) {}));
+            const auto signedOut =
+                test::runToEnd(settings::signOutFromAccountPage(c().read(screenRefProvider), u"acc-1"_s, [](bool) {}));
             QVERIFY2(!signedOut->failure, qPrintable(signedOut->failureText()));
         }
 
@@ -314,7 +309,7 @@ private slots:
         QCOMPARE(inboxLoadsSince(afterSignOut), 0);
 
         // Only the kept entries remain in the keychain.
-        QCOMPARE(keychainEntries(), (QStringList{u"QLX_BOX_ENCRYPT_KEY"_s, u"ql_shared_db_password_key"_s}));
+        QCOMPARE(keychainEntries(), (QStringList {u"QLX_BOX_ENCRYPT_KEY"_s, u"ql_shared_db_password_key"_s}));
 
         // The next member gets a chat key pair of their own, and reporting resumes as the switches say.
         const QString nextKey = signIn(u"acc-1"_s);
@@ -371,8 +366,7 @@ private slots:
             const QByteArray sent = m_server.requests().at(i).header("Authorization");
             QVERIFY2(sent.isEmpty() || sent == token, sent.constData());
         }
-        QCOMPARE(requestsSince(afterSignOut, "GET", "/api/v2/notifications/messages").first().hasHeader("Authorization"),
-                 false);
+        QCOMPARE(requestsSince(afterSignOut, "GET", "/api/v2/notifications/messages").first().hasHeader("Authorization"), false);
     }
 
     // A refused refresh signs the member out although the account stays stored (the session alone still
@@ -388,7 +382,7 @@ private slots:
         m_server.on("GET", "/api/v2/notifications/messages", Reply::json(401, R"({"errorCode":401,"message":"m"})"));
         m_server.on("GET", "/api/v2/authorizations/token/refresh", Reply::json(401, R"({"errorCode":401,"message":"m"})"));
         const qsizetype from = m_server.requests().size();
-        m_run->clock.advance(10min); // the poll is due
+        m_run->clock.advance(10min);       // the poll is due
         m_run->clock.setAutoAdvance(true); // the refresh's retries wait on the clock
         QVERIFY(test::spinUntil([&] { return !polling.poller()->isPolling(); }));
         m_run->clock.setAutoAdvance(false);
@@ -426,8 +420,7 @@ private slots:
         QVERIFY(m_run->tracker()->isPolling());
 
         const qsizetype from = m_server.requests().size();
-        m_server.on("GET", "/api/v2/notifications/messages",
-                    Reply::json(400, R"({"errorCode":99999,"message":"m"})"));
+        m_server.on("GET", "/api/v2/notifications/messages", Reply::json(400, R"({"errorCode":99999,"message":"m"})"));
         QVERIFY(test::runToEnd(c().notifier(alerts::messageListProvider)->refreshMessages())->done);
         QVERIFY(test::spinUntil([&] { return requestsSince(from, "DELETE", "/api/v2/authorizations/logout").size() == 1; }));
         QVERIFY(m_run->session->isLoggedIn());

@@ -5,10 +5,10 @@
 #include "kernel/providers/provider_container.h"
 #include "kernel/qml_setup.h"
 #include "kit/fake_clock.h"
-#include "kit/qml_test_theme.h"
 #include "kit/gate.h"
-#include "startup/app_startup.h"
+#include "kit/qml_test_theme.h"
 #include "platform/secure_store/keychain_trouble.h"
+#include "startup/app_startup.h"
 #include "startup/startup_screen_state.h"
 
 #include <QQmlComponent>
@@ -75,7 +75,7 @@ class TestStartupScreen : public QObject {
         config->attempt = [this](ql::Ref) { return attempt(&m_outcome, &m_gate, &m_attempts); };
         config->clock = m_clock;
         m_container = std::make_unique<ql::ProviderContainer>(
-            std::vector<ql::Override>{ql::app::startupConfigProvider.overrideWithValue(config)});
+            std::vector<ql::Override> {ql::app::startupConfigProvider.overrideWithValue(config)});
         m_state = std::make_unique<StartupScreenState>(*m_container, m_clock);
         m_state->setExitFunction([this](int status) { m_exits << status; });
 
@@ -144,7 +144,7 @@ private slots:
         // Still running: no retry.
         QVERIFY(!shown("retryButton"));
         click("exitButton");
-        QCOMPARE(m_exits, QList<int>{0});
+        QCOMPARE(m_exits, QList<int> {0});
         // One timer only.
         QCOMPARE(m_clock.sleeps().size(), std::size_t(1));
     }
@@ -180,8 +180,8 @@ private slots:
     {
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("no Secret Service")
-            << int(Outcome::NoKeyring) << ql::keychainTroubleText(ql::KeychainTrouble::NoSecretService);
+        QTest::newRow("no Secret Service") << int(Outcome::NoKeyring)
+                                           << ql::keychainTroubleText(ql::KeychainTrouble::NoSecretService);
         QTest::newRow("another failure") << int(Outcome::FailOnce) << QString();
     }
 

@@ -4,18 +4,18 @@
 #include "core/http_client/session_providers.h"
 #include "core/services/firebase_messaging_service.h"
 #include "core/services/local_notification_service.h"
+#include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
 #include "kit/capture_sink.h"
 #include "kit/fake_clock.h"
-#include "kit/temp_home.h"
-#include "startup/app_startup.h"
 #include "kit/task_outcome.h"
+#include "kit/temp_home.h"
 #include "platform/preferences/preferences.h"
 #include "ql_logging/ql_logger.h"
+#include "startup/app_startup.h"
 #include "startup/error_handlers.h"
 #include "startup/startup_steps.h"
-#include "kernel/async/spawn.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -47,7 +47,7 @@ QCoro::Task<std::shared_ptr<ql::LocalNotificationService>> failingNotifications(
 QCoro::Task<std::shared_ptr<ql::FirebaseMessagingService>> countedPush(ql::Ref ref)
 {
     ++g_pushBuilds;
-    co_return std::make_shared<ql::FirebaseMessagingService>(QStringList{}, ref);
+    co_return std::make_shared<ql::FirebaseMessagingService>(QStringList {}, ref);
 }
 
 QCoro::Task<void> failLater(QString text)
@@ -68,7 +68,7 @@ class TestStartupSteps : public QObject {
 
     std::unique_ptr<ql::ProviderContainer> container(bool notificationsFail)
     {
-        std::vector<ql::Override> overrides{
+        std::vector<ql::Override> overrides {
             ql::session::sessionManagerProvider.overrideWith(&failingSession),
             ql::firebaseMessagingServiceProvider.overrideWith(&countedPush),
         };
@@ -166,7 +166,7 @@ private slots:
             [&](std::exception_ptr failure) { forwarded << QString::fromStdString(ql::describe(failure)); });
         ql::spawn(failLater("after the shell"));
         QVERIFY(m_sink->contains("ERROR [UnderlyingPlatformError]  after the shell"));
-        QCOMPARE(forwarded, QStringList{"after the shell"});
+        QCOMPARE(forwarded, QStringList {"after the shell"});
         ql::app::setPlatformErrorForwarder({});
     }
 

@@ -48,7 +48,7 @@ inline QByteArray runDecoder(const QStringList& arguments, QString* errors = nul
 {
     QProcess process;
     process.start(QStandardPaths::findExecutable(QStringLiteral("python3")),
-                  QStringList{QStringLiteral(QL_TEST_DATA_DIR "/../box_decoder.py")} + arguments);
+                  QStringList {QStringLiteral(QL_TEST_DATA_DIR "/../box_decoder.py")} + arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         if (errors)
             *errors = QString::fromUtf8(process.readAllStandardError()) + process.errorString();

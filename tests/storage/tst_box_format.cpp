@@ -100,10 +100,9 @@ void TstBoxFormat::goldenTextFrame()
 
     const QByteArray written = ql::test::readFile(dir.path() + u"/golden.boxdb"_s);
     QString errors;
-    const QByteArray expected = ql::test::runDecoder(
-        {u"frame"_s, u"--key-hex"_s, hex(ql::test::fixedKey()), u"--iv-hex"_s,
-         hex(ql::test::countingIvs()()), u"--key"_s, key, u"--text"_s, text},
-        &errors);
+    const QByteArray expected = ql::test::runDecoder({u"frame"_s, u"--key-hex"_s, hex(ql::test::fixedKey()), u"--iv-hex"_s,
+                                                      hex(ql::test::countingIvs()()), u"--key"_s, key, u"--text"_s, text},
+                                                     &errors);
     QVERIFY2(!expected.isNull(), qPrintable(errors));
     QCOMPARE(hex(written), QString::fromLatin1(expected.trimmed()));
     QCOMPARE(written.size(), frameSize);
@@ -142,12 +141,12 @@ void TstBoxFormat::independentDecoderReadsEveryFrame()
     box->put(u"n"_s, 42);
     box->put(u"d"_s, 2.5);
     box->putAll({{u"bytes"_s, QByteArray("\x01\xff", 2)},
-                 {u"ints"_s, BoxValue::IntList{1, -2}},
-                 {u"doubles"_s, BoxValue::DoubleList{0.5}},
-                 {u"bools"_s, BoxValue::BoolList{true, false}},
-                 {u"texts"_s, QStringList{u"a"_s, u""_s}}});
-    box->put(u"mixed"_s, BoxValue::List{BoxValue(), u"b"_s});
-    box->put(u"map"_s, BoxValue::Map{{u"k"_s, 1}});
+                 {u"ints"_s, BoxValue::IntList {1, -2}},
+                 {u"doubles"_s, BoxValue::DoubleList {0.5}},
+                 {u"bools"_s, BoxValue::BoolList {true, false}},
+                 {u"texts"_s, QStringList {u"a"_s, u""_s}}});
+    box->put(u"mixed"_s, BoxValue::List {BoxValue(), u"b"_s});
+    box->put(u"map"_s, BoxValue::Map {{u"k"_s, 1}});
     box->put(7u, u"seven"_s);
     box->put(u"account"_s, BoxValue::Record(account));
     box->remove(u"n"_s);
@@ -201,19 +200,19 @@ void TstBoxFormat::valueRoundTrip_data()
     row("text with non-ASCII", BoxValue(u"\u00e9\u4e2d\U0001F600"_s), 4);
     row("empty text", BoxValue(QString()), 4);
     row("bytes", BoxValue(QByteArray("\0\x7f", 2)), 5);
-    row("integer list", BoxValue(BoxValue::IntList{3, -4}), 6);
-    row("integer list beyond 2^53 exact", BoxValue(BoxValue::IntList{1, 9007199254740993, -3}), 13);
-    row("list of large integers narrows exact", BoxValue(BoxValue::List{std::int64_t(9007199254740993)}), 13,
-        BoxValue(BoxValue::IntList{9007199254740993}));
-    row("double list", BoxValue(BoxValue::DoubleList{1.5}), 7);
-    row("Boolean list", BoxValue(BoxValue::BoolList{false, true}), 8);
-    row("text list", BoxValue(QStringList{u"x"_s}), 9);
-    row("list of integers narrows", BoxValue(BoxValue::List{1, 2}), 6, BoxValue(BoxValue::IntList{1, 2}));
-    row("list of texts narrows", BoxValue(BoxValue::List{u"a"_s}), 9, BoxValue(QStringList{u"a"_s}));
-    row("list holding a null stays mixed", BoxValue(BoxValue::List{u"a"_s, BoxValue()}), 10);
-    row("mixed list", BoxValue(BoxValue::List{1, u"a"_s}), 10);
-    row("empty list", BoxValue(BoxValue::List{}), 10);
-    row("nested map", BoxValue(BoxValue::Map{{1, BoxValue::Map{{u"k"_s, true}}}}), 11);
+    row("integer list", BoxValue(BoxValue::IntList {3, -4}), 6);
+    row("integer list beyond 2^53 exact", BoxValue(BoxValue::IntList {1, 9007199254740993, -3}), 13);
+    row("list of large integers narrows exact", BoxValue(BoxValue::List {std::int64_t(9007199254740993)}), 13,
+        BoxValue(BoxValue::IntList {9007199254740993}));
+    row("double list", BoxValue(BoxValue::DoubleList {1.5}), 7);
+    row("Boolean list", BoxValue(BoxValue::BoolList {false, true}), 8);
+    row("text list", BoxValue(QStringList {u"x"_s}), 9);
+    row("list of integers narrows", BoxValue(BoxValue::List {1, 2}), 6, BoxValue(BoxValue::IntList {1, 2}));
+    row("list of texts narrows", BoxValue(BoxValue::List {u"a"_s}), 9, BoxValue(QStringList {u"a"_s}));
+    row("list holding a null stays mixed", BoxValue(BoxValue::List {u"a"_s, BoxValue()}), 10);
+    row("mixed list", BoxValue(BoxValue::List {1, u"a"_s}), 10);
+    row("empty list", BoxValue(BoxValue::List {}), 10);
+    row("nested map", BoxValue(BoxValue::Map {{1, BoxValue::Map {{u"k"_s, true}}}}), 11);
 }
 
 void TstBoxFormat::valueRoundTrip()
@@ -240,15 +239,15 @@ void TstBoxFormat::undecodableFrameFailsOpening_data()
     auto cipher = ql::test::fixedCipher();
     QTest::newRow("type 99, encrypted") << cipher->encrypt(type99) << true << unknown;
     QTest::newRow("type 99, plain") << type99 << false << unknown;
-    QTest::newRow("record type without adapter")
-        << cipher->encrypt(QByteArray(1, char(33))) << true
-        << u"Cannot read, unknown typeId: 33. Did you forget to register an adapter?"_s;
-    QTest::newRow("bad padding") << encryptUnpadded(QByteArray(16, '\0')) << true
-                                 << u"Invalid or corrupted pad block"_s;
-    QTest::newRow("padding longer than a block") << encryptUnpadded(QByteArray(16, '\x11')) << true
-                                                 << u"Invalid or corrupted pad block"_s;
-    QTest::newRow("text shorter than its count")
-        << cipher->encrypt(QByteArray("\x04\x09\x00\x00\x00" "ab", 7)) << true << u"Not enough bytes available."_s;
+    QTest::newRow("record type without adapter") << cipher->encrypt(QByteArray(1, char(33))) << true
+                                                 << u"Cannot read, unknown typeId: 33. Did you forget to register an adapter?"_s;
+    QTest::newRow("bad padding") << encryptUnpadded(QByteArray(16, '\0')) << true << u"Invalid or corrupted pad block"_s;
+    QTest::newRow("padding longer than a block")
+        << encryptUnpadded(QByteArray(16, '\x11')) << true << u"Invalid or corrupted pad block"_s;
+    QTest::newRow("text shorter than its count") << cipher->encrypt(QByteArray("\x04\x09\x00\x00\x00"
+                                                                               "ab",
+                                                                               7))
+                                                 << true << u"Not enough bytes available."_s;
     QTest::newRow("list count beyond the value")
         << cipher->encrypt(QByteArray("\x0a\xff\xff\xff\xff", 5)) << true << u"Not enough bytes available."_s;
     QTest::newRow("vector without ciphertext") << QByteArray(16, '\x01') << true << u"Not enough bytes available."_s;
@@ -262,8 +261,7 @@ void TstBoxFormat::undecodableFrameFailsOpening()
     QTemporaryDir dir;
     auto cipher = encrypted ? ql::test::fixedCipher() : nullptr;
     const QByteArray good = ql::encodeBoxFrame(u"ok"_s, nullptr, cipher.get(), ql::BoxAdapters());
-    QVERIFY(ql::test::writeFile(dir.path() + u"/bad.boxdb"_s,
-                                good + rawFrame("k", valuePart, cipher ? cipher->keyCrc() : 0)));
+    QVERIFY(ql::test::writeFile(dir.path() + u"/bad.boxdb"_s, good + rawFrame("k", valuePart, cipher ? cipher->keyCrc() : 0)));
     ql::BoxStore store;
     store.setFolder(dir.path());
     try {
@@ -305,18 +303,18 @@ void TstBoxFormat::largeIntegersSurviveReopening()
         store.setFolder(dir.path());
         auto box = store.open(u"numbers"_s, ql::test::fixedCipher(ql::BoxCipher::IvSource()));
         box->put(u"n"_s, token);
-        box->put(u"list"_s, BoxValue::IntList{token, 2});
+        box->put(u"list"_s, BoxValue::IntList {token, 2});
         store.closeAll();
     }
     ql::BoxStore store;
     store.setFolder(dir.path());
     auto box = store.open(u"numbers"_s, ql::test::fixedCipher(ql::BoxCipher::IvSource()));
     QVERIFY(box->get(u"n"_s) == BoxValue(token));
-    QVERIFY(box->get(u"list"_s) == BoxValue(BoxValue::IntList{token, 2}));
+    QVERIFY(box->get(u"list"_s) == BoxValue(BoxValue::IntList {token, 2}));
 
     QString errors;
-    const QByteArray output = ql::test::runDecoder(
-        {u"decode"_s, u"--key-hex"_s, hex(ql::test::fixedKey()), dir.path() + u"/numbers.boxdb"_s}, &errors);
+    const QByteArray output =
+        ql::test::runDecoder({u"decode"_s, u"--key-hex"_s, hex(ql::test::fixedKey()), dir.path() + u"/numbers.boxdb"_s}, &errors);
     QVERIFY2(output.contains("9007199254740993"), output.constData());
 }
 

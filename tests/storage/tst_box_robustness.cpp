@@ -181,8 +181,7 @@ private slots:
 
             const qint64 left = sizeOf(file);
             // "Recovering corrupted box." only when the kill cut a batch short.
-            const QtMessageHandler previous =
-                qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+            const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
             ql::BoxStore store;
             store.setFolder(trialFolder);
             auto box = store.open(u"crash"_s, nullptr);

@@ -36,9 +36,9 @@ qint64 sizeOf(const QString& path)
 
 QFile::Permissions permissionsOf(const QString& path)
 {
-    return QFileInfo(path).permissions() & (QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup
-                                            | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                            | QFile::WriteOther | QFile::ExeOther);
+    return QFileInfo(path).permissions()
+           & (QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+              | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
 }
 
 // Keeps files from growing past `limit` bytes while it lives (writes beyond it fail with EFBIG).
@@ -55,7 +55,7 @@ public:
     ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
 
 private:
-    rlimit m_saved{};
+    rlimit m_saved {};
 };
 
 } // namespace
@@ -133,13 +133,13 @@ void TstBoxStore::reopenKeepsLastValue()
 void TstBoxStore::keysInOrder()
 {
     auto box = open();
-    box->putAll({{u"b"_s, 1}, {u"a"_s, 2}, {u"B"_s, 3}, {5u, 4}, {2u, 5}, {u"\u00e9"_s, 6}, {u"\U0001F600"_s, 7},
-                 {u"\uFFFD"_s, 8}});
+    box->putAll(
+        {{u"b"_s, 1}, {u"a"_s, 2}, {u"B"_s, 3}, {5u, 4}, {2u, 5}, {u"\u00e9"_s, 6}, {u"\U0001F600"_s, 7}, {u"\uFFFD"_s, 8}});
     QStringList keys;
     for (const ql::BoxKey& key : box->keys())
         keys.append(key.toString());
     // UTF-16 code units: the surrogate pair (0xD83D…) sorts before U+FFFD.
-    QCOMPARE(keys, (QStringList{u"2"_s, u"5"_s, u"B"_s, u"a"_s, u"b"_s, u"\u00e9"_s, u"\U0001F600"_s, u"\uFFFD"_s}));
+    QCOMPARE(keys, (QStringList {u"2"_s, u"5"_s, u"B"_s, u"a"_s, u"b"_s, u"\u00e9"_s, u"\U0001F600"_s, u"\uFFFD"_s}));
     QCOMPARE(box->values().first(), BoxValue(5));
 }
 
@@ -452,7 +452,7 @@ void TstBoxStore::failedAppendIsUndone()
     box->remove(u"gone"_s);
     reopenStore();
     box = open();
-    QCOMPARE(box->keys(), QList<ql::BoxKey>{u"kept"_s});
+    QCOMPARE(box->keys(), QList<ql::BoxKey> {u"kept"_s});
     QCOMPARE(textOf(*box, u"kept"_s), u"old"_s);
 }
 

@@ -65,7 +65,7 @@ void TstKeyValueStorage::storedForms()
     ql::test::run(m_storage->putString(u"flag"_s, true));
     ql::test::run(m_storage->putInt(u"count"_s, 3));
     ql::test::run(m_storage->putInt(u"negative"_s, -42));
-    ql::test::run(m_storage->putMap(u"map"_s, Json{{"b", 1}, {"a", {1, 2}}}));
+    ql::test::run(m_storage->putMap(u"map"_s, Json {{"b", 1}, {"a", {1, 2}}}));
     ql::test::run(m_storage->putList(u"list"_s, Json::array({"x", true})));
 
     // As the box holds them, after a reopen.
@@ -117,9 +117,7 @@ void TstKeyValueStorage::reads()
     QCOMPARE(text, asString);
     QCOMPARE(m_storage->getBool(u"k"_s), asBool);
     QCOMPARE(m_storage->getBool(u"k"_s, true), stored.is<bool>() ? asBool : true);
-    auto show = [](const std::optional<Json>& json) {
-        return json ? QString::fromStdString(json->dump()) : u"none"_s;
-    };
+    auto show = [](const std::optional<Json>& json) { return json ? QString::fromStdString(json->dump()) : u"none"_s; };
     QCOMPARE(show(m_storage->getMap(u"k"_s)), asMap);
     QCOMPARE(show(m_storage->getList(u"k"_s)), asList);
     if (stored.isNull()) {
@@ -141,7 +139,7 @@ void TstKeyValueStorage::failingReads()
 
 void TstKeyValueStorage::emptyMapOrListDeletes()
 {
-    ql::test::run(m_storage->putMap(u"map"_s, Json{{"a", 1}}));
+    ql::test::run(m_storage->putMap(u"map"_s, Json {{"a", 1}}));
     ql::test::run(m_storage->putList(u"list"_s, Json::array({1})));
     ql::test::run(m_storage->putMap(u"map"_s, Json::object()));
     ql::test::run(m_storage->putList(u"list"_s, std::nullopt));
@@ -209,11 +207,15 @@ void TstKeyValueStorage::accountRecordWritesAllFieldsInOrder()
     for (char index = 0; index < 16; ++index) {
         expected.append(index);
         if (index == 0)
-            expected.append("\x04\x01\x00\x00\x00" "A", 6);
+            expected.append("\x04\x01\x00\x00\x00"
+                            "A",
+                            6);
         else if (index == 11)
             expected.append("\x03\x01", 2);
         else if (index == 15)
-            expected.append("\x04\x01\x00\x00\x00" "D", 6);
+            expected.append("\x04\x01\x00\x00\x00"
+                            "D",
+                            6);
         else
             expected.append('\0');
     }
@@ -224,20 +226,24 @@ void TstKeyValueStorage::accountRecordReadsAnyOrder_data()
 {
     QTest::addColumn<QByteArray>("fields"); // after the type byte
     QTest::addColumn<QString>("outcome");
-    const QByteArray id = QByteArray("\x00\x04\x01\x00\x00\x00" "A", 7);
-    const QByteArray token = QByteArray("\x05\x04\x01\x00\x00\x00" "T", 7);
-    const QByteArray org = QByteArray("\x09\x04\x01\x00\x00\x00" "9", 7);
+    const QByteArray id = QByteArray("\x00\x04\x01\x00\x00\x00"
+                                     "A",
+                                     7);
+    const QByteArray token = QByteArray("\x05\x04\x01\x00\x00\x00"
+                                        "T",
+                                        7);
+    const QByteArray org = QByteArray("\x09\x04\x01\x00\x00\x00"
+                                      "9",
+                                      7);
     QTest::newRow("only 0, 5 and 9, out of order") << QByteArray(1, 3) + org + token + id << u"A T 9"_s;
     QTest::newRow("unknown index ignored") << QByteArray(1, 2) + QByteArray("\x63\x03\x01", 3) + id << u"A - -"_s;
     QTest::newRow("no fields") << QByteArray(1, 0) << u"- - -"_s;
-    QTest::newRow("text in the Boolean field") << QByteArray(1, 1) + QByteArray("\x0b\x04\x00\x00\x00\x00", 6)
-                                               << u"TypeError"_s;
+    QTest::newRow("text in the Boolean field") << QByteArray(1, 1) + QByteArray("\x0b\x04\x00\x00\x00\x00", 6) << u"TypeError"_s;
     QTest::newRow("Boolean in a text field") << QByteArray(1, 1) + QByteArray("\x00\x03\x01", 3) << u"TypeError"_s;
     QTest::newRow("cut short") << QByteArray(1, 2) + id << u"Not enough bytes available."_s;
-    QTest::newRow("a later null replaces an earlier text") << QByteArray(1, 2) + id + QByteArray("\x00\x00", 2)
-                                                           << u"- - -"_s;
-    QTest::newRow("a later text replaces a wrong-typed one") << QByteArray(1, 2) + QByteArray("\x00\x03\x01", 3) + id
-                                                             << u"A - -"_s;
+    QTest::newRow("a later null replaces an earlier text") << QByteArray(1, 2) + id + QByteArray("\x00\x00", 2) << u"- - -"_s;
+    QTest::newRow("a later text replaces a wrong-typed one")
+        << QByteArray(1, 2) + QByteArray("\x00\x03\x01", 3) + id << u"A - -"_s;
 }
 
 void TstKeyValueStorage::accountRecordReadsAnyOrder()

@@ -59,17 +59,17 @@ void TstKeychainSecureStore::entriesAndIndex()
 
     // A second store object (another start) finds the entries through the index.
     ql::KeychainSecureStore again(service);
-    const QMap<QString, QString> expected{{u"one"_s, u"uno"_s}, {u"two"_s, u"2"_s}};
+    const QMap<QString, QString> expected {{u"one"_s, u"uno"_s}, {u"two"_s, u"2"_s}};
     QCOMPARE(ql::test::run(again.readAll()), expected);
     QCOMPARE(ql::test::run(store->readAll()), expected);
 
     ql::test::run(store->write(u"two"_s, std::nullopt));
     QCOMPARE(ql::test::run(store->read(u"two"_s)), std::nullopt);
     ql::test::run(store->remove(u"absent"_s));
-    QCOMPARE(ql::test::run(store->readAll()), (QMap<QString, QString>{{u"one"_s, u"uno"_s}}));
+    QCOMPARE(ql::test::run(store->readAll()), (QMap<QString, QString> {{u"one"_s, u"uno"_s}}));
 
     ql::test::run(store->deleteAll());
-    QCOMPARE(ql::test::run(store->readAll()), (QMap<QString, QString>{}));
+    QCOMPARE(ql::test::run(store->readAll()), (QMap<QString, QString> {}));
     QCOMPARE(ql::test::run(store->read(u"one"_s)), std::nullopt);
 }
 
@@ -77,18 +77,18 @@ void TstKeychainSecureStore::indexText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("keys");
-    QTest::newRow("good") << u"[\"a\",\"b\"]"_s << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("unsorted, duplicates") << u"[\"c\",\"a\",\"c\",\"b\",\"a\"]"_s << QStringList{u"a"_s, u"b"_s, u"c"_s};
-    QTest::newRow("escaped duplicate") << u"[\"b\",\"\\u0062\",\"a\"]"_s << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("lists itself") << u"[\"ql_secure_store_index\",\"a\"]"_s << QStringList{u"a"_s};
-    QTest::newRow("entries not texts") << u"[1,\"a\",null,true,{\"b\":\"c\"},[\"c\"]]"_s << QStringList{u"a"_s};
-    QTest::newRow("empty array") << u"[]"_s << QStringList{};
-    QTest::newRow("empty text") << QString() << QStringList{};
-    QTest::newRow("cut short") << u"[\"a\",\"b"_s << QStringList{};
-    QTest::newRow("text after the array") << u"[\"a\"] [\"b\"]"_s << QStringList{};
-    QTest::newRow("object") << u"{\"a\":\"b\"}"_s << QStringList{};
-    QTest::newRow("one text") << u"\"a\""_s << QStringList{};
-    QTest::newRow("not JSON") << u"a,b"_s << QStringList{};
+    QTest::newRow("good") << u"[\"a\",\"b\"]"_s << QStringList {u"a"_s, u"b"_s};
+    QTest::newRow("unsorted, duplicates") << u"[\"c\",\"a\",\"c\",\"b\",\"a\"]"_s << QStringList {u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("escaped duplicate") << u"[\"b\",\"\\u0062\",\"a\"]"_s << QStringList {u"a"_s, u"b"_s};
+    QTest::newRow("lists itself") << u"[\"ql_secure_store_index\",\"a\"]"_s << QStringList {u"a"_s};
+    QTest::newRow("entries not texts") << u"[1,\"a\",null,true,{\"b\":\"c\"},[\"c\"]]"_s << QStringList {u"a"_s};
+    QTest::newRow("empty array") << u"[]"_s << QStringList {};
+    QTest::newRow("empty text") << QString() << QStringList {};
+    QTest::newRow("cut short") << u"[\"a\",\"b"_s << QStringList {};
+    QTest::newRow("text after the array") << u"[\"a\"] [\"b\"]"_s << QStringList {};
+    QTest::newRow("object") << u"{\"a\":\"b\"}"_s << QStringList {};
+    QTest::newRow("one text") << u"\"a\""_s << QStringList {};
+    QTest::newRow("not JSON") << u"a,b"_s << QStringList {};
 }
 
 // The reader alone, then the same text as the index entry of a keychain that holds a, b and c: the
@@ -107,7 +107,7 @@ void TstKeychainSecureStore::indexText()
     ql::test::run(store->write(indexKey, text));
     QCOMPARE(ql::test::run(store->readAll()).keys(), keys);
     ql::test::run(store->write(u"d"_s, u"D"_s));
-    QCOMPARE(ql::test::run(store->readAll()).keys(), keys + QStringList{u"d"_s});
+    QCOMPARE(ql::test::run(store->readAll()).keys(), keys + QStringList {u"d"_s});
     for (const QString& key : {u"a"_s, u"b"_s, u"c"_s, u"d"_s})
         ql::test::run(store->remove(key));
     ql::test::run(store->deleteAll());
@@ -129,8 +129,8 @@ void TstKeychainSecureStore::twoStoreObjectsListEachOthersEntries()
     ql::KeychainSecureStore first(service);
     ql::KeychainSecureStore second(service);
     // Each object has read the list before the other writes.
-    QCOMPARE(ql::test::run(first.readAll()), (QMap<QString, QString>{}));
-    QCOMPARE(ql::test::run(second.readAll()), (QMap<QString, QString>{}));
+    QCOMPARE(ql::test::run(first.readAll()), (QMap<QString, QString> {}));
+    QCOMPARE(ql::test::run(second.readAll()), (QMap<QString, QString> {}));
     if (atOnce) {
         auto a = ql::test::observe(first.write(u"QLX_BOX_ENCRYPT_KEY"_s, u"box"_s));
         auto b = ql::test::observe(second.write(u"ql_secure_messaging_asymmetric_key"_s, u"pair"_s));
@@ -144,10 +144,10 @@ void TstKeychainSecureStore::twoStoreObjectsListEachOthersEntries()
         ql::test::run(first.write(u"deviceToken"_s, u"token"_s));
         ql::test::run(second.write(u"ql_shared_db_password_key"_s, u"db"_s));
     }
-    const QMap<QString, QString> all{{u"QLX_BOX_ENCRYPT_KEY"_s, u"box"_s},
-                                     {u"deviceToken"_s, u"token"_s},
-                                     {u"ql_secure_messaging_asymmetric_key"_s, u"pair"_s},
-                                     {u"ql_shared_db_password_key"_s, u"db"_s}};
+    const QMap<QString, QString> all {{u"QLX_BOX_ENCRYPT_KEY"_s, u"box"_s},
+                                      {u"deviceToken"_s, u"token"_s},
+                                      {u"ql_secure_messaging_asymmetric_key"_s, u"pair"_s},
+                                      {u"ql_shared_db_password_key"_s, u"db"_s}};
     QCOMPARE(ql::test::run(first.readAll()), all);
     QCOMPARE(ql::test::run(second.readAll()), all);
 
@@ -161,7 +161,7 @@ void TstKeychainSecureStore::twoStoreObjectsListEachOthersEntries()
     QCOMPARE(ql::test::run(first.readAll()), rest);
 
     ql::test::run(second.deleteAll());
-    QCOMPARE(ql::test::run(first.readAll()), (QMap<QString, QString>{}));
+    QCOMPARE(ql::test::run(first.readAll()), (QMap<QString, QString> {}));
     QCOMPARE(ql::test::run(first.read(u"ql_secure_messaging_asymmetric_key"_s)), std::nullopt);
 }
 
@@ -186,11 +186,11 @@ void TstKeychainSecureStore::freshStart()
     const std::optional<QString> key = ql::test::run(store->read(u"QLX_BOX_ENCRYPT_KEY"_s));
     QVERIFY(key);
     QCOMPARE(key->size(), 44);
-    const auto decoded = QByteArray::fromBase64Encoding(
-        key->toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(key->toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     QVERIFY(decoded);
     QCOMPARE(decoded.decoded.size(), 32);
-    QCOMPARE(ql::test::run(store->readAll()).keys(), (QStringList{u"QLX_BOX_ENCRYPT_KEY"_s, u"dummyKey"_s}));
+    QCOMPARE(ql::test::run(store->readAll()).keys(), (QStringList {u"QLX_BOX_ENCRYPT_KEY"_s, u"dummyKey"_s}));
     // The probe entry holds the fixed probe text, nothing secret.
     QCOMPARE(ql::test::run(store->read(u"dummyKey"_s)), ql::QLLocalStorage::probeValue());
 
@@ -244,10 +244,8 @@ void TstKeychainSecureStore::callsOutliveTheStore()
     store->~KeychainSecureStore();
     std::memset(buffer, 0xa5, sizeof(buffer));
 
-    QVERIFY(ql::test::spinUntil([&] {
-        return (done && done->done) || (read && read->done) || (all && all->done);
-    }));
-    QMap<QString, QString> expected{{u"kept"_s, u"1"_s}, {u"gone"_s, u"2"_s}};
+    QVERIFY(ql::test::spinUntil([&] { return (done && done->done) || (read && read->done) || (all && all->done); }));
+    QMap<QString, QString> expected {{u"kept"_s, u"1"_s}, {u"gone"_s, u"2"_s}};
     if (call == u"write"_s) {
         QVERIFY(!done->failure);
         expected.insert(u"new"_s, u"3"_s);

@@ -27,12 +27,18 @@ namespace {
 QString troubleName(ql::KeychainTrouble trouble)
 {
     switch (trouble) {
-    case ql::KeychainTrouble::NoSessionBus: return u"NoSessionBus"_s;
-    case ql::KeychainTrouble::NoSecretService: return u"NoSecretService"_s;
-    case ql::KeychainTrouble::NoKeyring: return u"NoKeyring"_s;
-    case ql::KeychainTrouble::Locked: return u"Locked"_s;
-    case ql::KeychainTrouble::UnlockRefused: return u"UnlockRefused"_s;
-    case ql::KeychainTrouble::Other: break;
+    case ql::KeychainTrouble::NoSessionBus:
+        return u"NoSessionBus"_s;
+    case ql::KeychainTrouble::NoSecretService:
+        return u"NoSecretService"_s;
+    case ql::KeychainTrouble::NoKeyring:
+        return u"NoKeyring"_s;
+    case ql::KeychainTrouble::Locked:
+        return u"Locked"_s;
+    case ql::KeychainTrouble::UnlockRefused:
+        return u"UnlockRefused"_s;
+    case ql::KeychainTrouble::Other:
+        break;
     }
     return u"Other"_s;
 }
@@ -52,7 +58,7 @@ QCoro::Task<void> childRun(QString mode)
         result = u"other exception | "_s + QString::fromUtf8(e.what());
     }
     if (mode == u"slow"_s) {
-        ql::KeychainFailure slow{4, u"locked collection"_s, 2s};
+        ql::KeychainFailure slow {4, u"locked collection"_s, 2s};
         const ql::KeychainTrouble trouble = co_await ql::diagnoseKeychain(std::move(slow));
         result = troubleName(trouble);
     }
@@ -70,22 +76,20 @@ int childMain(int argc, char** argv)
 }
 
 // A session bus that knows no services at all.
-const char* const kBareBusConfig =
-    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-    "<busconfig>\n"
-    "  <type>session</type>\n"
-    "  <listen>unix:tmpdir=/tmp</listen>\n"
-    "  <auth>EXTERNAL</auth>\n"
-    "  <policy context=\"default\">\n"
-    "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-    "    <allow eavesdrop=\"true\"/>\n"
-    "    <allow own=\"*\"/>\n"
-    "  </policy>\n"
-    "</busconfig>\n";
+const char* const kBareBusConfig = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                   "<busconfig>\n"
+                                   "  <type>session</type>\n"
+                                   "  <listen>unix:tmpdir=/tmp</listen>\n"
+                                   "  <auth>EXTERNAL</auth>\n"
+                                   "  <policy context=\"default\">\n"
+                                   "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                                   "    <allow eavesdrop=\"true\"/>\n"
+                                   "    <allow own=\"*\"/>\n"
+                                   "  </policy>\n"
+                                   "</busconfig>\n";
 
-const char* const kUnlock =
-    "printf ci-password | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 1; ";
+const char* const kUnlock = "printf ci-password | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 1; ";
 const char* const kLock =
     "dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
     "org.freedesktop.Secret.Service.Lock array:objpath:/org/freedesktop/secrets/collection/login >/dev/null "
@@ -147,7 +151,7 @@ void TstKeychainTrouble::causeTold()
     QVERIFY(QDir().mkpath(home.filePath(u".local/share"_s)));
     QVERIFY(QDir().mkpath(home.filePath(u".cache"_s)));
 
-    QStringList child{QCoreApplication::applicationFilePath(), u"--child"_s};
+    QStringList child {QCoreApplication::applicationFilePath(), u"--child"_s};
     if (!mode.isEmpty())
         child << mode;
     QString program;
@@ -161,17 +165,17 @@ void TstKeychainTrouble::causeTold()
         config.write(kBareBusConfig);
         config.close();
         program = u"dbus-run-session"_s;
-        arguments = QStringList{u"--config-file="_s + config.fileName(), u"--"_s} + child;
+        arguments = QStringList {u"--config-file="_s + config.fileName(), u"--"_s} + child;
     } else if (setUp == u"bus"_s) {
         program = u"dbus-run-session"_s;
-        arguments = QStringList{u"--"_s} + child;
+        arguments = QStringList {u"--"_s} + child;
     } else {
         QString script = QString::fromLatin1(kUnlock);
         if (setUp == u"locked"_s)
             script += QString::fromLatin1(kLock);
         script += u"exec \"$@\""_s;
         program = u"dbus-run-session"_s;
-        arguments = QStringList{u"--"_s, u"sh"_s, u"-c"_s, script, u"sh"_s} + child;
+        arguments = QStringList {u"--"_s, u"sh"_s, u"-c"_s, script, u"sh"_s} + child;
     }
 
     QProcess process;

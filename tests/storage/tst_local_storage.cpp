@@ -126,8 +126,8 @@ void TstLocalStorage::freshStartWhileResumedMakesKey()
 
     const QString text = m_store->entries().value(kKeyEntry);
     QCOMPARE(text.size(), 44);
-    const auto decoded = QByteArray::fromBase64Encoding(
-        text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     QVERIFY(decoded);
     QCOMPARE(decoded.decoded.size(), 32);
     QCOMPARE(m_store->entries().value(u"dummyKey"_s), u"makbkNbqoq"_s);
@@ -165,7 +165,7 @@ void TstLocalStorage::freshStartNotResumedMakesNoKey()
     QFETCH(QString, stateText);
     QCOMPARE(setUp(*m_storage, state, m_store),
              std::make_pair(u"BoxError"_s, u"app is NOT resumed is "_s + stateText + u" -do not consider making new db key"_s));
-    QCOMPARE(m_store->entries().keys(), QStringList{u"dummyKey"_s});
+    QCOMPARE(m_store->entries().keys(), QStringList {u"dummyKey"_s});
     QVERIFY(m_sink->contains(u"app not resumed, do NOT even try to create a key"_s));
     try {
         m_storage->openBox(u"quillorane_box"_s);
@@ -253,7 +253,8 @@ void TstLocalStorage::olderKeyEntryMoves()
     QCOMPARE(setUp(*m_storage, AppLifecycleState::inactive, m_store), std::make_pair(QString(), QString()));
     QCOMPARE(m_store->entries().value(kKeyEntry), older);
     QVERIFY(!m_store->entries().contains(kOldEntry));
-    QVERIFY(m_sink->contains(u"Keys match, migration should be all good; delete from old key since stored in new successfully."_s));
+    QVERIFY(
+        m_sink->contains(u"Keys match, migration should be all good; delete from old key since stored in new successfully."_s));
 }
 
 void TstLocalStorage::olderKeyEntryMoveFails_data()
@@ -289,12 +290,12 @@ void TstLocalStorage::unreadableKey_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("keyMade");
     QTest::newRow("not base64url") << 0 << u"Error decoding non-empty non-new key Invalid base64url text"_s << false;
-    QTest::newRow("31 bytes")
-        << 1 << u"Error decoding non-empty non-new key The encryption key has to be a 32 byte (256 bit) array."_s << false;
+    QTest::newRow("31 bytes") << 1
+                              << u"Error decoding non-empty non-new key The encryption key has to be a 32 byte (256 bit) array."_s
+                              << false;
     QTest::newRow("keychain fails once, then reads") << 2 << QString() << false;
     QTest::newRow("keychain fails every time") << 3 << u"After migrate checkCannot read QLX_BOX_ENCRYPT_KEY"_s << false;
-    QTest::newRow("other failure")
-        << 4 << u"Cannot read QLX_BOX_ENCRYPT_KEY from secure storage; broken store"_s << false;
+    QTest::newRow("other failure") << 4 << u"Cannot read QLX_BOX_ENCRYPT_KEY from secure storage; broken store"_s << false;
     QTest::newRow("new key cannot be written") << 5 << u"could not write new encryption key to secure storage"_s << false;
 }
 
@@ -318,7 +319,8 @@ void TstLocalStorage::unreadableKey()
     QCOMPARE(outcome.second, text);
     QCOMPARE(m_storage->hasCipher(), text.isEmpty());
     if (fault == 2 || fault == 3)
-        QVERIFY(m_sink->contains(u"PlatformException(test-failure, injected failure, null, null) cannot read QLX_BOX_ENCRYPT_KEY even though canReadFromSecureStorage"_s));
+        QVERIFY(m_sink->contains(
+            u"PlatformException(test-failure, injected failure, null, null) cannot read QLX_BOX_ENCRYPT_KEY even though canReadFromSecureStorage"_s));
     // A stored key is never replaced by a new one.
     if (fault != 5)
         QCOMPARE(m_store->entries().value(kKeyEntry), stored);
@@ -332,7 +334,7 @@ void TstLocalStorage::waitUntilUsablePollsEvery100ms()
     clock.setAutoAdvance(true);
     ql::test::run(m_storage->waitUntilSecureStorageUsable(&clock));
     using namespace std::chrono_literals;
-    QCOMPARE(clock.sleeps(), (std::vector<std::chrono::milliseconds>{100ms, 100ms}));
+    QCOMPARE(clock.sleeps(), (std::vector<std::chrono::milliseconds> {100ms, 100ms}));
 }
 
 void TstLocalStorage::registerAdapterOnce()

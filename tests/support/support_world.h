@@ -12,15 +12,15 @@
 #include "kit/fake_api_server.h"
 #include "platform/geolocation/fake_geolocation.h"
 #include "platform/window_manager/fake_window_manager.h"
-#include "ui/mobile/support/demo_alerts.h"
-#include "router/app_router.h"
-#include "router/route_table.h"
-#include "router/router_providers.h"
 #include "ql_logging/desktop_log_filter.h"
 #include "ql_logging/log.h"
 #include "ql_logging/log_file_service.h"
 #include "ql_logging/ql_logger.h"
 #include "ql_logging/ql_pretty_printer.h"
+#include "router/app_router.h"
+#include "router/route_table.h"
+#include "router/router_providers.h"
+#include "ui/mobile/support/demo_alerts.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,18 +60,17 @@ struct SupportWorld {
         QString error;
         QVERIFY2(addSampleRoutes(server, &error), qPrintable(error));
         home = std::make_unique<SessionHome>(server.origin(), server.origin());
-        run = home->newRun(nlohmann::ordered_json::object(),
-                           {router::appRouterProvider.overrideWith(
-                                [](Ref&) { return std::make_shared<router::AppRouter>(router::appRoutes()); }),
-                            platform::windowManagerProvider.overrideWithValue(
-                                std::static_pointer_cast<platform::WindowManager>(window)),
-                            platform::geolocationPlatformProvider.overrideWithValue(
-                                std::static_pointer_cast<platform::Geolocation>(geolocation)),
-                            support::demoAlertActionsProvider.overrideWithValue(
-                                std::static_pointer_cast<support::DemoAlertActions>(demo))});
+        run = home->newRun(
+            nlohmann::ordered_json::object(),
+            {router::appRouterProvider.overrideWith(
+                 [](Ref&) { return std::make_shared<router::AppRouter>(router::appRoutes()); }),
+             platform::windowManagerProvider.overrideWithValue(std::static_pointer_cast<platform::WindowManager>(window)),
+             platform::geolocationPlatformProvider.overrideWithValue(
+                 std::static_pointer_cast<platform::Geolocation>(geolocation)),
+             support::demoAlertActionsProvider.overrideWithValue(std::static_pointer_cast<support::DemoAlertActions>(demo))});
         session = run->start();
-        dayFile = Log::getLocalLogger(*container().read(desktopLogServiceProvider),
-                                      container().read(desktopLogFilterProvider), run->clock);
+        dayFile = Log::getLocalLogger(*container().read(desktopLogServiceProvider), container().read(desktopLogFilterProvider),
+                                      run->clock);
         QLLogger::initialize({dayFile});
     }
     ~SupportWorld()
@@ -106,8 +105,8 @@ struct SupportWorld {
     {
         ql::test::run(run->cache()->saveAuthorization(ql::test::signIn(id, "7", id), rest::QLRegion::us));
         ql::test::run(run->cache()->setDeviceId(QStringLiteral("device-7")));
-        ql::test::run(run->cache()->saveMe(rest::QLMyContactDto{id, QStringLiteral("contact-") + id, first, last,
-                                                       QStringLiteral("ACTIVE"), QStringLiteral("Manual")}));
+        ql::test::run(run->cache()->saveMe(rest::QLMyContactDto {id, QStringLiteral("contact-") + id, first, last,
+                                                                 QStringLiteral("ACTIVE"), QStringLiteral("Manual")}));
         ql::test::run(session->setActiveAccount(run->cache()->currentAccount()));
     }
 

@@ -91,8 +91,8 @@ public:
         const QString key = m_dir.filePath(u"key.pem"_s);
         const QString cert = m_dir.filePath(u"cert.pem"_s);
         QProcess openssl;
-        openssl.start(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s, key,
-                                      u"-out"_s, cert, u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=127.0.0.1/O=Probe Test"_s});
+        openssl.start(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s, key, u"-out"_s,
+                                     cert, u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=127.0.0.1/O=Probe Test"_s});
         if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
             *error = QString::fromUtf8(openssl.readAllStandardError());
             return false;
@@ -135,10 +135,7 @@ class TestSupport : public QObject {
     bool storedVerbose() const { return m_world->session->getVerboseLoggingEnabled(); }
     bool filterVerbose() const { return m_world->filter()->shouldLog(ql::LogLevel::Debug); }
 
-    void setVerbose(bool verbose)
-    {
-        ql::test::run(ql::support::enableVerboseLogging(container(), verbose));
-    }
+    void setVerbose(bool verbose) { ql::test::run(ql::support::enableVerboseLogging(container(), verbose)); }
 
     ql::session::AdvancedSettings advanced() const { return m_world->session->getAdvancedSettings(); }
 
@@ -202,9 +199,8 @@ private slots:
         QFETCH(bool, visible);
         auto values = std::make_shared<ql::test::FixedManagedValues>(ql::json::parse(managed));
         ql::ProviderContainer bare({
-            ql::device_management::deviceManagementProvider.overrideWith([values](ql::Ref& ref) {
-                return std::make_shared<ql::device_management::LiveDeviceManagement>(ref, values);
-            }),
+            ql::device_management::deviceManagementProvider.overrideWith(
+                [values](ql::Ref& ref) { return std::make_shared<ql::device_management::LiveDeviceManagement>(ref, values); }),
             ql::session::sessionManagerProvider.overrideWith(
                 [](ql::Ref) -> QCoro::Task<std::shared_ptr<ql::session::SessionManager>> {
                     throw ql::StateError("no session here");
@@ -236,7 +232,7 @@ private slots:
         state.toggleAdvancedSettings();
         QVERIFY(settle([&] { return changed.count() == 1; }));
         QCOMPARE(state.advancedEnabled(), !enabled);
-        QCOMPARE(advanced(), (ql::session::AdvancedSettings{!enabled, fastPolling}));
+        QCOMPARE(advanced(), (ql::session::AdvancedSettings {!enabled, fastPolling}));
     }
 
     void logBundle_nobodySignedIn()
@@ -262,8 +258,7 @@ private slots:
         QVERIFY(!state.zipping());
         QCOMPARE(zipped.at(0).at(0).toString(), documents);
 
-        const QString name = u"QuilloraneApp_logs_"_s + m_world->run->clock.now().date().toString(u"yyyy-MM-dd"_s)
-            + u".zip"_s;
+        const QString name = u"QuilloraneApp_logs_"_s + m_world->run->clock.now().date().toString(u"yyyy-MM-dd"_s) + u".zip"_s;
         QStringList dayFiles = support.entryList({u"*.log"_s}, QDir::Files);
         dayFiles.sort();
         QCOMPARE(zipEntryNames(QDir(documents).filePath(name)), dayFiles);
@@ -273,7 +268,7 @@ private slots:
         QVERIFY(!filterVerbose());
 
         state.openFolder(documents);
-        QCOMPARE(m_launcher.launched, QList<QUrl>{QUrl(u"file://"_s + documents)});
+        QCOMPARE(m_launcher.launched, QList<QUrl> {QUrl(u"file://"_s + documents)});
         QVERIFY(m_launcher.launched.first().toString().startsWith(u"file:///"_s));
         QVERIFY(!m_launcher.launched.first().toString().startsWith(u"file:////"_s));
     }
@@ -301,17 +296,17 @@ private slots:
 
         const QString written = m_world->dayFileTextSince(mark);
         const QString deviceId = registeredLater.isEmpty() ? u"device-7"_s : registeredLater;
-        const QStringList expected{u"account.id:acc-1"_s, u"account.deviceId:"_s + deviceId,
-                                   u"account.contactId:contact-acc-1"_s, u"account.organizationId:7"_s,
-                                   u"account.organizationName:"_s};
+        const QStringList expected {u"account.id:acc-1"_s, u"account.deviceId:"_s + deviceId,
+                                    u"account.contactId:contact-acc-1"_s, u"account.organizationId:7"_s,
+                                    u"account.organizationName:"_s};
         qsizetype at = 0;
         for (const QString& line : expected) {
             at = written.indexOf(u"INFO [Diagnostics]  "_s + line, at);
             QVERIFY2(at >= 0, qPrintable(line));
         }
         QVERIFY(storedVerbose());
-        const QString name = u"QuilloraneApp_logs_Jo_ONeil_"_s
-            + m_world->run->clock.now().date().toString(u"yyyy-MM-dd"_s) + u".zip"_s;
+        const QString name =
+            u"QuilloraneApp_logs_Jo_ONeil_"_s + m_world->run->clock.now().date().toString(u"yyyy-MM-dd"_s) + u".zip"_s;
         QVERIFY2(QFile::exists(QDir(zipped.at(0).at(0).toString()).filePath(name)), qPrintable(name));
         ql::test::run(m_world->session->signout(m_world->session->getAccountById(u"acc-1"_s)));
     }
@@ -422,8 +417,8 @@ private slots:
         SelfSignedServer tls;
         QString error;
         QVERIFY2(tls.start(&error), qPrintable(error));
-        QByteArray hostsJson = ql::test::ScopedHostsFile::json(
-            ql::test::HostsOrigins::of(m_world->server.origin(), m_world->server.origin()));
+        QByteArray hostsJson =
+            ql::test::ScopedHostsFile::json(ql::test::HostsOrigins::of(m_world->server.origin(), m_world->server.origin()));
         ql::json::Json hostsTree = ql::json::parse(hostsJson);
         hostsTree["connectionProbe"] = QStringLiteral("https://127.0.0.1:%1/").arg(tls.serverPort()).toStdString();
         ql::test::ScopedHostsFile hosts(ql::json::dump(hostsTree));
@@ -441,11 +436,12 @@ private slots:
 
     void developerTools_buttonsInOrder()
     {
-        QCOMPARE(DeveloperTools::buttons(),
-                 (QStringList{u"Copy FCM token"_s, u"Copy APNS token"_s, u"Unsubscribe push"_s, u"Copy support directory location"_s,
-                              u"Force crash"_s, u"Send analytics event"_s, u"Get device location"_s, u"Enable Verbose Logging"_s,
-                              u"Write log entry levels"_s, u"Test toast message"_s, u"Test error toast message"_s,
-                              u"Update Permissions"_s, u"Change Language"_s}));
+        QCOMPARE(
+            DeveloperTools::buttons(),
+            (QStringList {u"Copy FCM token"_s, u"Copy APNS token"_s, u"Unsubscribe push"_s, u"Copy support directory location"_s,
+                          u"Force crash"_s, u"Send analytics event"_s, u"Get device location"_s, u"Enable Verbose Logging"_s,
+                          u"Write log entry levels"_s, u"Test toast message"_s, u"Test error toast message"_s,
+                          u"Update Permissions"_s, u"Change Language"_s}));
     }
 
     void developerTools_writeLogEntryLevels_data()
@@ -453,17 +449,19 @@ private slots:
         QTest::addColumn<bool>("verbose");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("verbose off")
-            << false
-            << QStringList{u"INFO [Debug]  Test info log entry"_s, u"WARN [Debug]  Test warn log entry"_s,
-                           u"ERROR [Debug]  Test error log entry"_s, u"FATAL [Debug]  Test fatal log entry"_s}
-            << QStringList{u"TRACE [Debug]"_s, u"DEBUG [Debug]"_s};
-        QTest::newRow("verbose on")
-            << true
-            << QStringList{u"TRACE [Debug]  Test trace log entry"_s, u"DEBUG [Debug]  Test debug log entry"_s,
-                           u"INFO [Debug]  Test info log entry"_s, u"WARN [Debug]  Test warn log entry"_s,
-                           u"ERROR [Debug]  Test error log entry"_s}
-            << QStringList{u"FATAL [Debug]"_s};
+        QTest::newRow("verbose off") << false
+                                     << QStringList {u"INFO [Debug]  Test info log entry"_s,
+                                                     u"WARN [Debug]  Test warn log entry"_s,
+                                                     u"ERROR [Debug]  Test error log entry"_s,
+                                                     u"FATAL [Debug]  Test fatal log entry"_s}
+                                     << QStringList {u"TRACE [Debug]"_s, u"DEBUG [Debug]"_s};
+        QTest::newRow("verbose on") << true
+                                    << QStringList {u"TRACE [Debug]  Test trace log entry"_s,
+                                                    u"DEBUG [Debug]  Test debug log entry"_s,
+                                                    u"INFO [Debug]  Test info log entry"_s,
+                                                    u"WARN [Debug]  Test warn log entry"_s,
+                                                    u"ERROR [Debug]  Test error log entry"_s}
+                                    << QStringList {u"FATAL [Debug]"_s};
     }
     void developerTools_writeLogEntryLevels()
     {
@@ -486,14 +484,12 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("clipboard"); // "<unchanged>" when it must keep its text
-        QTest::newRow("FCM token") << u"Copy FCM token"_s << u"Copied FCM token to clipboard"_s
-                                   << u"fake-push-token"_s;
+        QTest::newRow("FCM token") << u"Copy FCM token"_s << u"Copied FCM token to clipboard"_s << u"fake-push-token"_s;
         QTest::newRow("no APNS token") << u"Copy APNS token"_s << u"No APNS token"_s << u"<unchanged>"_s;
         QTest::newRow("support folder") << u"Copy support directory location"_s << u"Copied directory to clipboard"_s
                                         << u"<support>"_s;
         QTest::newRow("toast") << u"Test toast message"_s << u"Test toast message"_s << u"<unchanged>"_s;
-        QTest::newRow("error toast") << u"Test error toast message"_s << u"Test error toast message"_s
-                                     << u"<unchanged>"_s;
+        QTest::newRow("error toast") << u"Test error toast message"_s << u"Test error toast message"_s << u"<unchanged>"_s;
     }
     void developerTools_tokensAndFolders()
     {
@@ -509,9 +505,9 @@ private slots:
         tools.run(int(DeveloperTools::buttons().indexOf(button)));
         QVERIFY(settle([&] { return !toasts.isEmpty(); }));
         disconnect(connection);
-        QCOMPARE(toasts, QStringList{toast});
+        QCOMPARE(toasts, QStringList {toast});
         const QString expected = clipboard == u"<unchanged>"_s ? u"before"_s
-            : clipboard == u"<support>"_s                      ? m_world->supportFolder()
+                                 : clipboard == u"<support>"_s ? m_world->supportFolder()
                                                                : clipboard;
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
         QVERIFY(!m_world->dayFileTextSince(mark).contains(u"fake-push-token"_s));
@@ -571,7 +567,7 @@ private slots:
         QCOMPARE(state.fastPolling(), fast);
         QVERIFY(settle([&] { return poller->interval() == std::chrono::milliseconds(intervalMs); }));
         QVERIFY(poller->isPolling());
-        QCOMPARE(advanced(), (ql::session::AdvancedSettings{true, fast}));
+        QCOMPARE(advanced(), (ql::session::AdvancedSettings {true, fast}));
 
         // Hiding the advanced settings keeps the poller's fast interval at its next start.
         SupportPageState page(container());
@@ -604,7 +600,7 @@ private slots:
         auto& geolocation = *m_world->geolocation;
         geolocation.setPosition(51.5, -0.12);
         geolocation.highAccuracyTimesOut = highFails;
-        geolocation.lastKnown = withLast ? std::optional(ql::platform::GeoPosition{48.85, 2.35, {}}) : std::nullopt;
+        geolocation.lastKnown = withLast ? std::optional(ql::platform::GeoPosition {48.85, 2.35, {}}) : std::nullopt;
         QStringList toasts;
         const auto connection = connect(&ql::ui::Toast::instance(), &ql::ui::Toast::showRequested,
                                         [&](const QString& text, const QColor&) { toasts << text; });
@@ -612,7 +608,7 @@ private slots:
         tools.run(int(DeveloperTools::buttons().indexOf(u"Get device location"_s)));
         QVERIFY(settle([&] { return !toasts.isEmpty(); }));
         disconnect(connection);
-        QCOMPARE(toasts, QStringList{toast});
+        QCOMPARE(toasts, QStringList {toast});
     }
 
     void demoRows_openTheInboxsFirstAlert_data()
@@ -636,10 +632,8 @@ private slots:
         QVERIFY(settle([&] { return state.demoState() == u"ready"_s; }));
         if (row == u"notification"_s) {
             FixedRandom random(0.43215);
-            ql::test::run(ql::support::demoNotification(container(), ql::test::run(container()->future(
-                                                                         ql::support::getDemoMessageProvider))
-                                                                         .value(),
-                                                        &random));
+            ql::test::run(ql::support::demoNotification(
+                container(), ql::test::run(container()->future(ql::support::getDemoMessageProvider)).value(), &random));
         } else {
             QMetaObject::invokeMethod(&state, row == u"priority"_s ? "demoPriority" : "demoIttl");
         }
@@ -647,7 +641,7 @@ private slots:
         QVERIFY2(m_world->demo->calls.first().startsWith(call), qPrintable(m_world->demo->calls.first()));
         if (row != u"notification"_s) {
             QCOMPARE(m_world->window->calls.last(), u"hide"_s);
-            QCOMPARE(m_world->run->clock.sleeps(), std::vector<std::chrono::milliseconds>{std::chrono::seconds(3)});
+            QCOMPARE(m_world->run->clock.sleeps(), std::vector<std::chrono::milliseconds> {std::chrono::seconds(3)});
         }
     }
 

@@ -37,7 +37,7 @@ class TestSupportPage : public QObject {
     std::unique_ptr<ql::test::ScreenSingletons> m_singletons;
     std::unique_ptr<ql::test::SupportWorld> m_world;
     std::unique_ptr<ql::test::ScreenHarness> m_screen;
-    ql::test::FakeClock m_tapClock{QDateTime(QDate(2026, 12, 14), QTime(10, 0), Qt::UTC)};
+    ql::test::FakeClock m_tapClock {QDateTime(QDate(2026, 12, 14), QTime(10, 0), Qt::UTC)};
     NullLauncher m_launcher;
 
     QQuickItem* showPage()
@@ -95,12 +95,11 @@ private slots:
         QTest::addColumn<bool>("developer");
         const QString logging = u"supportLoggingLabel"_s;
         const QString diagnostics = u"supportDiagnosticsLabel"_s;
-        QTest::newRow("five quick on Logging") << QStringList{logging} << QList<int>{5} << 100 << true << false;
-        QTest::newRow("four on Logging") << QStringList{logging} << QList<int>{4} << 100 << false << false;
-        QTest::newRow("five too slow on Logging") << QStringList{logging} << QList<int>{5} << 300 << false << false;
-        QTest::newRow("five quick on Diagnostics") << QStringList{diagnostics} << QList<int>{5} << 100 << false << true;
-        QTest::newRow("counters are apart") << QStringList{logging, diagnostics} << QList<int>{3, 2} << 50 << false
-                                            << false;
+        QTest::newRow("five quick on Logging") << QStringList {logging} << QList<int> {5} << 100 << true << false;
+        QTest::newRow("four on Logging") << QStringList {logging} << QList<int> {4} << 100 << false << false;
+        QTest::newRow("five too slow on Logging") << QStringList {logging} << QList<int> {5} << 300 << false << false;
+        QTest::newRow("five quick on Diagnostics") << QStringList {diagnostics} << QList<int> {5} << 100 << false << true;
+        QTest::newRow("counters are apart") << QStringList {logging, diagnostics} << QList<int> {3, 2} << 50 << false << false;
     }
     void hiddenLabels()
     {
@@ -134,7 +133,7 @@ private slots:
         QCOMPARE(fast->property("value").toBool(), true);
         tap(u"supportLoggingLabel"_s, 5, 100);
         QVERIFY(settle([&] { return !advancedShown(); }));
-        QCOMPARE(m_world->session->getAdvancedSettings(), (ql::session::AdvancedSettings{false, true}));
+        QCOMPARE(m_world->session->getAdvancedSettings(), (ql::session::AdvancedSettings {false, true}));
     }
 
     void developerToolsCloseOnlyByButton()

@@ -45,38 +45,43 @@ inline QByteArray travelListJson(const QByteArray& items = {})
 inline QByteArray itineraryJson(const QByteArray& pnr, const QByteArray& start, const QByteArray& end)
 {
     return R"({"pnrLocator":")" + pnr + R"(","fromLocation":{"dateTime":")" + start
-        + R"(","country":"US","countryName":"United States","city":"Boston","state":"MA","longitude":0,"latitude":0},)"
-          R"("toLocation":{"dateTime":")" + end
-        + R"(","country":"FR","countryName":"France","city":"Paris","longitude":0,"latitude":0},)"
-          R"("itineraryStartDate":")" + start + R"(","itineraryStartTimezone":"America/New_York",)"
-          R"("itineraryEndDate":")" + end + R"(","itineraryEndTimezone":"Europe/Paris"})";
+           + R"(","country":"US","countryName":"United States","city":"Boston","state":"MA","longitude":0,"latitude":0},)"
+             R"("toLocation":{"dateTime":")"
+           + end
+           + R"(","country":"FR","countryName":"France","city":"Paris","longitude":0,"latitude":0},)"
+             R"("itineraryStartDate":")"
+           + start
+           + R"(","itineraryStartTimezone":"America/New_York",)"
+             R"("itineraryEndDate":")"
+           + end + R"(","itineraryEndTimezone":"Europe/Paris"})";
 }
 
 /// A flight's JSON from London to Paris.
 inline QByteArray flightJson(const QByteArray& from, const QByteArray& to)
 {
     return R"({"type":"Air","supplierCode":"UA","supplierName":"United Airlines","airRailNumber":"123",)"
-           R"("fromLocation":{"dateTime":")" + from
-        + R"(","timezone":"Europe/London","country":"GB","countryName":"United Kingdom","city":"London",)"
-          R"("locationName":"Heathrow","iataCode":"LHR","longitude":0,"latitude":0},)"
-          R"("toLocation":{"dateTime":")" + to
-        + R"(","timezone":"Europe/Paris","country":"FR","countryName":"France","city":"Paris",)"
-          R"("locationName":"Charles de Gaulle","iataCode":"CDG","longitude":0,"latitude":0}})";
+           R"("fromLocation":{"dateTime":")"
+           + from
+           + R"(","timezone":"Europe/London","country":"GB","countryName":"United Kingdom","city":"London",)"
+             R"("locationName":"Heathrow","iataCode":"LHR","longitude":0,"latitude":0},)"
+             R"("toLocation":{"dateTime":")"
+           + to
+           + R"(","timezone":"Europe/Paris","country":"FR","countryName":"France","city":"Paris",)"
+             R"("locationName":"Charles de Gaulle","iataCode":"CDG","longitude":0,"latitude":0}})";
 }
 
 /// Frankfurt to Amsterdam (a transit stop), Amsterdam to London, a hotel in London, on 20 March 2025.
 inline QByteArray tripSegmentsJson()
 {
-    return
-    R"({"type":"Air","supplierCode":"LH","supplierName":"Lufthansa","airRailNumber":"992",)"
-    R"("fromLocation":{"dateTime":"2025-03-20T07:05:00Z","timezone":"Europe/Berlin","country":"DE","countryName":"Germany","city":"Frankfurt","locationName":"Frankfurt Airport","iataCode":"FRA","longitude":0,"latitude":0},)"
-    R"("toLocation":{"dateTime":"2025-03-20T08:20:00Z","timezone":"Europe/Amsterdam","country":"NL","countryName":"Netherlands","city":"Amsterdam","locationName":"Schiphol","iataCode":"AMS","longitude":0,"latitude":0,"isTransit":true}},)"
-    R"({"type":"Air","supplierCode":"KL","supplierName":"KLM","airRailNumber":"1007",)"
-    R"("fromLocation":{"dateTime":"2025-03-20T10:55:00Z","timezone":"Europe/Amsterdam","country":"NL","countryName":"Netherlands","city":"Amsterdam","locationName":"Schiphol","iataCode":"AMS","longitude":0,"latitude":0},)"
-    R"("toLocation":{"dateTime":"2025-03-20T11:15:00Z","timezone":"Europe/London","country":"GB","countryName":"United Kingdom","city":"London","locationName":"Heathrow","iataCode":"LHR","longitude":0,"latitude":0}},)"
-    R"({"type":"Hotel","supplierName":"Harbour View Hotel","carHotelExtraInfo":{"telephoneNo":"+442071234567","confirmationNo":"HV-55821","rateInfo":"189.00","currencyCode":"GBP","noOfNights":2},)"
-    R"("fromLocation":{"dateTime":"2025-03-20T15:00:00Z","timezone":"Europe/London","country":"GB","countryName":"United Kingdom","city":"London","streetAddress":"12 Riverside Walk","postalCode":"SE1 9PX","longitude":0,"latitude":0},)"
-    R"("toLocation":{"dateTime":"2025-03-22T10:00:00Z","timezone":"Europe/London","country":"GB","countryName":"United Kingdom","city":"London","streetAddress":"12 Riverside Walk","postalCode":"SE1 9PX","longitude":0,"latitude":0}})";
+    return R"({"type":"Air","supplierCode":"LH","supplierName":"Lufthansa","airRailNumber":"992",)"
+           R"("fromLocation":{"dateTime":"2025-03-20T07:05:00Z","timezone":"Europe/Berlin","country":"DE","countryName":"Germany","city":"Frankfurt","locationName":"Frankfurt Airport","iataCode":"FRA","longitude":0,"latitude":0},)"
+           R"("toLocation":{"dateTime":"2025-03-20T08:20:00Z","timezone":"Europe/Amsterdam","country":"NL","countryName":"Netherlands","city":"Amsterdam","locationName":"Schiphol","iataCode":"AMS","longitude":0,"latitude":0,"isTransit":true}},)"
+           R"({"type":"Air","supplierCode":"KL","supplierName":"KLM","airRailNumber":"1007",)"
+           R"("fromLocation":{"dateTime":"2025-03-20T10:55:00Z","timezone":"Europe/Amsterdam","country":"NL","countryName":"Netherlands","city":"Amsterdam","locationName":"Schiphol","iataCode":"AMS","longitude":0,"latitude":0},)"
+           R"("toLocation":{"dateTime":"2025-03-20T11:15:00Z","timezone":"Europe/London","country":"GB","countryName":"United Kingdom","city":"London","locationName":"Heathrow","iataCode":"LHR","longitude":0,"latitude":0}},)"
+           R"({"type":"Hotel","supplierName":"Harbour View Hotel","carHotelExtraInfo":{"telephoneNo":"+442071234567","confirmationNo":"HV-55821","rateInfo":"189.00","currencyCode":"GBP","noOfNights":2},)"
+           R"("fromLocation":{"dateTime":"2025-03-20T15:00:00Z","timezone":"Europe/London","country":"GB","countryName":"United Kingdom","city":"London","streetAddress":"12 Riverside Walk","postalCode":"SE1 9PX","longitude":0,"latitude":0},)"
+           R"("toLocation":{"dateTime":"2025-03-22T10:00:00Z","timezone":"Europe/London","country":"GB","countryName":"United Kingdom","city":"London","streetAddress":"12 Riverside Walk","postalCode":"SE1 9PX","longitude":0,"latitude":0}})";
 }
 
 inline QByteArray segmentsJson(const QByteArray& items = {})
@@ -93,9 +98,8 @@ struct TravelWorld {
             qFatal("fake server");
         home = std::make_unique<SessionHome>(server.origin(), server.origin());
         router = std::make_shared<router::AppRouter>(router::appRoutes());
-        run = home->newRun(nlohmann::ordered_json::object(),
-                           {router::appRouterProvider.overrideWithValue(router),
-                            router::openUriProvider.overrideWithValue(opener)});
+        run = home->newRun(nlohmann::ordered_json::object(), {router::appRouterProvider.overrideWithValue(router),
+                                                              router::openUriProvider.overrideWithValue(opener)});
         session = run->start();
         // 15 March 2025, 09:30 in Berlin, whatever the zone of the run.
         run->clock.setNow(QDateTime(QDate(2025, 3, 15), QTime(9, 30), QTimeZone("Europe/Berlin")).toLocalTime());

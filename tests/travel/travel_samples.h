@@ -18,8 +18,7 @@ inline QDateTime utc(int year, int month, int day, int hour, int minute)
 }
 
 inline data::travel::segment::Location segmentEnd(QDateTime instant, std::optional<QString> zone,
-                                                  QString city = QStringLiteral("London"),
-                                                  QString country = QStringLiteral("GB"))
+                                                  QString city = QStringLiteral("London"), QString country = QStringLiteral("GB"))
 {
     data::travel::segment::Location location;
     location.dateTime = std::move(instant);

@@ -36,8 +36,6 @@ using ql::test::TravelWorld;
 
 namespace {
 
-
-
 } // namespace
 
 class TestTravelPages : public QObject {
@@ -60,10 +58,11 @@ private slots:
         m_world->signIn();
         ql::router::AppRouter::setInstance(m_world->router.get());
         ql::setQmlProviderContainer(&m_world->container());
-        m_world->server.on("GET", "/api/v2/travel/itineraries",
-                           Reply::json(200, ql::test::travelListJson(
-                                                ql::test::itineraryJson("PNR1", "2025-03-20T07:05:00Z", "2025-03-22T10:00:00Z") + ","
-                                                + ql::test::itineraryJson("PNR2", "2025-04-02T07:05:00Z", "2025-04-06T10:00:00Z"))));
+        m_world->server.on(
+            "GET", "/api/v2/travel/itineraries",
+            Reply::json(200, ql::test::travelListJson(
+                                 ql::test::itineraryJson("PNR1", "2025-03-20T07:05:00Z", "2025-03-22T10:00:00Z") + ","
+                                 + ql::test::itineraryJson("PNR2", "2025-04-02T07:05:00Z", "2025-04-06T10:00:00Z"))));
         m_world->server.on("GET", "/api/v2/travel/itineraries",
                            Reply::json(200, ql::test::travelListJson(
                                                 ql::test::itineraryJson("OLD1", "2025-01-02T07:05:00Z", "2025-01-04T10:00:00Z"))),
@@ -87,7 +86,8 @@ private slots:
     {
         QVERIFY(show(u"TravelItinerariesPage.qml"_s));
         QQuickItem* page = this->page();
-        QVERIFY(QTest::qWaitFor([&] { return page->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return page->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; }, 5000));
         QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
         const QStringList shown = visibleTexts(m_window->contentItem());
         QVERIFY2(shown.contains(u"Trip to Paris, FR"_s), qPrintable(shown.join(u'|')));
@@ -129,8 +129,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return visibleTexts(m_window->contentItem()).contains(message); }, 5000));
         QVERIFY(items(u"travelListItem"_s).isEmpty());
         // No upcoming trip: no banner at all; a failed list: the banner's own message.
-        QVERIFY(QTest::qWaitFor([&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus")
-                                             != u"loading"_s; }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") != u"loading"_s; }, 5000));
         QCOMPARE(items(u"nextLegBar"_s)[0]->isVisible(), false);
     }
 
@@ -182,10 +182,11 @@ private slots:
             m_mirrored = false;
             m_width = 900;
         });
-        const QString folder = QGuiApplication::platformName() == u"offscreen"_s ? QString()
-                                                                                : qEnvironmentVariable("QL_TRAVEL_SCREENSHOTS");
+        const QString folder =
+            QGuiApplication::platformName() == u"offscreen"_s ? QString() : qEnvironmentVariable("QL_TRAVEL_SCREENSHOTS");
         QVERIFY(show(u"TravelItinerariesPage.qml"_s));
-        QVERIFY(QTest::qWaitFor([&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; }, 5000));
         QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
         QTest::qWait(100);
         QStringList overlaps = ql::test::overlappingTexts(m_window->contentItem());
@@ -281,8 +282,10 @@ private slots:
         QCoreApplication::processEvents();
         const ql::test::EdgeGaps rightToLeft = ql::test::edgeGaps(back);
         m_theme.localization.switchLocale(QString());
-        QVERIFY2(ql::test::mirrored(leftToRight, rightToLeft),
-                 qPrintable(u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
+        QVERIFY2(
+            ql::test::mirrored(leftToRight, rightToLeft),
+            qPrintable(
+                u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
     }
 
 private:
@@ -298,7 +301,9 @@ private:
             m_mirrored ? u"LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true "_s : QString();
         frame.setData(u"import QtQuick\nimport QtQuick.Controls\nimport Quillorane.UiToolkit\nApplicationWindow { width: %1; "
                       "height: 800; visible: true; color: QLTheme.theme.colors.background\n"
-                      "Item { objectName: \"mirrorRoot\"; anchors.fill: parent; %2} }"_s.arg(m_width).arg(mirroring).toUtf8(),
+                      "Item { objectName: \"mirrorRoot\"; anchors.fill: parent; %2} }"_s.arg(m_width)
+                          .arg(mirroring)
+                          .toUtf8(),
                       QUrl(u"qrc:/tst_travel/Harness.qml"_s));
         m_window.reset(qobject_cast<QQuickWindow*>(frame.create()));
         if (!m_window) {
@@ -323,7 +328,7 @@ private:
     {
         return show(u"ItineraryDetailsPage.qml"_s,
                     {{u"itinerary"_s, QVariant::fromValue(ql::test::itinerary(u"PNR1"_s, ql::test::utc(2025, 3, 20, 7, 5),
-                                                                               ql::test::utc(2025, 3, 22, 10, 0)))}});
+                                                                              ql::test::utc(2025, 3, 22, 10, 0)))}});
     }
 
     QQuickItem* page() const { return items(u"pageUnderTest"_s).value(0); }

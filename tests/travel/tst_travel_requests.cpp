@@ -26,7 +26,7 @@ namespace {
 
 const QString kList = u"/api/v2/travel/itineraries"_s;
 const QString kCount = u"/api/v2/travel/itineraries/count"_s;
-const ql::test::QueryValues kPastQuery{{u"dateComparison"_s, u"lt"_s}, {u"orderBy"_s, u"desc"_s}};
+const ql::test::QueryValues kPastQuery {{u"dateComparison"_s, u"lt"_s}, {u"orderBy"_s, u"desc"_s}};
 
 void scriptLists(TravelWorld& world, const QByteArray& upcoming, const QByteArray& past)
 {
@@ -70,8 +70,8 @@ private slots:
         QTest::newRow("switch off") << false << 200 << QByteArray(count).replace("%1", "3") << false << 0 << false;
         QTest::newRow("count 0") << true << 200 << QByteArray(count).replace("%1", "0") << false << 1 << false;
         QTest::newRow("count 1") << true << 200 << QByteArray(count).replace("%1", "1") << true << 1 << false;
-        QTest::newRow("server error") << true << 500 << QByteArray("{\"error\":{\"code\":500,\"message\":\"x\"}}") << false
-                                      << 1 << true;
+        QTest::newRow("server error") << true << 500 << QByteArray("{\"error\":{\"code\":500,\"message\":\"x\"}}") << false << 1
+                                      << true;
         QTest::newRow("unreadable answer") << true << 200 << QByteArray("{\"data\":{}}") << false << 1 << true;
     }
     void gate()
@@ -121,17 +121,18 @@ private slots:
         TravelWorld world;
         world.signIn(u"acc-9"_s);
         scriptLists(world, upcomingTrip(), ql::test::itineraryJson("OLD1", "2025-01-01T10:00:00Z", "2025-01-03T10:00:00Z"));
-        world.server.on("GET", "/api/v2/travel/itineraries/PNR1/segments",
-                        Reply::json(200, ql::test::segmentsJson(ql::test::flightJson("2025-03-20T12:00:00Z", "2025-03-20T13:30:00Z"))));
+        world.server.on(
+            "GET", "/api/v2/travel/itineraries/PNR1/segments",
+            Reply::json(200, ql::test::segmentsJson(ql::test::flightJson("2025-03-20T12:00:00Z", "2025-03-20T13:30:00Z"))));
 
         TravelPageState page(world.container());
         QVERIFY(waitFor([&] { return page.listStatus() == u"data"_s && page.bannerStatus() == u"data"_s; }));
         const auto lists = world.requestsTo(kList);
         QCOMPARE(lists.size(), 2);
-        const QList<QPair<QString, QString>> upcomingQuery{{u"queryDate"_s, u"2025-03-15T08:30:00Z"_s}};
+        const QList<QPair<QString, QString>> upcomingQuery {{u"queryDate"_s, u"2025-03-15T08:30:00Z"_s}};
         QCOMPARE(lists[0].queryValues(), upcomingQuery);
         QCOMPARE(lists[0].rawQuery, "queryDate=2025-03-15T08%3A30%3A00Z"_ba);
-        const QList<QPair<QString, QString>> pastQuery{
+        const QList<QPair<QString, QString>> pastQuery {
             {u"queryDate"_s, u"2025-03-15T08:30:00Z"_s}, {u"dateComparison"_s, u"lt"_s}, {u"orderBy"_s, u"desc"_s}};
         QCOMPARE(lists[1].queryValues(), pastQuery);
         for (const auto& request : lists) {
@@ -267,7 +268,8 @@ private slots:
         QVERIFY(waitFor([&] { return world.server.heldReplies().size() >= 3; }));
         const auto held = world.server.heldReplies();
         // The latest answers first, then the older ones with other segments.
-        held.last()->reply(Reply::json(200, ql::test::segmentsJson(ql::test::flightJson("2025-03-20T12:00:00Z", "2025-03-20T13:30:00Z"))));
+        held.last()->reply(
+            Reply::json(200, ql::test::segmentsJson(ql::test::flightJson("2025-03-20T12:00:00Z", "2025-03-20T13:30:00Z"))));
         QVERIFY(waitFor([&] { return page.bannerStatus() == u"data"_s; }));
         for (qsizetype i = 0; i + 1 < held.size(); ++i)
             held[i]->reply(Reply::json(200, ql::test::segmentsJson()));
@@ -320,11 +322,13 @@ private slots:
     {
         TravelWorld world;
         world.signIn();
-        world.server.on("GET", "/api/v2/travel/itineraries/PNR1/segments",
-                        Reply::json(200, ql::test::segmentsJson(ql::test::flightJson("2025-03-20T12:00:00Z", "2025-03-20T13:30:00Z"))));
+        world.server.on(
+            "GET", "/api/v2/travel/itineraries/PNR1/segments",
+            Reply::json(200, ql::test::segmentsJson(ql::test::flightJson("2025-03-20T12:00:00Z", "2025-03-20T13:30:00Z"))));
         world.server.on("GET", "/api/v2/travel/itineraries/BAD/segments", Reply::json(500, "{}"));
         ItineraryDetailsState details(world.container());
-        details.setItinerary(ql::test::itinerary(u"PNR1"_s, ql::test::utc(2025, 3, 20, 12, 0), ql::test::utc(2025, 3, 24, 12, 0)));
+        details.setItinerary(
+            ql::test::itinerary(u"PNR1"_s, ql::test::utc(2025, 3, 20, 12, 0), ql::test::utc(2025, 3, 24, 12, 0)));
         QCOMPARE(details.title(), u"Your Trip PNR1"_s);
         QCOMPARE(details.header(), u"From Boston, MA to Paris, FR"_s);
         QVERIFY(waitFor([&] { return details.status() == u"data"_s; }));
@@ -371,7 +375,7 @@ private slots:
         QCOMPARE(briefs[0].header("X-QL-Source-System-Id"), "Kestrava"_ba);
         QCOMPARE(world.opener->opened.size(), opened ? 1 : 0);
         if (opened)
-            QCOMPARE(world.opener->opened[0], (std::pair<QString, QString>{u"France"_s, u"https://reports.example.org/fr"_s}));
+            QCOMPARE(world.opener->opened[0], (std::pair<QString, QString> {u"France"_s, u"https://reports.example.org/fr"_s}));
         else
             QCOMPARE(m_logs->count(u"[SegmentDetails]  No security brief to open for FR"_s), 1);
     }

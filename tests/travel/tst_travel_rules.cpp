@@ -1,9 +1,9 @@
 // The travel display rules without a window: query dates, trip status, itinerary lines, the rows of a
 // trip's segments, its timeline, zone labels and the hotel sheet's values. Run in two zones.
 
+#include "kernel/net/percent_encoding.h"
 #include "kit/capture_sink.h"
 #include "kit/scoped_hosts_file.h"
-#include "kernel/net/percent_encoding.h"
 #include "ql_logging/ql_logger.h"
 #include "travel_samples.h"
 #include "ui/mobile/travel/segment_rows.h"
@@ -149,8 +149,7 @@ private slots:
         QTest::newRow("across years") << utc(2025, 12, 29, 15, 0) << utc(2026, 1, 2, 15, 0)
                                       << u"Mon Dec 29, 2025 - Fri Jan 2, 2026"_s;
         // Each end in its own zone: 01:00 UTC on the 6th is still the 5th in New York.
-        QTest::newRow("start's own zone") << utc(2026, 1, 6, 1, 0) << utc(2026, 1, 9, 15, 0)
-                                          << u"Mon Jan 5 - Fri Jan 9, 2026"_s;
+        QTest::newRow("start's own zone") << utc(2026, 1, 6, 1, 0) << utc(2026, 1, 9, 15, 0) << u"Mon Jan 5 - Fri Jan 9, 2026"_s;
     }
     void dateRange()
     {
@@ -228,7 +227,7 @@ private slots:
     void hotelRows()
     {
         const auto sections = buildTimeline({hotel(5, 8), londonParis(5)}, false, false, utc(2025, 3, 1, 0, 0));
-        QCOMPARE(kinds(sections), (QStringList{u"Air from"_s, u"Air to"_s, u"Hotel from"_s, u"Hotel to"_s}));
+        QCOMPARE(kinds(sections), (QStringList {u"Air from"_s, u"Air to"_s, u"Hotel from"_s, u"Hotel to"_s}));
         QCOMPARE(sections.size(), 2);
         QCOMPARE(sections[0].rows.size(), 3);
         const TravelSegmentUiModel& checkIn = sections[0].rows[2];
@@ -260,7 +259,7 @@ private slots:
                                     segmentEnd(utc(2025, 3, 5, 11, 15), u"Europe/London"_s));
         second.toLocation.isTransit = true;
         const auto sections = buildTimeline({second, first}, false, false, utc(2025, 3, 1, 0, 0));
-        QCOMPARE(kinds(sections), (QStringList{u"Air from"_s, u"Air to"_s, u"Transit from"_s, u"Air from"_s, u"Air to"_s}));
+        QCOMPARE(kinds(sections), (QStringList {u"Air from"_s, u"Air to"_s, u"Transit from"_s, u"Air from"_s, u"Air to"_s}));
         const TravelSegmentUiModel& layover = sections[0].rows[2];
         QCOMPARE(layover.locationName.value_or(QString()), u"2 hr 35 min"_s);
         QCOMPARE(layover.country.value_or(u"x"_s), QString());
@@ -364,7 +363,8 @@ private slots:
         QTest::newRow("no zone") << QString() << false << u"UTC"_s << u"UTC"_s << false;
         QTest::newRow("known zone") << u"Europe/Paris"_s << false << u"Local Time"_s << u"Europe/Paris"_s << false;
         QTest::newRow("unknown zone") << u"Mars/Base"_s << false << u"UTC"_s << u"UTC"_s << true;
-        QTest::newRow("server's local time and zone") << u"Europe/Paris"_s << true << u"Local Time"_s << u"Europe/Paris"_s << false;
+        QTest::newRow("server's local time and zone")
+            << u"Europe/Paris"_s << true << u"Local Time"_s << u"Europe/Paris"_s << false;
         QTest::newRow("server's local time alone") << QString() << true << u"Local Time"_s << u"Local Time"_s << false;
     }
     void zoneLabels()
@@ -397,8 +397,8 @@ private slots:
         QTest::newRow("hyphens") << u"555-123-4567"_s << QString();
         QTest::newRow("nine digits") << u"555123456"_s << QString();
         QTest::newRow("sixteen digits after the 1") << u"+11234567890123456"_s << QString();
-        QTest::newRow("other script's digits") << u"+\u0661\u0665\u0665\u0665\u0661\u0662\u0663\u0664\u0665\u0666\u0667"_s
-                                               << QString();
+        QTest::newRow("other script's digits")
+            << u"+\u0661\u0665\u0665\u0665\u0661\u0662\u0663\u0664\u0665\u0666\u0667"_s << QString();
         QTest::newRow("trailing line") << u"+15551234567\n"_s << QString();
     }
     void phoneNumbers()
@@ -426,7 +426,7 @@ private slots:
         QCOMPARE(address.path(), u"/search"_s);
         const auto items = ql::net::decodeQuery(address.query(QUrl::FullyEncoded).toLatin1());
         QCOMPARE(items.size(), 2);
-        QCOMPARE(items[0], (std::pair<QString, QString>{u"lang"_s, u"en"_s}));
+        QCOMPARE(items[0], (std::pair<QString, QString> {u"lang"_s, u"en"_s}));
         QCOMPARE(items[1].first, u"q"_s);
         QCOMPARE(ql::net::percentDecode(address.query(QUrl::FullyEncoded).toLatin1().split('&')[1].mid(2)), text);
     }
@@ -473,7 +473,7 @@ private slots:
         auto car = travelSegment(u"Car"_s, segmentEnd(utc(2025, 3, 5, 15, 0), u"Europe/Paris"_s),
                                  segmentEnd(utc(2025, 3, 7, 15, 0), u"Europe/Paris"_s));
         QCOMPARE(getConfirmation(toUIFromLocation(car), u"PNR"_s), QString());
-        car.carHotelExtraInfo = ql::data::travel::CarHotelExtraInfo{};
+        car.carHotelExtraInfo = ql::data::travel::CarHotelExtraInfo {};
         car.carHotelExtraInfo->confirmationNo = u"EC-7731"_s;
         const QVariantMap details = segmentRowMap(toUIFromLocation(car), u"PNR"_s).value(u"details"_s).toMap();
         QCOMPARE(details.value(u"confirmation"_s).toString(), u"EC-7731"_s);

@@ -35,7 +35,7 @@ private slots:
             if (family != ql::ui::lightTheme().fontFamily && !arabicFonts.contains(family))
                 arabicFonts << family;
         }
-        QCOMPARE(arabicFonts, QStringList{QStringLiteral("Noto Naskh Arabic")});
+        QCOMPARE(arabicFonts, QStringList {QStringLiteral("Noto Naskh Arabic")});
     }
 };
 

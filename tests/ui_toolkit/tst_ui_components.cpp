@@ -67,11 +67,11 @@ public slots:
     {
         ql::QLAnalytics::initialize({std::make_shared<JournalRecorder>()});
         qmlRegisterSingletonType<AnalyticsJournal>("Quillorane.TestSupport", 1, 0, "AnalyticsJournal",
-            [](QQmlEngine*, QJSEngine*) -> QObject* { return new AnalyticsJournal; });
+                                                   [](QQmlEngine*, QJSEngine*) -> QObject* { return new AnalyticsJournal; });
         qml_register_types_Quillorane_UiToolkit();
         qml_register_types_Quillorane_Localization();
         m_language = std::make_unique<ql::Language>(m_languageStore);
-        m_localization = std::make_unique<ql::Localization>(*m_language, QStringList{QStringLiteral("en-US")});
+        m_localization = std::make_unique<ql::Localization>(*m_language, QStringList {QStringLiteral("en-US")});
         ql::Localization::setInstance(m_localization.get());
         m_colorScheme = std::make_unique<ql::platform::FakeColorSchemeSource>(false);
         m_storage = std::make_unique<ql::ui::ThemeModeStorage>(m_store);

@@ -1,5 +1,6 @@
 // Date and time entry, the hidden-feature gesture, the HTML page wrapper, the URL openers, the
 // camera and microphone requests and tinted vector images.
+#include "kernel/errors.h"
 #include "kit/fake_clock.h"
 #include "kit/task_outcome.h"
 #include "platform_plugins/ql_macos_permission_handler.h"
@@ -12,7 +13,6 @@
 #include "ql_ui_toolkit/permission_requests.h"
 #include "ql_ui_toolkit/svg_image.h"
 #include "ql_ui_toolkit/url_launcher.h"
-#include "kernel/errors.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -78,37 +78,28 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("edits");
         QTest::addColumn<QStringList>("shown");
         const QString time = u"time"_s;
-        QTest::newRow("yMd year gains its separator")
-            << u"y/M/d"_s << QStringList{u"2"_s, u"20"_s, u"202"_s, u"2024"_s}
-            << QStringList{u"2"_s, u"20"_s, u"202"_s, u"2024-"_s};
-        QTest::newRow("yMd full date")
-            << u"y/M/d"_s << QStringList{u"2024-1"_s, u"2024-12"_s, u"2024-12-3"_s, u"2024-12-31"_s}
-            << QStringList{u"2024-1"_s, u"2024-12-"_s, u"2024-12-3"_s, u"2024-12-31"_s};
+        QTest::newRow("yMd year gains its separator") << u"y/M/d"_s << QStringList {u"2"_s, u"20"_s, u"202"_s, u"2024"_s}
+                                                      << QStringList {u"2"_s, u"20"_s, u"202"_s, u"2024-"_s};
+        QTest::newRow("yMd full date") << u"y/M/d"_s << QStringList {u"2024-1"_s, u"2024-12"_s, u"2024-12-3"_s, u"2024-12-31"_s}
+                                       << QStringList {u"2024-1"_s, u"2024-12-"_s, u"2024-12-3"_s, u"2024-12-31"_s};
         QTest::newRow("dMy deleting a separator deletes the digit before it")
-            << u"d/M/y"_s << QStringList{u"1"_s, u"12"_s, u"12"_s} << QStringList{u"1"_s, u"12-"_s, u"1"_s};
+            << u"d/M/y"_s << QStringList {u"1"_s, u"12"_s, u"12"_s} << QStringList {u"1"_s, u"12-"_s, u"1"_s};
         QTest::newRow("dMy deleting a digit after a separator")
-            << u"d/M/y"_s << QStringList{u"12"_s, u"12-3"_s, u"12-"_s}
-            << QStringList{u"12-"_s, u"12-3"_s, u"12-"_s};
-        QTest::newRow("dMy letter refused")
-            << u"d/M/y"_s << QStringList{u"12"_s, u"12-a"_s} << QStringList{u"12-"_s, u"12-"_s};
+            << u"d/M/y"_s << QStringList {u"12"_s, u"12-3"_s, u"12-"_s} << QStringList {u"12-"_s, u"12-3"_s, u"12-"_s};
+        QTest::newRow("dMy letter refused") << u"d/M/y"_s << QStringList {u"12"_s, u"12-a"_s} << QStringList {u"12-"_s, u"12-"_s};
         QTest::newRow("dMy second separator refused")
-            << u"d/M/y"_s << QStringList{u"12"_s, u"12--"_s} << QStringList{u"12-"_s, u"12-"_s};
+            << u"d/M/y"_s << QStringList {u"12"_s, u"12--"_s} << QStringList {u"12-"_s, u"12-"_s};
         QTest::newRow("dMy lone separator refused")
-            << u"d/M/y"_s << QStringList{u"1"_s, u"1-"_s} << QStringList{u"1"_s, u"1"_s};
+            << u"d/M/y"_s << QStringList {u"1"_s, u"1-"_s} << QStringList {u"1"_s, u"1"_s};
         QTest::newRow("dMy eleventh character refused")
-            << u"d/M/y"_s << QStringList{u"31122024"_s, u"31-12-20245"_s}
-            << QStringList{u"31-12-2024"_s, u"31-12-2024"_s};
-        QTest::newRow("Mdy cleared") << u"M/d/y"_s << QStringList{u"0315"_s, QString()}
-                                     << QStringList{u"03-15-"_s, QString()};
-        QTest::newRow("time gains its separator")
-            << time << QStringList{u"1"_s, u"12"_s, u"12:3"_s, u"12:34"_s}
-            << QStringList{u"1"_s, u"12:"_s, u"12:3"_s, u"12:34"_s};
-        QTest::newRow("time deleting the separator")
-            << time << QStringList{u"12"_s, u"12"_s} << QStringList{u"12:"_s, u"1"_s};
-        QTest::newRow("time letter refused") << time << QStringList{u"12"_s, u"12:x"_s}
-                                             << QStringList{u"12:"_s, u"12:"_s};
+            << u"d/M/y"_s << QStringList {u"31122024"_s, u"31-12-20245"_s} << QStringList {u"31-12-2024"_s, u"31-12-2024"_s};
+        QTest::newRow("Mdy cleared") << u"M/d/y"_s << QStringList {u"0315"_s, QString()} << QStringList {u"03-15-"_s, QString()};
+        QTest::newRow("time gains its separator") << time << QStringList {u"1"_s, u"12"_s, u"12:3"_s, u"12:34"_s}
+                                                  << QStringList {u"1"_s, u"12:"_s, u"12:3"_s, u"12:34"_s};
+        QTest::newRow("time deleting the separator") << time << QStringList {u"12"_s, u"12"_s} << QStringList {u"12:"_s, u"1"_s};
+        QTest::newRow("time letter refused") << time << QStringList {u"12"_s, u"12:x"_s} << QStringList {u"12:"_s, u"12:"_s};
         QTest::newRow("time sixth character refused")
-            << time << QStringList{u"1234"_s, u"12:345"_s} << QStringList{u"12:34"_s, u"12:34"_s};
+            << time << QStringList {u"1234"_s, u"12:345"_s} << QStringList {u"12:34"_s, u"12:34"_s};
     }
     void digitEntry()
     {
@@ -135,17 +126,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QDate>("entered"); // invalid: the error flag is set instead
         QTest::addColumn<QString>("shown");
-        QTest::newRow("31 February carries into March")
-            << u"d/M/y"_s << u"31022024"_s << QDate(2024, 3, 2) << u"02-03-2024"_s;
+        QTest::newRow("31 February carries into March") << u"d/M/y"_s << u"31022024"_s << QDate(2024, 3, 2) << u"02-03-2024"_s;
         QTest::newRow("month 13 is January") << u"y/M/d"_s << u"20231301"_s << QDate(2024, 1, 1) << u"2024-01-01"_s;
-        QTest::newRow("day 0 is the day before") << u"M/d/y"_s << u"03002024"_s << QDate(2024, 2, 29)
-                                                 << u"02-29-2024"_s;
-        QTest::newRow("before the range: the first date")
-            << u"d/M/y"_s << u"01011999"_s << QDate(2024, 1, 1) << u"01-01-2024"_s;
-        QTest::newRow("year 0000: the first date") << u"d/M/y"_s << u"01010000"_s << QDate(2024, 1, 1)
-                                                   << u"01-01-2024"_s;
-        QTest::newRow("after the range: the last date")
-            << u"y/M/d"_s << u"20300101"_s << QDate(2025, 12, 31) << u"2025-12-31"_s;
+        QTest::newRow("day 0 is the day before") << u"M/d/y"_s << u"03002024"_s << QDate(2024, 2, 29) << u"02-29-2024"_s;
+        QTest::newRow("before the range: the first date") << u"d/M/y"_s << u"01011999"_s << QDate(2024, 1, 1) << u"01-01-2024"_s;
+        QTest::newRow("year 0000: the first date") << u"d/M/y"_s << u"01010000"_s << QDate(2024, 1, 1) << u"01-01-2024"_s;
+        QTest::newRow("after the range: the last date") << u"y/M/d"_s << u"20300101"_s << QDate(2025, 12, 31) << u"2025-12-31"_s;
         QTest::newRow("seven digits") << u"d/M/y"_s << u"0103202"_s << QDate() << u"01-03-202"_s;
         QTest::newRow("empty") << u"d/M/y"_s << QString() << QDate() << QString();
     }
@@ -304,9 +290,8 @@ private Q_SLOTS:
         QTest::newRow("bare https address")
             << u"<p>Go to https://ql.example.org/x/y.</p>"_s
             << u"<p>Go to <a target=\"_blank\" href=\"https://ql.example.org/x/y.\">https://ql.example.org/x/y.</a></p>"_s;
-        QTest::newRow("existing link left as it is")
-            << u"<a href=\"https://example.com\">https://example.com</a>"_s
-            << u"<a href=\"https://example.com\">https://example.com</a>"_s;
+        QTest::newRow("existing link left as it is") << u"<a href=\"https://example.com\">https://example.com</a>"_s
+                                                     << u"<a href=\"https://example.com\">https://example.com</a>"_s;
         QTest::newRow("address in a single-quoted attribute")
             << u"<img src='http://www.example.com/i.png'>"_s << u"<img src='http://www.example.com/i.png'>"_s;
         QTest::newRow("empty fragment") << QString() << QString();
@@ -423,8 +408,8 @@ private Q_SLOTS:
         platform_plugins::QlMacosPermissionHandlerPlatform::setInstance(std::move(fake));
         for (bool simple : {true, false}) {
             const auto k = static_cast<PermissionKind>(kind);
-            const auto answer = ql::test::runToEnd(
-                simple ? simpleRequestPermission(k) : requestPermission(k, u"Needed"_s, 300.0, 400.0));
+            const auto answer =
+                ql::test::runToEnd(simple ? simpleRequestPermission(k) : requestPermission(k, u"Needed"_s, 300.0, 400.0));
             const QString got = answer->value ? (*answer->value ? u"true"_s : u"false"_s) : answer->failureText();
             QCOMPARE(got, expected);
         }
@@ -443,13 +428,11 @@ private Q_SLOTS:
         QTest::newRow("no colour keeps the image")
             << QColor() << int(QLSvg::Contain) << QSize(20, 10) << QPoint(2, 5) << QPoint(12, 5) << QPoint(17, 5);
         QTest::newRow("a colour replaces every drawn colour")
-            << QColor(Qt::blue) << int(QLSvg::Contain) << QSize(20, 10) << QPoint(2, 5) << QPoint(12, 5)
-            << QPoint(17, 5);
+            << QColor(Qt::blue) << int(QLSvg::Contain) << QSize(20, 10) << QPoint(2, 5) << QPoint(12, 5) << QPoint(17, 5);
         QTest::newRow("contain keeps the shape, centred")
-            << QColor(Qt::blue) << int(QLSvg::Contain) << QSize(40, 10) << QPoint(12, 5) << QPoint(22, 5)
-            << QPoint(5, 5);
-        QTest::newRow("fill stretches") << QColor() << int(QLSvg::Fill) << QSize(40, 10) << QPoint(5, 5)
-                                        << QPoint(24, 5) << QPoint(35, 5);
+            << QColor(Qt::blue) << int(QLSvg::Contain) << QSize(40, 10) << QPoint(12, 5) << QPoint(22, 5) << QPoint(5, 5);
+        QTest::newRow("fill stretches") << QColor() << int(QLSvg::Fill) << QSize(40, 10) << QPoint(5, 5) << QPoint(24, 5)
+                                        << QPoint(35, 5);
     }
     void svgTint()
     {

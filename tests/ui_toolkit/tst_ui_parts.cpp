@@ -9,15 +9,15 @@
 #include "ql_ui_toolkit/window_state.h"
 
 #include <QBuffer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QImage>
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTest>
 
 #include <cmath>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 using namespace ql::ui;
@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(AppColors::cardBackgroundGradient(true, true, true), GradientPair(0xFF1E2738, 0xFF263045));
         QCOMPARE(AppColors::cardBackgroundGradient(false, false, true), GradientPair(0xFFECF1FB, 0xFFECF1FB));
         QCOMPARE(AppColors::cardShadow(true).size(), std::size_t(3));
-        QCOMPARE(AppColors::cardShadow(false).front(), (BoxShadow{0x3F1D64E8, {0, 6}, 8, -8}));
+        QCOMPARE(AppColors::cardShadow(false).front(), (BoxShadow {0x3F1D64E8, {0, 6}, 8, -8}));
     }
 
     void toolboxColourFromTheIconsLeftEdge_data()

@@ -1,7 +1,7 @@
 // The camera and microphone requests and their providers over the real permission channel, with a
 // native side on the channel that answers as the plug-in does.
-#include "kit/task_outcome.h"
 #include "kernel/providers/provider_container.h"
+#include "kit/task_outcome.h"
 #include "platform_plugins/channel_calls.h"
 #include "ql_platform_channels/binary_messenger.h"
 #include "ql_platform_channels/method_channel.h"
@@ -40,13 +40,11 @@ public:
 
     explicit NativePermissions(BinaryMessenger& messenger) : m_channel(&messenger, u"ql_macos_permission_handler"_s)
     {
-        m_channel.setMethodCallHandler([this](const MethodCall& call, MethodResult result) {
-            handle(call, std::move(result));
-        });
+        m_channel.setMethodCallHandler([this](const MethodCall& call, MethodResult result) { handle(call, std::move(result)); });
     }
     ~NativePermissions() { m_channel.setMethodCallHandler({}); }
 
-    std::map<QString, Status> status{{cameraMethod, NotDetermined}, {microphoneMethod, NotDetermined}};
+    std::map<QString, Status> status {{cameraMethod, NotDetermined}, {microphoneMethod, NotDetermined}};
     QStringList calls;
     int prompts = 0;
 
@@ -116,7 +114,7 @@ QString answerText(const test::Outcome<bool>& outcome)
     return *outcome.value ? u"true"_s : u"false"_s;
 }
 
-const QStringList entries{u"simpleRequestPermission"_s, u"requestPermission"_s, u"provider"_s};
+const QStringList entries {u"simpleRequestPermission"_s, u"requestPermission"_s, u"provider"_s};
 
 } // namespace
 
@@ -152,24 +150,21 @@ private slots:
             const auto row = [&](const char* name) -> QTestData& {
                 return QTest::addRow("%s: %s", qPrintable(entry), name) << entry;
             };
-            row("camera granted") << camera << int(NativePermissions::Authorized) << int(NativePermissions::Denied)
-                                   << u"true"_s << QStringList{cameraMethod};
-            row("camera refused") << camera << int(NativePermissions::Denied) << int(NativePermissions::Authorized)
-                                   << u"false"_s << QStringList{cameraMethod};
+            row("camera granted") << camera << int(NativePermissions::Authorized) << int(NativePermissions::Denied) << u"true"_s
+                                  << QStringList {cameraMethod};
+            row("camera refused") << camera << int(NativePermissions::Denied) << int(NativePermissions::Authorized) << u"false"_s
+                                  << QStringList {cameraMethod};
             row("camera restricted (no device)")
                 << camera << int(NativePermissions::Restricted) << int(NativePermissions::Authorized) << u"false"_s
-                << QStringList{cameraMethod};
-            row("microphone granted") << microphone << int(NativePermissions::Denied)
-                                       << int(NativePermissions::Authorized) << u"true"_s
-                                       << QStringList{microphoneMethod};
-            row("microphone refused") << microphone << int(NativePermissions::Authorized)
-                                       << int(NativePermissions::Denied) << u"false"_s
-                                       << QStringList{microphoneMethod};
+                << QStringList {cameraMethod};
+            row("microphone granted") << microphone << int(NativePermissions::Denied) << int(NativePermissions::Authorized)
+                                      << u"true"_s << QStringList {microphoneMethod};
+            row("microphone refused") << microphone << int(NativePermissions::Authorized) << int(NativePermissions::Denied)
+                                      << u"false"_s << QStringList {microphoneMethod};
             if (entry != u"provider") {
                 row("location") << int(PermissionKind::location) << int(NativePermissions::Authorized)
-                                 << int(NativePermissions::Authorized)
-                                 << u"for mac only supporting camera and microphone with this method"_s
-                                 << QStringList();
+                                << int(NativePermissions::Authorized)
+                                << u"for mac only supporting camera and microphone with this method"_s << QStringList();
             }
         }
     }
@@ -200,8 +195,7 @@ private slots:
         for (const QString& entry : entries) {
             for (const PermissionKind kind : {PermissionKind::camera, PermissionKind::microphone}) {
                 for (const bool granted : {true, false}) {
-                    QTest::addRow("%s: %s %s", qPrintable(entry), qPrintable(methodFor(kind)),
-                        granted ? "granted" : "refused")
+                    QTest::addRow("%s: %s %s", qPrintable(entry), qPrintable(methodFor(kind)), granted ? "granted" : "refused")
                         << entry << int(kind) << granted;
                 }
             }
@@ -237,8 +231,8 @@ private slots:
         QCOMPARE(answerText(*later), expected);
         QCOMPARE(m_native->prompts, 1);
         QVERIFY(m_native->calls.size() >= 2);
-        QVERIFY(std::all_of(m_native->calls.cbegin(), m_native->calls.cend(),
-            [&](const QString& call) { return call == method; }));
+        QVERIFY(
+            std::all_of(m_native->calls.cbegin(), m_native->calls.cend(), [&](const QString& call) { return call == method; }));
     }
 
     void providerKeepsItsAnswerWhileListenedAndAsksAgainWhenDisposed_data()
@@ -260,8 +254,7 @@ private slots:
         ProviderContainer container;
 
         QList<AsyncValue<bool>> heard;
-        auto subscription
-            = container.listen(provider, [&](const auto&, const AsyncValue<bool>& next) { heard.append(next); });
+        auto subscription = container.listen(provider, [&](const auto&, const AsyncValue<bool>& next) { heard.append(next); });
         QVERIFY(container.read(provider).isLoading());
         QVERIFY(spinUntil([&] { return !heard.isEmpty(); }));
         QCOMPARE(heard.size(), 1);
@@ -274,7 +267,7 @@ private slots:
             QCoreApplication::processEvents();
         }
         QVERIFY(container.exists(provider));
-        QCOMPARE(m_native->calls, QStringList{method});
+        QCOMPARE(m_native->calls, QStringList {method});
 
         m_native->status[method] = NativePermissions::Denied;
         subscription.close();
@@ -283,7 +276,7 @@ private slots:
 
         const auto again = runToEnd(container.future(provider));
         QCOMPARE(answerText(*again), u"false"_s);
-        QCOMPARE(m_native->calls, (QStringList{method, method}));
+        QCOMPARE(m_native->calls, (QStringList {method, method}));
         QCOMPARE(heard.size(), 1); // the closed listener heard nothing more
     }
 
@@ -306,7 +299,7 @@ private slots:
 
         const auto kept = runToEnd(container.future(provider));
         QCOMPARE(answerText(*kept), u"true"_s);
-        QCOMPARE(m_native->calls, (QStringList{cameraMethod, cameraMethod}));
+        QCOMPARE(m_native->calls, (QStringList {cameraMethod, cameraMethod}));
         QCOMPARE(m_native->prompts, 1);
     }
 

@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(error.lerpFrom(enabled, 0.3), enabled);
         QCOMPARE(enabled.lerpTo(error, 0.3), error);
         // From a plain underline border it interpolates.
-        const UnderlineInputBorder plain{{0xFF000000, 3}, BorderRadii::all(10)};
+        const UnderlineInputBorder plain {{0xFF000000, 3}, BorderRadii::all(10)};
         const UnderlineInputBorder mid = enabled.lerpFrom(plain, 0.5);
         QCOMPARE(mid.side.width, 2.0);
         QCOMPARE(mid.radius, BorderRadii::all(20));
@@ -137,27 +137,24 @@ private slots:
         QTest::addColumn<BoxShadow>("shadow");
         QTest::addColumn<QRectF>("rect");
         QTest::addColumn<qreal>("radius");
-        QTest::newRow("light card's first (spread -8)")
-            << BoxShadow{0x3F1D64E8, {0, 6}, 8, -8} << QRectF(8, 14, 84, 34) << 6.0;
-        QTest::newRow("spread past the radius")
-            << BoxShadow{0x3F1D64E8, {0, 0}, 8, -20} << QRectF(20, 20, 60, 10) << 0.0;
-        QTest::newRow("dark card's first (spread 4)")
-            << BoxShadow{0xCC0A0D14, {4, 4}, 16, 4} << QRectF(0, 0, 108, 58) << 18.0;
-        QTest::newRow("no spread") << BoxShadow{0x14000000, {0, 4}, 6, 0} << QRectF(0, 4, 100, 50) << 14.0;
+        QTest::newRow("light card's first (spread -8)") << BoxShadow {0x3F1D64E8, {0, 6}, 8, -8} << QRectF(8, 14, 84, 34) << 6.0;
+        QTest::newRow("spread past the radius") << BoxShadow {0x3F1D64E8, {0, 0}, 8, -20} << QRectF(20, 20, 60, 10) << 0.0;
+        QTest::newRow("dark card's first (spread 4)") << BoxShadow {0xCC0A0D14, {4, 4}, 16, 4} << QRectF(0, 0, 108, 58) << 18.0;
+        QTest::newRow("no spread") << BoxShadow {0x14000000, {0, 4}, 6, 0} << QRectF(0, 4, 100, 50) << 14.0;
     }
     void shadowSpreadMovesTheCorners()
     {
         QFETCH(BoxShadow, shadow);
         QFETCH(QRectF, rect);
         QFETCH(qreal, radius);
-        QCOMPARE(shadowShape(QRectF(0, 0, 100, 50), 14, shadow), (ShadowShape{rect, radius}));
+        QCOMPARE(shadowShape(QRectF(0, 0, 100, 50), 14, shadow), (ShadowShape {rect, radius}));
     }
 
     void negativeSpreadShadowHugsTheCorner()
     {
         // Unblurred, so the shape shows: with the corner shrunk to 6 the point 3 in from the shadow's
         // corner along the diagonal is inside; with the card's 14 it would not be.
-        const BoxShadow shadow{0xFF000000, {0, 0}, 0, -8};
+        const BoxShadow shadow {0xFF000000, {0, 0}, 0, -8};
         const QImage image = boxShadowImage(QSize(100, 50), QRectF(0, 0, 100, 50), 14, shadow);
         QCOMPARE(qAlpha(image.pixel(11, 11)), 255);
         QCOMPARE(qAlpha(image.pixel(7, 7)), 0);
@@ -181,8 +178,8 @@ private slots:
         const qreal w = size.width();
         const qreal h = size.height();
         // The centre and the middle of every edge are shown.
-        for (QPointF p : {QPointF(w / 2, h / 2), QPointF(w / 2, 0.5), QPointF(w / 2, h - 0.5), QPointF(0.5, h / 2),
-                          QPointF(w - 0.5, h / 2)})
+        for (QPointF p :
+             {QPointF(w / 2, h / 2), QPointF(w / 2, 0.5), QPointF(w / 2, h - 0.5), QPointF(0.5, h / 2), QPointF(w - 0.5, h / 2)})
             QVERIFY2(covered(strips, p), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
         // The corners are cut exactly when there is a radius.
         const qreal d = drawnRadius * 0.2;

@@ -140,13 +140,13 @@ private slots:
         QTest::addColumn<unsigned>("states");
         QTest::addColumn<quint64>("expected");
         QTest::addColumn<double>("width");
-        const auto row = [](const char* name, const char* component, const char* property, bool dark,
-                            unsigned states, quint64 expected, double width = 1) {
-            QTest::newRow(name) << QString::fromLatin1(component) << QString::fromLatin1(property) << dark
-                                << states << expected << width;
+        const auto row = [](const char* name, const char* component, const char* property, bool dark, unsigned states,
+                            quint64 expected, double width = 1) {
+            QTest::newRow(name) << QString::fromLatin1(component) << QString::fromLatin1(property) << dark << states << expected
+                                << width;
         };
-        row("label: disabled wins over error and focus", "inputDecoration", "label", false,
-            S::Disabled | S::Error | S::Focused, 0x610A0D14);
+        row("label: disabled wins over error and focus", "inputDecoration", "label", false, S::Disabled | S::Error | S::Focused,
+            0x610A0D14);
         row("label: error wins over focus", "inputDecoration", "label", false, S::Error | S::Focused, 0xFFB3261E);
         row("label: hovered", "inputDecoration", "label", false, S::Hovered, 0xFF1D64E8);
         row("label dark: focused", "inputDecoration", "label", true, S::Focused, 0xFF5E90EF);
@@ -156,8 +156,8 @@ private slots:
         row("border dark disabled: page colour", "inputDecoration", "border", true, S::Disabled, 0xFF0A0D14);
         row("border light disabled: outline at 48 %", "inputDecoration", "border", false, S::Disabled, 0x7A1D64E8);
         row("fill dark disabled", "inputDecoration", "fill", true, S::Disabled, 0xFF081D42);
-        row("prefix icon: error before disabled", "inputDecoration", "prefixSuffixIcon", false,
-            S::Disabled | S::Error, 0xFFB3261E);
+        row("prefix icon: error before disabled", "inputDecoration", "prefixSuffixIcon", false, S::Disabled | S::Error,
+            0xFFB3261E);
         row("chip border idle", "chip", "border", false, 0, 0xFFC0C6D3);
         row("chip border selected: default", "chip", "border", false, S::Selected, kDefault);
         row("chip border pressed: default", "chip", "border", true, S::Pressed, kDefault);
@@ -166,12 +166,10 @@ private slots:
         row("switch thumb dark disabled", "switch", "thumb", true, S::Disabled, 0x61C0C6D3);
         row("switch track light idle", "switch", "track", false, 0, 0x1A1D64E8);
         row("switch track outline disabled: default", "switch", "trackOutline", false, S::Disabled, kDefault);
-        row("checkbox border selected+disabled: default", "checkbox", "border", false,
-            S::Selected | S::Disabled, kDefault);
+        row("checkbox border selected+disabled: default", "checkbox", "border", false, S::Selected | S::Disabled, kDefault);
         row("checkbox border disabled, width 2", "checkbox", "border", false, S::Disabled, 0x610A0D14, 2);
         row("checkbox fill disabled: primary at 38 %", "checkbox", "fill", true, S::Disabled, 0x615E90EF);
-        row("outlined border disabled wins over error", "outlinedButton", "border", false,
-            S::Disabled | S::Error, 0x1F0A0D14);
+        row("outlined border disabled wins over error", "outlinedButton", "border", false, S::Disabled | S::Error, 0x1F0A0D14);
         row("outlined border error, width 1.5", "outlinedButton", "border", true, S::Error, 0xFFF2B8B5, 1.5);
         row("outlined foreground light: default", "outlinedButton", "foreground", false, 0, kDefault);
         row("outlined foreground dark: white", "outlinedButton", "foreground", true, 0, 0xFFFFFFFF);
@@ -180,8 +178,7 @@ private slots:
         row("elevated background disabled", "elevatedButton", "background", true, S::Disabled, 0x1FE5E8EF);
         row("time hint dark disabled: light colour", "timePicker", "inputHint", true, S::Disabled, 0x610A0D14);
         row("time hint dark idle", "timePicker", "inputHint", true, 0, 0xFF818CA2);
-        row("time border focused error, width 2", "timePicker", "inputBorder", false,
-            S::Error | S::Focused, 0xFFB3261E, 2);
+        row("time border focused error, width 2", "timePicker", "inputBorder", false, S::Error | S::Focused, 0xFFB3261E, 2);
         row("navigation icon selected dark", "navigationRail", "icon", true, S::Selected, 0xFFDEDDF2);
         row("segmented selected dark", "segmentedButton", "background", true, S::Selected, 0xFF0C2B63);
         row("segmented idle: default", "segmentedButton", "background", true, 0, kDefault);
@@ -359,10 +356,8 @@ private slots:
         QTest::addColumn<QVariant>("expected");
         const auto row = [](const char* component, const char* key, bool dark, QVariant expected) {
             const QString name = QStringLiteral("%1 %2 %3")
-                                     .arg(QLatin1String(dark ? "dark" : "light"), QLatin1String(component),
-                                          QLatin1String(key));
-            QTest::newRow(qPrintable(name)) << QString::fromLatin1(component) << QString::fromLatin1(key) << dark
-                                            << expected;
+                                     .arg(QLatin1String(dark ? "dark" : "light"), QLatin1String(component), QLatin1String(key));
+            QTest::newRow(qPrintable(name)) << QString::fromLatin1(component) << QString::fromLatin1(key) << dark << expected;
         };
         const auto text = [](const char* value) { return QVariant(QString::fromLatin1(value)); };
         row("card", "radius", false, 12);
@@ -498,10 +493,10 @@ private slots:
         QTest::addColumn<QRgb>("shadow");
         QTest::addColumn<QRgb>("indicator");
         QTest::addColumn<QRgb>("drawer");
-        QTest::newRow("light") << false << QRgb(0xFFFFFFFF) << QRgb(0xFFF6F8FE) << QRgb(0x610A0D14)
-                               << QRgb(0xFFC0C6D3) << QRgb(0x0C0A0D14) << QRgb(0x260A0D14) << QRgb(0xFFECF1FB);
-        QTest::newRow("dark") << true << QRgb(0xFF0A0D14) << QRgb(0xFF0A101C) << QRgb(0x61E5E8EF)
-                              << QRgb(0xFF68758F) << QRgb(0x0CE5E8EF) << QRgb(0x26E5E8EF) << QRgb(0xFF0F1726);
+        QTest::newRow("light") << false << QRgb(0xFFFFFFFF) << QRgb(0xFFF6F8FE) << QRgb(0x610A0D14) << QRgb(0xFFC0C6D3)
+                               << QRgb(0x0C0A0D14) << QRgb(0x260A0D14) << QRgb(0xFFECF1FB);
+        QTest::newRow("dark") << true << QRgb(0xFF0A0D14) << QRgb(0xFF0A101C) << QRgb(0x61E5E8EF) << QRgb(0xFF68758F)
+                              << QRgb(0x0CE5E8EF) << QRgb(0x26E5E8EF) << QRgb(0xFF0F1726);
     }
     void themeWideColours()
     {
@@ -586,10 +581,8 @@ private slots:
         for (unsigned states : {0u, unsigned(S::Hovered), unsigned(S::Pressed | S::Focused)})
             QCOMPARE(hex(*custom.resolve(QStringLiteral("foreground"), states)->color), hex(QRgb(0xFF0A0D14)));
         QCOMPARE(hex(*custom.resolve(QStringLiteral("foreground"), S::Disabled)->color), hex(QRgb(0x610A0D14)));
-        QCOMPARE(hex(*darkTextButtonTheme().resolve(QStringLiteral("foreground"), 0)->color),
-                 hex(QRgb(0xFF5E90EF)));
-        QCOMPARE(hex(*darkCardTheme(0xFF112233).resolve(QStringLiteral("border"), 0)->color),
-                 hex(QRgb(0xFF112233)));
+        QCOMPARE(hex(*darkTextButtonTheme().resolve(QStringLiteral("foreground"), 0)->color), hex(QRgb(0xFF5E90EF)));
+        QCOMPARE(hex(*darkCardTheme(0xFF112233).resolve(QStringLiteral("border"), 0)->color), hex(QRgb(0xFF112233)));
         QCOMPARE(lightInputDecorationTheme(12).values.value(QStringLiteral("radius")).toDouble(), 12.0);
     }
 

@@ -176,7 +176,7 @@ private slots:
             co_return;
         });
         ql::test::run(storage.setTheme(ThemeMode::Dark));
-        QCOMPARE(cached, std::vector<ThemeMode>{ThemeMode::Dark});
+        QCOMPARE(cached, std::vector<ThemeMode> {ThemeMode::Dark});
         QCOMPARE(storage.getTheme(), std::optional(ThemeMode::Dark));
     }
 
@@ -232,9 +232,8 @@ private slots:
         QVERIFY(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
         QVERIFY(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
                                          QDBusConnection::ExportAllSlots));
-        const auto unregister = qScopeGuard([&portalBus] {
-            portalBus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-        });
+        const auto unregister =
+            qScopeGuard([&portalBus] { portalBus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop")); });
 
         QDBusConnection appBus = QDBusConnection::connectToBus(address, QStringLiteral("ql-app"));
         const auto closeApp = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("ql-app")); });
@@ -243,9 +242,9 @@ private slots:
 
         QSignalSpy changed(&source, &ql::platform::ColorSchemeSource::changed);
         const auto announce = [&portalBus](const char* nameSpace, const char* key, uint value) {
-            QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                             QStringLiteral("org.freedesktop.portal.Settings"),
-                                                             QStringLiteral("SettingChanged"));
+            QDBusMessage signal =
+                QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                           QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
             signal << QString::fromLatin1(nameSpace) << QString::fromLatin1(key)
                    << QVariant::fromValue(QDBusVariant(QVariant(value)));
             QVERIFY(portalBus.send(signal));
@@ -259,10 +258,9 @@ private slots:
 
         // Other settings of the portal change nothing.
         const auto deliver = [&source](const char* nameSpace, const char* key, uint value) {
-            QVERIFY(QMetaObject::invokeMethod(&source, "onSettingChanged", Qt::DirectConnection,
-                                              Q_ARG(QString, QString::fromLatin1(nameSpace)),
-                                              Q_ARG(QString, QString::fromLatin1(key)),
-                                              Q_ARG(QDBusVariant, QDBusVariant(QVariant(value)))));
+            QVERIFY(QMetaObject::invokeMethod(
+                &source, "onSettingChanged", Qt::DirectConnection, Q_ARG(QString, QString::fromLatin1(nameSpace)),
+                Q_ARG(QString, QString::fromLatin1(key)), Q_ARG(QDBusVariant, QDBusVariant(QVariant(value)))));
         };
         deliver("org.freedesktop.appearance", "accent-color", 2);
         deliver("org.example.other", "color-scheme", 2);

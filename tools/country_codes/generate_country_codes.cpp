@@ -36,8 +36,7 @@ QString nativeName(const QString& code, const QString& englishName)
     const QLocale locale = likelyLocale(code);
     const QString native = locale.nativeTerritoryName();
     // Without locale data for the territory Qt falls back to another one: keep the English name.
-    return territory != QLocale::AnyTerritory && locale.territory() == territory && !native.isEmpty() ? native
-                                                                                                     : englishName;
+    return territory != QLocale::AnyTerritory && locale.territory() == territory && !native.isEmpty() ? native : englishName;
 }
 
 // Escapes a text as a JSON string (keeps non-ASCII characters as they are).
@@ -74,7 +73,8 @@ int main(int argc, char* argv[])
     for (const auto& entry : countries) {
         const QJsonObject country = entry.toObject();
         const QString code = country.value(QStringLiteral("alpha_2")).toString();
-        const QString name = country.value(QStringLiteral("common_name")).toString(country.value(QStringLiteral("name")).toString());
+        const QString name =
+            country.value(QStringLiteral("common_name")).toString(country.value(QStringLiteral("name")).toString());
         const int callingCode = phone->GetCountryCodeForRegion(code.toStdString());
         if (code.size() != 2 || name.isEmpty() || callingCode == 0) {
             err << "skipped " << code << " (" << name << "): no calling code\n";

@@ -11,8 +11,8 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QTextStream>
+#include <QTimer>
 
 #include <unistd.h>
 

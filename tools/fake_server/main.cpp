@@ -49,8 +49,7 @@ int main(int argc, char* argv[])
                        "title, members, messages: [{from, text}]} opens an incident chat, POST /fake-control/chat-pushes with "
                        "{contextString, from} publishes a chat push from that member (tools/fake_server/README.md)."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Port to listen on (0: any free port, printed)."),
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port, printed)."),
                                         QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption dataOption(QStringLiteral("data"),
                                         QStringLiteral("Routes file: a JSON list of {method, path, status, "
@@ -73,13 +72,12 @@ int main(int argc, char* argv[])
     if (!portOk || port > 65535)
         return fail(QStringLiteral("--port takes a number from 0 to 65535"));
 
-    QFile dataFile(parser.isSet(dataOption) ? parser.value(dataOption)
-                                            : QStringLiteral(":/fake_server/sample_data.json"));
+    QFile dataFile(parser.isSet(dataOption) ? parser.value(dataOption) : QStringLiteral(":/fake_server/sample_data.json"));
     if (!dataFile.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read %1").arg(dataFile.fileName()));
     QString error;
-    const QString baseDir = parser.isSet(dataOption) ? QFileInfo(dataFile.fileName()).absolutePath()
-                                                     : QStringLiteral(":/fake_server");
+    const QString baseDir =
+        parser.isSet(dataOption) ? QFileInfo(dataFile.fileName()).absolutePath() : QStringLiteral(":/fake_server");
     auto routes = parseRouteData(dataFile.readAll(), &error, baseDir);
     if (!routes)
         return fail(QStringLiteral("%1: %2").arg(dataFile.fileName(), error));

@@ -61,8 +61,7 @@ std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString*
             return std::nullopt;
         }
         const auto status = item.find("status");
-        if (status == item.end() || !status->is_number_integer() || status->get<int>() < 100
-            || status->get<int>() > 599) {
+        if (status == item.end() || !status->is_number_integer() || status->get<int>() < 100 || status->get<int>() > 599) {
             *error = entryError(i, "\"status\" must be an integer from 100 to 599");
             return std::nullopt;
         }
@@ -81,11 +80,10 @@ std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString*
         };
         if (const auto bytes = item.find("bodyBase64"); bytes != item.end()) {
             const auto decoded = bytes->is_string()
-                ? QByteArray::fromBase64Encoding(QByteArray::fromStdString(bytes->get<std::string>()),
-                                                 QByteArray::AbortOnBase64DecodingErrors)
-                : QByteArray::FromBase64Result {};
-            if (!decoded || item.contains("body") || item.contains("bodyFile")
-                || (type != item.end() && !type->is_string())) {
+                                     ? QByteArray::fromBase64Encoding(QByteArray::fromStdString(bytes->get<std::string>()),
+                                                                      QByteArray::AbortOnBase64DecodingErrors)
+                                     : QByteArray::FromBase64Result {};
+            if (!decoded || item.contains("body") || item.contains("bodyFile") || (type != item.end() && !type->is_string())) {
                 *error = entryError(i, "\"bodyBase64\" must be base64 text, without \"body\", and \"contentType\" a text");
                 return std::nullopt;
             }
@@ -112,13 +110,13 @@ std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString*
                 continue;
             if (!object->is_object()) {
                 *error = entryError(i, key == std::string("query") ? "\"query\" must be an object of texts"
-                                                                  : "\"form\" must be an object of texts");
+                                                                   : "\"form\" must be an object of texts");
                 return std::nullopt;
             }
             for (const auto& [name, value] : object->items()) {
                 if (!value.is_string()) {
                     *error = entryError(i, key == std::string("query") ? "\"query\" must be an object of texts"
-                                                                      : "\"form\" must be an object of texts");
+                                                                       : "\"form\" must be an object of texts");
                     return std::nullopt;
                 }
                 values->append({QString::fromStdString(name), QString::fromStdString(value.get<std::string>())});
@@ -138,7 +136,7 @@ std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString*
 
 Reply replyOf(const RouteEntry& entry)
 {
-    return entry.body.isEmpty() ? Reply{entry.status} : Reply{entry.status, entry.body, {{"Content-Type", entry.contentType}}};
+    return entry.body.isEmpty() ? Reply {entry.status} : Reply {entry.status, entry.body, {{"Content-Type", entry.contentType}}};
 }
 
 namespace {
@@ -183,14 +181,13 @@ void addRoutes(FakeApiServer& server, const QList<RouteEntry>& entries)
             return s.first->method == entry.method && s.first->path == entry.path && s.first->query == entry.query;
         });
         if (same == sequences.end()) {
-            sequences.append(Sequence{&entry, std::make_shared<QList<RouteVariant>>()});
+            sequences.append(Sequence {&entry, std::make_shared<QList<RouteVariant>>()});
             same = sequences.end() - 1;
         }
-        auto variant = std::find_if(same->variants->begin(), same->variants->end(), [&](const RouteVariant& v) {
-            return v.form == entry.form && v.token == entry.token;
-        });
+        auto variant = std::find_if(same->variants->begin(), same->variants->end(),
+                                    [&](const RouteVariant& v) { return v.form == entry.form && v.token == entry.token; });
         if (variant == same->variants->end())
-            same->variants->append(RouteVariant{entry.form, entry.token, {replyOf(entry)}});
+            same->variants->append(RouteVariant {entry.form, entry.token, {replyOf(entry)}});
         else
             variant->replies.append(replyOf(entry));
     }
@@ -211,7 +208,7 @@ void addRoutes(FakeApiServer& server, const QList<RouteEntry>& entries)
                               best = &variant;
                       }
                       if (!best)
-                          return Reply{404};
+                          return Reply {404};
                       const Reply reply = best->replies.at(best->next);
                       if (best->next < best->replies.size() - 1)
                           ++best->next;

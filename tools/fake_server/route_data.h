@@ -33,8 +33,7 @@ struct RouteEntry {
 /// only requests whose form body (application/x-www-form-urlencoded) carries those values; "token", a
 /// text, only requests whose "Authorization" header is "token " and that text. Returns nothing and sets
 /// `error` when the file is not of that shape or a body file cannot be read.
-std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString* error,
-                                                const QString& baseDir = {});
+std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString* error, const QString& baseDir = {});
 
 /// The scripted answer of one entry: its status, and its body with its content type when it has one.
 Reply replyOf(const RouteEntry& entry);

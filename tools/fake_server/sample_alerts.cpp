@@ -20,10 +20,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr qint64 dayMs = 24LL * 60 * 60 * 1000;
-constexpr std::array<std::string_view, 7> timeMembers = {"createdAt",     "readAt",
-                                                         "confirmedAt",   "expiredAt",
-                                                         "respondedTime", "incidentCreatedDate",
-                                                         "incidentLastModifiedDate"};
+constexpr std::array<std::string_view, 7> timeMembers = {
+    "createdAt", "readAt", "confirmedAt", "expiredAt", "respondedTime", "incidentCreatedDate", "incidentLastModifiedDate"};
 
 bool isAlertPath(const QByteArray& path)
 {
@@ -46,7 +44,7 @@ bool isTime(const Json& value)
 }
 
 // Visits every object in a JSON value, the value itself first (JsonValue: Json or const Json).
-template <typename JsonValue, typename F>
+template<typename JsonValue, typename F>
 void forEachObject(JsonValue& value, const F& visit)
 {
     if (value.is_object())
@@ -216,8 +214,8 @@ void rememberAlertAnswers(FakeApiServer& server, const QList<RouteEntry>& entrie
     QMap<QString, std::shared_ptr<Json>> alerts;
     for (const auto& entry : entries) {
         const auto match = alertPathPattern().match(QString::fromUtf8(entry.path));
-        if (entry.method != "GET" || entry.status != 200 || !entry.query.isEmpty() || !match.hasMatch()
-            || match.hasCaptured(2) || alerts.contains(match.captured(1)))
+        if (entry.method != "GET" || entry.status != 200 || !entry.query.isEmpty() || !match.hasMatch() || match.hasCaptured(2)
+            || alerts.contains(match.captured(1)))
             continue;
         auto body = jsonBody(entry);
         if (body && body->is_object())
@@ -244,13 +242,13 @@ void rememberAlertAnswers(FakeApiServer& server, const QList<RouteEntry>& entrie
         const auto alert = alerts.value(match.captured(1));
         const bool poll = match.hasCaptured(2);
         server.on(method, path, inOrder(it.value(), [alert, poll, method, nowMs](const RecordedRequest& request, const Reply&) {
-            if (method == "PATCH")
-                markState(*alert, request, nowMs());
-            else if (poll)
-                answerPoll(*alert, request, nowMs());
-            else
-                addReply(*alert, request);
-        }));
+                      if (method == "PATCH")
+                          markState(*alert, request, nowMs());
+                      else if (poll)
+                          answerPoll(*alert, request, nowMs());
+                      else
+                          addReply(*alert, request);
+                  }));
     }
 
     // A photo uploaded with a reply is served under the id the upload answered.
@@ -262,14 +260,15 @@ void rememberAlertAnswers(FakeApiServer& server, const QList<RouteEntry>& entrie
     if (uploads.isEmpty())
         return;
     FakeApiServer* target = &server;
-    server.on("POST", "/api/v2/resources/images", inOrder(uploads, [target](const RecordedRequest& request, const Reply& reply) {
-        const auto answer = Json::parse(reply.body.constBegin(), reply.body.constEnd(), nullptr, false);
-        const auto image = imagePart(request);
-        if (image && answer.is_object() && answer.contains("id") && answer["id"].is_string()) {
-            const QByteArray id = QByteArray::fromStdString(answer["id"].get<std::string>());
-            target->on("GET", "/api/v2/resources/images/" + id, Reply{200, image->first, {{"Content-Type", image->second}}});
-        }
-    }));
+    server.on(
+        "POST", "/api/v2/resources/images", inOrder(uploads, [target](const RecordedRequest& request, const Reply& reply) {
+            const auto answer = Json::parse(reply.body.constBegin(), reply.body.constEnd(), nullptr, false);
+            const auto image = imagePart(request);
+            if (image && answer.is_object() && answer.contains("id") && answer["id"].is_string()) {
+                const QByteArray id = QByteArray::fromStdString(answer["id"].get<std::string>());
+                target->on("GET", "/api/v2/resources/images/" + id, Reply {200, image->first, {{"Content-Type", image->second}}});
+            }
+        }));
 }
 
 } // namespace ql::test

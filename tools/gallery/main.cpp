@@ -39,8 +39,8 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption themeOption(QStringLiteral("theme"), QStringLiteral("light or dark"),
-                                         QStringLiteral("mode"), QStringLiteral("light"));
+    const QCommandLineOption themeOption(QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("mode"),
+                                         QStringLiteral("light"));
     const QCommandLineOption shotOption(QStringLiteral("screenshot"), QStringLiteral("Save a PNG and quit"),
                                         QStringLiteral("file"));
     parser.addOption(themeOption);

@@ -25,7 +25,7 @@ QVariantList pickerRows(const ql::L10n& l10n)
 {
     QVariantList rows;
     for (const QString& tag : ql::supportedLocaleTags()) {
-        rows.append(QVariantMap{
+        rows.append(QVariantMap {
             {u"nativeName"_s, ql::LanguageUtil::languageCodeToNativeLanguage(tag).value_or(tag)},
             {u"translatedName"_s, ql::LanguageUtil::languageCodeToTranslatedLanguage(tag, l10n)},
         });
@@ -60,9 +60,9 @@ int main(int argc, char** argv)
         }
         tables.push_back(ql::lookupL10n(locale));
         chatTables.push_back(ql::lookupQLChatL10n(locale));
-        pages.append(QVariantMap{{u"l10n"_s, QVariant::fromValue<QObject*>(tables.back().get())},
-                                 {u"chat"_s, QVariant::fromValue<QObject*>(chatTables.back().get())},
-                                 {u"picker"_s, pickerRows(*tables.back())}});
+        pages.append(QVariantMap {{u"l10n"_s, QVariant::fromValue<QObject*>(tables.back().get())},
+                                  {u"chat"_s, QVariant::fromValue<QObject*>(chatTables.back().get())},
+                                  {u"picker"_s, pickerRows(*tables.back())}});
     }
 
     QQuickView view;

@@ -16,9 +16,10 @@ using namespace Qt::StringLiterals;
 
 namespace ql {
 
-const Provider<std::shared_ptr<CrashReportService>> crashReportServiceProvider(
-    "crashReportServiceProvider",
-    [](Ref&) -> std::shared_ptr<CrashReportService> { return std::make_shared<LocalCrashReportService>(nullptr, nullptr); });
+const Provider<std::shared_ptr<CrashReportService>>
+    crashReportServiceProvider("crashReportServiceProvider", [](Ref&) -> std::shared_ptr<CrashReportService> {
+        return std::make_shared<LocalCrashReportService>(nullptr, nullptr);
+    });
 
 qint64 appStartTime(const Clock& clock)
 {
@@ -57,7 +58,7 @@ QCoro::Task<void> Analytics::initialize()
     setStandardProperty(u"RunMode"_s, u"release"_s);
     setStandardProperty(u"AppStartTime"_s, QString::number(appStartTime(m_clock)));
     setStandardProperty(u"Environment"_s, m_storedEnvironment());
-    const QVariantMap parameters{{u"platform"_s, u"macOS"_s}};
+    const QVariantMap parameters {{u"platform"_s, u"macOS"_s}};
     co_await QLAnalytics::logEvent(u"app_launch"_s, parameters);
 }
 
@@ -72,8 +73,7 @@ QCoro::Task<void> Analytics::setAnalyticsUserProperties(rest::QLAccount account)
 }
 
 const Provider<std::shared_ptr<Analytics>> analyticsProvider("analyticsProvider", [](Ref& ref) {
-    return std::make_shared<Analytics>(ref.watch(flavorProvider), ref.read(crashReportServiceProvider),
-                                       *ref.read(clockProvider),
+    return std::make_shared<Analytics>(ref.watch(flavorProvider), ref.read(crashReportServiceProvider), *ref.read(clockProvider),
                                        [ref] { return ref.read(apiSessionProvider)->getEnv(); });
 });
 

@@ -24,8 +24,9 @@ QByteArray ResourceAssetBundle::load(const QString& key) const
     return file.readAll();
 }
 
-const Provider<std::shared_ptr<AssetBundle>> rootBundleProvider(
-    "rootBundleProvider", [](Ref&) -> std::shared_ptr<AssetBundle> { return std::make_shared<ResourceAssetBundle>(); });
+const Provider<std::shared_ptr<AssetBundle>> rootBundleProvider("rootBundleProvider", [](Ref&) -> std::shared_ptr<AssetBundle> {
+    return std::make_shared<ResourceAssetBundle>();
+});
 
 const QStringList& bundledToneNames()
 {

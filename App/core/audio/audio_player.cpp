@@ -3,9 +3,9 @@
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
@@ -19,8 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace ql::audio {
 
-QtAudioPlayer::QtAudioPlayer()
-    : m_output(std::make_unique<QAudioOutput>()), m_player(std::make_unique<QMediaPlayer>())
+QtAudioPlayer::QtAudioPlayer() : m_output(std::make_unique<QAudioOutput>()), m_player(std::make_unique<QMediaPlayer>())
 {
     m_player->setAudioOutput(m_output.get());
 }
@@ -88,8 +87,7 @@ public:
             QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, receiver, changed, Qt::QueuedConnection));
         m_state->connections.append(
             QObject::connect(m_player, &QMediaPlayer::errorOccurred, receiver, changed, Qt::QueuedConnection));
-        m_state->connections.append(
-            QObject::connect(m_player, &QObject::destroyed, receiver, changed, Qt::QueuedConnection));
+        m_state->connections.append(QObject::connect(m_player, &QObject::destroyed, receiver, changed, Qt::QueuedConnection));
         QTimer::singleShot(m_limit, receiver, [weak] { wakePlayerWait(weak, false); });
     }
     /// Whether the player changed (false: the limit passed first).
@@ -118,8 +116,8 @@ QCoro::Task<void> QtAudioPlayer::setAudioSource(std::shared_ptr<const BufferAudi
     QMediaPlayer* player = m_player.get();
     const auto settled = [player] {
         const auto status = player->mediaStatus();
-        return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia ||
-               status == QMediaPlayer::InvalidMedia || player->error() != QMediaPlayer::NoError;
+        return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia
+               || status == QMediaPlayer::InvalidMedia || player->error() != QMediaPlayer::NoError;
     };
     const auto deadline = std::chrono::steady_clock::now() + kLoadLimit;
     while (!settled()) {

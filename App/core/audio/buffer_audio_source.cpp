@@ -13,8 +13,8 @@ StreamAudioResponse BufferAudioSource::request(std::optional<qint64> start, std:
     const qint64 from = start.value_or(0);
     const qint64 to = end.value_or(m_bytes.size());
     if (from < 0 || to < from || to > m_bytes.size())
-        throw RangeError("Byte range " + std::to_string(from) + "-" + std::to_string(to) + " is outside the " +
-                         std::to_string(m_bytes.size()) + " bytes of the source");
+        throw RangeError("Byte range " + std::to_string(from) + "-" + std::to_string(to) + " is outside the "
+                         + std::to_string(m_bytes.size()) + " bytes of the source");
     StreamAudioResponse response;
     response.sourceLength = m_bytes.size();
     response.contentLength = to - from;

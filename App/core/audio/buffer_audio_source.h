@@ -16,7 +16,7 @@ struct StreamAudioResponse {
     qint64 contentLength = 0; ///< the bytes of this answer
     qint64 offset = 0;        ///< where this answer starts
     QString contentType;
-    QByteArray stream;        ///< the bytes from offset, in one piece
+    QByteArray stream; ///< the bytes from offset, in one piece
 };
 
 /// An audio source over a whole sound file held in memory. Its content type is "audio/wav" whatever

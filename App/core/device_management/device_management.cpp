@@ -6,7 +6,7 @@ namespace ql::device_management {
 
 const QStringList& DeviceManagement::possibleKeys()
 {
-    static const QStringList keys{
+    static const QStringList keys {
         u"orgCode"_s,
         u"duressCode"_s,
         u"safetyConnectionCountry"_s,

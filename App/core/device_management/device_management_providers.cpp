@@ -4,7 +4,8 @@ namespace ql::device_management {
 
 std::shared_ptr<IsAutoLoginInProcess> IsAutoLoginInProcess::build(Ref& ref)
 {
-    const bool started = ref.read(deviceManagementIsSSOProvider)
+    const bool started =
+        ref.read(deviceManagementIsSSOProvider)
         || (!ref.read(deviceManagementUsernameProvider).isEmpty() && !ref.read(deviceManagementPasswordProvider).isEmpty());
     return std::make_shared<IsAutoLoginInProcess>(started);
 }

@@ -151,8 +151,8 @@ QCoro::Task<void> LiveDeviceManagement::loadValuesConfigurationProfiles()
 {
     QString summary;
     try {
-        const QVariantMap defaults
-            = co_await platform_plugins::QlMacOsUserDefaultsStandardApi(m_messenger).getStandardUserDefaults();
+        const QVariantMap defaults =
+            co_await platform_plugins::QlMacOsUserDefaultsStandardApi(m_messenger).getStandardUserDefaults();
         int count = 0;
         for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
             const QString& key = it.key();
@@ -169,8 +169,8 @@ QCoro::Task<void> LiveDeviceManagement::loadValuesConfigurationProfiles()
     } catch (const platform_plugins::PlatformException& failure) {
         summary = u"Failed to get standard userdefaults '"_s + failure.message().value_or(u"null"_s) + u"'."_s;
     } catch (...) {
-        summary = u"Failed to get standard userdefaults '"_s
-            + QString::fromStdString(describe(std::current_exception())) + u"'."_s;
+        summary =
+            u"Failed to get standard userdefaults '"_s + QString::fromStdString(describe(std::current_exception())) + u"'."_s;
     }
     Log::d(u"mdm"_s, u"loadValuesConfigurationProfiles: "_s + summary);
 }

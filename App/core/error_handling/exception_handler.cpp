@@ -2,8 +2,8 @@
 
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
-#include "ql_localization/localization.h"
 #include "ql_localization/locale_id.h"
+#include "ql_localization/localization.h"
 #include "ql_localization/lookup_l10n.h"
 #include "ql_logging/log.h"
 #include "ql_rest_api/http/ql_http_types.h"
@@ -11,7 +11,6 @@
 #include "ql_ui_toolkit/toast.h"
 
 #include "kernel/qml_setup.h"
-
 
 using namespace Qt::StringLiterals;
 
@@ -64,8 +63,8 @@ QString ExceptionHandler::logMessage(const rest::HttpFailure& failure)
     const rest::RequestOptions& request = failure.requestOptions();
     const std::optional<rest::Response>& response = failure.response();
     return u"\nEndpoint: "_s + request.baseUrl + request.path + u"\nHTTP Status Code: "_s
-        + (response ? QString::number(response->statusCode) : u"null"_s) + u"\nResponse: \n"_s
-        + (response ? bodyText(*response) : u"null"_s);
+           + (response ? QString::number(response->statusCode) : u"null"_s) + u"\nResponse: \n"_s
+           + (response ? bodyText(*response) : u"null"_s);
 }
 
 QCoro::Task<void> ExceptionHandler::handle(std::exception_ptr error, std::optional<QString> customError, bool logoutIfRequired)
@@ -83,10 +82,10 @@ QCoro::Task<void> ExceptionHandler::handle(std::exception_ptr error, std::option
     const bool hasCustom = customError && !customError->isEmpty();
     const QLAppException::Kind kind = converted->kind();
     const qint64 code = !hasCustom
-                && (kind == QLAppException::Kind::api || kind == QLAppException::Kind::badRequest
-                    || kind == QLAppException::Kind::unauthorized)
-            ? converted->code()
-            : 0;
+                                && (kind == QLAppException::Kind::api || kind == QLAppException::Kind::badRequest
+                                    || kind == QLAppException::Kind::unauthorized)
+                            ? converted->code()
+                            : 0;
 
     Log::e(QString::fromLatin1(kTag), logMessage(*failure));
 
@@ -130,54 +129,87 @@ bool ExceptionHandler::isLogout(qint64 code)
     case 11102:
     case 11104:
     case 11105:
-    case 11022: return true;
-    default: return false;
+    case 11022:
+        return true;
+    default:
+        return false;
     }
 }
 
 QString ExceptionHandler::getErrorMessage(const L10n& l10n, qint64 code)
 {
     switch (code) {
-    case 401: return l10n.forSecurityReenterPassword();
-    case 405: return l10n.tokenExpire();
-    case 1000: return l10n.dovrennaNotAvailable();
-    case 1001: return l10n.messageExpired();
-    case 2001: return l10n.responseHasBeenReceived();
-    case 4001: return l10n.firstTimeMustRegisterPush();
-    case 9000: return l10n.accountAlreadyExist();
-    case 10001: return l10n.pleaseEnterValidKeyphrase();
-    case 11002: return l10n.ssoKeyExpired();
+    case 401:
+        return l10n.forSecurityReenterPassword();
+    case 405:
+        return l10n.tokenExpire();
+    case 1000:
+        return l10n.dovrennaNotAvailable();
+    case 1001:
+        return l10n.messageExpired();
+    case 2001:
+        return l10n.responseHasBeenReceived();
+    case 4001:
+        return l10n.firstTimeMustRegisterPush();
+    case 9000:
+        return l10n.accountAlreadyExist();
+    case 10001:
+        return l10n.pleaseEnterValidKeyphrase();
+    case 11002:
+        return l10n.ssoKeyExpired();
     case 11022:
     case 11026:
-    case -1: return l10n.usernamePasswordNotValid();
-    case 11031: return l10n.noPermissionUserApp();
+    case -1:
+        return l10n.usernamePasswordNotValid();
+    case 11031:
+        return l10n.noPermissionUserApp();
     case 11033:
     case 11037:
-    case 20000: return l10n.accountNotActive();
-    case 11039: return l10n.accountDisabled();
-    case 11053: return l10n.userIsLocked();
+    case 20000:
+        return l10n.accountNotActive();
+    case 11039:
+        return l10n.accountDisabled();
+    case 11053:
+        return l10n.userIsLocked();
     case 11102:
     case 11104:
     case 11105:
     case 99989:
-    case 99991: return l10n.ssoNotAvailableForOrganization();
-    case 11301: return l10n.safetyDisabled();
-    case 11302: return l10n.safetyNotAvailableForOrganization();
-    case 11303: return l10n.checkinNotAvailableForOrganization();
-    case 11304: return l10n.sosAndEscortlineNotAvailableForOrganization();
-    case 11320: return l10n.schedulingFeatureNotAvailable();
-    case 11321: return l10n.youNoPermissionForFeature();
-    case 11322: return l10n.messageDeleted();
-    case 99990: return l10n.youHaveRegistered();
-    case 99994: return l10n.invalidInvitation();
-    case 99995: return l10n.invitationExpired();
-    case 99996: return l10n.invalidOrganization();
-    case 99997: return l10n.alreadySignUp();
-    case 99998: return l10n.usernameAlreadyExist();
-    case 99999: return l10n.yourOrgHasWiped();
+    case 99991:
+        return l10n.ssoNotAvailableForOrganization();
+    case 11301:
+        return l10n.safetyDisabled();
+    case 11302:
+        return l10n.safetyNotAvailableForOrganization();
+    case 11303:
+        return l10n.checkinNotAvailableForOrganization();
+    case 11304:
+        return l10n.sosAndEscortlineNotAvailableForOrganization();
+    case 11320:
+        return l10n.schedulingFeatureNotAvailable();
+    case 11321:
+        return l10n.youNoPermissionForFeature();
+    case 11322:
+        return l10n.messageDeleted();
+    case 99990:
+        return l10n.youHaveRegistered();
+    case 99994:
+        return l10n.invalidInvitation();
+    case 99995:
+        return l10n.invitationExpired();
+    case 99996:
+        return l10n.invalidOrganization();
+    case 99997:
+        return l10n.alreadySignUp();
+    case 99998:
+        return l10n.usernameAlreadyExist();
+    case 99999:
+        return l10n.yourOrgHasWiped();
     case -7:
-    case -6: return l10n.userNotActive();
-    default: return {};
+    case -6:
+        return l10n.userNotActive();
+    default:
+        return {};
     }
 }
 

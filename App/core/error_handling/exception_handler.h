@@ -16,7 +16,6 @@ namespace ql {
 
 class L10n;
 
-
 /// What the exception handler's sign-out needs of the session, the user repository and the router.
 /// The app shell installs it through `exceptionSignOutProvider`.
 class ExceptionSignOut {
@@ -33,8 +32,9 @@ public:
 };
 
 /// The sign-out the handler uses; nullptr (nothing is signed out) until the app shell installs one.
-inline const Provider<std::shared_ptr<ExceptionSignOut>> exceptionSignOutProvider(
-    "exceptionSignOutProvider", [](Ref&) { return std::shared_ptr<ExceptionSignOut>(); });
+inline const Provider<std::shared_ptr<ExceptionSignOut>> exceptionSignOutProvider("exceptionSignOutProvider", [](Ref&) {
+    return std::shared_ptr<ExceptionSignOut>();
+});
 
 /// The one place where a failed server request a member started becomes visible: one log entry with the
 /// endpoint, status and response, a localised error toast, and a sign-out for the session-ending codes.
@@ -74,7 +74,8 @@ private:
 };
 
 /// One handler for the app.
-inline const Provider<std::shared_ptr<ExceptionHandler>> exceptionHandlerProvider(
-    "exceptionHandlerProvider", [](Ref& ref) { return std::make_shared<ExceptionHandler>(ref); });
+inline const Provider<std::shared_ptr<ExceptionHandler>> exceptionHandlerProvider("exceptionHandlerProvider", [](Ref& ref) {
+    return std::make_shared<ExceptionHandler>(ref);
+});
 
 } // namespace ql

@@ -47,8 +47,9 @@ QString locationKey(const QString& name)
 
 // The session of the start-up task: while it is being made this is a StateError, after a failed start
 // the start's failure; a new session (a retried start) builds a new address builder.
-const Provider<std::shared_ptr<ApiSession>> apiSessionProvider("apiSessionProvider",
-    [](Ref& ref) -> std::shared_ptr<ApiSession> { return ref.watch(session::sessionManagerProvider).value(); });
+const Provider<std::shared_ptr<ApiSession>> apiSessionProvider("apiSessionProvider", [](Ref& ref) -> std::shared_ptr<ApiSession> {
+    return ref.watch(session::sessionManagerProvider).value();
+});
 
 const Provider<std::shared_ptr<ApiManager>> apiManagerProvider("apiManagerProvider", [](Ref& ref) {
     return std::make_shared<ApiManager>(ref.watch(apiSessionProvider));

@@ -38,7 +38,9 @@ QList<CountryModel> loadCountries()
     return parseCountries(asset.readAll());
 }
 
-const FutureProvider<QList<CountryModel>> loadCountryModelListProvider(
-    "loadCountryModelListProvider", [](Ref) -> QCoro::Task<QList<CountryModel>> { co_return loadCountries(); });
+const FutureProvider<QList<CountryModel>> loadCountryModelListProvider("loadCountryModelListProvider",
+                                                                       [](Ref) -> QCoro::Task<QList<CountryModel>> {
+                                                                           co_return loadCountries();
+                                                                       });
 
 } // namespace ql

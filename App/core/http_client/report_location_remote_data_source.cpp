@@ -93,19 +93,18 @@ std::shared_ptr<ReportLocationHttpClient> ReportLocationHttpClient::build(QStrin
         ReportLocationHttpClient {std::move(baseUrl), std::move(apiKey), std::move(http)});
 }
 
-const Provider<std::shared_ptr<ReportLocationHttpClient>> reportLocationHttpClientProvider(
-    "reportLocationHttpClientProvider", [](Ref& ref) {
+const Provider<std::shared_ptr<ReportLocationHttpClient>>
+    reportLocationHttpClientProvider("reportLocationHttpClientProvider", [](Ref& ref) {
         const auto manager = ref.watch(apiManagerProvider);
         return ReportLocationHttpClient::build(manager->getMobileGeocodingApiUrl(), manager->getMobileGeocodingApiKey());
     });
 
-const Provider<std::shared_ptr<ReportLocationRemoteDataSource>> reportLocationRemoteDataSourceProvider(
-    "reportLocationRemoteDataSourceProvider", [](Ref& ref) {
+const Provider<std::shared_ptr<ReportLocationRemoteDataSource>>
+    reportLocationRemoteDataSourceProvider("reportLocationRemoteDataSourceProvider", [](Ref& ref) {
         ReportLocationRemoteDataSource::ClientSource source = [ref] {
             const auto manager = ref.read(apiManagerProvider);
             auto client = ref.read(reportLocationHttpClientProvider);
-            if (client->baseUrl != manager->getMobileGeocodingApiUrl()
-                || client->apiKey != manager->getMobileGeocodingApiKey()) {
+            if (client->baseUrl != manager->getMobileGeocodingApiUrl() || client->apiKey != manager->getMobileGeocodingApiKey()) {
                 ref.invalidate(reportLocationHttpClientProvider);
                 client = ref.read(reportLocationHttpClientProvider);
             }
@@ -114,9 +113,7 @@ const Provider<std::shared_ptr<ReportLocationRemoteDataSource>> reportLocationRe
         return std::make_shared<ReportLocationRemoteDataSource>(std::move(source));
     });
 
-ReportLocationRemoteDataSource::ReportLocationRemoteDataSource(ClientSource client) : m_client(std::move(client))
-{
-}
+ReportLocationRemoteDataSource::ReportLocationRemoteDataSource(ClientSource client) : m_client(std::move(client)) {}
 
 QCoro::Task<void> ReportLocationRemoteDataSource::reportLocationToGx(QList<ReportLocationRequestModel> records)
 {

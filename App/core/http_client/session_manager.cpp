@@ -52,11 +52,19 @@ const QString kDeviceToken = u"deviceToken"_s;
 const QString kPushConfiguration = u"pushConfiguration"_s;
 
 /// Deleted at sign-out, one after the other, in this order.
-const QStringList kSignOutKeys = {
-    u"safety_phone_number"_s, u"duressCode"_s, u"safety_auto_checkin_enabled"_s, u"showedEscortlineExplanation"_s,
-    u"completedSafetyOnboarding"_s, u"org_settings"_s, u"safety_phone_country"_s, u"safety_emergency_country"_s,
-    u"escortlineInfo"_s, u"escortlineInfoRemainingAttempts"_s, u"privateIncidentZoneEnabled"_s, u"token_expiry"_s,
-    u"advanced_settings"_s};
+const QStringList kSignOutKeys = {u"safety_phone_number"_s,
+                                  u"duressCode"_s,
+                                  u"safety_auto_checkin_enabled"_s,
+                                  u"showedEscortlineExplanation"_s,
+                                  u"completedSafetyOnboarding"_s,
+                                  u"org_settings"_s,
+                                  u"safety_phone_country"_s,
+                                  u"safety_emergency_country"_s,
+                                  u"escortlineInfo"_s,
+                                  u"escortlineInfoRemainingAttempts"_s,
+                                  u"privateIncidentZoneEnabled"_s,
+                                  u"token_expiry"_s,
+                                  u"advanced_settings"_s};
 
 std::optional<qint64> decimalInteger(const QString& text)
 {
@@ -158,11 +166,11 @@ QCoro::Task<void> SessionManager::initInfo()
         const std::optional<qint64> id = decimalInteger(*record.organizationId);
         if (!id) {
             // One bad legacy record must not fail every start.
-            Log::e(kTag, u"Skipping the organisation name of a stored account: organisation id \""_s
-                             + *record.organizationId + u"\" is not a decimal integer"_s);
+            Log::e(kTag, u"Skipping the organisation name of a stored account: organisation id \""_s + *record.organizationId
+                             + u"\" is not a decimal integer"_s);
             continue;
         }
-        spawn(addSimpleOrgInfo(*record.organizationId, OrganizationInformation{id, record.organizationName}));
+        spawn(addSimpleOrgInfo(*record.organizationId, OrganizationInformation {id, record.organizationName}));
     }
 }
 
@@ -187,17 +195,17 @@ QCoro::Task<bool> SessionManager::moveLegacyAccounts(QList<AccountBoxModel> reco
         if (record.refreshToken)
             Log::registerSecret(*record.refreshToken);
         QLAccount account;
-        account.authorization = rest::QLAuthorizationDto{
-            clientId, rest::QLTokenDto{now, now, *record.accessToken},
-            rest::QLTokenDto{now, now, record.refreshToken.value_or(QString())}, *record.id};
+        account.authorization =
+            rest::QLAuthorizationDto {clientId, rest::QLTokenDto {now, now, *record.accessToken},
+                                      rest::QLTokenDto {now, now, record.refreshToken.value_or(QString())}, *record.id};
         account.organizationId = *record.organizationId;
         account.region = record.region.value_or(QString()).contains(u"eu"_s) ? QLRegion::eu : QLRegion::us;
-        account.me = rest::QLMyContactDto{*record.id,
-                                          record.contactId.value_or(QString()),
-                                          record.firstName.value_or(QString()),
-                                          record.lastName.value_or(QString()),
-                                          record.status.value_or(QString()),
-                                          QString()};
+        account.me = rest::QLMyContactDto {*record.id,
+                                           record.contactId.value_or(QString()),
+                                           record.firstName.value_or(QString()),
+                                           record.lastName.value_or(QString()),
+                                           record.status.value_or(QString()),
+                                           QString()};
         account.deviceId = record.deviceId;
         accounts.append(std::move(account));
     }
@@ -408,7 +416,8 @@ QCoro::Task<void> SessionManager::addSimpleOrgInfo(QString organizationId, Organ
 std::optional<OrganizationInformation> SessionManager::getOrgInfoByOrgId(const QString& organizationId) const
 {
     try {
-        const KeyValueStorage::Json map = m_keyValueStorage->getMap(key::simpleOrgInfoMap).value_or(KeyValueStorage::Json::object());
+        const KeyValueStorage::Json map =
+            m_keyValueStorage->getMap(key::simpleOrgInfoMap).value_or(KeyValueStorage::Json::object());
         const auto member = map.find(organizationId.toStdString());
         if (member == map.end())
             throw StateError("No organization info stored for " + organizationId.toStdString());
@@ -458,7 +467,7 @@ AdvancedSettings SessionManager::getAdvancedSettings() const
 {
     const auto stored = m_keyValueStorage->getMap(key::advancedSettings);
     if (!stored)
-        return AdvancedSettings{};
+        return AdvancedSettings {};
     return AdvancedSettings::fromJson(*stored);
 }
 

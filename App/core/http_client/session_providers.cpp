@@ -17,18 +17,19 @@ namespace ql::session {
 const Provider<QLLocalStorage*> qlLocalStorageProvider("qlLocalStorageProvider",
                                                        [](Ref&) { return &QLLocalStorage::instance(); });
 
-const FutureProvider<std::shared_ptr<SessionManager>> sessionManagerProvider("sessionManagerProvider",
-                                                                             &configureSessionStorage);
+const FutureProvider<std::shared_ptr<SessionManager>> sessionManagerProvider("sessionManagerProvider", &configureSessionStorage);
 
-const ChangeNotifierProvider<SessionManager> sessionManagerChangeNotifierProvider(
-    "sessionManagerChangeNotifierProvider",
-    [](Ref& ref) { return ref.watch(sessionManagerProvider).value(); });
+const ChangeNotifierProvider<SessionManager>
+    sessionManagerChangeNotifierProvider("sessionManagerChangeNotifierProvider",
+                                         [](Ref& ref) { return ref.watch(sessionManagerProvider).value(); });
 
-const Provider<std::optional<rest::QLOrganizationSettingsDto>> sessionOrgSettingsProvider(
-    "sessionOrgSettingsProvider", [](Ref& ref) { return ref.watch(sessionManagerChangeNotifierProvider)->getOrgSettings(); });
+const Provider<std::optional<rest::QLOrganizationSettingsDto>>
+    sessionOrgSettingsProvider("sessionOrgSettingsProvider",
+                               [](Ref& ref) { return ref.watch(sessionManagerChangeNotifierProvider)->getOrgSettings(); });
 
-const Provider<std::shared_ptr<KeyValueStorage>> keyValueStorageProvider(
-    "keyValueStorageProvider", [](Ref& ref) { return ref.watch(sessionManagerProvider).value()->keyValueStorageHandle(); });
+const Provider<std::shared_ptr<KeyValueStorage>> keyValueStorageProvider("keyValueStorageProvider", [](Ref& ref) {
+    return ref.watch(sessionManagerProvider).value()->keyValueStorageHandle();
+});
 
 const Provider<std::shared_ptr<Box>> boxProvider("boxProvider",
                                                  [](Ref& ref) { return ref.watch(keyValueStorageProvider)->box(); });
@@ -82,8 +83,9 @@ QCoro::Task<std::shared_ptr<SessionManager>> configureSessionStorage(Ref ref)
         try {
             box->close();
         } catch (...) {
-            Log::e(tag, u"exception closing a box in configureSessionStorage "_s
-                            + QString::fromStdString(describe(std::current_exception())),
+            Log::e(tag,
+                   u"exception closing a box in configureSessionStorage "_s
+                       + QString::fromStdString(describe(std::current_exception())),
                    std::current_exception());
         }
     }

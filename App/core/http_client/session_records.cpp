@@ -4,12 +4,10 @@
 
 namespace ql::session {
 
-QL_RECORD_DEFINE(OrganizationInformation,
-    optional("id", &OrganizationInformation::id),
-    optional("name", &OrganizationInformation::name));
+QL_RECORD_DEFINE(OrganizationInformation, optional("id", &OrganizationInformation::id),
+                 optional("name", &OrganizationInformation::name));
 
-QL_RECORD_DEFINE(AdvancedSettings,
-    required("enabled", &AdvancedSettings::enabled),
-    required("fastPollingEnabled", &AdvancedSettings::fastPollingEnabled));
+QL_RECORD_DEFINE(AdvancedSettings, required("enabled", &AdvancedSettings::enabled),
+                 required("fastPollingEnabled", &AdvancedSettings::fastPollingEnabled));
 
 } // namespace ql::session

@@ -63,6 +63,6 @@ std::shared_ptr<SessionCountryList> buildSessionCountryList(Ref& ref);
 inline const Provider<std::shared_ptr<SessionChat>> sessionChatProvider("sessionChatProvider", &buildSessionChat);
 inline const Provider<std::shared_ptr<SessionPush>> sessionPushProvider("sessionPushProvider", &buildUnwiredSessionPush);
 inline const Provider<std::shared_ptr<SessionCountryList>> sessionCountryListProvider("sessionCountryListProvider",
-                                                                                     &buildSessionCountryList);
+                                                                                      &buildSessionCountryList);
 
 } // namespace ql::session

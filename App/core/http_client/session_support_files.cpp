@@ -9,11 +9,11 @@ std::optional<SupportContact> currentSupportContact(const SessionManager& sessio
     const auto& account = session.currentAccount();
     if (!account || !account->me)
         return std::nullopt;
-    return SupportContact{account->me->firstName, account->me->lastName};
+    return SupportContact {account->me->firstName, account->me->lastName};
 }
 
-QString zipSupportFiles(const SupportFileService& service, const SessionManager& session,
-                        QString destinationFolder, const Clock& clock)
+QString zipSupportFiles(const SupportFileService& service, const SessionManager& session, QString destinationFolder,
+                        const Clock& clock)
 {
     return service.zipFiles(currentSupportContact(session), std::move(destinationFolder), clock);
 }

@@ -17,7 +17,7 @@ std::optional<SupportContact> currentSupportContact(const SessionManager& sessio
 
 /// Zips the service's files into `destinationFolder`, named after the session's current member, and
 /// returns the archive's path.
-QString zipSupportFiles(const SupportFileService& service, const SessionManager& session,
-                        QString destinationFolder, const Clock& clock = Clock::system());
+QString zipSupportFiles(const SupportFileService& service, const SessionManager& session, QString destinationFolder,
+                        const Clock& clock = Clock::system());
 
 } // namespace ql::session

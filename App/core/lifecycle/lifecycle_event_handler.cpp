@@ -41,8 +41,9 @@ const Provider<ResumeSteps> resumeStepsProvider("resumeStepsProvider", [](Ref& r
     return steps;
 });
 
-const Provider<std::shared_ptr<LifecycleEventHandler>> lifecycleEventHandlerProvider(
-    "lifecycleEventHandlerProvider",
-    [](Ref& ref) { return std::make_shared<LifecycleEventHandler>(ref.read(resumeStepsProvider)); });
+const Provider<std::shared_ptr<LifecycleEventHandler>>
+    lifecycleEventHandlerProvider("lifecycleEventHandlerProvider", [](Ref& ref) {
+        return std::make_shared<LifecycleEventHandler>(ref.read(resumeStepsProvider));
+    });
 
 } // namespace ql

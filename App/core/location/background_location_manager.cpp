@@ -53,7 +53,8 @@ QCoro::Task<void> BackgroundLocationManager::configureOnce(bool restartTracking)
     }
 }
 
-const Provider<std::shared_ptr<BackgroundLocationManager>> backgroundLocationManagerProvider(
-    "backgroundLocationManagerProvider", [](Ref& ref) { return std::make_shared<BackgroundLocationManager>(ref); });
+const Provider<std::shared_ptr<BackgroundLocationManager>>
+    backgroundLocationManagerProvider("backgroundLocationManagerProvider",
+                                      [](Ref& ref) { return std::make_shared<BackgroundLocationManager>(ref); });
 
 } // namespace ql::location

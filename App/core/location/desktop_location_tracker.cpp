@@ -2,16 +2,16 @@
 
 #include "core/http_client/report_location_remote_data_source.h"
 #include "core/http_client/session_providers.h"
+#include "core/location/auto_check_in_request.h"
 #include "core/location/ql_location.h"
 #include "core/location/report_location_provider.h"
 #include "domain/repositories/safety_repository.h"
 #include "kernel/async/spawn.h"
-#include "kernel/errors.h"
 #include "kernel/clock_provider.h"
+#include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_logging/log.h"
-#include "core/location/auto_check_in_request.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
 
 #include <cmath>
@@ -35,7 +35,7 @@ double haversineDistance(double lat1, double lon1, double lat2, double lon2)
     const double dLat = radians(lat2 - lat1);
     const double dLon = radians(lon2 - lon1);
     const double a = std::sin(dLat / 2) * std::sin(dLat / 2)
-        + std::cos(radians(lat1)) * std::cos(radians(lat2)) * std::sin(dLon / 2) * std::sin(dLon / 2);
+                     + std::cos(radians(lat1)) * std::cos(radians(lat2)) * std::sin(dLon / 2) * std::sin(dLon / 2);
     return 2 * kEarthRadius * std::atan2(std::sqrt(a), std::sqrt(1 - a));
 }
 
@@ -48,7 +48,7 @@ struct DesktopLocationTracker::Timer {
 
 DesktopLocationTracker::DesktopLocationTracker(Ref ref)
     : m_ref(std::move(ref))
-    , m_distances{{MovementRequired::less, 10.0}, {MovementRequired::standard, 100.0}, {MovementRequired::more, 200.0}}
+    , m_distances {{MovementRequired::less, 10.0}, {MovementRequired::standard, 100.0}, {MovementRequired::more, 200.0}}
 {
 }
 
@@ -77,7 +77,7 @@ QCoro::Task<void> DesktopLocationTracker::start()
     const qint64 seconds = m_ref.read(session::keyValueStorageProvider)->getInt(kPollingKey, 300);
     if (m_timer)
         m_timer->active = false;
-    m_timer = std::make_shared<Timer>(Timer{this, m_ref.read(clockProvider), true});
+    m_timer = std::make_shared<Timer>(Timer {this, m_ref.read(clockProvider), true});
     m_polling = true;
     spawn(tick(m_timer, std::chrono::seconds(seconds)));
 }
@@ -132,8 +132,7 @@ QCoro::Task<void> DesktopLocationTracker::poll()
         co_await sendLocation(*position);
         co_return;
     }
-    const double distance = haversineDistance(m_last->latitude, m_last->longitude, position->latitude(),
-                                              position->longitude());
+    const double distance = haversineDistance(m_last->latitude, m_last->longitude, position->latitude(), position->longitude());
     const double required = m_distances.value(m_ref.read(locationSensitivityNotifierProvider));
     if (distance > required) // false for NaN
         co_await sendLocation(*position);
@@ -143,7 +142,7 @@ QCoro::Task<void> DesktopLocationTracker::sendLocation(maps::QLLatLng position)
 {
     log(u"Sending background location update"_s);
     const auto stamped = [this, position] {
-        return TimedLocation{position.latitude(), position.longitude(), m_ref.read(clockProvider)->now()};
+        return TimedLocation {position.latitude(), position.longitude(), m_ref.read(clockProvider)->now()};
     };
     try {
         if (const auto* batch = dynamic_cast<const BatchLocationServerProperties*>(m_properties.get())) {
@@ -158,7 +157,7 @@ QCoro::Task<void> DesktopLocationTracker::sendLocation(maps::QLLatLng position)
             record.deviceLocation = {position.latitude(), position.longitude()};
             try {
                 const auto source = m_ref.read(reportLocationRemoteDataSourceProvider);
-                QList<ReportLocationRequestModel> records{record};
+                QList<ReportLocationRequestModel> records {record};
                 co_await source->reportLocationToGx(std::move(records));
             } catch (...) {
                 // Not counted as reported: the next tick tries again by the usual rules.

@@ -17,8 +17,9 @@ void ILocationTracker::logError(const QString& message, std::exception_ptr failu
     Log::e(u"BGL"_s, message, std::move(failure));
 }
 
-const Provider<std::shared_ptr<ILocationTracker>> locationTrackerProvider(
-    "locationTrackerProvider",
-    [](Ref& ref) -> std::shared_ptr<ILocationTracker> { return std::make_shared<DesktopLocationTracker>(ref); });
+const Provider<std::shared_ptr<ILocationTracker>>
+    locationTrackerProvider("locationTrackerProvider", [](Ref& ref) -> std::shared_ptr<ILocationTracker> {
+        return std::make_shared<DesktopLocationTracker>(ref);
+    });
 
 } // namespace ql::location

@@ -67,11 +67,13 @@ IncidentZoneEnabled::IncidentZoneEnabled(Ref ref)
 {
 }
 
-const NotifierProvider<AutoCheckinEnabled> autoCheckinEnabledProvider(
-    "autoCheckinEnabledProvider", [](Ref& ref) { return std::make_shared<AutoCheckinEnabled>(ref); });
+const NotifierProvider<AutoCheckinEnabled> autoCheckinEnabledProvider("autoCheckinEnabledProvider", [](Ref& ref) {
+    return std::make_shared<AutoCheckinEnabled>(ref);
+});
 
-const NotifierProvider<IncidentZoneEnabled> incidentZoneEnabledProvider(
-    "incidentZoneEnabledProvider", [](Ref& ref) { return std::make_shared<IncidentZoneEnabled>(ref); });
+const NotifierProvider<IncidentZoneEnabled> incidentZoneEnabledProvider("incidentZoneEnabledProvider", [](Ref& ref) {
+    return std::make_shared<IncidentZoneEnabled>(ref);
+});
 
 QString movementRequiredName(MovementRequired value)
 {
@@ -90,8 +92,7 @@ namespace {
 
 MovementRequired storedSensitivity(const Ref& ref)
 {
-    const QString name = ref.read(session::keyValueStorageProvider)->getString(LocationSensitivityNotifier::kKey,
-                                                                              u"standard"_s);
+    const QString name = ref.read(session::keyValueStorageProvider)->getString(LocationSensitivityNotifier::kKey, u"standard"_s);
     for (MovementRequired value : {MovementRequired::less, MovementRequired::standard, MovementRequired::more}) {
         if (movementRequiredName(value) == name)
             return value;
@@ -114,8 +115,9 @@ QCoro::Task<void> LocationSensitivityNotifier::setSensitivity(MovementRequired v
         setState(value);
 }
 
-const NotifierProvider<LocationSensitivityNotifier> locationSensitivityNotifierProvider(
-    "locationSensitivityNotifierProvider", [](Ref& ref) { return std::make_shared<LocationSensitivityNotifier>(ref); });
+const NotifierProvider<LocationSensitivityNotifier>
+    locationSensitivityNotifierProvider("locationSensitivityNotifierProvider",
+                                        [](Ref& ref) { return std::make_shared<LocationSensitivityNotifier>(ref); });
 
 const Provider<bool> organizationEnabledIncidentZoneProvider("organizationEnabledIncidentZoneProvider", [](Ref& ref) {
     const auto settings = ref.watch(session::sessionOrgSettingsProvider);
@@ -133,11 +135,13 @@ const Provider<bool> organizationEnabledAutoCheckInProvider("organizationEnabled
 
 const Provider<bool> organizationEnabledBackgroundLocationSettingsProvider(
     "organizationEnabledBackgroundLocationSettingsProvider",
-    [](Ref& ref) { return ref.watch(organizationEnabledIncidentZoneProvider) || ref.watch(organizationEnabledAutoCheckInProvider); },
+    [](Ref& ref) {
+        return ref.watch(organizationEnabledIncidentZoneProvider) || ref.watch(organizationEnabledAutoCheckInProvider);
+    },
     Lifetime::AutoDispose);
 
-const Provider<bool> isDeviceUsingBackgroundLocationFeatureProvider(
-    "isDeviceUsingBackgroundLocationFeatureProvider", [](Ref& ref) {
+const Provider<bool>
+    isDeviceUsingBackgroundLocationFeatureProvider("isDeviceUsingBackgroundLocationFeatureProvider", [](Ref& ref) {
         const bool incidentZone = ref.watch(incidentZoneEnabledProvider);
         const bool orgIncidentZone = ref.watch(organizationEnabledIncidentZoneProvider);
         const bool autoCheckIn = ref.watch(autoCheckinEnabledProvider);
@@ -154,7 +158,8 @@ const FutureProvider<bool> isLocationPermissionNotAllowProvider(
     "isLocationPermissionNotAllowProvider", [](Ref) -> QCoro::Task<bool> { co_return false; }, Lifetime::AutoDispose);
 
 const Provider<bool> locationSettingsHasErrorProvider(
-    "locationSettingsHasErrorProvider", [](Ref& ref) {
+    "locationSettingsHasErrorProvider",
+    [](Ref& ref) {
         const bool featureEnabled = ref.watch(isDeviceUsingBackgroundLocationFeatureProvider);
         // The answer of isLocationPermissionAlwaysAllowProvider on a desktop.
         const bool alwaysAllow = true;

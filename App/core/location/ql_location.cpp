@@ -24,8 +24,7 @@ QCoro::Task<platform::GeoPosition> GeolocationProvider::getCurrentPosition()
     } catch (...) {
         highFailure = std::current_exception();
     }
-    Log::w(u"GeolocationProvider"_s, u"Failed to get current position with high accuracy, trying low accuracy."_s,
-           highFailure);
+    Log::w(u"GeolocationProvider"_s, u"Failed to get current position with high accuracy, trying low accuracy."_s, highFailure);
     co_return co_await geolocation->getCurrentPosition(platform::LocationAccuracy::low, kTimeLimit);
 }
 
@@ -35,13 +34,14 @@ QCoro::Task<std::optional<platform::GeoPosition>> GeolocationProvider::getLastPo
     co_return co_await geolocation->getLastKnownPosition();
 }
 
-const Provider<std::shared_ptr<GeolocationProvider>> geolocationProvider(
-    "geolocationProvider", [](Ref& ref) { return std::make_shared<GeolocationProvider>(ref); });
+const Provider<std::shared_ptr<GeolocationProvider>> geolocationProvider("geolocationProvider", [](Ref& ref) {
+    return std::make_shared<GeolocationProvider>(ref);
+});
 
-const Provider<LocationDialogPresenter> locationDialogPresenterProvider(
-    "locationDialogPresenterProvider", [](Ref&) -> LocationDialogPresenter {
-        return []() -> QCoro::Task<bool> { co_return false; };
-    });
+const Provider<LocationDialogPresenter> locationDialogPresenterProvider("locationDialogPresenterProvider",
+                                                                        [](Ref&) -> LocationDialogPresenter {
+                                                                            return []() -> QCoro::Task<bool> { co_return false; };
+                                                                        });
 
 QCoro::Task<std::optional<platform::GeoPosition>> QlLocation::positionWithPermission()
 {
@@ -65,8 +65,7 @@ QCoro::Task<std::optional<platform::GeoPosition>> QlLocation::positionWithPermis
         try {
             co_return co_await provider->getLastPosition();
         } catch (...) {
-            Log::e(kTag, u"Failed to get location after retry when location permission was granted."_s,
-                   std::current_exception());
+            Log::e(kTag, u"Failed to get location after retry when location permission was granted."_s, std::current_exception());
         }
         co_return std::nullopt;
     } catch (...) {
@@ -123,7 +122,7 @@ QCoro::Task<bool> QlLocation::shouldPopupUserSetting()
     co_return permission == LocationPermission::denied || permission == LocationPermission::deniedForever;
 }
 
-const Provider<std::shared_ptr<QlLocation>> qlLocationProvider(
-    "qlLocationProvider", [](Ref& ref) { return std::make_shared<QlLocation>(ref); });
+const Provider<std::shared_ptr<QlLocation>> qlLocationProvider("qlLocationProvider",
+                                                               [](Ref& ref) { return std::make_shared<QlLocation>(ref); });
 
 } // namespace ql::location

@@ -38,7 +38,7 @@ QCoro::Task<void> report(Ref ref, std::optional<maps::QLLatLng> position)
 } // namespace
 
 const FutureProviderFamily<void, std::optional<maps::QLLatLng>> reportLocationProvider("reportLocationProvider", &report,
-                                                                                      Lifetime::AutoDispose);
+                                                                                       Lifetime::AutoDispose);
 
 QCoro::Task<void> reportLocation(Ref ref, std::optional<maps::QLLatLng> position)
 {

@@ -31,13 +31,12 @@ QCoro::Task<std::shared_ptr<const BGServerProperties>> loadServerProperties(Ref 
     const QString contactId = account.me ? account.me->contactId : QString();
     const auto settings = ref.read(session::sessionOrgSettingsProvider);
     const QString organizationId = settings ? QString::number(settings->organizationId) : QString();
-    co_return std::make_shared<const BatchLocationServerProperties>(locationsUrl, udId, deviceId, contactId,
-                                                                    organizationId);
+    co_return std::make_shared<const BatchLocationServerProperties>(locationsUrl, udId, deviceId, contactId, organizationId);
 }
 
 } // namespace
 
-const FutureProvider<std::shared_ptr<const BGServerProperties>> loadServerPropertiesProvider(
-    "loadServerPropertiesProvider", &loadServerProperties, Lifetime::AutoDispose);
+const FutureProvider<std::shared_ptr<const BGServerProperties>>
+    loadServerPropertiesProvider("loadServerPropertiesProvider", &loadServerProperties, Lifetime::AutoDispose);
 
 } // namespace ql::location

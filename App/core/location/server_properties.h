@@ -25,8 +25,7 @@ private:
 /// Incident-zone-only mode: every position goes to the location-batch service.
 class BatchLocationServerProperties final : public BGServerProperties {
 public:
-    BatchLocationServerProperties(QString locationsUrl, QString udId, QString deviceId, QString contactId,
-                                  QString organizationId)
+    BatchLocationServerProperties(QString locationsUrl, QString udId, QString deviceId, QString contactId, QString organizationId)
         : BGServerProperties(std::move(locationsUrl))
         , udId(std::move(udId))
         , deviceId(std::move(deviceId))

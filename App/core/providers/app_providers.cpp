@@ -12,14 +12,16 @@ using namespace Qt::StringLiterals;
 
 namespace ql {
 
-const Provider<std::shared_ptr<DesktopLogFilter>> desktopLogFilterProvider(
-    "desktopLogFilterProvider", [](Ref&) { return std::make_shared<DesktopLogFilter>(); });
+const Provider<std::shared_ptr<DesktopLogFilter>> desktopLogFilterProvider("desktopLogFilterProvider", [](Ref&) {
+    return std::make_shared<DesktopLogFilter>();
+});
 
-const Provider<std::shared_ptr<LogFileService>> desktopLogServiceProvider(
-    "desktopLogServiceProvider", [](Ref&) { return std::make_shared<LogFileService>(); });
+const Provider<std::shared_ptr<LogFileService>> desktopLogServiceProvider("desktopLogServiceProvider", [](Ref&) {
+    return std::make_shared<LogFileService>();
+});
 
-const Provider<std::shared_ptr<CrashReportService>> dayFileCrashReportServiceProvider(
-    "dayFileCrashReportServiceProvider", [](Ref& ref) -> std::shared_ptr<CrashReportService> {
+const Provider<std::shared_ptr<CrashReportService>>
+    dayFileCrashReportServiceProvider("dayFileCrashReportServiceProvider", [](Ref& ref) -> std::shared_ptr<CrashReportService> {
         auto output = FileLogOutput::create(*ref.read(desktopLogServiceProvider), *ref.read(clockProvider));
         return std::make_shared<LocalCrashReportService>(std::move(output), ref.read(desktopLogFilterProvider));
     });
@@ -30,8 +32,7 @@ namespace {
 
 QCoro::Task<PackageInfo> loadPackageInfo(Ref)
 {
-    co_return PackageInfo{QStringLiteral(QL_APP_VERSION), QStringLiteral(QL_BUILD_NUMBER),
-                          QStringLiteral(QL_PACKAGE_NAME)};
+    co_return PackageInfo {QStringLiteral(QL_APP_VERSION), QStringLiteral(QL_BUILD_NUMBER), QStringLiteral(QL_PACKAGE_NAME)};
 }
 
 } // namespace

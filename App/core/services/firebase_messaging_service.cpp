@@ -36,8 +36,8 @@ QCoro::Task<std::shared_ptr<FirebaseMessagingService>> createMessagingService(Re
 
 } // namespace
 
-const FutureProvider<std::shared_ptr<FirebaseMessagingService>> firebaseMessagingServiceProvider(
-    "firebaseMessagingServiceProvider", &createMessagingService);
+const FutureProvider<std::shared_ptr<FirebaseMessagingService>>
+    firebaseMessagingServiceProvider("firebaseMessagingServiceProvider", &createMessagingService);
 
 FirebaseMessagingService::FirebaseMessagingService(QStringList topics, Ref ref)
     : m_topics(std::move(topics)), m_ref(std::move(ref))

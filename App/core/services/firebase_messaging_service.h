@@ -33,7 +33,8 @@ public:
     virtual ~FirebaseMessagingService();
 
     /// Readies the push client and the local notifications (whose provider must have completed) and
-    /// installs the background handler of `services::backgroundPushHandlerProvider`. Run once by the provider; a failure reaches the caller.
+    /// installs the background handler of `services::backgroundPushHandlerProvider`. Run once by the provider; a failure reaches
+    /// the caller.
     QCoro::Task<void> init(AppFlavor flavor, Ref ref);
 
     /// This installation's push token; failures of the push client reach the caller.
@@ -46,8 +47,8 @@ public:
     /// Asks for permission, handles the push that launched the program, listens to foreground pushes
     /// (only when authorised) and to opened-app pushes and sends the token to the member API. Gives the
     /// subscriptions, which the caller keeps and cancels (disconnects) when it is done. The notification
-    /// tap handler is not among them: the app shell keeps it subscribed for the whole run. Failures of the token and of the initial message are not the
-    /// caller's: they reach the handler of unhandled errors.
+    /// tap handler is not among them: the app shell keeps it subscribed for the whole run. Failures of the token and of the
+    /// initial message are not the caller's: they reach the handler of unhandled errors.
     virtual QCoro::Task<QList<QMetaObject::Connection>> registerFirebaseNotification();
 
     const QStringList& topics() const { return m_topics; }

@@ -38,8 +38,8 @@ QString digestText(Ref& ref)
 
 } // namespace
 
-const FutureProvider<std::shared_ptr<LocalNotificationService>> localNotificationsServiceProvider(
-    "localNotificationsServiceProvider", &createNotificationService);
+const FutureProvider<std::shared_ptr<LocalNotificationService>>
+    localNotificationsServiceProvider("localNotificationsServiceProvider", &createNotificationService);
 
 LocalNotificationService::LocalNotificationService(Ref ref) : m_ref(std::move(ref)) {}
 
@@ -94,8 +94,7 @@ QCoro::Task<void> LocalNotificationService::processRemoteMessage(RemoteMessage m
     if (messageId.isEmpty())
         co_return; // not an alert
     const Ref ref = m_ref;
-    const data::MessageDetailEntityPtr detail =
-        co_await ref.read(data::messagesRepositoryProvider)->getMessageDetail(messageId);
+    const data::MessageDetailEntityPtr detail = co_await ref.read(data::messagesRepositoryProvider)->getMessageDetail(messageId);
     const Clock& clock = *ref.read(clockProvider);
     if (detail->shouldOpenMessageAutomatically(clock)) {
         services::AlertOpening opening;
@@ -104,8 +103,7 @@ QCoro::Task<void> LocalNotificationService::processRemoteMessage(RemoteMessage m
         const services::OpenAlert openAlert = ref.read(services::openAlertProvider);
         co_await openAlert(ref, detail->id.value_or(messageId), opening);
     } else if (message.notification && detail->shouldDisplayNotification(clock)) {
-        showLocalNotification(randomNotificationId(), message.notification->title, message.notification->body,
-                              message.data);
+        showLocalNotification(randomNotificationId(), message.notification->title, message.notification->body, message.data);
     }
     const services::AddAlertToInbox addToInbox = ref.read(services::addAlertToInboxProvider);
     spawn(addToInbox(ref, messageId));

@@ -61,8 +61,7 @@ QCoro::Task<void> handleNotificationTap(Ref ref, QString payload)
 
 QMetaObject::Connection listenToNotificationTaps(Ref ref)
 {
-    return selectNotificationSubject().subscribe(
-        [ref](const QString& payload) { spawn(handleNotificationTap(ref, payload)); });
+    return selectNotificationSubject().subscribe([ref](const QString& payload) { spawn(handleNotificationTap(ref, payload)); });
 }
 
 } // namespace ql

@@ -11,8 +11,8 @@
 namespace ql {
 
 /// Turns one tapped payload into an action: "escortlineCheckIn" opens the running journey, a digest
-/// clears the inbox selection, selects the communications tab and goes to "/home" (the inbox list), an alert notification (both "accountId" and
-/// "messageId") opens the alert when "accountId" is the current account's. A chat notification's payload
+/// clears the inbox selection, selects the communications tab and goes to "/home" (the inbox list), an alert notification (both
+/// "accountId" and "messageId") opens the alert when "accountId" is the current account's. A chat notification's payload
 /// ({"data", "_ts"}) goes to the chat push handler alone. Payloads that are not JSON objects (the
 /// journey's) are left to their own listener.
 QCoro::Task<void> handleNotificationTap(Ref ref, QString payload);

@@ -63,29 +63,32 @@ QCoro::Task<void> unwiredResetWindowSize(Ref)
 
 namespace services {
 
-const Provider<OpenAlert> openAlertProvider("openAlertProvider",
-                                            [](Ref&) -> OpenAlert { return &unwiredOpenAlert; });
+const Provider<OpenAlert> openAlertProvider("openAlertProvider", [](Ref&) -> OpenAlert { return &unwiredOpenAlert; });
 const Provider<ShowInboxTab> showInboxTabProvider("showInboxTabProvider",
                                                   [](Ref&) -> ShowInboxTab { return &unwiredShowInboxTab; });
-const Provider<AddAlertToInbox> addAlertToInboxProvider(
-    "addAlertToInboxProvider", [](Ref&) -> AddAlertToInbox { return &unwiredAddAlertToInbox; });
-const Provider<PushClient::BackgroundHandler> backgroundPushHandlerProvider(
-    "backgroundPushHandlerProvider", [](Ref&) -> PushClient::BackgroundHandler { return &unwiredBackgroundPushHandler; });
-const Provider<ForgetSignedOutMember> forgetSignedOutMemberProvider(
-    "forgetSignedOutMemberProvider", [](Ref&) -> ForgetSignedOutMember { return &unwiredForgetSignedOutMember; });
-const Provider<PageMounted> pageMountedProvider("pageMountedProvider", [](Ref&) -> PageMounted {
-    return [] { return false; };
-});
+const Provider<AddAlertToInbox> addAlertToInboxProvider("addAlertToInboxProvider",
+                                                        [](Ref&) -> AddAlertToInbox { return &unwiredAddAlertToInbox; });
+const Provider<PushClient::BackgroundHandler> backgroundPushHandlerProvider("backgroundPushHandlerProvider",
+                                                                            [](Ref&) -> PushClient::BackgroundHandler {
+                                                                                return &unwiredBackgroundPushHandler;
+                                                                            });
+const Provider<ForgetSignedOutMember> forgetSignedOutMemberProvider("forgetSignedOutMemberProvider",
+                                                                    [](Ref&) -> ForgetSignedOutMember {
+                                                                        return &unwiredForgetSignedOutMember;
+                                                                    });
+const Provider<PageMounted> pageMountedProvider("pageMountedProvider", [](Ref&) -> PageMounted { return [] { return false; }; });
 const Provider<ShowWindow> showWindowProvider("showWindowProvider", [](Ref&) -> ShowWindow { return &unwiredShowWindow; });
-const Provider<ResetWindowSize> resetWindowSizeProvider(
-    "resetWindowSizeProvider", [](Ref&) -> ResetWindowSize { return &unwiredResetWindowSize; });
+const Provider<ResetWindowSize> resetWindowSizeProvider("resetWindowSizeProvider",
+                                                        [](Ref&) -> ResetWindowSize { return &unwiredResetWindowSize; });
 
 } // namespace services
 
 namespace safety {
 
-const Provider<OpenRunningEscortline> openRunningEscortlineProvider(
-    "openRunningEscortlineProvider", [](Ref&) -> OpenRunningEscortline { return &unwiredOpenRunningEscortline; });
+const Provider<OpenRunningEscortline> openRunningEscortlineProvider("openRunningEscortlineProvider",
+                                                                    [](Ref&) -> OpenRunningEscortline {
+                                                                        return &unwiredOpenRunningEscortline;
+                                                                    });
 
 QCoro::Task<void> openRunningEscortline(Ref ref, bool delayed)
 {

@@ -70,8 +70,7 @@ QString DateUtil::getFriendlyTime(const DateTexts& texts, std::optional<qint64> 
 {
     if (!millisecondsSinceEpoch)
         return texts.timeUnknown();
-    return getFriendlyTimeFormat(texts,
-                                 QDateTime::fromMSecsSinceEpoch(*millisecondsSinceEpoch, Qt::LocalTime));
+    return getFriendlyTimeFormat(texts, QDateTime::fromMSecsSinceEpoch(*millisecondsSinceEpoch, Qt::LocalTime));
 }
 
 QString DateUtil::getFriendlyTimeFormat(const DateTexts& texts, const QDateTime& time)
@@ -181,8 +180,7 @@ QDateTime DateUtil::getDateInTimeZone(const QDateTime& time, const QString& time
         return time;
     const QTimeZone zone(timeZone.toUtf8());
     if (!zone.isValid()) {
-        Log::e(u"TravelSegmentUIModel-dateTimeLocal"_s, u"Location not found for "_s + timeZone + u' ',
-               unknownZone(timeZone));
+        Log::e(u"TravelSegmentUIModel-dateTimeLocal"_s, u"Location not found for "_s + timeZone + u' ', unknownZone(timeZone));
         return time;
     }
     return time.toTimeZone(zone);
@@ -192,8 +190,7 @@ QDateTime DateUtil::convertLocalToStandardized(const QDateTime& time, const QStr
 {
     const QTimeZone zone(timeZone.toUtf8());
     if (!zone.isValid() || !time.isValid()) {
-        Log::e(u"Date Util Local to Standardized"_s, u"Location not found for "_s + timeZone + u' ',
-               unknownZone(timeZone));
+        Log::e(u"Date Util Local to Standardized"_s, u"Location not found for "_s + timeZone + u' ', unknownZone(timeZone));
         return time;
     }
     // The wall-clock fields, less the zone's offset at that instant, read as UTC.

@@ -51,8 +51,7 @@ public:
 
     /// The ISO-8601 text of `time` without fraction or zone; without `separated` the "-" and ":" are
     /// dropped, with `shortFormat` only the date is kept (2024-03-05T14:07:09, 20240305, …).
-    static QString convertDateToISOFormat(const QDateTime& time, bool separated = false,
-                                          bool shortFormat = false);
+    static QString convertDateToISOFormat(const QDateTime& time, bool separated = false, bool shortFormat = false);
 
     /// Local midnight of the first day of `time`'s month, of the next month and of the previous month.
     static QDateTime getMonthStart(const QDateTime& time);

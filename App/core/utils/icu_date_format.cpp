@@ -108,8 +108,7 @@ std::unique_ptr<icu::TimeZone> zoneForKey(const std::string& key)
 // "yyyy-MM-ddTHH:mm").
 QString quoteUnknownLetters(const QString& pattern)
 {
-    static const QString known =
-        QString(reinterpret_cast<const QChar*>(icu::DateFormatSymbols::getPatternUChars()));
+    static const QString known = QString(reinterpret_cast<const QChar*>(icu::DateFormatSymbols::getPatternUChars()));
     QString out;
     out.reserve(pattern.size() + 8);
     bool quoted = false;
@@ -148,8 +147,7 @@ QString patternForSkeleton(const QString& skeleton, const QLocale& locale)
     auto& generator = generators[localeName];
     if (!generator) {
         UErrorCode status = U_ZERO_ERROR;
-        generator.reset(
-            icu::DateTimePatternGenerator::createInstance(icu::Locale(localeName.constData()), status));
+        generator.reset(icu::DateTimePatternGenerator::createInstance(icu::Locale(localeName.constData()), status));
         if (U_FAILURE(status))
             generator.reset();
     }

@@ -19,17 +19,20 @@ inline bool isNotEmpty(const std::optional<QString>& text)
 }
 
 /// True when the list is present and not empty.
-template <typename List> bool isNotEmptyList(const List& list)
+template<typename List>
+bool isNotEmptyList(const List& list)
 {
     return !list.empty();
 }
-template <typename List> bool isNotEmptyList(const std::optional<List>& list)
+template<typename List>
+bool isNotEmptyList(const std::optional<List>& list)
 {
     return list.has_value() && !list->empty();
 }
 
 /// True when the list is absent or empty.
-template <typename List> bool isEmptyList(const List& list)
+template<typename List>
+bool isEmptyList(const List& list)
 {
     return !isNotEmptyList(list);
 }

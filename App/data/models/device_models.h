@@ -10,8 +10,8 @@ namespace ql::data {
 
 /// Body of the device registration (POST "/contacts/devices") and update (PATCH "/contacts/devices/<id>").
 struct DeviceModel {
-    std::optional<QString> token; ///< the push token of this installation
-    std::optional<QString> type;  ///< the platform's name ("Mac")
+    std::optional<QString> token;    ///< the push token of this installation
+    std::optional<QString> type;     ///< the platform's name ("Mac")
     std::optional<QString> provider; ///< the push provider ("FCM")
     QL_RECORD(DeviceModel);
 };

@@ -4,8 +4,6 @@
 
 namespace ql::data {
 
-QL_RECORD_DEFINE(ImageUploadModel,
-    optional("id", &ImageUploadModel::id),
-    optional("size", &ImageUploadModel::size));
+QL_RECORD_DEFINE(ImageUploadModel, optional("id", &ImageUploadModel::id), optional("size", &ImageUploadModel::size));
 
 } // namespace ql::data

@@ -4,18 +4,12 @@
 
 namespace ql::data {
 
-QL_RECORD_DEFINE(CategoryModel,
-    optional("id", &CategoryModel::id),
-    optional("name", &CategoryModel::name));
+QL_RECORD_DEFINE(CategoryModel, optional("id", &CategoryModel::id), optional("name", &CategoryModel::name));
 
-QL_RECORD_DEFINE(CategoryGroupModel,
-    optional("id", &CategoryGroupModel::id),
-    optional("name", &CategoryGroupModel::name),
-    optional("categories", &CategoryGroupModel::categories));
+QL_RECORD_DEFINE(CategoryGroupModel, optional("id", &CategoryGroupModel::id), optional("name", &CategoryGroupModel::name),
+                 optional("categories", &CategoryGroupModel::categories));
 
-QL_RECORD_DEFINE(ServiceProviderModel,
-    optional("id", &ServiceProviderModel::id),
-    optional("name", &ServiceProviderModel::name),
-    optional("categoryGroups", &ServiceProviderModel::categoryGroups));
+QL_RECORD_DEFINE(ServiceProviderModel, optional("id", &ServiceProviderModel::id), optional("name", &ServiceProviderModel::name),
+                 optional("categoryGroups", &ServiceProviderModel::categoryGroups));
 
 } // namespace ql::data

@@ -6,7 +6,7 @@
 #include "data/models/value_number.h"
 #include "kernel/json/codec.h"
 
-template <>
+template<>
 struct ql::json::Codec<ql::data::ValueNumber> {
     static ql::data::ValueNumber read(const Json& j, const Where& w) { return Codec<Number>::read(j, w); }
     static Json write(const ql::data::ValueNumber& v) { return Codec<Number>::write(v.number()); }

@@ -48,9 +48,10 @@ QCoro::Task<QString> writeImageFile(Ref ref, QString imageId, QString path)
 
 } // namespace
 
-const Provider<std::shared_ptr<FilesRepository>> fileRepositoryProvider(
-    "fileRepositoryProvider",
-    [](Ref& ref) -> std::shared_ptr<FilesRepository> { return std::make_shared<FilesRepositoryImpl>(ref); });
+const Provider<std::shared_ptr<FilesRepository>> fileRepositoryProvider("fileRepositoryProvider",
+                                                                        [](Ref& ref) -> std::shared_ptr<FilesRepository> {
+                                                                            return std::make_shared<FilesRepositoryImpl>(ref);
+                                                                        });
 
 QCoro::Task<QByteArray> FilesRepositoryImpl::getAttachmentBytes(QString id)
 {

@@ -26,9 +26,10 @@ double coordinate(const QString& piece)
 
 } // namespace
 
-const Provider<std::shared_ptr<MessageRepository>> messagesRepositoryProvider(
-    "messagesRepositoryProvider",
-    [](Ref& ref) -> std::shared_ptr<MessageRepository> { return std::make_shared<MessageRepositoryImpl>(ref); });
+const Provider<std::shared_ptr<MessageRepository>>
+    messagesRepositoryProvider("messagesRepositoryProvider", [](Ref& ref) -> std::shared_ptr<MessageRepository> {
+        return std::make_shared<MessageRepositoryImpl>(ref);
+    });
 
 QCoro::Task<MessageDetailEntityPtr> MessageRepositoryImpl::getMessageDetail(QString id)
 {

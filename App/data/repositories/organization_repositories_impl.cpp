@@ -10,13 +10,15 @@
 
 namespace ql::data {
 
-const Provider<std::shared_ptr<OrgCodeRepository>> orgCodeRepositoryProvider(
-    "orgCodeRepositoryProvider",
-    [](Ref& ref) -> std::shared_ptr<OrgCodeRepository> { return std::make_shared<OrgCodeRepositoryImpl>(ref); });
+const Provider<std::shared_ptr<OrgCodeRepository>>
+    orgCodeRepositoryProvider("orgCodeRepositoryProvider", [](Ref& ref) -> std::shared_ptr<OrgCodeRepository> {
+        return std::make_shared<OrgCodeRepositoryImpl>(ref);
+    });
 
-const Provider<std::shared_ptr<OrgSettingsRepository>> orgSettingsRepositoryProvider(
-    "orgSettingsRepositoryProvider",
-    [](Ref& ref) -> std::shared_ptr<OrgSettingsRepository> { return std::make_shared<OrgSettingsRepositoryImpl>(ref); });
+const Provider<std::shared_ptr<OrgSettingsRepository>>
+    orgSettingsRepositoryProvider("orgSettingsRepositoryProvider", [](Ref& ref) -> std::shared_ptr<OrgSettingsRepository> {
+        return std::make_shared<OrgSettingsRepositoryImpl>(ref);
+    });
 
 QCoro::Task<rest::QLCompanyCodeDto> OrgCodeRepositoryImpl::getCompanyInfo(QString code)
 {

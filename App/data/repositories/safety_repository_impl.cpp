@@ -10,9 +10,10 @@ namespace ql::data::safety {
 
 SafetyRepository::~SafetyRepository() = default;
 
-const Provider<std::shared_ptr<SafetyRepository>> safetyRepositoryProvider(
-    "safetyRepositoryProvider",
-    [](Ref& ref) -> std::shared_ptr<SafetyRepository> { return std::make_shared<SafetyRepositoryImpl>(ref); });
+const Provider<std::shared_ptr<SafetyRepository>> safetyRepositoryProvider("safetyRepositoryProvider",
+                                                                           [](Ref& ref) -> std::shared_ptr<SafetyRepository> {
+                                                                               return std::make_shared<SafetyRepositoryImpl>(ref);
+                                                                           });
 
 std::shared_ptr<SafetyRemoteDataSource> SafetyRepositoryImpl::dataSource()
 {

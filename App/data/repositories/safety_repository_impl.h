@@ -24,8 +24,7 @@ public:
     QCoro::Task<void> reportLocationToGx(ReportLocationRequestModel record) override;
     QCoro::Task<SafetyResponseModel> createEscortline(CreateEscortlineRequestModel request) override;
     QCoro::Task<CreatePanicResponseModel> createPanic(CreatePanicRequestModel request) override;
-    QCoro::Task<ChangePanicStateResponseModel> changePanicState(qint64 panicId,
-                                                                ChangePanicStateRequestModel request) override;
+    QCoro::Task<ChangePanicStateResponseModel> changePanicState(qint64 panicId, ChangePanicStateRequestModel request) override;
     QCoro::Task<SafetyResponseModel> stopEscortline(qint64 journeyId, StopEscortlineRequestModel request) override;
     QCoro::Task<SafetyResponseModel> emergencyCall(EmergencyCallRequestModel request) override;
     QCoro::Task<SafetyCountryReportPreviewModel> getCountryReportPreview(QString countryCode) override;

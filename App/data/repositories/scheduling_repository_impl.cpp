@@ -9,9 +9,10 @@ namespace ql::data::scheduling {
 
 SchedulingRepository::~SchedulingRepository() = default;
 
-const Provider<std::shared_ptr<SchedulingRepository>> schedulingRepositoryProvider(
-    "schedulingRepositoryProvider",
-    [](Ref& ref) -> std::shared_ptr<SchedulingRepository> { return std::make_shared<SchedulingRepositoryImpl>(ref); });
+const Provider<std::shared_ptr<SchedulingRepository>>
+    schedulingRepositoryProvider("schedulingRepositoryProvider", [](Ref& ref) -> std::shared_ptr<SchedulingRepository> {
+        return std::make_shared<SchedulingRepositoryImpl>(ref);
+    });
 
 QCoro::Task<CalendarData> SchedulingRepositoryImpl::getCalendarsData()
 {

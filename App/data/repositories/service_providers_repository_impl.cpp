@@ -5,8 +5,9 @@
 
 namespace ql::data {
 
-const Provider<std::shared_ptr<ServiceProvidersRepositoryImpl>> serviceProvidersRepositoryProvider(
-    "serviceProvidersRepositoryProvider", [](Ref& ref) { return std::make_shared<ServiceProvidersRepositoryImpl>(ref); });
+const Provider<std::shared_ptr<ServiceProvidersRepositoryImpl>>
+    serviceProvidersRepositoryProvider("serviceProvidersRepositoryProvider",
+                                       [](Ref& ref) { return std::make_shared<ServiceProvidersRepositoryImpl>(ref); });
 
 QCoro::Task<QList<ServiceProviderModel>> ServiceProvidersRepositoryImpl::getServiceProviders()
 {

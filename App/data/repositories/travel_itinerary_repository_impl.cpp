@@ -27,14 +27,13 @@ TravelItineraryRepositoryImpl::getUpcomingTravelItineraries(QString queryDate, s
     co_return co_await source->getUpcomingTravelItineraries(queryDate, sourceSystemId, individualAccountId);
 }
 
-QCoro::Task<TravelItineraries>
-TravelItineraryRepositoryImpl::getPastTravelItineraries(QString queryDate, QString dateComparison, QString orderBy,
-                                                        std::optional<QString> sourceSystemId,
-                                                        std::optional<QString> individualAccountId)
+QCoro::Task<TravelItineraries> TravelItineraryRepositoryImpl::getPastTravelItineraries(QString queryDate, QString dateComparison,
+                                                                                       QString orderBy,
+                                                                                       std::optional<QString> sourceSystemId,
+                                                                                       std::optional<QString> individualAccountId)
 {
     const auto source = m_ref.read(travelItinerariesRemoteDataSourceProvider);
-    co_return co_await source->getPastTravelItineraries(queryDate, dateComparison, orderBy, sourceSystemId,
-                                                        individualAccountId);
+    co_return co_await source->getPastTravelItineraries(queryDate, dateComparison, orderBy, sourceSystemId, individualAccountId);
 }
 
 QCoro::Task<ItinerarySegmentsResponseModel>

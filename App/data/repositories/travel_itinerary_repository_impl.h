@@ -12,8 +12,8 @@ class TravelItineraryRepositoryImpl final : public TravelItineraryRepository {
 public:
     explicit TravelItineraryRepositoryImpl(Ref ref) : m_ref(std::move(ref)) {}
 
-    QCoro::Task<TravelItinerariesCountResponse> getTravelItinerariesCount(
-        std::optional<QString> sourceSystemId, std::optional<QString> individualAccountId) override;
+    QCoro::Task<TravelItinerariesCountResponse> getTravelItinerariesCount(std::optional<QString> sourceSystemId,
+                                                                          std::optional<QString> individualAccountId) override;
     QCoro::Task<TravelItineraries> getUpcomingTravelItineraries(QString queryDate, std::optional<QString> sourceSystemId,
                                                                 std::optional<QString> individualAccountId) override;
     QCoro::Task<TravelItineraries> getPastTravelItineraries(QString queryDate, QString dateComparison, QString orderBy,

@@ -34,12 +34,12 @@ RetryOptions retryOptions(Ref& ref, int attempts)
 
 } // namespace
 
-const Provider<std::shared_ptr<UserRepository>> userRepositoryProvider(
-    "userRepositoryProvider",
-    [](Ref& ref) -> std::shared_ptr<UserRepository> { return std::make_shared<UserRepositoryImpl>(ref); });
+const Provider<std::shared_ptr<UserRepository>> userRepositoryProvider("userRepositoryProvider",
+                                                                       [](Ref& ref) -> std::shared_ptr<UserRepository> {
+                                                                           return std::make_shared<UserRepositoryImpl>(ref);
+                                                                       });
 
-QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::login(QString username, QString password,
-                                                               QString organizationId)
+QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::login(QString username, QString password, QString organizationId)
 {
     const auto source = m_ref.read(loginRemoteDataSourceProvider);
     co_return co_await completeSignIn(co_await source->login(username, password, organizationId));
@@ -51,8 +51,8 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::ssoLogin(QString encry
     co_return co_await completeSignIn(co_await source->ssoLogin(encryptedSsoKey));
 }
 
-QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::autoSignup(QString organizationId, QString contactId,
-                                                                    QString time, QString key, rest::QLRegion region)
+QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::autoSignup(QString organizationId, QString contactId, QString time,
+                                                                     QString key, rest::QLRegion region)
 {
     const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
     const QList<rest::QLAccount> before = cache->getAllAccountAuthorizations();
@@ -67,8 +67,7 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::autoSignup(QString org
         // The interceptor has made that account current; the session's current account goes back first,
         // so that requests keep carrying its token.
         const auto session = co_await m_ref.future(session::sessionManagerProvider);
-        const std::optional<QString> restore =
-            session->currentAccount() ? session->currentAccount()->id() : previousCurrent;
+        const std::optional<QString> restore = session->currentAccount() ? session->currentAccount()->id() : previousCurrent;
         if (restore)
             co_await cache->setCurrentAccount(restore);
         // The sign-up was sent to the link's region; requests go on in the region of the account restored.
@@ -168,7 +167,7 @@ QCoro::Task<std::optional<QString>> UserRepositoryImpl::updateDevice(std::option
 }
 
 QCoro::Task<std::optional<QString>> UserRepositoryImpl::registerPushToken(std::optional<QString> token, QString provider,
-                                                                         std::optional<std::optional<QString>> previousToken)
+                                                                          std::optional<std::optional<QString>> previousToken)
 {
     if (!token || token->isEmpty()) {
         Log::i(updateDeviceTag(), u"null/empty token, skipping device update"_s);
@@ -193,8 +192,7 @@ QCoro::Task<std::optional<QString>> UserRepositoryImpl::registerPushToken(std::o
 
     RetryOptions options = retryOptions(m_ref, 8);
     options.onRetry = [](const std::exception_ptr& failure) {
-        Log::d(updateDeviceTag(),
-               u"Retrying device registration after receiving "_s + QString::fromStdString(describe(failure)));
+        Log::d(updateDeviceTag(), u"Retrying device registration after receiving "_s + QString::fromStdString(describe(failure)));
     };
     const bool tokenChanged = previous != token;
     // A named function moved in: GCC 12 destroyed a lambda converted in the call twice, and with it the

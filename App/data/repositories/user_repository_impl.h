@@ -20,8 +20,8 @@ public:
 
     QCoro::Task<rest::QLAuthorizationDto> login(QString username, QString password, QString organizationId) override;
     QCoro::Task<rest::QLAuthorizationDto> ssoLogin(QString encryptedSsoKey) override;
-    QCoro::Task<rest::QLAuthorizationDto> autoSignup(QString organizationId, QString contactId, QString time,
-                                                     QString key, rest::QLRegion region) override;
+    QCoro::Task<rest::QLAuthorizationDto> autoSignup(QString organizationId, QString contactId, QString time, QString key,
+                                                     rest::QLRegion region) override;
     QCoro::Task<rest::QLAuthorizationDto> loginWithAuthorization(rest::QLAuthorizationDto authorization) override;
     QCoro::Task<rest::QLMyContactDto> getMe() override;
     QCoro::Task<OrganizationModel> getOrganizationById(QString organizationId) override;

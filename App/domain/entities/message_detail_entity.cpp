@@ -15,7 +15,7 @@ bool isTrue(const std::optional<bool>& value)
     return value.value_or(false);
 }
 
-template <typename T>
+template<typename T>
 bool hasElements(const std::optional<QList<T>>& list)
 {
     return list && !list->isEmpty();

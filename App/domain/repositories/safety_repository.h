@@ -25,8 +25,7 @@ public:
     virtual QCoro::Task<void> reportLocationToGx(ReportLocationRequestModel record) = 0;
     virtual QCoro::Task<SafetyResponseModel> createEscortline(CreateEscortlineRequestModel request) = 0;
     virtual QCoro::Task<CreatePanicResponseModel> createPanic(CreatePanicRequestModel request) = 0;
-    virtual QCoro::Task<ChangePanicStateResponseModel> changePanicState(qint64 panicId,
-                                                                        ChangePanicStateRequestModel request) = 0;
+    virtual QCoro::Task<ChangePanicStateResponseModel> changePanicState(qint64 panicId, ChangePanicStateRequestModel request) = 0;
     virtual QCoro::Task<SafetyResponseModel> stopEscortline(qint64 journeyId, StopEscortlineRequestModel request) = 0;
     virtual QCoro::Task<SafetyResponseModel> emergencyCall(EmergencyCallRequestModel request) = 0;
     virtual QCoro::Task<SafetyCountryReportPreviewModel> getCountryReportPreview(QString countryCode) = 0;

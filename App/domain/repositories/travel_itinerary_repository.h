@@ -20,13 +20,11 @@ class TravelItineraryRepository {
 public:
     virtual ~TravelItineraryRepository();
 
-    virtual QCoro::Task<TravelItinerariesCountResponse> getTravelItinerariesCount(
-        std::optional<QString> sourceSystemId, std::optional<QString> individualAccountId) = 0;
-    virtual QCoro::Task<TravelItineraries> getUpcomingTravelItineraries(QString queryDate,
-                                                                        std::optional<QString> sourceSystemId,
+    virtual QCoro::Task<TravelItinerariesCountResponse> getTravelItinerariesCount(std::optional<QString> sourceSystemId,
+                                                                                  std::optional<QString> individualAccountId) = 0;
+    virtual QCoro::Task<TravelItineraries> getUpcomingTravelItineraries(QString queryDate, std::optional<QString> sourceSystemId,
                                                                         std::optional<QString> individualAccountId) = 0;
-    virtual QCoro::Task<TravelItineraries> getPastTravelItineraries(QString queryDate, QString dateComparison,
-                                                                    QString orderBy,
+    virtual QCoro::Task<TravelItineraries> getPastTravelItineraries(QString queryDate, QString dateComparison, QString orderBy,
                                                                     std::optional<QString> sourceSystemId,
                                                                     std::optional<QString> individualAccountId) = 0;
     virtual QCoro::Task<ItinerarySegmentsResponseModel> getItineraryDetails(QString pnrLocator,

@@ -25,8 +25,8 @@ public:
     virtual QCoro::Task<rest::QLAuthorizationDto> login(QString username, QString password, QString organizationId) = 0;
     virtual QCoro::Task<rest::QLAuthorizationDto> ssoLogin(QString encryptedSsoKey) = 0;
     /// Fails with a QLAppException of code 9000 when the reply names an account that was already stored.
-    virtual QCoro::Task<rest::QLAuthorizationDto> autoSignup(QString organizationId, QString contactId, QString time,
-                                                             QString key, rest::QLRegion region) = 0;
+    virtual QCoro::Task<rest::QLAuthorizationDto> autoSignup(QString organizationId, QString contactId, QString time, QString key,
+                                                             rest::QLRegion region) = 0;
     /// Stores `authorization`, refreshes it and completes the sign-in with the refreshed one.
     virtual QCoro::Task<rest::QLAuthorizationDto> loginWithAuthorization(rest::QLAuthorizationDto authorization) = 0;
     /// GET "/contacts/me", retried (5 attempts in all).

@@ -12,7 +12,7 @@ namespace ql {
 /// The requests a screen answers later, by id: a host hands each request with its id to the screen and
 /// gives the screen's answer back to whoever asked. While no screen can answer, and for requests still
 /// waiting when the screen goes, the answer is the fallback.
-template <typename Answer>
+template<typename Answer>
 class PendingAnswers {
 public:
     using Done = std::function<void(Answer)>;

@@ -17,9 +17,9 @@ namespace ql {
 struct RetryOptions {
     /// At least one attempt is always made.
     int maxAttempts = 8;
-    std::chrono::milliseconds delayFactor{200};
+    std::chrono::milliseconds delayFactor {200};
     double randomizationFactor = 0.25;
-    std::chrono::milliseconds maxDelay{30'000};
+    std::chrono::milliseconds maxDelay {30'000};
     /// Which failures are tried again (empty: the recoverable ones). Programming errors (ql::Error and
     /// the rest of std::logic_error) never are, whatever this says.
     std::function<bool(const std::exception_ptr&)> retryIf = {};

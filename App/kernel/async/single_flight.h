@@ -35,7 +35,7 @@ public:
             m_slot->current = flight;
             drive(m_slot, flight, std::move(start));
         }
-        co_return co_await Awaiter{flight.get()};
+        co_return co_await Awaiter {flight.get()};
     }
 
     /// Whether a run is pending.
@@ -75,7 +75,7 @@ private:
         try {
             if constexpr (std::is_void_v<T>) {
                 co_await start();
-                flight->outcome.emplace(std::in_place_index<0>, Value{});
+                flight->outcome.emplace(std::in_place_index<0>, Value {});
             } else {
                 flight->outcome.emplace(std::in_place_index<0>, co_await start());
             }

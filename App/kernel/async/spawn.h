@@ -25,8 +25,7 @@ QCoro::Task<void> runDetached(QCoro::Task<T> task)
 }
 
 template<typename T, typename Continuation>
-QCoro::Task<void> runDetached(QPointer<const QObject> context, QCoro::Task<T> task,
-                              Continuation continuation)
+QCoro::Task<void> runDetached(QPointer<const QObject> context, QCoro::Task<T> task, Continuation continuation)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -62,9 +61,8 @@ void spawn(QCoro::Task<T> task)
 /// one), but only while `context` still exists: a destroyed context is never touched. Failures of the
 /// task or of the continuation go to the unhandled-error handler.
 template<typename T, typename Continuation>
-    requires std::is_invocable_v<Continuation&>
-    || (!std::is_void_v<T> && std::is_invocable_v<Continuation&, T>)
-void spawn(const QObject* context, QCoro::Task<T> task, Continuation continuation)
+requires std::is_invocable_v<Continuation&> ||(!std::is_void_v<T> && std::is_invocable_v<Continuation&, T>)void spawn(
+    const QObject* context, QCoro::Task<T> task, Continuation continuation)
 {
     detail::runDetached(QPointer<const QObject>(context), std::move(task), std::move(continuation));
 }

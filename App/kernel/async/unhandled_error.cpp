@@ -11,8 +11,7 @@ namespace {
 void writeToConsole(const std::exception_ptr& failure) noexcept
 {
     try {
-        qWarning().noquote() << QStringLiteral("UnderlyingPlatformError:")
-                             << QString::fromStdString(describe(failure));
+        qWarning().noquote() << QStringLiteral("UnderlyingPlatformError:") << QString::fromStdString(describe(failure));
     } catch (...) {
         // Nothing is left to report to.
     }

@@ -41,8 +41,7 @@ public:
     {
         // An integer below the 64-bit minimum arrives as a real; down to -2^63 - 1024 it rounds to
         // exactly -2^63 and would read as that integer. Keep it below the range, as it is.
-        if (value == double(std::numeric_limits<number_integer_t>::min())
-            && text.find_first_of(".eE") == string_t::npos)
+        if (value == double(std::numeric_limits<number_integer_t>::min()) && text.find_first_of(".eE") == string_t::npos)
             value = std::nextafter(value, -std::numeric_limits<double>::infinity());
         return m_dom.number_float(value, text);
     }

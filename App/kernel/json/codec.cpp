@@ -36,8 +36,7 @@ void throwMissing(const Where& where)
 
 void throwOutOfRange(const Where& where, const Json& value)
 {
-    throw RangeError(where.describe() + ": " + value.dump() + " is out of range", std::string(where.key),
-                     value.dump());
+    throw RangeError(where.describe() + ": " + value.dump() + " is out of range", std::string(where.key), value.dump());
 }
 
 void throwUnknownWireText(const Where& where, const std::string& text, const std::string& supported)

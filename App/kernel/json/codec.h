@@ -55,18 +55,25 @@ inline void combineHash(size_t& seed, size_t hash) noexcept
 }
 
 /// The codec of a member type. A type without one does not compile as a record member.
-template <typename T>
+template<typename T>
 struct Codec;
 
 /// A record made by QL_RECORD (or anything that offers the same operations).
-template <typename T>
-concept JsonRecord = requires(const T& r, const Json& j) {
-    { T::fromJson(j) } -> std::same_as<T>;
-    { r.toJson() } -> std::same_as<Json>;
-    { r.toString() } -> std::same_as<QString>;
+template<typename T>
+concept JsonRecord = requires(const T& r, const Json& j)
+{
+    {
+        T::fromJson(j)
+        } -> std::same_as<T>;
+    {
+        r.toJson()
+        } -> std::same_as<Json>;
+    {
+        r.toString()
+        } -> std::same_as<QString>;
 };
 
-template <>
+template<>
 struct Codec<bool> {
     static bool read(const Json& j, const Where& w)
     {
@@ -82,7 +89,7 @@ struct Codec<bool> {
 
 /// Signed integers: read from any JSON number, a real truncated toward zero; a value outside the
 /// type's range fails. Integers never pass through a double.
-template <std::signed_integral I>
+template<std::signed_integral I>
 struct Codec<I> {
     static I read(const Json& j, const Where& w)
     {
@@ -114,7 +121,7 @@ struct Codec<I> {
     static QString text(I v) { return QString::number(qint64(v)); }
 };
 
-template <>
+template<>
 struct Codec<double> {
     static double read(const Json& j, const Where& w)
     {
@@ -128,7 +135,7 @@ struct Codec<double> {
     static QString text(double v) { return realText(v); }
 };
 
-template <>
+template<>
 struct Codec<QString> {
     static QString read(const Json& j, const Where& w)
     {
@@ -144,7 +151,7 @@ struct Codec<QString> {
 
 /// Date-times travel as ISO 8601 text unless a converter says otherwise. Two are equal when they
 /// denote the same instant and are both UTC or both not; an invalid date-time is written as null.
-template <>
+template<>
 struct Codec<QDateTime> {
     static bool isUtc(const QDateTime& v) { return v.timeSpec() == Qt::UTC; }
     static QDateTime read(const Json& j, const Where& w);
@@ -163,13 +170,10 @@ struct Codec<QDateTime> {
         combineHash(seed, qHash(isUtc(v)));
         return seed;
     }
-    static QString text(const QDateTime& v)
-    {
-        return v.isValid() ? formatIsoDateTime(v) : QStringLiteral("null");
-    }
+    static QString text(const QDateTime& v) { return v.isValid() ? formatIsoDateTime(v) : QStringLiteral("null"); }
 };
 
-template <>
+template<>
 struct Codec<Number> {
     static Number read(const Json& j, const Where& w);
     static Json write(const Number& v);
@@ -180,13 +184,10 @@ struct Codec<Number> {
         combineHash(seed, qHash(v.isInteger()));
         return seed;
     }
-    static QString text(const Number& v)
-    {
-        return v.isInteger() ? QString::number(v.toInteger()) : realText(v.toDouble());
-    }
+    static QString text(const Number& v) { return v.isInteger() ? QString::number(v.toInteger()) : realText(v.toDouble()); }
 };
 
-template <WireEnum E>
+template<WireEnum E>
 struct Codec<E> {
     static E read(const Json& j, const Where& w)
     {
@@ -212,7 +213,7 @@ struct Codec<E> {
     static QString text(E v) { return enumText(v); }
 };
 
-template <JsonRecord R>
+template<JsonRecord R>
 struct Codec<R> {
     static R read(const Json& j, const Where& w)
     {
@@ -227,7 +228,7 @@ struct Codec<R> {
 };
 
 /// Null reads as none; none is written as null and shown as "null".
-template <typename V>
+template<typename V>
 struct Codec<std::optional<V>> {
     static std::optional<V> read(const Json& j, const Where& w)
     {
@@ -251,15 +252,12 @@ struct Codec<std::optional<V>> {
         }
         return Codec<V>::hash(*v, seed);
     }
-    static QString text(const std::optional<V>& v)
-    {
-        return v ? Codec<V>::text(*v) : QStringLiteral("null");
-    }
+    static QString text(const std::optional<V>& v) { return v ? Codec<V>::text(*v) : QStringLiteral("null"); }
 };
 
 /// Lists compare, hash and show element by element in order. A null element fails unless the element
 /// type is optional.
-template <typename V>
+template<typename V>
 struct Codec<QList<V>> {
     static QList<V> read(const Json& j, const Where& w)
     {
@@ -308,7 +306,7 @@ struct Codec<QList<V>> {
 };
 
 /// Sets are read from a JSON array (duplicates collapse) and written in insertion order.
-template <typename V>
+template<typename V>
 struct Codec<OrderedSet<V>> {
     static OrderedSet<V> read(const Json& j, const Where& w)
     {
@@ -331,7 +329,7 @@ struct Codec<OrderedSet<V>> {
 };
 
 /// Maps of text to a value, read from a JSON object; kept and written in key order.
-template <typename V>
+template<typename V>
 struct Codec<QMap<QString, V>> {
     static QMap<QString, V> read(const Json& j, const Where& w)
     {
@@ -378,14 +376,14 @@ struct Codec<QMap<QString, V>> {
 };
 
 /// Reads a value of any supported type (a record, a list of records, …).
-template <typename T>
+template<typename T>
 T read(const Json& json)
 {
     return Codec<T>::read(json, Where {});
 }
 
 /// Writes a value of any supported type.
-template <typename T>
+template<typename T>
 Json write(const T& value)
 {
     return Codec<T>::write(value);

@@ -11,7 +11,7 @@
 namespace ql::json {
 
 /// One value of an enumeration: the value, its name in the text form and its fixed wire text.
-template <typename E>
+template<typename E>
 struct EnumEntry {
     E value;
     std::string_view name;
@@ -28,7 +28,7 @@ struct EnumEntry {
 ///             {{QLChatStatus::open, "open", "OPEN"}, {QLChatStatus::closed, "closed", "CLOSED"},
 ///              {QLChatStatus::opened, "opened", "OPENED"}});
 ///     }
-template <typename E, std::size_t N>
+template<typename E, std::size_t N>
 struct EnumTable {
     std::string_view typeName;
     std::array<EnumEntry<E>, N> entries;
@@ -49,21 +49,24 @@ struct EnumTable {
     }
 };
 
-template <typename E, std::size_t N>
+template<typename E, std::size_t N>
 constexpr EnumTable<E, N> enumTable(std::string_view typeName, const EnumEntry<E> (&entries)[N])
 {
-    EnumTable<E, N> table{typeName, {}};
+    EnumTable<E, N> table {typeName, {}};
     for (std::size_t i = 0; i < N; ++i)
         table.entries[i] = entries[i];
     return table;
 }
 
 /// An enumeration with a wire-text table.
-template <typename E>
-concept WireEnum = std::is_enum_v<E> && requires(E e) { jsonEnumTable(e); };
+template<typename E>
+concept WireEnum = std::is_enum_v<E> && requires(E e)
+{
+    jsonEnumTable(e);
+};
 
 /// The wire text of a value ("DIRECTORY").
-template <WireEnum E>
+template<WireEnum E>
 QString wireText(E value)
 {
     // The table may be a temporary: keep it alive while its entry is used.
@@ -73,7 +76,7 @@ QString wireText(E value)
 }
 
 /// The value of a wire text, none for an unknown text.
-template <WireEnum E>
+template<WireEnum E>
 std::optional<E> fromWireText(QStringView wire)
 {
     const QByteArray utf8 = wire.toUtf8();
@@ -83,14 +86,14 @@ std::optional<E> fromWireText(QStringView wire)
 }
 
 /// The text form of a value: the type name, a point and the value's name ("QLChatType.directory").
-template <WireEnum E>
+template<WireEnum E>
 QString enumText(E value)
 {
     const auto table = jsonEnumTable(value);
     const auto* entry = table.find(value);
     const std::string_view name = entry ? entry->name : std::string_view("?");
     return QString::fromUtf8(table.typeName.data(), qsizetype(table.typeName.size())) + u'.'
-        + QString::fromUtf8(name.data(), qsizetype(name.size()));
+           + QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
 } // namespace ql::json

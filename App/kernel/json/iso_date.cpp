@@ -29,19 +29,18 @@ QString fieldsText(const QDateTime& value)
 {
     const QDate date = value.date();
     const QTime time = value.time();
-    return yearText(date.year()) + u'-' + twoDigits(date.month()) + u'-' + twoDigits(date.day()) + u'T'
-        + twoDigits(time.hour()) + u':' + twoDigits(time.minute()) + u':' + twoDigits(time.second())
-        + u'.' + QString::number(time.msec()).rightJustified(3, u'0');
+    return yearText(date.year()) + u'-' + twoDigits(date.month()) + u'-' + twoDigits(date.day()) + u'T' + twoDigits(time.hour())
+           + u':' + twoDigits(time.minute()) + u':' + twoDigits(time.second()) + u'.'
+           + QString::number(time.msec()).rightJustified(3, u'0');
 }
 
 } // namespace
 
 QDateTime parseIsoDateTime(QStringView text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
-        "(?:[T ](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
-        " ?(?:([zZ])|([+-])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
+    static const QRegularExpression pattern(QStringLiteral("^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
+                                                           "(?:[T ](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
+                                                           " ?(?:([zZ])|([+-])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
     const QRegularExpressionMatch m = pattern.match(text.toString());
     if (!m.hasMatch())
         invalidDate(text);

@@ -12,21 +12,14 @@ namespace ql::json {
 class Number {
 public:
     Number() = default;
-    template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    Number(I value) : m_value(qint64(value)) {}
+    template<std::integral I>
+    requires(!std::same_as<I, bool>) Number(I value) : m_value(qint64(value)) {}
     Number(double value) : m_value(value) {}
 
     bool isInteger() const { return std::holds_alternative<qint64>(m_value); }
     /// The integer, or the real truncated toward zero.
-    qint64 toInteger() const
-    {
-        return isInteger() ? std::get<qint64>(m_value) : qint64(std::get<double>(m_value));
-    }
-    double toDouble() const
-    {
-        return isInteger() ? double(std::get<qint64>(m_value)) : std::get<double>(m_value);
-    }
+    qint64 toInteger() const { return isInteger() ? std::get<qint64>(m_value) : qint64(std::get<double>(m_value)); }
+    double toDouble() const { return isInteger() ? double(std::get<qint64>(m_value)) : std::get<double>(m_value); }
 
     friend bool operator==(const Number&, const Number&) = default;
 

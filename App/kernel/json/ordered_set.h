@@ -11,7 +11,7 @@ namespace ql::json {
 /// A set that keeps its elements in insertion order (a record's set member is written as a JSON list in
 /// that order). Adding an element it already holds changes nothing. Two sets are equal when they hold
 /// the same elements, in whatever order.
-template <typename T>
+template<typename T>
 class OrderedSet {
 public:
     OrderedSet() = default;

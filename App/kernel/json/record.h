@@ -43,11 +43,17 @@
 #include <optional>
 
 /// Declares the operations of a record inside its struct. Use it once, last, followed by a semicolon.
-#define QL_RECORD(Type)                                                                                \
-    friend bool operator==(const Type& a, const Type& b) { return a.equals(b); }                       \
-    friend size_t qHash(const Type& record, size_t seed = 0) { return record.hashValue(seed); }        \
-    static Type fromJson(const ::ql::json::Json& json);                                                \
-    ::ql::json::Json toJson() const;                                                                   \
-    QString toString() const;                                                                          \
-    bool equals(const Type& other) const;                                                              \
+#define QL_RECORD(Type)                                                                                                          \
+    friend bool operator==(const Type& a, const Type& b)                                                                         \
+    {                                                                                                                            \
+        return a.equals(b);                                                                                                      \
+    }                                                                                                                            \
+    friend size_t qHash(const Type& record, size_t seed = 0)                                                                     \
+    {                                                                                                                            \
+        return record.hashValue(seed);                                                                                           \
+    }                                                                                                                            \
+    static Type fromJson(const ::ql::json::Json& json);                                                                          \
+    ::ql::json::Json toJson() const;                                                                                             \
+    QString toString() const;                                                                                                    \
+    bool equals(const Type& other) const;                                                                                        \
     size_t hashValue(size_t seed) const

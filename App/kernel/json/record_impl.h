@@ -21,23 +21,23 @@ enum class Presence {
 /// No converter: the member type's own codec reads and writes it.
 struct NoConverter {};
 
-template <typename T>
+template<typename T>
 inline constexpr bool isOptional = false;
-template <typename T>
+template<typename T>
 inline constexpr bool isOptional<std::optional<T>> = true;
 
-template <typename M, Presence P>
+template<typename M, Presence P>
 struct ValueOf {
     using type = M;
 };
-template <typename M>
+template<typename M>
 struct ValueOf<M, Presence::optional> {
     using type = typename M::value_type;
 };
 
 /// One member of a record: its name (also the JSON key unless .key() renames it), the member, how a
 /// missing value is treated, and optionally a converter and masking in the text form.
-template <typename R, typename M, Presence P, typename C = NoConverter>
+template<typename R, typename M, Presence P, typename C = NoConverter>
 struct Field {
     using Record = R;
     using Member = M;
@@ -80,14 +80,20 @@ struct Field {
 
     /// Reads and writes the value (the inner value of an optional member) through a converter: a type
     /// with static read(const Json&) and write(const Value&).
-    template <typename Converter>
+    template<typename Converter>
     Field<R, M, P, Converter> via(Converter converter) const
     {
         static_assert(!converted, "a member takes one converter");
-        static_assert(requires(const Json& j, const Value& v) {
-            { Converter::read(j) } -> std::convertible_to<Value>;
-            { Converter::write(v) } -> std::convertible_to<Json>;
-        }, "a converter needs static read(const Json&) and write(const Value&) for the member's type");
+        static_assert(
+            requires(const Json& j, const Value& v) {
+                {
+                    Converter::read(j)
+                    } -> std::convertible_to<Value>;
+                {
+                    Converter::write(v)
+                    } -> std::convertible_to<Json>;
+            },
+            "a converter needs static read(const Json&) and write(const Value&) for the member's type");
         return {name, jsonKey, member, fallback, masked, converter, omitted};
     }
 };
@@ -96,7 +102,7 @@ struct Field {
 namespace fields {
 
 /// A member that must be present and not null.
-template <typename R, typename M>
+template<typename R, typename M>
 Field<R, M, Presence::required> required(std::string_view name, M R::*member)
 {
     static_assert(!isOptional<M>, "a std::optional member is declared with optional()");
@@ -104,7 +110,7 @@ Field<R, M, Presence::required> required(std::string_view name, M R::*member)
 }
 
 /// A std::optional member: absent or null gives none.
-template <typename R, typename M>
+template<typename R, typename M>
 Field<R, M, Presence::optional> optional(std::string_view name, M R::*member)
 {
     static_assert(isOptional<M>, "optional() needs a std::optional member; use required() or withDefault()");
@@ -112,7 +118,7 @@ Field<R, M, Presence::optional> optional(std::string_view name, M R::*member)
 }
 
 /// A member that takes the given default when absent or null.
-template <typename R, typename M>
+template<typename R, typename M>
 Field<R, M, Presence::defaulted> withDefault(std::string_view name, M R::*member, std::type_identity_t<M> fallback)
 {
     static_assert(!isOptional<M>, "a std::optional member is declared with optional()");
@@ -124,18 +130,21 @@ Field<R, M, Presence::defaulted> withDefault(std::string_view name, M R::*member
 namespace detail {
 
 struct AnyValue {
-    template <typename T>
+    template<typename T>
     operator T() const;
 };
 
-template <typename R, std::size_t... I>
+template<typename R, std::size_t... I>
 constexpr bool initializableWith(std::index_sequence<I...>)
 {
-    return requires { R {(void(I), AnyValue {})...}; };
+    return requires
+    {
+        R {(void(I), AnyValue {})...};
+    };
 }
 
 /// The number of members of an aggregate.
-template <typename R, std::size_t N = 0>
+template<typename R, std::size_t N = 0>
 constexpr std::size_t memberCount()
 {
     if constexpr (initializableWith<R>(std::make_index_sequence<N + 1> {}))
@@ -149,13 +158,13 @@ constexpr std::size_t memberCount()
 } // namespace detail
 
 /// A record's type name and members, in field order.
-template <typename R, typename... F>
+template<typename R, typename... F>
 struct Description {
     std::string_view typeName;
     std::tuple<F...> fields;
 };
 
-template <typename R, typename... F>
+template<typename R, typename... F>
 Description<R, F...> describe(std::string_view typeName, F... members)
 {
     static_assert(std::is_aggregate_v<R>, "a record is a plain struct");
@@ -181,7 +190,7 @@ Description<R, F...> describe(std::string_view typeName, F... members)
 
 namespace detail {
 
-template <typename F>
+template<typename F>
 typename F::Value readValue(const F& field, const Json& value, const Where& where)
 {
     if constexpr (F::converted) {
@@ -195,7 +204,7 @@ typename F::Value readValue(const F& field, const Json& value, const Where& wher
     }
 }
 
-template <typename F>
+template<typename F>
 Json writeValue(const F& field, const typename F::Value& value)
 {
     if constexpr (F::converted)
@@ -204,7 +213,7 @@ Json writeValue(const F& field, const typename F::Value& value)
         return Codec<typename F::Value>::write(value);
 }
 
-template <typename R, typename F>
+template<typename R, typename F>
 void readField(R& out, const F& field, const Json& object, std::string_view record)
 {
     const Where where {record, field.jsonKey};
@@ -222,7 +231,7 @@ void readField(R& out, const F& field, const Json& object, std::string_view reco
     }
 }
 
-template <typename R, typename F>
+template<typename R, typename F>
 void writeField(Json& object, const F& field, const R& record)
 {
     const auto& member = record.*(field.member);
@@ -238,7 +247,7 @@ void writeField(Json& object, const F& field, const R& record)
 
 } // namespace detail
 
-template <typename R, typename... F>
+template<typename R, typename... F>
 R readRecord(const Description<R, F...>& d, const Json& json)
 {
     if (!json.is_object())
@@ -248,7 +257,7 @@ R readRecord(const Description<R, F...>& d, const Json& json)
     return result;
 }
 
-template <typename R, typename... F>
+template<typename R, typename... F>
 Json writeRecord(const Description<R, F...>& d, const R& record)
 {
     Json object = Json::object();
@@ -258,7 +267,7 @@ Json writeRecord(const Description<R, F...>& d, const R& record)
     return object;
 }
 
-template <typename R, typename... F>
+template<typename R, typename... F>
 QString recordText(const Description<R, F...>& d, const R& record)
 {
     QString text = textOf(d.typeName) + u'(';
@@ -275,26 +284,23 @@ QString recordText(const Description<R, F...>& d, const R& record)
     return text + u')';
 }
 
-template <typename R, typename... F>
+template<typename R, typename... F>
 bool recordEquals(const Description<R, F...>& d, const R& a, const R& b)
 {
     return std::apply(
         [&](const auto&... field) {
-            return (Codec<typename std::decay_t<decltype(field)>::Member>::equal(a.*(field.member),
-                                                                                 b.*(field.member))
-                    && ...);
+            return (Codec<typename std::decay_t<decltype(field)>::Member>::equal(a.*(field.member), b.*(field.member)) && ...);
         },
         d.fields);
 }
 
-template <typename R, typename... F>
+template<typename R, typename... F>
 size_t recordHash(const Description<R, F...>& d, const R& record, size_t seed)
 {
     seed = qHash(QByteArrayView(d.typeName.data(), qsizetype(d.typeName.size())), seed);
     std::apply(
         [&](const auto&... field) {
-            ((seed = Codec<typename std::decay_t<decltype(field)>::Member>::hash(record.*(field.member), seed)),
-             ...);
+            ((seed = Codec<typename std::decay_t<decltype(field)>::Member>::hash(record.*(field.member), seed)), ...);
         },
         d.fields);
     return seed;
@@ -305,39 +311,39 @@ size_t recordHash(const Description<R, F...>& d, const R& record, size_t seed)
 /// Defines the reader, writer and text form of a record declared with QL_RECORD. Use it in the record's
 /// namespace, with the record's plain name (it is also the text form's type name), followed by the
 /// members in field order, each made with required(), optional() or withDefault().
-#define QL_RECORD_DEFINE_IO(Type, ...)                                                                 \
-    namespace {                                                                                        \
-    const auto& qlRecordDescription(std::type_identity<Type>)                                          \
-    {                                                                                                  \
-        using namespace ::ql::json::fields;                                                            \
-        static const auto description = ::ql::json::describe<Type>(#Type, __VA_ARGS__);               \
-        return description;                                                                            \
-    }                                                                                                  \
-    }                                                                                                  \
-    Type Type::fromJson(const ::ql::json::Json& json)                                                  \
-    {                                                                                                  \
-        return ::ql::json::readRecord(qlRecordDescription(std::type_identity<Type> {}), json);         \
-    }                                                                                                  \
-    ::ql::json::Json Type::toJson() const                                                              \
-    {                                                                                                  \
-        return ::ql::json::writeRecord(qlRecordDescription(std::type_identity<Type> {}), *this);       \
-    }                                                                                                  \
-    QString Type::toString() const                                                                     \
-    {                                                                                                  \
-        return ::ql::json::recordText(qlRecordDescription(std::type_identity<Type> {}), *this);        \
-    }                                                                                                  \
+#define QL_RECORD_DEFINE_IO(Type, ...)                                                                                           \
+    namespace {                                                                                                                  \
+    const auto& qlRecordDescription(std::type_identity<Type>)                                                                    \
+    {                                                                                                                            \
+        using namespace ::ql::json::fields;                                                                                      \
+        static const auto description = ::ql::json::describe<Type>(#Type, __VA_ARGS__);                                          \
+        return description;                                                                                                      \
+    }                                                                                                                            \
+    }                                                                                                                            \
+    Type Type::fromJson(const ::ql::json::Json& json)                                                                            \
+    {                                                                                                                            \
+        return ::ql::json::readRecord(qlRecordDescription(std::type_identity<Type> {}), json);                                   \
+    }                                                                                                                            \
+    ::ql::json::Json Type::toJson() const                                                                                        \
+    {                                                                                                                            \
+        return ::ql::json::writeRecord(qlRecordDescription(std::type_identity<Type> {}), *this);                                 \
+    }                                                                                                                            \
+    QString Type::toString() const                                                                                               \
+    {                                                                                                                            \
+        return ::ql::json::recordText(qlRecordDescription(std::type_identity<Type> {}), *this);                                  \
+    }                                                                                                                            \
     static_assert(true)
 
 /// QL_RECORD_DEFINE_IO plus equality and hash over every field. A record with an equality of its own
 /// uses QL_RECORD_DEFINE_IO and defines equals() and hashValue() itself.
-#define QL_RECORD_DEFINE(Type, ...)                                                                    \
-    QL_RECORD_DEFINE_IO(Type, __VA_ARGS__);                                                            \
-    bool Type::equals(const Type& other) const                                                         \
-    {                                                                                                  \
-        return ::ql::json::recordEquals(qlRecordDescription(std::type_identity<Type> {}), *this, other); \
-    }                                                                                                  \
-    size_t Type::hashValue(size_t seed) const                                                          \
-    {                                                                                                  \
-        return ::ql::json::recordHash(qlRecordDescription(std::type_identity<Type> {}), *this, seed);  \
-    }                                                                                                  \
+#define QL_RECORD_DEFINE(Type, ...)                                                                                              \
+    QL_RECORD_DEFINE_IO(Type, __VA_ARGS__);                                                                                      \
+    bool Type::equals(const Type& other) const                                                                                   \
+    {                                                                                                                            \
+        return ::ql::json::recordEquals(qlRecordDescription(std::type_identity<Type> {}), *this, other);                         \
+    }                                                                                                                            \
+    size_t Type::hashValue(size_t seed) const                                                                                    \
+    {                                                                                                                            \
+        return ::ql::json::recordHash(qlRecordDescription(std::type_identity<Type> {}), *this, seed);                            \
+    }                                                                                                                            \
     static_assert(true)

@@ -46,8 +46,7 @@ public:
     const T* valueOrNull() const { return hasValue() ? &std::get<1>(m_state) : nullptr; }
     std::exception_ptr error() const { return hasError() ? std::get<2>(m_state) : nullptr; }
 
-    friend bool operator==(const AsyncValue& a, const AsyncValue& b)
-        requires std::equality_comparable<T>
+    friend bool operator==(const AsyncValue& a, const AsyncValue& b) requires std::equality_comparable<T>
     {
         return a.m_state == b.m_state;
     }
@@ -59,8 +58,10 @@ private:
 };
 
 template<typename T>
-struct IsAsyncValue : std::false_type {};
+struct IsAsyncValue : std::false_type {
+};
 template<typename T>
-struct IsAsyncValue<AsyncValue<T>> : std::true_type {};
+struct IsAsyncValue<AsyncValue<T>> : std::true_type {
+};
 
 } // namespace ql

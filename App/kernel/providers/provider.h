@@ -47,8 +47,8 @@ protected:
     using MakeNode = std::function<std::unique_ptr<detail::Node>()>;
 
     ProviderBase(std::string name, Lifetime lifetime, MakeNode makeNode, detail::ProviderKey key)
-        : m_definition(std::make_shared<const detail::Definition>(
-              detail::Definition{std::move(name), lifetime, std::move(makeNode)}))
+        : m_definition(
+            std::make_shared<const detail::Definition>(detail::Definition {std::move(name), lifetime, std::move(makeNode)}))
         , m_key(std::move(key))
     {
         if (!m_key.origin)
@@ -57,8 +57,8 @@ protected:
 
     Override overrideWithNode(MakeNode makeNode) const
     {
-        return Override(m_key, std::make_shared<const detail::Definition>(
-                                   detail::Definition{name(), lifetime(), std::move(makeNode)}));
+        return Override(m_key,
+                        std::make_shared<const detail::Definition>(detail::Definition {name(), lifetime(), std::move(makeNode)}));
     }
 
 private:
@@ -115,8 +115,7 @@ public:
     template<typename Arg>
     using FamilyCreate = std::function<QCoro::Task<T>(Ref, Arg)>;
 
-    FutureProvider(std::string name, Create create, Lifetime lifetime = Lifetime::KeepAlive,
-                   detail::ProviderKey key = {})
+    FutureProvider(std::string name, Create create, Lifetime lifetime = Lifetime::KeepAlive, detail::ProviderKey key = {})
         : ProviderBase(std::move(name), lifetime, nodes(std::move(create)), std::move(key))
     {
     }
@@ -131,9 +130,7 @@ public:
     template<typename Arg>
     static Create bind(FamilyCreate<Arg> create, Arg arg)
     {
-        return [create = std::move(create), arg = std::move(arg)](Ref ref) {
-            return create(std::move(ref), arg);
-        };
+        return [create = std::move(create), arg = std::move(arg)](Ref ref) { return create(std::move(ref), arg); };
     }
 
 private:
@@ -148,9 +145,7 @@ private:
     static MakeNode nodes(Create create)
     {
         auto shared = std::make_shared<const Create>(std::move(create));
-        return [shared]() -> std::unique_ptr<detail::Node> {
-            return std::make_unique<detail::FutureNode<T>>(shared);
-        };
+        return [shared]() -> std::unique_ptr<detail::Node> { return std::make_unique<detail::FutureNode<T>>(shared); };
     }
 };
 
@@ -240,8 +235,7 @@ public:
     template<typename Arg>
     using FamilyCreate = std::function<std::shared_ptr<N>(Ref&, const Arg&)>;
 
-    NotifierProvider(std::string name, Create create, Lifetime lifetime = Lifetime::KeepAlive,
-                     detail::ProviderKey key = {})
+    NotifierProvider(std::string name, Create create, Lifetime lifetime = Lifetime::KeepAlive, detail::ProviderKey key = {})
         : ProviderBase(std::move(name), lifetime, nodes(std::move(create)), std::move(key))
     {
     }
@@ -296,9 +290,7 @@ public:
 private:
     static typename NotifierProvider<StateController<T>>::Create controller(Initial initial)
     {
-        return [initial = std::move(initial)](Ref& ref) {
-            return std::make_shared<StateController<T>>(initial(ref));
-        };
+        return [initial = std::move(initial)](Ref& ref) { return std::make_shared<StateController<T>>(initial(ref)); };
     }
 };
 
@@ -310,15 +302,14 @@ public:
     using Create = typename P::template FamilyCreate<Arg>;
 
     Family(std::string name, Create create, Lifetime lifetime = Lifetime::KeepAlive)
-        : m_shared(std::make_shared<const Shared>(Shared{std::move(name), std::move(create), lifetime}))
+        : m_shared(std::make_shared<const Shared>(Shared {std::move(name), std::move(create), lifetime}))
     {
     }
 
     P operator()(Arg arg) const
     {
-        detail::ProviderKey key{m_shared.get(), std::make_shared<const detail::ArgHolder<Arg>>(arg)};
-        return P(m_shared->name, P::template bind<Arg>(m_shared->create, std::move(arg)), m_shared->lifetime,
-                 std::move(key));
+        detail::ProviderKey key {m_shared.get(), std::make_shared<const detail::ArgHolder<Arg>>(arg)};
+        return P(m_shared->name, P::template bind<Arg>(m_shared->create, std::move(arg)), m_shared->lifetime, std::move(key));
     }
 
     const std::string& name() const { return m_shared->name; }

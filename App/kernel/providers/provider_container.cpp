@@ -62,17 +62,13 @@ bool Ref::mounted() const
     return m_state && m_state->alive;
 }
 
-Subscription::Subscription(ProviderContainer* container, std::weak_ptr<void> token, detail::ProviderKey key,
-                           std::uint64_t id)
+Subscription::Subscription(ProviderContainer* container, std::weak_ptr<void> token, detail::ProviderKey key, std::uint64_t id)
     : m_container(container), m_token(std::move(token)), m_key(std::move(key)), m_id(id)
 {
 }
 
 Subscription::Subscription(Subscription&& other) noexcept
-    : m_container(other.m_container)
-    , m_token(std::exchange(other.m_token, {}))
-    , m_key(std::move(other.m_key))
-    , m_id(other.m_id)
+    : m_container(other.m_container), m_token(std::exchange(other.m_token, {})), m_key(std::move(other.m_key)), m_id(other.m_id)
 {
 }
 
@@ -111,8 +107,7 @@ ProviderContainer::ProviderContainer(std::vector<Override> overrides)
 {
     for (const Override& override : overrides) {
         if (!m_overrides.emplace(override.key(), override.definition()).second)
-            throw ArgumentError(override.definition()->name + " is overridden twice", "overrides",
-                                override.definition()->name);
+            throw ArgumentError(override.definition()->name + " is overridden twice", "overrides", override.definition()->name);
     }
 }
 
@@ -181,7 +176,7 @@ void ProviderContainer::build(Node& node)
         throw StateError("Dependency cycle: " + path + node.name);
     }
     node.state = Node::State::Building;
-    node.ref = std::make_shared<detail::RefState>(detail::RefState{this, &node, node.name, true});
+    node.ref = std::make_shared<detail::RefState>(detail::RefState {this, &node, node.name, true});
     m_building.push_back(&node);
     Ref ref(node.ref);
     node.build(ref, node.ref);
@@ -314,8 +309,7 @@ void ProviderContainer::flush()
         if (it == m_nodes.end())
             continue;
         Node& node = *it->second;
-        if (node.lifetime != Lifetime::AutoDispose || node.used() || node.keptAlive
-            || node.state == Node::State::Building)
+        if (node.lifetime != Lifetime::AutoDispose || node.used() || node.keptAlive || node.state == Node::State::Building)
             continue;
         if (node.state == Node::State::Built)
             disposeBuild(node); // may leave what it watched unused in turn

@@ -23,8 +23,7 @@ public:
 
 private:
     friend class ProviderContainer;
-    Subscription(ProviderContainer* container, std::weak_ptr<void> token, detail::ProviderKey key,
-                 std::uint64_t id);
+    Subscription(ProviderContainer* container, std::weak_ptr<void> token, detail::ProviderKey key, std::uint64_t id);
 
     ProviderContainer* m_container = nullptr;
     std::weak_ptr<void> m_token;
@@ -59,8 +58,7 @@ public:
     /// also once now (previous empty). Listening keeps an auto-dispose provider alive. A rebuild that
     /// fails is not a change: the failure is held and rethrown by read().
     template<typename P>
-    Subscription listen(const P& provider,
-                        typename detail::TypedNode<typename P::Value>::Listener listener,
+    Subscription listen(const P& provider, typename detail::TypedNode<typename P::Value>::Listener listener,
                         bool fireImmediately = false);
 
     /// The result of a future provider once it is loaded; its held failure is rethrown.
@@ -122,8 +120,7 @@ private:
     void flush();
 
     template<typename T>
-    std::shared_ptr<detail::FutureCell<detail::Stored<T>>> cellOf(const FutureProvider<T>& provider,
-                                                                    detail::Node* watcher);
+    std::shared_ptr<detail::FutureCell<detail::Stored<T>>> cellOf(const FutureProvider<T>& provider, detail::Node* watcher);
 
     std::map<detail::ProviderKey, std::shared_ptr<const detail::Definition>> m_overrides;
     std::map<detail::ProviderKey, std::unique_ptr<detail::Node>> m_nodes;
@@ -149,8 +146,7 @@ typename P::Value ProviderContainer::read(const P& provider)
 }
 
 template<typename P>
-Subscription ProviderContainer::listen(const P& provider,
-                                       typename detail::TypedNode<typename P::Value>::Listener listener,
+Subscription ProviderContainer::listen(const P& provider, typename detail::TypedNode<typename P::Value>::Listener listener,
                                        bool fireImmediately)
 {
     Batch batch(*this);
@@ -166,8 +162,8 @@ Subscription ProviderContainer::listen(const P& provider,
 }
 
 template<typename T>
-std::shared_ptr<detail::FutureCell<detail::Stored<T>>>
-ProviderContainer::cellOf(const FutureProvider<T>& provider, detail::Node* watcher)
+std::shared_ptr<detail::FutureCell<detail::Stored<T>>> ProviderContainer::cellOf(const FutureProvider<T>& provider,
+                                                                                 detail::Node* watcher)
 {
     Batch batch(*this);
     detail::Node& node = nodeFor(provider);

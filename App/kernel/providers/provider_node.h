@@ -35,10 +35,7 @@ template<typename Arg>
 class ArgHolder final : public ArgBase {
 public:
     explicit ArgHolder(Arg value) : value(std::move(value)) {}
-    bool less(const ArgBase& other) const override
-    {
-        return value < static_cast<const ArgHolder&>(other).value;
-    }
+    bool less(const ArgBase& other) const override { return value < static_cast<const ArgHolder&>(other).value; }
     Arg value;
 };
 
@@ -204,7 +201,7 @@ public:
             return AsyncValue<S>::error(m_error);
         return m_value ? AsyncValue<S>::data(*m_value) : AsyncValue<S>::loading();
     }
-    Awaiter wait() { return Awaiter{*this}; }
+    Awaiter wait() { return Awaiter {*this}; }
 
     void settle(std::optional<S> value, std::exception_ptr error)
     {

@@ -33,13 +33,13 @@ class ProviderWatch : public QObject {
 public:
     /// With `convert` turning the provider's data into the QVariant that QML sees.
     template<typename P, typename Convert>
-        requires std::invocable<Convert, const typename detail::DataOf<typename P::Value>::type&>
+    requires std::invocable<Convert, const typename detail::DataOf<typename P::Value>::type&>
     ProviderWatch(ProviderContainer& container, const P& provider, Convert convert, QObject* parent = nullptr);
 
     template<typename P>
     ProviderWatch(ProviderContainer& container, const P& provider, QObject* parent = nullptr)
         : ProviderWatch(
-              container, provider, [](const auto& data) { return defaultVariant(data); }, parent)
+            container, provider, [](const auto& data) { return defaultVariant(data); }, parent)
     {
     }
 
@@ -70,9 +70,8 @@ private:
 };
 
 template<typename P, typename Convert>
-    requires std::invocable<Convert, const typename detail::DataOf<typename P::Value>::type&>
-ProviderWatch::ProviderWatch(ProviderContainer& container, const P& provider, Convert convert, QObject* parent)
-    : QObject(parent)
+requires std::invocable<Convert, const typename detail::DataOf<typename P::Value>::type&>
+ProviderWatch::ProviderWatch(ProviderContainer& container, const P& provider, Convert convert, QObject* parent) : QObject(parent)
 {
     using V = typename P::Value;
     auto show = [this, convert](const V& current) {

@@ -47,10 +47,13 @@ AppLinks::AppLinks(QStringList schemes, const QString& startText, AppLinkInbox* 
     // Links that came before anyone listened follow on the next turn, once listeners are connected.
     const QStringList pending = m_inbox->takePending();
     if (!pending.isEmpty()) {
-        QMetaObject::invokeMethod(this, [this, pending] {
-            for (const QString& text : pending)
-                deliver(text);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, pending] {
+                for (const QString& text : pending)
+                    deliver(text);
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -95,8 +98,7 @@ void AppLinks::deliver(const QString& text)
 
 const Provider<std::shared_ptr<AppLinks>> appLinksProvider("appLinksProvider", [](Ref& ref) {
     const QStringList arguments = QCoreApplication::arguments();
-    return std::make_shared<AppLinks>(appLinkSchemes(ref.read(flavorProvider)), arguments.value(1),
-                                      &AppLinkInbox::instance());
+    return std::make_shared<AppLinks>(appLinkSchemes(ref.read(flavorProvider)), arguments.value(1), &AppLinkInbox::instance());
 });
 
 } // namespace ql::platform

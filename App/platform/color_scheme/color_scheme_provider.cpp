@@ -4,8 +4,9 @@
 
 namespace ql::platform {
 
-const Provider<std::shared_ptr<ColorSchemeSource>> colorSchemeSourceProvider(
-    "colorSchemeSourceProvider",
-    [](Ref&) -> std::shared_ptr<ColorSchemeSource> { return std::make_shared<PortalColorSchemeSource>(); });
+const Provider<std::shared_ptr<ColorSchemeSource>>
+    colorSchemeSourceProvider("colorSchemeSourceProvider", [](Ref&) -> std::shared_ptr<ColorSchemeSource> {
+        return std::make_shared<PortalColorSchemeSource>();
+    });
 
 } // namespace ql::platform

@@ -2,10 +2,7 @@
 
 namespace ql::platform {
 
-FakeColorSchemeSource::FakeColorSchemeSource(bool dark, QObject* parent)
-    : ColorSchemeSource(parent), m_dark(dark)
-{
-}
+FakeColorSchemeSource::FakeColorSchemeSource(bool dark, QObject* parent) : ColorSchemeSource(parent), m_dark(dark) {}
 
 void FakeColorSchemeSource::setDark(bool dark)
 {

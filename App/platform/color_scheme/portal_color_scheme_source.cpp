@@ -17,8 +17,7 @@ constexpr int kReadTimeoutMs = 500;
 constexpr uint kPreferDark = 1;
 } // namespace
 
-PortalColorSchemeSource::PortalColorSchemeSource(QObject* parent)
-    : PortalColorSchemeSource(QDBusConnection::sessionBus(), parent)
+PortalColorSchemeSource::PortalColorSchemeSource(QObject* parent) : PortalColorSchemeSource(QDBusConnection::sessionBus(), parent)
 {
 }
 

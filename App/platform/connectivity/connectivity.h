@@ -77,8 +77,8 @@ private:
 };
 
 /// The process's connectivity source; tests override it with a FakeConnectivity.
-inline const Provider<std::shared_ptr<Connectivity>> connectivityProvider(
-    "connectivityProvider", [](Ref&) -> std::shared_ptr<Connectivity> {
+inline const Provider<std::shared_ptr<Connectivity>>
+    connectivityProvider("connectivityProvider", [](Ref&) -> std::shared_ptr<Connectivity> {
         return std::make_shared<NetworkInformationConnectivity>();
     });
 

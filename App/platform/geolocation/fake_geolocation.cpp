@@ -23,8 +23,7 @@ QCoro::Task<LocationPermission> FakeGeolocation::requestPermission()
     co_return permission;
 }
 
-QCoro::Task<GeoPosition> FakeGeolocation::getCurrentPosition(LocationAccuracy accuracy,
-                                                             std::chrono::milliseconds timeLimit)
+QCoro::Task<GeoPosition> FakeGeolocation::getCurrentPosition(LocationAccuracy accuracy, std::chrono::milliseconds timeLimit)
 {
     positionRequests.append(accuracy);
     timeLimits.append(timeLimit);

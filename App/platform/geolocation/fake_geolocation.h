@@ -10,7 +10,7 @@ namespace ql::platform {
 class FakeGeolocation final : public Geolocation {
 public:
     /// The current position of both accuracies (none: every request times out).
-    void setPosition(double latitude, double longitude) { position = GeoPosition{latitude, longitude, {}}; }
+    void setPosition(double latitude, double longitude) { position = GeoPosition {latitude, longitude, {}}; }
 
     QCoro::Task<bool> isLocationServiceEnabled() override;
     QCoro::Task<LocationPermission> checkPermission() override;

@@ -21,7 +21,9 @@ QString locationPermissionName(LocationPermission permission)
     return QStringLiteral("LocationPermission.unableToDetermine");
 }
 
-const Provider<std::shared_ptr<Geolocation>> geolocationPlatformProvider(
-    "geolocationPlatformProvider", [](Ref&) -> std::shared_ptr<Geolocation> { return std::make_shared<QtGeolocation>(); });
+const Provider<std::shared_ptr<Geolocation>> geolocationPlatformProvider("geolocationPlatformProvider",
+                                                                         [](Ref&) -> std::shared_ptr<Geolocation> {
+                                                                             return std::make_shared<QtGeolocation>();
+                                                                         });
 
 } // namespace ql::platform

@@ -39,8 +39,7 @@ public:
     virtual QCoro::Task<LocationPermission> requestPermission() = 0;
     /// The current position; fails with `TimeoutException` when none came within `timeLimit`, with
     /// `Exception` when the source reported an error.
-    virtual QCoro::Task<GeoPosition> getCurrentPosition(LocationAccuracy accuracy,
-                                                        std::chrono::milliseconds timeLimit) = 0;
+    virtual QCoro::Task<GeoPosition> getCurrentPosition(LocationAccuracy accuracy, std::chrono::milliseconds timeLimit) = 0;
     /// The last position the service knows of, or none.
     virtual QCoro::Task<std::optional<GeoPosition>> getLastKnownPosition() = 0;
     /// Opens the system's location settings; true when they were opened.

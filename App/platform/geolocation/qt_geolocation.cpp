@@ -64,7 +64,7 @@ private:
 
 GeoPosition fromInfo(const QGeoPositionInfo& info)
 {
-    return GeoPosition{info.coordinate().latitude(), info.coordinate().longitude(), info.timestamp()};
+    return GeoPosition {info.coordinate().latitude(), info.coordinate().longitude(), info.timestamp()};
 }
 
 } // namespace
@@ -76,9 +76,7 @@ QtGeolocation::SourceFactory QtGeolocation::defaultSourceFactory()
 #ifdef QL_TEST_HOOKS
     const QString nmeaFile = qEnvironmentVariable("QUILLORANE_NMEA_FILE");
     if (!nmeaFile.isEmpty())
-        return [nmeaFile] {
-            return QGeoPositionInfoSource::createSource(u"nmea"_s, {{u"nmea.source"_s, nmeaFile}}, nullptr);
-        };
+        return [nmeaFile] { return QGeoPositionInfoSource::createSource(u"nmea"_s, {{u"nmea.source"_s, nmeaFile}}, nullptr); };
 #endif
     return [] { return QGeoPositionInfoSource::createDefaultSource(nullptr); };
 }
@@ -100,8 +98,7 @@ QCoro::Task<LocationPermission> QtGeolocation::requestPermission()
     co_return m_accessDenied ? LocationPermission::deniedForever : LocationPermission::whileInUse;
 }
 
-QCoro::Task<GeoPosition> QtGeolocation::getCurrentPosition(LocationAccuracy accuracy,
-                                                           std::chrono::milliseconds timeLimit)
+QCoro::Task<GeoPosition> QtGeolocation::getCurrentPosition(LocationAccuracy accuracy, std::chrono::milliseconds timeLimit)
 {
     QGeoPositionInfoSource* source = m_factory();
     if (!source)
@@ -110,7 +107,7 @@ QCoro::Task<GeoPosition> QtGeolocation::getCurrentPosition(LocationAccuracy accu
                                                ? QGeoPositionInfoSource::SatellitePositioningMethods
                                                : QGeoPositionInfoSource::NonSatellitePositioningMethods);
     std::unique_ptr<PositionRequest, void (*)(PositionRequest*)> request(new PositionRequest(source, timeLimit),
-                                                                          [](PositionRequest* r) { r->deleteLater(); });
+                                                                         [](PositionRequest* r) { r->deleteLater(); });
     if (request->outcome == PositionRequest::Outcome::pending)
         co_await qCoro(request.get(), &PositionRequest::finished);
     switch (request->outcome) {

@@ -20,8 +20,7 @@ FreedesktopNotificationServer::FreedesktopNotificationServer(QDBusConnection bus
     if (!m_bus.isConnected())
         return;
     m_bus.connect(kService, kPath, kInterface, u"ActionInvoked"_s, this, SLOT(onActionInvoked(QDBusMessage)));
-    m_bus.connect(kService, kPath, kInterface, u"NotificationClosed"_s, this,
-                  SLOT(onNotificationClosed(QDBusMessage)));
+    m_bus.connect(kService, kPath, kInterface, u"NotificationClosed"_s, this, SLOT(onNotificationClosed(QDBusMessage)));
 }
 
 QCoro::Task<quint32> FreedesktopNotificationServer::notify(DesktopNotification notification)
@@ -35,8 +34,7 @@ QCoro::Task<quint32> FreedesktopNotificationServer::notify(DesktopNotification n
     QDBusPendingReply<quint32> reply = m_bus.asyncCall(call);
     co_await reply;
     const QString errorName = reply.isError() ? reply.error().name() : QString();
-    if (errorName == u"org.freedesktop.DBus.Error.ServiceUnknown"_s
-        || errorName == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s
+    if (errorName == u"org.freedesktop.DBus.Error.ServiceUnknown"_s || errorName == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s
         || errorName == u"org.freedesktop.DBus.Error.Disconnected"_s)
         throw NoNotificationServer("No desktop notification server: " + reply.error().message().toStdString());
     if (reply.isError())
@@ -105,11 +103,10 @@ QCoro::Task<quint32> DesktopNotificationServer::notify(DesktopNotification notif
     co_return m_lastBalloon;
 }
 
-const Provider<std::shared_ptr<NotificationServer>> notificationServerProvider(
-    "notificationServerProvider", [](Ref& ref) -> std::shared_ptr<NotificationServer> {
+const Provider<std::shared_ptr<NotificationServer>>
+    notificationServerProvider("notificationServerProvider", [](Ref& ref) -> std::shared_ptr<NotificationServer> {
         return std::make_shared<DesktopNotificationServer>(
-            std::make_shared<FreedesktopNotificationServer>(QDBusConnection::sessionBus()),
-            ref.read(trayServiceProvider));
+            std::make_shared<FreedesktopNotificationServer>(QDBusConnection::sessionBus()), ref.read(trayServiceProvider));
     });
 
 QCoro::Task<quint32> FakeNotificationServer::notify(DesktopNotification notification)

@@ -71,7 +71,7 @@ Json toJson(const Preferences::Value& value)
         value);
 }
 
-template <class T>
+template<class T>
 std::optional<T> typed(const QHash<QString, Preferences::Value>& values, const QString& key)
 {
     const auto it = values.constFind(key);
@@ -96,8 +96,7 @@ Preferences& Preferences::shared()
 {
     if (g_shared)
         return *g_shared;
-    static Preferences store(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/'
-                             + defaultFileName());
+    static Preferences store(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/' + defaultFileName());
     return store;
 }
 
@@ -179,9 +178,8 @@ void Preferences::clear()
 
 void Preferences::put(const QString& key, std::optional<Value> value)
 {
-    const auto previous = m_values.constFind(key) == m_values.constEnd()
-        ? std::optional<Value>()
-        : std::optional<Value>(m_values.value(key));
+    const auto previous =
+        m_values.constFind(key) == m_values.constEnd() ? std::optional<Value>() : std::optional<Value>(m_values.value(key));
     const auto apply = [this, &key](const std::optional<Value>& v) {
         if (v) {
             if (!m_values.contains(key))

@@ -18,8 +18,7 @@ using namespace Qt::StringLiterals;
 namespace ql {
 
 const Provider<std::shared_ptr<PushClient>> pushClientProvider("pushClientProvider", [](Ref& ref) {
-    return std::shared_ptr<PushClient>(
-        std::make_shared<InstallationPushClient>(ref.read(secureStorageProvider)));
+    return std::shared_ptr<PushClient>(std::make_shared<InstallationPushClient>(ref.read(secureStorageProvider)));
 });
 
 QString InstallationPushClient::tokenKey()
@@ -82,8 +81,7 @@ QCoro::Task<QString> InstallationPushClient::getInstallationId()
 
 QString InstallationPushClient::generateToken()
 {
-    return QString::fromLatin1(
-        secureRandomBytes(32).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(secureRandomBytes(32).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 } // namespace ql

@@ -25,14 +25,22 @@ namespace {
 QString errorCode(QKeychain::Error error)
 {
     switch (error) {
-    case QKeychain::NoError: return u"NoError"_s;
-    case QKeychain::EntryNotFound: return u"EntryNotFound"_s;
-    case QKeychain::CouldNotDeleteEntry: return u"CouldNotDeleteEntry"_s;
-    case QKeychain::AccessDeniedByUser: return u"AccessDeniedByUser"_s;
-    case QKeychain::AccessDenied: return u"AccessDenied"_s;
-    case QKeychain::NoBackendAvailable: return u"NoBackendAvailable"_s;
-    case QKeychain::NotImplemented: return u"NotImplemented"_s;
-    case QKeychain::OtherError: break;
+    case QKeychain::NoError:
+        return u"NoError"_s;
+    case QKeychain::EntryNotFound:
+        return u"EntryNotFound"_s;
+    case QKeychain::CouldNotDeleteEntry:
+        return u"CouldNotDeleteEntry"_s;
+    case QKeychain::AccessDeniedByUser:
+        return u"AccessDeniedByUser"_s;
+    case QKeychain::AccessDenied:
+        return u"AccessDenied"_s;
+    case QKeychain::NoBackendAvailable:
+        return u"NoBackendAvailable"_s;
+    case QKeychain::NotImplemented:
+        return u"NotImplemented"_s;
+    case QKeychain::OtherError:
+        break;
     }
     return u"OtherError"_s;
 }
@@ -41,7 +49,7 @@ QString errorCode(QKeychain::Error error)
 QCoro::Task<void> throwJobError(QKeychain::Error error, QString text, std::chrono::milliseconds took)
 {
     // A named argument: GCC 12 may destroy a temporary built inside a co_await expression twice.
-    KeychainFailure failure{int(error), text, took};
+    KeychainFailure failure {int(error), text, took};
     const KeychainTrouble trouble = co_await diagnoseKeychain(std::move(failure));
     throw KeychainUnavailable(trouble, errorCode(error), text);
 }
@@ -129,10 +137,7 @@ QString KeychainSecureStore::indexKey()
     return u"ql_secure_store_index"_s;
 }
 
-KeychainSecureStore::KeychainSecureStore(QString serviceName)
-    : m_service(std::move(serviceName))
-{
-}
+KeychainSecureStore::KeychainSecureStore(QString serviceName) : m_service(std::move(serviceName)) {}
 
 // The store's coroutines take the service name by value and never use the store object after they
 // start: a caller may drop the store while a keychain job is still running, and the job then ends on
@@ -217,7 +222,7 @@ QCoro::Task<void> deleteAllLocked(QString service)
 QCoro::Task<void> underIndexLock(QString service, std::function<QCoro::Task<void>()> change)
 {
     const std::shared_ptr<SecureStoreIndexLock> lock = indexLockFor(service);
-    co_await SecureStoreIndexTurn{lock.get()};
+    co_await SecureStoreIndexTurn {lock.get()};
     std::exception_ptr failure;
     try {
         co_await change();
@@ -281,7 +286,9 @@ QCoro::Task<void> KeychainSecureStore::deleteAll()
     return underIndexLock(service, std::move(change));
 }
 
-const Provider<std::shared_ptr<SecureStore>> secureStorageProvider(
-    "secureStorageProvider", [](Ref&) -> std::shared_ptr<SecureStore> { return std::make_shared<KeychainSecureStore>(); });
+const Provider<std::shared_ptr<SecureStore>> secureStorageProvider("secureStorageProvider",
+                                                                   [](Ref&) -> std::shared_ptr<SecureStore> {
+                                                                       return std::make_shared<KeychainSecureStore>();
+                                                                   });
 
 } // namespace ql

@@ -20,12 +20,18 @@ constexpr int kBusTimeoutMs = 2000;
 QString troubleName(KeychainTrouble trouble)
 {
     switch (trouble) {
-    case KeychainTrouble::NoSessionBus: return u"NoSessionBus"_s;
-    case KeychainTrouble::NoSecretService: return u"NoSecretService"_s;
-    case KeychainTrouble::NoKeyring: return u"NoKeyring"_s;
-    case KeychainTrouble::Locked: return u"Locked"_s;
-    case KeychainTrouble::UnlockRefused: return u"UnlockRefused"_s;
-    case KeychainTrouble::Other: break;
+    case KeychainTrouble::NoSessionBus:
+        return u"NoSessionBus"_s;
+    case KeychainTrouble::NoSecretService:
+        return u"NoSecretService"_s;
+    case KeychainTrouble::NoKeyring:
+        return u"NoKeyring"_s;
+    case KeychainTrouble::Locked:
+        return u"Locked"_s;
+    case KeychainTrouble::UnlockRefused:
+        return u"UnlockRefused"_s;
+    case KeychainTrouble::Other:
+        break;
     }
     return u"Other"_s;
 }
@@ -33,8 +39,8 @@ QString troubleName(KeychainTrouble trouble)
 } // namespace
 
 KeychainUnavailable::KeychainUnavailable(KeychainTrouble trouble, QString code, const QString& keychainText)
-    : PlatformException(std::move(code), keychainTroubleText(trouble) + u" ("_s + keychainText + u')', troubleName(trouble)),
-      m_trouble(trouble)
+    : PlatformException(std::move(code), keychainTroubleText(trouble) + u" ("_s + keychainText + u')', troubleName(trouble))
+    , m_trouble(trouble)
 {
 }
 
@@ -51,7 +57,8 @@ QString keychainTroubleText(KeychainTrouble trouble)
         return u"The keyring is locked, and no prompt to unlock it could be shown."_s;
     case KeychainTrouble::UnlockRefused:
         return u"The keyring is locked: unlocking it was refused."_s;
-    case KeychainTrouble::Other: break;
+    case KeychainTrouble::Other:
+        break;
     }
     return u"The keyring is there and unlocked, but it refused the call."_s;
 }
@@ -81,16 +88,16 @@ QCoro::Task<KeychainTrouble> diagnoseKeychain(KeychainFailure failure)
     if (!bus.isConnected())
         co_return KeychainTrouble::NoSessionBus;
 
-    QDBusMessage hasOwner = QDBusMessage::createMethodCall(
-        u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s, u"NameHasOwner"_s);
+    QDBusMessage hasOwner = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                                           u"org.freedesktop.DBus"_s, u"NameHasOwner"_s);
     hasOwner << kSecrets;
     QDBusPendingReply<bool> owned = bus.asyncCall(hasOwner, kBusTimeoutMs);
     co_await owned;
     if (owned.isError() || !owned.value())
         co_return KeychainTrouble::NoSecretService;
 
-    QDBusMessage readAlias = QDBusMessage::createMethodCall(
-        kSecrets, u"/org/freedesktop/secrets"_s, u"org.freedesktop.Secret.Service"_s, u"ReadAlias"_s);
+    QDBusMessage readAlias = QDBusMessage::createMethodCall(kSecrets, u"/org/freedesktop/secrets"_s,
+                                                            u"org.freedesktop.Secret.Service"_s, u"ReadAlias"_s);
     readAlias << u"default"_s;
     QDBusPendingReply<QDBusObjectPath> alias = bus.asyncCall(readAlias, kBusTimeoutMs);
     co_await alias;
@@ -100,8 +107,7 @@ QCoro::Task<KeychainTrouble> diagnoseKeychain(KeychainFailure failure)
     if (collection.isEmpty() || collection == u"/"_s)
         co_return KeychainTrouble::NoKeyring;
 
-    QDBusMessage getLocked = QDBusMessage::createMethodCall(
-        kSecrets, collection, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    QDBusMessage getLocked = QDBusMessage::createMethodCall(kSecrets, collection, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     getLocked << u"org.freedesktop.Secret.Collection"_s << u"Locked"_s;
     QDBusPendingReply<QDBusVariant> locked = bus.asyncCall(getLocked, kBusTimeoutMs);
     co_await locked;

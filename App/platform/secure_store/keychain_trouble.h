@@ -45,7 +45,7 @@ std::optional<KeychainTrouble> keychainTroubleOf(const std::exception_ptr& failu
 struct KeychainFailure {
     int error = 0;
     QString text;
-    std::chrono::milliseconds took{0};
+    std::chrono::milliseconds took {0};
 };
 
 /// Asks the session bus why a keychain call failed: is there a bus, does anything own the Secret Service,
@@ -55,6 +55,6 @@ struct KeychainFailure {
 QCoro::Task<KeychainTrouble> diagnoseKeychain(KeychainFailure failure);
 
 /// How long a failed call on a locked keyring must have taken to count as a refused unlock.
-constexpr std::chrono::milliseconds unlockPromptTime{1500};
+constexpr std::chrono::milliseconds unlockPromptTime {1500};
 
 } // namespace ql

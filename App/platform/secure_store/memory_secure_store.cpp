@@ -9,8 +9,7 @@ namespace ql {
 void MemorySecureStore::failOn(Operation operation, QString key, std::exception_ptr failure, int times)
 {
     if (!failure) {
-        failure = std::make_exception_ptr(
-            platform_plugins::PlatformException(u"test-failure"_s, u"injected failure"_s));
+        failure = std::make_exception_ptr(platform_plugins::PlatformException(u"test-failure"_s, u"injected failure"_s));
     }
     m_failures.push_back({operation, std::move(key), failure, times});
 }

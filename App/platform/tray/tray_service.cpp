@@ -84,7 +84,8 @@ bool QtTrayService::isAvailable() const
     return m_icon && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-const Provider<std::shared_ptr<TrayService>> trayServiceProvider(
-    "trayServiceProvider", [](Ref&) -> std::shared_ptr<TrayService> { return std::make_shared<QtTrayService>(); });
+const Provider<std::shared_ptr<TrayService>> trayServiceProvider("trayServiceProvider", [](Ref&) -> std::shared_ptr<TrayService> {
+    return std::make_shared<QtTrayService>();
+});
 
 } // namespace ql::platform

@@ -21,13 +21,13 @@ public:
     bool maximized = false;
     bool fullScreen = false;
     bool alwaysOnTop = false;
-    QRectF currentBounds{100, 100, 800, 600};
-    QList<ScreenInfo> screenList{{QRectF(0, 0, 1920, 1080), 1.0}};
+    QRectF currentBounds {100, 100, 800, 600};
+    QList<ScreenInfo> screenList {{QRectF(0, 0, 1920, 1080), 1.0}};
 
     QCoro::Task<void> waitUntilReady() override
     {
         if (!m_ready)
-            co_await Waiter{this};
+            co_await Waiter {this};
     }
     void becomeReady()
     {

@@ -14,7 +14,7 @@ namespace ql::platform {
 
 namespace {
 constexpr Qt::WindowStates kKeptStates = Qt::WindowMaximized | Qt::WindowFullScreen;
-constexpr std::chrono::milliseconds kSettleTick{20};
+constexpr std::chrono::milliseconds kSettleTick {20};
 constexpr int kSettleTicks = 50;
 constexpr int kQuietTicks = 5;
 } // namespace
@@ -174,8 +174,8 @@ QCoro::Task<void> QWindowManager::waitUntilReadyToShow(WindowOptions options)
             if (const QScreen* screen = m_window->screen()) {
                 const QRect area = screen->availableGeometry();
                 const QMargins frame = m_window->frameMargins();
-                size = size.boundedTo(QSize(area.width() - frame.left() - frame.right(),
-                                            area.height() - frame.top() - frame.bottom()))
+                size = size.boundedTo(
+                               QSize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom()))
                            .expandedTo(m_window->minimumSize());
             }
             m_window->resize(size);
@@ -256,8 +256,7 @@ bool QWindowManager::isMaximized() const
 {
     if (!m_window)
         return false;
-    const Qt::WindowStates states
-        = m_window->isVisible() ? m_window->windowStates() | m_statesOnExpose : m_pending;
+    const Qt::WindowStates states = m_window->isVisible() ? m_window->windowStates() | m_statesOnExpose : m_pending;
     return states.testFlag(Qt::WindowMaximized);
 }
 
@@ -278,9 +277,8 @@ QList<ScreenInfo> QWindowManager::screens() const
     for (const QScreen* screen : QGuiApplication::screens()) {
         const qreal ratio = screen->devicePixelRatio();
         const QRect geometry = screen->geometry();
-        found.append({QRectF(geometry.x() * ratio, geometry.y() * ratio, geometry.width() * ratio,
-                             geometry.height() * ratio),
-                      ratio});
+        found.append(
+            {QRectF(geometry.x() * ratio, geometry.y() * ratio, geometry.width() * ratio, geometry.height() * ratio), ratio});
     }
     return found;
 }
@@ -295,12 +293,15 @@ bool QWindowManager::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_window && event->type() == QEvent::Expose && m_statesOnExpose != Qt::WindowNoState) {
         const Qt::WindowStates states = std::exchange(m_statesOnExpose, Qt::WindowNoState);
         // After the event: the window is exposed then. Qt skips a request equal to the one it made last.
-        QMetaObject::invokeMethod(this, [this, states] {
-            if (!m_window || !m_window->isVisible())
-                return;
-            m_window->setWindowStates(Qt::WindowNoState);
-            m_window->setWindowStates(states);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, states] {
+                if (!m_window || !m_window->isVisible())
+                    return;
+                m_window->setWindowStates(Qt::WindowNoState);
+                m_window->setWindowStates(states);
+            },
+            Qt::QueuedConnection);
     }
     if (watched == m_window && event->type() == QEvent::Close && m_onClose) {
         event->ignore();
@@ -310,8 +311,8 @@ bool QWindowManager::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-const Provider<std::shared_ptr<WindowManager>> windowManagerProvider(
-    "windowManagerProvider", [](Ref&) -> std::shared_ptr<WindowManager> {
+const Provider<std::shared_ptr<WindowManager>>
+    windowManagerProvider("windowManagerProvider", [](Ref&) -> std::shared_ptr<WindowManager> {
         throw StateError("No main window: the app installs its window manager");
     });
 

@@ -4,9 +4,9 @@
 
 #include <QList>
 #include <QMargins>
-#include <QRect>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 

@@ -14,7 +14,8 @@ const Provider<std::shared_ptr<QLMessagesApi>> qlMessagesApiProvider("qlMessages
 
 QCoro::Task<QLIncidentDetailDto> QLMessagesApi::getIncidentDetail(QString id) const
 {
-    co_return QLIncidentDetailDto::fromJson(co_await m_request.object(m_request.options("GET", QLApiRequest::segment(u"/incidents"_s, id))));
+    co_return QLIncidentDetailDto::fromJson(
+        co_await m_request.object(m_request.options("GET", QLApiRequest::segment(u"/incidents"_s, id))));
 }
 
 } // namespace ql::rest

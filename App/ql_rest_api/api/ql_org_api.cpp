@@ -17,12 +17,14 @@ const Provider<std::shared_ptr<QLOrgApi>> qlOrgApiProvider(
 
 QCoro::Task<QLCompanyCodeDto> QLOrgApi::getCompanyInfoByCode(QString code) const
 {
-    co_return QLCompanyCodeDto::fromJson(co_await m_request.object(m_request.options("GET", QLApiRequest::segment(u"/orgcode"_s, code))));
+    co_return QLCompanyCodeDto::fromJson(
+        co_await m_request.object(m_request.options("GET", QLApiRequest::segment(u"/orgcode"_s, code))));
 }
 
 QCoro::Task<QLOrganizationSettingsDto> QLOrgApi::getOrganizationSettings() const
 {
-    co_return QLOrganizationSettingsDto::fromJson(co_await m_request.object(m_request.options("POST", u"/organizations/settings"_s)));
+    co_return QLOrganizationSettingsDto::fromJson(
+        co_await m_request.object(m_request.options("POST", u"/organizations/settings"_s)));
 }
 
 } // namespace ql::rest

@@ -9,16 +9,14 @@ using namespace Qt::StringLiterals;
 
 namespace ql::rest {
 
-const Provider<std::shared_ptr<QLSecureMessagingApi>> qlSecureMessagingApiProvider(
-    "qlSecureMessagingApiProvider", [](Ref& ref) {
-        return std::make_shared<QLSecureMessagingApi>(
-            ref.watch(qlHttpClientProvider),
-            QLSecureMessagingApi::chatBaseUrl(ref.watch(qLDovrennaApiConfigProvider).baseUrl));
-    });
+const Provider<std::shared_ptr<QLSecureMessagingApi>> qlSecureMessagingApiProvider("qlSecureMessagingApiProvider", [](Ref& ref) {
+    return std::make_shared<QLSecureMessagingApi>(
+        ref.watch(qlHttpClientProvider), QLSecureMessagingApi::chatBaseUrl(ref.watch(qLDovrennaApiConfigProvider).baseUrl));
+});
 
 namespace {
 
-template <typename T>
+template<typename T>
 QList<T> readList(const json::Json& list)
 {
     QList<T> result;
@@ -41,7 +39,8 @@ QCoro::Task<QLJoinChatDto> QLSecureMessagingApi::joinChat(QLJoinChatBody body, Q
 
 QCoro::Task<QLContactDto> QLSecureMessagingApi::getContactDetail(QString id) const
 {
-    co_return QLContactDto::fromJson(co_await m_request.object(m_request.options("GET", QLApiRequest::segment(u"/contacts"_s, id))));
+    co_return QLContactDto::fromJson(
+        co_await m_request.object(m_request.options("GET", QLApiRequest::segment(u"/contacts"_s, id))));
 }
 
 QCoro::Task<QLPaginatedDto<QLChatInfoDto>> QLSecureMessagingApi::getChats(std::optional<QString> deviceId, bool filtered,
@@ -55,7 +54,8 @@ QCoro::Task<QLPaginatedDto<QLChatInfoDto>> QLSecureMessagingApi::getChats(std::o
         options.query.append({u"deviceId"_s, *deviceId});
     options.query.append({u"publicKey"_s, publicKey});
     const json::Json body = co_await m_request.object(std::move(options));
-    co_return QLPaginatedDto<QLChatInfoDto>::fromJson(body, [](const json::Json& element) { return QLChatInfoDto::fromJson(element); });
+    co_return QLPaginatedDto<QLChatInfoDto>::fromJson(body,
+                                                      [](const json::Json& element) { return QLChatInfoDto::fromJson(element); });
 }
 
 QCoro::Task<qint64> QLSecureMessagingApi::leaveChat(QString contextString) const
@@ -85,8 +85,7 @@ QCoro::Task<QLPatchChatName> QLSecureMessagingApi::patchChatName(QLPatchChatName
     co_return QLPatchChatName::fromJson(co_await m_request.object(std::move(options)));
 }
 
-QCoro::Task<QLRegisterChatDeviceDto> QLSecureMessagingApi::registerDevice(QLRegisterChatDeviceBody body,
-                                                                          QString deviceId) const
+QCoro::Task<QLRegisterChatDeviceDto> QLSecureMessagingApi::registerDevice(QLRegisterChatDeviceBody body, QString deviceId) const
 {
     RequestOptions options = m_request.options("PUT", QLApiRequest::segment(u"/devices"_s, deviceId));
     options.body = RequestBody::fromJson(body.toJson());
@@ -103,7 +102,8 @@ QCoro::Task<QList<QLUnreadMessageDto>> QLSecureMessagingApi::getUnreadMessages(Q
 QCoro::Task<QLContactPageDto> QLSecureMessagingApi::getContacts(int limit, int page, qint64 since) const
 {
     RequestOptions options = m_request.options("GET", u"/contacts"_s);
-    options.query = {{u"limit"_s, QString::number(limit)}, {u"page"_s, QString::number(page)}, {u"since"_s, QString::number(since)}};
+    options.query = {
+        {u"limit"_s, QString::number(limit)}, {u"page"_s, QString::number(page)}, {u"since"_s, QString::number(since)}};
     co_return QLContactPageDto::fromJson(co_await m_request.object(std::move(options)));
 }
 

@@ -12,8 +12,7 @@ namespace ql::rest {
 /// percent-encoded segment each.
 class QLSecureMessagingApi {
 public:
-    QLSecureMessagingApi(std::shared_ptr<QLHttpClient> client, QString baseUrl)
-        : m_request(std::move(client), std::move(baseUrl))
+    QLSecureMessagingApi(std::shared_ptr<QLHttpClient> client, QString baseUrl) : m_request(std::move(client), std::move(baseUrl))
     {
     }
 
@@ -24,8 +23,8 @@ public:
     QCoro::Task<QLJoinChatDto> joinChat(QLJoinChatBody body, QString contextString) const;
     QCoro::Task<QLContactDto> getContactDetail(QString id) const;
     /// Query "limit", "page", "filtered", "deviceId" (left out when none), "publicKey", in this order.
-    QCoro::Task<QLPaginatedDto<QLChatInfoDto>> getChats(std::optional<QString> deviceId, bool filtered, int limit,
-                                                        int page, QString publicKey) const;
+    QCoro::Task<QLPaginatedDto<QLChatInfoDto>> getChats(std::optional<QString> deviceId, bool filtered, int limit, int page,
+                                                        QString publicKey) const;
     /// The reply is a bare JSON integer.
     QCoro::Task<qint64> leaveChat(QString contextString) const;
     QCoro::Task<QLCreateChatInvite> patchChatInvites(QString contextString, json::Json changes) const;

@@ -38,8 +38,7 @@ QCoro::Task<QLAuthorizationDto> QLUserApi::ssoLogin(QString encryptedSsoKey) con
     co_return QLAuthorizationDto::fromJson(co_await m_request.object(std::move(options)));
 }
 
-QCoro::Task<QLAuthorizationDto> QLUserApi::autoSignUp(QString organizationId, QString contactId, QString time,
-                                                      QString key) const
+QCoro::Task<QLAuthorizationDto> QLUserApi::autoSignUp(QString organizationId, QString contactId, QString time, QString key) const
 {
     ql::Log::registerSecret(key);
     RequestOptions options = m_request.options("GET", u"/autoSignUp"_s);
@@ -49,7 +48,8 @@ QCoro::Task<QLAuthorizationDto> QLUserApi::autoSignUp(QString organizationId, QS
 
 QCoro::Task<QLAuthorizationDto> QLUserApi::refreshToken() const
 {
-    co_return QLAuthorizationDto::fromJson(co_await m_request.object(m_request.options("GET", u"/authorizations/token/refresh"_s)));
+    co_return QLAuthorizationDto::fromJson(
+        co_await m_request.object(m_request.options("GET", u"/authorizations/token/refresh"_s)));
 }
 
 QCoro::Task<QLLogoutDto> QLUserApi::logout(std::optional<QString> individualAccountId) const

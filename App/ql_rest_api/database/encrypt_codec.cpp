@@ -47,22 +47,16 @@ QByteArray EncryptCodec::keyOf(const QString& password)
     const QByteArray bytes = password.toUtf8();
     QByteArray digest(16, Qt::Uninitialized);
     unsigned int size = 0;
-    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), reinterpret_cast<unsigned char*>(digest.data()), &size,
-                   EVP_md5(), nullptr)
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), reinterpret_cast<unsigned char*>(digest.data()), &size, EVP_md5(),
+                   nullptr)
             != 1
         || size != 16)
         throw Exception("MD5 failed");
     return digest;
 }
 
-EncryptCodec::EncryptCodec(const QString& password)
-    : EncryptCodec(std::make_shared<const Salsa20>(keyOf(password)))
-{
-}
+EncryptCodec::EncryptCodec(const QString& password) : EncryptCodec(std::make_shared<const Salsa20>(keyOf(password))) {}
 
-EncryptCodec::EncryptCodec(std::shared_ptr<const Salsa20> cipher)
-    : m_encoder(cipher), m_decoder(cipher)
-{
-}
+EncryptCodec::EncryptCodec(std::shared_ptr<const Salsa20> cipher) : m_encoder(cipher), m_decoder(cipher) {}
 
 } // namespace ql::rest

@@ -17,10 +17,7 @@ const Provider<std::shared_ptr<QlDatabaseIoImp>> databaseProvider("databaseProvi
     return std::make_shared<QlDatabaseIoImp>(ref.read(secureStorageProvider));
 });
 
-QlDatabaseIoImp::QlDatabaseIoImp(std::shared_ptr<SecureStore> secureStore)
-    : m_secureStore(std::move(secureStore))
-{
-}
+QlDatabaseIoImp::QlDatabaseIoImp(std::shared_ptr<SecureStore> secureStore) : m_secureStore(std::move(secureStore)) {}
 
 QCoro::Task<std::shared_ptr<QlDocumentDatabase>> QlDatabaseIoImp::openDatabase(QString path)
 {

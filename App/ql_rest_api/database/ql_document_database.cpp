@@ -88,9 +88,9 @@ void QlDocumentDatabase::load()
     if (first)
         throw DatabaseException("Invalid database format");
     if (m_skippedLines > 0) {
-        Log::w(u"QlDocumentDatabase"_s, u"Skipped %1 unreadable line(s) of %2; the file is compacted without them"_s
-                                             .arg(m_skippedLines)
-                                             .arg(QFileInfo(m_path).fileName()));
+        Log::w(u"QlDocumentDatabase"_s,
+               u"Skipped %1 unreadable line(s) of %2; the file is compacted without them"_s.arg(m_skippedLines)
+                   .arg(QFileInfo(m_path).fileName()));
     }
 }
 

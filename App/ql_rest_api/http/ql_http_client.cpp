@@ -157,9 +157,15 @@ QCoro::Task<RequestOptions> ContentTypeStep::onRequest(RequestOptions options)
 {
     if (!options.contentType) {
         switch (options.body.kind) {
-        case RequestBody::Kind::form: options.contentType = "application/x-www-form-urlencoded"; break;
-        case RequestBody::Kind::multipart: options.contentType = "multipart/form-data"; break;
-        default: options.contentType = m_fallback; break;
+        case RequestBody::Kind::form:
+            options.contentType = "application/x-www-form-urlencoded";
+            break;
+        case RequestBody::Kind::multipart:
+            options.contentType = "multipart/form-data";
+            break;
+        default:
+            options.contentType = m_fallback;
+            break;
         }
     }
     co_return options;
@@ -240,16 +246,23 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
     QByteArray data;
     QHttpMultiPart* multipart = nullptr;
     switch (options.body.kind) {
-    case RequestBody::Kind::none: break;
-    case RequestBody::Kind::json: data = json::dump(options.body.json); break;
-    case RequestBody::Kind::form: data = net::encodeForm(options.body.form); break;
-    case RequestBody::Kind::multipart: multipart = buildMultipart(options.body.parts); break;
+    case RequestBody::Kind::none:
+        break;
+    case RequestBody::Kind::json:
+        data = json::dump(options.body.json);
+        break;
+    case RequestBody::Kind::form:
+        data = net::encodeForm(options.body.form);
+        break;
+    case RequestBody::Kind::multipart:
+        multipart = buildMultipart(options.body.parts);
+        break;
     }
     // Without a body no device is given: Qt 6.4 reports requestSent (which ends the connect phase) only
     // then, or when there are bytes to upload.
-    QNetworkReply* sent = multipart ? m_manager->sendCustomRequest(request, options.method, multipart)
-        : data.isEmpty()            ? m_manager->sendCustomRequest(request, options.method)
-                                    : m_manager->sendCustomRequest(request, options.method, data);
+    QNetworkReply* sent = multipart        ? m_manager->sendCustomRequest(request, options.method, multipart)
+                          : data.isEmpty() ? m_manager->sendCustomRequest(request, options.method)
+                                           : m_manager->sendCustomRequest(request, options.method, data);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
     if (multipart)
         multipart->setParent(sent);
@@ -269,10 +282,10 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
     }
 
     if (watch->expired) {
-        const auto limit = *watch->expired == HttpFailureKind::connectionTimeout
-            ? options.connectTimeout.value_or(m_options.connectTimeout)
-            : *watch->expired == HttpFailureKind::sendTimeout ? options.sendTimeout.value_or(m_options.sendTimeout)
-                                                              : options.receiveTimeout.value_or(m_options.receiveTimeout);
+        const auto limit =
+            *watch->expired == HttpFailureKind::connectionTimeout ? options.connectTimeout.value_or(m_options.connectTimeout)
+            : *watch->expired == HttpFailureKind::sendTimeout     ? options.sendTimeout.value_or(m_options.sendTimeout)
+                                                                  : options.receiveTimeout.value_or(m_options.receiveTimeout);
         throw HttpFailure(options, *watch->expired, std::nullopt,
                           u"No progress within "_s + QString::number(limit.count()) + u" ms"_s);
     }

@@ -72,25 +72,33 @@ HttpFailure::HttpFailure(RequestOptions request, HttpFailureKind kind, std::opti
     : Exception((u'[' + kindName(kind) + u"] "_s + QString::fromLatin1(request.method) + u' ' + request.path
                  + (response ? u": status "_s + QString::number(response->statusCode) : QString())
                  + (message ? u": "_s + *message : QString()))
-                    .toStdString()),
-      m_request(std::make_shared<const RequestOptions>(std::move(request))),
-      m_response(std::make_shared<const std::optional<Response>>(std::move(response))),
-      m_kind(kind),
-      m_message(std::move(message))
+                    .toStdString())
+    , m_request(std::make_shared<const RequestOptions>(std::move(request)))
+    , m_response(std::make_shared<const std::optional<Response>>(std::move(response)))
+    , m_kind(kind)
+    , m_message(std::move(message))
 {
 }
 
 QString HttpFailure::kindName(HttpFailureKind kind)
 {
     switch (kind) {
-    case HttpFailureKind::connectionTimeout: return u"connection timeout"_s;
-    case HttpFailureKind::sendTimeout: return u"send timeout"_s;
-    case HttpFailureKind::receiveTimeout: return u"receive timeout"_s;
-    case HttpFailureKind::badCertificate: return u"bad certificate"_s;
-    case HttpFailureKind::badResponse: return u"bad response"_s;
-    case HttpFailureKind::cancel: return u"request cancelled"_s;
-    case HttpFailureKind::connectionError: return u"connection error"_s;
-    case HttpFailureKind::unknown: break;
+    case HttpFailureKind::connectionTimeout:
+        return u"connection timeout"_s;
+    case HttpFailureKind::sendTimeout:
+        return u"send timeout"_s;
+    case HttpFailureKind::receiveTimeout:
+        return u"receive timeout"_s;
+    case HttpFailureKind::badCertificate:
+        return u"bad certificate"_s;
+    case HttpFailureKind::badResponse:
+        return u"bad response"_s;
+    case HttpFailureKind::cancel:
+        return u"request cancelled"_s;
+    case HttpFailureKind::connectionError:
+        return u"connection error"_s;
+    case HttpFailureKind::unknown:
+        break;
     }
     return u"unknown"_s;
 }

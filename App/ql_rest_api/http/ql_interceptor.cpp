@@ -14,8 +14,7 @@ using namespace Qt::StringLiterals;
 namespace ql::rest {
 
 const Provider<std::shared_ptr<QLInterceptor>> qlInterceptorProvider("qlInterceptorProvider", [](Ref& ref) {
-    return std::make_shared<QLInterceptor>(ref, ref.watch(qlInterceptorCacheProvider), Clock::system(),
-                                           RandomSource::system());
+    return std::make_shared<QLInterceptor>(ref, ref.watch(qlInterceptorCacheProvider), Clock::system(), RandomSource::system());
 });
 
 std::shared_ptr<QLHttpClient> buildQlHttpClient(Ref& ref, HttpClientOptions options)
@@ -25,8 +24,8 @@ std::shared_ptr<QLHttpClient> buildQlHttpClient(Ref& ref, HttpClientOptions opti
     return client;
 }
 
-const Provider<std::shared_ptr<QLHttpClient>> qlHttpClientProvider(
-    "qlHttpClientProvider", [](Ref& ref) { return buildQlHttpClient(ref); });
+const Provider<std::shared_ptr<QLHttpClient>> qlHttpClientProvider("qlHttpClientProvider",
+                                                                   [](Ref& ref) { return buildQlHttpClient(ref); });
 
 namespace {
 
@@ -66,7 +65,7 @@ bool QLInterceptor::isSignInRequest(const RequestOptions& options)
 {
     const QString& path = options.path;
     return path.contains(u"/authorizations/oauth2/token"_s) || path.contains(u"/ssoAuthorize"_s)
-        || path.contains(u"/autoSignUp"_s);
+           || path.contains(u"/autoSignUp"_s);
 }
 
 void QLInterceptor::authToken(RequestOptions& options, const QString& token)
@@ -122,8 +121,7 @@ QCoro::Task<RequestOptions> QLInterceptor::onRequest(RequestOptions options)
         co_return options;
     // A sign-out under way sends its logout and nothing else with the leaving account's tokens: a
     // request sent after the logout would only earn a 401 and a refresh with no account behind it.
-    if (!isSignInRequest(options) && !options.path.contains(u"/authorizations/logout"_s)
-        && isForAccountSigningOut(options))
+    if (!isSignInRequest(options) && !options.path.contains(u"/authorizations/logout"_s) && isForAccountSigningOut(options))
         throw HttpFailure(options, HttpFailureKind::cancel, std::nullopt, u"Not sent: the account is signing out"_s);
     if (options.path.contains(refreshPath())) {
         if (authorization)
@@ -163,7 +161,7 @@ QCoro::Task<Response> QLInterceptor::onError(HttpFailure failure)
     const auto mapped = QLAppException::create(failure);
 
     const bool unauthorized = (failure.response() && failure.response()->statusCode == 401)
-        || (mapped->kind() == QLAppException::Kind::api && mapped->code() == 401);
+                              || (mapped->kind() == QLAppException::Kind::api && mapped->code() == 401);
     // A 401 of another host is that host's business: no refresh, and no token is sent there.
     // Re-sending a refused sign-in would only be refused again, after a refresh of another account's
     // token (or, with none signed in, a refresh that fails and signs the member out).
@@ -171,8 +169,7 @@ QCoro::Task<Response> QLInterceptor::onError(HttpFailure failure)
     // Without a signed-in account, or for one whose sign-out has begun, there is nothing to refresh.
     if (!unauthorized || failure.requestOptions().resentAfterRefresh || failure.requestOptions().path == refreshPath()
         || isSignInRequest(failure.requestOptions()) || !isMemberApiRequest(failure.requestOptions())
-        || isForOtherAccount(failure.requestOptions()) || !authorization
-        || isForAccountSigningOut(failure.requestOptions()))
+        || isForOtherAccount(failure.requestOptions()) || !authorization || isForAccountSigningOut(failure.requestOptions()))
         throw failure;
 
     std::exception_ptr refreshFailure;

@@ -16,14 +16,9 @@ bool awayShown(const AsyncValue<QLAwayStatus>& status)
 
 } // namespace
 
-QLAwayCircleState::QLAwayCircleState(QObject* parent) : QLAwayCircleState(qmlProviderContainer(), parent)
-{
-}
+QLAwayCircleState::QLAwayCircleState(QObject* parent) : QLAwayCircleState(qmlProviderContainer(), parent) {}
 
-QLAwayCircleState::QLAwayCircleState(ProviderContainer* container, QObject* parent)
-    : QObject(parent), m_container(container)
-{
-}
+QLAwayCircleState::QLAwayCircleState(ProviderContainer* container, QObject* parent) : QObject(parent), m_container(container) {}
 
 void QLAwayCircleState::setContactId(const QString& contactId)
 {
@@ -43,9 +38,8 @@ void QLAwayCircleState::watch()
     }
     const auto family = QLSMUserAwayStateFamily(m_contactId);
     try {
-        m_subscription = m_container->listen(family, [this](const auto&, const AsyncValue<QLAwayStatus>& next) {
-            setAway(awayShown(next));
-        });
+        m_subscription =
+            m_container->listen(family, [this](const auto&, const AsyncValue<QLAwayStatus>& next) { setAway(awayShown(next)); });
         setAway(awayShown(m_container->read(family)));
     } catch (...) {
         Log::w(QStringLiteral("QLAwayCircleIndicator"), QStringLiteral("away status of ") + m_contactId,

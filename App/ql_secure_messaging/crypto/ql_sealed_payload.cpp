@@ -31,11 +31,10 @@ void boundText(std::optional<QString>& text, const char* member, const QLPubNubM
     if (text->at(end - 1).isHighSurrogate())
         --end;
     text->truncate(end);
-    Log::w(QLSecureMessagingCache::logTag(),
-           u"Cut the %1 of a %2 record on %3 from %4 to %5 characters"_s.arg(QString::fromLatin1(member),
-                                                                          wireValue(record.type), channel)
-               .arg(was)
-               .arg(end));
+    Log::w(QLSecureMessagingCache::logTag(), u"Cut the %1 of a %2 record on %3 from %4 to %5 characters"_s
+                                                 .arg(QString::fromLatin1(member), wireValue(record.type), channel)
+                                                 .arg(was)
+                                                 .arg(end));
 }
 
 // An object member's standard Base64 text, decoded strictly; none when it is missing or not such text.
@@ -62,7 +61,7 @@ void SealedOpening::open(const unsigned char* key)
                                         reinterpret_cast<const unsigned char*>(parts->sealed.constData()),
                                         quint64(parts->sealed.size()),
                                         reinterpret_cast<const unsigned char*>(parts->nonce.constData()), key)
-        == 0;
+             == 0;
 }
 
 SealedOpening::Parts sealedParts(const json::Json& payload)

@@ -9,8 +9,8 @@
 
 namespace ql::sm {
 
-const Provider<std::shared_ptr<QLSMUtils>> qlSmUtilsProvider(
-    "qlSmUtilsProvider", [](Ref& ref) { return std::make_shared<QLSMUtils>(ref); });
+const Provider<std::shared_ptr<QLSMUtils>> qlSmUtilsProvider("qlSmUtilsProvider",
+                                                             [](Ref& ref) { return std::make_shared<QLSMUtils>(ref); });
 
 QLSMUtils::QLSMUtils(Ref ref) : m_ref(std::move(ref)) {}
 
@@ -53,8 +53,7 @@ QString QLSMUtils::openCipher(const rest::QLCipherDto& cipher, const QLKeyPair& 
     int result = -1;
     device.secretKey->read([&](const unsigned char* secret) {
         result = crypto_box_open_easy(reinterpret_cast<unsigned char*>(opened.data()),
-                                      reinterpret_cast<const unsigned char*>(box->constData()),
-                                      quint64(box->size()),
+                                      reinterpret_cast<const unsigned char*>(box->constData()), quint64(box->size()),
                                       reinterpret_cast<const unsigned char*>(nonce->constData()),
                                       reinterpret_cast<const unsigned char*>(senderKey->constData()), secret);
     });

@@ -31,8 +31,7 @@ bool sodiumReady()
     return g_sodiumReady;
 }
 
-GuardedBytes::GuardedBytes(qsizetype size)
-    : m_data(static_cast<unsigned char*>(sodium_malloc(size_t(size)))), m_size(size)
+GuardedBytes::GuardedBytes(qsizetype size) : m_data(static_cast<unsigned char*>(sodium_malloc(size_t(size)))), m_size(size)
 {
     if (!m_data)
         throw std::bad_alloc();
@@ -81,9 +80,8 @@ QLKeyPair QLKeyPair::generate()
 {
     QByteArray publicKey(crypto_box_PUBLICKEYBYTES, Qt::Uninitialized);
     auto secretKey = std::make_shared<GuardedBytes>(crypto_box_SECRETKEYBYTES);
-    secretKey->write([&](unsigned char* secret) {
-        crypto_box_keypair(reinterpret_cast<unsigned char*>(publicKey.data()), secret);
-    });
+    secretKey->write(
+        [&](unsigned char* secret) { crypto_box_keypair(reinterpret_cast<unsigned char*>(publicKey.data()), secret); });
     return {publicKey, secretKey};
 }
 
@@ -99,8 +97,7 @@ QString encodedSecretKey(const QLKeyPair& pair)
     QString text;
     pair.secretKey->read([&](const unsigned char* secret) {
         char encoded[sodium_base64_ENCODED_LEN(crypto_box_SECRETKEYBYTES, sodium_base64_VARIANT_ORIGINAL)];
-        sodium_bin2base64(encoded, sizeof encoded, secret, size_t(pair.secretKey->size()),
-                          sodium_base64_VARIANT_ORIGINAL);
+        sodium_bin2base64(encoded, sizeof encoded, secret, size_t(pair.secretKey->size()), sodium_base64_VARIANT_ORIGINAL);
         text = QString::fromLatin1(encoded);
         sodium_memzero(encoded, sizeof encoded);
     });

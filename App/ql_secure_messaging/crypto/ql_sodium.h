@@ -38,14 +38,14 @@ public:
 
     qsizetype size() const { return m_size; }
     /// Runs `use` with the bytes readable.
-    template <typename F>
+    template<typename F>
     void read(F&& use) const
     {
         const Access access(m_data, false);
         use(static_cast<const unsigned char*>(m_data));
     }
     /// Runs `fill` with the bytes writable.
-    template <typename F>
+    template<typename F>
     void write(F&& fill)
     {
         const Access access(m_data, true);

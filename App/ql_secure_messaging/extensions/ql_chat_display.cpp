@@ -101,9 +101,7 @@ QString invitedString(const QList<std::optional<rest::QLContact>>& invited, cons
 {
     QList<std::optional<rest::QLContact>> names = invited;
     if (inviter.dto.id == me.id) {
-        names.removeIf([&me](const std::optional<rest::QLContact>& contact) {
-            return contact && contact->dto.id == me.id;
-        });
+        names.removeIf([&me](const std::optional<rest::QLContact>& contact) { return contact && contact->dto.id == me.id; });
     }
 
     // The last invitee is named after "and".

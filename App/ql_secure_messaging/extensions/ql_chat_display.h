@@ -81,7 +81,6 @@ bool isTomorrow(const QDateTime& time, const QDateTime& reference);
 /// The label of a chat's last message at `time`, seen at `now`: the time of day ("h:mm a") today,
 /// "Yesterday"/"Tomorrow", the weekday ("EEEE") within a week, else the date ("M/d/yyyy"). Local time,
 /// patterns of `locale`.
-QString formatComparing(const QDateTime& now, const QDateTime& time, const QLChatL10n& l10n,
-                        const QLocale& locale = QLocale());
+QString formatComparing(const QDateTime& now, const QDateTime& time, const QLChatL10n& l10n, const QLocale& locale = QLocale());
 
 } // namespace ql::sm

@@ -8,8 +8,7 @@
 
 namespace ql {
 
-ChatLocalization::ChatLocalization(Localization& localization, QObject* parent)
-    : QObject(parent), m_localization(localization)
+ChatLocalization::ChatLocalization(Localization& localization, QObject* parent) : QObject(parent), m_localization(localization)
 {
     reload();
     connect(&m_localization, &Localization::l10nChanged, this, &ChatLocalization::reload);

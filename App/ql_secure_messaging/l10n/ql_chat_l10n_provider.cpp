@@ -2,8 +2,7 @@
 
 namespace ql {
 
-QLChatL10nNotifier::QLChatL10nNotifier(ChatLocalization& localization)
-    : Notifier(localization.current())
+QLChatL10nNotifier::QLChatL10nNotifier(ChatLocalization& localization) : Notifier(localization.current())
 {
     QObject::connect(&localization, &ChatLocalization::l10nChanged, &m_context, [this, &localization] {
         if (mounted())

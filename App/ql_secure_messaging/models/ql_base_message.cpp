@@ -32,12 +32,14 @@ std::optional<QString> contactId(const BaseMessage& message)
 {
     const json::Json* value = member(message, "contactId");
     if (value && value->is_number_integer())
-        return value->is_number_unsigned() ? QString::number(value->get<quint64>())
-                                           : QString::number(value->get<qint64>());
+        return value->is_number_unsigned() ? QString::number(value->get<quint64>()) : QString::number(value->get<qint64>());
     return text(message, "contactId");
 }
 
-std::optional<QString> type(const BaseMessage& message) { return text(message, "type"); }
+std::optional<QString> type(const BaseMessage& message)
+{
+    return text(message, "type");
+}
 
 std::optional<bool> typing(const BaseMessage& message)
 {
@@ -47,13 +49,31 @@ std::optional<bool> typing(const BaseMessage& message)
     return value->get<bool>();
 }
 
-std::optional<QString> title(const BaseMessage& message) { return text(message, "title"); }
-std::optional<QString> contextString(const BaseMessage& message) { return text(message, "contextString"); }
-std::optional<QString> callerDisplayName(const BaseMessage& message) { return text(message, "callerDisplayName"); }
-std::optional<QString> nonce(const BaseMessage& message) { return text(message, "nonce"); }
-std::optional<QString> cipherText(const BaseMessage& message) { return text(message, "ciphertext"); }
+std::optional<QString> title(const BaseMessage& message)
+{
+    return text(message, "title");
+}
+std::optional<QString> contextString(const BaseMessage& message)
+{
+    return text(message, "contextString");
+}
+std::optional<QString> callerDisplayName(const BaseMessage& message)
+{
+    return text(message, "callerDisplayName");
+}
+std::optional<QString> nonce(const BaseMessage& message)
+{
+    return text(message, "nonce");
+}
+std::optional<QString> cipherText(const BaseMessage& message)
+{
+    return text(message, "ciphertext");
+}
 
-bool isEncrypted(const BaseMessage& message) { return isEncryptedPayload(message.payload); }
+bool isEncrypted(const BaseMessage& message)
+{
+    return isEncryptedPayload(message.payload);
+}
 
 bool isReceiptType(const BaseMessage& message)
 {

@@ -4,15 +4,13 @@
 
 namespace ql::sm {
 
-QL_RECORD_DEFINE(ChatUserMetadata,
-    optional("isActive", &ChatUserMetadata::isActive).omitWhenAbsent(),
-    withDefault("groups", &ChatUserMetadata::groups, QList<QString> {}));
+QL_RECORD_DEFINE(ChatUserMetadata, optional("isActive", &ChatUserMetadata::isActive).omitWhenAbsent(),
+                 withDefault("groups", &ChatUserMetadata::groups, QList<QString> {}));
 
-QL_RECORD_DEFINE(ChatUser,
-    withDefault("id", &ChatUser::id, QString()),
-    optional("firstName", &ChatUser::firstName).omitWhenAbsent(),
-    optional("lastName", &ChatUser::lastName).omitWhenAbsent(),
-    withDefault("metadata", &ChatUser::metadata, ChatUserMetadata {}));
+QL_RECORD_DEFINE(ChatUser, withDefault("id", &ChatUser::id, QString()),
+                 optional("firstName", &ChatUser::firstName).omitWhenAbsent(),
+                 optional("lastName", &ChatUser::lastName).omitWhenAbsent(),
+                 withDefault("metadata", &ChatUser::metadata, ChatUserMetadata {}));
 
 ChatUser userUiType(const rest::QLContact& contact)
 {

@@ -4,13 +4,12 @@
 
 namespace ql::sm {
 
-QL_RECORD_DEFINE(QLConversation,
-    required("dto", &QLConversation::dto),
-    optional("symmetricKey", &QLConversation::symmetricKey).secret(),
-    withDefault("mutedNotifications", &QLConversation::mutedNotifications, false),
-    withDefault("organizationId", &QLConversation::organizationId, {}),
-    withDefault("accountId", &QLConversation::accountId, {}),
-    withDefault("hasBeenClosed", &QLConversation::hasBeenClosed, false));
+QL_RECORD_DEFINE(QLConversation, required("dto", &QLConversation::dto),
+                 optional("symmetricKey", &QLConversation::symmetricKey).secret(),
+                 withDefault("mutedNotifications", &QLConversation::mutedNotifications, false),
+                 withDefault("organizationId", &QLConversation::organizationId, {}),
+                 withDefault("accountId", &QLConversation::accountId, {}),
+                 withDefault("hasBeenClosed", &QLConversation::hasBeenClosed, false));
 
 QString QLConversation::incidentId() const
 {
@@ -22,20 +21,16 @@ QString QLConversation::pushChannel() const
     return dto.channel + QStringLiteral("-push");
 }
 
-QL_RECORD_DEFINE(QLMessage,
-    required("payload", &QLMessage::payload),
-    optional("createdAt", &QLMessage::createdAt),
-    required("state", &QLMessage::state),
-    required("channel", &QLMessage::channel));
+QL_RECORD_DEFINE(QLMessage, required("payload", &QLMessage::payload), optional("createdAt", &QLMessage::createdAt),
+                 required("state", &QLMessage::state), required("channel", &QLMessage::channel));
 
-QL_RECORD_DEFINE(QLChatOrgSettings,
-    required("organizationId", &QLChatOrgSettings::organizationId),
-    required("organizationName", &QLChatOrgSettings::organizationName),
-    optional("enableIncidentChat", &QLChatOrgSettings::enableIncidentChat),
-    optional("enableDirectoryChat", &QLChatOrgSettings::enableDirectoryChat),
-    optional("enableSecureChat", &QLChatOrgSettings::enableSecureChat),
-    optional("enableVideoChat", &QLChatOrgSettings::enableVideoChat),
-    optional("enableChatReceipt", &QLChatOrgSettings::enableChatReceipt));
+QL_RECORD_DEFINE(QLChatOrgSettings, required("organizationId", &QLChatOrgSettings::organizationId),
+                 required("organizationName", &QLChatOrgSettings::organizationName),
+                 optional("enableIncidentChat", &QLChatOrgSettings::enableIncidentChat),
+                 optional("enableDirectoryChat", &QLChatOrgSettings::enableDirectoryChat),
+                 optional("enableSecureChat", &QLChatOrgSettings::enableSecureChat),
+                 optional("enableVideoChat", &QLChatOrgSettings::enableVideoChat),
+                 optional("enableChatReceipt", &QLChatOrgSettings::enableChatReceipt));
 
 QLChatOrgSettings QLChatOrgSettings::fromOrganizationSettings(const rest::QLOrganizationSettingsDto& settings)
 {

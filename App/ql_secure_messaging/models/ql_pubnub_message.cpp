@@ -12,13 +12,12 @@ using json::QLIdSerializer;
 
 namespace {
 
-template <typename E>
+template<typename E>
 E fromWire(const QString& text)
 {
     if (const auto value = json::fromWireText<E>(text))
         return *value;
-    throw ArgumentError("No " + std::string(jsonEnumTable(E {}).typeName) + " with the wire value \""
-                        + text.toStdString() + '"');
+    throw ArgumentError("No " + std::string(jsonEnumTable(E {}).typeName) + " with the wire value \"" + text.toStdString() + '"');
 }
 
 QString newId()
@@ -28,30 +27,47 @@ QString newId()
 
 } // namespace
 
-QString wireValue(QLPubNubMessageType type) { return json::wireText(type); }
-QString wireValue(QLPubNubReceiptType type) { return json::wireText(type); }
-QString wireValue(QLPubNubMessageState state) { return json::wireText(state); }
-QLPubNubMessageType messageTypeFromWire(const QString& text) { return fromWire<QLPubNubMessageType>(text); }
-QLPubNubReceiptType receiptTypeFromWire(const QString& text) { return fromWire<QLPubNubReceiptType>(text); }
-QLPubNubMessageState messageStateFromWire(const QString& text) { return fromWire<QLPubNubMessageState>(text); }
+QString wireValue(QLPubNubMessageType type)
+{
+    return json::wireText(type);
+}
+QString wireValue(QLPubNubReceiptType type)
+{
+    return json::wireText(type);
+}
+QString wireValue(QLPubNubMessageState state)
+{
+    return json::wireText(state);
+}
+QLPubNubMessageType messageTypeFromWire(const QString& text)
+{
+    return fromWire<QLPubNubMessageType>(text);
+}
+QLPubNubReceiptType receiptTypeFromWire(const QString& text)
+{
+    return fromWire<QLPubNubReceiptType>(text);
+}
+QLPubNubMessageState messageStateFromWire(const QString& text)
+{
+    return fromWire<QLPubNubMessageState>(text);
+}
 
-QL_RECORD_DEFINE(QLPubNubMessage,
-    required("id", &QLPubNubMessage::id),
-    required("contactId", &QLPubNubMessage::contactId).via(QLIdSerializer {}),
-    required("type", &QLPubNubMessage::type),
-    optional("fromOs", &QLPubNubMessage::fromOs).key("from_os").omitWhenAbsent(),
-    optional("content", &QLPubNubMessage::content).secret(),
-    optional("preview", &QLPubNubMessage::preview).omitWhenAbsent().secret(),
-    optional("attachmentReady", &QLPubNubMessage::attachmentReady).omitWhenAbsent(),
-    optional("attachmentID", &QLPubNubMessage::attachmentID).omitWhenAbsent(),
-    optional("mimeType", &QLPubNubMessage::mimeType).key("mime-type").omitWhenAbsent(),
-    optional("newName", &QLPubNubMessage::newName).omitWhenAbsent(),
-    optional("oldName", &QLPubNubMessage::oldName).omitWhenAbsent(),
-    optional("awayMessage", &QLPubNubMessage::awayMessage).key("away_message").omitWhenAbsent().secret(),
-    optional("awayEnabled", &QLPubNubMessage::awayEnabled).key("away_enabled").omitWhenAbsent(),
-    optional("contextString", &QLPubNubMessage::contextString).omitWhenAbsent(),
-    optional("invitedIds", &QLPubNubMessage::invitedIds).omitWhenAbsent(),
-    optional("newToChatIds", &QLPubNubMessage::newToChatIds).omitWhenAbsent());
+QL_RECORD_DEFINE(QLPubNubMessage, required("id", &QLPubNubMessage::id),
+                 required("contactId", &QLPubNubMessage::contactId).via(QLIdSerializer {}),
+                 required("type", &QLPubNubMessage::type),
+                 optional("fromOs", &QLPubNubMessage::fromOs).key("from_os").omitWhenAbsent(),
+                 optional("content", &QLPubNubMessage::content).secret(),
+                 optional("preview", &QLPubNubMessage::preview).omitWhenAbsent().secret(),
+                 optional("attachmentReady", &QLPubNubMessage::attachmentReady).omitWhenAbsent(),
+                 optional("attachmentID", &QLPubNubMessage::attachmentID).omitWhenAbsent(),
+                 optional("mimeType", &QLPubNubMessage::mimeType).key("mime-type").omitWhenAbsent(),
+                 optional("newName", &QLPubNubMessage::newName).omitWhenAbsent(),
+                 optional("oldName", &QLPubNubMessage::oldName).omitWhenAbsent(),
+                 optional("awayMessage", &QLPubNubMessage::awayMessage).key("away_message").omitWhenAbsent().secret(),
+                 optional("awayEnabled", &QLPubNubMessage::awayEnabled).key("away_enabled").omitWhenAbsent(),
+                 optional("contextString", &QLPubNubMessage::contextString).omitWhenAbsent(),
+                 optional("invitedIds", &QLPubNubMessage::invitedIds).omitWhenAbsent(),
+                 optional("newToChatIds", &QLPubNubMessage::newToChatIds).omitWhenAbsent());
 
 QLPubNubMessage QLPubNubMessage::text(const QString& contactId, const QString& content)
 {
@@ -75,10 +91,9 @@ QLPubNubMessage QLPubNubMessage::away(const QString& contactId, const std::optio
     return message;
 }
 
-QL_RECORD_DEFINE(QLPubNubReceiptPayload,
-    required("type", &QLPubNubReceiptPayload::type),
-    required("contactId", &QLPubNubReceiptPayload::contactId).via(QLIdSerializer {}),
-    required("messageIds", &QLPubNubReceiptPayload::messageIds));
+QL_RECORD_DEFINE(QLPubNubReceiptPayload, required("type", &QLPubNubReceiptPayload::type),
+                 required("contactId", &QLPubNubReceiptPayload::contactId).via(QLIdSerializer {}),
+                 required("messageIds", &QLPubNubReceiptPayload::messageIds));
 
 QList<QLPubNubReceiptPayload> QLPubNubReceiptPayload::split(QLPubNubReceiptType type, const QString& contactId,
                                                             const QList<QString>& messageIds)
@@ -89,9 +104,7 @@ QList<QLPubNubReceiptPayload> QLPubNubReceiptPayload::split(QLPubNubReceiptType 
     return records;
 }
 
-QL_RECORD_DEFINE(QLTypingPayload,
-    required("contactId", &QLTypingPayload::contactId).via(QLIdSerializer {}),
-    required("typing", &QLTypingPayload::typing),
-    required("messageIds", &QLTypingPayload::messageIds));
+QL_RECORD_DEFINE(QLTypingPayload, required("contactId", &QLTypingPayload::contactId).via(QLIdSerializer {}),
+                 required("typing", &QLTypingPayload::typing), required("messageIds", &QLTypingPayload::messageIds));
 
 } // namespace ql::sm

@@ -16,15 +16,15 @@ namespace ql::sm {
 /// What a message record is.
 enum class QLPubNubMessageType { time, join, text, leave, attachment, chatInvitation, nameChange, awayMessage };
 
-inline constexpr auto kQLPubNubMessageTypeTable = json::enumTable<QLPubNubMessageType>("QLPubNubMessageType",
-        {{QLPubNubMessageType::time, "time", "TIME"},
-         {QLPubNubMessageType::join, "join", "JOIN"},
-         {QLPubNubMessageType::text, "text", "TEXT"},
-         {QLPubNubMessageType::leave, "leave", "LEAVE"},
-         {QLPubNubMessageType::attachment, "attachment", "ATTACHMENT"},
-         {QLPubNubMessageType::chatInvitation, "chatInvitation", "CHAT_INVITATION"},
-         {QLPubNubMessageType::nameChange, "nameChange", "NAME_CHANGE"},
-         {QLPubNubMessageType::awayMessage, "awayMessage", "AWAY_MESSAGE"}});
+inline constexpr auto kQLPubNubMessageTypeTable = json::enumTable<QLPubNubMessageType>(
+    "QLPubNubMessageType", {{QLPubNubMessageType::time, "time", "TIME"},
+                            {QLPubNubMessageType::join, "join", "JOIN"},
+                            {QLPubNubMessageType::text, "text", "TEXT"},
+                            {QLPubNubMessageType::leave, "leave", "LEAVE"},
+                            {QLPubNubMessageType::attachment, "attachment", "ATTACHMENT"},
+                            {QLPubNubMessageType::chatInvitation, "chatInvitation", "CHAT_INVITATION"},
+                            {QLPubNubMessageType::nameChange, "nameChange", "NAME_CHANGE"},
+                            {QLPubNubMessageType::awayMessage, "awayMessage", "AWAY_MESSAGE"}});
 
 constexpr const auto& jsonEnumTable(QLPubNubMessageType)
 {
@@ -34,12 +34,12 @@ constexpr const auto& jsonEnumTable(QLPubNubMessageType)
 /// The state of a stored message; never published. Written by name ("error", "sending", …).
 enum class QLPubNubMessageState { error, sending, sent, delivered, seen };
 
-inline constexpr auto kQLPubNubMessageStateTable = json::enumTable<QLPubNubMessageState>("QLPubNubMessageState",
-        {{QLPubNubMessageState::error, "error", "error"},
-         {QLPubNubMessageState::sending, "sending", "sending"},
-         {QLPubNubMessageState::sent, "sent", "sent"},
-         {QLPubNubMessageState::delivered, "delivered", "delivered"},
-         {QLPubNubMessageState::seen, "seen", "seen"}});
+inline constexpr auto kQLPubNubMessageStateTable =
+    json::enumTable<QLPubNubMessageState>("QLPubNubMessageState", {{QLPubNubMessageState::error, "error", "error"},
+                                                                   {QLPubNubMessageState::sending, "sending", "sending"},
+                                                                   {QLPubNubMessageState::sent, "sent", "sent"},
+                                                                   {QLPubNubMessageState::delivered, "delivered", "delivered"},
+                                                                   {QLPubNubMessageState::seen, "seen", "seen"}});
 
 constexpr const auto& jsonEnumTable(QLPubNubMessageState)
 {
@@ -49,9 +49,9 @@ constexpr const auto& jsonEnumTable(QLPubNubMessageState)
 /// A receipt: the message reached the member's device, or the member has seen it.
 enum class QLPubNubReceiptType { downloaded, read };
 
-inline constexpr auto kQLPubNubReceiptTypeTable = json::enumTable<QLPubNubReceiptType>("QLPubNubReceiptType",
-        {{QLPubNubReceiptType::downloaded, "downloaded", "DOWNLOAD_RECEIPT"},
-         {QLPubNubReceiptType::read, "read", "READ_RECEIPT"}});
+inline constexpr auto kQLPubNubReceiptTypeTable = json::enumTable<QLPubNubReceiptType>(
+    "QLPubNubReceiptType",
+    {{QLPubNubReceiptType::downloaded, "downloaded", "DOWNLOAD_RECEIPT"}, {QLPubNubReceiptType::read, "read", "READ_RECEIPT"}});
 
 constexpr const auto& jsonEnumTable(QLPubNubReceiptType)
 {

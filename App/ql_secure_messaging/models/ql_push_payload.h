@@ -65,8 +65,7 @@ struct QlNotificationPayload {
     /// The payload for a message in the chat `conversation` (its context string; empty when none) from
     /// `senderContactId` (empty when unknown), announced with `alert` (the "New Secure Message" text of
     /// the sender's language).
-    static QlNotificationPayload make(const QString& conversation, const QString& senderContactId,
-                                      const QString& alert);
+    static QlNotificationPayload make(const QString& conversation, const QString& senderContactId, const QString& alert);
 };
 
 /// The custom part of a member's away metadata.

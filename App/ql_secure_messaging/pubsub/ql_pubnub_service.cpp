@@ -56,14 +56,22 @@ QString publishedAt(std::optional<qint64> createdAt)
 QString messageTypeName(QLPubNubMessageType type)
 {
     switch (type) {
-    case QLPubNubMessageType::time: return u"time"_s;
-    case QLPubNubMessageType::join: return u"join"_s;
-    case QLPubNubMessageType::text: return u"text"_s;
-    case QLPubNubMessageType::leave: return u"leave"_s;
-    case QLPubNubMessageType::attachment: return u"attachment"_s;
-    case QLPubNubMessageType::chatInvitation: return u"chatInvitation"_s;
-    case QLPubNubMessageType::nameChange: return u"nameChange"_s;
-    case QLPubNubMessageType::awayMessage: return u"awayMessage"_s;
+    case QLPubNubMessageType::time:
+        return u"time"_s;
+    case QLPubNubMessageType::join:
+        return u"join"_s;
+    case QLPubNubMessageType::text:
+        return u"text"_s;
+    case QLPubNubMessageType::leave:
+        return u"leave"_s;
+    case QLPubNubMessageType::attachment:
+        return u"attachment"_s;
+    case QLPubNubMessageType::chatInvitation:
+        return u"chatInvitation"_s;
+    case QLPubNubMessageType::nameChange:
+        return u"nameChange"_s;
+    case QLPubNubMessageType::awayMessage:
+        return u"awayMessage"_s;
     }
     return {};
 }
@@ -76,8 +84,7 @@ void logMissingInvitationPart(const std::optional<QString>& contextString, const
 
 QLMessage receivedMessage(QLPubNubMessage record, qint64 timetoken, QString channel)
 {
-    return QLMessage {std::move(record), Timetoken::toCreatedAt(timetoken), QLPubNubMessageState::delivered,
-                      std::move(channel)};
+    return QLMessage {std::move(record), Timetoken::toCreatedAt(timetoken), QLPubNubMessageState::delivered, std::move(channel)};
 }
 
 json::Json envelopeJson(const QMap<QString, QString>& sealed)
@@ -101,12 +108,14 @@ bool isNotConnected(const std::exception_ptr& error)
 
 } // namespace
 
-const Provider<std::shared_ptr<QLPubSubChatState>> qlPubSubChatStateProvider(
-    "qlPubSubChatStateProvider",
-    [](Ref& ref) -> std::shared_ptr<QLPubSubChatState> { return makeChatStateBridge(ref); });
+const Provider<std::shared_ptr<QLPubSubChatState>> qlPubSubChatStateProvider("qlPubSubChatStateProvider",
+                                                                             [](Ref& ref) -> std::shared_ptr<QLPubSubChatState> {
+                                                                                 return makeChatStateBridge(ref);
+                                                                             });
 
-const Provider<std::shared_ptr<QLPubNubService>> qlPubNubServiceProvider(
-    "qlPubNubServiceProvider", [](Ref& ref) { return std::make_shared<QLPubNubService>(ref); });
+const Provider<std::shared_ptr<QLPubNubService>> qlPubNubServiceProvider("qlPubNubServiceProvider", [](Ref& ref) {
+    return std::make_shared<QLPubNubService>(ref);
+});
 
 QLPubNubService::QLPubNubService(Ref ref) : m_ref(std::move(ref)) {}
 
@@ -259,13 +268,12 @@ QCoro::Task<void> QLPubNubService::subscribeChatChannel(QString channel, bool fr
         names.append(channel + u"-utility"_s);
         const std::shared_ptr<QLPubSubSubscription> subscription = m_ref.read(qlPubNubProvider)->subscribe(names);
         m_subscriptions.insert(channel, subscription);
-        subscription->listen(
-            [this, channel](const QLPubSubEnvelope& envelope) { onChatEnvelope(channel, envelope); },
-            [channel](std::exception_ptr error) {
-                logE(u"Message stream exception on channel "_s + channel + u". "_s
-                         + QString::fromStdString(describe(error)),
-                     error);
-            });
+        subscription->listen([this, channel](const QLPubSubEnvelope& envelope) { onChatEnvelope(channel, envelope); },
+                             [channel](std::exception_ptr error) {
+                                 logE(u"Message stream exception on channel "_s + channel + u". "_s
+                                          + QString::fromStdString(describe(error)),
+                                      error);
+                             });
         if (fromResume)
             co_await catchUp(channel, subscription, lastMs);
     } catch (...) {
@@ -273,8 +281,7 @@ QCoro::Task<void> QLPubNubService::subscribeChatChannel(QString channel, bool fr
     }
 }
 
-QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription,
-                                           qint64 lastMs)
+QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription, qint64 lastMs)
 {
     const std::shared_ptr<bool> alive = m_alive;
     co_await subscription->whenLive();
@@ -288,8 +295,8 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
     while (more) {
         if (fetchedAny && !fetched.isEmpty() && lastMs >= Timetoken::toCreatedAt(fetched.first().message.timetoken))
             break;
-        const std::optional<qint64> start = fetched.isEmpty() ? std::nullopt
-                                                              : std::optional<qint64>(fetched.first().message.timetoken);
+        const std::optional<qint64> start =
+            fetched.isEmpty() ? std::nullopt : std::optional<qint64>(fetched.first().message.timetoken);
         const QLPubSubHistoryPage page = co_await client->fetchHistory(channel, kResumePageSize, start);
         if (!*alive)
             co_return;
@@ -399,7 +406,7 @@ void QLPubNubService::unsubscribeChannel(const QString& channel)
 }
 
 QCoro::Task<std::optional<QLConversation>> QLPubNubService::joinFetchHistoryAndSetupSubscription(QString title,
-                                                                                                QString contextString)
+                                                                                                 QString contextString)
 {
     try {
         const auto state = m_ref.read(qlPubSubChatStateProvider);
@@ -420,8 +427,7 @@ QCoro::Task<QList<QLMessage>> QLPubNubService::getChannelHistory(QString channel
     if (m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount().organizationId.isEmpty())
         co_return {};
     try {
-        const std::optional<QList<QLMessage>> page
-            = co_await m_ref.read(qlPubSubChatStateProvider)->firstHistoryPage(channel);
+        const std::optional<QList<QLMessage>> page = co_await m_ref.read(qlPubSubChatStateProvider)->firstHistoryPage(channel);
         co_return page.value_or(QList<QLMessage>());
     } catch (...) {
         logE(u"history"_s, std::current_exception());
@@ -543,8 +549,7 @@ void QLPubNubService::onPushEnvelope(const QLPubSubEnvelope& envelope)
     }
     if (!envelope.publisher || *envelope.publisher == own)
         return;
-    m_ref.read(pushClientProvider)->deliverPublishedPush(envelope.message.payload,
-                                                         QString::number(envelope.message.timetoken));
+    m_ref.read(pushClientProvider)->deliverPublishedPush(envelope.message.payload, QString::number(envelope.message.timetoken));
 }
 
 // Publishing
@@ -598,8 +603,7 @@ QCoro::Task<void> QLPubNubService::sendChannelNotification(QString newSecureMess
     const QString sender = cache->contactId().value_or(QString());
     if (sender.isEmpty())
         logW(u"smCache.deviceInfo.contactId is null so senderContactId will be an empty string in push payload"_s);
-    const json::Json payload
-        = QlNotificationPayload::make(conversation->dto.contextString, sender, newSecureMessage).toJson();
+    const json::Json payload = QlNotificationPayload::make(conversation->dto.contextString, sender, newSecureMessage).toJson();
     logI(u"Notification JSON: "_s + QString::fromUtf8(json::dump(payload)));
     try {
         co_await m_ref.read(qlPubNubProvider)->publish(conversation->pushChannel(), payload);
@@ -623,8 +627,8 @@ QCoro::Task<QList<qint64>> QLPubNubService::sendReadReceipt(QString channel, QSt
     co_return co_await sendReceipts(channel, QLPubNubReceiptType::read, messageIds, contactId);
 }
 
-QCoro::Task<QList<qint64>> QLPubNubService::sendReceipts(QString channel, QLPubNubReceiptType type,
-                                                         QStringList messageIds, QString contactId)
+QCoro::Task<QList<qint64>> QLPubNubService::sendReceipts(QString channel, QLPubNubReceiptType type, QStringList messageIds,
+                                                         QString contactId)
 {
     std::vector<QCoro::Task<qint64>> publishing;
     for (const QLPubNubReceiptPayload& receipt : QLPubNubReceiptPayload::split(type, contactId, messageIds))
@@ -686,8 +690,8 @@ QCoro::Task<qint64> QLPubNubService::sendAwayPayload(bool awayEnabled, std::opti
     const QLPubNubMessage record = QLPubNubMessage::away(contactId, awayText, awayEnabled);
     try {
         const QMap<QString, QString> sealed = co_await encryptMessage(channel, record);
-        const QLAwayMetadata metadata
-            = QLAwayMetadata::make(account.region, account.organizationId, contactId, awayText, awayEnabled);
+        const QLAwayMetadata metadata =
+            QLAwayMetadata::make(account.region, account.organizationId, contactId, awayText, awayEnabled);
         const std::shared_ptr<QLPubSubClient> client = m_ref.read(qlPubNubProvider);
         co_await client->setUuidMetadata(metadata.userId, metadata.custom.toJson());
         co_return co_await client->publish(channel, envelopeJson(sealed));

@@ -3,9 +3,9 @@
 #include "kernel/providers/provider.h"
 #include "ql_rest_api/models/database/ql_contact.h"
 #include "ql_secure_messaging/models/ql_base_message.h"
+#include "ql_secure_messaging/models/ql_chat_view_message.h"
 #include "ql_secure_messaging/models/ql_conversation.h"
 #include "ql_secure_messaging/pubsub/ql_pubsub_client.h"
-#include "ql_secure_messaging/models/ql_chat_view_message.h"
 
 #include <QDateTime>
 #include <QList>
@@ -145,8 +145,7 @@ private:
     void scheduleChatEnvelopes();
     void onPushEnvelope(const QLPubSubEnvelope& envelope);
     QCoro::Task<void> catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription, qint64 lastMs);
-    QCoro::Task<QList<qint64>> sendReceipts(QString channel, QLPubNubReceiptType type, QStringList messageIds,
-                                            QString contactId);
+    QCoro::Task<QList<qint64>> sendReceipts(QString channel, QLPubNubReceiptType type, QStringList messageIds, QString contactId);
     /// False, with a warning, when a record that names its sender does not come from that sender.
     bool fromItsSender(const QString& kind, const QString& contactId, const QLPubSubEnvelope& envelope) const;
     /// Listens to the push channels of the unmuted cached chats (none: stops listening).

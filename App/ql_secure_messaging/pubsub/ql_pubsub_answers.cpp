@@ -94,8 +94,8 @@ QLPubSubHistoryPage readHistoryAnswer(QByteArrayView body, const QString& channe
         envelope.message.channel = channel;
         if (item.is_object() && item.contains("message"))
             envelope.message.payload = item.at("message");
-        const std::optional<qint64> published = item.is_object() && item.contains("timetoken")
-            ? timetokenOf(item.at("timetoken")) : std::nullopt;
+        const std::optional<qint64> published =
+            item.is_object() && item.contains("timetoken") ? timetokenOf(item.at("timetoken")) : std::nullopt;
         if (!published)
             throw FormatException("A history message without its timetoken");
         envelope.message.timetoken = *published;

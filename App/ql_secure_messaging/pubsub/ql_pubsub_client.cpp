@@ -152,7 +152,7 @@ private:
                 break;
             const QLPubSubKeySet& keys = m_client->keySet();
             QByteArray target = "/v2/subscribe/" + encodedSegment(keys.subscribeKey) + '/' + encodedList(names)
-                + "/0?tt=" + QByteArray::number(m_tt);
+                                + "/0?tt=" + QByteArray::number(m_tt);
             if (!m_tr.isEmpty())
                 target += "&tr=" + net::percentEncode(m_tr);
             target += '&' + m_client->identity();
@@ -166,8 +166,9 @@ private:
             QNetworkReply* reply = network->manager->get(requestFor(network->origin, target, network->pollTimeout));
             m_reply = reply;
             for (const auto& subscription : QList<QPointer<QLPubSubSubscription>>(m_subscriptions)) {
-                if (subscription && !subscription->isPaused() && std::all_of(subscription->channels().cbegin(),
-                        subscription->channels().cend(), [&](const QString& c) { return names.contains(c); }))
+                if (subscription && !subscription->isPaused()
+                    && std::all_of(subscription->channels().cbegin(), subscription->channels().cend(),
+                                   [&](const QString& c) { return names.contains(c); }))
                     subscription->markLive();
             }
             co_await qCoro(reply).waitForFinished();
@@ -428,8 +429,8 @@ QCoro::Task<QLPubSubClient::Answer> QLPubSubClient::sendOnce(QByteArray method, 
 
 QCoro::Task<qint64> QLPubSubClient::publish(QString channel, json::Json payload)
 {
-    const QByteArray target = "/publish/" + encodedSegment(m_keySet.publishKey) + '/'
-        + encodedSegment(m_keySet.subscribeKey) + "/0/" + encodedSegment(channel) + "/0?" + identity();
+    const QByteArray target = "/publish/" + encodedSegment(m_keySet.publishKey) + '/' + encodedSegment(m_keySet.subscribeKey)
+                              + "/0/" + encodedSegment(channel) + "/0?" + identity();
     const Answer answer = co_await send("POST", target, json::dump(payload));
     const std::optional<qint64> timetoken = readPublishAnswer(answer.body);
     if (!timetoken)
@@ -439,8 +440,8 @@ QCoro::Task<qint64> QLPubSubClient::publish(QString channel, json::Json payload)
 
 QCoro::Task<QLPubSubHistoryPage> QLPubSubClient::fetchHistory(QString channel, int max, std::optional<qint64> start)
 {
-    QByteArray target = "/v3/history/sub-key/" + encodedSegment(m_keySet.subscribeKey) + "/channel/"
-        + encodedSegment(channel) + "?max=" + QByteArray::number(max) + "&include_uuid=true";
+    QByteArray target = "/v3/history/sub-key/" + encodedSegment(m_keySet.subscribeKey) + "/channel/" + encodedSegment(channel)
+                        + "?max=" + QByteArray::number(max) + "&include_uuid=true";
     if (start)
         target += "&start=" + QByteArray::number(*start);
     target += '&' + identity();
@@ -450,8 +451,8 @@ QCoro::Task<QLPubSubHistoryPage> QLPubSubClient::fetchHistory(QString channel, i
 
 QCoro::Task<void> QLPubSubClient::setUuidMetadata(QString userId, json::Json custom)
 {
-    const QByteArray target = "/v2/objects/" + encodedSegment(m_keySet.subscribeKey) + "/uuids/"
-        + encodedSegment(userId) + "?include=custom&" + identity();
+    const QByteArray target = "/v2/objects/" + encodedSegment(m_keySet.subscribeKey) + "/uuids/" + encodedSegment(userId)
+                              + "?include=custom&" + identity();
     json::Json body = json::Json::object();
     body["custom"] = std::move(custom);
     co_await send("PATCH", target, json::dump(body));
@@ -470,8 +471,8 @@ QCoro::Task<void> QLPubSubClient::removePushChannels(QString token, QStringList 
 QCoro::Task<void> QLPubSubClient::changePushChannels(QString token, QStringList channels, bool add)
 {
     // The FCM gateway takes no topic and no environment (those belong to the APNs gateway).
-    const QByteArray target = "/v1/push/sub-key/" + encodedSegment(m_keySet.subscribeKey) + "/devices/"
-        + encodedSegment(token) + (add ? "?add=" : "?remove=") + encodedList(channels) + "&type=fcm&" + identity();
+    const QByteArray target = "/v1/push/sub-key/" + encodedSegment(m_keySet.subscribeKey) + "/devices/" + encodedSegment(token)
+                              + (add ? "?add=" : "?remove=") + encodedList(channels) + "&type=fcm&" + identity();
     co_await send("GET", target, {});
 }
 

@@ -61,8 +61,9 @@ struct QLPubSubNetwork {
 /// A failed request: `status` is the HTTP status, 0 when no answer came (refused, reset, timed out).
 class QLPubSubException : public Exception {
 public:
-    QLPubSubException(int status, const QString& message)
-        : Exception(message.toStdString()), m_status(status), m_message(message) {}
+    QLPubSubException(int status, const QString& message) : Exception(message.toStdString()), m_status(status), m_message(message)
+    {
+    }
     int status() const { return m_status; }
     const QString& message() const { return m_message; }
     bool isTransport() const { return m_status == 0; }

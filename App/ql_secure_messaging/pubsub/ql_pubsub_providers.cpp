@@ -30,8 +30,7 @@ const Provider<QLPubSubKeySet> keySetProvider("keySetProvider", [](Ref& ref) {
     const auto& device = cache->device();
     if (!device || device->contactId.isEmpty() || !device->pubNub)
         throw Exception("Keyset error... contactId | pubNubInfo");
-    QLPubSubKeySet keys {device->pubNub->subscribeKey, device->pubNub->publishKey, device->pubNub->authKey,
-                         device->contactId};
+    QLPubSubKeySet keys {device->pubNub->subscribeKey, device->pubNub->publishKey, device->pubNub->authKey, device->contactId};
     maskKeys(keys);
     return keys;
 });
@@ -41,8 +40,8 @@ const Provider<QLPubSubKeySet> devKeySetProvider("devKeySetProvider", [](Ref& re
     const auto& device = cache->device();
     if (!device || device->contactId.isEmpty() || !device->pubNub || device->pubNub->devKeySet.subscribeKey.isEmpty())
         throw Exception("Keyset error... contactId | pubNubInfo | devKeySet null");
-    QLPubSubKeySet keys {device->pubNub->devKeySet.subscribeKey, device->pubNub->devKeySet.publishKey,
-                         device->pubNub->authKey, device->contactId};
+    QLPubSubKeySet keys {device->pubNub->devKeySet.subscribeKey, device->pubNub->devKeySet.publishKey, device->pubNub->authKey,
+                         device->contactId};
     maskKeys(keys);
     return keys;
 });

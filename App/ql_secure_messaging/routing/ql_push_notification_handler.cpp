@@ -41,9 +41,10 @@ QString dumped(const json::Json& value)
 
 } // namespace
 
-const Provider<std::shared_ptr<QLSecureMessagingPushNotificationHandler>> qlSecureMessagingPushNotificationHandler(
-    "qlSecureMessagingPushNotificationHandler",
-    [](Ref& ref) { return std::make_shared<QLSecureMessagingPushNotificationHandler>(ref); });
+const Provider<std::shared_ptr<QLSecureMessagingPushNotificationHandler>>
+    qlSecureMessagingPushNotificationHandler("qlSecureMessagingPushNotificationHandler", [](Ref& ref) {
+        return std::make_shared<QLSecureMessagingPushNotificationHandler>(ref);
+    });
 
 QLSecureMessagingPushNotificationHandler::QLSecureMessagingPushNotificationHandler(Ref ref) : m_ref(std::move(ref)) {}
 
@@ -159,8 +160,7 @@ QCoro::Task<void> QLSecureMessagingPushNotificationHandler::onForegroundMessage(
         rest::Log::d(logTag(), u"==== _onMessage, data: "_s + dumped(data));
         const QString contextString = extractChatContextStringFromMessageData(data);
         const bool mine = didCurrentContactInitiatePush(data);
-        if (isMessageDataOfTypeChatInvitation(data) && isContactIncludedInInvite(data) && !mine
-            && !isChatInView(contextString))
+        if (isMessageDataOfTypeChatInvitation(data) && isContactIncludedInInvite(data) && !mine && !isChatInView(contextString))
             show(contextString, invitationBody(), data);
         if (isMessageDataOfTypeNewMessage(data) && !mine && !isChatInView(contextString))
             show(contextString, newMessageBody(), data);
@@ -189,8 +189,7 @@ QCoro::Task<void> QLSecureMessagingPushNotificationHandler::onBackgroundMessage(
     }
 }
 
-void QLSecureMessagingPushNotificationHandler::show(const QString& contextString, const QString& body,
-                                                    const json::Json& data)
+void QLSecureMessagingPushNotificationHandler::show(const QString& contextString, const QString& body, const json::Json& data)
 {
     spawn(showLocalNotification(notificationIdentifier(contextString), body, data));
 }

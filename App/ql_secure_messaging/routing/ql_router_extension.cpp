@@ -39,11 +39,10 @@ QString pathOf(const QString& location)
 }
 
 /// Joins the chat the route was pushed for, then replaces or leaves that route.
-QCoro::Task<void> joinPushedChat(std::shared_ptr<router::AppRouter> router, QString organizationId,
-                                 QString contextString, std::shared_ptr<QLPubNubService> pubSub)
+QCoro::Task<void> joinPushedChat(std::shared_ptr<router::AppRouter> router, QString organizationId, QString contextString,
+                                 std::shared_ptr<QLPubNubService> pubSub)
 {
-    const std::optional<QLConversation> joined =
-        co_await pubSub->joinFetchHistoryAndSetupSubscription(u"dummy"_s, contextString);
+    const std::optional<QLConversation> joined = co_await pubSub->joinFetchHistoryAndSetupSubscription(u"dummy"_s, contextString);
     if (!joined) {
         co_await popUntilChatList(router, organizationId);
         co_return;
@@ -67,9 +66,8 @@ QStringList currentSegments(const router::AppRouter& router)
     return segments;
 }
 
-QCoro::Task<void> pushChat(std::shared_ptr<router::AppRouter> router, QString organizationId,
-                           QLConversation conversation, std::shared_ptr<QLSecureMessagingCache> cache,
-                           std::shared_ptr<QLPubNubService> pubSub)
+QCoro::Task<void> pushChat(std::shared_ptr<router::AppRouter> router, QString organizationId, QLConversation conversation,
+                           std::shared_ptr<QLSecureMessagingCache> cache, std::shared_ptr<QLPubNubService> pubSub)
 {
     const QString contextString = conversation.dto.contextString;
     const QVariantMap parameters = chatParameters(organizationId, contextString);
@@ -114,8 +112,7 @@ QCoro::Task<void> pushChatList(std::shared_ptr<router::AppRouter> router, QStrin
     co_await router->pushNamed(QLChatRouteNames::chatList, parameters);
 }
 
-QCoro::Task<void> pushChatDetails(std::shared_ptr<router::AppRouter> router, QString organizationId,
-                                  QString contextString)
+QCoro::Task<void> pushChatDetails(std::shared_ptr<router::AppRouter> router, QString organizationId, QString contextString)
 {
     const QVariantMap parameters = chatParameters(organizationId, contextString);
     co_await router->pushNamed(QLChatRouteNames::chatDetail, parameters);

@@ -23,9 +23,8 @@ namespace RouterExtension {
 /// Pushes the chat at once (extras "channel" and "appBarTitle" from the conversation). When the cache
 /// does not hold the chat, joins it (channel name "dummy") without waiting: a failed join pops back to
 /// the organisation's chat list; a joined chat replaces the top route while that chat is still on top.
-QCoro::Task<void> pushChat(std::shared_ptr<router::AppRouter> router, QString organizationId,
-                           QLConversation conversation, std::shared_ptr<QLSecureMessagingCache> cache,
-                           std::shared_ptr<QLPubNubService> pubSub);
+QCoro::Task<void> pushChat(std::shared_ptr<router::AppRouter> router, QString organizationId, QLConversation conversation,
+                           std::shared_ptr<QLSecureMessagingCache> cache, std::shared_ptr<QLPubNubService> pubSub);
 /// Replaces the top route by the route "chat" of the conversation.
 void pushChatReplacement(router::AppRouter& router, const QString& organizationId, const QLConversation& conversation);
 /// Pops while something can be popped and the location is not the organisation's chat list. Stops when a
@@ -36,8 +35,7 @@ bool isChatRoute(const router::AppRouter& router);
 /// Whether the current location is a chat route whose last segment, decoded, is `contextString`.
 bool isConversationOnCurrentRoute(const router::AppRouter& router, const QString& contextString);
 QCoro::Task<void> pushChatList(std::shared_ptr<router::AppRouter> router, QString organizationId);
-QCoro::Task<void> pushChatDetails(std::shared_ptr<router::AppRouter> router, QString organizationId,
-                                  QString contextString);
+QCoro::Task<void> pushChatDetails(std::shared_ptr<router::AppRouter> router, QString organizationId, QString contextString);
 /// Pushes the contact directory: adding people to `conversation`, or creating a chat without one.
 QCoro::Task<void> pushDirectory(std::shared_ptr<router::AppRouter> router,
                                 std::optional<QLConversation> conversation = std::nullopt);

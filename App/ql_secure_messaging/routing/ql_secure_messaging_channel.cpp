@@ -61,8 +61,8 @@ bool shouldPresentChatNotification(const QLSecureMessagingPushNotificationHandle
     std::optional<QString> sender = mapText(*map, u"senderContactId"_s);
     if (!sender)
         sender = mapText(*map, u"contactId"_s);
-    rest::Log::i(kChannelLogTag, u"contextString: "_s + contextString.value_or(u"null"_s) + u" senderId: "_s
-                                     + sender.value_or(u"null"_s));
+    rest::Log::i(kChannelLogTag,
+                 u"contextString: "_s + contextString.value_or(u"null"_s) + u" senderId: "_s + sender.value_or(u"null"_s));
     if (!contextString) {
         rest::Log::i(kChannelLogTag, u"_nativePlatformCall: context string NULL"_s);
         return false;
@@ -76,8 +76,7 @@ bool shouldPresentChatNotification(const QLSecureMessagingPushNotificationHandle
     return !onScreen;
 }
 
-QCoro::Task<void> openChatFromNative(std::shared_ptr<QLSecureMessagingPushNotificationHandler> handler,
-                                     QString contextString)
+QCoro::Task<void> openChatFromNative(std::shared_ptr<QLSecureMessagingPushNotificationHandler> handler, QString contextString)
 {
     co_await handler->navigateToChat(std::move(contextString));
 }
@@ -115,8 +114,9 @@ void installSecureMessagingChannel(Ref ref, channels::BinaryMessenger* messenger
     if (!messenger)
         return;
     const channels::MethodChannel channel(messenger, kSecureMessagingChannelName);
-    channel.setMethodCallHandler(
-        [ref](const channels::MethodCall& call, channels::MethodResult result) { handleNativeCall(ref, call, std::move(result)); });
+    channel.setMethodCallHandler([ref](const channels::MethodCall& call, channels::MethodResult result) {
+        handleNativeCall(ref, call, std::move(result));
+    });
 }
 
 namespace {

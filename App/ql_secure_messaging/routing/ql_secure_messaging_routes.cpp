@@ -46,11 +46,10 @@ router::PageSpec buildChat(const router::RouteState& state)
     const auto channel = router::requiredExtra<QString>(map, extra.channel);
     const auto title = router::requiredExtra<QString>(map, extra.appBarTitle);
     const RouterStateX read(state);
-    return chatScreen(u"QLSecureMessagingView"_s,
-                      {{u"channel"_s, channel},
-                       {u"contextString"_s, read.contextString()},
-                       {u"organizationId"_s, read.organizationId()},
-                       {u"appBarTitle"_s, title}});
+    return chatScreen(u"QLSecureMessagingView"_s, {{u"channel"_s, channel},
+                                                   {u"contextString"_s, read.contextString()},
+                                                   {u"organizationId"_s, read.organizationId()},
+                                                   {u"appBarTitle"_s, title}});
 }
 
 router::PageSpec buildChatDetail(const Ref& ref, const router::RouteState& state)
@@ -60,10 +59,9 @@ router::PageSpec buildChatDetail(const Ref& ref, const router::RouteState& state
     const auto conversation = ref.read(qlSecureMessagingCacheProvider)->getConversationByContextString(contextString);
     if (!conversation)
         throw StateError("No cached chat for the context string \"" + contextString.toStdString() + "\"");
-    return chatScreen(u"QLChatSettingsView"_s,
-                      {{u"contextString"_s, contextString},
-                       {u"organizationId"_s, read.organizationId()},
-                       {u"channel"_s, conversation->dto.channel}});
+    return chatScreen(u"QLChatSettingsView"_s, {{u"contextString"_s, contextString},
+                                                {u"organizationId"_s, read.organizationId()},
+                                                {u"channel"_s, conversation->dto.channel}});
 }
 
 router::PageSpec buildDirectory(const router::RouteState& state)
@@ -131,17 +129,18 @@ std::vector<router::Route> qlSecureMessagingRoutes(Ref ref)
     };
 }
 
-const Provider<std::shared_ptr<const std::vector<router::Route>>> qlSecureMessagingRoutesProvider(
-    "qlSecureMessagingRoutesProvider",
-    [](Ref& ref) { return std::make_shared<const std::vector<router::Route>>(qlSecureMessagingRoutes(ref)); });
+const Provider<std::shared_ptr<const std::vector<router::Route>>>
+    qlSecureMessagingRoutesProvider("qlSecureMessagingRoutesProvider", [](Ref& ref) {
+        return std::make_shared<const std::vector<router::Route>>(qlSecureMessagingRoutes(ref));
+    });
 
-const Provider<std::shared_ptr<router::AppRouter>> qlRouterProvider(
-    "qlRouterProvider", [](Ref&) -> std::shared_ptr<router::AppRouter> {
+const Provider<std::shared_ptr<router::AppRouter>>
+    qlRouterProvider("qlRouterProvider", [](Ref&) -> std::shared_ptr<router::AppRouter> {
         throw UnsupportedError("The chat engine has no router: the start-up installs the app's router");
     });
 
-const Provider<std::shared_ptr<router::NavigatorKey>> qlAppNavKeyProvider(
-    "qlAppNavKeyProvider", [](Ref&) -> std::shared_ptr<router::NavigatorKey> {
+const Provider<std::shared_ptr<router::NavigatorKey>>
+    qlAppNavKeyProvider("qlAppNavKeyProvider", [](Ref&) -> std::shared_ptr<router::NavigatorKey> {
         throw UnsupportedError("The chat engine has no navigator key: the start-up installs the app's key");
     });
 

@@ -21,8 +21,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -40,8 +40,8 @@ struct ChatStateKeys {
     bool chatList = false;
 };
 
-const Provider<std::shared_ptr<ChatStateKeys>> chatStateKeysProvider(
-    "chatStateKeysProvider", [](Ref&) { return std::make_shared<ChatStateKeys>(); });
+const Provider<std::shared_ptr<ChatStateKeys>> chatStateKeysProvider("chatStateKeysProvider",
+                                                                     [](Ref&) { return std::make_shared<ChatStateKeys>(); });
 
 std::exception_ptr notConnected()
 {
@@ -145,21 +145,19 @@ QList<rest::QLChatType> chatTypesOf(const ChatSegmentSet& segments)
 
 // Chat list
 
-const NotifierProvider<QLChatListContentState> qLChatListContentStateProvider(
-    "qLChatListContentStateProvider", [](Ref& ref) {
-        ref.read(chatStateKeysProvider)->chatList = true;
-        auto state = std::make_shared<QLChatListContentState>(ref);
-        std::weak_ptr<QLChatListContentState> weak = state;
-        ref.listen(qLConnectivityStateProvider, [weak](const std::optional<AsyncValue<bool>>&, const AsyncValue<bool>&) {
-            if (auto live = weak.lock(); live && live->mounted())
-                spawn(runBuildOf(live));
-        });
-        spawn(runBuildOf(state));
-        return state;
+const NotifierProvider<QLChatListContentState> qLChatListContentStateProvider("qLChatListContentStateProvider", [](Ref& ref) {
+    ref.read(chatStateKeysProvider)->chatList = true;
+    auto state = std::make_shared<QLChatListContentState>(ref);
+    std::weak_ptr<QLChatListContentState> weak = state;
+    ref.listen(qLConnectivityStateProvider, [weak](const std::optional<AsyncValue<bool>>&, const AsyncValue<bool>&) {
+        if (auto live = weak.lock(); live && live->mounted())
+            spawn(runBuildOf(live));
     });
+    spawn(runBuildOf(state));
+    return state;
+});
 
-QLChatListContentState::QLChatListContentState(Ref ref)
-    : Notifier(AsyncValue<ConversationList>::loading()), m_ref(std::move(ref))
+QLChatListContentState::QLChatListContentState(Ref ref) : Notifier(AsyncValue<ConversationList>::loading()), m_ref(std::move(ref))
 {
 }
 
@@ -270,8 +268,7 @@ void QLChatListContentState::addChat(QLConversation conversation)
 bool QLChatListContentState::sortByLastMessageTimestamp(const QLConversation& a, const QLConversation& b) const
 {
     const auto timeOf = [this](const QLConversation& conversation) -> qint64 {
-        const std::optional<QDateTime> time
-            = m_ref.read(QLChatLastMessageTimestampStateFamily(conversation.dto.channel));
+        const std::optional<QDateTime> time = m_ref.read(QLChatLastMessageTimestampStateFamily(conversation.dto.channel));
         return time ? time->toMSecsSinceEpoch() : 0;
     };
     return timeOf(a) > timeOf(b);
@@ -301,9 +298,7 @@ QCoro::Task<void> QLChatListContentState::refresh()
 void QLChatListContentState::leaveChat(const QLConversation& conversation)
 {
     const QString& contextString = conversation.dto.contextString;
-    const auto sameChat = [&contextString](const QLConversation& listed) {
-        return listed.dto.contextString == contextString;
-    };
+    const auto sameChat = [&contextString](const QLConversation& listed) { return listed.dto.contextString == contextString; };
     if (m_published && !m_published->isEmpty()) {
         ConversationList shown = *m_published;
         shown.removeIf(sameChat);
@@ -321,20 +316,18 @@ void QLChatListContentState::logout()
 
 // All unread ids: the chat start-up
 
-const NotifierProvider<QLAllUnreadMessageState> qLAllUnreadMessageStateProvider(
-    "qLAllUnreadMessageStateProvider", [](Ref& ref) {
-        auto state = std::make_shared<QLAllUnreadMessageState>(ref);
-        std::weak_ptr<QLAllUnreadMessageState> weak = state;
-        ref.listen(qLConnectivityStateProvider, [weak](const std::optional<AsyncValue<bool>>&, const AsyncValue<bool>&) {
-            if (auto live = weak.lock(); live && live->mounted())
-                spawn(runBuildOf(live));
-        });
-        spawn(runBuildOf(state));
-        return state;
+const NotifierProvider<QLAllUnreadMessageState> qLAllUnreadMessageStateProvider("qLAllUnreadMessageStateProvider", [](Ref& ref) {
+    auto state = std::make_shared<QLAllUnreadMessageState>(ref);
+    std::weak_ptr<QLAllUnreadMessageState> weak = state;
+    ref.listen(qLConnectivityStateProvider, [weak](const std::optional<AsyncValue<bool>>&, const AsyncValue<bool>&) {
+        if (auto live = weak.lock(); live && live->mounted())
+            spawn(runBuildOf(live));
     });
+    spawn(runBuildOf(state));
+    return state;
+});
 
-QLAllUnreadMessageState::QLAllUnreadMessageState(Ref ref)
-    : Notifier(AsyncValue<QSet<QString>>::loading()), m_ref(std::move(ref))
+QLAllUnreadMessageState::QLAllUnreadMessageState(Ref ref) : Notifier(AsyncValue<QSet<QString>>::loading()), m_ref(std::move(ref))
 {
 }
 
@@ -468,8 +461,9 @@ QCoro::Task<void> QLAllUnreadMessageState::setNewEnvelope(QString channel, QStri
     const std::optional<rest::QLMessageReceiptDto> receipt = co_await cache->getReceipt(messageId, *contactId);
     if (receipt || !mounted())
         co_return;
-    auto record = std::find_if(m_records.begin(), m_records.end(),
-                               [&contextString](const rest::QLUnreadMessageDto& held) { return held.contextString == contextString; });
+    auto record = std::find_if(m_records.begin(), m_records.end(), [&contextString](const rest::QLUnreadMessageDto& held) {
+        return held.contextString == contextString;
+    });
     if (record == m_records.end()) {
         rest::QLUnreadMessageDto added;
         added.contextString = contextString;
@@ -484,8 +478,9 @@ QCoro::Task<void> QLAllUnreadMessageState::setNewEnvelope(QString channel, QStri
 
 void QLAllUnreadMessageState::removeUnreadFromChannel(const QString& contextString, const QSet<QString>& messageIds)
 {
-    auto record = std::find_if(m_records.begin(), m_records.end(),
-                               [&contextString](const rest::QLUnreadMessageDto& held) { return held.contextString == contextString; });
+    auto record = std::find_if(m_records.begin(), m_records.end(), [&contextString](const rest::QLUnreadMessageDto& held) {
+        return held.contextString == contextString;
+    });
     if (record == m_records.end()) {
         rest::Log::i(logTag(), u"Could not find chat by context string: "_s + contextString);
         return;
@@ -502,8 +497,8 @@ void QLAllUnreadMessageState::removeUnreadFromChannel(const QString& contextStri
 
 // One chat's unread ids
 
-const NotifierProviderFamily<QLUnreadMessageState, QString> QLUnreadMessageStateFamily(
-    "QLUnreadMessageStateFamily", [](Ref& ref, const QString& contextString) {
+const NotifierProviderFamily<QLUnreadMessageState, QString>
+    QLUnreadMessageStateFamily("QLUnreadMessageStateFamily", [](Ref& ref, const QString& contextString) {
         ref.read(chatStateKeysProvider)->unread.insert(contextString);
         auto state = std::make_shared<QLUnreadMessageState>(ref, contextString);
         spawn(runBuildOf(state));
@@ -564,8 +559,9 @@ QCoro::Task<void> QLUnreadMessageState::addId(QString messageId)
 
 // Connectivity
 
-const NotifierProvider<QLConnectivityState> qLConnectivityStateProvider(
-    "qLConnectivityStateProvider", [](Ref& ref) { return std::make_shared<QLConnectivityState>(ref); });
+const NotifierProvider<QLConnectivityState> qLConnectivityStateProvider("qLConnectivityStateProvider", [](Ref& ref) {
+    return std::make_shared<QLConnectivityState>(ref);
+});
 
 QLConnectivityState::QLConnectivityState(Ref ref) : Notifier(AsyncValue<bool>::loading())
 {
@@ -586,8 +582,8 @@ bool QLConnectivityState::isConnected(const QStringList& kinds)
 
 // A chat's last message time
 
-const NotifierProviderFamily<QLChatLastMessageTimestampState, QString> QLChatLastMessageTimestampStateFamily(
-    "QLChatLastMessageTimestampStateFamily", [](Ref& ref, const QString& channel) {
+const NotifierProviderFamily<QLChatLastMessageTimestampState, QString>
+    QLChatLastMessageTimestampStateFamily("QLChatLastMessageTimestampStateFamily", [](Ref& ref, const QString& channel) {
         ref.read(chatStateKeysProvider)->lastTimes.insert(channel);
         return std::make_shared<QLChatLastMessageTimestampState>(ref, channel);
     });
@@ -622,8 +618,7 @@ void QLChatLastMessageTimestampState::updateLastTimestamp(const QLMessage& messa
     // The conversation is stored once per event-loop turn, not once per message of a flood.
     if (std::exchange(*m_storePending, true))
         return;
-    QTimer::singleShot(0, [pending = m_storePending, cache = m_ref.read(qlSecureMessagingCacheProvider),
-                           channel = m_channel] {
+    QTimer::singleShot(0, [pending = m_storePending, cache = m_ref.read(qlSecureMessagingCacheProvider), channel = m_channel] {
         *pending = false;
         if (const auto conversation = cache->getConversationByChannel(channel))
             spawn(upsertLater(cache, *conversation));
@@ -632,8 +627,8 @@ void QLChatLastMessageTimestampState::updateLastTimestamp(const QLMessage& messa
 
 // Directory search
 
-const NotifierProviderFamily<QLDirectoryChatSearchState, QString> QLDirectoryChatSearchStateFamily(
-    "QLDirectoryChatSearchStateFamily", [](Ref& ref, const QString& channel) {
+const NotifierProviderFamily<QLDirectoryChatSearchState, QString>
+    QLDirectoryChatSearchStateFamily("QLDirectoryChatSearchStateFamily", [](Ref& ref, const QString& channel) {
         ref.read(chatStateKeysProvider)->directory.insert(channel);
         auto state = std::make_shared<QLDirectoryChatSearchState>(ref, channel);
         state->build();
@@ -648,8 +643,7 @@ QLDirectoryChatSearchState::QLDirectoryChatSearchState(Ref ref, QString channel)
 QList<rest::QLContact> QLDirectoryChatSearchState::build()
 {
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
-    const QList<rest::QLContact> offered
-        = removeExistingUsersInChat(cache->getAllContacts().value_or(QList<rest::QLContact>()));
+    const QList<rest::QLContact> offered = removeExistingUsersInChat(cache->getAllContacts().value_or(QList<rest::QLContact>()));
     setState(AsyncValue<QList<rest::QLContact>>::data(offered));
     return offered;
 }

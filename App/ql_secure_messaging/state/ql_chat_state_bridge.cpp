@@ -2,13 +2,13 @@
 
 #include "kernel/providers/provider_container.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
+#include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/state/ql_chat_state.h"
 #include "ql_secure_messaging/state/ql_content_state.h"
 #include "ql_secure_messaging/state/ql_fetch_messages_controller.h"
 #include "ql_secure_messaging/state/ql_participants_state.h"
 #include "ql_secure_messaging/state/ql_receipts_state.h"
-#include "ql_secure_messaging/ql_chat_user_provider.h"
 
 namespace ql::sm {
 
@@ -65,10 +65,7 @@ public:
     {
         co_await onReceiveReceiptRecord(m_ref, std::move(chatChannel), std::move(messageId), std::move(envelope));
     }
-    void invalidateUserAwayState(const QString& contactId) override
-    {
-        m_ref.invalidate(QLSMUserAwayStateFamily(contactId));
-    }
+    void invalidateUserAwayState(const QString& contactId) override { m_ref.invalidate(QLSMUserAwayStateFamily(contactId)); }
     QCoro::Task<QLConversation> joinChat(QString title, QString contextString) override
     {
         const std::shared_ptr<QLSecureMessaging> facade = m_ref.read(qlSecureMessagingProvider);

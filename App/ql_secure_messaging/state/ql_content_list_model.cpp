@@ -15,8 +15,8 @@ QLChatMessageListModel::QLChatMessageListModel(ProviderContainer& container, QSt
     : QAbstractListModel(parent)
 {
     m_subscription = container.listen(
-        QLSecureMessagingContentStateFamily(channel),
-        [this](const auto&, const QList<ChatViewMessage>& next) { update(next); }, true);
+        QLSecureMessagingContentStateFamily(channel), [this](const auto&, const QList<ChatViewMessage>& next) { update(next); },
+        true);
 }
 
 QLChatMessageListModel::ShownText QLChatMessageListModel::shownText(const QString& text)

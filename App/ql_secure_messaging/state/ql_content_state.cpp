@@ -14,8 +14,8 @@
 #include "ql_secure_messaging/state/ql_participants_state.h"
 
 #include <QDateTime>
-#include <QTimer>
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -31,8 +31,9 @@ struct ContentStateKeys {
     QSet<QString> channels;
 };
 
-const Provider<std::shared_ptr<ContentStateKeys>> contentStateKeysProvider(
-    "contentStateKeysProvider", [](Ref&) { return std::make_shared<ContentStateKeys>(); });
+const Provider<std::shared_ptr<ContentStateKeys>> contentStateKeysProvider("contentStateKeysProvider", [](Ref&) {
+    return std::make_shared<ContentStateKeys>();
+});
 
 QList<ChatViewMessage> failedOf(const QList<ChatViewMessage>& messages)
 {
@@ -81,8 +82,7 @@ qsizetype orderedPosition(const QList<ChatViewMessage>& list, const ChatViewMess
 {
     const QString markerId = QLSecureMessagingContentState::deliveredMarkerId();
     qsizetype at = 0;
-    while (at < list.size()
-           && (list[at].id == markerId || QLSecureMessagingContentState::sortByCreatedAt(list[at], message)))
+    while (at < list.size() && (list[at].id == markerId || QLSecureMessagingContentState::sortByCreatedAt(list[at], message)))
         ++at;
     if (at > 0 && at < list.size() && list[at - 1].id == markerId
         && list[at - 1].metadata.value(u"messageId"_s).toString() == list[at].id)
@@ -92,11 +92,12 @@ qsizetype orderedPosition(const QList<ChatViewMessage>& list, const ChatViewMess
 
 } // namespace
 
-const Provider<std::shared_ptr<QLFailedMessagePresenter>> qlFailedMessagePresenterProvider(
-    "qlFailedMessagePresenterProvider", [](Ref&) { return std::shared_ptr<QLFailedMessagePresenter>(); });
+const Provider<std::shared_ptr<QLFailedMessagePresenter>>
+    qlFailedMessagePresenterProvider("qlFailedMessagePresenterProvider",
+                                     [](Ref&) { return std::shared_ptr<QLFailedMessagePresenter>(); });
 
-const NotifierProviderFamily<QLSecureMessagingContentState, QString> QLSecureMessagingContentStateFamily(
-    "qLSecureMessagingContentStateProvider", [](Ref& ref, const QString& channel) {
+const NotifierProviderFamily<QLSecureMessagingContentState, QString>
+    QLSecureMessagingContentStateFamily("qLSecureMessagingContentStateProvider", [](Ref& ref, const QString& channel) {
         ref.read(contentStateKeysProvider)->channels.insert(channel);
         return std::make_shared<QLSecureMessagingContentState>(ref, channel);
     });
@@ -119,12 +120,11 @@ QList<ChatViewMessage> QLSecureMessagingContentState::build()
     m_failed.clear();
     for (const QLMessage& stored : m_ref.read(qlSecureMessagingCacheProvider)->queryErrorMessages(m_channel))
         m_failed.append(chatTextMessage(member, stored.createdAt.value_or(0), stored.payload.id,
-                                                       stored.payload.content.value_or(QString()),
-                                                       ChatViewMessageStatus::error));
+                                        stored.payload.content.value_or(QString()), ChatViewMessageStatus::error));
     if (m_historyReceived)
         return m_failed;
-    ChatViewMessage placeholder {ChatViewMessageKind::system, member, 0, QString(),
-                                   ChatViewMessageStatus::error, fetchingText(), {}};
+    ChatViewMessage placeholder {ChatViewMessageKind::system,  member,         0, QString(),
+                                 ChatViewMessageStatus::error, fetchingText(), {}};
     return {placeholder};
 }
 
@@ -145,8 +145,7 @@ bool QLSecureMessagingContentState::sortByCreatedAt(const ChatViewMessage& a, co
     return a.createdAt > b.createdAt;
 }
 
-QList<ChatViewMessage> QLSecureMessagingContentState::withMessage(QList<ChatViewMessage> messages,
-                                                                  const ChatViewMessage& message)
+QList<ChatViewMessage> QLSecureMessagingContentState::withMessage(QList<ChatViewMessage> messages, const ChatViewMessage& message)
 {
     // A live message mostly lands at the top of a list in order: put in its place, not sorted anew.
     if (inOrder(messages)) {
@@ -172,8 +171,8 @@ QList<ChatViewMessage> QLSecureMessagingContentState::sorted(QList<ChatViewMessa
     std::stable_sort(order.begin(), order.end(),
                      [&messages](qsizetype a, qsizetype b) { return sortByCreatedAt(messages[a], messages[b]); });
     // The marker stands directly before its message, or first when that message is gone.
-    bool placed = markerAt < 0
-        || std::none_of(order.begin(), order.end(), [&](qsizetype index) { return messages[index].id == markedId; });
+    bool placed =
+        markerAt < 0 || std::none_of(order.begin(), order.end(), [&](qsizetype index) { return messages[index].id == markedId; });
     QList<ChatViewMessage> result;
     result.reserve(messages.size());
     if (markerAt >= 0 && placed)
@@ -353,8 +352,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveTextMessage(QLMessage 
     const rest::QLContact sender = co_await senderOf(record.contactId);
     if (!record.content)
         throw FormatException("A text message without content");
-    const ChatViewMessage shown
-        = chatTextMessage(userUiType(sender), message.createdAt.value_or(0), record.id, *record.content);
+    const ChatViewMessage shown = chatTextMessage(userUiType(sender), message.createdAt.value_or(0), record.id, *record.content);
     if (holds(record.id))
         co_return;
     setState(withMessage(state(), shown));
@@ -434,9 +432,8 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveNameChange(QLMessage m
     m_ref.notifier(QLChatNameStateFamily(m_channel))->setName(newName);
     const rest::QLContact sender = co_await senderOf(record.contactId);
     const auto chatTexts = texts();
-    const QString by = isMember(sender.dto.id, m_ref.read(qlChatUserProvider))
-        ? chatTexts->you()
-        : fullNameActivated(sender, *chatTexts);
+    const QString by =
+        isMember(sender.dto.id, m_ref.read(qlChatUserProvider)) ? chatTexts->you() : fullNameActivated(sender, *chatTexts);
     prependSystemLine(record.id, message.createdAt.value_or(0), chatTexts->changedNameToX(by, newName));
 }
 
@@ -444,9 +441,9 @@ QCoro::Task<void> QLSecureMessagingContentState::sendMessage(QString text)
 {
     const auto self = shared_from_this();
     const auto chatTexts = texts();
-    ChatViewMessage message = chatTextMessage(
-        m_ref.read(qlChatUserProvider), m_ref.read(clockProvider)->nowMsSinceEpoch(),
-        QUuid::createUuid().toString(QUuid::WithoutBraces), text, ChatViewMessageStatus::sending);
+    ChatViewMessage message =
+        chatTextMessage(m_ref.read(qlChatUserProvider), m_ref.read(clockProvider)->nowMsSinceEpoch(),
+                        QUuid::createUuid().toString(QUuid::WithoutBraces), text, ChatViewMessageStatus::sending);
     setState(withMessage(state(), message));
     const auto pubSub = m_ref.read(qlPubNubServiceProvider);
     std::exception_ptr failure;

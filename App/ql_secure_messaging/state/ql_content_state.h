@@ -5,13 +5,13 @@
 // and the member's failed messages with their sheet (resend or delete).
 
 #include "kernel/providers/provider.h"
-#include "ql_secure_messaging/models/ql_conversation.h"
 #include "ql_secure_messaging/models/ql_chat_view_message.h"
+#include "ql_secure_messaging/models/ql_conversation.h"
 
 #include <QList>
 #include <QSet>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 

@@ -24,13 +24,14 @@ struct FetchControllerKeys {
     QSet<QString> channels;
 };
 
-const Provider<std::shared_ptr<FetchControllerKeys>> fetchControllerKeysProvider(
-    "fetchControllerKeysProvider", [](Ref&) { return std::make_shared<FetchControllerKeys>(); });
+const Provider<std::shared_ptr<FetchControllerKeys>> fetchControllerKeysProvider("fetchControllerKeysProvider", [](Ref&) {
+    return std::make_shared<FetchControllerKeys>();
+});
 
 } // namespace
 
-const NotifierProviderFamily<QLFetchMessagesController, QString> QLFetchMessagesControllerFamily(
-    "QLFetchMessagesControllerFamily", [](Ref& ref, const QString& channel) {
+const NotifierProviderFamily<QLFetchMessagesController, QString>
+    QLFetchMessagesControllerFamily("QLFetchMessagesControllerFamily", [](Ref& ref, const QString& channel) {
         ref.read(fetchControllerKeysProvider)->channels.insert(channel);
         return std::make_shared<QLFetchMessagesController>(ref, channel, ref.watch(qlPubNubProvider));
     });
@@ -125,9 +126,8 @@ QCoro::Task<QLHistoryPage> QLFetchMessagesController::getMorePage()
     co_return result;
 }
 
-QCoro::Task<std::optional<ChatViewMessage>> QLFetchMessagesController::viewMessageOf(const QLMessage& message,
-                                                                                       const QLChatL10n& texts,
-                                                                                       const ChatUser& member)
+QCoro::Task<std::optional<ChatViewMessage>>
+QLFetchMessagesController::viewMessageOf(const QLMessage& message, const QLChatL10n& texts, const ChatUser& member)
 {
     const QLPubNubMessage& record = message.payload;
     const qint64 createdAt = message.createdAt.value_or(0);
@@ -154,27 +154,23 @@ QCoro::Task<std::optional<ChatViewMessage>> QLFetchMessagesController::viewMessa
             co_return std::nullopt;
         co_return chatTextMessage(userUiType(*sender), createdAt, record.id, *record.content);
     case QLPubNubMessageType::join:
-        co_return chatSystemMessage(
-            createdAt, record.id,
-            own ? texts.youJoinedChat() : texts.joinedChat(fullNameActivated(*sender, texts)));
+        co_return chatSystemMessage(createdAt, record.id,
+                                    own ? texts.youJoinedChat() : texts.joinedChat(fullNameActivated(*sender, texts)));
     case QLPubNubMessageType::leave:
-        co_return chatSystemMessage(
-            createdAt, record.id,
-            own ? texts.youLeftChat() : texts.leftChat(fullNameActivated(*sender, texts)));
+        co_return chatSystemMessage(createdAt, record.id,
+                                    own ? texts.youLeftChat() : texts.leftChat(fullNameActivated(*sender, texts)));
     case QLPubNubMessageType::nameChange:
         if (!record.newName)
             co_return std::nullopt;
-        co_return chatSystemMessage(
-            createdAt, record.id,
-            texts.changedNameToX(own ? texts.you() : fullNameActivated(*sender, texts), *record.newName));
+        co_return chatSystemMessage(createdAt, record.id,
+                                    texts.changedNameToX(own ? texts.you() : fullNameActivated(*sender, texts), *record.newName));
     case QLPubNubMessageType::chatInvitation: {
         if (!record.newToChatIds)
             co_return std::nullopt;
         QList<std::optional<rest::QLContact>> invited;
         for (qint64 id : *record.newToChatIds)
             invited.append(cache->getContactById(QString::number(id)));
-        co_return chatSystemMessage(createdAt, record.id,
-                                                   invitedString(invited, texts, *sender, member));
+        co_return chatSystemMessage(createdAt, record.id, invitedString(invited, texts, *sender, member));
     }
     default:
         co_return std::nullopt;
@@ -201,8 +197,8 @@ QCoro::Task<QList<QLMessage>> QLFetchMessagesController::getAll()
         if (!mounted())
             co_return {};
         for (qsizetype i = 0; i < records.size(); ++i)
-            messages.append(QLMessage {records[i], Timetoken::toCreatedAt(fetched[i].timetoken),
-                                       QLPubNubMessageState::delivered, m_channel});
+            messages.append(
+                QLMessage {records[i], Timetoken::toCreatedAt(fetched[i].timetoken), QLPubNubMessageState::delivered, m_channel});
     }
     QLHistoryPaging reset = state();
     reset.cursor.reset();

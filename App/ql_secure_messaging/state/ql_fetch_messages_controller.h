@@ -5,9 +5,9 @@
 
 #include "kernel/providers/provider.h"
 #include "ql_secure_messaging/models/ql_base_message.h"
+#include "ql_secure_messaging/models/ql_chat_view_message.h"
 #include "ql_secure_messaging/models/ql_conversation.h"
 #include "ql_secure_messaging/pubsub/ql_pubsub_client.h"
-#include "ql_secure_messaging/models/ql_chat_view_message.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +22,6 @@ class QLChatL10n;
 }
 
 namespace ql::sm {
-
 
 /// Where paging stands: end reached (a short page came back), the cursor (none before the first page),
 /// the oldest timetoken fetched and every message fetched so far, in fetch order.
@@ -67,7 +66,7 @@ private:
     /// Fetches the next page (newest first) and advances the paging.
     QCoro::Task<QList<QLPubSubEnvelope>> fetchPage();
     QCoro::Task<std::optional<ChatViewMessage>> viewMessageOf(const QLMessage& message, const QLChatL10n& texts,
-                                                                const ChatUser& member);
+                                                              const ChatUser& member);
 
     Ref m_ref;
     QString m_channel;

@@ -26,8 +26,9 @@ struct ParticipantsStateKeys {
     QSet<QString> closedChannels;
 };
 
-const Provider<std::shared_ptr<ParticipantsStateKeys>> participantsStateKeysProvider(
-    "participantsStateKeysProvider", [](Ref&) { return std::make_shared<ParticipantsStateKeys>(); });
+const Provider<std::shared_ptr<ParticipantsStateKeys>> participantsStateKeysProvider("participantsStateKeysProvider", [](Ref&) {
+    return std::make_shared<ParticipantsStateKeys>();
+});
 
 template<typename N>
 QCoro::Task<void> runParticipantsBuild(std::shared_ptr<N> state)
@@ -53,8 +54,8 @@ ChatUser unknownParticipant(const QString& id)
 
 // Participants
 
-const NotifierProviderFamily<QLSecureMessagingUsersState, QString> QLSecureMessagingUsersStateFamily(
-    "qLSecureMessagingUsersStateProvider", [](Ref& ref, const QString& channel) {
+const NotifierProviderFamily<QLSecureMessagingUsersState, QString>
+    QLSecureMessagingUsersStateFamily("qLSecureMessagingUsersStateProvider", [](Ref& ref, const QString& channel) {
         ref.read(participantsStateKeysProvider)->users.insert(channel);
         auto state = std::make_shared<QLSecureMessagingUsersState>(ref, channel);
         spawn(runParticipantsBuild(state));
@@ -79,8 +80,7 @@ QCoro::Task<ChatUserSet> QLSecureMessagingUsersState::build()
     try {
         if (conversation.dto.invitedContactIds.isEmpty()) {
             const std::shared_ptr<QLSecureMessaging> facade = m_ref.read(qlSecureMessagingProvider);
-            conversation = (co_await facade->joinChat(conversation.dto.channelName, conversation.dto.contextString))
-                               .conversation;
+            conversation = (co_await facade->joinChat(conversation.dto.channelName, conversation.dto.contextString)).conversation;
         }
     } catch (...) {
         if (mounted())
@@ -165,8 +165,8 @@ QCoro::Task<void> QLSecureMessagingUsersState::onReceiveLeaveMessage(QLMessage m
 
 // Away status
 
-const NotifierProviderFamily<QLSMUserAwayState, QString> QLSMUserAwayStateFamily(
-    "qLSMUserAwayStateProvider", [](Ref& ref, const QString& contactId) {
+const NotifierProviderFamily<QLSMUserAwayState, QString>
+    QLSMUserAwayStateFamily("qLSMUserAwayStateProvider", [](Ref& ref, const QString& contactId) {
         ref.read(participantsStateKeysProvider)->away.insert(contactId);
         auto state = std::make_shared<QLSMUserAwayState>(ref, contactId);
         spawn(runParticipantsBuild(state));
@@ -205,15 +205,13 @@ void QLSMUserAwayState::setStatus(QLAwayStatus status)
 
 // Chat name
 
-const NotifierProviderFamily<QLChatNameState, QString> QLChatNameStateFamily(
-    "qLChatNameStateProvider", [](Ref& ref, const QString& channel) {
+const NotifierProviderFamily<QLChatNameState, QString>
+    QLChatNameStateFamily("qLChatNameStateProvider", [](Ref& ref, const QString& channel) {
         ref.read(participantsStateKeysProvider)->names.insert(channel);
         return std::make_shared<QLChatNameState>(ref, channel);
     });
 
-QLChatNameState::QLChatNameState(Ref ref, QString channel) : Notifier(build(ref, channel))
-{
-}
+QLChatNameState::QLChatNameState(Ref ref, QString channel) : Notifier(build(ref, channel)) {}
 
 QString QLChatNameState::build(const Ref& ref, const QString& channel)
 {
@@ -230,8 +228,8 @@ void QLChatNameState::setName(QString name)
 
 // Closed chats
 
-const NotifierProviderFamily<QlConversationHasBeenClosedState, QString> QlConversationHasBeenClosedStateFamily(
-    "qlConversationHasBeenClosedStateProvider", [](Ref& ref, const QString& channel) {
+const NotifierProviderFamily<QlConversationHasBeenClosedState, QString>
+    QlConversationHasBeenClosedStateFamily("qlConversationHasBeenClosedStateProvider", [](Ref& ref, const QString& channel) {
         ref.read(participantsStateKeysProvider)->closed.insert(channel);
         return std::make_shared<QlConversationHasBeenClosedState>(ref, channel);
     });

@@ -58,8 +58,7 @@ struct QLAwayStatus {
 };
 
 /// A contact's away status (keyed by contact id): from the cached contact, else the fetched one.
-class QLSMUserAwayState : public Notifier<AsyncValue<QLAwayStatus>>,
-                          public std::enable_shared_from_this<QLSMUserAwayState> {
+class QLSMUserAwayState : public Notifier<AsyncValue<QLAwayStatus>>, public std::enable_shared_from_this<QLSMUserAwayState> {
 public:
     QLSMUserAwayState(Ref ref, QString contactId);
 

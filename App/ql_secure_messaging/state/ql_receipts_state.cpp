@@ -29,8 +29,9 @@ struct ReceiptsTypingKeys {
     QSet<QString> typing;
 };
 
-const Provider<std::shared_ptr<ReceiptsTypingKeys>> receiptsTypingKeysProvider(
-    "receiptsTypingKeysProvider", [](Ref&) { return std::make_shared<ReceiptsTypingKeys>(); });
+const Provider<std::shared_ptr<ReceiptsTypingKeys>> receiptsTypingKeysProvider("receiptsTypingKeysProvider", [](Ref&) {
+    return std::make_shared<ReceiptsTypingKeys>();
+});
 
 /// Adds `receipt` unless an equal one (same message and contact) is held.
 void addReceiptOnce(ReceiptList& receipts, const rest::QLMessageReceiptDto& receipt)
@@ -41,8 +42,8 @@ void addReceiptOnce(ReceiptList& receipts, const rest::QLMessageReceiptDto& rece
 
 auto receiptsKeyTie(const QLReceiptsKey& key)
 {
-    return std::tie(key.channel, key.messageId, key.user.id, key.user.firstName, key.user.lastName,
-                    key.user.metadata.isActive, key.user.metadata.groups);
+    return std::tie(key.channel, key.messageId, key.user.id, key.user.firstName, key.user.lastName, key.user.metadata.isActive,
+                    key.user.metadata.groups);
 }
 
 QCoro::Task<void> runReceiptsBuild(std::shared_ptr<QLSecureMessagingReceiptsState> state)
@@ -68,8 +69,8 @@ bool operator<(const QLReceiptsKey& a, const QLReceiptsKey& b)
 
 // Receipts
 
-const NotifierProviderFamily<QLSecureMessagingReceiptsState, QLReceiptsKey> QLSecureMessagingReceiptsStateFamily(
-    "QLSecureMessagingReceiptsStateFamily", [](Ref& ref, const QLReceiptsKey& key) {
+const NotifierProviderFamily<QLSecureMessagingReceiptsState, QLReceiptsKey>
+    QLSecureMessagingReceiptsStateFamily("QLSecureMessagingReceiptsStateFamily", [](Ref& ref, const QLReceiptsKey& key) {
         ref.read(receiptsTypingKeysProvider)->receipts.append(key);
         auto state = std::make_shared<QLSecureMessagingReceiptsState>(ref, key);
         spawn(runReceiptsBuild(state));
@@ -187,8 +188,8 @@ int seenCount(const ReceiptList& receipts)
 
 // Typing
 
-const NotifierProviderFamily<QLSecureMessagingTypingState, QString> QLSecureMessagingTypingStateFamily(
-    "QLSecureMessagingTypingStateFamily", [](Ref& ref, const QString& channel) {
+const NotifierProviderFamily<QLSecureMessagingTypingState, QString>
+    QLSecureMessagingTypingStateFamily("QLSecureMessagingTypingStateFamily", [](Ref& ref, const QString& channel) {
         ref.read(receiptsTypingKeysProvider)->typing.insert(channel);
         return std::make_shared<QLSecureMessagingTypingState>(ref, channel);
     });
@@ -222,8 +223,7 @@ QCoro::Task<void> QLSecureMessagingTypingState::onReceiveTypingPayload(BaseMessa
         co_return;
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
     const std::optional<rest::QLContact> contact = cache->getContactById(*sender);
-    const bool listed = std::any_of(state().cbegin(), state().cend(),
-                                    [&](const ChatUser& user) { return user.id == *sender; });
+    const bool listed = std::any_of(state().cbegin(), state().cend(), [&](const ChatUser& user) { return user.id == *sender; });
     QList<ChatUser> next = state();
     if (!mounted())
         co_return;

@@ -68,9 +68,7 @@ QLChatTheme QLDarkChatTheme()
     return theme;
 }
 
-QLChatThemeState::QLChatThemeState(Ref ref) : Notifier(QLLightChatTheme()), m_ref(std::move(ref))
-{
-}
+QLChatThemeState::QLChatThemeState(Ref ref) : Notifier(QLLightChatTheme()), m_ref(std::move(ref)) {}
 
 void QLChatThemeState::setMode(std::optional<ui::ThemeMode> mode)
 {

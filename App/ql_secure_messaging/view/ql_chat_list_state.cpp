@@ -28,8 +28,8 @@ const QString kChatListBadgeTag = u"QLChatListBadge"_s;
 /// Whether a row shows the same (its roles are equal).
 bool sameRow(const QLConversation& a, const QLConversation& b)
 {
-    return a.dto.channel == b.dto.channel && a.dto.contextString == b.dto.contextString
-        && a.dto.channelName == b.dto.channelName && a.dto.chatType == b.dto.chatType;
+    return a.dto.channel == b.dto.channel && a.dto.contextString == b.dto.contextString && a.dto.channelName == b.dto.channelName
+           && a.dto.chatType == b.dto.chatType;
 }
 
 std::shared_ptr<const QLChatL10n> chatListTexts(ProviderContainer& container)
@@ -212,8 +212,7 @@ void QLChatListModel::update(const QList<QLConversation>& listed)
 
 QLChatListViewState::QLChatListViewState(QObject* parent) : QLChatListViewState(qmlProviderContainer(), parent) {}
 
-QLChatListViewState::QLChatListViewState(ProviderContainer* container, QObject* parent)
-    : QObject(parent), m_container(container)
+QLChatListViewState::QLChatListViewState(ProviderContainer* container, QObject* parent) : QObject(parent), m_container(container)
 {
     listen();
 }
@@ -310,10 +309,7 @@ void QLChatListViewState::openAwaySettings()
 
 QLChatListRowState::QLChatListRowState(QObject* parent) : QLChatListRowState(qmlProviderContainer(), parent) {}
 
-QLChatListRowState::QLChatListRowState(ProviderContainer* container, QObject* parent)
-    : QObject(parent), m_container(container)
-{
-}
+QLChatListRowState::QLChatListRowState(ProviderContainer* container, QObject* parent) : QObject(parent), m_container(container) {}
 
 QLChatListRowState::~QLChatListRowState() = default;
 
@@ -361,10 +357,7 @@ void QLChatListRowState::update()
 
 // --- a row's leading avatars ---
 
-QLChatListAvatarsState::QLChatListAvatarsState(QObject* parent)
-    : QLChatListAvatarsState(qmlProviderContainer(), parent)
-{
-}
+QLChatListAvatarsState::QLChatListAvatarsState(QObject* parent) : QLChatListAvatarsState(qmlProviderContainer(), parent) {}
 
 QLChatListAvatarsState::QLChatListAvatarsState(ProviderContainer* container, QObject* parent)
     : QObject(parent), m_container(container)
@@ -383,8 +376,7 @@ void QLChatListAvatarsState::setChannel(const QString& channel)
         return;
     m_users = m_container->listen(
         QLSecureMessagingUsersStateFamily(m_channel),
-        [this](const std::optional<AsyncValue<ChatUserSet>>&, const AsyncValue<ChatUserSet>& next) { show(next); },
-        true);
+        [this](const std::optional<AsyncValue<ChatUserSet>>&, const AsyncValue<ChatUserSet>& next) { show(next); }, true);
 }
 
 void QLChatListAvatarsState::show(const AsyncValue<ChatUserSet>& state)
@@ -407,8 +399,7 @@ QVariantList QLChatListAvatarsState::users() const
 
 QLChatListTimeState::QLChatListTimeState(QObject* parent) : QLChatListTimeState(qmlProviderContainer(), parent) {}
 
-QLChatListTimeState::QLChatListTimeState(ProviderContainer* container, QObject* parent)
-    : QObject(parent), m_container(container)
+QLChatListTimeState::QLChatListTimeState(ProviderContainer* container, QObject* parent) : QObject(parent), m_container(container)
 {
 }
 
@@ -479,14 +470,12 @@ void QLChatListBadgeState::listen()
 {
     if (!m_container || m_channel.isEmpty() || m_contextString.isEmpty())
         return;
-    m_content = m_container->listen(QLSecureMessagingContentStateFamily(m_channel),
-                                    [this](const auto&, const auto&) { countFailed(); });
+    m_content =
+        m_container->listen(QLSecureMessagingContentStateFamily(m_channel), [this](const auto&, const auto&) { countFailed(); });
     countFailed();
     m_unreadIds = m_container->listen(
         QLUnreadMessageStateFamily(m_contextString),
-        [this](const std::optional<AsyncValue<QSet<QString>>>&, const AsyncValue<QSet<QString>>& next) {
-            showUnread(next);
-        },
+        [this](const std::optional<AsyncValue<QSet<QString>>>&, const AsyncValue<QSet<QString>>& next) { showUnread(next); },
         true);
 }
 

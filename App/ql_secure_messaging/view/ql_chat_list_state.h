@@ -38,17 +38,17 @@ QString chatListTitle(const QString& name, qsizetype participants);
 
 /// How the leading avatars are laid out.
 enum class QLChatListAvatarsShape {
-    none,   ///< no participant
-    single, ///< one avatar of radius 26
-    pair,   ///< two of radius 12 side by side
+    none,     ///< no participant
+    single,   ///< one avatar of radius 26
+    pair,     ///< two of radius 12 side by side
     triangle, ///< one above two
-    grid,   ///< two above two; the fourth place is an avatar or the "+n" circle
+    grid,     ///< two above two; the fourth place is an avatar or the "+n" circle
 };
 
 struct QLChatListAvatars {
     QLChatListAvatarsShape shape = QLChatListAvatarsShape::none;
-    QList<ChatUser> shown;  ///< the users that get an avatar (at most four), in the set's order
-    QString moreText;       ///< "+<count - 3>" in the fourth place of more than four users, else empty
+    QList<ChatUser> shown; ///< the users that get an avatar (at most four), in the set's order
+    QString moreText;      ///< "+<count - 3>" in the fourth place of more than four users, else empty
 };
 
 /// The leading avatars of a chat with these participants.
@@ -101,8 +101,8 @@ private:
     QList<QLConversation> m_chats;
 };
 
-/// The chat list page: the shown chats (`QLChatListModel`), the selected segment (0 chats, 1 incidents), loading and failure (as `QLDefaultWhen`
-/// takes them), and the page's actions.
+/// The chat list page: the shown chats (`QLChatListModel`), the selected segment (0 chats, 1 incidents), loading and failure (as
+/// `QLDefaultWhen` takes them), and the page's actions.
 class QLChatListViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT

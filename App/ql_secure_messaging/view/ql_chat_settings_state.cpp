@@ -18,13 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace ql::sm {
 
-QLChatSettingsState::QLChatSettingsState(QObject* parent)
-    : QLChatSettingsState(qmlProviderContainer(), parent)
-{
-}
+QLChatSettingsState::QLChatSettingsState(QObject* parent) : QLChatSettingsState(qmlProviderContainer(), parent) {}
 
-QLChatSettingsState::QLChatSettingsState(ProviderContainer* container, QObject* parent)
-    : QObject(parent), m_container(container)
+QLChatSettingsState::QLChatSettingsState(ProviderContainer* container, QObject* parent) : QObject(parent), m_container(container)
 {
 }
 
@@ -63,15 +59,9 @@ QCoro::Task<void> QLChatSettingsState::runLeave()
     co_await RouterExtension::popUntilChatList(container->read(qlRouterProvider), organizationId);
 }
 
-QLChatMuteState::QLChatMuteState(QObject* parent)
-    : QLChatMuteState(qmlProviderContainer(), parent)
-{
-}
+QLChatMuteState::QLChatMuteState(QObject* parent) : QLChatMuteState(qmlProviderContainer(), parent) {}
 
-QLChatMuteState::QLChatMuteState(ProviderContainer* container, QObject* parent)
-    : QObject(parent), m_container(container)
-{
-}
+QLChatMuteState::QLChatMuteState(ProviderContainer* container, QObject* parent) : QObject(parent), m_container(container) {}
 
 void QLChatMuteState::setContextString(const QString& contextString)
 {

@@ -54,12 +54,8 @@ QCoro::Task<void> conversationOpened(Ref ref, QString channel, QString contextSt
     }
 }
 
-QLMarkReadEffect::QLMarkReadEffect(ProviderContainer& container, QString channel, QString contextString,
-                                   bool windowShown)
-    : m_container(container)
-    , m_channel(std::move(channel))
-    , m_contextString(std::move(contextString))
-    , m_shown(windowShown)
+QLMarkReadEffect::QLMarkReadEffect(ProviderContainer& container, QString channel, QString contextString, bool windowShown)
+    : m_container(container), m_channel(std::move(channel)), m_contextString(std::move(contextString)), m_shown(windowShown)
 {
     m_userSubscription = m_container.listen(
         qlChatUserProvider,
@@ -134,8 +130,8 @@ void QLMarkReadEffect::runEnded(const QSet<QString>& ids, bool sent)
         changed();
 }
 
-QCoro::Task<void> QLMarkReadEffect::markRead(Ref ref, QString channel, QString contextString, QString userId,
-                                             QSet<QString> ids, std::shared_ptr<Alive> alive)
+QCoro::Task<void> QLMarkReadEffect::markRead(Ref ref, QString channel, QString contextString, QString userId, QSet<QString> ids,
+                                             std::shared_ptr<Alive> alive)
 {
     bool sent = false;
     try {
@@ -149,8 +145,7 @@ QCoro::Task<void> QLMarkReadEffect::markRead(Ref ref, QString channel, QString c
             ref.invalidate(QLUnreadMessageStateFamily(contextString));
         }
     } catch (...) {
-        Log::e(kConversationViewTag, u"markRead error. MessageIds: "_s + conversationIdSetText(ids),
-               std::current_exception());
+        Log::e(kConversationViewTag, u"markRead error. MessageIds: "_s + conversationIdSetText(ids), std::current_exception());
     }
     if (alive->alive && alive->effect)
         alive->effect->runEnded(ids, sent);

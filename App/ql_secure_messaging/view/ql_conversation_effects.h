@@ -47,8 +47,8 @@ private:
     void changed();
     /// A run ended: its ids are sent when `sent`; the changes that waited get their run.
     void runEnded(const QSet<QString>& ids, bool sent);
-    static QCoro::Task<void> markRead(Ref ref, QString channel, QString contextString, QString userId,
-                                      QSet<QString> ids, std::shared_ptr<Alive> alive);
+    static QCoro::Task<void> markRead(Ref ref, QString channel, QString contextString, QString userId, QSet<QString> ids,
+                                      std::shared_ptr<Alive> alive);
 
     ProviderContainer& m_container;
     QString m_channel;

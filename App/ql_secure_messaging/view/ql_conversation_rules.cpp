@@ -115,10 +115,10 @@ void requireReceiptsOrganization(const QString& organizationId)
         throw Exception("No organization identifier.");
 }
 
-QLReadReceiptsDialogContent readReceiptsDialogContent(
-    const QList<ChatUser>& users, const QList<rest::QLMessageReceiptDto>& receipts,
-    const std::function<std::optional<rest::QLContact>(const QString&)>& contactOf, const QLChatL10n& l10n,
-    const QLocale& locale)
+QLReadReceiptsDialogContent
+readReceiptsDialogContent(const QList<ChatUser>& users, const QList<rest::QLMessageReceiptDto>& receipts,
+                          const std::function<std::optional<rest::QLContact>(const QString&)>& contactOf, const QLChatL10n& l10n,
+                          const QLocale& locale)
 {
     QLReadReceiptsDialogContent content;
     for (const ChatUser& user : users) {

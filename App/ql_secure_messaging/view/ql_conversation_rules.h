@@ -88,9 +88,9 @@ struct QLReadReceiptsDialogContent {
 
 /// Builds the dialog's rows: a participant's name from `contactOf` (the cache's contact; none gives the
 /// deactivated-user text), the first receipt of that person decides delivered and read.
-QLReadReceiptsDialogContent readReceiptsDialogContent(
-    const QList<ChatUser>& users, const QList<rest::QLMessageReceiptDto>& receipts,
-    const std::function<std::optional<rest::QLContact>(const QString&)>& contactOf, const QLChatL10n& l10n,
-    const QLocale& locale = QLocale::system());
+QLReadReceiptsDialogContent
+readReceiptsDialogContent(const QList<ChatUser>& users, const QList<rest::QLMessageReceiptDto>& receipts,
+                          const std::function<std::optional<rest::QLContact>(const QString&)>& contactOf, const QLChatL10n& l10n,
+                          const QLocale& locale = QLocale::system());
 
 } // namespace ql::sm

@@ -10,8 +10,7 @@ namespace {
 
 class QLHostSheetPresenter final : public QLFailedMessagePresenter {
 public:
-    QCoro::Task<QLSheetAction> showFailedMessageSheet(QString title, QString resend, QString deleteText,
-                                                      QString cancel) override
+    QCoro::Task<QLSheetAction> showFailedMessageSheet(QString title, QString resend, QString deleteText, QString cancel) override
     {
         // The answer always comes from the event loop, after the wait below has begun.
         detail::QLSheetAnswer waiting;

@@ -46,20 +46,18 @@ public:
     void setAttached(bool attached);
 
     /// Asks for the sheet; `done` gets the choice (cancel when nobody shows it or it closes otherwise).
-    void request(QString title, QString resend, QString deleteText, QString cancel,
-                 std::function<void(QLSheetAction)> done);
+    void request(QString title, QString resend, QString deleteText, QString cancel, std::function<void(QLSheetAction)> done);
     /// QML's answer to request `id`.
     Q_INVOKABLE void answer(int id, int choice);
 
 Q_SIGNALS:
     void attachedChanged();
-    void sheetRequested(int id, const QString& title, const QString& resend, const QString& deleteText,
-                        const QString& cancel);
+    void sheetRequested(int id, const QString& title, const QString& resend, const QString& deleteText, const QString& cancel);
 
 private:
     QLFailedMessageSheetHost() = default;
     bool m_attached = false;
-    PendingAnswers<QLSheetAction> m_pending{QLSheetAction::cancel};
+    PendingAnswers<QLSheetAction> m_pending {QLSheetAction::cancel};
 };
 
 /// The presenter the content state uses: the sheet of `QLFailedMessageSheetHost`.

@@ -122,10 +122,9 @@ QLConversationMessagesModel::QLConversationMessagesModel(ProviderContainer& cont
                 neighboursChanged(from - 1, from);
                 neighboursChanged(to - 1, to + count);
             });
-    connect(source, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                neighboursChanged(topLeft.row() - 1, bottomRight.row() + 1);
-            });
+    connect(source, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+        neighboursChanged(topLeft.row() - 1, bottomRight.row() + 1);
+    });
 }
 
 void QLConversationMessagesModel::neighboursChanged(int first, int last)
@@ -203,10 +202,9 @@ QVariant QLConversationMessagesModel::data(const QModelIndex& index, int role) c
         return message.metadata.value(u"messageId"_s).toString();
     case ShowNameRole:
         return message.kind == ChatViewMessageKind::text && !own
-            && (row + 1 >= rowCount() || !isGroupedWith(messageOf(row + 1), message));
+               && (row + 1 >= rowCount() || !isGroupedWith(messageOf(row + 1), message));
     case ShowAvatarRole:
-        return message.kind == ChatViewMessageKind::text && !own
-            && (row == 0 || !isGroupedWith(messageOf(row - 1), message));
+        return message.kind == ChatViewMessageKind::text && !own && (row == 0 || !isGroupedWith(messageOf(row - 1), message));
     case AuthorNameRole: {
         const auto texts = conversationTexts(m_container);
         return conversationUserName(message.author, texts.get());
@@ -299,13 +297,12 @@ void QLConversationViewState::start()
     m_subscriptions.push_back(container.listen(QlConversationHasBeenClosedStateFamily(m_channel), changedNow));
     // A new message changes the rows (the model follows it), not the screen's other values: only the
     // fetching placeholder coming or going does.
-    m_subscriptions.push_back(container.listen(QLSecureMessagingContentStateFamily(m_channel),
-                                               [this](const auto&, const QList<ChatViewMessage>& messages) {
-                                                   const bool fetching = messages.size() == 1
-                                                       && isHistoryPlaceholder(messages.first());
-                                                   if (fetching != m_fetchingHistory)
-                                                       refresh();
-                                               }));
+    m_subscriptions.push_back(container.listen(
+        QLSecureMessagingContentStateFamily(m_channel), [this](const auto&, const QList<ChatViewMessage>& messages) {
+            const bool fetching = messages.size() == 1 && isHistoryPlaceholder(messages.first());
+            if (fetching != m_fetchingHistory)
+                refresh();
+        }));
     m_subscriptions.push_back(container.listen(qlChatUserProvider, changedNow));
     m_messages = std::make_unique<QLConversationMessagesModel>(container, m_channel);
     QQmlEngine::setObjectOwnership(m_messages.get(), QQmlEngine::CppOwnership);
@@ -333,8 +330,10 @@ void QLConversationViewState::refresh()
         const ChatUser member = container.read(qlChatUserProvider);
         m_memberId = member.id;
         m_memberInitials = nameInitials(member);
-        m_member = QVariantMap {{u"id"_s, member.id}, {u"firstName"_s, member.firstName.value_or(QString())},
-                                {u"lastName"_s, member.lastName.value_or(QString())}, {u"active"_s, isActive(member)}};
+        m_member = QVariantMap {{u"id"_s, member.id},
+                                {u"firstName"_s, member.firstName.value_or(QString())},
+                                {u"lastName"_s, member.lastName.value_or(QString())},
+                                {u"active"_s, isActive(member)}};
         if (m_messages)
             m_messages->setMember(member);
         QList<QString> names;
@@ -342,9 +341,12 @@ void QLConversationViewState::refresh()
         for (const ChatUser& user : container.read(QLSecureMessagingTypingStateFamily(m_channel))) {
             const QString name = conversationUserName(user, texts.get());
             names.append(name);
-            typing.append(QVariantMap {{u"id"_s, user.id}, {u"initials"_s, nameInitials(user)}, {u"name"_s, name},
+            typing.append(QVariantMap {{u"id"_s, user.id},
+                                       {u"initials"_s, nameInitials(user)},
+                                       {u"name"_s, name},
                                        {u"firstName"_s, user.firstName.value_or(QString())},
-                                       {u"lastName"_s, user.lastName.value_or(QString())}, {u"active"_s, isActive(user)}});
+                                       {u"lastName"_s, user.lastName.value_or(QString())},
+                                       {u"active"_s, isActive(user)}});
         }
         m_typingText = typingLine(names);
         m_typingUsers = typing;

@@ -120,8 +120,8 @@ class QLConversationViewState : public QObject, public QQmlParserStatus {
 public:
     explicit QLConversationViewState(QObject* parent = nullptr);
     /// A state on `container`; it follows the chat once started (tests and C++ callers).
-    QLConversationViewState(ProviderContainer* container, QString channel, QString contextString,
-                            QString organizationId, QObject* parent = nullptr);
+    QLConversationViewState(ProviderContainer* container, QString channel, QString contextString, QString organizationId,
+                            QObject* parent = nullptr);
     ~QLConversationViewState() override;
 
     void classBegin() override {}

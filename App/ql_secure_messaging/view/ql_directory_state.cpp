@@ -63,10 +63,7 @@ QList<qint64> appendInvitedIds(const QList<qint64>& existing, const QList<qint64
     return ids;
 }
 
-QLContactDirectoryState::QLContactDirectoryState(QObject* parent)
-    : QLContactDirectoryState(qmlProviderContainer(), parent)
-{
-}
+QLContactDirectoryState::QLContactDirectoryState(QObject* parent) : QLContactDirectoryState(qmlProviderContainer(), parent) {}
 
 QLContactDirectoryState::QLContactDirectoryState(ProviderContainer* container, QObject* parent)
     : QObject(parent), m_container(container)
@@ -110,8 +107,7 @@ void QLContactDirectoryState::listenToStates()
     }
     m_participants = m_container->listen(
         QLSecureMessagingUsersStateFamily(m_channel),
-        [this](const std::optional<AsyncValue<ChatUserSet>>&, const AsyncValue<ChatUserSet>&) { showParticipants(); },
-        true);
+        [this](const std::optional<AsyncValue<ChatUserSet>>&, const AsyncValue<ChatUserSet>&) { showParticipants(); }, true);
     m_search = m_container->listen(
         QLDirectoryChatSearchStateFamily(m_channel),
         [this](const std::optional<AsyncValue<QList<rest::QLContact>>>&, const AsyncValue<QList<rest::QLContact>>&) {

@@ -66,8 +66,7 @@ QCoro::Task<void> sendTypingStoppedWithRetry(Ref ref, QString channel)
     options.maxAttempts = 8;
     options.clock = *ref.read(clockProvider);
     options.retryIf = &inputRetryEveryFailure;
-    std::function<QCoro::Task<std::optional<qint64>>()> attempt
-        = std::bind(&inputTypingFalseAttempt, service, channel);
+    std::function<QCoro::Task<std::optional<qint64>>()> attempt = std::bind(&inputTypingFalseAttempt, service, channel);
     try {
         co_await retry<std::optional<qint64>>(attempt, options);
     } catch (...) {
@@ -77,8 +76,7 @@ QCoro::Task<void> sendTypingStoppedWithRetry(Ref ref, QString channel)
 
 QLMessagingInputState::QLMessagingInputState(QObject* parent) : QObject(parent), m_container(qmlProviderContainer()) {}
 
-QLMessagingInputState::QLMessagingInputState(ProviderContainer* container, QString channel, OnSend onSend,
-                                             QObject* parent)
+QLMessagingInputState::QLMessagingInputState(ProviderContainer* container, QString channel, OnSend onSend, QObject* parent)
     : QObject(parent), m_container(container), m_channel(std::move(channel)), m_onSend(std::move(onSend))
 {
     start();

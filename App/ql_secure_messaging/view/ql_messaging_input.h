@@ -39,8 +39,7 @@ class QLMessagingInputState : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString channel READ channel WRITE setChannel NOTIFY channelChanged)
     /// The conversation whose send runs the field's sends.
-    Q_PROPERTY(ql::sm::QLConversationViewState* conversation READ conversation WRITE setConversation NOTIFY
-                   conversationChanged)
+    Q_PROPERTY(ql::sm::QLConversationViewState* conversation READ conversation WRITE setConversation NOTIFY conversationChanged)
     /// False once the chat was closed (an incident chat whose incident closed).
     Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)

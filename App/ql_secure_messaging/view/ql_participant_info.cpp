@@ -34,23 +34,17 @@ qreal laidOutTextHeight(const QString& text, const QFont& font, qreal width)
 qreal contactSheetMaxHeight(const QLContactSheetTexts& texts, const QFont& font, qreal screenWidth, qreal screenHeight)
 {
     const qreal width = screenWidth - 80;
-    const qreal groupsBlock = laidOutTextHeight(
-        texts.name + u'\n' + texts.groupInformationLabel + u'\n' + texts.groups, font, width);
-    const qreal awayBlock
-        = laidOutTextHeight(texts.name + u'\n' + texts.awayMessage + u'\n' + texts.awayMessageLabel, font, width);
+    const qreal groupsBlock =
+        laidOutTextHeight(texts.name + u'\n' + texts.groupInformationLabel + u'\n' + texts.groups, font, width);
+    const qreal awayBlock =
+        laidOutTextHeight(texts.name + u'\n' + texts.awayMessage + u'\n' + texts.awayMessageLabel, font, width);
     const qreal height = std::max(contactSheetBlockHeight(groupsBlock, 110), contactSheetBlockHeight(awayBlock, 70));
     return std::min(height, screenHeight * 0.65);
 }
 
-QLContactInfoState::QLContactInfoState(QObject* parent)
-    : QLContactInfoState(qmlProviderContainer(), parent)
-{
-}
+QLContactInfoState::QLContactInfoState(QObject* parent) : QLContactInfoState(qmlProviderContainer(), parent) {}
 
-QLContactInfoState::QLContactInfoState(ProviderContainer* container, QObject* parent)
-    : QObject(parent), m_container(container)
-{
-}
+QLContactInfoState::QLContactInfoState(ProviderContainer* container, QObject* parent) : QObject(parent), m_container(container) {}
 
 QLContactInfoState::~QLContactInfoState() = default;
 

@@ -15,8 +15,8 @@ namespace ql::sm {
 /// What the information sheet may show, for its height.
 struct QLContactSheetTexts {
     QString name;
-    QString groups;             ///< joined by ", "
-    QString awayMessage;        ///< the contact's stored away message; empty without one
+    QString groups;      ///< joined by ", "
+    QString awayMessage; ///< the contact's stored away message; empty without one
     QString groupInformationLabel;
     QString awayMessageLabel;
 };

@@ -20,10 +20,7 @@ bool chatNameDiffers(const QString& submitted, const QString& current)
     return submitted.trimmed() != current.trimmed();
 }
 
-QLParticipantListState::QLParticipantListState(QObject* parent)
-    : QLParticipantListState(qmlProviderContainer(), parent)
-{
-}
+QLParticipantListState::QLParticipantListState(QObject* parent) : QLParticipantListState(qmlProviderContainer(), parent) {}
 
 QLParticipantListState::QLParticipantListState(ProviderContainer* container, QObject* parent)
     : QObject(parent), m_container(container)
@@ -59,8 +56,7 @@ void QLParticipantListState::setContextString(const QString& contextString)
         true);
     m_users = m_container->listen(
         QLSecureMessagingUsersStateFamily(m_channel),
-        [this](const std::optional<AsyncValue<ChatUserSet>>&, const AsyncValue<ChatUserSet>&) { showParticipants(); },
-        true);
+        [this](const std::optional<AsyncValue<ChatUserSet>>&, const AsyncValue<ChatUserSet>&) { showParticipants(); }, true);
 }
 
 void QLParticipantListState::showParticipants()

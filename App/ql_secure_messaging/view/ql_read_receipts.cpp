@@ -27,8 +27,8 @@ QLReceiptsKey receiptsKeyOf(ProviderContainer& container, const QString& channel
 
 } // namespace
 
-QLReadReceiptsDialogContent readReceiptsDialog(ProviderContainer& container, const QString& channel,
-                                               const QString& messageId, const QLocale& locale)
+QLReadReceiptsDialogContent readReceiptsDialog(ProviderContainer& container, const QString& channel, const QString& messageId,
+                                               const QLocale& locale)
 {
     requireReceiptsOrganization(container.read(rest::qlInterceptorCacheProvider)->currentAccount().organizationId);
     const auto usersState = container.read(QLSecureMessagingUsersStateFamily(channel));
@@ -88,8 +88,8 @@ void QLDeliveredMessageState::refresh()
     QString readText;
     try {
         const auto users = m_container->read(QLSecureMessagingUsersStateFamily(m_channel));
-        const auto receipts = m_container->read(
-            QLSecureMessagingReceiptsStateFamily(receiptsKeyOf(*m_container, m_channel, m_messageId)));
+        const auto receipts =
+            m_container->read(QLSecureMessagingReceiptsStateFamily(receiptsKeyOf(*m_container, m_channel, m_messageId)));
         if (users.hasValue() && receipts.hasValue()) {
             ready = true;
             counts = receiptCounts(receipts.value(), int(users.value().size()));

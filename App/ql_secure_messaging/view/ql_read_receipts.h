@@ -20,8 +20,8 @@ namespace ql::sm {
 /// The dialog's content for one message of a chat: participants (empty while unknown), the member's
 /// receipts of it (empty while unknown). Throws StateError "No organization identifier." when the
 /// current account has none.
-QLReadReceiptsDialogContent readReceiptsDialog(ProviderContainer& container, const QString& channel,
-                                               const QString& messageId, const QLocale& locale = QLocale::system());
+QLReadReceiptsDialogContent readReceiptsDialog(ProviderContainer& container, const QString& channel, const QString& messageId,
+                                               const QLocale& locale = QLocale::system());
 
 /// Follows one message's receipts and the chat's participants (for the marker and the dialog).
 class QLReceiptsWatch : public QObject, public QQmlParserStatus {
@@ -107,8 +107,7 @@ class QLReadReceiptsDialogState : public QLReceiptsWatch {
 
 public:
     using QLReceiptsWatch::QLReceiptsWatch;
-    QLReadReceiptsDialogState(ProviderContainer* container, QString channel, QString messageId,
-                              QObject* parent = nullptr)
+    QLReadReceiptsDialogState(ProviderContainer* container, QString channel, QString messageId, QObject* parent = nullptr)
         : QLReceiptsWatch(container, std::move(channel), std::move(messageId), parent)
     {
         start();

@@ -113,7 +113,7 @@ void DesktopManager::setUpTray()
     m_tray->setIcon(kTrayIcon);
     // Labels in the language of this moment (English before the app's texts exist); not updated later.
     const L10n* texts = currentTexts();
-    QList<platform::TrayMenuItem> items{
+    QList<platform::TrayMenuItem> items {
         {kShowWindow, texts ? texts->trayOpenApp() : u"Open Quillorane"_s},
         {kShowAbout, texts ? texts->trayAbout() : u"About"_s},
         {kShowSupport, texts ? texts->support() : u"Support"_s},
@@ -128,7 +128,7 @@ void DesktopManager::setUpTray()
 
 void DesktopManager::show(bool fromTray, TrayNavigationType type)
 {
-    const Request request{fromTray, type};
+    const Request request {fromTray, type};
     if (!m_configured) {
         m_deferred = request;
         return;
@@ -247,12 +247,12 @@ const Provider<SafetyActivity> safetyActivityProvider("safetyActivityProvider", 
     throw StateError("No safety state: the app provides it");
 });
 
-const Provider<std::function<void(int)>> applicationExitProvider(
-    "applicationExitProvider", [](Ref&) -> std::function<void(int)> {
-        return [](int code) { QCoreApplication::exit(code); };
-    });
+const Provider<std::function<void(int)>> applicationExitProvider("applicationExitProvider", [](Ref&) -> std::function<void(int)> {
+    return [](int code) { QCoreApplication::exit(code); };
+});
 
-const Provider<std::shared_ptr<DesktopManager>> desktopManagerProvider(
-    "desktopManagerProvider", [](Ref& ref) { return std::make_shared<DesktopManager>(ref); });
+const Provider<std::shared_ptr<DesktopManager>> desktopManagerProvider("desktopManagerProvider", [](Ref& ref) {
+    return std::make_shared<DesktopManager>(ref);
+});
 
 } // namespace ql::desktop

@@ -19,8 +19,8 @@ const QString kMaximisedKey = u"window_maximised"_s;
 
 QString windowBoundsText(const QRectF& bounds)
 {
-    return QStringList{json::realText(bounds.left()), json::realText(bounds.top()), json::realText(bounds.right()),
-                       json::realText(bounds.bottom())}
+    return QStringList {json::realText(bounds.left()), json::realText(bounds.top()), json::realText(bounds.right()),
+                        json::realText(bounds.bottom())}
         .join(u',');
 }
 
@@ -87,8 +87,8 @@ QCoro::Task<void> DesktopStateStorage::saveIsMaximised(bool maximised)
     co_await storage->putString(kMaximisedKey, maximised);
 }
 
-const Provider<std::shared_ptr<DesktopStateStorage>> desktopStateStorageProvider(
-    "desktopStateStorageProvider",
-    [](Ref& ref) { return std::make_shared<DesktopStateStorage>(ref.read(session::keyValueStorageProvider)); });
+const Provider<std::shared_ptr<DesktopStateStorage>> desktopStateStorageProvider("desktopStateStorageProvider", [](Ref& ref) {
+    return std::make_shared<DesktopStateStorage>(ref.read(session::keyValueStorageProvider));
+});
 
 } // namespace ql::desktop

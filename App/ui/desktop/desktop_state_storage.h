@@ -18,8 +18,8 @@ class KeyValueStorage;
 namespace ql::desktop {
 
 /// Window geometry in logical pixels.
-inline constexpr QSizeF kDefaultWindowSize{440, 850};
-inline constexpr QSizeF kMinimumWindowSize{350, 300};
+inline constexpr QSizeF kDefaultWindowSize {440, 850};
+inline constexpr QSizeF kMinimumWindowSize {350, 300};
 
 /// "left,top,right,bottom", each number in the shortest form that reads back exactly, whole numbers
 /// with ".0" ("120.0,40.0,560.0,890.0").

@@ -14,7 +14,7 @@ struct Names {
     const char16_t* kind;
 };
 
-constexpr std::array<Names, 14> kNames{{
+constexpr std::array<Names, 14> kNames {{
     {u"button", u"Button"},
     {u"label", u"Label"},
     {u"radio", u"Radio"},

@@ -5,7 +5,22 @@
 namespace ql {
 
 /// The kinds of controls that get generated keys.
-enum class AutoWidgetType { button, label, radio, checkbox, image, item, icon, text, tab, menu_item, onOff, gesture, disclosure, other };
+enum class AutoWidgetType {
+    button,
+    label,
+    radio,
+    checkbox,
+    image,
+    item,
+    icon,
+    text,
+    tab,
+    menu_item,
+    onOff,
+    gesture,
+    disclosure,
+    other
+};
 
 /// The kind text of a type ("Button", "TextField", "Switch", …).
 QString kindText(AutoWidgetType type);

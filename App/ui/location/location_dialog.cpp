@@ -61,8 +61,9 @@ QCoro::Task<bool> showLocationDialog(QQmlEngine* engine, QPointer<QQuickItem> pa
         co_return false;
     auto state = std::make_unique<LocationDialogState>(std::move(opener));
     QQmlComponent component(engine, QUrl(u"qrc:/qt/qml/Quillorane/Location/LocationDialog.qml"_s));
-    QPointer<QObject> dialog(component.createWithInitialProperties(
-        {{u"dialogState"_s, QVariant::fromValue<QObject*>(state.get())}, {u"parent"_s, QVariant::fromValue<QObject*>(parent.data())}}));
+    QPointer<QObject> dialog(
+        component.createWithInitialProperties({{u"dialogState"_s, QVariant::fromValue<QObject*>(state.get())},
+                                               {u"parent"_s, QVariant::fromValue<QObject*>(parent.data())}}));
     if (!dialog) {
         Log::e(u"QlLocation"_s, u"The location dialog could not be made: "_s + component.errorString());
         co_return false;

@@ -28,9 +28,9 @@ using EncodableList = std::vector<EncodableValue>;
 /// A map value of the standard message codec: keys may be any value; the order of the pairs is kept.
 using EncodableMap = std::vector<std::pair<EncodableValue, EncodableValue>>;
 
-using EncodableVariant = std::variant<std::monostate, bool, qint32, qint64, double, QString, QByteArray,
-    std::vector<qint32>, std::vector<qint64>, std::vector<double>, EncodableList, EncodableMap,
-    std::vector<float>, CustomEncodableValue>;
+using EncodableVariant =
+    std::variant<std::monostate, bool, qint32, qint64, double, QString, QByteArray, std::vector<qint32>, std::vector<qint64>,
+                 std::vector<double>, EncodableList, EncodableMap, std::vector<float>, CustomEncodableValue>;
 
 /// One value that the standard message codec carries: null, Boolean, 32/64-bit integer, float64, text,
 /// bytes, typed numeric arrays, list or map.
@@ -53,11 +53,17 @@ public:
 
     bool isNull() const { return std::holds_alternative<std::monostate>(variant()); }
 
-    template <typename T>
-    bool holds() const { return std::holds_alternative<T>(variant()); }
+    template<typename T>
+    bool holds() const
+    {
+        return std::holds_alternative<T>(variant());
+    }
 
-    template <typename T>
-    const T* getIf() const { return std::get_if<T>(&variant()); }
+    template<typename T>
+    const T* getIf() const
+    {
+        return std::get_if<T>(&variant());
+    }
 
     /// The value of either integer kind; none for any other kind.
     std::optional<qint64> integer() const
@@ -69,10 +75,7 @@ public:
         return std::nullopt;
     }
 
-    friend bool operator==(const EncodableValue& a, const EncodableValue& b)
-    {
-        return a.variant() == b.variant();
-    }
+    friend bool operator==(const EncodableValue& a, const EncodableValue& b) { return a.variant() == b.variant(); }
 };
 
 inline bool operator==(const CustomEncodableValue& a, const CustomEncodableValue& b)

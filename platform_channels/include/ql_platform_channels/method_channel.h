@@ -14,8 +14,7 @@ public:
     explicit MethodResult(BinaryReply reply) : m_reply(std::move(reply)) {}
 
     void success(const EncodableValue& result = {});
-    void error(const QString& code, const std::optional<QString>& message = std::nullopt,
-        const EncodableValue& details = {});
+    void error(const QString& code, const std::optional<QString>& message = std::nullopt, const EncodableValue& details = {});
     void notImplemented();
 
 private:
@@ -36,8 +35,7 @@ public:
     /// not-implemented reply and never reaches the handler.
     void setMethodCallHandler(MethodCallHandler handler) const;
     /// Calls `method`. A reply that cannot be decoded arrives as the error "channel-error".
-    void invokeMethod(const QString& method, const EncodableValue& arguments,
-        MethodResponseCallback onResponse = {}) const;
+    void invokeMethod(const QString& method, const EncodableValue& arguments, MethodResponseCallback onResponse = {}) const;
 
 private:
     BinaryMessenger* m_messenger;

@@ -13,7 +13,7 @@
 namespace ql::channels {
 
 /// The outcome of decoding untrusted bytes: a value, or the reason the bytes were refused.
-template <typename T>
+template<typename T>
 struct Decoded {
     std::optional<T> value;
     QString error;
@@ -33,9 +33,9 @@ public:
 
 private:
     void align(int alignment);
-    template <typename T>
+    template<typename T>
     void writeRaw(const T& value);
-    template <typename T>
+    template<typename T>
     void writeArray(const std::vector<T>& values, int alignment);
 
     QByteArray& m_out;
@@ -65,9 +65,9 @@ private:
     std::optional<EncodableValue> readValueAt(int depth);
     std::optional<quint32> readSize();
     bool align(int alignment);
-    template <typename T>
+    template<typename T>
     std::optional<T> readRaw();
-    template <typename T>
+    template<typename T>
     std::optional<std::vector<T>> readArray(int alignment);
 
     QByteArrayView m_bytes;

@@ -22,10 +22,10 @@ struct MethodResponse {
     enum class Kind { Success, Error, NotImplemented };
 
     Kind kind = Kind::NotImplemented;
-    EncodableValue result;            ///< Success only.
-    QString code;                     ///< Error only.
-    std::optional<QString> message;   ///< Error only.
-    EncodableValue details;           ///< Error only.
+    EncodableValue result;          ///< Success only.
+    QString code;                   ///< Error only.
+    std::optional<QString> message; ///< Error only.
+    EncodableValue details;         ///< Error only.
 
     static MethodResponse success(EncodableValue result)
     {
@@ -34,8 +34,7 @@ struct MethodResponse {
         r.result = std::move(result);
         return r;
     }
-    static MethodResponse error(QString code, std::optional<QString> message = std::nullopt,
-        EncodableValue details = {})
+    static MethodResponse error(QString code, std::optional<QString> message = std::nullopt, EncodableValue details = {})
     {
         MethodResponse r;
         r.kind = Kind::Error;
@@ -57,7 +56,7 @@ public:
 
     static QByteArray encodeSuccessEnvelope(const EncodableValue& result);
     static QByteArray encodeErrorEnvelope(const QString& code, const std::optional<QString>& message,
-        const EncodableValue& details);
+                                          const EncodableValue& details);
     /// Encodes any response; not-implemented gives the empty envelope.
     static QByteArray encodeResponse(const MethodResponse& response);
     /// Decodes a reply. The empty reply is not-implemented; malformed bytes are refused.

@@ -22,16 +22,15 @@ void DialogPermissionPrompt::ask(MediaType type, std::function<void(std::optiona
     }
     const QString device = type == MediaType::Video ? u"camera"_s : u"microphone"_s;
     auto* box = new QMessageBox(QMessageBox::Question, QCoreApplication::applicationName(),
-        u"%1 would like to access the %2."_s.arg(QCoreApplication::applicationName(), device));
+                                u"%1 would like to access the %2."_s.arg(QCoreApplication::applicationName(), device));
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* refuse = box->addButton(u"Don't Allow"_s, QMessageBox::RejectRole);
     QPushButton* allow = box->addButton(u"Allow"_s, QMessageBox::AcceptRole);
     box->setDefaultButton(refuse);
     box->setEscapeButton(refuse);
-    QObject::connect(box, &QMessageBox::finished, box,
-        [box, allow = QPointer<QPushButton>(allow), answer = std::move(answer)] {
-            answer(allow && box->clickedButton() == allow);
-        });
+    QObject::connect(box, &QMessageBox::finished, box, [box, allow = QPointer<QPushButton>(allow), answer = std::move(answer)] {
+        answer(allow && box->clickedButton() == allow);
+    });
     box->open();
 }
 

@@ -28,13 +28,11 @@ void QlMacosPermissionHandlerPlugin::registerWithRegistrar(channels::PluginRegis
 }
 
 void QlMacosPermissionHandlerPlugin::registerWithRegistrar(channels::PluginRegistrar& registrar,
-    PermissionEnvironment environment)
+                                                           PermissionEnvironment environment)
 {
     auto plugin = std::make_shared<QlMacosPermissionHandlerPlugin>(std::move(environment));
     channels::MethodChannel(registrar.messenger(), permissionChannelName())
-        .setMethodCallHandler([plugin](const MethodCall& call, MethodResult result) {
-            plugin->handle(call, std::move(result));
-        });
+        .setMethodCallHandler([plugin](const MethodCall& call, MethodResult result) { plugin->handle(call, std::move(result)); });
 }
 
 QlMacosPermissionHandlerPlugin::QlMacosPermissionHandlerPlugin(PermissionEnvironment environment)

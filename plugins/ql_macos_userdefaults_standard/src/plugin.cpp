@@ -17,8 +17,7 @@ namespace {
 std::optional<EncodableValue> keptValue(const nlohmann::ordered_json& value)
 {
     if (value.is_number_integer()) {
-        if (value.is_number_unsigned()
-            && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
             return std::nullopt;
         return EncodableValue::fromInteger(value.get<qint64>());
     }
@@ -42,7 +41,7 @@ QString userDefaultsChannelName()
 }
 
 void QlMacOsUserDefaultsStandardApiSetup::setUp(channels::BinaryMessenger* messenger,
-    std::shared_ptr<QlMacOsUserDefaultsStandardApi> api)
+                                                std::shared_ptr<QlMacOsUserDefaultsStandardApi> api)
 {
     const channels::BasicMessageChannel channel(messenger, userDefaultsChannelName());
     if (!api) {
@@ -52,23 +51,22 @@ void QlMacOsUserDefaultsStandardApiSetup::setUp(channels::BinaryMessenger* messe
     channel.setMessageHandler([api](const EncodableValue&, channels::MessageReply reply) {
         api->getStandardUserDefaults([reply](const UserDefaultsResult& result) {
             if (result.map) {
-                reply(EncodableValue(EncodableList{EncodableValue(*result.map)}));
+                reply(EncodableValue(EncodableList {EncodableValue(*result.map)}));
                 return;
             }
-            reply(EncodableValue(EncodableList{EncodableValue(result.code),
-                result.message ? EncodableValue(*result.message) : EncodableValue(), result.details}));
+            reply(EncodableValue(EncodableList {EncodableValue(result.code),
+                                                result.message ? EncodableValue(*result.message) : EncodableValue(),
+                                                result.details}));
         });
     });
 }
 
 void QlMacosUserdefaultsStandardPlugin::registerWithRegistrar(channels::PluginRegistrar& registrar)
 {
-    QlMacOsUserDefaultsStandardApiSetup::setUp(registrar.messenger(),
-        std::make_shared<QlMacosUserdefaultsStandardPlugin>());
+    QlMacOsUserDefaultsStandardApiSetup::setUp(registrar.messenger(), std::make_shared<QlMacosUserdefaultsStandardPlugin>());
 }
 
-void QlMacosUserdefaultsStandardPlugin::getStandardUserDefaults(
-    std::function<void(const UserDefaultsResult&)> completion)
+void QlMacosUserdefaultsStandardPlugin::getStandardUserDefaults(std::function<void(const UserDefaultsResult&)> completion)
 {
     UserDefaultsResult result;
     result.map = filteredUserDefaults();

@@ -42,14 +42,14 @@ bool isSessionStart(const QByteArray& bytes)
 
 QByteArray successReply()
 {
-    return channels::StandardMessageCodec::encode(EncodableValue(EncodableList{EncodableValue()}));
+    return channels::StandardMessageCodec::encode(EncodableValue(EncodableList {EncodableValue()}));
 }
 
 void report(channels::BinaryMessenger* messenger, qint32 state, const EncodableValue& description)
 {
-    const EncodableValue record(CustomEncodableValue{
-        kRecordType, std::make_shared<const EncodableValue>(EncodableList{EncodableValue(state), description})});
-    messenger->send(kStateChannel, channels::StandardMessageCodec::encode(EncodableValue(EncodableList{record})));
+    const EncodableValue record(CustomEncodableValue {
+        kRecordType, std::make_shared<const EncodableValue>(EncodableList {EncodableValue(state), description})});
+    messenger->send(kStateChannel, channels::StandardMessageCodec::encode(EncodableValue(EncodableList {record})));
 }
 
 } // namespace
@@ -69,9 +69,9 @@ void VideoBridgePlugin::registerWithRegistrar(channels::PluginRegistrar& registr
     channels::BinaryMessenger* messenger = registrar.messenger();
     messenger->setMessageHandler(kInitSessionChannel, [messenger](const QByteArray& bytes, channels::BinaryReply reply) {
         if (!isSessionStart(bytes)) {
-            reply(channels::StandardMessageCodec::encode(EncodableValue(EncodableList{
-                EncodableValue(u"invalid-argument"_s), EncodableValue(u"initSession needs a session record"_s),
-                EncodableValue()})));
+            reply(channels::StandardMessageCodec::encode(
+                EncodableValue(EncodableList {EncodableValue(u"invalid-argument"_s),
+                                              EncodableValue(u"initSession needs a session record"_s), EncodableValue()})));
             return;
         }
         reply(successReply());

@@ -21,11 +21,11 @@ private slots:
         QTest::addColumn<int>("checkAt");
         QTest::addColumn<QList<int>>("ran");
         QTest::addColumn<bool>("pending");
-        QTest::newRow("single call, before the delay") << QList<int>{0} << 749 << QList<int>{} << true;
-        QTest::newRow("single call, at the delay") << QList<int>{0} << 750 << QList<int>{0} << false;
-        QTest::newRow("burst: only the last, 750 ms after it") << QList<int>{0, 300, 600} << 1349 << QList<int>{} << true;
-        QTest::newRow("burst settles") << QList<int>{0, 300, 600} << 1350 << QList<int>{600} << false;
-        QTest::newRow("two settled calls both run") << QList<int>{0, 800} << 1550 << QList<int>{0, 800} << false;
+        QTest::newRow("single call, before the delay") << QList<int> {0} << 749 << QList<int> {} << true;
+        QTest::newRow("single call, at the delay") << QList<int> {0} << 750 << QList<int> {0} << false;
+        QTest::newRow("burst: only the last, 750 ms after it") << QList<int> {0, 300, 600} << 1349 << QList<int> {} << true;
+        QTest::newRow("burst settles") << QList<int> {0, 300, 600} << 1350 << QList<int> {600} << false;
+        QTest::newRow("two settled calls both run") << QList<int> {0, 800} << 1550 << QList<int> {0, 800} << false;
     }
 
     void burst()

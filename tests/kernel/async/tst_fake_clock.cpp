@@ -14,8 +14,8 @@ struct Wake {
 };
 
 /// Sleeps `times` times for `step`, noting the clock's time (ms since `origin`) at each wake.
-QCoro::Task<void> sleeper(FakeClock* clock, QDateTime origin, QString name, std::chrono::milliseconds step,
-                          int times, QList<Wake>* wakes)
+QCoro::Task<void> sleeper(FakeClock* clock, QDateTime origin, QString name, std::chrono::milliseconds step, int times,
+                          QList<Wake>* wakes)
 {
     for (int i = 0; i < times; ++i) {
         co_await clock->sleep(step);
@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(clock.pendingSleepers(), std::size_t(4));
 
         clock.advance(250ms);
-        QCOMPARE(describe(wakes), (QStringList{u"a1@100"_qs, u"a2@100"_qs, u"b@200"_qs}));
+        QCOMPARE(describe(wakes), (QStringList {u"a1@100"_qs, u"a2@100"_qs, u"b@200"_qs}));
         QCOMPARE(clock.pendingSleepers(), std::size_t(1));
         QCOMPARE(clock.now(), origin.addMSecs(250));
 
@@ -69,10 +69,10 @@ private slots:
         sleeper(&clock, origin, u"other"_qs, 150ms, 1, &wakes);
 
         clock.advance(250ms);
-        QCOMPARE(describe(wakes), (QStringList{u"loop@100"_qs, u"other@150"_qs, u"loop@200"_qs}));
+        QCOMPARE(describe(wakes), (QStringList {u"loop@100"_qs, u"other@150"_qs, u"loop@200"_qs}));
         QCOMPARE(clock.pendingSleepers(), std::size_t(1));
         clock.advance(1000ms);
-        QCOMPARE(describe(wakes).mid(3), (QStringList{u"loop@300"_qs, u"loop@400"_qs}));
+        QCOMPARE(describe(wakes).mid(3), (QStringList {u"loop@300"_qs, u"loop@400"_qs}));
         QCOMPARE(clock.now(), origin.addMSecs(1250));
     }
 
@@ -88,8 +88,8 @@ private slots:
         QVERIFY(done->done);
         QCOMPARE(clock.now(), origin.addMSecs(500));
         // The sleeper that fell due on the way woke at its own time.
-        QCOMPARE(describe(wakes), QStringList{u"manual@300"_qs});
-        QCOMPARE(clock.sleeps(), (std::vector<std::chrono::milliseconds>{300ms, 500ms}));
+        QCOMPARE(describe(wakes), QStringList {u"manual@300"_qs});
+        QCOMPARE(clock.sleeps(), (std::vector<std::chrono::milliseconds> {300ms, 500ms}));
     }
 
     void setNowMovesWallTimeOnly()

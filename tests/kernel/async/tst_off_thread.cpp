@@ -47,10 +47,7 @@ private slots:
         QCOMPARE(resumed, QThread::currentThread());
     }
 
-    void failureIsRethrownToTheCaller()
-    {
-        QVERIFY_THROWS_EXCEPTION(ql::FormatException, ql::test::run(failing()));
-    }
+    void failureIsRethrownToTheCaller() { QVERIFY_THROWS_EXCEPTION(ql::FormatException, ql::test::run(failing())); }
 };
 
 QTEST_GUILESS_MAIN(TestOffThread)

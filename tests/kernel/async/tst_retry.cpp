@@ -102,14 +102,13 @@ private slots:
         QTest::addColumn<QList<qint64>>("expectedWaits");
 
         QTest::newRow("u=0 gives the lower bounds")
-            << QList<double>{0.0} << QList<qint64>{300, 600, 1200, 2400, 4800, 9600, 19200};
+            << QList<double> {0.0} << QList<qint64> {300, 600, 1200, 2400, 4800, 9600, 19200};
         QTest::newRow("u=0.5 gives the nominal waits")
-            << QList<double>{0.5} << QList<qint64>{400, 800, 1600, 3200, 6400, 12800, 25600};
+            << QList<double> {0.5} << QList<qint64> {400, 800, 1600, 3200, 6400, 12800, 25600};
         QTest::newRow("u->1 gives the upper bounds, the last capped at 30 s")
-            << QList<double>{almostOne} << QList<qint64>{500, 1000, 2000, 4000, 8000, 16000, 30000};
+            << QList<double> {almostOne} << QList<qint64> {500, 1000, 2000, 4000, 8000, 16000, 30000};
         QTest::newRow("a fresh draw for every wait")
-            << QList<double>{0.1, 0.9, 0.3, 0.7, 0.0, 0.99, 0.5}
-            << QList<qint64>{320, 960, 1440, 3520, 4800, 15936, 25600};
+            << QList<double> {0.1, 0.9, 0.3, 0.7, 0.0, 0.99, 0.5} << QList<qint64> {320, 960, 1440, 3520, 4800, 15936, 25600};
     }
 
     void backoffWaits()
@@ -121,8 +120,7 @@ private slots:
         clock.setAutoAdvance(true);
         FixedRandomSource random({draws.begin(), draws.end()});
         Attempts attempts;
-        auto outcome = observe(ql::retry<int>(attempts.factory(alwaysFormatFailure),
-                                              {.clock = clock, .random = random}));
+        auto outcome = observe(ql::retry<int>(attempts.factory(alwaysFormatFailure), {.clock = clock, .random = random}));
 
         QVERIFY(outcome->done);
         QCOMPARE(attempts.count, 8);
@@ -156,8 +154,8 @@ private slots:
         FakeClock clock;
         FixedRandomSource random({0.5});
         Attempts attempts;
-        auto outcome = observe(ql::retry<int>(attempts.factory(alwaysFormatFailure),
-                                              {.maxAttempts = 3, .clock = clock, .random = random}));
+        auto outcome =
+            observe(ql::retry<int>(attempts.factory(alwaysFormatFailure), {.maxAttempts = 3, .clock = clock, .random = random}));
 
         QCOMPARE(attempts.count, 1);
         QCOMPARE(clock.pendingSleepers(), std::size_t(1));
@@ -200,14 +198,13 @@ private slots:
 
         FakeClock clock;
         clock.setAutoAdvance(true);
-        ql::RetryOptions options{.clock = clock};
+        ql::RetryOptions options {.clock = clock};
         if (predicate == 1)
             options.retryIf = [](const std::exception_ptr&) { return true; };
         else if (predicate == 2)
             options.retryIf = [](const std::exception_ptr&) { return false; };
         Attempts attempts;
-        auto outcome = observe(ql::retry<int>(
-            attempts.factory([kind](int number) -> int { throwKind(kind, number); }), options));
+        auto outcome = observe(ql::retry<int>(attempts.factory([kind](int number) -> int { throwKind(kind, number); }), options));
 
         QVERIFY(outcome->done);
         QCOMPARE(attempts.count, expectedAttempts);
@@ -232,7 +229,7 @@ private slots:
         QVERIFY(!outcome->failure);
         QCOMPARE(*outcome->value, 30);
         QCOMPARE(attempts.count, 3);
-        QCOMPARE(toList(clock.sleeps()), (QList<qint64>{300, 600}));
+        QCOMPARE(toList(clock.sleeps()), (QList<qint64> {300, 600}));
     }
 
     void voidAttemptsAreRetriedToo()
@@ -243,12 +240,12 @@ private slots:
         auto outcome = observe(ql::retry<void>(
             [&calls]() -> QCoro::Task<void> {
                 return runAttempt(
-                    [](int number) {
-                        if (number < 2)
-                            throw ql::Exception("not yet");
-                        return 0;
-                    },
-                    ++calls)
+                           [](int number) {
+                               if (number < 2)
+                                   throw ql::Exception("not yet");
+                               return 0;
+                           },
+                           ++calls)
                     .then([](int) {});
             },
             {.clock = clock}));
@@ -275,8 +272,7 @@ private slots:
         QList<qint64> doubling;
         for (int n = 1; n < 40; ++n)
             doubling.append(qint64(1) << std::min(n, 31));
-        QTest::newRow("exponent stops at 31") << 40 << qint64(1)
-                                              << std::numeric_limits<qint64>::max() << 0.5 << doubling;
+        QTest::newRow("exponent stops at 31") << 40 << qint64(1) << std::numeric_limits<qint64>::max() << 0.5 << doubling;
     }
 
     void longRunsStayBounded()
@@ -291,12 +287,12 @@ private slots:
         clock.setAutoAdvance(true);
         FixedRandomSource random({draw});
         Attempts attempts;
-        auto outcome = observe(ql::retry<int>(attempts.factory(alwaysFormatFailure),
-                                              {.maxAttempts = maxAttempts,
-                                               .delayFactor = std::chrono::milliseconds(delayFactorMs),
-                                               .maxDelay = std::chrono::milliseconds(maxDelayMs),
-                                               .clock = clock,
-                                               .random = random}));
+        auto outcome = observe(
+            ql::retry<int>(attempts.factory(alwaysFormatFailure), {.maxAttempts = maxAttempts,
+                                                                   .delayFactor = std::chrono::milliseconds(delayFactorMs),
+                                                                   .maxDelay = std::chrono::milliseconds(maxDelayMs),
+                                                                   .clock = clock,
+                                                                   .random = random}));
 
         QVERIFY(outcome->done);
         QCOMPARE(attempts.count, maxAttempts);
@@ -321,8 +317,8 @@ private slots:
         FakeClock clock;
         clock.setAutoAdvance(true);
         Attempts attempts;
-        auto outcome = observe(ql::retry<int>(attempts.factory(alwaysFormatFailure),
-                                              {.maxAttempts = maxAttempts, .clock = clock}));
+        auto outcome =
+            observe(ql::retry<int>(attempts.factory(alwaysFormatFailure), {.maxAttempts = maxAttempts, .clock = clock}));
 
         QVERIFY(outcome->done);
         QCOMPARE(attempts.count, expectedAttempts);
@@ -347,8 +343,8 @@ private slots:
                                                .clock = clock}));
 
         QVERIFY(outcome->done);
-        QCOMPARE(seen, (QStringList{u"attempt 1"_qs, u"attempt 2"_qs, u"attempt 3"_qs}));
-        QCOMPARE(waitsBefore, (QList<int>{0, 1, 2}));
+        QCOMPARE(seen, (QStringList {u"attempt 1"_qs, u"attempt 2"_qs, u"attempt 3"_qs}));
+        QCOMPARE(waitsBefore, (QList<int> {0, 1, 2}));
     }
 };
 

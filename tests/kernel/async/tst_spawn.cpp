@@ -63,7 +63,7 @@ private slots:
             QVERIFY(errors.texts.isEmpty());
             clock.advance(std::chrono::milliseconds(delayMs));
         }
-        QCOMPARE(errors.texts, QStringList{expected});
+        QCOMPARE(errors.texts, QStringList {expected});
     }
 
     void successReachesNoHandler()
@@ -87,8 +87,7 @@ private slots:
 
     void aThrowingHandlerDoesNotEndTheProcess()
     {
-        const auto previous = ql::setUnhandledErrorHandler(
-            [](std::exception_ptr) { throw std::runtime_error("handler broke"); });
+        const auto previous = ql::setUnhandledErrorHandler([](std::exception_ptr) { throw std::runtime_error("handler broke"); });
         FakeClock clock;
         QTest::ignoreMessage(QtWarningMsg, "UnderlyingPlatformError: boom");
         QTest::ignoreMessage(QtWarningMsg, "UnderlyingPlatformError: handler broke");
@@ -132,7 +131,7 @@ private slots:
         clock.advance(100ms);
 
         QVERIFY(!continued);
-        QCOMPARE(errors.texts, QStringList{u"boom"_qs});
+        QCOMPARE(errors.texts, QStringList {u"boom"_qs});
     }
 };
 

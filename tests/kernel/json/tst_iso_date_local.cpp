@@ -17,10 +17,9 @@ private slots:
         const QDate spring(2024, 3, 31);
         const QDate autumn(2024, 10, 27);
         QTest::newRow("ordinary") << u"2024-03-30T02:30:00"_s << QDateTime(spring.addDays(-1), QTime(2, 30), Qt::LocalTime);
-        QTest::newRow("before the gap") << u"2024-03-31T01:59:59"_s
-                                        << QDateTime(spring, QTime(1, 59, 59), Qt::LocalTime);
-        QTest::newRow("in the gap moves forward") << u"2024-03-31T02:30:00.250"_s
-                                                  << QDateTime(spring, QTime(3, 30, 0, 250), Qt::LocalTime);
+        QTest::newRow("before the gap") << u"2024-03-31T01:59:59"_s << QDateTime(spring, QTime(1, 59, 59), Qt::LocalTime);
+        QTest::newRow("in the gap moves forward")
+            << u"2024-03-31T02:30:00.250"_s << QDateTime(spring, QTime(3, 30, 0, 250), Qt::LocalTime);
         QTest::newRow("gap start") << u"2024-03-31T02:00:00"_s << QDateTime(spring, QTime(3, 0), Qt::LocalTime);
         QTest::newRow("after the gap") << u"2024-03-31T03:00:00"_s << QDateTime(spring, QTime(3, 0), Qt::LocalTime);
         QTest::newRow("repeated hour") << u"2024-10-27T02:30:00"_s << QDateTime(autumn, QTime(2, 30), Qt::LocalTime);

@@ -30,13 +30,13 @@ QDateTime local(int y, int mo, int d, int h, int mi, int s, int ms = 0)
 }
 
 /// Reads with the converter and writes the result back.
-template <typename Converter>
+template<typename Converter>
 QByteArray roundTrip(const QByteArray& json)
 {
     return dumped(Converter::write(Converter::read(ql::json::parse(json))));
 }
 
-template <typename Converter>
+template<typename Converter>
 QString failureOf(const QByteArray& json)
 {
     try {
@@ -86,12 +86,10 @@ private slots:
             << u"date"_s << QByteArray("-1") << QByteArray("\"1970-01-01T05:29:59.999Z\"");
 
         QTest::newRow("text date with microseconds")
-            << u"text date"_s << QByteArray("\"2024-03-05T06:07:08.999999Z\"")
-            << QByteArray("\"2024-03-05T06:07:08.999Z\"");
+            << u"text date"_s << QByteArray("\"2024-03-05T06:07:08.999999Z\"") << QByteArray("\"2024-03-05T06:07:08.999Z\"");
 
         QTest::newRow("epoch milliseconds") << u"int date"_s << QByteArray("1700000000123") << QByteArray("1700000000123");
-        QTest::newRow("epoch limit") << u"int date"_s << QByteArray("8640000000000000")
-                                     << QByteArray("8640000000000000");
+        QTest::newRow("epoch limit") << u"int date"_s << QByteArray("8640000000000000") << QByteArray("8640000000000000");
     }
     void roundTrips()
     {
@@ -130,17 +128,18 @@ private slots:
         QTest::newRow("date from null") << u"date"_s << QByteArray("null") << u"Invalid type null"_s;
         QTest::newRow("date from real") << u"date"_s << QByteArray("1.5") << u"Invalid type double"_s;
         QTest::newRow("date from object") << u"date"_s << QByteArray("{}") << u"Invalid type object"_s;
-        QTest::newRow("date from bad text")
-            << u"date"_s << QByteArray("\"yesterday\"") << u"FormatException: Invalid date format yesterday"_s;
-        QTest::newRow("date past the epoch limit")
-            << u"date"_s << QByteArray("8640000000000001") << u"RangeError: Milliseconds since 1970 out of range: 8640000000000001"_s;
+        QTest::newRow("date from bad text") << u"date"_s << QByteArray("\"yesterday\"")
+                                            << u"FormatException: Invalid date format yesterday"_s;
+        QTest::newRow("date past the epoch limit") << u"date"_s << QByteArray("8640000000000001")
+                                                   << u"RangeError: Milliseconds since 1970 out of range: 8640000000000001"_s;
         QTest::newRow("text date from integer") << u"text date"_s << QByteArray("0") << u"Invalid type int"_s;
         QTest::newRow("int date from text") << u"int date"_s << QByteArray("\"0\"") << u"Invalid type string"_s;
         QTest::newRow("int date from real") << u"int date"_s << QByteArray("5.0") << u"Invalid type double"_s;
-        QTest::newRow("int date before the limit")
-            << u"int date"_s << QByteArray("-8640000000000001") << u"RangeError: Milliseconds since 1970 out of range: -8640000000000001"_s;
+        QTest::newRow("int date before the limit") << u"int date"_s << QByteArray("-8640000000000001")
+                                                   << u"RangeError: Milliseconds since 1970 out of range: -8640000000000001"_s;
         QTest::newRow("int date far past the limit")
-            << u"int date"_s << QByteArray("18446744073709551615") << u"RangeError: Milliseconds since 1970 out of range: 18446744073709551615"_s;
+            << u"int date"_s << QByteArray("18446744073709551615")
+            << u"RangeError: Milliseconds since 1970 out of range: 18446744073709551615"_s;
         QTest::newRow("id from bool") << u"id"_s << QByteArray("false") << u"Invalid type bool"_s;
         QTest::newRow("id from null") << u"id"_s << QByteArray("null") << u"Invalid type null"_s;
         QTest::newRow("id from real") << u"id"_s << QByteArray("4.2") << u"Invalid type double"_s;
@@ -174,8 +173,7 @@ private slots:
         QTest::newRow("compact") << u"20240305T060708Z"_s << utc(2024, 3, 5, 6, 7, 8);
         QTest::newRow("lower-case z") << u"2024-03-05T06:07:08z"_s << utc(2024, 3, 5, 6, 7, 8);
         QTest::newRow("comma fraction") << u"2024-03-05T06:07:08,25"_s << local(2024, 3, 5, 6, 7, 8, 250);
-        QTest::newRow("nanoseconds are truncated") << u"2024-03-05T06:07:08.987654321Z"_s
-                                                   << utc(2024, 3, 5, 6, 7, 8, 987);
+        QTest::newRow("nanoseconds are truncated") << u"2024-03-05T06:07:08.987654321Z"_s << utc(2024, 3, 5, 6, 7, 8, 987);
         QTest::newRow("negative offset") << u"2024-03-05T23:30:00-0130"_s << utc(2024, 3, 6, 1, 0, 0);
         QTest::newRow("offset hours only") << u"2024-03-05T06:00:00+05"_s << utc(2024, 3, 5, 1, 0, 0);
         QTest::newRow("leap day") << u"2024-02-29T12:00:00Z"_s << utc(2024, 2, 29, 12, 0, 0);

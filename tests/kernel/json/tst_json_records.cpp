@@ -126,8 +126,7 @@ private slots:
         QTest::newRow("largest") << QByteArray("9223372036854775807") << std::numeric_limits<qint64>::max();
         QTest::newRow("smallest") << QByteArray("-9223372036854775808") << std::numeric_limits<qint64>::min();
         QTest::newRow("real at the minimum") << QByteArray("-9223372036854775808.0") << std::numeric_limits<qint64>::min();
-        QTest::newRow("exponent at the minimum") << QByteArray("-9.223372036854775808e18")
-                                                 << std::numeric_limits<qint64>::min();
+        QTest::newRow("exponent at the minimum") << QByteArray("-9.223372036854775808e18") << std::numeric_limits<qint64>::min();
         QTest::newRow("17 digits") << QByteArray("16912345678901234") << Q_INT64_C(16912345678901234);
     }
     void integersAreTruncatedTowardZero()
@@ -212,8 +211,8 @@ private slots:
         // The alert list reads each element of the scan on its own.
         const auto entries = ql::json::arrayEntries(json);
         const bool listReadable = entries && std::all_of(entries->cbegin(), entries->cend(), [](QByteArrayView entry) {
-            return ql::json::tryParse(entry).has_value();
-        });
+                                      return ql::json::tryParse(entry).has_value();
+                                  });
         QCOMPARE(listReadable, readable);
     }
 
@@ -231,22 +230,19 @@ private slots:
             << chatWith(",\"joinedAt\":\"12\"") << u"TypeError"_s << u"Chat \"joinedAt\": expected number, got string"_s;
         QTest::newRow("missing required") << QByteArray("{\"kind\":\"INCIDENT\",\"createdAt\":0}") << u"TypeError"_s
                                           << u"Chat \"channel\": required value is missing"_s;
-        QTest::newRow("null required")
-            << QByteArray("{\"channel\":null,\"kind\":\"INCIDENT\",\"createdAt\":0}") << u"TypeError"_s
-            << u"Chat \"channel\": required value is null"_s;
-        QTest::newRow("missing required with converter")
-            << QByteArray("{\"channel\":\"c\",\"kind\":\"INCIDENT\"}") << u"TypeError"_s
-            << u"Chat \"createdAt\": required value is missing"_s;
+        QTest::newRow("null required") << QByteArray("{\"channel\":null,\"kind\":\"INCIDENT\",\"createdAt\":0}") << u"TypeError"_s
+                                       << u"Chat \"channel\": required value is null"_s;
+        QTest::newRow("missing required with converter") << QByteArray("{\"channel\":\"c\",\"kind\":\"INCIDENT\"}")
+                                                         << u"TypeError"_s << u"Chat \"createdAt\": required value is missing"_s;
         QTest::newRow("renamed key looked up by its JSON key")
             << chatWith(",\"members\":[{\"id\":1,\"firstName\":\"A\",\"lastName\":\"B\"}]") << u"TypeError"_s
             << u"Contact \"surname\": required value is missing"_s;
         QTest::newRow("nested record not an object")
             << chatWith(",\"token\":\"abc\"") << u"TypeError"_s << u"Chat \"token\": expected object, got string"_s;
-        QTest::newRow("list not an array")
-            << chatWith(",\"members\":" + ada) << u"TypeError"_s << u"Chat \"members\": expected array, got object"_s;
-        QTest::newRow("list with a null element")
-            << chatWith(",\"members\":[" + ada + ",null]") << u"TypeError"_s
-            << u"Chat \"members\"[1]: expected object, got null"_s;
+        QTest::newRow("list not an array") << chatWith(",\"members\":" + ada) << u"TypeError"_s
+                                           << u"Chat \"members\": expected array, got object"_s;
+        QTest::newRow("list with a null element") << chatWith(",\"members\":[" + ada + ",null]") << u"TypeError"_s
+                                                  << u"Chat \"members\"[1]: expected object, got null"_s;
         QTest::newRow("scalar list with a null element")
             << chatWith(",\"members\":[{\"id\":1,\"firstName\":\"A\",\"surname\":\"B\",\"groupsName\":[\"x\",null]}]")
             << u"TypeError"_s << u"Contact \"groupsName\"[1]: expected string, got null"_s;
@@ -269,8 +265,8 @@ private slots:
         QTest::newRow("real where epoch milliseconds are required")
             << chatWith(",\"readAt\":1.5") << u"TypeError"_s << u"Invalid type double (at Chat \"readAt\")"_s;
         QTest::newRow("nested failure deep in a list")
-            << chatWith(",\"members\":[" + ada + ",{\"id\":true,\"firstName\":\"A\",\"surname\":\"B\"}]")
-            << u"TypeError"_s << u"Invalid type bool (at Contact \"id\")"_s;
+            << chatWith(",\"members\":[" + ada + ",{\"id\":true,\"firstName\":\"A\",\"surname\":\"B\"}]") << u"TypeError"_s
+            << u"Invalid type bool (at Contact \"id\")"_s;
         QTest::newRow("not an object") << QByteArray("[]") << u"TypeError"_s << u"Chat: expected object, got array"_s;
     }
     void readerFailures()
@@ -417,8 +413,7 @@ private slots:
         const Token token = Token::fromJson(ql::json::parse(
             "{\"grantDate\":\"2024-03-05T06:07:08.123456Z\",\"expireDate\":\"2024-03-06T00:00:00\",\"value\":\"s3cr3t\"}"));
         const QString tokenText = token.toString();
-        QCOMPARE(tokenText,
-                 u"Token(grantDate: 2024-03-05T06:07:08.123Z, expireDate: 2024-03-06T00:00:00.000, value: ****)"_s);
+        QCOMPARE(tokenText, u"Token(grantDate: 2024-03-05T06:07:08.123Z, expireDate: 2024-03-06T00:00:00.000, value: ****)"_s);
         QVERIFY(!tokenText.contains(u"s3cr3t"));
 
         Chat c = chat();
@@ -428,13 +423,12 @@ private slots:
         c.members = QList<Contact> {contact(u"7"_s, {u"ops"_s})};
         c.stamp = ql::json::Number(1.5);
         c.token = token;
-        QCOMPARE(c.toString(),
-                 u"Chat(channel: ch, kind: Kind.directory, previousKind: null, joinedAt: null, score: 48.0, "
-                 "labels: {k: v}, contactIds: {2, 1}, "
-                 "members: [Contact(id: 7, firstName: Ada, lastName: Byron, groups: [ops], smUser: false, "
-                 "awayMessage: null)], createdAt: 2024-03-05T06:07:08.000Z, readAt: null, stamp: 1.5, "
-                 "token: Token(grantDate: 2024-03-05T06:07:08.123Z, expireDate: 2024-03-06T00:00:00.000, "
-                 "value: ****))"_s);
+        QCOMPARE(c.toString(), u"Chat(channel: ch, kind: Kind.directory, previousKind: null, joinedAt: null, score: 48.0, "
+                               "labels: {k: v}, contactIds: {2, 1}, "
+                               "members: [Contact(id: 7, firstName: Ada, lastName: Byron, groups: [ops], smUser: false, "
+                               "awayMessage: null)], createdAt: 2024-03-05T06:07:08.000Z, readAt: null, stamp: 1.5, "
+                               "token: Token(grantDate: 2024-03-05T06:07:08.123Z, expireDate: 2024-03-06T00:00:00.000, "
+                               "value: ****))"_s);
     }
 
     void listingAKeyTwiceFailsOnFirstUse()

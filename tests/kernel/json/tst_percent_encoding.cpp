@@ -22,8 +22,7 @@ private slots:
         QTest::newRow("space is %20") << u"a b"_s << QByteArray("a%20b");
         QTest::newRow("query delimiters") << u"&?#%"_s << QByteArray("%26%3F%23%25");
         QTest::newRow("sub-delimiters") << u"!$'()*,;:@"_s << QByteArray("%21%24%27%28%29%2A%2C%3B%3A%40");
-        QTest::newRow("brackets and quotes") << u"[]\"<>\\^`{|}"_s
-                                             << QByteArray("%5B%5D%22%3C%3E%5C%5E%60%7B%7C%7D");
+        QTest::newRow("brackets and quotes") << u"[]\"<>\\^`{|}"_s << QByteArray("%5B%5D%22%3C%3E%5C%5E%60%7B%7C%7D");
         QTest::newRow("control characters") << u"\t\n"_s << QByteArray("%09%0A");
         QTest::newRow("two-byte UTF-8") << u"é"_s << QByteArray("%C3%A9");
         QTest::newRow("three-byte UTF-8") << u"€"_s << QByteArray("%E2%82%AC");

@@ -1,5 +1,5 @@
-#include "kit/fake_api_server.h"
 #include "kernel/net/percent_encoding.h"
+#include "kit/fake_api_server.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -33,15 +33,16 @@ private slots:
         QCOMPARE(path, QByteArray("/items/a%2Bb%2Fc%3D"));
 
         // The server answers with what it decoded, as a form body.
-        server.on("POST", path,
-                  [](const RecordedRequest& request) {
-                      const QString received = ql::net::percentDecode(request.rawPath.sliced(qsizetype(7)));
-                      QueryItems echo {{u"segment"_s, received}};
-                      echo += ql::net::decodeQuery(request.rawQuery);
-                      echo += ql::net::decodeForm(request.body);
-                      return Reply(200, ql::net::encodeForm(echo));
-                  },
-                  FakeApiServer::PathMatch::Raw);
+        server.on(
+            "POST", path,
+            [](const RecordedRequest& request) {
+                const QString received = ql::net::percentDecode(request.rawPath.sliced(qsizetype(7)));
+                QueryItems echo {{u"segment"_s, received}};
+                echo += ql::net::decodeQuery(request.rawQuery);
+                echo += ql::net::decodeForm(request.body);
+                return Reply(200, ql::net::encodeForm(echo));
+            },
+            FakeApiServer::PathMatch::Raw);
 
         const QByteArray target = path + '?' + ql::net::encodeQuery(query);
         QNetworkRequest request(QUrl::fromEncoded(server.origin().toUtf8() + target, QUrl::StrictMode));

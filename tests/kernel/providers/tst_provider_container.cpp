@@ -42,46 +42,46 @@ private slots:
     void invalidatingWatchedProviderRebuildsWatcherAtNextRead()
     {
         QStringList events;
-        ql::Provider<int> b{"bProvider", [&](ql::Ref& ref) {
-                                events << u"build b"_s;
-                                ref.onDispose([&] { events << u"dispose b"_s; });
-                                return 2;
-                            }};
-        ql::Provider<int> a{"aProvider", [&](ql::Ref& ref) {
-                                events << u"build a"_s;
-                                ref.onDispose([&] { events << u"dispose a"_s; });
-                                return ref.watch(b) * 10;
-                            }};
+        ql::Provider<int> b {"bProvider", [&](ql::Ref& ref) {
+                                 events << u"build b"_s;
+                                 ref.onDispose([&] { events << u"dispose b"_s; });
+                                 return 2;
+                             }};
+        ql::Provider<int> a {"aProvider", [&](ql::Ref& ref) {
+                                 events << u"build a"_s;
+                                 ref.onDispose([&] { events << u"dispose a"_s; });
+                                 return ref.watch(b) * 10;
+                             }};
         ql::ProviderContainer container;
         QCOMPARE(container.read(a), 20);
         QCOMPARE(container.read(a), 20);
 
         container.invalidate(b);
-        QCOMPARE(events, (QStringList{u"build a"_s, u"build b"_s, u"dispose a"_s, u"dispose b"_s}));
+        QCOMPARE(events, (QStringList {u"build a"_s, u"build b"_s, u"dispose a"_s, u"dispose b"_s}));
         container.invalidate(b); // already disposed: no hook runs twice
         container.invalidate(a);
         QCOMPARE(events.size(), 4);
         QVERIFY(!container.exists(a));
 
         QCOMPARE(container.read(a), 20);
-        QCOMPARE(events.mid(4), (QStringList{u"build a"_s, u"build b"_s}));
+        QCOMPARE(events.mid(4), (QStringList {u"build a"_s, u"build b"_s}));
         QCOMPARE(container.refresh(b), 2);
-        QCOMPARE(events.mid(6), (QStringList{u"dispose a"_s, u"dispose b"_s, u"build b"_s}));
+        QCOMPARE(events.mid(6), (QStringList {u"dispose a"_s, u"dispose b"_s, u"build b"_s}));
     }
 
     void replacedStateInvalidatesWatchersButNotReaders()
     {
-        ql::StateProvider<int> tab{"homeTabProvider", [](ql::Ref&) { return 0; }};
+        ql::StateProvider<int> tab {"homeTabProvider", [](ql::Ref&) { return 0; }};
         int watcherBuilds = 0;
         int readerBuilds = 0;
-        ql::Provider<QString> watcher{"watcherProvider", [&](ql::Ref& ref) {
-                                          ++watcherBuilds;
-                                          return u"tab %1"_s.arg(ref.watch(tab));
-                                      }};
-        ql::Provider<int> reader{"readerProvider", [&](ql::Ref& ref) {
-                                     ++readerBuilds;
-                                     return ref.read(tab);
-                                 }};
+        ql::Provider<QString> watcher {"watcherProvider", [&](ql::Ref& ref) {
+                                           ++watcherBuilds;
+                                           return u"tab %1"_s.arg(ref.watch(tab));
+                                       }};
+        ql::Provider<int> reader {"readerProvider", [&](ql::Ref& ref) {
+                                      ++readerBuilds;
+                                      return ref.read(tab);
+                                  }};
         ql::ProviderContainer container;
         QCOMPARE(container.read(watcher), u"tab 0"_s);
         QCOMPARE(container.read(reader), 0);
@@ -100,10 +100,9 @@ private slots:
 
     void listenersHearPreviousAndNext()
     {
-        ql::NotifierProvider<JourneyNotifier> journey{
-            "journeyProvider", [](ql::Ref&) { return std::make_shared<JourneyNotifier>(); }};
-        ql::Provider<QString> banner{"bannerProvider",
-                                     [&](ql::Ref& ref) { return u"journey "_s + ref.watch(journey); }};
+        ql::NotifierProvider<JourneyNotifier> journey {"journeyProvider",
+                                                       [](ql::Ref&) { return std::make_shared<JourneyNotifier>(); }};
+        ql::Provider<QString> banner {"bannerProvider", [&](ql::Ref& ref) { return u"journey "_s + ref.watch(journey); }};
         ql::ProviderContainer container;
         QStringList heard;
         auto record = [&heard](const QString& who) {
@@ -116,7 +115,7 @@ private slots:
         QVERIFY(heard.isEmpty());
 
         container.notifier(journey)->start();
-        QCOMPARE(heard, (QStringList{u"journey: idle -> running"_s, u"banner: journey idle -> journey running"_s}));
+        QCOMPARE(heard, (QStringList {u"journey: idle -> running"_s, u"banner: journey idle -> journey running"_s}));
 
         heard.clear();
         container.notifier(journey)->start();
@@ -125,23 +124,23 @@ private slots:
         onJourney.close();
         QVERIFY(!onJourney.active());
         container.notifier(journey)->stop();
-        QCOMPARE(heard, (QStringList{u"banner: journey running -> journey idle"_s}));
+        QCOMPARE(heard, (QStringList {u"banner: journey running -> journey idle"_s}));
 
         heard.clear();
         ql::Subscription immediate = container.listen(journey, record(u"now"_s), true);
-        QCOMPARE(heard, (QStringList{u"now: (none) -> idle"_s}));
+        QCOMPARE(heard, (QStringList {u"now: (none) -> idle"_s}));
     }
 
     void autoDisposeWhenLastListenerGoes()
     {
         int builds = 0;
         int disposals = 0;
-        ql::Provider<int> platform{"getPlatformStringProvider",
-                                   [&](ql::Ref& ref) {
-                                       ref.onDispose([&] { ++disposals; });
-                                       return ++builds;
-                                   },
-                                   ql::Lifetime::AutoDispose};
+        ql::Provider<int> platform {"getPlatformStringProvider",
+                                    [&](ql::Ref& ref) {
+                                        ref.onDispose([&] { ++disposals; });
+                                        return ++builds;
+                                    },
+                                    ql::Lifetime::AutoDispose};
         ql::ProviderContainer container;
         auto ignore = [](const std::optional<int>&, const int&) {};
         ql::Subscription first = container.listen(platform, ignore);
@@ -162,19 +161,19 @@ private slots:
     void autoDisposeFollowsWatchersAndReads()
     {
         int disposals = 0;
-        ql::Provider<int> leaf{"leafProvider",
-                               [&](ql::Ref& ref) {
-                                   ref.onDispose([&] { ++disposals; });
-                                   return 1;
-                               },
-                               ql::Lifetime::AutoDispose};
-        ql::Provider<int> holder{"holderProvider", [&](ql::Ref& ref) { return ref.watch(leaf); }};
-        ql::Provider<int> pinned{"pinnedProvider",
-                                 [&](ql::Ref& ref) {
-                                     ref.keepAlive();
-                                     return 3;
-                                 },
-                                 ql::Lifetime::AutoDispose};
+        ql::Provider<int> leaf {"leafProvider",
+                                [&](ql::Ref& ref) {
+                                    ref.onDispose([&] { ++disposals; });
+                                    return 1;
+                                },
+                                ql::Lifetime::AutoDispose};
+        ql::Provider<int> holder {"holderProvider", [&](ql::Ref& ref) { return ref.watch(leaf); }};
+        ql::Provider<int> pinned {"pinnedProvider",
+                                  [&](ql::Ref& ref) {
+                                      ref.keepAlive();
+                                      return 3;
+                                  },
+                                  ql::Lifetime::AutoDispose};
         ql::ProviderContainer container;
 
         QCOMPARE(container.read(holder), 1);
@@ -198,18 +197,18 @@ private slots:
     void familyMembersAreKeyedByArgument()
     {
         QStringList built;
-        ql::ProviderFamily<QString, int> member{"memberProvider", [&](ql::Ref&, const int& id) {
-                                                    built << QString::number(id);
-                                                    return u"member %1"_s.arg(id);
-                                                }};
-        ql::FutureProviderFamily<QString, QString> channel{
+        ql::ProviderFamily<QString, int> member {"memberProvider", [&](ql::Ref&, const int& id) {
+                                                     built << QString::number(id);
+                                                     return u"member %1"_s.arg(id);
+                                                 }};
+        ql::FutureProviderFamily<QString, QString> channel {
             "chatChannelProvider", [](ql::Ref, QString id) -> QCoro::Task<QString> { co_return u"#"_s + id; }};
         ql::ProviderContainer container;
 
         QCOMPARE(container.read(member(1)), u"member 1"_s);
         QCOMPARE(container.read(member(2)), u"member 2"_s);
         QCOMPARE(container.read(member(1)), u"member 1"_s);
-        QCOMPARE(built, (QStringList{u"1"_s, u"2"_s}));
+        QCOMPARE(built, (QStringList {u"1"_s, u"2"_s}));
 
         container.invalidate(member(1));
         QVERIFY(!container.exists(member(1)));
@@ -222,11 +221,10 @@ private slots:
 
     void overridesReplaceWhatIsRead()
     {
-        ql::Provider<int> base{"baseProvider", [](ql::Ref&) { return 1; }};
-        ql::Provider<int> doubled{"doubledProvider", [&](ql::Ref& ref) { return ref.watch(base) * 2; }};
-        ql::FutureProvider<QString> name{"nameProvider",
-                                         [](ql::Ref) -> QCoro::Task<QString> { co_return u"real"_s; }};
-        ql::ProviderFamily<int, int> squares{"squareProvider", [](ql::Ref&, const int& n) { return n * n; }};
+        ql::Provider<int> base {"baseProvider", [](ql::Ref&) { return 1; }};
+        ql::Provider<int> doubled {"doubledProvider", [&](ql::Ref& ref) { return ref.watch(base) * 2; }};
+        ql::FutureProvider<QString> name {"nameProvider", [](ql::Ref) -> QCoro::Task<QString> { co_return u"real"_s; }};
+        ql::ProviderFamily<int, int> squares {"squareProvider", [](ql::Ref&, const int& n) { return n * n; }};
 
         ql::ProviderContainer overridden(
             {base.overrideWithValue(21), name.overrideWithValue(u"fake"_s), squares(3).overrideWithValue(-1)});
@@ -250,13 +248,13 @@ private slots:
         Gate gate;
         int runs = 0;
         bool fail = true;
-        ql::FutureProvider<int> flaky{"localNotificationsServiceProvider", [&](ql::Ref) -> QCoro::Task<int> {
-                                          ++runs;
-                                          co_await gate.wait();
-                                          if (fail)
-                                              throw ql::Exception("notification set-up failed");
-                                          co_return 7;
-                                      }};
+        ql::FutureProvider<int> flaky {"localNotificationsServiceProvider", [&](ql::Ref) -> QCoro::Task<int> {
+                                           ++runs;
+                                           co_await gate.wait();
+                                           if (fail)
+                                               throw ql::Exception("notification set-up failed");
+                                           co_return 7;
+                                       }};
         ql::ProviderContainer container;
         QVERIFY(container.read(flaky).isLoading());
         gate.open();
@@ -277,22 +275,21 @@ private slots:
         Gate gate;
         int sourceRuns = 0;
         int sumRuns = 0;
-        ql::FutureProvider<int> source{"sourceProvider", [&](ql::Ref) -> QCoro::Task<int> {
-                                           ++sourceRuns;
-                                           co_await gate.wait();
-                                           co_return 7;
-                                       }};
-        ql::FutureProvider<int> sum{"sumProvider", [&](ql::Ref ref) -> QCoro::Task<int> {
-                                        ++sumRuns;
-                                        co_return co_await ref.watchFuture(source) + 1;
-                                    }};
-        ql::FutureProvider<void> startup{"appStartupProvider", [&](ql::Ref ref) -> QCoro::Task<void> {
-                                             co_await ref.future(source);
-                                         }};
+        ql::FutureProvider<int> source {"sourceProvider", [&](ql::Ref) -> QCoro::Task<int> {
+                                            ++sourceRuns;
+                                            co_await gate.wait();
+                                            co_return 7;
+                                        }};
+        ql::FutureProvider<int> sum {"sumProvider", [&](ql::Ref ref) -> QCoro::Task<int> {
+                                         ++sumRuns;
+                                         co_return co_await ref.watchFuture(source) + 1;
+                                     }};
+        ql::FutureProvider<void> startup {"appStartupProvider",
+                                          [&](ql::Ref ref) -> QCoro::Task<void> { co_await ref.future(source); }};
         ql::ProviderContainer container;
         QList<QString> heard;
-        ql::Subscription onSum = container.listen(
-            sum, [&](const std::optional<ql::AsyncValue<int>>& previous, const ql::AsyncValue<int>& next) {
+        ql::Subscription onSum =
+            container.listen(sum, [&](const std::optional<ql::AsyncValue<int>>& previous, const ql::AsyncValue<int>& next) {
                 heard << u"%1 -> %2"_s.arg(previous && previous->isLoading() ? u"loading"_s : u"?"_s)
                              .arg(next.hasValue() ? QString::number(next.value()) : u"?"_s);
             });
@@ -307,7 +304,7 @@ private slots:
         QCoro::waitFor(started);
         QVERIFY(container.read(startup).hasValue());
         QCOMPARE(container.read(sum).value(), 8);
-        QCOMPARE(heard, (QList<QString>{u"loading -> 8"_s}));
+        QCOMPARE(heard, (QList<QString> {u"loading -> 8"_s}));
         QCOMPARE(sourceRuns, 1);
         QCOMPARE(sumRuns, 1); // finishing to load is not a rebuild
 
@@ -321,11 +318,11 @@ private slots:
     {
         Gate gate;
         int runs = 0;
-        ql::FutureProvider<int> session{"sessionManagerProvider", [&](ql::Ref) -> QCoro::Task<int> {
-                                            const int run = ++runs;
-                                            co_await gate.wait();
-                                            co_return run;
-                                        }};
+        ql::FutureProvider<int> session {"sessionManagerProvider", [&](ql::Ref) -> QCoro::Task<int> {
+                                             const int run = ++runs;
+                                             co_await gate.wait();
+                                             co_return run;
+                                         }};
         ql::ProviderContainer container;
         QCoro::Task<int> old = container.future(session);
         container.invalidate(session);
@@ -348,8 +345,8 @@ private slots:
         QFETCH(bool, selfLoop);
         QFETCH(QString, message);
         const ql::Provider<int>* next = nullptr;
-        ql::Provider<int> a{"aProvider", [&](ql::Ref& ref) { return ref.watch(*next) + 1; }};
-        ql::Provider<int> b{"bProvider", [&](ql::Ref& ref) { return ref.watch(a) + 1; }};
+        ql::Provider<int> a {"aProvider", [&](ql::Ref& ref) { return ref.watch(*next) + 1; }};
+        ql::Provider<int> b {"bProvider", [&](ql::Ref& ref) { return ref.watch(a) + 1; }};
         next = selfLoop ? &a : &b;
         ql::ProviderContainer container;
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -371,26 +368,25 @@ private slots:
                 return value;
             };
         };
-        ql::Provider<int> storage{"storageProvider", tracked(u"storage"_s, 1)};
-        ql::Provider<int> session{"sessionProvider",
-                                  [&](ql::Ref& ref) {
-                                      ref.onDispose([&] { disposed << u"session"_s; });
-                                      return ref.watch(storage) + 1;
-                                  }};
-        ql::Provider<int> toast{"toastProvider", tracked(u"toast"_s, 3)};
+        ql::Provider<int> storage {"storageProvider", tracked(u"storage"_s, 1)};
+        ql::Provider<int> session {"sessionProvider", [&](ql::Ref& ref) {
+                                       ref.onDispose([&] { disposed << u"session"_s; });
+                                       return ref.watch(storage) + 1;
+                                   }};
+        ql::Provider<int> toast {"toastProvider", tracked(u"toast"_s, 3)};
         std::optional<ql::Ref> keptRef;
         std::shared_ptr<JourneyNotifier> keptNotifier;
-        ql::NotifierProvider<JourneyNotifier> journey{"journeyProvider", [&](ql::Ref& ref) {
-                                                          keptRef = ref;
-                                                          return std::make_shared<JourneyNotifier>();
-                                                      }};
+        ql::NotifierProvider<JourneyNotifier> journey {"journeyProvider", [&](ql::Ref& ref) {
+                                                           keptRef = ref;
+                                                           return std::make_shared<JourneyNotifier>();
+                                                       }};
         {
             ql::ProviderContainer container;
             container.read(session);
             container.read(toast);
             keptNotifier = container.notifier(journey);
         }
-        QCOMPARE(disposed, (QStringList{u"toast"_s, u"session"_s, u"storage"_s}));
+        QCOMPARE(disposed, (QStringList {u"toast"_s, u"session"_s, u"storage"_s}));
         QVERIFY(!keptRef->mounted());
         QVERIFY_THROWS_EXCEPTION(ql::StateError, keptRef->read(toast));
         QVERIFY(!keptNotifier->mounted());
@@ -400,11 +396,11 @@ private slots:
     void heldFailureOfValueProviderIsRethrownUntilInvalidated()
     {
         int builds = 0;
-        ql::Provider<int> config{"deviceManagementProvider", [&](ql::Ref&) -> int {
-                                     if (++builds == 1)
-                                         throw ql::TypeError("bad managed value");
-                                     return 5;
-                                 }};
+        ql::Provider<int> config {"deviceManagementProvider", [&](ql::Ref&) -> int {
+                                      if (++builds == 1)
+                                          throw ql::TypeError("bad managed value");
+                                      return 5;
+                                  }};
         ql::ProviderContainer container;
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, container.read(config));
         QVERIFY_THROWS_EXCEPTION(ql::TypeError, container.read(config));
@@ -415,18 +411,18 @@ private slots:
     void changeNotifierNotificationRebuildsWatchersAndTellsListeners()
     {
         auto counter = std::make_shared<Counter>();
-        ql::FutureProvider<std::shared_ptr<Counter>> source{
-            "sessionManagerProvider", [&](ql::Ref) -> QCoro::Task<std::shared_ptr<Counter>> {
-                // A copy: GCC 12 moves from a captured name in co_return.
-                co_return std::shared_ptr<Counter>(counter);
-            }};
-        ql::ChangeNotifierProvider<Counter> notifier{"sessionManagerChangeNotifierProvider",
-                                                     [&](ql::Ref& ref) { return ref.watch(source).value(); }};
+        ql::FutureProvider<std::shared_ptr<Counter>> source {"sessionManagerProvider",
+                                                             [&](ql::Ref) -> QCoro::Task<std::shared_ptr<Counter>> {
+                                                                 // A copy: GCC 12 moves from a captured name in co_return.
+                                                                 co_return std::shared_ptr<Counter>(counter);
+                                                             }};
+        ql::ChangeNotifierProvider<Counter> notifier {"sessionManagerChangeNotifierProvider",
+                                                      [&](ql::Ref& ref) { return ref.watch(source).value(); }};
         int builds = 0;
-        ql::Provider<int> watcher{"watcher", [&](ql::Ref& ref) {
-                                      ++builds;
-                                      return ref.watch(notifier)->count;
-                                  }};
+        ql::Provider<int> watcher {"watcher", [&](ql::Ref& ref) {
+                                       ++builds;
+                                       return ref.watch(notifier)->count;
+                                   }};
         ql::ProviderContainer container;
         QVERIFY(ql::test::run(container.future(source)) == counter);
         int heard = 0;
@@ -456,13 +452,13 @@ private slots:
     {
         Gate gate;
         auto counter = std::make_shared<Counter>();
-        ql::FutureProvider<std::shared_ptr<Counter>> source{
-            "sessionManagerProvider", [&](ql::Ref) -> QCoro::Task<std::shared_ptr<Counter>> {
-                co_await gate.wait();
-                co_return std::shared_ptr<Counter>(counter);
-            }};
-        ql::ChangeNotifierProvider<Counter> notifier{"sessionManagerChangeNotifierProvider",
-                                                     [&](ql::Ref& ref) { return ref.watch(source).value(); }};
+        ql::FutureProvider<std::shared_ptr<Counter>> source {"sessionManagerProvider",
+                                                             [&](ql::Ref) -> QCoro::Task<std::shared_ptr<Counter>> {
+                                                                 co_await gate.wait();
+                                                                 co_return std::shared_ptr<Counter>(counter);
+                                                             }};
+        ql::ChangeNotifierProvider<Counter> notifier {"sessionManagerChangeNotifierProvider",
+                                                      [&](ql::Ref& ref) { return ref.watch(source).value(); }};
         ql::ProviderContainer container;
         QVERIFY_THROWS_EXCEPTION(ql::StateError, container.read(notifier));
         gate.open();

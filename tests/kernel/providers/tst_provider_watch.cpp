@@ -18,7 +18,7 @@ class TestProviderWatch : public QObject {
 private slots:
     void notifiesOncePerChange()
     {
-        ql::StateProvider<int> tab{"homeTabProvider", [](ql::Ref&) { return 0; }};
+        ql::StateProvider<int> tab {"homeTabProvider", [](ql::Ref&) { return 0; }};
         ql::ProviderContainer container;
         ql::ProviderWatch watch(container, tab);
         QSignalSpy spy(&watch, &ql::ProviderWatch::changed);
@@ -38,7 +38,7 @@ private slots:
     void followsRebuildsAndConverts()
     {
         int builds = 0;
-        ql::Provider<int> counter{"counterProvider", [&](ql::Ref&) { return ++builds; }};
+        ql::Provider<int> counter {"counterProvider", [&](ql::Ref&) { return ++builds; }};
         ql::ProviderContainer container;
         ql::ProviderWatch watch(container, counter, [](int n) { return QVariant(u"build %1"_s.arg(n)); });
         QSignalSpy spy(&watch, &ql::ProviderWatch::changed);
@@ -53,12 +53,12 @@ private slots:
     {
         Gate gate;
         bool fail = false;
-        ql::FutureProvider<QString> version{"packageInfoProvider", [&](ql::Ref) -> QCoro::Task<QString> {
-                                                co_await gate.wait();
-                                                if (fail)
-                                                    throw ql::Exception("no package information");
-                                                co_return u"1.2.3"_s;
-                                            }};
+        ql::FutureProvider<QString> version {"packageInfoProvider", [&](ql::Ref) -> QCoro::Task<QString> {
+                                                 co_await gate.wait();
+                                                 if (fail)
+                                                     throw ql::Exception("no package information");
+                                                 co_return u"1.2.3"_s;
+                                             }};
         ql::ProviderContainer container;
         ql::ProviderWatch watch(container, version);
         QSignalSpy spy(&watch, &ql::ProviderWatch::changed);
@@ -79,7 +79,7 @@ private slots:
 
     void qmlBindingFollowsTheProvider()
     {
-        ql::StateProvider<QString> title{"titleProvider", [](ql::Ref&) { return u"Inbox"_s; }};
+        ql::StateProvider<QString> title {"titleProvider", [](ql::Ref&) { return u"Inbox"_s; }};
         ql::ProviderContainer container;
         ql::ProviderWatch watch(container, title);
 
@@ -102,7 +102,7 @@ private slots:
 
     void outlivesItsContainer()
     {
-        ql::StateProvider<int> tab{"homeTabProvider", [](ql::Ref&) { return 4; }};
+        ql::StateProvider<int> tab {"homeTabProvider", [](ql::Ref&) { return 4; }};
         auto container = std::make_unique<ql::ProviderContainer>();
         ql::ProviderWatch watch(*container, tab);
         container.reset();

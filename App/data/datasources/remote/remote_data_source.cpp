@@ -35,8 +35,7 @@ bool readEntries(json::Json& answer, const EntryList& list, const std::function<
     return true;
 }
 
-void RemoteDataSource::addHeader(rest::RequestOptions& options, const QByteArray& name,
-                                 const std::optional<QString>& value)
+void RemoteDataSource::addHeader(rest::RequestOptions& options, const QByteArray& name, const std::optional<QString>& value)
 {
     if (!value)
         return;

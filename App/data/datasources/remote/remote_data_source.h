@@ -36,7 +36,7 @@ struct EntryList {
 bool readEntries(json::Json& answer, const EntryList& list, const std::function<void(const json::Json&)>& read);
 
 /// The entries of `list` read as `Entry` by readEntries; none when the member is absent or not a list.
-template <typename Entry>
+template<typename Entry>
 std::optional<QList<Entry>> takeEntries(json::Json& answer, const EntryList& list)
 {
     QList<Entry> entries;
@@ -64,7 +64,7 @@ protected:
     }
 
     /// Sends and reads the answer, which must be a JSON object, as `T`.
-    template <typename T>
+    template<typename T>
     QCoro::Task<T> fetch(rest::RequestOptions options) const
     {
         co_return T::fromJson(co_await m_request.object(std::move(options)));
@@ -72,7 +72,7 @@ protected:
 
     /// Sends and reads the answer as `fetch` does, but the list `list` is read entry by entry (takeEntries)
     /// into `member`: one unreadable entry never fails the answer. Needs nlohmann/json.hpp where used.
-    template <typename T, typename Entry, typename Member>
+    template<typename T, typename Entry, typename Member>
     QCoro::Task<T> fetchEntryByEntry(rest::RequestOptions options, Member T::*member, EntryList list) const
     {
         json::Json answer = co_await m_request.object(std::move(options));
@@ -98,7 +98,7 @@ enum class ClientUse { read, watch };
 
 /// A data source of type `T` (constructed from the client and the base address) over the HTTP client,
 /// read once (or watched), and the watched API configuration's base address.
-template <typename T>
+template<typename T>
 std::shared_ptr<T> makeRemoteDataSource(Ref& ref, ClientUse client)
 {
     return std::make_shared<T>(client == ClientUse::watch ? ref.watch(rest::qlHttpClientProvider)
@@ -108,7 +108,7 @@ std::shared_ptr<T> makeRemoteDataSource(Ref& ref, ClientUse client)
 
 /// The provider of a data source of type `T`: a new base address builds a new data source; disposed
 /// when nothing uses it.
-template <typename T>
+template<typename T>
 Provider<std::shared_ptr<T>> remoteDataSourceProvider(std::string name, ClientUse client = ClientUse::read)
 {
     return Provider<std::shared_ptr<T>>(
@@ -117,12 +117,11 @@ Provider<std::shared_ptr<T>> remoteDataSourceProvider(std::string name, ClientUs
 
 /// The same as a family keyed by `Arg`: the key tells the members apart and does not reach the data
 /// source.
-template <typename T, typename Arg>
+template<typename T, typename Arg>
 ProviderFamily<std::shared_ptr<T>, Arg> remoteDataSourceFamily(std::string name, ClientUse client = ClientUse::read)
 {
     return ProviderFamily<std::shared_ptr<T>, Arg>(
-        std::move(name), [client](Ref& ref, const Arg&) { return makeRemoteDataSource<T>(ref, client); },
-        Lifetime::AutoDispose);
+        std::move(name), [client](Ref& ref, const Arg&) { return makeRemoteDataSource<T>(ref, client); }, Lifetime::AutoDispose);
 }
 
 } // namespace ql::data

@@ -6,7 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace ql::data {
 
-const Provider<std::shared_ptr<ServiceProvidersRemoteDataSource>> serviceProvidersRemoteDataSourceProvider = remoteDataSourceProvider<ServiceProvidersRemoteDataSource>("serviceProvidersRemoteDataSourceProvider");
+const Provider<std::shared_ptr<ServiceProvidersRemoteDataSource>> serviceProvidersRemoteDataSourceProvider =
+    remoteDataSourceProvider<ServiceProvidersRemoteDataSource>("serviceProvidersRemoteDataSourceProvider");
 
 QCoro::Task<QList<ServiceProviderModel>> ServiceProvidersRemoteDataSource::getServiceProviders() const
 {

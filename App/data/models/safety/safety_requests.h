@@ -74,9 +74,9 @@ struct CreateEscortlineRequestModel {
     /// True when the server runs the journey's check-ins: the unit is not "SECONDS" and the interval is
     /// over 60.
     static bool isServerHandled(qint64 interval, const QString& timeUnit);
-    static CreateEscortlineRequestModel create(double latitude, double longitude, qint64 buttonId,
-        const QString& buttonName, const std::optional<QString>& phoneNumber, qint64 interval,
-        const QString& timeUnit, const QString& deviceId);
+    static CreateEscortlineRequestModel create(double latitude, double longitude, qint64 buttonId, const QString& buttonName,
+                                               const std::optional<QString>& phoneNumber, qint64 interval,
+                                               const QString& timeUnit, const QString& deviceId);
 };
 
 /// Body of ending a journey.

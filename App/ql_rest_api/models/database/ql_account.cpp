@@ -4,12 +4,10 @@
 
 namespace ql::rest {
 
-QL_RECORD_DEFINE(QLAccount,
-    optional("authorization", &QLAccount::authorization),
-    withDefault("organizationId", &QLAccount::organizationId, QString()),
-    withDefault("region", &QLAccount::region, QLRegion::us),
-    optional("me", &QLAccount::me),
-    optional("deviceId", &QLAccount::deviceId));
+QL_RECORD_DEFINE(QLAccount, optional("authorization", &QLAccount::authorization),
+                 withDefault("organizationId", &QLAccount::organizationId, QString()),
+                 withDefault("region", &QLAccount::region, QLRegion::us), optional("me", &QLAccount::me),
+                 optional("deviceId", &QLAccount::deviceId));
 
 std::optional<QString> QLAccount::id() const
 {
@@ -25,8 +23,7 @@ QString QLAccount::fullName() const
 
 QLContact QLAccount::asContact() const
 {
-    QLContactDto dto {me ? me->contactId : QString(), me ? me->firstName : QString(),
-                      me ? me->lastName : QString(), {}, false};
+    QLContactDto dto {me ? me->contactId : QString(), me ? me->firstName : QString(), me ? me->lastName : QString(), {}, false};
     return QLContact {std::move(dto), organizationId, true, std::nullopt, false};
 }
 

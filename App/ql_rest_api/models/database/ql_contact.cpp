@@ -4,12 +4,10 @@
 
 namespace ql::rest {
 
-QL_RECORD_DEFINE(QLContact,
-    required("dto", &QLContact::dto),
-    withDefault("organizationId", &QLContact::organizationId, QString()),
-    withDefault("isActive", &QLContact::isActive, true),
-    optional("awayMessage", &QLContact::awayMessage),
-    withDefault("awayEnabled", &QLContact::awayEnabled, false));
+QL_RECORD_DEFINE(QLContact, required("dto", &QLContact::dto),
+                 withDefault("organizationId", &QLContact::organizationId, QString()),
+                 withDefault("isActive", &QLContact::isActive, true), optional("awayMessage", &QLContact::awayMessage),
+                 withDefault("awayEnabled", &QLContact::awayEnabled, false));
 
 QLContact QLContact::copyWith(const Changes& changes) const
 {

@@ -4,17 +4,15 @@
 
 namespace ql::rest {
 
-QL_RECORD_DEFINE(QLIncidentDetailDto,
-    optional("id", &QLIncidentDetailDto::id),
-    optional("name", &QLIncidentDetailDto::name),
-    optional("serviceType", &QLIncidentDetailDto::serviceType),
-    optional("subServiceId", &QLIncidentDetailDto::subServiceId),
-    optional("subServiceType", &QLIncidentDetailDto::subServiceType),
-    optional("messages", &QLIncidentDetailDto::messages),
-    optional("incidentStatus", &QLIncidentDetailDto::incidentStatus),
-    optional("incidentCreatedDate", &QLIncidentDetailDto::incidentCreatedDate),
-    optional("incidentLastModifiedDate", &QLIncidentDetailDto::incidentLastModifiedDate),
-    optional("incidentClosedDate", &QLIncidentDetailDto::incidentClosedDate),
-    optional("incidentDuration", &QLIncidentDetailDto::incidentDuration));
+QL_RECORD_DEFINE(QLIncidentDetailDto, optional("id", &QLIncidentDetailDto::id), optional("name", &QLIncidentDetailDto::name),
+                 optional("serviceType", &QLIncidentDetailDto::serviceType),
+                 optional("subServiceId", &QLIncidentDetailDto::subServiceId),
+                 optional("subServiceType", &QLIncidentDetailDto::subServiceType),
+                 optional("messages", &QLIncidentDetailDto::messages),
+                 optional("incidentStatus", &QLIncidentDetailDto::incidentStatus),
+                 optional("incidentCreatedDate", &QLIncidentDetailDto::incidentCreatedDate),
+                 optional("incidentLastModifiedDate", &QLIncidentDetailDto::incidentLastModifiedDate),
+                 optional("incidentClosedDate", &QLIncidentDetailDto::incidentClosedDate),
+                 optional("incidentDuration", &QLIncidentDetailDto::incidentDuration));
 
 } // namespace ql::rest

@@ -4,11 +4,8 @@
 
 namespace ql::rest {
 
-QL_RECORD_DEFINE(QLPageCounts,
-    required("pageNumber", &QLPageCounts::pageNumber),
-    required("pageSize", &QLPageCounts::pageSize),
-    required("totalElements", &QLPageCounts::totalElements),
-    required("totalPages", &QLPageCounts::totalPages));
+QL_RECORD_DEFINE(QLPageCounts, required("pageNumber", &QLPageCounts::pageNumber), required("pageSize", &QLPageCounts::pageSize),
+                 required("totalElements", &QLPageCounts::totalElements), required("totalPages", &QLPageCounts::totalPages));
 
 QList<json::Json> detail::pageContent(const json::Json& page)
 {

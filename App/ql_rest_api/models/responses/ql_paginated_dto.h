@@ -26,7 +26,7 @@ QList<json::Json> pageContent(const json::Json& page);
 } // namespace detail
 
 /// One page of a paged server list (reader only). The caller hands the element reader to fromJson.
-template <typename T>
+template<typename T>
 struct QLPaginatedDto {
     QList<T> content;
     qint64 pageNumber = 0;
@@ -46,7 +46,7 @@ struct QLPaginatedDto {
     friend bool operator==(const QLPaginatedDto& a, const QLPaginatedDto& b)
     {
         return a.content == b.content && a.pageNumber == b.pageNumber && a.pageSize == b.pageSize
-            && a.totalElements == b.totalElements && a.totalPages == b.totalPages;
+               && a.totalElements == b.totalElements && a.totalPages == b.totalPages;
     }
 
     QString toString() const
@@ -64,7 +64,7 @@ struct QLPaginatedDto {
     }
 };
 
-template <typename T>
+template<typename T>
 size_t qHash(const QLPaginatedDto<T>& page, size_t seed = 0)
 {
     seed = qHashRange(page.content.cbegin(), page.content.cend(), seed);

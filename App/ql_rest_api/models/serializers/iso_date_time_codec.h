@@ -7,16 +7,13 @@
 
 namespace ql::json {
 
-template <>
+template<>
 struct Codec<rest::IsoDateTime> {
     static rest::IsoDateTime read(const Json& j, const Where& w);
     static Json write(const rest::IsoDateTime& v);
     static bool equal(const rest::IsoDateTime& a, const rest::IsoDateTime& b) { return a == b; }
     static size_t hash(const rest::IsoDateTime& v, size_t seed) { return rest::qHash(v, seed); }
-    static QString text(const rest::IsoDateTime& v)
-    {
-        return v.value.isValid() ? v.toIsoString() : QStringLiteral("null");
-    }
+    static QString text(const rest::IsoDateTime& v) { return v.value.isValid() ? v.toIsoString() : QStringLiteral("null"); }
 };
 
 } // namespace ql::json

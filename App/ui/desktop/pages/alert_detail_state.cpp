@@ -34,8 +34,8 @@ AlertDetailState::AlertDetailState(QObject* parent) : QObject(parent), m_contain
         AlertPagesContext::attachmentsPlayer(), [](const QString& path) { return alerts::PrivateFileOpener().open(path); });
     connect(m_attachments.get(), &alerts::AlertAttachments::changed, this, &AlertDetailState::attachmentsChanged);
     try {
-        m_richPreference = m_container->listen(alerts::isRichTextViewProvider,
-                                               [this](const auto&, const auto&) { readRichPreference(); });
+        m_richPreference =
+            m_container->listen(alerts::isRichTextViewProvider, [this](const auto&, const auto&) { readRichPreference(); });
         readRichPreference();
     } catch (...) {
         // No session yet: the preference reads its default.
@@ -74,8 +74,8 @@ void AlertDetailState::watch()
     m_alert.reset();
     m_richFailed = false;
     if (m_container && !m_messageId.isEmpty()) {
-        m_details = m_container->listen(alerts::messageDetailsProvider(m_messageId),
-                                        [this](const auto&, const auto&) { readDetails(); });
+        m_details =
+            m_container->listen(alerts::messageDetailsProvider(m_messageId), [this](const auto&, const auto&) { readDetails(); });
     }
     readDetails();
     playToneOnce();
@@ -83,8 +83,8 @@ void AlertDetailState::watch()
 
 void AlertDetailState::readDetails()
 {
-    m_alert = m_container && !m_messageId.isEmpty() ? m_container->read(alerts::messageDetailsProvider(m_messageId)).alert
-                                                    : nullptr;
+    m_alert =
+        m_container && !m_messageId.isEmpty() ? m_container->read(alerts::messageDetailsProvider(m_messageId)).alert : nullptr;
     if (m_attachments)
         m_attachments->setAttachments(m_alert ? m_alert->otherAttachments() : QList<data::AttachmentModel>());
     emit alertChanged();
@@ -247,8 +247,7 @@ void AlertDetailState::viewIncident()
     if (!hasIncident())
         return;
     m_container->notifier(navigation::messageIdProvider)
-        ->setState(navigation::MessageId {m_alert->id.value_or(m_messageId), m_alert->incidentId->number(), true,
-                                          std::nullopt});
+        ->setState(navigation::MessageId {m_alert->id.value_or(m_messageId), m_alert->incidentId->number(), true, std::nullopt});
 }
 
 void AlertDetailState::clickAttachment(int index)

@@ -47,7 +47,7 @@ bool EmergencyPageState::secondColumn() const
     const bool images = shown.images && !shown.images->isEmpty();
     const bool confirm = container() && shown.showConfirm(*container()->read(clockProvider));
     return images || shown.showReply() || confirm || shown.showPoll() || shown.conferenceInfo.has_value()
-        || !shown.otherAttachments().isEmpty();
+           || !shown.otherAttachments().isEmpty();
 }
 
 void EmergencyPageState::markRead()

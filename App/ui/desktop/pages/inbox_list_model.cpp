@@ -38,7 +38,7 @@ const QString& inboxCardId(const InboxCardPtr& card)
 }
 
 /// Whether every card has an id of its own.
-template <typename List, typename Id>
+template<typename List, typename Id>
 bool inboxCardsMatchable(const List& cards, Id id)
 {
     QSet<QString> ids;

@@ -36,8 +36,8 @@ InboxPageState::InboxPageState(QObject* parent)
     m_cardCache = m_container->read(inboxCardCacheProvider);
     m_inbox = m_container->listen(alerts::messageListProvider, [this](const auto&, const auto&) { readInbox(); });
     m_selected = m_container->listen(navigation::messageIdProvider, [this](const auto&, const auto&) { readSelection(); });
-    m_scroll = m_container->listen(navigation::scrollToTopProvider,
-                                   [this](const auto&, const auto&) { emit scrollToTopRequested(); });
+    m_scroll =
+        m_container->listen(navigation::scrollToTopProvider, [this](const auto&, const auto&) { emit scrollToTopRequested(); });
     try {
         m_session = m_container->listen(session::sessionManagerChangeNotifierProvider,
                                         [this](const auto&, const auto&) { readRichText(); });
@@ -107,7 +107,8 @@ void InboxPageState::readSelection()
 {
     const std::optional<navigation::MessageId> selected = m_container->read(navigation::messageIdProvider);
     if (selected) {
-        m_selection = Selection {selected->messageId, selected->incidentId ? data::ValueNumber(*selected->incidentId).toString() : QString(),
+        m_selection = Selection {selected->messageId,
+                                 selected->incidentId ? data::ValueNumber(*selected->incidentId).toString() : QString(),
                                  selected->showIncident, selected->highPriority.value_or(false)};
     } else {
         m_selection.reset();
@@ -147,17 +148,15 @@ void InboxPageState::readRichText()
 QObject* InboxPageState::refresh()
 {
     const auto inbox = m_container->notifier(alerts::messageListProvider);
-    return PendingAction::start([](std::shared_ptr<alerts::MessageList> list) -> QCoro::Task<void> {
-        co_await list->refreshMessages();
-    }(inbox));
+    return PendingAction::start(
+        [](std::shared_ptr<alerts::MessageList> list) -> QCoro::Task<void> { co_await list->refreshMessages(); }(inbox));
 }
 
 QObject* InboxPageState::loadMore()
 {
     const auto inbox = m_container->notifier(alerts::messageListProvider);
-    return PendingAction::start([](std::shared_ptr<alerts::MessageList> list) -> QCoro::Task<void> {
-        co_await list->loadMoreMessages();
-    }(inbox));
+    return PendingAction::start(
+        [](std::shared_ptr<alerts::MessageList> list) -> QCoro::Task<void> { co_await list->loadMoreMessages(); }(inbox));
 }
 
 void InboxPageState::select(const QString& messageId)
@@ -173,7 +172,8 @@ void InboxPageState::select(const QString& messageId)
     }
     // The member chose an alert: Back no longer leads to where an opened alert came from.
     m_container->notifier(navigation::alertReturnProvider)->setState(std::nullopt);
-    m_container->notifier(navigation::messageIdProvider)->setState(navigation::MessageId {messageId, incident, false, std::nullopt});
+    m_container->notifier(navigation::messageIdProvider)
+        ->setState(navigation::MessageId {messageId, incident, false, std::nullopt});
 }
 
 void InboxPageState::back()
@@ -213,16 +213,15 @@ void InboxPageState::setPreferRichText(bool value)
     }
 }
 
-const Provider<std::shared_ptr<InboxCardCache>> inboxCardCacheProvider(
-    "inboxCardCacheProvider", [](Ref& ref) {
-        auto cache = std::make_shared<InboxCardCache>();
-        ref.listen(alerts::messageListProvider, [weak = std::weak_ptr<InboxCardCache>(cache)](const auto&, const auto& next) {
-            if (next.messages().isEmpty() && !next.isLoading()) {
-                if (const auto held = weak.lock())
-                    held->cards.clear();
-            }
-        });
-        return cache;
+const Provider<std::shared_ptr<InboxCardCache>> inboxCardCacheProvider("inboxCardCacheProvider", [](Ref& ref) {
+    auto cache = std::make_shared<InboxCardCache>();
+    ref.listen(alerts::messageListProvider, [weak = std::weak_ptr<InboxCardCache>(cache)](const auto&, const auto& next) {
+        if (next.messages().isEmpty() && !next.isLoading()) {
+            if (const auto held = weak.lock())
+                held->cards.clear();
+        }
     });
+    return cache;
+});
 
 } // namespace ql::pages

@@ -23,7 +23,8 @@ void IncidentDetailState::setIncidentId(const QVariant& incidentId)
     emit incidentIdChanged();
     m_subscription = {};
     if (m_container && !m_idText.isEmpty()) {
-        m_subscription = m_container->listen(alerts::incidentDetailProvider(m_idText), [this](const auto&, const auto&) { read(); });
+        m_subscription =
+            m_container->listen(alerts::incidentDetailProvider(m_idText), [this](const auto&, const auto&) { read(); });
     }
     read();
 }

@@ -59,8 +59,8 @@ QString MessageListState::toString() const
     QStringList ids;
     for (const MessageDetailEntityPtr& message : messages)
         ids << idOf(message);
-    return u"MessageListState(messages: ["_s + ids.join(u", "_s) + u"], showLoading: "_s +
-           (showLoading ? u"true"_s : u"false"_s) + u')';
+    return u"MessageListState(messages: ["_s + ids.join(u", "_s) + u"], showLoading: "_s + (showLoading ? u"true"_s : u"false"_s)
+           + u')';
 }
 
 size_t qHash(const MessageListState& state, size_t seed)
@@ -232,9 +232,8 @@ QCoro::Task<void> MessageList::addMessageToList(QString messageId)
         MessageListState next = *state().latest();
         if (!known) {
             messages.prepend(fetched);
-            std::stable_sort(messages.begin(), messages.end(), [](const auto& a, const auto& b) {
-                return a->createdAt.value_or(0) > b->createdAt.value_or(0);
-            });
+            std::stable_sort(messages.begin(), messages.end(),
+                             [](const auto& a, const auto& b) { return a->createdAt.value_or(0) > b->createdAt.value_or(0); });
             next = MessageListState {messages, true};
         }
         publish(MessageListValue::data(std::move(next)));
@@ -276,10 +275,11 @@ QCoro::Task<void> MessageList::openLastestRecentUnreadPriorityMessage(QList<Mess
     co_await openAlert(m_ref, detail->id.value_or(QString()), opening);
 }
 
-const NotifierProvider<MessageList> messageListProvider(
-    "messageListProvider", [](Ref& ref) { return std::make_shared<MessageList>(ref); });
+const NotifierProvider<MessageList> messageListProvider("messageListProvider",
+                                                        [](Ref& ref) { return std::make_shared<MessageList>(ref); });
 
-const Provider<std::shared_ptr<MessageFormOpener>> messageFormOpenerProvider(
-    "messageFormOpenerProvider", [](Ref&) { return std::make_shared<MessageFormOpener>(); });
+const Provider<std::shared_ptr<MessageFormOpener>> messageFormOpenerProvider("messageFormOpenerProvider", [](Ref&) {
+    return std::make_shared<MessageFormOpener>();
+});
 
 } // namespace ql::alerts

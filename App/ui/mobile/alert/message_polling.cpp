@@ -31,10 +31,10 @@ QString formatInterval(std::chrono::milliseconds interval)
     const qint64 minutes = total / 60'000 % 60;
     const qint64 seconds = total / 1000 % 60;
     const qint64 micros = total % 1000 * 1000;
-    return (sign < 0 ? u"-"_s : QString()) + QString::number(hours) + u':' +
-           QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0')) + u':' +
-           QStringLiteral("%1").arg(seconds, 2, 10, QLatin1Char('0')) + u'.' +
-           QStringLiteral("%1").arg(micros, 6, 10, QLatin1Char('0'));
+    return (sign < 0 ? u"-"_s : QString()) + QString::number(hours) + u':'
+           + QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0')) + u':'
+           + QStringLiteral("%1").arg(seconds, 2, 10, QLatin1Char('0')) + u'.'
+           + QStringLiteral("%1").arg(micros, 6, 10, QLatin1Char('0'));
 }
 
 PollingProviderBase::PollingProviderBase(QString name, Ref ref) : m_ref(std::move(ref)), m_name(std::move(name)) {}
@@ -115,28 +115,29 @@ QCoro::Task<void> MessagePollingProvider::doScheduledAction()
             json::Json payload = json::Json::object();
             payload["accountId"] = (current ? current->id() : std::nullopt).value_or(QString()).toStdString();
             payload["messageId"] = message->id.value_or(QString()).toStdString();
-            service->showLocalNotification(LocalNotificationService::randomNotificationId(), message->title,
-                                           message->body, std::move(payload));
+            service->showLocalNotification(LocalNotificationService::randomNotificationId(), message->title, message->body,
+                                           std::move(payload));
         };
         auto showDigest = [service](int count) { service->showNotificationDigest(count); };
         digest->tryConsolidateNotifications(std::move(showOne), std::move(showDigest));
     }
 }
 
-const Provider<std::shared_ptr<MessagePollingProvider>> messagePollingProvider(
-    "messagePollingProvider", [](Ref& ref) { return std::make_shared<MessagePollingProvider>(ref); });
+const Provider<std::shared_ptr<MessagePollingProvider>> messagePollingProvider("messagePollingProvider", [](Ref& ref) {
+    return std::make_shared<MessagePollingProvider>(ref);
+});
 
 InboxPollingWhileSignedIn::InboxPollingWhileSignedIn(ProviderContainer& container)
     : m_container(container), m_poller(container.read(messagePollingProvider))
 {
-    m_sessionSubscription = container.listen(session::sessionManagerChangeNotifierProvider,
-                                             [this](const auto&, const auto&) { follow(); });
+    m_sessionSubscription =
+        container.listen(session::sessionManagerChangeNotifierProvider, [this](const auto&, const auto&) { follow(); });
     const std::shared_ptr<rest::QLInterceptor> interceptor = container.read(rest::qlInterceptorProvider);
-    m_loggedOut = QObject::connect(&interceptor->loggedOutNotifier(), &rest::QLLoggedOutNotifier::valueChanged,
-                                   [this](bool loggedOut) {
-                                       if (loggedOut)
-                                           refused();
-                                   });
+    m_loggedOut =
+        QObject::connect(&interceptor->loggedOutNotifier(), &rest::QLLoggedOutNotifier::valueChanged, [this](bool loggedOut) {
+            if (loggedOut)
+                refused();
+        });
     if (interceptor->loggedOutNotifier().value())
         refused();
     else

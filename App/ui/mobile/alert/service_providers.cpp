@@ -20,12 +20,12 @@ QCoro::Task<QList<data::ServiceProviderModel>> ServiceProviders::getServiceProvi
         Log::e(kTag, u"Failed to retrieve Service Providers data"_s, std::current_exception());
     }
     const L10n& texts = Localization::current();
-    ui::Toast::instance().show(texts.genericAPIExceptionMessage(texts.serviceProviderRequestFailed()),
-                               ui::ToastType::Error);
-    co_return QList<data::ServiceProviderModel>{};
+    ui::Toast::instance().show(texts.genericAPIExceptionMessage(texts.serviceProviderRequestFailed()), ui::ToastType::Error);
+    co_return QList<data::ServiceProviderModel> {};
 }
 
-const Provider<std::shared_ptr<ServiceProviders>> serviceProvidersProvider(
-    "serviceProvidersProvider", [](Ref& ref) { return std::make_shared<ServiceProviders>(ref); });
+const Provider<std::shared_ptr<ServiceProviders>> serviceProvidersProvider("serviceProvidersProvider", [](Ref& ref) {
+    return std::make_shared<ServiceProviders>(ref);
+});
 
 } // namespace ql::alerts

@@ -143,8 +143,8 @@ SosCountdownReaction::~SosCountdownReaction()
 void SosCountdownReaction::onChange(std::optional<int> previous, int next)
 {
     if (next % 30 == 0)
-        Log::d(kSosTag, u"prevCount="_s + (previous ? QString::number(*previous) : u"null"_s) + u", newCount="_s
-                            + QString::number(next));
+        Log::d(kSosTag,
+               u"prevCount="_s + (previous ? QString::number(*previous) : u"null"_s) + u", newCount="_s + QString::number(next));
     const Ref ref = m_container.read(screenRefProvider);
     if (next == 119) {
         spawn(sosAt119(ref, m_alive));
@@ -171,8 +171,8 @@ EscortlineCountdownReaction::~EscortlineCountdownReaction()
 void EscortlineCountdownReaction::onChange(std::optional<int> previous, int next)
 {
     if (next % 30 == 0)
-        Log::d(kJourneyTag, u"listen oldCount "_s + QString::number(previous.value_or(0)) + u"   newCount  "_s
-                                + QString::number(next));
+        Log::d(kJourneyTag,
+               u"listen oldCount "_s + QString::number(previous.value_or(0)) + u"   newCount  "_s + QString::number(next));
     const Ref ref = m_container.read(screenRefProvider);
     if (next == 45) {
         Log::d(kJourneyTag, u"45 second mark, vibrate"_s);

@@ -38,7 +38,7 @@ QCoro::Task<std::optional<QString>> organizationLogoFile(Ref ref)
 
 } // namespace
 
-const FutureProvider<std::optional<QString>> organizationLogoFileProvider("organizationLogoFileProvider",
-                                                                         organizationLogoFile, Lifetime::AutoDispose);
+const FutureProvider<std::optional<QString>> organizationLogoFileProvider("organizationLogoFileProvider", organizationLogoFile,
+                                                                          Lifetime::AutoDispose);
 
 } // namespace ql::home

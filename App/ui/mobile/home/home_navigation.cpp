@@ -55,8 +55,7 @@ void HomeNavigation::update()
     const auto session = m_container.read(session::sessionManagerChangeNotifierProvider);
     const int tab = m_container.read(navigation::homeTabProvider);
     const bool sos = isSosAllowed(m_container.read(sessionOrgSettingsProvider));
-    const bool side = showsSideNavigation(m_container.read(router::currentRouteProvider),
-                                          session->currentAccount().has_value());
+    const bool side = showsSideNavigation(m_container.read(router::currentRouteProvider), session->currentAccount().has_value());
     const bool selected = m_container.read(navigation::messageIdProvider).has_value();
     if (tab == m_selectedTab && sos == m_sosAllowed && side == m_sideNavigationAllowed && selected == m_messageSelected)
         return;

@@ -60,7 +60,6 @@ public:
     void publish(std::optional<HomeIconProperties> properties);
 
 private:
-
     Ref m_ref;
 };
 

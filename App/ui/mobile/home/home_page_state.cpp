@@ -60,9 +60,10 @@ QCoro::Task<std::optional<QString>> PositionCountryLookup::countryName()
     co_return place->country;
 }
 
-const Provider<std::shared_ptr<CurrentCountryLookup>> currentCountryLookupProvider(
-    "currentCountryLookupProvider",
-    [](Ref& ref) -> std::shared_ptr<CurrentCountryLookup> { return std::make_shared<PositionCountryLookup>(ref); });
+const Provider<std::shared_ptr<CurrentCountryLookup>>
+    currentCountryLookupProvider("currentCountryLookupProvider", [](Ref& ref) -> std::shared_ptr<CurrentCountryLookup> {
+        return std::make_shared<PositionCountryLookup>(ref);
+    });
 
 QString emergencyLocationMessage(const L10n& texts, const QString& country)
 {
@@ -74,13 +75,9 @@ QString safetyTipMessage(const L10n& texts, const QString& organizationName)
     return u"'"_s + organizationName + u"' "_s + texts.safetySettingTip();
 }
 
-HomePageState::HomePageState(QObject* parent) : QObject(parent), m_container(qmlProviderContainer())
-{
-}
+HomePageState::HomePageState(QObject* parent) : QObject(parent), m_container(qmlProviderContainer()) {}
 
-HomePageState::HomePageState(ProviderContainer& container, QObject* parent) : QObject(parent), m_container(&container)
-{
-}
+HomePageState::HomePageState(ProviderContainer& container, QObject* parent) : QObject(parent), m_container(&container) {}
 
 namespace {
 // The page whose safety tip waits to be answered: one tip at a time in the whole run.
@@ -172,8 +169,8 @@ QCoro::Task<void> HomePageState::checkEmergencyLocation()
 {
     QPointer<HomePageState> self(this);
     ProviderContainer* container = m_container;
-    const auto managed = container->read(device_management::deviceManagementProvider)
-                             ->getStringValue(u"safetyConnectionCountry"_s);
+    const auto managed =
+        container->read(device_management::deviceManagementProvider)->getStringValue(u"safetyConnectionCountry"_s);
     if (managed && !managed->isEmpty())
         co_return;
     const auto stored = container->read(session::sessionManagerChangeNotifierProvider)->getEmergencyCountry();
@@ -200,8 +197,8 @@ void HomePageState::showSafetyTip(const std::optional<rest::QLOrganizationSettin
     const auto session = container.read(session::sessionManagerChangeNotifierProvider);
     const bool duress = currentlyTrue(container, safety::showDuressCodeProvider)
                         && (session->getDuressCode().isEmpty() || !session->hasCompletedSafetyFeatureOnboarding());
-    const bool country = currentlyTrue(container, safety::showCurrentCountryProvider)
-                         && !session->getEmergencyCountry().has_value();
+    const bool country =
+        currentlyTrue(container, safety::showCurrentCountryProvider) && !session->getEmergencyCountry().has_value();
     if (!duress && !country)
         return;
     // One tip at a time: a tip another page holds is not stacked with a second one.

@@ -3,8 +3,8 @@
 #include "core/location/location_services.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
-#include "router/router_providers.h"
 #include "router/app_router.h"
+#include "router/router_providers.h"
 
 #include <cmath>
 

@@ -98,7 +98,7 @@ void HomeTabState::recompute()
         m_loading = home.isLoading() || (m_properties && m_properties->refreshing);
         const auto sessionSettings = m_container->read(sessionOrgSettingsProvider);
         const bool autoCheckInByOrganization = m_container->read(location::organizationEnabledAutoCheckInProvider);
-        m_tiles = m_properties ? homeTiles(*m_properties, sessionSettings, autoCheckInByOrganization) : QList<HomeTile>{};
+        m_tiles = m_properties ? homeTiles(*m_properties, sessionSettings, autoCheckInByOrganization) : QList<HomeTile> {};
         m_autoCheckInOn = m_container->read(location::autoCheckinEnabledProvider);
         m_settingsError = m_container->read(location::locationSettingsHasErrorProvider);
 
@@ -142,7 +142,7 @@ QVariantList HomeTabState::tiles() const
     QVariantList list;
     for (qsizetype i = 0; i < m_tiles.size(); ++i) {
         const HomeTile& tile = m_tiles[i];
-        list.append(QVariantMap{
+        list.append(QVariantMap {
             {u"index"_s, int(i)},
             {u"kind"_s, int(tile.kind)},
             {u"labelKey"_s, tile.labelKey},
@@ -161,7 +161,9 @@ QVariantList HomeTabState::tiles() const
 QVariantMap HomeTabState::autoCheckInBadgeMap() const
 {
     const AutoCheckInBadge badge = autoCheckInBadge(m_autoCheckInOn, m_settingsError);
-    return {{u"color"_s, badge.color}, {u"textKey"_s, badge.textKey}, {u"textColor"_s, badge.textColor},
+    return {{u"color"_s, badge.color},
+            {u"textKey"_s, badge.textKey},
+            {u"textColor"_s, badge.textColor},
             {u"icon"_s, badge.showsIcon()}};
 }
 

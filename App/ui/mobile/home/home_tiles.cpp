@@ -89,8 +89,8 @@ QList<HomeTile> homeTiles(const HomeIconProperties& properties,
     if (properties.travelEnabled)
         tiles.append(gradientTile(TileKind::Travel, u"travel"_s, toolkitIcon(u"flight"_s), 0, 0xFF6CBFE0, 0xFF063CFB));
     if (sessionSettings && sessionSettings->enableScheduling) {
-        tiles.append(gradientTile(TileKind::Scheduling, u"scheduling"_s, toolkitIcon(u"calendar_month"_s), 0,
-                                  0xFF6CBFE0, 0xFF063CFB));
+        tiles.append(
+            gradientTile(TileKind::Scheduling, u"scheduling"_s, toolkitIcon(u"calendar_month"_s), 0, 0xFF6CBFE0, 0xFF063CFB));
     }
     if (properties.reportsEnabled)
         tiles.append(gradientTile(TileKind::Report, u"reportTitle"_s, toolkitIcon(u"announcement"_s), 0, 0xFFD286BD, 0xFFE53FAD));
@@ -99,8 +99,8 @@ QList<HomeTile> homeTiles(const HomeIconProperties& properties,
             tiles.append(std::move(*tile));
     }
     if (autoCheckInEnabledByOrganization) {
-        tiles.append(gradientTile(TileKind::AutoCheckIn, u"autoCheckInTitle"_s, toolkitIcon(u"done_all"_s), 0,
-                                  0xFFA8CB7B, 0xFF5EA600));
+        tiles.append(
+            gradientTile(TileKind::AutoCheckIn, u"autoCheckInTitle"_s, toolkitIcon(u"done_all"_s), 0, 0xFFA8CB7B, 0xFF5EA600));
     }
     return tiles;
 }

@@ -54,8 +54,7 @@ void afterFrame(const std::shared_ptr<bool>& alive, std::function<void()> action
 /// The single-sign-on screen's route value.
 QVariantMap ssoLoginExtra(const data::OrganizationModel& organization, const rest::QLCompanyCodeDto& info)
 {
-    return {{u"organizationModel"_s, QVariant::fromValue(organization)},
-            {u"companyCodeInfoModel"_s, QVariant::fromValue(info)}};
+    return {{u"organizationModel"_s, QVariant::fromValue(organization)}, {u"companyCodeInfoModel"_s, QVariant::fromValue(info)}};
 }
 
 /// The route of the login screen for an organisation, and whether it is logged as forced.
@@ -102,10 +101,7 @@ bool isUnknownCompanyCode(const std::exception_ptr& failure)
 
 CompanyCodeState::CompanyCodeState(QObject* parent) : CompanyCodeState(qmlProviderContainer(), parent) {}
 
-CompanyCodeState::CompanyCodeState(ProviderContainer* container, QObject* parent)
-    : QObject(parent), m_container(container)
-{
-}
+CompanyCodeState::CompanyCodeState(ProviderContainer* container, QObject* parent) : QObject(parent), m_container(container) {}
 
 CompanyCodeState::~CompanyCodeState()
 {

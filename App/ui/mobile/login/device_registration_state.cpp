@@ -15,8 +15,7 @@ using namespace std::chrono_literals;
 
 namespace ql::login {
 
-DeviceRegistrationState::DeviceRegistrationState(QObject* parent)
-    : DeviceRegistrationState(requireQmlProviderContainer(), parent)
+DeviceRegistrationState::DeviceRegistrationState(QObject* parent) : DeviceRegistrationState(requireQmlProviderContainer(), parent)
 {
 }
 
@@ -40,8 +39,8 @@ void DeviceRegistrationState::setUri(const QUrl& uri)
     if (!link)
         return;
     // Watching the link's member starts its sign-up; it is disposed when this page goes.
-    m_signup = m_container->listen(autoSignupProvider(*link),
-                                   [this](const auto&, const AuthorizationState& next) { shown(next); }, true);
+    m_signup = m_container->listen(
+        autoSignupProvider(*link), [this](const auto&, const AuthorizationState& next) { shown(next); }, true);
 }
 
 void DeviceRegistrationState::shown(const AuthorizationState& state)

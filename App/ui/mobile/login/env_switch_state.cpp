@@ -34,10 +34,8 @@ QStringList switchableEnvironments()
 
 QString envSwitchExplanation(AppFlavor flavor)
 {
-    const QString environments =
-        flavor == AppFlavor::dev ? u"Environment.dev3"_s : u"Environment.prod, Environment.qa1"_s;
-    return u"You are currently on the "_s + name(flavor) + u" build. Push Notifications will only work with "_s
-        + environments;
+    const QString environments = flavor == AppFlavor::dev ? u"Environment.dev3"_s : u"Environment.prod, Environment.qa1"_s;
+    return u"You are currently on the "_s + name(flavor) + u" build. Push Notifications will only work with "_s + environments;
 }
 
 EnvSwitchState::EnvSwitchState(QObject* parent) : EnvSwitchState(qmlProviderContainer(), parent) {}

@@ -37,8 +37,7 @@ QString automaticFailureText(const AutomaticLoginException& failure)
 
 LoginFormState::LoginFormState(QObject* parent) : LoginFormState(requireQmlProviderContainer(), parent) {}
 
-LoginFormState::LoginFormState(ProviderContainer& container, QObject* parent)
-    : QObject(parent), m_container(&container)
+LoginFormState::LoginFormState(ProviderContainer& container, QObject* parent) : QObject(parent), m_container(&container)
 {
     m_usernameOk = !container.read(device_management::deviceManagementUsernameProvider).isEmpty();
     m_passwordOk = !container.read(device_management::deviceManagementPasswordProvider).isEmpty();

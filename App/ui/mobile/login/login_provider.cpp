@@ -71,7 +71,8 @@ QCoro::Task<AuthorizationState> LoginProvider::parseParametersAndLogin(platform:
     }
     const Ref ref = m_ref;
     const rest::QLRegion region = isEuRegistration(link) ? rest::QLRegion::eu : rest::QLRegion::us;
-    std::function<QCoro::Task<rest::QLAuthorizationDto>()> request = [ref, link, region]() -> QCoro::Task<rest::QLAuthorizationDto> {
+    std::function<QCoro::Task<rest::QLAuthorizationDto>()> request = [ref, link,
+                                                                      region]() -> QCoro::Task<rest::QLAuthorizationDto> {
         const auto repository = ref.read(data::userRepositoryProvider);
         co_return co_await repository->autoSignup(link.queryText(u"orgId"_s), link.queryText(u"contactId"_s),
                                                   link.queryText(u"time"_s), link.queryText(u"key"_s), region);
@@ -92,7 +93,8 @@ bool LoginProvider::isValidDeviceRegistrationUri(const platform::AppLink& link)
 QCoro::Task<AuthorizationState> SSOLoginProvider::ssoLogin(QString ssoCredential)
 {
     const Ref ref = m_ref;
-    std::function<QCoro::Task<rest::QLAuthorizationDto>()> request = [ref, ssoCredential]() -> QCoro::Task<rest::QLAuthorizationDto> {
+    std::function<QCoro::Task<rest::QLAuthorizationDto>()> request = [ref,
+                                                                      ssoCredential]() -> QCoro::Task<rest::QLAuthorizationDto> {
         const auto repository = ref.read(data::userRepositoryProvider);
         co_return co_await repository->ssoLogin(ssoCredential);
     };
@@ -101,13 +103,11 @@ QCoro::Task<AuthorizationState> SSOLoginProvider::ssoLogin(QString ssoCredential
     co_return state;
 }
 
-const NotifierProvider<LoginProvider> loginProvider("loginProvider", [](Ref& ref) {
-    return std::make_shared<LoginProvider>(ref);
-});
+const NotifierProvider<LoginProvider> loginProvider("loginProvider",
+                                                    [](Ref& ref) { return std::make_shared<LoginProvider>(ref); });
 
-const NotifierProvider<SSOLoginProvider> ssoLoginProvider("ssoLoginProvider", [](Ref& ref) {
-    return std::make_shared<SSOLoginProvider>(ref);
-});
+const NotifierProvider<SSOLoginProvider> ssoLoginProvider("ssoLoginProvider",
+                                                          [](Ref& ref) { return std::make_shared<SSOLoginProvider>(ref); });
 
 namespace {
 

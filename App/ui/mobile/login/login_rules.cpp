@@ -90,8 +90,8 @@ QString encodeSsoCredential(const QString& credential)
 
 QString autoSignupQueryLine(const platform::AppLink& link)
 {
-    return u"Auto Signup Uri Query: orgId: "_s + link.queryText(u"orgId"_s) + u", contactId: "_s
-        + link.queryText(u"contactId"_s) + u", time: "_s + link.queryText(u"time"_s);
+    return u"Auto Signup Uri Query: orgId: "_s + link.queryText(u"orgId"_s) + u", contactId: "_s + link.queryText(u"contactId"_s)
+           + u", time: "_s + link.queryText(u"time"_s);
 }
 
 bool isEuRegistration(const platform::AppLink& link)

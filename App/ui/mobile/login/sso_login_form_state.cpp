@@ -22,8 +22,7 @@ namespace ql::login {
 
 SsoLoginFormState::SsoLoginFormState(QObject* parent) : SsoLoginFormState(requireQmlProviderContainer(), parent) {}
 
-SsoLoginFormState::SsoLoginFormState(ProviderContainer& container, QObject* parent)
-    : QObject(parent), m_container(&container)
+SsoLoginFormState::SsoLoginFormState(ProviderContainer& container, QObject* parent) : QObject(parent), m_container(&container)
 {
     m_busy = container.read(ssoLoginProvider).isLoading();
     m_loginState = container.listen(ssoLoginProvider, [this](const auto&, const AuthorizationState& next) {

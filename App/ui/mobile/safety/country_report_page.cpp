@@ -17,7 +17,8 @@ namespace {
 
 const QString kCountryReportListTag = u"CountryReportList"_s;
 
-QVariantMap countryReportRow(const CountryReportEntity& row) {
+QVariantMap countryReportRow(const CountryReportEntity& row)
+{
     const QString flag = countryFlagResource(row.countryCode);
     return {{u"countryCode"_s, row.countryCode.value_or(QString())},
             {u"countryName"_s, row.countryName.value_or(QString())},
@@ -29,24 +30,25 @@ QVariantMap countryReportRow(const CountryReportEntity& row) {
 
 } // namespace
 
-CountryReportListState::CountryReportListState(QObject* parent)
-    : CountryReportListState(qmlProviderContainer(), parent) {}
+CountryReportListState::CountryReportListState(QObject* parent) : CountryReportListState(qmlProviderContainer(), parent) {}
 
 CountryReportListState::CountryReportListState(ProviderContainer* container, QObject* parent)
-    : QObject(parent)
-    , m_container(container) {
+    : QObject(parent), m_container(container)
+{
     if (!m_container)
         return;
     m_listening = m_container->listen(
         loadAllReportCountryProvider,
-        [this](const std::optional<AsyncValue<QList<CountryReportEntity>>>&,
-               const AsyncValue<QList<CountryReportEntity>>& next) { show(next); },
+        [this](const std::optional<AsyncValue<QList<CountryReportEntity>>>&, const AsyncValue<QList<CountryReportEntity>>& next) {
+            show(next);
+        },
         true);
 }
 
 CountryReportListState::~CountryReportListState() = default;
 
-void CountryReportListState::show(const AsyncValue<QList<CountryReportEntity>>& state) {
+void CountryReportListState::show(const AsyncValue<QList<CountryReportEntity>>& state)
+{
     m_loading = state.isLoading();
     m_failed = state.hasError();
     m_entities = state.hasValue() ? state.value() : QList<CountryReportEntity>();
@@ -56,27 +58,31 @@ void CountryReportListState::show(const AsyncValue<QList<CountryReportEntity>>& 
     Q_EMIT rowsChanged();
 }
 
-void CountryReportListState::setBusy(bool busy) {
+void CountryReportListState::setBusy(bool busy)
+{
     if (m_busy == busy)
         return;
     m_busy = busy;
     Q_EMIT busyChanged();
 }
 
-void CountryReportListState::search(const QString& text) {
+void CountryReportListState::search(const QString& text)
+{
     if (m_container)
         m_container->notifier(loadAllReportCountryProvider)->searchReportCountry(text);
 }
 
-void CountryReportListState::openRow(int index) {
+void CountryReportListState::openRow(int index)
+{
     if (!m_container || index < 0 || index >= m_entities.size())
         return;
     setBusy(true);
     spawn(openPreview(QPointer<CountryReportListState>(this), m_container, m_entities.at(index)));
 }
 
-QCoro::Task<void> CountryReportListState::openPreview(QPointer<CountryReportListState> self,
-                                                      ProviderContainer* container, CountryReportEntity row) {
+QCoro::Task<void> CountryReportListState::openPreview(QPointer<CountryReportListState> self, ProviderContainer* container,
+                                                      CountryReportEntity row)
+{
     const QString code = row.countryCode.value_or(QString());
     std::optional<QString> address;
     try {

@@ -6,10 +6,10 @@
 #include "kernel/providers/provider_container.h"
 #include "ui/mobile/safety/country_report_provider.h"
 
-#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantList>
+#include <qcoro/qcorotask.h>
 
 namespace ql::safety {
 

@@ -8,12 +8,12 @@
 #include "kernel/providers/async_value.h"
 #include "kernel/providers/provider.h"
 
-#include <memory>
-#include <optional>
 #include <QColor>
-#include <qcoro/qcorotask.h>
 #include <QList>
 #include <QString>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace ql::safety {
 

@@ -10,11 +10,11 @@
 #include "ql_logging/log.h"
 #include "router/router_providers.h"
 
-#include <algorithm>
-#include <numeric>
 #include <QCollator>
 #include <QLocale>
 #include <QTextStream>
+#include <algorithm>
+#include <numeric>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -27,31 +27,35 @@ namespace {
 const QString kCountrySelectTag = u"SelectCountry"_s;
 
 /// The country list of the choices, filled once from the asset by the first choice.
-QList<CountryModel>& countrySelectCache() {
+QList<CountryModel>& countrySelectCache()
+{
     static QList<CountryModel> cache;
     return cache;
 }
 
 /// The list a choice searches, read from the asset on first use.
-const QList<CountryModel>& choiceList() {
+const QList<CountryModel>& choiceList()
+{
     QList<CountryModel>& cache = countrySelectCache();
     if (cache.isEmpty())
         cache = loadCountries();
     return cache;
 }
 
-bool isEnglish(const QString& localeName) {
-    return localeName.isEmpty() || localeName == u"en"_s || localeName.startsWith(u"en-"_s) ||
-           localeName.startsWith(u"en_"_s);
+bool isEnglish(const QString& localeName)
+{
+    return localeName.isEmpty() || localeName == u"en"_s || localeName.startsWith(u"en-"_s) || localeName.startsWith(u"en_"_s);
 }
 
-QString currentLocaleName() {
+QString currentLocaleName()
+{
     return Localization::current().localeName();
 }
 
 /// The letter a row's section header shows: the first letter in upper case, its accent dropped
 /// ("Ä" → "A") so that a language's order keeps one group per letter.
-QString sectionOf(const QString& shown, bool keepAccent) {
+QString sectionOf(const QString& shown, bool keepAccent)
+{
     if (shown.isEmpty())
         return QString();
     const QString first = shown.left(1).toUpper();
@@ -61,7 +65,8 @@ QString sectionOf(const QString& shown, bool keepAccent) {
     return base.isEmpty() ? first : base;
 }
 
-std::shared_ptr<LoadCountry> makeLoadCountry(Ref& ref) {
+std::shared_ptr<LoadCountry> makeLoadCountry(Ref& ref)
+{
     auto made = std::make_shared<LoadCountry>(ref);
     spawn(LoadCountry::build(made));
     return made;
@@ -69,7 +74,8 @@ std::shared_ptr<LoadCountry> makeLoadCountry(Ref& ref) {
 
 } // namespace
 
-std::optional<SelectCountryType> selectCountryTypeFrom(const QVariant& value) {
+std::optional<SelectCountryType> selectCountryTypeFrom(const QVariant& value)
+{
     if (value.typeId() == QMetaType::QString) {
         const QString text = value.toString();
         if (text == u"safety_phone"_s)
@@ -89,11 +95,13 @@ std::optional<SelectCountryType> selectCountryTypeFrom(const QVariant& value) {
     return std::nullopt;
 }
 
-CountryModel defaultSafetyPhoneCountry() {
-    return CountryModel{u"United States"_s, u"United States"_s, u"US"_s, u"1"_s};
+CountryModel defaultSafetyPhoneCountry()
+{
+    return CountryModel {u"United States"_s, u"United States"_s, u"US"_s, u"1"_s};
 }
 
-QString countryDisplayName(const CountryModel& country, const QString& localeName) {
+QString countryDisplayName(const CountryModel& country, const QString& localeName)
+{
     if (isEnglish(localeName) || country.code.size() != 2)
         return country.name;
     const QByteArray region = country.code.toUpper().toLatin1();
@@ -107,7 +115,8 @@ QString countryDisplayName(const CountryModel& country, const QString& localeNam
     return text == QString::fromLatin1(region) ? country.name : text;
 }
 
-std::optional<CountryModel> countryNamed(const QString& name) {
+std::optional<CountryModel> countryNamed(const QString& name)
+{
     for (const CountryModel& country : choiceList()) {
         if (country.name == name || country.native == name)
             return country;
@@ -115,11 +124,10 @@ std::optional<CountryModel> countryNamed(const QString& name) {
     return std::nullopt;
 }
 
-LoadCountry::LoadCountry(Ref ref)
-    : Notifier(AsyncValue<QList<CountryModel>>::loading())
-    , m_ref(std::move(ref)) {}
+LoadCountry::LoadCountry(Ref ref) : Notifier(AsyncValue<QList<CountryModel>>::loading()), m_ref(std::move(ref)) {}
 
-QCoro::Task<void> LoadCountry::build(std::shared_ptr<LoadCountry> self) {
+QCoro::Task<void> LoadCountry::build(std::shared_ptr<LoadCountry> self)
+{
     try {
         QList<CountryModel> countries = co_await self->m_ref.future(loadCountryModelListProvider);
         self->m_all = countries;
@@ -133,18 +141,20 @@ QCoro::Task<void> LoadCountry::build(std::shared_ptr<LoadCountry> self) {
     }
 }
 
-void LoadCountry::searchCountry(const QString& text) {
+void LoadCountry::searchCountry(const QString& text)
+{
     searchCountry(text, currentLocaleName());
 }
 
-void LoadCountry::searchCountry(const QString& text, const QString& localeName) {
+void LoadCountry::searchCountry(const QString& text, const QString& localeName)
+{
     setState(AsyncValue<QList<CountryModel>>::loading());
     const QString wanted = text.toLower();
     const bool english = isEnglish(localeName);
     QList<CountryModel> found;
     for (const CountryModel& country : std::as_const(m_all)) {
-        if (country.name.toLower().contains(wanted) || country.phone.contains(text) ||
-            (!english && countryDisplayName(country, localeName).toLower().contains(wanted)))
+        if (country.name.toLower().contains(wanted) || country.phone.contains(text)
+            || (!english && countryDisplayName(country, localeName).toLower().contains(wanted)))
             found.append(country);
     }
     setState(AsyncValue<QList<CountryModel>>::data(std::move(found)));
@@ -153,23 +163,23 @@ void LoadCountry::searchCountry(const QString& text, const QString& localeName) 
 const NotifierProvider<LoadCountry> loadCountryProvider("loadCountryProvider", &makeLoadCountry);
 
 SelectCountryProvider::SelectCountryProvider(Ref ref, SelectCountryType type)
-    : Notifier(AsyncValue<std::optional<CountryModel>>::data(std::nullopt))
-    , m_ref(std::move(ref))
-    , m_type(type) {
+    : Notifier(AsyncValue<std::optional<CountryModel>>::data(std::nullopt)), m_ref(std::move(ref)), m_type(type)
+{
     const auto session = m_ref.read(session::sessionManagerChangeNotifierProvider);
-    std::optional<CountryModel> current = type == SelectCountryType::safety_phone
-                                              ? session->getSafetyPhoneCountry()
-                                              : session->getEmergencyCountry();
+    std::optional<CountryModel> current =
+        type == SelectCountryType::safety_phone ? session->getSafetyPhoneCountry() : session->getEmergencyCountry();
     if (!current && type == SelectCountryType::safety_phone)
         current = defaultSafetyPhoneCountry();
     setState(AsyncValue<std::optional<CountryModel>>::data(std::move(current)));
 }
 
-std::optional<CountryModel> SelectCountryProvider::country() const {
+std::optional<CountryModel> SelectCountryProvider::country() const
+{
     return state().hasValue() ? state().value() : std::nullopt;
 }
 
-QCoro::Task<void> SelectCountryProvider::selectCountry(QString name) {
+QCoro::Task<void> SelectCountryProvider::selectCountry(QString name)
+{
     if (mounted())
         setState(AsyncValue<std::optional<CountryModel>>::loading());
     std::optional<CountryModel> chosen;
@@ -202,17 +212,16 @@ const NotifierProvider<SelectCountryProvider> selectSafetyPhoneCountryProvider(
 
 const NotifierProvider<SelectCountryProvider> selectEmergencyCountryProvider(
     "selectEmergencyCountryProvider",
-    [](Ref& ref) {
-        return std::make_shared<SelectCountryProvider>(ref, SelectCountryType::emergency_location);
-    },
+    [](Ref& ref) { return std::make_shared<SelectCountryProvider>(ref, SelectCountryType::emergency_location); },
     Lifetime::AutoDispose);
 
-const NotifierProvider<SelectCountryProvider>& selectCountryProviderFor(SelectCountryType type) {
-    return type == SelectCountryType::safety_phone ? selectSafetyPhoneCountryProvider
-                                                   : selectEmergencyCountryProvider;
+const NotifierProvider<SelectCountryProvider>& selectCountryProviderFor(SelectCountryType type)
+{
+    return type == SelectCountryType::safety_phone ? selectSafetyPhoneCountryProvider : selectEmergencyCountryProvider;
 }
 
-void CountryListModel::setCountries(QList<CountryModel> countries, const QString& localeName) {
+void CountryListModel::setCountries(QList<CountryModel> countries, const QString& localeName)
+{
     beginResetModel();
     const bool english = isEnglish(localeName);
     QStringList shown;
@@ -222,10 +231,9 @@ void CountryListModel::setCountries(QList<CountryModel> countries, const QString
     std::vector<qsizetype> order(size_t(countries.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
     if (!english) {
-        QCollator collator{QLocale(localeName)};
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            return collator.compare(shown.at(a), shown.at(b)) < 0;
-        });
+        QCollator collator {QLocale(localeName)};
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return collator.compare(shown.at(a), shown.at(b)) < 0; });
     }
     m_countries.clear();
     m_displayNames.clear();
@@ -238,11 +246,13 @@ void CountryListModel::setCountries(QList<CountryModel> countries, const QString
     endResetModel();
 }
 
-int CountryListModel::rowCount(const QModelIndex& parent) const {
+int CountryListModel::rowCount(const QModelIndex& parent) const
+{
     return parent.isValid() ? 0 : int(m_countries.size());
 }
 
-QVariant CountryListModel::data(const QModelIndex& index, int role) const {
+QVariant CountryListModel::data(const QModelIndex& index, int role) const
+{
     if (!index.isValid() || index.row() >= m_countries.size())
         return {};
     const CountryModel& country = m_countries.at(index.row());
@@ -260,37 +270,37 @@ QVariant CountryListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QHash<int, QByteArray> CountryListModel::roleNames() const {
-    return {{NameRole, "name"},
-            {PhoneRole, "phone"},
-            {SectionRole, "section"},
-            {DisplayNameRole, "displayName"}};
+QHash<int, QByteArray> CountryListModel::roleNames() const
+{
+    return {{NameRole, "name"}, {PhoneRole, "phone"}, {SectionRole, "section"}, {DisplayNameRole, "displayName"}};
 }
 
-SelectCountryPageState::SelectCountryPageState(QObject* parent)
-    : SelectCountryPageState(qmlProviderContainer(), parent) {}
+SelectCountryPageState::SelectCountryPageState(QObject* parent) : SelectCountryPageState(qmlProviderContainer(), parent) {}
 
 SelectCountryPageState::SelectCountryPageState(ProviderContainer* container, QObject* parent)
-    : QObject(parent)
-    , m_container(container) {
+    : QObject(parent), m_container(container)
+{
     if (!m_container)
         return;
     m_listening = m_container->listen(
         loadCountryProvider,
-        [this](const std::optional<AsyncValue<QList<CountryModel>>>&,
-               const AsyncValue<QList<CountryModel>>& next) { show(next); },
+        [this](const std::optional<AsyncValue<QList<CountryModel>>>&, const AsyncValue<QList<CountryModel>>& next) {
+            show(next);
+        },
         true);
 }
 
 SelectCountryPageState::~SelectCountryPageState() = default;
 
-void SelectCountryPageState::setSelectCountryType(const QVariant& type) {
+void SelectCountryPageState::setSelectCountryType(const QVariant& type)
+{
     m_typeValue = type;
     m_type = selectCountryTypeFrom(type);
     Q_EMIT typeChanged();
 }
 
-void SelectCountryPageState::show(const AsyncValue<QList<CountryModel>>& state) {
+void SelectCountryPageState::show(const AsyncValue<QList<CountryModel>>& state)
+{
     m_loading = state.isLoading();
     m_failed = state.hasError();
     if (state.hasError())
@@ -299,19 +309,20 @@ void SelectCountryPageState::show(const AsyncValue<QList<CountryModel>>& state) 
     Q_EMIT listChanged();
 }
 
-void SelectCountryPageState::search(const QString& text) {
+void SelectCountryPageState::search(const QString& text)
+{
     if (m_container)
         m_container->notifier(loadCountryProvider)->searchCountry(text);
 }
 
-void SelectCountryPageState::choose(const QString& name) {
+void SelectCountryPageState::choose(const QString& name)
+{
     if (!m_container)
         return;
     if (m_type)
         spawn(m_container->notifier(selectCountryProviderFor(*m_type))->selectCountry(name));
     // Closed once the tap's handler has returned: the page goes with the pop.
-    QMetaObject::invokeMethod(m_container->read(router::appRouterProvider).get(), "popPage",
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_container->read(router::appRouterProvider).get(), "popPage", Qt::QueuedConnection);
 }
 
 } // namespace ql::safety

@@ -9,14 +9,14 @@
 #include "kernel/providers/provider.h"
 #include "kernel/providers/provider_container.h"
 
-#include <memory>
-#include <optional>
 #include <QAbstractListModel>
-#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
 #include <QVariant>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace ql::safety {
 
@@ -116,8 +116,7 @@ private:
 class SelectCountryPageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(
-        QVariant selectCountryType READ selectCountryType WRITE setSelectCountryType NOTIFY typeChanged)
+    Q_PROPERTY(QVariant selectCountryType READ selectCountryType WRITE setSelectCountryType NOTIFY typeChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY listChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY listChanged)
     Q_PROPERTY(QAbstractListModel* countries READ countries CONSTANT)

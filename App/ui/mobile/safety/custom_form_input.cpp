@@ -186,7 +186,8 @@ QList<FormItemSubmit> InputCustomFormNotifier::validValues() const
     return chosen;
 }
 
-const NotifierProvider<InputCustomFormNotifier> inputCustomFormNotifierProvider(
-    "inputCustomFormNotifierProvider", [](Ref&) { return std::make_shared<InputCustomFormNotifier>(); });
+const NotifierProvider<InputCustomFormNotifier> inputCustomFormNotifierProvider("inputCustomFormNotifierProvider", [](Ref&) {
+    return std::make_shared<InputCustomFormNotifier>();
+});
 
 } // namespace ql::safety

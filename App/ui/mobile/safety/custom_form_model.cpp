@@ -78,8 +78,8 @@ QCoro::Task<void> popCustomForm(std::shared_ptr<router::AppRouter> router, std::
         co_await router->pop();
 }
 
-QCoro::Task<void> showCustomFormConfirmation(std::shared_ptr<router::AppRouter> router,
-                                             std::optional<std::uint64_t> entryId, rest::QLCustomButton button)
+QCoro::Task<void> showCustomFormConfirmation(std::shared_ptr<router::AppRouter> router, std::optional<std::uint64_t> entryId,
+                                             rest::QLCustomButton button)
 {
     co_await popCustomForm(router, entryId);
     QVariantMap extra;
@@ -166,18 +166,19 @@ QVariant CustomFormModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> CustomFormModel::roleNames() const
 {
-    return {{ItemIdRole, "itemId"},       {NameRole, "name"},         {KindRole, "kind"},
-            {SupportedRole, "supported"}, {RequiredRole, "required"}, {InstructionRole, "instruction"},
-            {ValuesRole, "values"},       {FirstValueRole, "firstValue"}, {OptionsRole, "options"},
-            {MaxLengthRole, "maxLength"}, {MaxLinesRole, "maxLines"}, {SingleLineRole, "singleLine"},
+    return {{ItemIdRole, "itemId"},     {NameRole, "name"},
+            {KindRole, "kind"},         {SupportedRole, "supported"},
+            {RequiredRole, "required"}, {InstructionRole, "instruction"},
+            {ValuesRole, "values"},     {FirstValueRole, "firstValue"},
+            {OptionsRole, "options"},   {MaxLengthRole, "maxLength"},
+            {MaxLinesRole, "maxLines"}, {SingleLineRole, "singleLine"},
             {ValidRole, "valid"}};
 }
 
 void CustomFormModel::setButton(const QVariant& button)
 {
     m_buttonValue = button;
-    m_button = button.canConvert<rest::QLCustomButton>() ? std::optional(button.value<rest::QLCustomButton>())
-                                                         : std::nullopt;
+    m_button = button.canConvert<rest::QLCustomButton>() ? std::optional(button.value<rest::QLCustomButton>()) : std::nullopt;
     std::optional<QList<rest::QLFormItem>> items;
     if (m_button) {
         const std::optional<rest::QLAction> trigger = getTriggerIncidentAction(*m_button);
@@ -370,8 +371,7 @@ void CustomFormModel::submissionChanged()
 void CustomFormConfirmState::setButton(const QVariant& button)
 {
     m_buttonValue = button;
-    m_button = button.canConvert<rest::QLCustomButton>() ? std::optional(button.value<rest::QLCustomButton>())
-                                                         : std::nullopt;
+    m_button = button.canConvert<rest::QLCustomButton>() ? std::optional(button.value<rest::QLCustomButton>()) : std::nullopt;
     emit buttonChanged();
 }
 

@@ -10,10 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace ql::safety {
 
-data::safety::FormSubmitParam customFormSubmitParam(const rest::QLCustomButton& button,
-                                                    QList<data::safety::FormItemSubmit> items,
-                                                    const std::optional<maps::QLLatLng>& position,
-                                                    QString phoneNumber)
+data::safety::FormSubmitParam customFormSubmitParam(const rest::QLCustomButton& button, QList<data::safety::FormItemSubmit> items,
+                                                    const std::optional<maps::QLLatLng>& position, QString phoneNumber)
 {
     if (!button.id)
         throw ArgumentError("A custom form needs a button with an id", "button");
@@ -25,8 +23,8 @@ data::safety::FormSubmitParam customFormSubmitParam(const rest::QLCustomButton& 
     param.anonymousReport = getAnonymousReportAction(button).has_value();
     param.formItems = std::move(items);
     if (getReportLocationAction(button)) {
-        param.location = data::safety::FormSubmitLocation {position ? position->latitude() : 0,
-                                                           position ? position->longitude() : 0};
+        param.location =
+            data::safety::FormSubmitLocation {position ? position->latitude() : 0, position ? position->longitude() : 0};
     }
     param.phoneNumber = std::move(phoneNumber);
     return param;

@@ -23,10 +23,8 @@ namespace ql::safety {
 /// id in decimal or "" without one, "anonymousReport" when the button has that action, the answers,
 /// the position (0, 0 without one) only with a "reportLocation" action, and `phoneNumber` as given.
 /// ArgumentError for a button without an id: such a button cannot be submitted.
-data::safety::FormSubmitParam customFormSubmitParam(const rest::QLCustomButton& button,
-                                                    QList<data::safety::FormItemSubmit> items,
-                                                    const std::optional<maps::QLLatLng>& position,
-                                                    QString phoneNumber);
+data::safety::FormSubmitParam customFormSubmitParam(const rest::QLCustomButton& button, QList<data::safety::FormItemSubmit> items,
+                                                    const std::optional<maps::QLLatLng>& position, QString phoneNumber);
 
 /// The outcome of the last submission: none before the first, then loading, the answer text or the
 /// failure.

@@ -195,8 +195,9 @@ void EscortlineActiveNotifier::raiseJourneySOS(Ref ref, bool silent)
     setCount(0);
 }
 
-const NotifierProvider<EscortlineActiveNotifier> escortlineActiveProvider(
-    "escortlineActiveProvider", [](Ref& ref) { return std::make_shared<EscortlineActiveNotifier>(ref); });
+const NotifierProvider<EscortlineActiveNotifier> escortlineActiveProvider("escortlineActiveProvider", [](Ref& ref) {
+    return std::make_shared<EscortlineActiveNotifier>(ref);
+});
 
 void CreateEscortlineNotifier::reset()
 {
@@ -266,11 +267,11 @@ QCoro::Task<void> CreateEscortlineNotifier::createWith(std::optional<maps::QLLat
         if (!account || !account->deviceId)
             throw StateError("A journey needs the active account's device id");
         // The callback number only with the button's action: none (null) when no number is set.
-        const std::optional<QString> phone
-            = getSendPhoneNumberAction(*button) ? SafetyUtils::getCallbackNumber(ref) : std::optional<QString>(QString());
-        request = data::safety::CreateEscortlineRequestModel::create(
-            position ? position->latitude() : 0, position ? position->longitude() : 0, *button->id, *button->name, phone,
-            interval, unit, *account->deviceId);
+        const std::optional<QString> phone =
+            getSendPhoneNumberAction(*button) ? SafetyUtils::getCallbackNumber(ref) : std::optional<QString>(QString());
+        request = data::safety::CreateEscortlineRequestModel::create(position ? position->latitude() : 0,
+                                                                     position ? position->longitude() : 0, *button->id,
+                                                                     *button->name, phone, interval, unit, *account->deviceId);
         // Without a position the server must not take 0, 0 for where the member is.
         request.fakeGis = !position;
     } catch (...) {
@@ -305,8 +306,9 @@ QCoro::Task<void> CreateEscortlineNotifier::createWith(std::optional<maps::QLLat
     co_await location::reportLocation(ref, position);
 }
 
-const NotifierProvider<CreateEscortlineNotifier> createEscortlineNotifierProvider(
-    "createEscortlineNotifierProvider", [](Ref& ref) { return std::make_shared<CreateEscortlineNotifier>(ref); });
+const NotifierProvider<CreateEscortlineNotifier>
+    createEscortlineNotifierProvider("createEscortlineNotifierProvider",
+                                     [](Ref& ref) { return std::make_shared<CreateEscortlineNotifier>(ref); });
 
 QCoro::Task<std::optional<data::safety::SafetyResponseModel>> StopEscortlineNotifier::stopEscortline(qint64 escortlineId,
                                                                                                      rest::QLCustomButton button)
@@ -347,8 +349,9 @@ QCoro::Task<std::optional<data::safety::SafetyResponseModel>> StopEscortlineNoti
     co_return answer;
 }
 
-const NotifierProvider<StopEscortlineNotifier> stopEscortlineNotifierProvider(
-    "stopEscortlineNotifierProvider", [](Ref& ref) { return std::make_shared<StopEscortlineNotifier>(ref); });
+const NotifierProvider<StopEscortlineNotifier> stopEscortlineNotifierProvider("stopEscortlineNotifierProvider", [](Ref& ref) {
+    return std::make_shared<StopEscortlineNotifier>(ref);
+});
 
 QCoro::Task<void> stopEscortlinePlatformService(Ref)
 {

@@ -3,10 +3,10 @@
 // The running Escortline journey: its countdown, its stored record and what survives a restart, and the
 // two notifiers that tell the server when a journey starts and ends.
 
-#include "ql_maps/ql_lat_lng.h"
 #include "data/models/safety/safety_responses.h"
 #include "kernel/providers/async_value.h"
 #include "kernel/providers/provider.h"
+#include "ql_maps/ql_lat_lng.h"
 #include "ql_rest_api/models/responses/ql_safety_settings.h"
 
 #include <QString>

@@ -278,8 +278,7 @@ void EscortlineCheckInTimePageState::clickCancelBtn()
         spawn(goHome(ref()));
 }
 
-EscortlineActivePageState::EscortlineActivePageState(QObject* parent)
-    : EscortlineActivePageState(qmlProviderContainer(), parent)
+EscortlineActivePageState::EscortlineActivePageState(QObject* parent) : EscortlineActivePageState(qmlProviderContainer(), parent)
 {
 }
 
@@ -288,8 +287,10 @@ EscortlineActivePageState::EscortlineActivePageState(ProviderContainer* containe
 {
     if (!m_container)
         return;
-    m_subscriptions.push_back(m_container->listen(escortlineActiveProvider, [this](const auto&, const auto&) { emit changed(); }));
-    m_subscriptions.push_back(m_container->listen(stopEscortlineNotifierProvider, [this](const auto&, const auto&) { emit changed(); }));
+    m_subscriptions.push_back(
+        m_container->listen(escortlineActiveProvider, [this](const auto&, const auto&) { emit changed(); }));
+    m_subscriptions.push_back(
+        m_container->listen(stopEscortlineNotifierProvider, [this](const auto&, const auto&) { emit changed(); }));
     connect(this, &EscortlineActivePageState::journeyChanged, this, &EscortlineActivePageState::changed);
     connect(this, &EscortlineActivePageState::exitModeChanged, this, &EscortlineActivePageState::changed);
 }
@@ -379,7 +380,7 @@ int EscortlineActivePageState::submit(const QString& code)
 {
     if (!m_container || !m_button || !m_escortlineId)
         return int(PinEntryOutcome::incomplete);
-    const JourneyPageValues journey{m_pin, m_interval, *m_escortlineId, *m_button};
+    const JourneyPageValues journey {m_pin, m_interval, *m_escortlineId, *m_button};
     const PinEntryOutcome outcome = applyJourneyPin(ref(), journey, m_duressCode, code, m_exitMode);
     if (outcome == PinEntryOutcome::checkIn)
         emit entryReset();

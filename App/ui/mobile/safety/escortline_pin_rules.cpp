@@ -58,8 +58,8 @@ void journeyCheckIn(Ref ref, const JourneyPageValues& journey)
               ->startTimer(ref, journey.pin, journey.intervalSeconds, journey.escortlineId, journey.button));
 }
 
-PinEntryOutcome applyJourneyPin(Ref ref, const JourneyPageValues& journey, const QString& duressCode,
-                                const QString& code, bool exitMode)
+PinEntryOutcome applyJourneyPin(Ref ref, const JourneyPageValues& journey, const QString& duressCode, const QString& code,
+                                bool exitMode)
 {
     if (!journey.pin.isEmpty() && code == journey.pin) {
         if (exitMode) {

@@ -33,8 +33,8 @@ struct JourneyPageValues {
 /// Applies the PIN rules to a completed entry `code`: the PIN checks in (or, in exit mode, ends the
 /// journey: on the server's answer it stops locally and its page closes); the duress code
 /// raises the silent SOS; other codes use up attempts and the last raises the SOS.
-PinEntryOutcome applyJourneyPin(Ref ref, const JourneyPageValues& journey, const QString& duressCode,
-                                const QString& code, bool exitMode);
+PinEntryOutcome applyJourneyPin(Ref ref, const JourneyPageValues& journey, const QString& duressCode, const QString& code,
+                                bool exitMode);
 
 /// The journey end of the exit PIN; true once the server answered and the journey stopped locally.
 QCoro::Task<bool> exitJourney(Ref ref, JourneyPageValues journey);

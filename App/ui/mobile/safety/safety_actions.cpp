@@ -101,8 +101,10 @@ QCoro::Task<void> SafetyActionsImpl::performAction(rest::QLCustomButton button)
     // "SelfReport" and unknown types do nothing.
 }
 
-const Provider<std::shared_ptr<SafetyActions>> safetyActionsProvider(
-    "safetyActionsProvider", [](Ref& ref) -> std::shared_ptr<SafetyActions> { return std::make_shared<SafetyActionsImpl>(ref); });
+const Provider<std::shared_ptr<SafetyActions>> safetyActionsProvider("safetyActionsProvider",
+                                                                     [](Ref& ref) -> std::shared_ptr<SafetyActions> {
+                                                                         return std::make_shared<SafetyActionsImpl>(ref);
+                                                                     });
 
 QCoro::Task<void> checkIn(Ref ref, rest::QLCustomButton button, std::optional<qint64> escortlineId,
                           std::function<void()> onSuccess, bool isEscortline)
@@ -186,8 +188,7 @@ std::optional<QString> emergencyNumberFor(const rest::QLCustomButton& button,
     return candidate;
 }
 
-QCoro::Task<void> handlePhoneCall(Ref ref, rest::QLCustomButton button,
-                                  std::optional<rest::QLOrganizationSettingsDto> settings,
+QCoro::Task<void> handlePhoneCall(Ref ref, rest::QLCustomButton button, std::optional<rest::QLOrganizationSettingsDto> settings,
                                   std::shared_ptr<session::SessionManager> session)
 {
     if (!settings || !session)

@@ -73,8 +73,7 @@ std::optional<QString> emergencyNumberFor(const rest::QLCustomButton& button,
 /// The emergency call: without a "dialPhoneNumber" action nothing at all; without a number the toast
 /// `noEmergencyNumber`; otherwise the call's report is started (not awaited) and one second later the
 /// number is dialled.
-QCoro::Task<void> handlePhoneCall(Ref ref, rest::QLCustomButton button,
-                                  std::optional<rest::QLOrganizationSettingsDto> settings,
+QCoro::Task<void> handlePhoneCall(Ref ref, rest::QLCustomButton button, std::optional<rest::QLOrganizationSettingsDto> settings,
                                   std::shared_ptr<session::SessionManager> session);
 
 /// The emergency call's report to the server (position only with a "reportLocation" action), then the

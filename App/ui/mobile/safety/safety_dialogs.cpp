@@ -1,8 +1,8 @@
 #include "ui/mobile/safety/safety_dialogs.h"
 
 #include "kernel/qml_setup.h"
-#include "ql_localization/localization.h"
 #include "platform_plugins/channel_calls.h"
+#include "ql_localization/localization.h"
 
 namespace ql::safety {
 
@@ -44,8 +44,10 @@ QCoro::Task<void> SafetyDialogs::showNumber(QString title, QString message, QStr
                                  std::move(number));
 }
 
-const Provider<std::shared_ptr<SafetyDialogs>> safetyDialogsProvider(
-    "safetyDialogsProvider", [](Ref&) -> std::shared_ptr<SafetyDialogs> { return std::make_shared<HostSafetyDialogs>(); });
+const Provider<std::shared_ptr<SafetyDialogs>> safetyDialogsProvider("safetyDialogsProvider",
+                                                                     [](Ref&) -> std::shared_ptr<SafetyDialogs> {
+                                                                         return std::make_shared<HostSafetyDialogs>();
+                                                                     });
 
 SafetyDialogHost& SafetyDialogHost::instance()
 {
@@ -70,8 +72,8 @@ void SafetyDialogHost::setAttached(bool attached)
     emit attachedChanged();
 }
 
-void SafetyDialogHost::request(QString title, QString message, QString cancelText, QString okText,
-                               std::function<void(bool)> done, QString detail)
+void SafetyDialogHost::request(QString title, QString message, QString cancelText, QString okText, std::function<void(bool)> done,
+                               QString detail)
 {
     if (const int id = m_pending.add(this, m_attached, std::move(done)))
         emit dialogRequested(id, title, message, cancelText, okText, detail);

@@ -61,13 +61,13 @@ public:
 
 signals:
     void attachedChanged();
-    void dialogRequested(int id, const QString& title, const QString& message, const QString& cancelText,
-                         const QString& okText, const QString& detail);
+    void dialogRequested(int id, const QString& title, const QString& message, const QString& cancelText, const QString& okText,
+                         const QString& detail);
 
 private:
     SafetyDialogHost() = default;
     bool m_attached = false;
-    PendingAnswers<bool> m_pending{false};
+    PendingAnswers<bool> m_pending {false};
 };
 
 } // namespace ql::safety

@@ -79,7 +79,7 @@ CountryModel phoneCountryShown(const Ref& ref, const session::SessionManager& se
     }
     if (auto stored = session.getSafetyPhoneCountry())
         return *stored;
-    return CountryModel{u"United States"_s, u"United States"_s, u"US"_s, u"1"_s};
+    return CountryModel {u"United States"_s, u"United States"_s, u"US"_s, u"1"_s};
 }
 
 QString permissionAnswerText(bool value)
@@ -104,8 +104,8 @@ QCoro::Task<void> pushSafetySettingRoute(Ref ref, QString location, QVariant ext
 QCoro::Task<void> clearDuressCodeConfirmed(Ref ref)
 {
     const L10n& texts = Localization::current();
-    const bool confirmed = co_await ref.read(safetyDialogsProvider)->confirm(texts.clearDuressCodeBtnTitle(),
-                                                                             texts.clearDuressCodeConfirm());
+    const bool confirmed =
+        co_await ref.read(safetyDialogsProvider)->confirm(texts.clearDuressCodeBtnTitle(), texts.clearDuressCodeConfirm());
     if (!confirmed)
         co_return;
     co_await ref.read(session::sessionManagerChangeNotifierProvider)->clearDuressCode();
@@ -166,7 +166,8 @@ QCoro::Task<void> safetySettingsFirstFrame(Ref ref, bool countryApplied)
 {
     const bool camera = co_await ref.future(ui::requestCameraPermissionProvider);
     const bool microphone = co_await ref.future(ui::requestMicrophonePermissionProvider);
-    Log::d(u"permissions"_s, u"isCameraAllowed="_s + permissionAnswerText(camera) + u"; isMicrophoneAllowed="_s + permissionAnswerText(microphone));
+    Log::d(u"permissions"_s,
+           u"isCameraAllowed="_s + permissionAnswerText(camera) + u"; isMicrophoneAllowed="_s + permissionAnswerText(microphone));
     co_await ref.read(location::qlLocationProvider)->requestCurrentLatLong();
     const auto session = ref.read(session::sessionManagerChangeNotifierProvider);
     if (countryApplied && !session->getEmergencyCountry())
@@ -311,8 +312,7 @@ void SafetySettingPageState::tapEmergencyCountry()
 {
     if (!m_container)
         return;
-    const QVariantMap extra =
-        safetyCountryPickerExtra(emergencyCountryName(), false, u"emergency_location"_s);
+    const QVariantMap extra = safetyCountryPickerExtra(emergencyCountryName(), false, u"emergency_location"_s);
     spawn(pushSafetySettingRoute(ref(), kSelectCountryRoute, extra));
 }
 

@@ -15,14 +15,15 @@ namespace {
 QCoro::Task<bool> showCurrentCountry(Ref ref)
 {
     const auto* account = firstAccountSafetySettings(ref.watch(session::sessionOrgSettingsProvider));
-    co_return account && (account->useEmergencyCall || hasCustomButtonOfType(*account, QStringList{u"phonecall"_s}));
+    co_return account && (account->useEmergencyCall || hasCustomButtonOfType(*account, QStringList {u"phonecall"_s}));
 }
 
 QCoro::Task<bool> showDuressCode(Ref ref)
 {
     const auto* account = firstAccountSafetySettings(ref.watch(session::sessionOrgSettingsProvider));
-    co_return account && (account->useEscortline || account->usePanicAndEscortline
-                          || hasCustomButtonOfType(*account, QStringList{u"chaperone"_s, u"sos"_s}));
+    co_return account
+        && (account->useEscortline || account->usePanicAndEscortline
+            || hasCustomButtonOfType(*account, QStringList {u"chaperone"_s, u"sos"_s}));
 }
 
 } // namespace
@@ -51,8 +52,7 @@ bool hasCustomButtonOfType(const rest::QLAccountSafetySettings& account, const Q
     return false;
 }
 
-const FutureProvider<bool> showCurrentCountryProvider("showCurrentCountryProvider", &showCurrentCountry,
-                                                      Lifetime::AutoDispose);
+const FutureProvider<bool> showCurrentCountryProvider("showCurrentCountryProvider", &showCurrentCountry, Lifetime::AutoDispose);
 const FutureProvider<bool> showDuressCodeProvider("showDuressCodeProvider", &showDuressCode, Lifetime::AutoDispose);
 
 } // namespace ql::safety

@@ -3,9 +3,9 @@
 // The safety switches the home page reads (the country choice is in country_select.h).
 
 #include "core/http_client/country_model.h"
-#include "ui/mobile/safety/country_select.h"
 #include "kernel/providers/provider.h"
 #include "ql_rest_api/models/responses/ql_organization_settings_dto.h"
+#include "ui/mobile/safety/country_select.h"
 
 #include <QString>
 #include <QStringList>

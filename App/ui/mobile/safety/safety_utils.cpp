@@ -7,9 +7,9 @@
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/log.h"
+#include "ql_rest_api/http/ql_http_types.h"
 #include "ql_rest_api/ql_app_exception.h"
 #include "ql_ui_toolkit/toast.h"
-#include "ql_rest_api/http/ql_http_types.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
 #include "ui/mobile/safety/safety_navigation.h"
@@ -154,8 +154,7 @@ std::optional<QString> safetyFailureText(const std::exception_ptr& failure)
     }
 }
 
-QCoro::Task<void> showSafetyFailure(std::shared_ptr<ExceptionHandler> handler, std::exception_ptr failure,
-                                    bool logoutIfRequired)
+QCoro::Task<void> showSafetyFailure(std::shared_ptr<ExceptionHandler> handler, std::exception_ptr failure, bool logoutIfRequired)
 {
     bool http = false;
     try {
@@ -173,8 +172,7 @@ QCoro::Task<void> showSafetyFailure(std::shared_ptr<ExceptionHandler> handler, s
     ui::Toast::instance().show(Localization::current().genericErrorText(), ui::ToastType::Error);
 }
 
-std::optional<std::uint64_t> guardTopPage(ProviderContainer& container,
-                                          std::function<QCoro::Task<bool>()> mayPop)
+std::optional<std::uint64_t> guardTopPage(ProviderContainer& container, std::function<QCoro::Task<bool>()> mayPop)
 {
     const auto router = container.read(router::appRouterProvider);
     if (!router || !router->top())

@@ -77,7 +77,6 @@ QCoro::Task<void> showSafetyFailure(std::shared_ptr<ExceptionHandler> handler, s
 
 /// Gives the router's top page the may-pop hook `mayPop`; the top entry's id, or none when the stack is
 /// empty.
-std::optional<std::uint64_t> guardTopPage(ProviderContainer& container,
-                                          std::function<QCoro::Task<bool>()> mayPop);
+std::optional<std::uint64_t> guardTopPage(ProviderContainer& container, std::function<QCoro::Task<bool>()> mayPop);
 
 } // namespace ql::safety

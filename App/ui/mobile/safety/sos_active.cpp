@@ -133,8 +133,8 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
             onStreamingLoggedOut();
     };
     m_videoSessionOpen = true;
-    spawn(m_video->initSession(*panic->appKey, std::move(onError), std::move(onLoggedIn), std::move(onLoggedOut),
-                               sessionId, *panic->token));
+    spawn(m_video->initSession(*panic->appKey, std::move(onError), std::move(onLoggedIn), std::move(onLoggedOut), sessionId,
+                               *panic->token));
     // A journey's platform service does not exist on this system.
 }
 
@@ -270,8 +270,7 @@ QCoro::Task<void> SosActive::enableAutoCheckIn()
         co_return;
     const std::optional<AppLifecycleState> lifecycle = lastLifecycleState();
     const bool resumed = !lifecycle || *lifecycle == AppLifecycleState::resumed;
-    Log::d(kSosLocationTag,
-           u"appResumed"_s + sosBoolText(resumed) + u" ;org allows AutoCheckIn, enabling and trying to start"_s);
+    Log::d(kSosLocationTag, u"appResumed"_s + sosBoolText(resumed) + u" ;org allows AutoCheckIn, enabling and trying to start"_s);
     co_await AnalyticsStringExtensions::logEvent(u"SOSAutoCheckInEnabled"_s);
     co_await ref.future(location::isLocationPermissionAlwaysAllowProvider);
     co_await ref.notifier(location::autoCheckinEnabledProvider)->setEnabled(true);
@@ -291,8 +290,8 @@ QCoro::Task<void> SosActive::onStreamingLoggedIn(qint64 panicId, QString session
     const ChangePanicState& value = panicState->state();
     const auto* reply = value ? value->valueOrNull() : nullptr;
     const std::optional<QString> archiveId = reply ? reply->archiveId : std::nullopt;
-    Log::d(kSosActiveTag, u"panicValue state = "_s + (reply ? reply->toString() : u"null"_s) + u" archiveId="_s
-                              + archiveId.value_or(u"null"_s));
+    Log::d(kSosActiveTag,
+           u"panicValue state = "_s + (reply ? reply->toString() : u"null"_s) + u" archiveId="_s + archiveId.value_or(u"null"_s));
     if (archiveId)
         m_archiveId = archiveId;
 }
@@ -318,8 +317,9 @@ const NotifierProvider<SosActive> sosActiveProvider(
 
 const StateProvider<int> sosTimerProvider("sosTimerProvider", [](Ref&) { return 0; });
 
-QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>> CreatePanicNotifier::createSOSPanic(
-    std::optional<rest::QLCustomButton> button, bool recordVideo, std::optional<qint64> escortlineId)
+QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>>
+CreatePanicNotifier::createSOSPanic(std::optional<rest::QLCustomButton> button, bool recordVideo,
+                                    std::optional<qint64> escortlineId)
 {
     using data::safety::CreatePanicResponseModel;
     const Ref ref = m_ref;
@@ -383,12 +383,12 @@ QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>> CreatePanicNo
     co_return created;
 }
 
-const NotifierProvider<CreatePanicNotifier> createPanicNotifierProvider(
-    "createPanicNotifierProvider", [](Ref& ref) { return std::make_shared<CreatePanicNotifier>(ref); });
+const NotifierProvider<CreatePanicNotifier> createPanicNotifierProvider("createPanicNotifierProvider", [](Ref& ref) {
+    return std::make_shared<CreatePanicNotifier>(ref);
+});
 
 QCoro::Task<void> ChangePanicStateNotifier::changePanic(std::optional<qint64> panicId, QString operation,
-                                                        std::optional<QString> sessionId,
-                                                        std::optional<QString> archiveId)
+                                                        std::optional<QString> sessionId, std::optional<QString> archiveId)
 {
     using data::safety::ChangePanicStateResponseModel;
     try {
@@ -413,7 +413,8 @@ QCoro::Task<void> ChangePanicStateNotifier::changePanic(std::optional<qint64> pa
     }
 }
 
-const NotifierProvider<ChangePanicStateNotifier> changePanicStateNotifierProvider(
-    "changePanicStateNotifierProvider", [](Ref& ref) { return std::make_shared<ChangePanicStateNotifier>(ref); });
+const NotifierProvider<ChangePanicStateNotifier>
+    changePanicStateNotifierProvider("changePanicStateNotifierProvider",
+                                     [](Ref& ref) { return std::make_shared<ChangePanicStateNotifier>(ref); });
 
 } // namespace ql::safety

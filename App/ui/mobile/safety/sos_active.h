@@ -120,8 +120,8 @@ public:
     /// again with back-off (the state stays loading); an answer of the server or a time-out is not.
     /// A final failure becomes the state, goes to the exception handler (without sign-out) and always
     /// shows a toast. Gives this request's panic record, or none; never fails.
-    virtual QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>> createSOSPanic(
-        std::optional<rest::QLCustomButton> button, bool recordVideo, std::optional<qint64> escortlineId);
+    virtual QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>>
+    createSOSPanic(std::optional<rest::QLCustomButton> button, bool recordVideo, std::optional<qint64> escortlineId);
 
     bool isLoading() const { return state() && state()->isLoading(); }
 
@@ -142,8 +142,8 @@ public:
 
     /// Sends {archiveId, sessionId, operation} (its text form also to standard output); the reply or the
     /// failure becomes the state. Without a panic id nothing can be sent: the state is the failure.
-    virtual QCoro::Task<void> changePanic(std::optional<qint64> panicId, QString operation,
-                                          std::optional<QString> sessionId, std::optional<QString> archiveId);
+    virtual QCoro::Task<void> changePanic(std::optional<qint64> panicId, QString operation, std::optional<QString> sessionId,
+                                          std::optional<QString> archiveId);
 
 private:
     Ref m_ref;

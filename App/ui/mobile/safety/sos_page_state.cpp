@@ -65,7 +65,8 @@ void SosPageState::listen()
         emit changed();
     }));
     m_subscriptions.push_back(m_container->listen(sosTimerProvider, [this](const auto&, const auto&) { emit changed(); }));
-    m_subscriptions.push_back(m_container->listen(createPanicNotifierProvider, [this](const auto&, const auto&) { emit changed(); }));
+    m_subscriptions.push_back(
+        m_container->listen(createPanicNotifierProvider, [this](const auto&, const auto&) { emit changed(); }));
     m_subscriptions.push_back(
         m_container->listen(location::autoCheckinEnabledProvider, [this](const auto&, const auto&) { emit changed(); }));
 }

@@ -28,8 +28,8 @@ channels::BinaryMessenger* SosVideoStreamManager::messenger() const
 QCoro::Task<void> SosVideoStreamManager::initSession(QString appKey, ErrorCallback onError, LoggedInCallback onLoggedIn,
                                                      LoggedOutCallback onLoggedOut, QString sessionId, QString token)
 {
-    auto bridge = std::make_shared<Bridge>(Bridge{platform_plugins::OpenTokConfig{appKey, sessionId, token},
-                                                  std::move(onError), std::move(onLoggedIn), std::move(onLoggedOut)});
+    auto bridge = std::make_shared<Bridge>(Bridge {platform_plugins::OpenTokConfig {appKey, sessionId, token}, std::move(onError),
+                                                   std::move(onLoggedIn), std::move(onLoggedOut)});
     m_current = bridge;
     // A flag left by the previous session would make this session ignore its own errors.
     m_loggedOut = false;
@@ -53,8 +53,8 @@ void SosVideoStreamManager::onStateUpdate(const std::shared_ptr<Bridge>& bridge,
                                           const platform_plugins::ConnectionStateCallback& report)
 {
     using platform_plugins::ConnectionState;
-    Log::d(kSosVideoTag, u"Opentok State: "_s + platform_plugins::connectionStateName(report.state)
-                          + u"; errorDescription="_s + report.errorDescription.value_or(u"null"_s));
+    Log::d(kSosVideoTag, u"Opentok State: "_s + platform_plugins::connectionStateName(report.state) + u"; errorDescription="_s
+                             + report.errorDescription.value_or(u"null"_s));
     switch (report.state) {
     case ConnectionState::loggedOut:
         Log::d(kSosVideoTag, u"---Logged Out;callback for api call"_s);
@@ -89,7 +89,8 @@ QCoro::Task<void> SosVideoStreamManager::endSession()
     }
 }
 
-const Provider<std::shared_ptr<SosVideoStreamManager>> sosVideoStreamManagerProvider(
-    "sosVideoStreamManagerProvider", [](Ref&) { return std::make_shared<SosVideoStreamManager>(); });
+const Provider<std::shared_ptr<SosVideoStreamManager>> sosVideoStreamManagerProvider("sosVideoStreamManagerProvider", [](Ref&) {
+    return std::make_shared<SosVideoStreamManager>();
+});
 
 } // namespace ql::safety

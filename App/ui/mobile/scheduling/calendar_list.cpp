@@ -76,7 +76,7 @@ QCoro::Task<QList<Calendar>> CalendarList::getCalendars()
         const data::scheduling::CalendarData answer = co_await repository->getCalendarsData();
         Log::i(kTag, u"Successfully retrieved calendar data"_s);
         QList<Calendar> active;
-        for (const Calendar& calendar : answer.data.value_or(QList<Calendar>{})) {
+        for (const Calendar& calendar : answer.data.value_or(QList<Calendar> {})) {
             if (calendar.active.value_or(false))
                 active.append(calendar);
         }
@@ -86,13 +86,13 @@ QCoro::Task<QList<Calendar>> CalendarList::getCalendars()
     }
     if (ref.mounted())
         showApiErrorToast(ref, schedulingTexts().fetchCalendarAPIException());
-    co_return QList<Calendar>{};
+    co_return QList<Calendar> {};
 }
 
 QList<Calendar> CalendarList::calendars() const
 {
     const QList<Calendar>* list = state().valueOrNull();
-    return list ? *list : QList<Calendar>{};
+    return list ? *list : QList<Calendar> {};
 }
 
 const Calendar* CalendarList::find(qint64 calendarId) const
@@ -131,7 +131,7 @@ CalendarsByOrganization CalendarList::getGroupedCalendarsByOrgId() const
         const qint64 orgId = calendar.organizationId.value_or(0);
         auto group = std::find_if(groups.begin(), groups.end(), [orgId](const auto& entry) { return entry.first == orgId; });
         if (group == groups.end())
-            groups.emplace_back(orgId, QList<Calendar>{calendar});
+            groups.emplace_back(orgId, QList<Calendar> {calendar});
         else
             group->second.append(calendar);
     }
@@ -209,7 +209,6 @@ QString CalendarVisibilities::getOrganizationName(qint64 calendarId) const
 }
 
 const NotifierProvider<CalendarVisibilities> calendarVisibilitiesProvider(
-    "calendarVisibilitiesProvider", [](Ref& ref) { return std::make_shared<CalendarVisibilities>(ref); },
-    Lifetime::AutoDispose);
+    "calendarVisibilitiesProvider", [](Ref& ref) { return std::make_shared<CalendarVisibilities>(ref); }, Lifetime::AutoDispose);
 
 } // namespace ql::scheduling

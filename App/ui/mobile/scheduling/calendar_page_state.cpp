@@ -67,8 +67,7 @@ CalendarPageState::CalendarPageState(QObject* parent) : QObject(parent), m_conta
     init();
 }
 
-CalendarPageState::CalendarPageState(ProviderContainer& container, QObject* parent)
-    : QObject(parent), m_container(&container)
+CalendarPageState::CalendarPageState(ProviderContainer& container, QObject* parent) : QObject(parent), m_container(&container)
 {
     init();
 }
@@ -105,8 +104,7 @@ void CalendarPageState::init()
     m_days.setDays(m_container->notifier(schedulingEventsProvider)->state().indexToDateTime());
     m_selectedWaiting = m_container->notifier(schedulingEventsProvider)->waitingForMonthLoad(m_selected);
     if (auto router = m_container->read(router::appRouterProvider)) {
-        m_routerConnection = connect(router.get(), &router::AppRouter::locationChanged, this,
-                                     &CalendarPageState::routerLocation);
+        m_routerConnection = connect(router.get(), &router::AppRouter::locationChanged, this, &CalendarPageState::routerLocation);
     }
     routerLocation();
     onChange();
@@ -160,7 +158,7 @@ PieceFilter CalendarPageState::filter() const
 {
     auto substitutions = m_container->notifier(staffSubstitutionsControllerProvider);
     auto visibilities = m_container->notifier(calendarVisibilitiesProvider);
-    return PieceFilter{
+    return PieceFilter {
         [substitutions](qint64 id) { return substitutions->findStaffSubstitutionById(id).has_value(); },
         [visibilities](qint64 id) { return visibilities->isCalendarVisible(id); },
     };
@@ -422,10 +420,10 @@ QVariantList CalendarPageState::dayItems(int index) const
         ShiftTimer timer;
         if (type == SchedulingEventType::shift && subStart && subEnd)
             timer = shiftTimer(*subStart, *subEnd, now);
-        items.append(QVariantMap{
-            {u"kind"_s, type == SchedulingEventType::shift ? u"shift"_s
+        items.append(QVariantMap {
+            {u"kind"_s, type == SchedulingEventType::shift     ? u"shift"_s
                         : type == SchedulingEventType::contact ? u"contact"_s
-                                                                : u"error"_s},
+                                                               : u"error"_s},
             {u"title"_s, firstLine(*substitutions, piece, texts)},
             {u"calendarLine"_s, calendarLine(piece, texts)},
             {u"timeText"_s, timeText},

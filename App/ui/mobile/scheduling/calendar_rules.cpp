@@ -84,7 +84,7 @@ std::optional<QDateTime> pieceTime(const std::optional<QString>& text)
 bool isAllDayPiece(const QDateTime& subStart, const QDateTime& subEnd)
 {
     return subStart.time().hour() == 0 && subStart.time().minute() == 0 && subEnd.time().hour() == 0
-        && subEnd.time().minute() == 0;
+           && subEnd.time().minute() == 0;
 }
 
 bool PieceFilter::keeps(const SchedulingEvent& piece) const

@@ -37,7 +37,7 @@ class ContactListController : public Notifier<AsyncValue<ContactListSearch>>,
                               public std::enable_shared_from_this<ContactListController> {
 public:
     static inline const QString kTag = QStringLiteral("Contact List Provider");
-    static constexpr std::chrono::milliseconds kDebounce{750};
+    static constexpr std::chrono::milliseconds kDebounce {750};
 
     explicit ContactListController(Ref ref);
 

@@ -101,8 +101,8 @@ QList<std::pair<QDate, SchedulingEvent>> splitIntoDays(const SchedulingEvent& ev
         pieces.append({startDay, piece(event, *event.start, *event.end)});
         return pieces;
     }
-    pieces.append({startDay, piece(event, pieceText(start, microsecondsOf(*event.start)),
-                                   pieceText(startDay.addDays(1).startOfDay()))});
+    pieces.append(
+        {startDay, piece(event, pieceText(start, microsecondsOf(*event.start)), pieceText(startDay.addDays(1).startOfDay()))});
     for (qint64 i = 1; i < crossed; ++i) {
         const QDate day = startDay.addDays(i);
         pieces.append({day, piece(event, pieceText(day.startOfDay()), pieceText(day.addDays(1).startOfDay()))});
@@ -124,7 +124,7 @@ GroupedSchedulingEvents GroupedSchedulingEvents::forWindow(QDate first, QDate en
     value.m_data->indexToDateTime = daysBetween(first, endExclusive);
     for (const QDate& day : value.m_data->indexToDateTime)
         value.m_data->groupedEvents.emplace_hint(value.m_data->groupedEvents.end(), day,
-                                                 EventScheduleForDay{day.startOfDay(), {}, {}});
+                                                 EventScheduleForDay {day.startOfDay(), {}, {}});
     return value;
 }
 
@@ -157,9 +157,7 @@ bool GroupedSchedulingEvents::addEventToEventDay(QDate day, const SchedulingEven
 // ---- the notifier
 
 SchedulingEvents::SchedulingEvents(Ref ref)
-    : Notifier(GroupedSchedulingEvents::fresh())
-    , m_ref(std::move(ref))
-    , m_debouncer(*m_ref.read(clockProvider), kDebounce)
+    : Notifier(GroupedSchedulingEvents::fresh()), m_ref(std::move(ref)), m_debouncer(*m_ref.read(clockProvider), kDebounce)
 {
 }
 
@@ -217,19 +215,19 @@ QCoro::Task<QList<SchedulingEvent>> SchedulingEvents::getSchedulingEvents(QList<
             throw ArgumentError("No days to fetch events for");
         const QDateTime start = DateUtil::getMonthStart(days.first().startOfDay());
         const QDateTime end = DateUtil::getNextMonthStart(days.last().startOfDay());
-        Log::i(kTag, u"Attempting retrieval of scheduling events for start: "_s + DateUtil::getDate(start)
-                         + u" and end: "_s + DateUtil::getDate(end));
+        Log::i(kTag, u"Attempting retrieval of scheduling events for start: "_s + DateUtil::getDate(start) + u" and end: "_s
+                         + DateUtil::getDate(end));
         const auto repository = ref.read(data::scheduling::schedulingRepositoryProvider);
-        const auto answer = co_await repository->getSchedulingEventsData(
-            DateUtil::convertDateToISOFormat(start, true, true), DateUtil::convertDateToISOFormat(end, true, true));
+        const auto answer = co_await repository->getSchedulingEventsData(DateUtil::convertDateToISOFormat(start, true, true),
+                                                                         DateUtil::convertDateToISOFormat(end, true, true));
         Log::i(kTag, u"Successfully retrieved scheduling event data"_s);
-        co_return answer.data.value_or(QList<SchedulingEvent>{});
+        co_return answer.data.value_or(QList<SchedulingEvent> {});
     } catch (...) {
         Log::e(kTag, u"Unable to retrieve scheduling event data"_s, std::current_exception());
     }
     if (ref.mounted())
         showApiErrorToast(ref, schedulingTexts().fetchSchedulingAPIException());
-    co_return QList<SchedulingEvent>{};
+    co_return QList<SchedulingEvent> {};
 }
 
 QList<SchedulingEvent> SchedulingEvents::getSchedulingEventsForFocused(QDate focused) const

@@ -78,7 +78,7 @@ private:
 class SchedulingEvents : public Notifier<GroupedSchedulingEvents>, public std::enable_shared_from_this<SchedulingEvents> {
 public:
     static inline const QString kTag = QStringLiteral("Scheduling Events Provider");
-    static constexpr std::chrono::milliseconds kDebounce{750};
+    static constexpr std::chrono::milliseconds kDebounce {750};
 
     explicit SchedulingEvents(Ref ref);
 

@@ -58,7 +58,7 @@ QCoro::Task<WriteOutcome> settle(QCoro::Task<StaffSubstitutionResponseData> writ
 
 QCoro::Task<WriteOutcome> unsent()
 {
-    co_return WriteOutcome{StaffSubstitutionResponseData{}, nullptr};
+    co_return WriteOutcome {StaffSubstitutionResponseData {}, nullptr};
 }
 
 QCoro::Task<void> loadInto(std::weak_ptr<StaffSubstitutionsController> weak, QCoro::Task<StaffSubstitutions> load)
@@ -72,7 +72,7 @@ QCoro::Task<void> loadInto(std::weak_ptr<StaffSubstitutionsController> weak, QCo
 QList<qint64> idsOf(const WrittenItems& items)
 {
     QList<qint64> ids;
-    for (const auto& item : items.value_or(QList<std::optional<StaffSubstitutionResponse>>{})) {
+    for (const auto& item : items.value_or(QList<std::optional<StaffSubstitutionResponse>> {})) {
         if (item && item->id)
             ids.append(*item->id);
     }
@@ -112,7 +112,7 @@ StaffSubstitutions::StaffSubstitutions(QList<StaffSubstitution> entries, std::op
     sortStaffSubstitutions();
     for (const StaffSubstitution& entry : std::as_const(m_data->events))
         index(entry);
-    for (const Contact& contact : contacts.value_or(QList<Contact>{})) {
+    for (const Contact& contact : contacts.value_or(QList<Contact> {})) {
         if (contact.id)
             m_data->contactsById.insert(*contact.id, contact);
     }
@@ -260,7 +260,7 @@ QCoro::Task<bool> StaffSubstitutionsController::createStaffSubstitutions(QList<S
     StaffSubstitutionResponseData answer;
     try {
         const auto repository = m_ref.read(data::scheduling::schedulingRepositoryProvider);
-        StaffSubstitutionRequestData body{std::move(requests)};
+        StaffSubstitutionRequestData body {std::move(requests)};
         answer = co_await repository->createStaffSubstitutions(std::move(body));
     } catch (...) {
         failedWrite(failureText, std::current_exception());
@@ -272,7 +272,7 @@ QCoro::Task<bool> StaffSubstitutionsController::createStaffSubstitutions(QList<S
     const qsizetype textsBefore = current ? current->responses().errors.size() : 0;
     addErrorMessages(answer.errors);
     if (current)
-        current->addNewStaffSubstitutions(answer.data.value_or(QList<std::optional<StaffSubstitutionResponse>>{}),
+        current->addNewStaffSubstitutions(answer.data.value_or(QList<std::optional<StaffSubstitutionResponse>> {}),
                                           calendarNames());
     addResponseMessages(answer.data, RequestResponseType::post);
     const bool ok = !answer.errors;
@@ -302,8 +302,8 @@ QCoro::Task<bool> StaffSubstitutionsController::updateStaffSubstitutions(QList<S
     // Both are in flight together; each is awaited even when the other fails.
     const bool sendPost = !creates.isEmpty();
     const bool sendPut = !updates.isEmpty();
-    StaffSubstitutionRequestData postBody{std::move(creates)};
-    StaffSubstitutionUpdateRequestData putBody{std::move(updates)};
+    StaffSubstitutionRequestData postBody {std::move(creates)};
+    StaffSubstitutionUpdateRequestData putBody {std::move(updates)};
     QCoro::Task<WriteOutcome> postTask = sendPost ? settle(repository->createStaffSubstitutions(std::move(postBody))) : unsent();
     QCoro::Task<WriteOutcome> putTask = sendPut ? settle(repository->updateStaffSubstitutions(std::move(putBody))) : unsent();
     const WriteOutcome posted = co_await std::move(postTask);
@@ -427,9 +427,9 @@ void StaffSubstitutionsController::displayMessages()
             for (qint64 id : ids)
                 names.append(nameOf(id));
             const QString joined = names.join(u", "_s);
-            const QString text = type == RequestResponseType::post ? texts.staffSubSuccessAdd(joined)
-                : type == RequestResponseType::put                 ? texts.staffSubSuccessUpdate(joined)
-                                                                   : texts.staffSubSuccessDelete(joined);
+            const QString text = type == RequestResponseType::post  ? texts.staffSubSuccessAdd(joined)
+                                 : type == RequestResponseType::put ? texts.staffSubSuccessUpdate(joined)
+                                                                    : texts.staffSubSuccessDelete(joined);
             toast->show(text, ui::ToastType::Status);
         }
     };
@@ -443,7 +443,7 @@ void StaffSubstitutionsController::displayMessages()
 QList<StaffSubstitution> StaffSubstitutionsController::getStaffSubstitutions() const
 {
     const auto current = held();
-    return current ? current->unavailabilityEvents() : QList<StaffSubstitution>{};
+    return current ? current->unavailabilityEvents() : QList<StaffSubstitution> {};
 }
 
 std::optional<StaffSubstitution> StaffSubstitutionsController::findStaffSubstitutionById(qint64 id) const
@@ -487,8 +487,8 @@ void StaffSubstitutionsController::addContact(const Contact& contact)
         contacts.insert(*contact.id, contact);
 }
 
-QList<StaffSubstitution> StaffSubstitutionsController::getStaffSubstitutionGroupByStaffSubstitution(
-    const StaffSubstitution& entry) const
+QList<StaffSubstitution>
+StaffSubstitutionsController::getStaffSubstitutionGroupByStaffSubstitution(const StaffSubstitution& entry) const
 {
     return state().value().getStaffSubstitutionGroupByStaffSubstitution(entry);
 }

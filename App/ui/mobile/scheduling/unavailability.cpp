@@ -60,7 +60,7 @@ RepeatsFrequency freqFromString(const QString& text)
 
 QString ruleCode(DayOfWeek day)
 {
-    static const QStringList codes{u"MO"_s, u"TU"_s, u"WE"_s, u"TH"_s, u"FR"_s, u"SA"_s, u"SU"_s};
+    static const QStringList codes {u"MO"_s, u"TU"_s, u"WE"_s, u"TH"_s, u"FR"_s, u"SA"_s, u"SU"_s};
     return codes.at(static_cast<int>(day));
 }
 
@@ -75,10 +75,10 @@ DayOfWeek dayOfWeekFromRule(const QString& code)
     return DayOfWeek::monday;
 }
 
-const Provider<std::shared_ptr<TimeZoneNameSource>> timeZoneNameSourceProvider(
-    "timeZoneNameSourceProvider", [](Ref&) -> std::shared_ptr<TimeZoneNameSource> {
-        return std::make_shared<SystemTimeZoneName>();
-    });
+const Provider<std::shared_ptr<TimeZoneNameSource>> timeZoneNameSourceProvider("timeZoneNameSourceProvider",
+                                                                               [](Ref&) -> std::shared_ptr<TimeZoneNameSource> {
+                                                                                   return std::make_shared<SystemTimeZoneName>();
+                                                                               });
 
 UnavailabilityController::UnavailabilityController(Ref ref)
     : Notifier(defaults(ref.read(clockProvider)->now())), m_ref(std::move(ref))
@@ -181,8 +181,8 @@ void UnavailabilityController::updateRepeatsEvery(RepeatsFrequency frequency, in
 void UnavailabilityController::updateReplacements(const QString& organizationId, const std::optional<SearchedContact>& contact)
 {
     auto replacements = state().replacements;
-    auto existing = std::find_if(replacements.begin(), replacements.end(),
-                                 [&](const auto& entry) { return entry.first == organizationId; });
+    auto existing =
+        std::find_if(replacements.begin(), replacements.end(), [&](const auto& entry) { return entry.first == organizationId; });
     if (!contact) {
         if (existing != replacements.end())
             replacements.erase(existing);
@@ -243,8 +243,8 @@ void UnavailabilityController::addNewContacts()
         const qint64 id = replacement.id.value_or(QString()).toLongLong(&isNumber);
         if (!isNumber)
             continue;
-        controller->addContact(Contact{.id = id, .type = u"contact"_s, .firstName = replacement.firstName,
-                                       .lastName = replacement.lastName});
+        controller->addContact(
+            Contact {.id = id, .type = u"contact"_s, .firstName = replacement.firstName, .lastName = replacement.lastName});
     }
 }
 
@@ -256,18 +256,18 @@ StaffSubstitutionRequest UnavailabilityController::formatRequest(std::optional<q
     request.type = u"staffSubstitution"_s;
     request.calendarId = calendarId;
     request.contactId = contactId;
-    request.recurrence = data::scheduling::Recurrence{
+    request.recurrence = data::scheduling::Recurrence {
         .type = u"ical"_s,
-        .datesApplicable = QMap<QString, QString>{{u"from"_s, dateText(current.startDate)},
-                                                  {u"to"_s, dateText(getApplicableEndDate())}},
-        .event = QMap<QString, QString>{{u"end"_s, formatEventEndTime()}, {u"start"_s, formatEventStartTime()}},
+        .datesApplicable =
+            QMap<QString, QString> {{u"from"_s, dateText(current.startDate)}, {u"to"_s, dateText(getApplicableEndDate())}},
+        .event = QMap<QString, QString> {{u"end"_s, formatEventEndTime()}, {u"start"_s, formatEventStartTime()}},
         .rrule = formatRrule(),
     };
     if (const SearchedContact* replacement = findIn(current.replacements, QString::number(organizationId))) {
         bool isNumber = false;
         const qint64 id = replacement->id.value_or(QString()).toLongLong(&isNumber);
         if (isNumber)
-            request.staffAssignment = data::scheduling::StaffAssignment{.type = u"contact"_s, .contactIds = QList<qint64>{id}};
+            request.staffAssignment = data::scheduling::StaffAssignment {.type = u"contact"_s, .contactIds = QList<qint64> {id}};
     }
     request.timeZoneString = current.timeZone;
     return request;
@@ -325,12 +325,12 @@ std::optional<QString> UnavailabilityController::formatRrule() const
     }
     // UNTIL is the end day's local midnight with a "Z", not converted to UTC.
     QString rule = RuleProperties::interval + u'=' + QString::number(interval) + u';' + RuleProperties::frequency + u'='
-        + frequency + u';' + RuleProperties::until + u'=' + repeats.endRepeat.toString(u"yyyyMMdd"_s) + u"T000000Z"_s;
+                   + frequency + u';' + RuleProperties::until + u'=' + repeats.endRepeat.toString(u"yyyyMMdd"_s) + u"T000000Z"_s;
     if (repeats.frequency == RepeatsFrequency::weekly)
         rule += u';' + RuleProperties::byDay + u'=' + ruleCode(repeats.dayOfWeek);
     if (repeats.frequency == RepeatsFrequency::monthly)
         rule += u';' + RuleProperties::byMonthDay + u'='
-            + QString::number(repeats.dayOfMonth > 28 || repeats.dayOfMonth < 1 ? -1 : repeats.dayOfMonth);
+                + QString::number(repeats.dayOfMonth > 28 || repeats.dayOfMonth < 1 ? -1 : repeats.dayOfMonth);
     return rule;
 }
 
@@ -405,7 +405,8 @@ QCoro::Task<bool> UnavailabilityController::updateStaffSubstitutions(QList<Staff
         }
     }
     const auto controller = m_ref.notifier(staffSubstitutionsControllerProvider);
-    const bool saved = co_await controller->updateStaffSubstitutions(std::move(creates), std::move(updates), std::move(deleteIds));
+    const bool saved =
+        co_await controller->updateStaffSubstitutions(std::move(creates), std::move(updates), std::move(deleteIds));
     co_return saved;
 }
 
@@ -448,8 +449,8 @@ void UnavailabilityController::updateUnavailabilityFromStaffSubstitution(const S
     Repeats repeats;
     repeats.endRepeat = today;
 
-    const auto recurrence = entry.recurrence.value_or(data::scheduling::Recurrence{});
-    const auto event = recurrence.event.value_or(QMap<QString, QString>{});
+    const auto recurrence = entry.recurrence.value_or(data::scheduling::Recurrence {});
+    const auto event = recurrence.event.value_or(QMap<QString, QString> {});
     if (!event.contains(u"start"_s) || !event.contains(u"end"_s))
         throw FormatException("The staff substitution has no event start or end");
     const WallClock start = readEventTime(event.value(u"start"_s), entry.timeZoneString);
@@ -500,7 +501,7 @@ void UnavailabilityController::updateUnavailabilityFromStaffSubstitution(const S
     const auto calendars = m_ref.notifier(calendarListProvider);
     const CalendarsByOrganization grouped = calendars->getGroupedCalendarsByOrgId();
     const auto controller = m_ref.notifier(staffSubstitutionsControllerProvider);
-    QList<StaffSubstitution> group{entry};
+    QList<StaffSubstitution> group {entry};
     try {
         if (auto held = controller->getStaffSubstitutionGroupByStaffSubstitution(entry); !held.isEmpty())
             group = held;
@@ -532,10 +533,9 @@ void UnavailabilityController::updateUnavailabilityFromStaffSubstitution(const S
         const qint64 contactId = member.staffAssignment->contactIds->first();
         const auto contact = controller->findContactById(contactId);
         // A contact the list did not include keeps its id, so a save sends the same replacement.
-        replacements.append({QString::number(*orgId),
-                             SearchedContact{.id = QString::number(contactId),
-                                             .firstName = contact ? contact->firstName : std::nullopt,
-                                             .lastName = contact ? contact->lastName : std::nullopt}});
+        replacements.append({QString::number(*orgId), SearchedContact {.id = QString::number(contactId),
+                                                                       .firstName = contact ? contact->firstName : std::nullopt,
+                                                                       .lastName = contact ? contact->lastName : std::nullopt}});
         break;
     }
 

@@ -53,10 +53,7 @@ const SearchedContact* replacementOf(const Unavailability& state, const QString&
 
 // ---- shared
 
-SchedulingPageBase::SchedulingPageBase(ProviderContainer* container, QObject* parent)
-    : QObject(parent), m_container(container)
-{
-}
+SchedulingPageBase::SchedulingPageBase(ProviderContainer* container, QObject* parent) : QObject(parent), m_container(container) {}
 
 SchedulingPageBase::~SchedulingPageBase()
 {
@@ -90,8 +87,7 @@ void SchedulingPageBase::popRoute()
 
 // ---- the list page
 
-ManageUnavailabilityState::ManageUnavailabilityState(QObject* parent)
-    : SchedulingPageBase(qmlProviderContainer(), parent)
+ManageUnavailabilityState::ManageUnavailabilityState(QObject* parent) : SchedulingPageBase(qmlProviderContainer(), parent)
 {
     init();
 }
@@ -113,7 +109,7 @@ void ManageUnavailabilityState::init()
 QList<StaffSubstitution> ManageUnavailabilityState::list() const
 {
     return container() ? container()->notifier(staffSubstitutionsControllerProvider)->getStaffSubstitutions()
-                       : QList<StaffSubstitution>{};
+                       : QList<StaffSubstitution> {};
 }
 
 QVariantList ManageUnavailabilityState::entries() const
@@ -125,7 +121,7 @@ QVariantList ManageUnavailabilityState::entries() const
     auto substitutions = container()->notifier(staffSubstitutionsControllerProvider);
     const auto findContact = [substitutions](qint64 id) { return substitutions->findContactById(id); };
     for (const StaffSubstitution& entry : list()) {
-        rows.append(QVariantMap{
+        rows.append(QVariantMap {
             {u"calendar"_s, entry.calendarName.value_or(texts.allCalendars())},
             {u"dateRange"_s, entryDateTimeText(entry, false) + u" - "_s + entryDateTimeText(entry, true)},
             {u"replacement"_s, replacementLine(entry, findContact, texts)},
@@ -198,8 +194,7 @@ CalendarChoiceState::CalendarChoiceState(QObject* parent) : SchedulingPageBase(q
     init();
 }
 
-CalendarChoiceState::CalendarChoiceState(ProviderContainer& container, QObject* parent)
-    : SchedulingPageBase(&container, parent)
+CalendarChoiceState::CalendarChoiceState(ProviderContainer& container, QObject* parent) : SchedulingPageBase(&container, parent)
 {
     init();
 }
@@ -247,9 +242,8 @@ QVariantList CalendarChoiceState::groups() const
         for (const Calendar& calendar : calendars) {
             const bool checked = calendar.id && isChecked(*calendar.id);
             anyShown = anyShown || checked;
-            rows.append(QVariantMap{{u"id"_s, calendar.id.value_or(0)},
-                                    {u"name"_s, calendar.name.value_or(QString())},
-                                    {u"checked"_s, checked}});
+            rows.append(QVariantMap {
+                {u"id"_s, calendar.id.value_or(0)}, {u"name"_s, calendar.name.value_or(QString())}, {u"checked"_s, checked}});
         }
         QString name;
         if (showNames) {
@@ -258,13 +252,13 @@ QVariantList CalendarChoiceState::groups() const
             else if (!calendars.isEmpty() && calendars.first().id)
                 name = container()->notifier(calendarVisibilitiesProvider)->getOrganizationName(*calendars.first().id);
         }
-        const QString allLabel = m_editor ? (anyShown ? texts.deselectAll() : texts.selectAll())
-                                          : (anyShown ? texts.hideAll() : texts.showAll());
-        result.append(QVariantMap{{u"organizationId"_s, organizationId},
-                                  {u"name"_s, name},
-                                  {u"showName"_s, showNames},
-                                  {u"allLabel"_s, allLabel},
-                                  {u"calendars"_s, rows}});
+        const QString allLabel =
+            m_editor ? (anyShown ? texts.deselectAll() : texts.selectAll()) : (anyShown ? texts.hideAll() : texts.showAll());
+        result.append(QVariantMap {{u"organizationId"_s, organizationId},
+                                   {u"name"_s, name},
+                                   {u"showName"_s, showNames},
+                                   {u"allLabel"_s, allLabel},
+                                   {u"calendars"_s, rows}});
     }
     return result;
 }
@@ -367,14 +361,38 @@ QString MakeUnavailabilityState::timeZone() const
     return container() ? editorOf(container()).timeZone.value_or(QString()) : QString();
 }
 
-bool MakeUnavailabilityState::isAllDay() const { return container() && editorOf(container()).isAllDay; }
-QDate MakeUnavailabilityState::startDate() const { return container() ? editorOf(container()).startDate : QDate(); }
-QDate MakeUnavailabilityState::endDate() const { return container() ? editorOf(container()).endDate : QDate(); }
-QDate MakeUnavailabilityState::endRepeat() const { return container() ? editorOf(container()).repeats.endRepeat : QDate(); }
-int MakeUnavailabilityState::startHour() const { return container() ? editorOf(container()).startTime.hour() : 0; }
-int MakeUnavailabilityState::startMinute() const { return container() ? editorOf(container()).startTime.minute() : 0; }
-int MakeUnavailabilityState::endHour() const { return container() ? editorOf(container()).endTime.hour() : 0; }
-int MakeUnavailabilityState::endMinute() const { return container() ? editorOf(container()).endTime.minute() : 0; }
+bool MakeUnavailabilityState::isAllDay() const
+{
+    return container() && editorOf(container()).isAllDay;
+}
+QDate MakeUnavailabilityState::startDate() const
+{
+    return container() ? editorOf(container()).startDate : QDate();
+}
+QDate MakeUnavailabilityState::endDate() const
+{
+    return container() ? editorOf(container()).endDate : QDate();
+}
+QDate MakeUnavailabilityState::endRepeat() const
+{
+    return container() ? editorOf(container()).repeats.endRepeat : QDate();
+}
+int MakeUnavailabilityState::startHour() const
+{
+    return container() ? editorOf(container()).startTime.hour() : 0;
+}
+int MakeUnavailabilityState::startMinute() const
+{
+    return container() ? editorOf(container()).startTime.minute() : 0;
+}
+int MakeUnavailabilityState::endHour() const
+{
+    return container() ? editorOf(container()).endTime.hour() : 0;
+}
+int MakeUnavailabilityState::endMinute() const
+{
+    return container() ? editorOf(container()).endTime.minute() : 0;
+}
 
 int MakeUnavailabilityState::frequency() const
 {
@@ -548,7 +566,7 @@ void MakeUnavailabilityState::openReplacement()
     } else if (organizations.size() == 1) {
         container()->notifier(contactListControllerProvider)->searchByContactName(QString(), true);
         // The ticked calendars' organisation: the replacement is stored under the id the request reads.
-        pushRoute(u"/replacements"_s, QVariantList{QString::number(organizations.first()), true});
+        pushRoute(u"/replacements"_s, QVariantList {QString::number(organizations.first()), true});
     }
 }
 
@@ -615,8 +633,7 @@ ReplacementsState::ReplacementsState(QObject* parent) : SchedulingPageBase(qmlPr
     init();
 }
 
-ReplacementsState::ReplacementsState(ProviderContainer& container, QObject* parent)
-    : SchedulingPageBase(&container, parent)
+ReplacementsState::ReplacementsState(ProviderContainer& container, QObject* parent) : SchedulingPageBase(&container, parent)
 {
     init();
 }
@@ -678,10 +695,14 @@ QVariant ReplacementContactsModel::data(const QModelIndex& index, int role) cons
         return {};
     const Row& row = m_rows.at(index.row());
     switch (role) {
-    case ContactIdRole: return row.id;
-    case NameRole: return row.name;
-    case CheckedRole: return row.checked;
-    default: return {};
+    case ContactIdRole:
+        return row.id;
+    case NameRole:
+        return row.name;
+    case CheckedRole:
+        return row.checked;
+    default:
+        return {};
     }
 }
 
@@ -733,9 +754,9 @@ QVariantList ReplacementsState::contacts() const
     const QString chosenId = chosen ? chosen->id.value_or(QString()) : QString();
     const L10n& texts = schedulingTexts();
     for (const SearchedContact& contact : search->contacts) {
-        rows.append(QVariantMap{{u"id"_s, contact.id.value_or(QString())},
-                                {u"name"_s, fullName(contact, texts)},
-                                {u"checked"_s, contact.id.has_value() && *contact.id == chosenId}});
+        rows.append(QVariantMap {{u"id"_s, contact.id.value_or(QString())},
+                                 {u"name"_s, fullName(contact, texts)},
+                                 {u"checked"_s, contact.id.has_value() && *contact.id == chosenId}});
     }
     return rows;
 }
@@ -783,8 +804,7 @@ void ReplacementsState::pick(int index)
 
 // ---- the organisation choice
 
-ReplacementsOrganizationState::ReplacementsOrganizationState(QObject* parent)
-    : SchedulingPageBase(qmlProviderContainer(), parent)
+ReplacementsOrganizationState::ReplacementsOrganizationState(QObject* parent) : SchedulingPageBase(qmlProviderContainer(), parent)
 {
     init();
 }
@@ -818,9 +838,9 @@ QVariantList ReplacementsOrganizationState::rows() const
         const qint64 number = id.toLongLong(&ok);
         const auto name = ok ? organizationNameOf(*container(), number) : std::nullopt;
         const SearchedContact* chosen = replacementOf(editorOf(container()), id);
-        rows.append(QVariantMap{{u"id"_s, id},
-                                {u"name"_s, name.value_or(texts.organizationLabel(id))},
-                                {u"replacement"_s, chosen ? fullName(*chosen, texts) : texts.none()}});
+        rows.append(QVariantMap {{u"id"_s, id},
+                                 {u"name"_s, name.value_or(texts.organizationLabel(id))},
+                                 {u"replacement"_s, chosen ? fullName(*chosen, texts) : texts.none()}});
     }
     return rows;
 }
@@ -830,7 +850,7 @@ void ReplacementsOrganizationState::open(const QString& organizationId)
     if (!container())
         return;
     container()->notifier(contactListControllerProvider)->searchByContactName(QString(), true);
-    pushRoute(u"/replacements"_s, QVariantList{organizationId, false});
+    pushRoute(u"/replacements"_s, QVariantList {organizationId, false});
 }
 
 } // namespace ql::scheduling

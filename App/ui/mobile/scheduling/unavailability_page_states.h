@@ -3,9 +3,9 @@
 #include "data/models/scheduling/staff_substitution.h"
 #include "kernel/providers/provider_container.h"
 
+#include <QAbstractListModel>
 #include <QDate>
 #include <QJSValue>
-#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>

@@ -56,13 +56,20 @@ std::optional<QString> ruleValue(const QList<std::pair<QString, QString>>& parts
 QString dayName(DayOfWeek day, const L10n& texts)
 {
     switch (day) {
-    case DayOfWeek::monday: return texts.monday();
-    case DayOfWeek::tuesday: return texts.tuesday();
-    case DayOfWeek::wednesday: return texts.wednesday();
-    case DayOfWeek::thursday: return texts.thursday();
-    case DayOfWeek::friday: return texts.friday();
-    case DayOfWeek::saturday: return texts.saturday();
-    case DayOfWeek::sunday: return texts.sunday();
+    case DayOfWeek::monday:
+        return texts.monday();
+    case DayOfWeek::tuesday:
+        return texts.tuesday();
+    case DayOfWeek::wednesday:
+        return texts.wednesday();
+    case DayOfWeek::thursday:
+        return texts.thursday();
+    case DayOfWeek::friday:
+        return texts.friday();
+    case DayOfWeek::saturday:
+        return texts.saturday();
+    case DayOfWeek::sunday:
+        return texts.sunday();
     }
     return {};
 }
@@ -81,10 +88,17 @@ QString repeatInformation(const StaffSubstitution& entry, const L10n& texts)
         if (!readable)
             interval = 1;
         switch (freqFromString(*freq)) {
-        case RepeatsFrequency::weekly: pieces.append(texts.everyNumWeeks(interval)); break;
-        case RepeatsFrequency::daily: pieces.append(texts.everyNumDays(interval)); break;
-        case RepeatsFrequency::monthly: pieces.append(texts.everyNumMonths(interval)); break;
-        case RepeatsFrequency::never: break;
+        case RepeatsFrequency::weekly:
+            pieces.append(texts.everyNumWeeks(interval));
+            break;
+        case RepeatsFrequency::daily:
+            pieces.append(texts.everyNumDays(interval));
+            break;
+        case RepeatsFrequency::monthly:
+            pieces.append(texts.everyNumMonths(interval));
+            break;
+        case RepeatsFrequency::never:
+            break;
         }
     }
     if (const auto byDay = ruleValue(parts, RuleProperties::byDay)) {
@@ -121,9 +135,7 @@ QString entryDateTimeText(const StaffSubstitution& entry, bool end)
         QDateTime wall = json::parseIsoDateTime(*text);
         if (wall.timeSpec() != Qt::LocalTime)
             wall = QDateTime(wall.date(), wall.time());
-        const QDateTime instant = entry.timeZoneString
-            ? DateUtil::convertLocalToStandardized(wall, *entry.timeZoneString)
-            : wall;
+        const QDateTime instant = entry.timeZoneString ? DateUtil::convertLocalToStandardized(wall, *entry.timeZoneString) : wall;
         const QDateTime local = instant.toLocalTime();
         return skeletonText(local, u"yMMMd"_s) + u' ' + skeletonText(local, u"Hm"_s);
     } catch (const std::exception&) {
@@ -135,8 +147,8 @@ QString replacementLine(const StaffSubstitution& entry, const std::function<std:
                         const L10n& texts)
 {
     if (entry.staffAssignment && entry.staffAssignment->contactIds && !entry.staffAssignment->contactIds->isEmpty()) {
-        const std::optional<Contact> contact = findContact ? findContact(entry.staffAssignment->contactIds->first())
-                                                           : std::nullopt;
+        const std::optional<Contact> contact =
+            findContact ? findContact(entry.staffAssignment->contactIds->first()) : std::nullopt;
         const QString first = contact ? contact->firstName.value_or(QString()) : QString();
         const QString last = contact ? contact->lastName.value_or(QString()) : QString();
         return texts.replacedBy(texts.formattedFullName(first, last));
@@ -217,10 +229,18 @@ int repeatPickerIndex(RepeatsFields field, const Repeats& repeats)
         break;
     case RepeatsFields::every:
         switch (repeats.frequency) {
-        case RepeatsFrequency::daily: index = repeats.dailyEvery - 1; break;
-        case RepeatsFrequency::weekly: index = repeats.weeklyEvery - 1; break;
-        case RepeatsFrequency::monthly: index = repeats.monthlyEvery - 1; break;
-        case RepeatsFrequency::never: index = 0; break;
+        case RepeatsFrequency::daily:
+            index = repeats.dailyEvery - 1;
+            break;
+        case RepeatsFrequency::weekly:
+            index = repeats.weeklyEvery - 1;
+            break;
+        case RepeatsFrequency::monthly:
+            index = repeats.monthlyEvery - 1;
+            break;
+        case RepeatsFrequency::never:
+            index = 0;
+            break;
         }
         break;
     case RepeatsFields::days:
@@ -244,10 +264,17 @@ Repeats chooseRepeat(RepeatsFields field, int index, Repeats repeats, std::optio
         break;
     case RepeatsFields::every:
         switch (repeats.frequency) {
-        case RepeatsFrequency::daily: repeats.dailyEvery = index + 1; break;
-        case RepeatsFrequency::weekly: repeats.weeklyEvery = index + 1; break;
-        case RepeatsFrequency::monthly: repeats.monthlyEvery = index + 1; break;
-        case RepeatsFrequency::never: break;
+        case RepeatsFrequency::daily:
+            repeats.dailyEvery = index + 1;
+            break;
+        case RepeatsFrequency::weekly:
+            repeats.weeklyEvery = index + 1;
+            break;
+        case RepeatsFrequency::monthly:
+            repeats.monthlyEvery = index + 1;
+            break;
+        case RepeatsFrequency::never:
+            break;
         }
         break;
     case RepeatsFields::days:
@@ -313,11 +340,16 @@ SaveCheck checkSave(bool formValid, const Unavailability& state)
 QString saveCheckText(SaveCheck check, const L10n& texts)
 {
     switch (check) {
-    case SaveCheck::ok: return {};
-    case SaveCheck::missingFormFields: return texts.missingFormFields();
-    case SaveCheck::selectCalendar: return texts.selectCalendar();
-    case SaveCheck::endDateError: return texts.endDateError();
-    case SaveCheck::endRepeatsError: return texts.endRepeatsError();
+    case SaveCheck::ok:
+        return {};
+    case SaveCheck::missingFormFields:
+        return texts.missingFormFields();
+    case SaveCheck::selectCalendar:
+        return texts.selectCalendar();
+    case SaveCheck::endDateError:
+        return texts.endDateError();
+    case SaveCheck::endRepeatsError:
+        return texts.endRepeatsError();
     }
     return {};
 }

@@ -17,10 +17,10 @@ using namespace Qt::StringLiterals;
 
 namespace ql::settings {
 
-const StateProvider<bool> isLoadingProvider("isLoadingProvider", [](Ref&) { return false; }, Lifetime::AutoDispose);
+const StateProvider<bool> isLoadingProvider(
+    "isLoadingProvider", [](Ref&) { return false; }, Lifetime::AutoDispose);
 
-QCoro::Task<SignOutOutcome> signOutFromAccountPage(Ref ref, QString individualAccountId,
-                                                    std::function<void(bool)> setLoading)
+QCoro::Task<SignOutOutcome> signOutFromAccountPage(Ref ref, QString individualAccountId, std::function<void(bool)> setLoading)
 {
     if (ref.notifier(safety::sosActiveProvider)->running()) {
         ref.read(toastProvider)->show(Localization::current().panicRunningTip());

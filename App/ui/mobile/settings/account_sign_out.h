@@ -28,7 +28,6 @@ enum class SignOutOutcome {
 /// properties, and configure background location. Step 4 also runs after a failed request that left
 /// nobody signed in (the session cleans up whatever the server answered, so the next member must not see
 /// this one's inbox); the failure is then passed on.
-QCoro::Task<SignOutOutcome> signOutFromAccountPage(Ref ref, QString individualAccountId,
-                                                    std::function<void(bool)> setLoading);
+QCoro::Task<SignOutOutcome> signOutFromAccountPage(Ref ref, QString individualAccountId, std::function<void(bool)> setLoading);
 
 } // namespace ql::settings

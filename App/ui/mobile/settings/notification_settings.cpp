@@ -20,7 +20,8 @@ const QString kSoundsTag = u"NotificationSettingPage"_s;
 
 QCoro::Task<data::NotificationSettingEntity> loadNotificationSettings(Ref ref)
 {
-    const data::NotificationSettingModel model = co_await ref.read(data::orgSettingsRepositoryProvider)->getNotificationSettings();
+    const data::NotificationSettingModel model =
+        co_await ref.read(data::orgSettingsRepositoryProvider)->getNotificationSettings();
     const auto managed = ref.read(device_management::deviceManagementProvider);
     co_return data::NotificationSettingEntity::fromModel(model, managed->prioritySound(), managed->criticalSound());
 }
@@ -39,11 +40,11 @@ std::optional<ListType> listType(const QString& kind)
 } // namespace
 
 const FutureProvider<data::NotificationSettingEntity> getNotificationSettingsProvider("getNotificationSettingsProvider",
-                                                                                       &loadNotificationSettings);
+                                                                                      &loadNotificationSettings);
 
 const QList<Sound>& soundTable()
 {
-    static const QList<Sound> table{
+    static const QList<Sound> table {
         {u"Alarm.wav"_s, u"alarmRing"_s},
         {u"Bulletin.wav"_s, u"bulletinRing"_s},
         {u"Chord.wav"_s, u"chordRing"_s},
@@ -74,9 +75,12 @@ QString soundLabelKey(const QString& value)
 QString preferenceName(ListType type)
 {
     switch (type) {
-    case ListType::priority: return u"prioritySound"_s;
-    case ListType::nonPriority: return u"nonPrioritySound"_s;
-    case ListType::critical: return u"criticalSound"_s;
+    case ListType::priority:
+        return u"prioritySound"_s;
+    case ListType::nonPriority:
+        return u"nonPrioritySound"_s;
+    case ListType::critical:
+        return u"criticalSound"_s;
     }
     return {};
 }
@@ -149,7 +153,7 @@ QVariantList NotificationSettingsState::choices(const QString& kind) const
     if (!type)
         return list;
     for (const Sound& sound : soundChoices(*type))
-        list.append(QVariantMap{{u"value"_s, sound.value}, {u"labelKey"_s, sound.labelKey}});
+        list.append(QVariantMap {{u"value"_s, sound.value}, {u"labelKey"_s, sound.labelKey}});
     return list;
 }
 

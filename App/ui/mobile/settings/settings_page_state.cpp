@@ -60,8 +60,7 @@ void SettingsPageState::recompute()
     try {
         const auto settings = m_container->read(session::sessionOrgSettingsProvider);
         SettingsConditions conditions;
-        conditions.backgroundLocationOffered =
-            m_container->read(location::organizationEnabledBackgroundLocationSettingsProvider);
+        conditions.backgroundLocationOffered = m_container->read(location::organizationEnabledBackgroundLocationSettingsProvider);
         conditions.safetySettingsShown = showsSafetySettings(settings, m_container->read(safety::showDuressCodeProvider),
                                                              m_container->read(safety::showCurrentCountryProvider));
         m_rows = settingsRows(conditions);
@@ -77,11 +76,11 @@ QVariantList SettingsPageState::rows() const
 {
     QVariantList list;
     for (const SettingsRow& row : m_rows)
-        list.append(QVariantMap{{u"key"_s, row.key},
-                                {u"titleKey"_s, row.titleKey},
-                                {u"route"_s, row.route},
-                                {u"icon"_s, row.icon},
-                                {u"objectName"_s, row.objectName}});
+        list.append(QVariantMap {{u"key"_s, row.key},
+                                 {u"titleKey"_s, row.titleKey},
+                                 {u"route"_s, row.route},
+                                 {u"icon"_s, row.icon},
+                                 {u"objectName"_s, row.objectName}});
     return list;
 }
 

@@ -15,8 +15,8 @@ QList<SettingsRow> settingsRows(const SettingsConditions& conditions)
         rows.append({u"location"_s, u"locationSettingsTitle"_s, u"/location"_s, u"location.svg"_s, u"settingsLocation"_s});
     rows.append({u"language"_s, u"language"_s, u"/language"_s, u"language.svg"_s, u"settingsLanguage"_s});
     rows.append({u"theme"_s, u"theme"_s, u"/theme"_s, u"light_mode.svg"_s, u"settingsTheme"_s});
-    rows.append({u"notifications"_s, u"notificationsTitle"_s, u"/notification"_s, u"notifications.svg"_s,
-                 u"settingsNotifications"_s});
+    rows.append(
+        {u"notifications"_s, u"notificationsTitle"_s, u"/notification"_s, u"notifications.svg"_s, u"settingsNotifications"_s});
     if (conditions.safetySettingsShown)
         rows.append({u"safety"_s, u"safetySettings"_s, u"/safetySetting"_s, u"safety.svg"_s, u"safety-setting"_s});
     rows.append({u"about"_s, u"aboutTitle"_s, u"/about"_s, u"info.svg"_s, u"settingsAbout"_s});

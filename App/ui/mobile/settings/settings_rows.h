@@ -20,7 +20,7 @@ struct SettingsRow {
     QString key;      // "account", "location", "language", "theme", "notifications", "safety", "about", "support"
     QString titleKey; // an `L10n` key
     QString route;
-    QString icon;     // a file of the settings module's assets
+    QString icon; // a file of the settings module's assets
     QString objectName;
 
     friend bool operator==(const SettingsRow&, const SettingsRow&) = default;

@@ -51,7 +51,7 @@ QCoro::Task<void> pushTo(Ref ref, QString location, QVariant extra)
 SplashSteps stepsOfContainer()
 {
     ProviderContainer* container = qmlProviderContainer();
-    return container ? container->read(splashStepsProvider) : SplashSteps{};
+    return container ? container->read(splashStepsProvider) : SplashSteps {};
 }
 
 } // namespace
@@ -138,8 +138,7 @@ SplashPageState::SplashPageState(QObject* parent) : SplashPageState(stepsOfConta
 
 SplashPageState::SplashPageState(SplashSteps steps, QObject* parent) : QObject(parent), m_steps(std::move(steps))
 {
-    connect(&LifecycleStateChanges::instance(), &LifecycleStateChanges::changed, this,
-            &SplashPageState::lifecycleChanged);
+    connect(&LifecycleStateChanges::instance(), &LifecycleStateChanges::changed, this, &SplashPageState::lifecycleChanged);
 }
 
 void SplashPageState::built()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kernel/providers/provider.h"
-#include "ql_local_storage/app_lifecycle_state.h"
 #include "platform/app_links/app_link.h"
+#include "ql_local_storage/app_lifecycle_state.h"
 
 #include <QObject>
 #include <QString>

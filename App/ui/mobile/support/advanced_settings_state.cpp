@@ -4,23 +4,21 @@
 #include "kernel/async/spawn.h"
 #include "kernel/qml_setup.h"
 #include "kernel/random_source.h"
-#include "ui/mobile/support/demo_alerts.h"
 #include "ui/mobile/alert/message_polling.h"
+#include "ui/mobile/support/demo_alerts.h"
 
 namespace ql::support {
 
 QCoro::Task<void> setFastPolling(ProviderContainer* container, bool enabled)
 {
     const auto session = co_await container->future(session::sessionManagerProvider);
-    co_await session->setAdvancedSettings(session::AdvancedSettings{true, enabled});
+    co_await session->setAdvancedSettings(session::AdvancedSettings {true, enabled});
     const auto poller = container->read(alerts::messagePollingProvider);
     poller->stopPolling();
     poller->startPolling();
 }
 
-AdvancedSettingsState::AdvancedSettingsState(QObject* parent) : AdvancedSettingsState(qmlProviderContainer(), parent)
-{
-}
+AdvancedSettingsState::AdvancedSettingsState(QObject* parent) : AdvancedSettingsState(qmlProviderContainer(), parent) {}
 
 AdvancedSettingsState::AdvancedSettingsState(ProviderContainer* container, QObject* parent)
     : QObject(parent), m_container(container)
@@ -30,7 +28,8 @@ AdvancedSettingsState::AdvancedSettingsState(ProviderContainer* container, QObje
     m_settings = m_container->listen(
         session::getAdvancedSettingsProvider, [this](const auto&, const auto&) { readSettings(); }, true);
     m_container->invalidate(getDemoMessageProvider);
-    m_demo = m_container->listen(getDemoMessageProvider, [this](const auto&, const auto&) { readDemo(); }, true);
+    m_demo = m_container->listen(
+        getDemoMessageProvider, [this](const auto&, const auto&) { readDemo(); }, true);
 }
 
 void AdvancedSettingsState::readDemo()

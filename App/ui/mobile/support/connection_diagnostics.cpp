@@ -72,8 +72,8 @@ QCoro::Task<bool> probeApi(ProviderContainer* container)
         const auto& response = failure.response();
         if (response) {
             Log::e(kDiagnosticsTag,
-                   u"getCompanyInfoByCode returned error Status:%1,  Message:%2"_s.arg(response->statusCode).arg(
-                       QString::fromUtf8(response->body)),
+                   u"getCompanyInfoByCode returned error Status:%1,  Message:%2"_s.arg(response->statusCode)
+                       .arg(QString::fromUtf8(response->body)),
                    std::current_exception());
         } else {
             Log::e(kDiagnosticsTag, u"getCompanyInfoByCode returned error"_s, std::current_exception());
@@ -91,8 +91,7 @@ QString certificateWarning(const QSslCertificate& certificate)
     const QString sha1 = QString::fromLatin1(certificate.digest(QCryptographicHash::Sha1).toHex(':').toUpper());
     return u"Certificate not trusted. Issuer: %1, Subject: %2, Valid from: %3, Valid until: %4, SHA-1: %5"_s.arg(
         certificate.issuerDisplayName(), certificate.subjectDisplayName(),
-        certificate.effectiveDate().toUTC().toString(Qt::ISODate), certificate.expiryDate().toUTC().toString(Qt::ISODate),
-        sha1);
+        certificate.effectiveDate().toUTC().toString(Qt::ISODate), certificate.expiryDate().toUTC().toString(Qt::ISODate), sha1);
 }
 
 QUrl webProbeAddress()

@@ -53,12 +53,12 @@ const FutureProvider<std::optional<data::MessageDetailEntityPtr>> getDemoMessage
     },
     Lifetime::AutoDispose);
 
-const Provider<std::shared_ptr<DemoAlertActions>> demoAlertActionsProvider(
-    "demoAlertActionsProvider",
-    [](Ref& ref) -> std::shared_ptr<DemoAlertActions> { return std::make_shared<AppDemoAlertActions>(ref); });
+const Provider<std::shared_ptr<DemoAlertActions>> demoAlertActionsProvider("demoAlertActionsProvider",
+                                                                           [](Ref& ref) -> std::shared_ptr<DemoAlertActions> {
+                                                                               return std::make_shared<AppDemoAlertActions>(ref);
+                                                                           });
 
-QCoro::Task<void> demoNotification(ProviderContainer* container, data::MessageDetailEntityPtr message,
-                                   RandomSource* random)
+QCoro::Task<void> demoNotification(ProviderContainer* container, data::MessageDetailEntityPtr message, RandomSource* random)
 {
     const int id = std::min(9999, int(std::floor(random->nextDouble() * 10000)));
     co_await container->read(demoAlertActionsProvider)

@@ -34,8 +34,7 @@ extern const Provider<std::shared_ptr<DemoAlertActions>> demoAlertActionsProvide
 
 /// A desktop notification of the alert: a random id from 0 to 9999, its title and body (empty when
 /// absent), no payload.
-QCoro::Task<void> demoNotification(ProviderContainer* container, data::MessageDetailEntityPtr message,
-                                   RandomSource* random);
+QCoro::Task<void> demoNotification(ProviderContainer* container, data::MessageDetailEntityPtr message, RandomSource* random);
 
 /// Hides the main window, waits 3 seconds on the run's clock, then opens the alert: as a high-priority
 /// alert, or as an imminent threat.

@@ -100,10 +100,7 @@ QCoro::Task<void> failing(std::exception_ptr failure)
 
 DeveloperTools::DeveloperTools(QObject* parent) : DeveloperTools(qmlProviderContainer(), parent) {}
 
-DeveloperTools::DeveloperTools(ProviderContainer* container, QObject* parent)
-    : QObject(parent), m_container(container)
-{
-}
+DeveloperTools::DeveloperTools(ProviderContainer* container, QObject* parent) : QObject(parent), m_container(container) {}
 
 QStringList DeveloperTools::buttons()
 {
@@ -128,10 +125,12 @@ void DeveloperTools::run(int index)
         return;
     using Action = void (DeveloperTools::*)();
     static const Action actions[] = {
-        &DeveloperTools::copyFcmToken,     &DeveloperTools::copyApnsToken,       &DeveloperTools::unsubscribePush,
-        &DeveloperTools::copySupportDirectory, &DeveloperTools::forceCrash,      &DeveloperTools::sendAnalyticsEvent,
-        &DeveloperTools::getDeviceLocation, &DeveloperTools::enableVerboseLogging, &DeveloperTools::writeLogEntryLevels,
-        &DeveloperTools::testToast,         &DeveloperTools::testErrorToast,     &DeveloperTools::updatePermissions,
+        &DeveloperTools::copyFcmToken,        &DeveloperTools::copyApnsToken,
+        &DeveloperTools::unsubscribePush,     &DeveloperTools::copySupportDirectory,
+        &DeveloperTools::forceCrash,          &DeveloperTools::sendAnalyticsEvent,
+        &DeveloperTools::getDeviceLocation,   &DeveloperTools::enableVerboseLogging,
+        &DeveloperTools::writeLogEntryLevels, &DeveloperTools::testToast,
+        &DeveloperTools::testErrorToast,      &DeveloperTools::updatePermissions,
         &DeveloperTools::changeLanguage,
     };
     static_assert(std::size(actions) == 13);

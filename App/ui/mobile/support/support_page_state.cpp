@@ -30,8 +30,7 @@ QCoro::Task<QString> zipLogFiles(ProviderContainer* container)
 
 SupportPageState::SupportPageState(QObject* parent) : SupportPageState(qmlProviderContainer(), parent) {}
 
-SupportPageState::SupportPageState(ProviderContainer* container, QObject* parent)
-    : QObject(parent), m_container(container)
+SupportPageState::SupportPageState(ProviderContainer* container, QObject* parent) : QObject(parent), m_container(container)
 {
     if (!m_container)
         return;

@@ -11,9 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace ql::travel {
 
-ItineraryDetailsState::ItineraryDetailsState(QObject* parent) : QObject(parent), m_container(qmlProviderContainer())
-{
-}
+ItineraryDetailsState::ItineraryDetailsState(QObject* parent) : QObject(parent), m_container(qmlProviderContainer()) {}
 
 ItineraryDetailsState::ItineraryDetailsState(ProviderContainer& container, QObject* parent)
     : QObject(parent), m_container(&container)
@@ -61,7 +59,7 @@ QString ItineraryDetailsState::header() const
         return {};
     const L10n& texts = Localization::current();
     return texts.from() + u' ' + getLocationToDisplay(m_itinerary->fromLocation) + u' ' + texts.to() + u' '
-        + getLocationToDisplay(m_itinerary->toLocation);
+           + getLocationToDisplay(m_itinerary->toLocation);
 }
 
 QString ItineraryDetailsState::dateRange() const
@@ -85,14 +83,13 @@ void ItineraryDetailsState::update(const AsyncValue<ItinerarySegmentsResponseMod
         const QDateTime now = m_container->read(clockProvider)->now();
         const QDateTime start = m_itinerary->itineraryStartDate;
         const QDateTime end = m_itinerary->itineraryEndDate;
-        m_timeline = buildTimeline(value.value().data, checkIfTripIsOngoing(start, end, now),
-                                   checkIfTripIsPast(start, end, now), now);
+        m_timeline =
+            buildTimeline(value.value().data, checkIfTripIsOngoing(start, end, now), checkIfTripIsPast(start, end, now), now);
         for (const TimelineSection& section : std::as_const(m_timeline)) {
             QVariantList rows;
             for (const TravelSegmentUiModel& row : section.rows)
                 rows.append(segmentRowMap(row, m_itinerary->pnrLocator));
-            m_sections.append(QVariantMap{{u"title"_s, fullDate(section.rows.first().displayDateTime)},
-                                          {u"rows"_s, rows}});
+            m_sections.append(QVariantMap {{u"title"_s, fullDate(section.rows.first().displayDateTime)}, {u"rows"_s, rows}});
         }
         m_status = u"data"_s;
     }

@@ -27,10 +27,7 @@ const QString kSegmentDetailsTag = u"SegmentDetails"_s;
 
 SegmentActions::SegmentActions(QObject* parent) : QObject(parent), m_container(qmlProviderContainer()) {}
 
-SegmentActions::SegmentActions(ProviderContainer& container, QObject* parent)
-    : QObject(parent), m_container(&container)
-{
-}
+SegmentActions::SegmentActions(ProviderContainer& container, QObject* parent) : QObject(parent), m_container(&container) {}
 
 QCoro::Task<void> SegmentActions::securityBrief(QString countryCode, QString countryName, bool hotel)
 {
@@ -53,8 +50,7 @@ QCoro::Task<void> SegmentActions::securityBrief(QString countryCode, QString cou
     container->read(router::openUriProvider)->open(countryName, text);
 }
 
-void SegmentActions::openSecurityBrief(const QString& countryCode, const QString& countryName, bool hotel,
-                                       const QJSValue& done)
+void SegmentActions::openSecurityBrief(const QString& countryCode, const QString& countryName, bool hotel, const QJSValue& done)
 {
     if (!m_container) {
         if (done.isCallable())

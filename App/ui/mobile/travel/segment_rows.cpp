@@ -75,8 +75,7 @@ QVariantMap travelSegmentDetails(const TravelSegmentUiModel& row, const QString&
             {u"from"_s, travelBlockMap(toUIFromLocation(segment), segment.fromLocation)},
             {u"to"_s, travelBlockMap(toUIToLocation(segment), segment.toLocation)},
             {u"confirmation"_s, getConfirmation(row, pnrLocator)},
-            {u"travelTime"_s,
-             airRail ? travelDuration(segment.fromLocation.dateTime, segment.toLocation.dateTime) : QString()},
+            {u"travelTime"_s, airRail ? travelDuration(segment.fromLocation.dateTime, segment.toLocation.dateTime) : QString()},
             {u"countryCode"_s, segment.toLocation.country},
             {u"countryName"_s, segment.toLocation.countryName}};
 }
@@ -102,12 +101,12 @@ QVariantMap segmentRowMap(const TravelSegmentUiModel& row, const QString& pnrLoc
 {
     const bool transit = row.type == u"Transit"_s;
     const bool hotel = row.type == u"Hotel"_s;
-    QVariantMap map{{u"kind"_s, row.type},
-                    {u"transit"_s, transit},
-                    {u"nextLeg"_s, row.isNextLeg},
-                    {u"icon"_s, rowIcon(row)},
-                    {u"badgeColor"_s, QColor::fromRgba(row.isNextLeg ? kTravelHighlight : kTravelBadge)},
-                    {u"pnrLocator"_s, pnrLocator}};
+    QVariantMap map {{u"kind"_s, row.type},
+                     {u"transit"_s, transit},
+                     {u"nextLeg"_s, row.isNextLeg},
+                     {u"icon"_s, rowIcon(row)},
+                     {u"badgeColor"_s, QColor::fromRgba(row.isNextLeg ? kTravelHighlight : kTravelBadge)},
+                     {u"pnrLocator"_s, pnrLocator}};
     if (transit) {
         map.insert(u"time"_s, Localization::current().layover());
         map.insert(u"place"_s, row.locationName.value_or(QString()));

@@ -23,8 +23,7 @@ QCoro::Task<bool> travelGate(Ref ref)
         const auto session = co_await ref.future(session::sessionManagerProvider);
         const QString accountId = travelIndividualAccountId(*session);
         const auto repository = ref.read(data::travel::travelItineraryRepositoryProvider);
-        const auto answer = co_await repository->getTravelItinerariesCount(QString::fromLatin1(kTravelSourceSystem),
-                                                                           accountId);
+        const auto answer = co_await repository->getTravelItinerariesCount(QString::fromLatin1(kTravelSourceSystem), accountId);
         co_return answer.data.count >= 1;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();

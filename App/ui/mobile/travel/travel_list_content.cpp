@@ -25,13 +25,10 @@ QCoro::Task<ItinerarySegmentsResponseModel> loadTravelSegments(Ref ref, QString 
 
 } // namespace
 
-const FutureProviderFamily<ItinerarySegmentsResponseModel, QString> loadItinerarySegmentsProvider(
-    "loadItinerarySegmentsProvider", loadTravelSegments, Lifetime::AutoDispose);
+const FutureProviderFamily<ItinerarySegmentsResponseModel, QString>
+    loadItinerarySegmentsProvider("loadItinerarySegmentsProvider", loadTravelSegments, Lifetime::AutoDispose);
 
-TravelListContent::TravelListContent(ProviderContainer& container, QObject* parent)
-    : QObject(parent), m_container(&container)
-{
-}
+TravelListContent::TravelListContent(ProviderContainer& container, QObject* parent) : QObject(parent), m_container(&container) {}
 
 TravelListContent::~TravelListContent()
 {
@@ -61,7 +58,7 @@ QCoro::Task<TravelItineraries> TravelListContent::build()
         // Rebuilt while holding data: the lists it has, nothing fetched.
         co_await container->future(session::sessionManagerProvider);
         if (!self)
-            co_return TravelItineraries{};
+            co_return TravelItineraries {};
         setValue(Status::Data, m_value);
         co_return *m_value;
     }
@@ -77,18 +74,17 @@ QCoro::Task<TravelItineraries> TravelListContent::build()
         const auto repository = container->read(data::travel::travelItineraryRepositoryProvider);
         TravelItineraries upcoming = co_await repository->getUpcomingTravelItineraries(queryDate, source, accountId);
         if (!self)
-            co_return TravelItineraries{};
+            co_return TravelItineraries {};
         m_upcoming = std::move(upcoming);
-        TravelItineraries past =
-            co_await repository->getPastTravelItineraries(queryDate, u"lt"_s, u"desc"_s, source, accountId);
+        TravelItineraries past = co_await repository->getPastTravelItineraries(queryDate, u"lt"_s, u"desc"_s, source, accountId);
         if (!self)
-            co_return TravelItineraries{};
+            co_return TravelItineraries {};
         m_past = std::move(past);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
-        co_return TravelItineraries{};
+        co_return TravelItineraries {};
     m_loadRunning = false;
     if (failure) {
         // isLoading stays set: a later tab switch only moves the selection.
@@ -108,7 +104,7 @@ TravelItineraries TravelListContent::filterFor(const QString& segment)
     if (m_isLoading)
         return {};
     const std::optional<TravelItineraries>& chosen = segment == QLatin1String(kUpcoming) ? m_upcoming : m_past;
-    TravelItineraries shown = chosen.value_or(TravelItineraries{});
+    TravelItineraries shown = chosen.value_or(TravelItineraries {});
     // Loading and the stored answer at once: the list never shows its loading state here.
     setValue(Status::Data, shown);
     return shown;
@@ -121,7 +117,7 @@ QCoro::Task<ItinerarySegmentsResponseModel> TravelListContent::getItineraryRespo
         if (m_loadRunning)
             co_await qCoro(this, &TravelListContent::settled);
         if (!self || m_closing)
-            co_return ItinerarySegmentsResponseModel{};
+            co_return ItinerarySegmentsResponseModel {};
         if (m_status == Status::Error && m_error)
             std::rethrow_exception(m_error);
     }

@@ -28,8 +28,7 @@ TravelPageState::TravelPageState(QObject* parent) : QObject(parent), m_container
     start();
 }
 
-TravelPageState::TravelPageState(ProviderContainer& container, QObject* parent)
-    : QObject(parent), m_container(&container)
+TravelPageState::TravelPageState(ProviderContainer& container, QObject* parent) : QObject(parent), m_container(&container)
 {
     start();
 }
@@ -91,7 +90,7 @@ void TravelPageState::contentChanged()
         const QList<Itinerary>& list = m_content->value()->data;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const Itinerary& itinerary = list.at(i);
-            m_itineraries.append(QVariantMap{
+            m_itineraries.append(QVariantMap {
                 {u"title"_s, Localization::current().tripTo() + u' ' + getLocationToDisplay(itinerary.toLocation)},
                 {u"dateRange"_s,
                  formatDateTimeRange(itinerary.itineraryStartDate, itinerary.itineraryStartTimezone.value_or(QString()),

@@ -46,8 +46,7 @@ void logUnknownRowZone(const QString& zone)
            std::make_exception_ptr(Exception("Unknown time zone: " + zone.toStdString())));
 }
 
-TravelSegmentUiModel travelRowOf(const TravelSegment& segment, const data::travel::segment::Location& location,
-                           LocationType end)
+TravelSegmentUiModel travelRowOf(const TravelSegment& segment, const data::travel::segment::Location& location, LocationType end)
 {
     TravelSegmentUiModel row;
     row.type = segment.type;
@@ -110,8 +109,7 @@ QString getLocationToDisplay(const data::travel::itinerary::Location& location)
     return location.country;
 }
 
-QString formatDateTimeRange(const QDateTime& start, const QString& startZone, const QDateTime& end,
-                            const QString& endZone)
+QString formatDateTimeRange(const QDateTime& start, const QString& startZone, const QDateTime& end, const QString& endZone)
 {
     const QDateTime from = DateUtil::getDateInTimeZone(start, startZone);
     const QDateTime to = DateUtil::getDateInTimeZone(end, endZone);
@@ -170,9 +168,8 @@ QList<TravelSegmentUiModel> convertToTravelSegmentUiModels(const QList<TravelSeg
 
 QList<TravelSegmentUiModel> sortedByTime(QList<TravelSegmentUiModel> rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const TravelSegmentUiModel& a, const TravelSegmentUiModel& b) {
-        return a.dateTime < b.dateTime;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TravelSegmentUiModel& a, const TravelSegmentUiModel& b) { return a.dateTime < b.dateTime; });
     return rows;
 }
 
@@ -185,8 +182,7 @@ qsizetype nextLegIndex(const QList<TravelSegmentUiModel>& sortedRows, const QDat
     return -1;
 }
 
-QList<TimelineSection> buildTimeline(const QList<TravelSegment>& segments, bool ongoing, bool past,
-                                     const QDateTime& now)
+QList<TimelineSection> buildTimeline(const QList<TravelSegment>& segments, bool ongoing, bool past, const QDateTime& now)
 {
     QList<TravelSegmentUiModel> rows = sortedByTime(convertToTravelSegmentUiModels(segments));
     if (!rows.isEmpty() && !past) {
@@ -200,8 +196,7 @@ QList<TimelineSection> buildTimeline(const QList<TravelSegment>& segments, bool 
         const TravelSegmentUiModel& row = rows.at(i);
         withLayovers.append(row);
         const bool airOrRail = row.type == u"Air"_s || row.type == u"Rail"_s;
-        if (!airOrRail || row.locationType != LocationType::To || !row.isTransit.value_or(false)
-            || i + 1 >= rows.size())
+        if (!airOrRail || row.locationType != LocationType::To || !row.isTransit.value_or(false) || i + 1 >= rows.size())
             continue;
         TravelSegmentUiModel layover;
         layover.type = u"Transit"_s;
@@ -219,7 +214,7 @@ QList<TimelineSection> buildTimeline(const QList<TravelSegment>& segments, bool 
     for (const TravelSegmentUiModel& row : std::as_const(withLayovers)) {
         // Each row's wall date in its own zone, not the device's.
         if (sections.isEmpty() || sections.last().rows.first().displayDateTime.date() != row.displayDateTime.date())
-            sections.append(TimelineSection{});
+            sections.append(TimelineSection {});
         sections.last().rows.append(row);
     }
     return sections;

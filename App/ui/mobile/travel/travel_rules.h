@@ -71,8 +71,7 @@ QString getLocationToDisplay(const data::travel::itinerary::Location& location);
 
 /// "Mon Jan 5 - Fri Jan 9, 2026"; across years "Mon Dec 29, 2025 - Fri Jan 2, 2026". Both ends in
 /// their own zones.
-QString formatDateTimeRange(const QDateTime& start, const QString& startZone, const QDateTime& end,
-                            const QString& endZone);
+QString formatDateTimeRange(const QDateTime& start, const QString& startZone, const QDateTime& end, const QString& endZone);
 
 /// "In n days", "In n hours", "Ongoing", or empty after the end.
 QString getTripStatus(const QDateTime& start, const QDateTime& end, const QDateTime& now);
@@ -94,8 +93,7 @@ QList<TravelSegmentUiModel> sortedByTime(QList<TravelSegmentUiModel> rows);
 qsizetype nextLegIndex(const QList<TravelSegmentUiModel>& sortedRows, const QDateTime& now);
 
 /// The timeline of an itinerary: sorted rows, the next leg marked, layovers inserted, cut into days.
-QList<TimelineSection> buildTimeline(const QList<TravelSegment>& segments, bool ongoing, bool past,
-                                     const QDateTime& now);
+QList<TimelineSection> buildTimeline(const QList<TravelSegment>& segments, bool ongoing, bool past, const QDateTime& now);
 
 /// The place line, the second and the third line of a row.
 QString getLocationNameToDisplay(const TravelSegmentUiModel& row);

@@ -22,8 +22,7 @@ QL_PERMISSION_EXPORT QString permissionChannelName();
 /// The camera and microphone permission plug-in: reports and requests access to capture devices. The
 /// user's answers are kept per user; a request while nobody was asked shows one prompt and keeps the
 /// answer.
-class QL_PERMISSION_EXPORT QlMacosPermissionHandlerPlugin
-    : public std::enable_shared_from_this<QlMacosPermissionHandlerPlugin> {
+class QL_PERMISSION_EXPORT QlMacosPermissionHandlerPlugin : public std::enable_shared_from_this<QlMacosPermissionHandlerPlugin> {
 public:
     /// The registration entry.
     static void registerWithRegistrar(channels::PluginRegistrar& registrar);

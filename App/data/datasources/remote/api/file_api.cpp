@@ -1,6 +1,5 @@
 #include "data/datasources/remote/api/file_api.h"
 
-
 #include <QFile>
 
 using namespace Qt::StringLiterals;

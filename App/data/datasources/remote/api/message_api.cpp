@@ -20,7 +20,7 @@ const QString kMessageApiTag = u"MessageApi"_s;
 } // namespace
 
 const Provider<std::shared_ptr<SkippedAlerts>> skippedAlertsProvider("skippedAlertsProvider",
-                                                                      [](Ref&) { return std::make_shared<SkippedAlerts>(); });
+                                                                     [](Ref&) { return std::make_shared<SkippedAlerts>(); });
 
 // As remoteDataSourceProvider<MessageApi>(…, ClientUse::watch), with the run's skipped alerts.
 const Provider<std::shared_ptr<MessageApi>> messageApiProvider(
@@ -88,8 +88,7 @@ AlertEntries readAlertEntries(const rest::ListEntries& list)
             }
             if (key.isEmpty()) {
                 const QByteArrayView entry = list.entries[index];
-                key = u"text "_s
-                    + QString::fromLatin1(QCryptographicHash::hash(entry, QCryptographicHash::Sha256).toHex());
+                key = u"text "_s + QString::fromLatin1(QCryptographicHash::hash(entry, QCryptographicHash::Sha256).toHex());
             }
             read.warnings.append(name + u": "_s + QString::fromUtf8(error.what()));
             read.skippedKeys.append(key);

@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace ql::data::safety {
 
-template <typename T, typename Body>
+template<typename T, typename Body>
 QCoro::Task<T> SafetyRemoteDataSource::send(QByteArray method, QString path, Body body) const
 {
     auto request = options(std::move(method), std::move(path));
@@ -42,8 +42,8 @@ QCoro::Task<CreatePanicResponseModel> SafetyRemoteDataSource::createPanic(Create
     co_return answer;
 }
 
-QCoro::Task<ChangePanicStateResponseModel>
-SafetyRemoteDataSource::changePanicState(qint64 panicId, ChangePanicStateRequestModel request) const
+QCoro::Task<ChangePanicStateResponseModel> SafetyRemoteDataSource::changePanicState(qint64 panicId,
+                                                                                    ChangePanicStateRequestModel request) const
 {
     co_return co_await send<ChangePanicStateResponseModel>("PUT", u"/contacts/panics/"_s + QString::number(panicId),
                                                            std::move(request));
@@ -74,8 +74,7 @@ SafetyRemoteDataSource::getCountryReportRatingInfo(std::optional<QString> source
     co_return co_await fetch<SafetyCountryReportRatingModel>(report(u"/travel-reports/rating-info"_s, sourceSystemId));
 }
 
-QCoro::Task<SafetyCountryReportModel>
-SafetyRemoteDataSource::getAllCountryForReport(std::optional<QString> sourceSystemId) const
+QCoro::Task<SafetyCountryReportModel> SafetyRemoteDataSource::getAllCountryForReport(std::optional<QString> sourceSystemId) const
 {
     co_return co_await fetch<SafetyCountryReportModel>(report(u"/travel-reports/ratings"_s, sourceSystemId));
 }

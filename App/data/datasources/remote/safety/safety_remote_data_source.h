@@ -20,8 +20,7 @@ public:
     /// POST "/contacts/panics"; the answer's token and app key are registered with the log redactor.
     QCoro::Task<CreatePanicResponseModel> createPanic(CreatePanicRequestModel request) const;
     /// PUT "/contacts/panics/<panicId>".
-    QCoro::Task<ChangePanicStateResponseModel> changePanicState(qint64 panicId,
-                                                                ChangePanicStateRequestModel request) const;
+    QCoro::Task<ChangePanicStateResponseModel> changePanicState(qint64 panicId, ChangePanicStateRequestModel request) const;
     /// PUT "/contacts/escortlines/<journeyId>".
     QCoro::Task<SafetyResponseModel> stopEscortline(qint64 journeyId, StopEscortlineRequestModel request) const;
     /// POST "/contacts/emergency-calls".
@@ -41,7 +40,7 @@ public:
     QCoro::Task<QString> submitCustomForm(FormSubmitParam param) const;
 
 private:
-    template <typename T, typename Body>
+    template<typename T, typename Body>
     QCoro::Task<T> send(QByteArray method, QString path, Body body) const;
     rest::RequestOptions report(QString path, const std::optional<QString>& sourceSystemId) const;
 };

@@ -19,25 +19,24 @@ EntryList entries(const char* key, const QString& kind)
 
 QCoro::Task<CalendarData> CalendarsRemoteDataSource::getCalendarsData() const
 {
-    co_return co_await fetchEntryByEntry<CalendarData, Calendar>(options("GET", u"/scheduling/calendars"_s),
-                                                                 &CalendarData::data, entries("data", u"calendar"_s));
+    co_return co_await fetchEntryByEntry<CalendarData, Calendar>(options("GET", u"/scheduling/calendars"_s), &CalendarData::data,
+                                                                 entries("data", u"calendar"_s));
 }
 
-QCoro::Task<SchedulingEventData> SchedulingEventsRemoteDataSource::getSchedulingEventsData(QString start,
-                                                                                           QString end) const
+QCoro::Task<SchedulingEventData> SchedulingEventsRemoteDataSource::getSchedulingEventsData(QString start, QString end) const
 {
     auto request = options("GET", u"/scheduling/events"_s);
     request.query = {{u"start"_s, start}, {u"end"_s, end}};
-    co_return co_await fetchEntryByEntry<SchedulingEventData, SchedulingEvent>(
-        std::move(request), &SchedulingEventData::data, entries("data", u"scheduling event"_s));
+    co_return co_await fetchEntryByEntry<SchedulingEventData, SchedulingEvent>(std::move(request), &SchedulingEventData::data,
+                                                                               entries("data", u"scheduling event"_s));
 }
 
 QCoro::Task<SearchedContactData> ContactsRemoteDataSource::getContacts(QString quickSearchName, QString pageNo) const
 {
     auto request = options("GET", u"/contacts"_s);
     request.query = {{u"quickSearchName"_s, quickSearchName}, {u"pageNo"_s, pageNo}};
-    co_return co_await fetchEntryByEntry<SearchedContactData, SearchedContact>(
-        std::move(request), &SearchedContactData::data, entries("data", u"contact"_s));
+    co_return co_await fetchEntryByEntry<SearchedContactData, SearchedContact>(std::move(request), &SearchedContactData::data,
+                                                                               entries("data", u"contact"_s));
 }
 
 QCoro::Task<StaffSubstitutionData> StaffSubstitutionsRemoteDataSource::getStaffSubstitutions(QString fields) const

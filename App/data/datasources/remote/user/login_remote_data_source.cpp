@@ -5,8 +5,8 @@
 #include "data/datasources/remote/user/user_api.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/api/ql_user_api.h"
-#include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_rest_api/http/ql_http_types.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
 
@@ -29,8 +29,9 @@ bool isUnauthorized(const std::exception_ptr& failure)
 
 } // namespace
 
-const Provider<std::shared_ptr<LoginRemoteDataSource>> loginRemoteDataSourceProvider(
-    "loginRemoteDataSourceProvider", [](Ref& ref) { return std::make_shared<LoginRemoteDataSource>(ref); });
+const Provider<std::shared_ptr<LoginRemoteDataSource>>
+    loginRemoteDataSourceProvider("loginRemoteDataSourceProvider",
+                                  [](Ref& ref) { return std::make_shared<LoginRemoteDataSource>(ref); });
 
 QCoro::Task<rest::QLAuthorizationDto> LoginRemoteDataSource::login(QString username, QString password,
                                                                    QString organizationId) const
@@ -43,9 +44,8 @@ QCoro::Task<rest::QLAuthorizationDto> LoginRemoteDataSource::ssoLogin(QString en
     co_return co_await m_ref.read(rest::qlUserApiProvider)->ssoLogin(encryptedSsoKey);
 }
 
-QCoro::Task<rest::QLAuthorizationDto> LoginRemoteDataSource::autoSignup(QString organizationId, QString contactId,
-                                                                        QString time, QString key,
-                                                                        rest::QLRegion region) const
+QCoro::Task<rest::QLAuthorizationDto> LoginRemoteDataSource::autoSignup(QString organizationId, QString contactId, QString time,
+                                                                        QString key, rest::QLRegion region) const
 {
     const auto session = co_await m_ref.future(session::sessionManagerProvider);
     co_await session->setDeviceRegion(region);

@@ -4,8 +4,7 @@ using namespace Qt::StringLiterals;
 
 namespace ql::data {
 
-const Provider<std::shared_ptr<UserApi>> userApiProvider =
-    remoteDataSourceProvider<UserApi>("userApiProvider", ClientUse::watch);
+const Provider<std::shared_ptr<UserApi>> userApiProvider = remoteDataSourceProvider<UserApi>("userApiProvider", ClientUse::watch);
 
 QCoro::Task<OrganizationModel> UserApi::getOrganization(QString organizationId) const
 {

@@ -22,10 +22,9 @@ QString anchor(const QString& href, const QString& shown)
 QString linkify(const QString& text)
 {
     // One pass over both kinds, so an address inside an e-mail address is never linked twice.
-    static const QRegularExpression links(
-        u"(?<mail>[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,})"
-        u"|(?<web>\\b(?:(?:https?)://|www\\.)[^\\s<>\"]+)"_s,
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression links(u"(?<mail>[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,})"
+                                          u"|(?<web>\\b(?:(?:https?)://|www\\.)[^\\s<>\"]+)"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
 
     QString out;
     qsizetype done = 0;

@@ -29,10 +29,7 @@ struct ResponseLink {
 
 class MemberImageResponse final : public QQuickImageResponse {
 public:
-    explicit MemberImageResponse(std::shared_ptr<ResponseLink> link) : m_link(std::move(link))
-    {
-        m_link->response = this;
-    }
+    explicit MemberImageResponse(std::shared_ptr<ResponseLink> link) : m_link(std::move(link)) { m_link->response = this; }
     ~MemberImageResponse() override
     {
         QMutexLocker lock(&m_link->mutex);
@@ -64,8 +61,7 @@ void finish(const std::shared_ptr<ResponseLink>& link, QImage image, QString err
         link->response->finish(std::move(image), std::move(error));
 }
 
-QCoro::Task<void> load(MemberImageProvider::Fetch fetch, QString imageId, QSize requestedSize,
-                       std::shared_ptr<ResponseLink> link)
+QCoro::Task<void> load(MemberImageProvider::Fetch fetch, QString imageId, QSize requestedSize, std::shared_ptr<ResponseLink> link)
 {
     QImage image;
     QString error;
@@ -92,8 +88,8 @@ QQuickImageResponse* MemberImageProvider::requestImageResponse(const QString& id
     const QString imageId = imageIdOf(id);
     // Both run on the main thread: the fetch must, and the response's finished signal may come from any.
     if (imageId.isEmpty()) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [link] { finish(link, {}, u"Not a member image"_s); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [link] { finish(link, {}, u"Not a member image"_s); }, Qt::QueuedConnection);
         return response;
     }
     // The task frees itself when it ends; it never throws.

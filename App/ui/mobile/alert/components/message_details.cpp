@@ -98,8 +98,8 @@ QCoro::Task<data::MessageDetailEntityPtr> MessageDetails::getMessageDetail(QStri
 
 QString MessageDetails::positionText(double latitude, double longitude)
 {
-    return QString::number(latitude, 'g', QLocale::FloatingPointShortest) + u',' +
-           QString::number(longitude, 'g', QLocale::FloatingPointShortest);
+    return QString::number(latitude, 'g', QLocale::FloatingPointShortest) + u','
+           + QString::number(longitude, 'g', QLocale::FloatingPointShortest);
 }
 
 QCoro::Task<bool> MessageDetails::confirm()
@@ -162,8 +162,8 @@ QCoro::Task<std::optional<QString>> MessageDetails::sendReply(QString text, std:
             const data::ImageUploadModel uploaded = co_await files->uploadImage(*imagePath);
             imageId = uploaded.id.value_or(QString());
         }
-        const QString answer = co_await messages->replyMessage(alert->id.value_or(QString()), text, imageId,
-                                                               position.value_or(QString()));
+        const QString answer =
+            co_await messages->replyMessage(alert->id.value_or(QString()), text, imageId, position.value_or(QString()));
         co_return answer;
     } catch (...) {
         failure = std::current_exception();

@@ -57,8 +57,7 @@ public:
     /// posted. The server's answer text, or none after a failure (logged under "Message Notifier" with
     /// an error toast); a failed upload posts nothing.
     QCoro::Task<std::optional<QString>> sendMessage(data::CategoryModel category, std::optional<QString> body,
-                                                    std::optional<QString> imagePath,
-                                                    std::optional<data::LocationModel> position,
+                                                    std::optional<QString> imagePath, std::optional<data::LocationModel> position,
                                                     std::optional<QString> title);
 
     /// A position as one text: latitude, ",", longitude, each in its shortest form that reads back to

@@ -33,17 +33,26 @@ bool isControl(QChar c)
 bool isPlainName(const QString& name)
 {
     return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/') && !name.contains(u'\\')
-        && std::none_of(name.cbegin(), name.cend(), isControl);
+           && std::none_of(name.cbegin(), name.cend(), isControl);
 }
 
 // Types that run something or show active content when opened.
 bool isActiveType(const QMimeType& type)
 {
     static const QStringList active {
-        u"application/x-executable"_s, u"application/x-sharedlib"_s, u"application/x-desktop"_s,
-        u"application/x-shellscript"_s, u"application/x-ms-dos-executable"_s, u"text/html"_s,
-        u"application/xhtml+xml"_s, u"image/svg+xml"_s, u"application/javascript"_s, u"application/x-perl"_s,
-        u"text/x-python"_s, u"application/x-java-archive"_s, u"application/vnd.appimage"_s,
+        u"application/x-executable"_s,
+        u"application/x-sharedlib"_s,
+        u"application/x-desktop"_s,
+        u"application/x-shellscript"_s,
+        u"application/x-ms-dos-executable"_s,
+        u"text/html"_s,
+        u"application/xhtml+xml"_s,
+        u"image/svg+xml"_s,
+        u"application/javascript"_s,
+        u"application/x-perl"_s,
+        u"text/x-python"_s,
+        u"application/x-java-archive"_s,
+        u"application/vnd.appimage"_s,
     };
     for (const QString& name : active) {
         if (type.inherits(name))
@@ -110,12 +119,17 @@ bool PrivateFileOpener::isOpenableType(const QString& mimeType)
             return true;
     }
     static const QStringList documents {
-        u"text/plain"_s, u"application/pdf"_s, u"application/rtf"_s, u"application/msword"_s,
-        u"application/vnd.ms-excel"_s, u"application/vnd.ms-powerpoint"_s,
+        u"text/plain"_s,
+        u"application/pdf"_s,
+        u"application/rtf"_s,
+        u"application/msword"_s,
+        u"application/vnd.ms-excel"_s,
+        u"application/vnd.ms-powerpoint"_s,
         u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s,
         u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s,
         u"application/vnd.openxmlformats-officedocument.presentationml.presentation"_s,
-        u"application/vnd.oasis.opendocument.text"_s, u"application/vnd.oasis.opendocument.spreadsheet"_s,
+        u"application/vnd.oasis.opendocument.text"_s,
+        u"application/vnd.oasis.opendocument.spreadsheet"_s,
         u"application/vnd.oasis.opendocument.presentation"_s,
     };
     for (const QString& document : documents) {

@@ -19,8 +19,7 @@ QList<data::CategoryModel> offeredCategories(const QList<data::ServiceProviderMo
     return categories;
 }
 
-CreateMessageFormState::CreateMessageFormState(QObject* parent)
-    : QObject(parent), m_container(qmlProviderContainer())
+CreateMessageFormState::CreateMessageFormState(QObject* parent) : QObject(parent), m_container(qmlProviderContainer())
 {
     if (!m_container) {
         m_loading = false;
@@ -29,8 +28,7 @@ CreateMessageFormState::CreateMessageFormState(QObject* parent)
     // The member without an alert id sends new messages; it lives as long as the form.
     m_member = m_container->listen(messageDetailsProvider(QString()), [](const auto&, const auto&) {});
     const auto providers = m_container->read(serviceProvidersProvider);
-    spawn(this, providers->getServiceProviders(),
-          [this](QList<data::ServiceProviderModel> found) { setProviders(found); });
+    spawn(this, providers->getServiceProviders(), [this](QList<data::ServiceProviderModel> found) { setProviders(found); });
 }
 
 CreateMessageFormState::~CreateMessageFormState() = default;

@@ -42,11 +42,11 @@ QCoro::Task<std::optional<AttachedPosition>> currentPosition(std::shared_ptr<loc
 
 } // namespace
 
-const Provider<CurrentPositionRequest> currentPositionRequestProvider(
-    "currentPositionRequestProvider", [](Ref& ref) -> CurrentPositionRequest {
-        auto location = ref.watch(location::qlLocationProvider);
-        return [location] { return currentPosition(location); };
-    });
+const Provider<CurrentPositionRequest> currentPositionRequestProvider("currentPositionRequestProvider",
+                                                                      [](Ref& ref) -> CurrentPositionRequest {
+                                                                          auto location = ref.watch(location::qlLocationProvider);
+                                                                          return [location] { return currentPosition(location); };
+                                                                      });
 
 void FormAttachments::setPhotoPath(const QString& path)
 {

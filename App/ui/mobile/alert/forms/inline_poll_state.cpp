@@ -62,9 +62,9 @@ QString InlinePollState::choose(int index)
     m_pending = ticket;
     setSending(true);
     QPointer<InlinePollState> control(this);
-    auto answer = [](Clock* clock, std::shared_ptr<MessageDetails> member, Subscription keepAlive,
-                     std::shared_ptr<Ticket> ticket, QPointer<InlinePollState> control, QString messageId,
-                     QString surveyId, data::OptionsModel option) -> QCoro::Task<void> {
+    auto answer = [](Clock* clock, std::shared_ptr<MessageDetails> member, Subscription keepAlive, std::shared_ptr<Ticket> ticket,
+                     QPointer<InlinePollState> control, QString messageId, QString surveyId,
+                     data::OptionsModel option) -> QCoro::Task<void> {
         co_await clock->sleep(kUndoWindow);
         if (ticket->cancelled)
             co_return;

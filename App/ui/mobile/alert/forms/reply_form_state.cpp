@@ -68,8 +68,7 @@ void ReplyFormState::submit()
         return;
     const auto& position = m_attachments.position();
     const std::optional<QString> positionText =
-        position ? std::optional<QString>(MessageDetails::positionText(position->latitude, position->longitude))
-                 : std::nullopt;
+        position ? std::optional<QString>(MessageDetails::positionText(position->latitude, position->longitude)) : std::nullopt;
     if (!validateReply())
         return;
     const auto member = details();
@@ -77,19 +76,18 @@ void ReplyFormState::submit()
         return;
     setSending(true);
     emit submitted();
-    spawn(this, member->sendReply(m_comment, m_attachments.photo(), positionText),
-          [this](std::optional<QString> answer) {
-              setSending(false);
-              if (!answer)
-                  return; // failed: the handler said why; everything entered stays
-              if (!answer->isEmpty()) {
-                  setComment(QString());
-                  m_attachments.clear();
-              }
-              emit done();
-              if (!answer->isEmpty())
-                  ui::Toast::instance().show(Localization::current().yourReplyWasSent());
-          });
+    spawn(this, member->sendReply(m_comment, m_attachments.photo(), positionText), [this](std::optional<QString> answer) {
+        setSending(false);
+        if (!answer)
+            return; // failed: the handler said why; everything entered stays
+        if (!answer->isEmpty()) {
+            setComment(QString());
+            m_attachments.clear();
+        }
+        emit done();
+        if (!answer->isEmpty())
+            ui::Toast::instance().show(Localization::current().yourReplyWasSent());
+    });
 }
 
 } // namespace ql::alerts

@@ -37,8 +37,7 @@ void WatchedAlert::reloadAlert()
 
 void WatchedAlert::readAlert()
 {
-    m_alert = m_container && !m_messageId.isEmpty() ? m_container->read(messageDetailsProvider(m_messageId)).alert
-                                                    : nullptr;
+    m_alert = m_container && !m_messageId.isEmpty() ? m_container->read(messageDetailsProvider(m_messageId)).alert : nullptr;
     alertUpdated();
     emit alertChanged();
 }
