@@ -36,6 +36,7 @@
 #include "startup/app_startup.h"
 #include "startup/desktop_overrides.h"
 #include "startup/error_handlers.h"
+#include "startup/session_wiring.h"
 #include "startup/startup_screen_state.h"
 #include "startup/startup_steps.h"
 #include "ui/desktop/desktop_manager.h"
@@ -250,7 +251,7 @@ void AppShell::build()
     m->accountSubscription = followCurrentAccount(container);
 
     // Theme and language on the session's storage; the chat texts right after the app's own.
-    m->theme->setStorage(m->session->themeModeStorage());
+    m->theme->setStorage(themeModeStorage(*m->session));
     m->language = container.notifier(session::languageProvider);
     m->languageSubscription = container.listen(session::languageProvider, [](const auto&, const auto&) {});
     m->localization.setLanguage(m->language->language());

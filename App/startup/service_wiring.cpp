@@ -12,6 +12,7 @@
 #include "router/router_providers.h"
 #include "startup/desktop_overrides.h"
 #include "startup/open_message_handler.h"
+#include "startup/session_wiring.h"
 #include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/home/home_notifier.h"
@@ -96,7 +97,7 @@ std::shared_ptr<session::SessionPush> buildSessionPush(Ref& ref)
 
 std::vector<Override> serviceWiringOverrides()
 {
-    return {
+    std::vector<Override> overrides {
         services::openAlertProvider.overrideWithValue(&openAlertInInbox),
         services::showInboxTabProvider.overrideWithValue(&showCommunicationsTab),
         services::addAlertToInboxProvider.overrideWithValue(&addAlertToMessageList),
@@ -108,6 +109,9 @@ std::vector<Override> serviceWiringOverrides()
         safety::openRunningEscortlineProvider.overrideWithValue(&showRunningJourney),
         session::sessionPushProvider.overrideWith(&buildSessionPush),
     };
+    for (Override& wired : sessionWiringOverrides())
+        overrides.push_back(std::move(wired));
+    return overrides;
 }
 
 QCoro::Task<std::vector<Override>> backgroundPushOverrides()

@@ -1,7 +1,8 @@
 #pragma once
 
 // The wiring that joins the device services and the session to the features: the hooks of
-// `core/services/service_hooks.h`, the session's push service and the background push handler.
+// `core/services/service_hooks.h`, the session's push service, secure messaging and theme keeping, and the
+// background push handler.
 
 #include "kernel/providers/provider.h"
 #include "platform/push/remote_message.h"
@@ -14,8 +15,8 @@ namespace ql::app {
 
 /// The overrides that fill the services' hooks (open an alert, show the inbox tab, add an alert to the
 /// inbox, open the running journey, the background push handler, forget a signed-out member, the
-/// window's show and reset) and give the session its push
-/// service. Part of every container the app makes (`configureDesktopPlatformOverrides`).
+/// window's show and reset) and give the session its push service, secure messaging and theme keeping
+/// (`sessionWiringOverrides`). Part of every container the app makes (`configureDesktopPlatformOverrides`).
 std::vector<Override> serviceWiringOverrides();
 
 /// The push client's background handler: a push delivered while the program is in the background goes,

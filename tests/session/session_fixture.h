@@ -2,8 +2,8 @@
 
 // A session built the way the start-up builds it, over real encrypted boxes in a temporary home, the
 // real account store and an in-memory secure store, with the session's neighbours (chat, push, country
-// list, connectivity, managed values) faked: the chat engine runs over the same in-memory secure store and
-// the push service over the fake push client.
+// list, connectivity, managed values) faked: the chat engine, joined to the session by the program's wiring,
+// runs over the same in-memory secure store and the push service over the fake push client.
 
 #include "core/app_flavor.h"
 #include "core/device_management/device_management_providers.h"
@@ -32,6 +32,7 @@
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
+#include "startup/session_wiring.h"
 
 #include <nlohmann/json.hpp>
 
@@ -114,6 +115,8 @@ struct SessionRun {
                 return std::make_shared<device_management::LiveDeviceManagement>(ref, managedValues);
             }),
         };
+        // The session's secure messaging and theme keeping as the program's wiring gives them.
+        mergeOverrides(overrides, app::sessionWiringOverrides());
         mergeOverrides(overrides, std::move(wiring));
         mergeOverrides(overrides, std::move(extra));
         container = std::make_unique<ProviderContainer>(std::move(overrides));

@@ -86,7 +86,7 @@ public:
             throw ql::Exception(failure.toStdString());
         co_await m_chat->initialize();
     }
-    QCoro::Task<void> saveTheme(ql::ui::ThemeMode mode) override { return m_chat->saveTheme(mode); }
+    QCoro::Task<void> saveTheme(ql::session::ThemeMode mode) override { return m_chat->saveTheme(mode); }
     QCoro::Task<void> saveOrganizationSettings(ql::rest::QLOrganizationSettingsDto settings) override
     {
         return m_chat->saveOrganizationSettings(std::move(settings));
@@ -113,7 +113,7 @@ private:
 ql::Override holdChat(std::shared_ptr<HeldChat>& held)
 {
     return ql::session::sessionChatProvider.overrideWith([&held](ql::Ref& ref) -> std::shared_ptr<ql::session::SessionChat> {
-        held = std::make_shared<HeldChat>(ql::session::buildSessionChat(ref));
+        held = std::make_shared<HeldChat>(ql::app::buildSessionChat(ref));
         return held;
     });
 }
@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(home.preferences.getString(u"ql_sm_theme"_s), u"ThemeMode.dark"_s);
         QCOMPARE(run->container->read(ql::apiManagerProvider)->getMobileApiUrl(), ql::test::kEuOrigin + u"/api/v2"_s);
         QCOMPARE(run->container->read(ql::rest::qLDovrennaApiConfigProvider).baseUrl, ql::test::kProdUsOrigin + u"/api/v2"_s);
-        QCOMPARE(session->getTheme(), ql::ui::ThemeMode::Dark);
+        QCOMPARE(session->getTheme(), ql::session::ThemeMode::Dark);
 
         QCOMPARE(ql::json::dump(*session->keyValueStorage().getMap(u"simple_org_info_map"_s)),
                  QByteArray("{\"42\":{\"id\":42,\"name\":\"North\"}}"));
@@ -422,7 +422,7 @@ private slots:
             {u"setEnv"_s, [&] { return session->setEnv(u"Environment.dev3"_s); }},
             {u"setDeviceRegion"_s, [&] { return session->setDeviceRegion(QLRegion::eu); }},
             {u"setClientId"_s, [&] { return session->setClientId(u"client-1"_s); }},
-            {u"setTheme"_s, [&] { return session->setTheme(ql::ui::ThemeMode::Dark); }},
+            {u"setTheme"_s, [&] { return session->setTheme(ql::session::ThemeMode::Dark); }},
             {u"setVerboseLoggingEnabled"_s, [&] { return session->setVerboseLoggingEnabled(true); }},
             {u"setPreferRichTextVersion"_s, [&] { return session->setPreferRichTextVersion(false); }},
             {u"setAdvancedSettings"_s,
@@ -471,8 +471,8 @@ private slots:
         QVERIFY(!session->getSosMapRepositioningEnabled());
         QCOMPARE(session->getAdvancedSettings(), (ql::session::AdvancedSettings {false, false}));
         QVERIFY(!session->getTheme());
-        ql::test::run(session->setTheme(ql::ui::ThemeMode::Dark));
-        QCOMPARE(session->getTheme(), ql::ui::ThemeMode::Dark);
+        ql::test::run(session->setTheme(ql::session::ThemeMode::Dark));
+        QCOMPARE(session->getTheme(), ql::session::ThemeMode::Dark);
         QCOMPARE(home.preferences.getString(u"ql_sm_theme"_s), u"ThemeMode.dark"_s);
         ql::test::run(session->keyValueStorage().putString(u"verbose_logging_enabled"_s, u"true"_s));
         QVERIFY(!session->getVerboseLoggingEnabled()); // text, not a Boolean
@@ -727,7 +727,7 @@ private slots:
         auto run = home.newRun();
         auto session = run->start();
 
-        ql::test::run(session->setTheme(ql::ui::ThemeMode::Dark));
+        ql::test::run(session->setTheme(ql::session::ThemeMode::Dark));
         QCOMPARE(session->keyValueStorage().getString(u"theme"_s), u"ThemeMode.dark"_s);
         QCOMPARE(home.preferences.getString(u"ql_sm_theme"_s), u"ThemeMode.dark"_s);
 

@@ -2,6 +2,7 @@
 // StateError; with the desktop overrides (the root and the background containers) they reach the
 // features: the inbox tab, the running journey, the alert opener.
 
+#include "core/http_client/session_services.h"
 #include "core/services/service_hooks.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
@@ -142,6 +143,16 @@ private slots:
         const auto resetWindow = m_container->read(ql::services::resetWindowSizeProvider);
         QCOMPARE(failsUnwired([&] { ql::test::run(resetWindow(ref)); }), !wired);
         QCOMPARE(m_window->calls.contains(u"unmaximize"_s), wired);
+    }
+
+    /// The session's secure messaging comes from the wiring; unwired, its calls fail.
+    void sessionChatOnlyWhenWired_data() { hooksReachTheFeaturesOnlyWhenWired_data(); }
+    void sessionChatOnlyWhenWired()
+    {
+        QFETCH(WiringMade, made);
+        make(made);
+        const auto chat = m_container->read(ql::session::sessionChatProvider);
+        QCOMPARE(failsUnwired([&] { chat->forgetChatUser(); }), made == WiringMade::None);
     }
 
     /// The chat conversation's failed-message sheet: the desktop overrides give the content state the

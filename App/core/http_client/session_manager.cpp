@@ -99,11 +99,7 @@ SessionManager::SessionManager(Ref ref, std::shared_ptr<KeyValueStorage> keyValu
     : m_ref(std::move(ref))
     , m_keyValueStorage(std::move(keyValueStorage))
     , m_localStorage(localStorage)
-    , m_themeStore(*m_keyValueStorage)
-    , m_themeStorage(m_themeStore, [ref = m_ref](ui::ThemeMode mode) -> QCoro::Task<void> {
-        auto chat = ref.read(sessionChatProvider);
-        co_await chat->saveTheme(mode);
-    })
+    , m_theme(m_ref.read(sessionThemeProvider)(*m_keyValueStorage))
 {
 }
 
@@ -179,7 +175,7 @@ QCoro::Task<bool> SessionManager::moveLegacyAccounts(QList<AccountBoxModel> reco
     auto secureStore = m_ref.read(secureStorageProvider);
     const QString activeId = m_keyValueStorage->getString(key::activeId);
     const std::optional<QString> pushToken = co_await secureStore->read(kDeviceToken);
-    const std::optional<ui::ThemeMode> theme = getTheme();
+    const std::optional<ThemeMode> theme = getTheme();
     const std::optional<KeyValueStorage::Json> orgSettings = m_keyValueStorage->getMap(key::orgSettings);
     const QString clientId = m_keyValueStorage->getString(key::clientId);
     const QDateTime now = m_ref.read(clockProvider)->now();
@@ -432,14 +428,14 @@ std::optional<OrganizationInformation> SessionManager::getOrgInfoByOrgId(const Q
 
 // ---- preferences
 
-std::optional<ui::ThemeMode> SessionManager::getTheme()
+std::optional<ThemeMode> SessionManager::getTheme()
 {
-    return m_themeStorage.getTheme();
+    return m_theme->getTheme();
 }
 
-QCoro::Task<void> SessionManager::setTheme(ui::ThemeMode mode)
+QCoro::Task<void> SessionManager::setTheme(ThemeMode mode)
 {
-    co_await m_themeStorage.setTheme(mode);
+    co_await m_theme->setTheme(mode);
 }
 
 bool SessionManager::getVerboseLoggingEnabled() const

@@ -3,13 +3,13 @@
 #include "core/http_client/api_session.h"
 #include "core/http_client/country_model.h"
 #include "core/http_client/session_records.h"
+#include "core/http_client/session_services.h"
 #include "kernel/providers/change_notifier.h"
 #include "kernel/providers/ref.h"
 #include "ql_local_storage/account_box_model.h"
 #include "ql_rest_api/models/database/ql_account.h"
 #include "ql_rest_api/models/responses/ql_organization_settings_dto.h"
 #include "ql_rest_api/ql_environment.h"
-#include "ql_ui_toolkit/theme_mode_storage.h"
 
 #include <QList>
 #include <QString>
@@ -86,10 +86,10 @@ public:
     std::optional<OrganizationInformation> getOrgInfoByOrgId(const QString& organizationId) const;
 
     // Preferences.
-    std::optional<ui::ThemeMode> getTheme();
-    QCoro::Task<void> setTheme(ui::ThemeMode mode);
-    /// The session's theme keeping, for the theme providers.
-    ui::ThemeModeStorage& themeModeStorage() { return m_themeStorage; }
+    std::optional<ThemeMode> getTheme();
+    QCoro::Task<void> setTheme(ThemeMode mode);
+    /// The session's theme keeping (`sessionThemeProvider`'s, over this session's key-value box).
+    SessionTheme& themeKeeping() { return *m_theme; }
     bool getVerboseLoggingEnabled() const;
     QCoro::Task<void> setVerboseLoggingEnabled(bool enabled);
     bool getPreferRichTextVersion() const;
@@ -133,8 +133,7 @@ private:
     std::optional<CountryModel> m_managedPhoneCountry;
     std::optional<CountryModel> m_managedEmergencyCountry;
     std::optional<QString> m_managedPhoneNumber;
-    ui::KeyValueThemeStore m_themeStore;
-    ui::ThemeModeStorage m_themeStorage;
+    std::shared_ptr<SessionTheme> m_theme;
     QString m_environment;
     rest::QLRegion m_deviceRegion = rest::QLRegion::us;
     QString m_clientId;

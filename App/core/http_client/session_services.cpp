@@ -3,53 +3,62 @@
 #include "core/http_client/country_list.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
-#include "ql_secure_messaging/ql_chat_user_provider.h"
-#include "ql_secure_messaging/ql_secure_messaging.h"
-#include "ql_secure_messaging/ql_secure_messaging_cache.h"
 
 namespace ql::session {
 
 namespace {
 
-class SecureMessagingChat final : public SessionChat {
+[[noreturn]] void unwired(const char* provider)
+{
+    throw StateError(std::string(provider) + " was used but the app's wiring did not fill it");
+}
+
+/// Until the app's wiring gives secure messaging: every call fails.
+class UnwiredSessionChat final : public SessionChat {
 public:
-    explicit SecureMessagingChat(Ref ref) : m_ref(std::move(ref)) {}
     QCoro::Task<void> initialize() override
     {
-        auto messaging = m_ref.read(sm::qlSecureMessagingProvider);
-        co_await messaging->initialize();
+        unwired("sessionChatProvider");
+        co_return;
     }
-    QCoro::Task<void> saveTheme(ui::ThemeMode mode) override
+    QCoro::Task<void> saveTheme(ThemeMode) override
     {
-        auto cache = m_ref.read(sm::qlSecureMessagingCacheProvider);
-        co_await cache->saveTheme(mode);
+        unwired("sessionChatProvider");
+        co_return;
     }
-    QCoro::Task<void> saveOrganizationSettings(rest::QLOrganizationSettingsDto settings) override
+    QCoro::Task<void> saveOrganizationSettings(rest::QLOrganizationSettingsDto) override
     {
-        auto cache = m_ref.read(sm::qlSecureMessagingCacheProvider);
-        co_await cache->saveOrganizationSettings(std::move(settings));
+        unwired("sessionChatProvider");
+        co_return;
     }
-    void forgetDeviceKeys() override { m_ref.read(sm::qlSecureMessagingCacheProvider)->forgetKeyPair(); }
+    void forgetDeviceKeys() override { unwired("sessionChatProvider"); }
     QCoro::Task<rest::QLOrganizationSettingsDto> fetchOrganizationSettings() override
     {
-        auto messaging = m_ref.read(sm::qlSecureMessagingProvider);
-        co_return co_await messaging->getOrgSettings();
+        unwired("sessionChatProvider");
+        co_return rest::QLOrganizationSettingsDto {};
     }
-    QCoro::Task<void> registerDeviceIfNone(QString deviceId) override
+    QCoro::Task<void> registerDeviceIfNone(QString) override
     {
-        auto messaging = m_ref.read(sm::qlSecureMessagingProvider);
-        if (!messaging->cache()->device())
-            co_await messaging->registerDevice(std::move(deviceId));
+        unwired("sessionChatProvider");
+        co_return;
     }
-    QCoro::Task<void> signOut(QString individualAccountId) override
+    QCoro::Task<void> signOut(QString) override
     {
-        auto messaging = m_ref.read(sm::qlSecureMessagingProvider);
-        co_await messaging->logout(std::move(individualAccountId));
+        unwired("sessionChatProvider");
+        co_return;
     }
-    void forgetChatUser() override { m_ref.invalidate(sm::qlChatUserProvider); }
+    void forgetChatUser() override { unwired("sessionChatProvider"); }
+};
 
-private:
-    Ref m_ref;
+/// Until the app's wiring gives the theme's keeping: no mode is stored, storing one fails.
+class UnwiredSessionTheme final : public SessionTheme {
+public:
+    std::optional<ThemeMode> getTheme() override { return std::nullopt; }
+    QCoro::Task<void> setTheme(ThemeMode) override
+    {
+        unwired("sessionThemeProvider");
+        co_return;
+    }
 };
 
 /// Until the app's wiring gives the push service: unregistering fails, and the sign-out logs it.
@@ -57,7 +66,7 @@ class UnwiredSessionPush final : public SessionPush {
 public:
     QCoro::Task<void> unregisterNotifications() override
     {
-        throw StateError("sessionPushProvider was used but the app's wiring did not fill it");
+        unwired("sessionPushProvider");
         co_return;
     }
 };
@@ -77,9 +86,14 @@ private:
 
 } // namespace
 
-std::shared_ptr<SessionChat> buildSessionChat(Ref& ref)
+std::shared_ptr<SessionChat> buildUnwiredSessionChat(Ref&)
 {
-    return std::make_shared<SecureMessagingChat>(ref);
+    return std::make_shared<UnwiredSessionChat>();
+}
+
+std::shared_ptr<SessionTheme> makeUnwiredSessionTheme(KeyValueStorage&)
+{
+    return std::make_shared<UnwiredSessionTheme>();
 }
 
 std::shared_ptr<SessionPush> buildUnwiredSessionPush(Ref&)
