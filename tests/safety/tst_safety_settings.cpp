@@ -338,6 +338,20 @@ private slots:
         QCOMPARE(m_run->router->location(), u"/home"_s);
     }
 
+    /// At the program's exit the provider container goes before the QML pages: a settings page that
+    /// still guards the router's back must then be destroyed without reading the container.
+    void pageDestroyedAfterItsContainer()
+    {
+        startRun();
+        m_run->setOrgSettings(rowsFor(true, false));
+        QPointer<QQuickItem> page = openSettings();
+        QVERIFY(page);
+        QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
+        m_run.reset();
+        m_stage.stop();
+        QVERIFY(!page);
+    }
+
     /// A duress code from managed configuration shows as set; clearing it after the confirmation
     /// stores "CLEARED", records the event and the managed value no longer applies.
     void clearManagedDuressCode()

@@ -316,6 +316,20 @@ private slots:
         QCOMPARE(typingFlagsOn(*m_fx, kConvChannel), (QList<bool> {true, false}));
     }
 
+    /// At the program's exit the provider container goes before the QML screens: an input that guards
+    /// the chat's back must then be destroyed without reading the container (a use after free that
+    /// the sanitizer build reports).
+    void inputDestroyedAfterItsContainer()
+    {
+        startChat({});
+        auto input = std::make_unique<QLMessagingInputState>(&m_fx->container(), kConvChannel, nullptr);
+        input->guardRoute();
+        QCOMPARE(m_router->depth(), 2);
+        m_fx.reset();
+        input.reset();
+        QCOMPARE(m_router->depth(), 2);
+    }
+
     /// Blanks are a text to send; the button waits while a send runs; a refused publish leaves an
     /// error bubble whose sheet resends (delivered, newest), deletes (gone from the store) or cancels.
     void sendingAndTheSheet_data()

@@ -86,7 +86,8 @@ QLMessagingInputState::~QLMessagingInputState()
 {
     *m_alive = false;
     m_idle.reset();
-    if (m_container && m_guardedEntry) {
+    // At exit QML destroys the input after the container: nothing is left to unguard then.
+    if (m_container && m_guardedEntry && m_closedSubscription.active()) {
         try {
             if (const auto router = m_container->read(qlRouterProvider))
                 router->setMayPop(*m_guardedEntry, {});

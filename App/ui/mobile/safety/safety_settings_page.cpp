@@ -213,7 +213,8 @@ SafetySettingPageState::SafetySettingPageState(ProviderContainer* container, QOb
 
 SafetySettingPageState::~SafetySettingPageState()
 {
-    if (!m_container || !m_entryId)
+    // At exit QML destroys the page after the container: nothing is left to unguard then.
+    if (!m_container || !m_entryId || m_subscriptions.empty() || !m_subscriptions.front().active())
         return;
     if (const auto router = m_container->read(router::appRouterProvider))
         router->setMayPop(*m_entryId, {});
