@@ -3,6 +3,7 @@
 // markup and an image link appear literally, and an image server on loopback gets no request. The
 // pages run in a real QML engine over the chat engine on the kit's fake chat server.
 
+#include "chat_page_window.h"
 #include "directory_fixture.h"
 
 #include "kernel/qml_setup.h"
@@ -198,31 +199,7 @@ private:
 
     QQuickItem* show(const QString& name, const QVariantMap& properties)
     {
-        m_engine = std::make_unique<QQmlEngine>();
-        ql::configureQmlEngine(*m_engine);
-        QQmlComponent component(m_engine.get());
-        component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport Quillorane.UiToolkit\n"
-                                         "ApplicationWindow { width: 480; height: 760; visible: true; "
-                                         "color: QLTheme.theme.colors.background }")
-                              .toUtf8(),
-                          QUrl(u"qrc:/tst_sm_peer_text/Harness.qml"_s));
-        m_window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        if (!m_window) {
-            qWarning() << component.errorString();
-            return nullptr;
-        }
-        QQmlComponent pageComponent(m_engine.get(), QUrl(u"qrc:/qt/qml/Quillorane/SecureMessaging/view/"_s + name + u".qml"_s));
-        auto* page = qobject_cast<QQuickItem*>(pageComponent.createWithInitialProperties(properties));
-        if (!page) {
-            qWarning() << pageComponent.errorString();
-            return nullptr;
-        }
-        page->setParent(m_window.get());
-        page->setParentItem(m_window->contentItem());
-        page->setSize(m_window->size());
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            return nullptr;
-        return page;
+        return ql::test::showChatPage(m_engine, m_window, name, properties, QUrl(u"qrc:/tst_sm_peer_text/Harness.qml"_s));
     }
 
     QList<QQuickItem*> roots() const
