@@ -11,6 +11,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
     QApplication::setOrganizationName(QStringLiteral("Quillorane"));
@@ -23,8 +25,15 @@ int main(int argc, char* argv[])
     // (the window then stays as it is: the screen that takes the link decides).
     ql::host::SingleInstance instance;
     const QString link = QCoreApplication::arguments().value(1);
-    if (!instance.becomePrimary())
-        return (link.isEmpty() ? instance.forwardReopen() : instance.forwardLink(link)) ? 0 : 1;
+    if (!instance.becomePrimary()) {
+        if (!(link.isEmpty() ? instance.forwardReopen() : instance.forwardLink(link)))
+            return 1;
+        // Said on the terminal: the window that comes forward may be hidden in the tray or on another screen.
+        std::fputs(link.isEmpty() ? "Quillorane is already running: its window was asked to come forward.\n"
+                                  : "Quillorane is already running: the link was handed to it.\n",
+                   stderr);
+        return 0;
+    }
     QObject::connect(&instance, &ql::host::SingleInstance::linkReceived, &app, &ql::app::deliverAppLink);
     QObject::connect(&instance, &ql::host::SingleInstance::reopenRequested, &app, [&delegate] {
         const QList<QWindow*> windows = ql::host::AppDelegate::applicationWindows();

@@ -153,7 +153,7 @@ private slots:
         m_first.setProcessEnvironment(programEnvironment());
         m_second.setProcessEnvironment(programEnvironment());
         m_first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_second.setProcessChannelMode(QProcess::SeparateChannels);
     }
 
     void cleanupTestCase()
@@ -188,6 +188,8 @@ private slots:
         QVERIFY(m_second.waitForFinished(30000));
         QCOMPARE(m_second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_second.exitCode(), 0);
+        // The terminal says why nothing new opened (the window may come forward on another screen or desktop).
+        QVERIFY(m_second.readAllStandardError().contains("Quillorane is already running: its window was asked to come forward."));
         QTRY_COMPARE_WITH_TIMEOUT(x.viewableWindowsOf(m_first.processId()).size(), 1, 30000);
         QCOMPARE(m_first.state(), QProcess::Running);
     }
