@@ -193,6 +193,31 @@ private slots:
         QCOMPARE(actionButton(page)->property("text").toString(), u"Submit"_s);
     }
 
+    /// Typed with the keyboard: Tab leaves the text for the next item of the page instead of typing a tab,
+    /// Shift+Tab comes back, and the answer keeps what was typed.
+    void tabLeavesTheTextField()
+    {
+        startRun();
+        QQuickItem* page = openForm(pageButton(QList<QLFormItem> {pageItem(1, u"What happened"_s, u"Textarea"_s)}));
+        QVERIFY(page);
+        QQuickItem* field = onCurrentPage(page, u"customFormTextField"_s);
+        QVERIFY(field);
+        QQuickWindow* window = m_stage.window.get();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        field->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(field->hasActiveFocus());
+        for (const char c : QByteArrayLiteral("Smoke"))
+            if (c)
+                QTest::keyClick(window, c);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(field->property("text").toString(), u"Smoke"_s);
+        QVERIFY(!field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), u"Smoke"_s);
+    }
+
     /// An unsupported item between two others has an empty page that lets the member on; only the
     /// two are sent.
     void unsupportedItemBetweenTwo()

@@ -230,6 +230,49 @@ private slots:
         QVERIFY(!firstNamed(overlay, u"qlFullTextDialog"_s));
     }
 
+    /// The field as typed in the window (key events): text starts at the field's start edge on every line,
+    /// Return breaks the line, and Tab moves on to the send button (which Return then presses) instead of
+    /// typing a tab; Shift+Tab comes back.
+    void typingWithTheKeyboard()
+    {
+        QVERIFY(startPage({}));
+        showWindow();
+        history(10'000);
+        QVERIFY(ChatFixture::waitFor([&] { return shownNamed(page(), u"bubbleText"_s).size() == 3; }));
+        QQuickItem* field = firstNamed(page(), u"messageInput"_s);
+        QVERIFY(field);
+        field->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(field->hasActiveFocus());
+        const auto type = [&](const char* text) {
+            for (const char* c = text; *c; ++c)
+                QTest::keyClick(m_window.get(), *c);
+        };
+        type("Hello");
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        type("again");
+        QCOMPARE(field->property("text").toString(), u"Hello\nagain"_s);
+        const auto startOf = [&](int position) {
+            QRectF at;
+            QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, at), Q_ARG(int, position));
+            return at.x();
+        };
+        const qreal padding = field->property("leftPadding").toReal();
+        QCOMPARE(startOf(0), padding);
+        QCOMPARE(startOf(6), padding);
+
+        QQuickItem* send = firstNamed(page(), u"sendButton"_s);
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QCOMPARE(field->property("text").toString(), u"Hello\nagain"_s);
+        QVERIFY(send->hasActiveFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), u"Hello\nagain"_s);
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QTest::keyClick(m_window.get(), Qt::Key_Space);
+        QVERIFY(ChatFixture::waitFor([&] { return textsOf(shownNamed(page(), u"bubbleText"_s)).contains(u"Hello\nagain"_s); }));
+        QCOMPARE(field->property("text").toString(), QString());
+    }
+
     /// A chat the cache does not hold yet shows the spinner alone; a closed chat keeps its history and
     /// takes no input.
     void spinnerAndClosedChat()

@@ -41,6 +41,15 @@ Rectangle {
         input.back()
     }
 
+    // Gives the focus to the next (or previous) item of the window's Tab chain; false when there is none.
+    function moveFocus(forward) {
+        const next = field.nextItemInFocusChain(forward)
+        if (!next || next === field)
+            return false
+        next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        return true
+    }
+
     FontMetrics {
         id: fieldMetrics
         font: field.font
@@ -75,6 +84,10 @@ Rectangle {
                 if (!root.clearing)
                     input.textEdited()
             }
+            // Tab and Shift+Tab move the focus on (to the send button), as in any other field: no tab is
+            // typed into the message.
+            Keys.onTabPressed: function (event) { event.accepted = root.moveFocus(true) }
+            Keys.onBacktabPressed: function (event) { event.accepted = root.moveFocus(false) }
         }
     }
 

@@ -124,6 +124,16 @@ Item {
                                 cursorPosition = kept.length
                             }
                         }
+                        // Tab and Shift+Tab move the focus on, as in any other field: no tab is typed into the answer.
+                        Keys.onTabPressed: function (event) { event.accepted = field.moveFocus(true) }
+                        Keys.onBacktabPressed: function (event) { event.accepted = field.moveFocus(false) }
+                        function moveFocus(forward) {
+                            const next = nextItemInFocusChain(forward)
+                            if (!next || next === field)
+                                return false
+                            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                            return true
+                        }
                         FontMetrics {
                             id: fontMetrics
                             font: field.font
