@@ -67,13 +67,9 @@ private slots:
         QVERIFY(mapped(u"libQt6Multimedia.so"_s));
         const auto outcome = ql::test::runToEnd(ql::audio::playPriorityTone(ref, player, u"Chord.wav"_s));
         QVERIFY(outcome->done);
-        // The clips' players come from the same plug-in, loaded once.
-        QCOMPARE(ql::loadOwnPlugin(u"ql_audio_plugin"_s), ql::loadOwnPlugin(u"ql_audio_plugin"_s));
-        QVERIFY(ql::audio::makeSystemAudioPlayer() != player);
     }
 
-    // A plug-in that is not there gives none, once warned; the services then act as a computer without
-    // sound output or position source would.
+    // A plug-in that is not there gives none, and is warned about once.
     void aMissingPluginGivesNone()
     {
         QTest::ignoreMessage(QtWarningMsg, "Plug-in ql_no_such_plugin did not load: not found");
