@@ -11,6 +11,7 @@
 #include "platform/geolocation/geolocation.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -74,6 +75,7 @@ private slots:
     {
         QTest::ignoreMessage(QtWarningMsg, "Plug-in ql_no_such_plugin did not load: not found");
         QVERIFY(!ql::loadOwnPlugin(u"ql_no_such_plugin"_s));
+        QTest::failOnWarning(QRegularExpression(u"ql_no_such_plugin"_s));
         QVERIFY(!ql::loadOwnPlugin(u"ql_no_such_plugin"_s));
     }
 };
