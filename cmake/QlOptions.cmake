@@ -33,3 +33,27 @@ function(ql_link_whole target)
     endforeach()
     target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()
+
+# Packs a shared library's relative relocations (DT_RELR) where the linker can.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" QL_LINKER_PACKS_RELATIVE_RELOCS)
+function(ql_pack_relative_relocs target)
+    if(QL_LINKER_PACKS_RELATIVE_RELOCS)
+        target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs)
+    endif()
+endfunction()
+
+# One of the program's own plug-ins (App/kernel/own_plugins.h): a module built beside the program and loaded
+# at its first use. App exports nothing to it, so it holds all the code it runs (-z defs: an unresolved
+# symbol fails the link, not the first use).
+function(ql_add_own_plugin target)
+    add_library(${target} MODULE ${ARGN})
+    ql_target_defaults(${target})
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QL_OWN_PLUGIN_DIR})
+    # (Sanitizer builds leave their run-time's symbols to the program.)
+    if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+        target_link_options(${target} PRIVATE -Wl,-z,defs)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QL_OWN_PLUGINS ${target})
+    install(TARGETS ${target} LIBRARY DESTINATION lib/quillorane)
+endfunction()

@@ -107,7 +107,7 @@ QQuickWindow* loadMainWindow(QQmlEngine& engine)
     AppShell::setInstance(shell);
     alerts::installMemberImageProvider(engine, shell, shell->container());
     // The attachments' and the clips' players, each made at its first use.
-    const auto makePlayer = [] { return std::shared_ptr<audio::AudioPlayer>(std::make_shared<audio::QtAudioPlayer>()); };
+    const auto makePlayer = [] { return audio::makeSystemAudioPlayer(); };
     pages::AlertPagesContext::set(new pages::AudioClipPlayer(makePlayer, shell), new pages::AudioClipPlayer(makePlayer, shell));
 
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Quillorane/Shell/Main.qml")));

@@ -4,6 +4,7 @@
 #include "core/audio/alert_tones.h"
 #include "core/audio/audio_player.h"
 #include "core/audio/buffer_audio_source.h"
+#include "core/audio/qt_audio_player.h"
 #include "kernel/providers/provider_container.h"
 #include "kernel/providers/screen_ref.h"
 #include "kit/capture_sink.h"
@@ -168,6 +169,9 @@ private slots:
         QVERIFY(outcome->done);
         if (outcome->failure)
             QSKIP(qPrintable(u"no media back end here: "_s + outcome->failureText()));
+        // The end of the sound reaches whoever follows it (the clips' player: its completion).
+        int endsTold = 0;
+        player->onEnded([&endsTold] { ++endsTold; });
         player->play();
         const bool ended = ql::test::spinUntil([&] {
             return player->mediaPlayer()->mediaStatus() == QMediaPlayer::EndOfMedia
@@ -176,6 +180,7 @@ private slots:
         QVERIFY(ended);
         if (player->mediaPlayer()->error() != QMediaPlayer::NoError)
             QSKIP(qPrintable(u"no audio output here: "_s + player->mediaPlayer()->errorString()));
+        QCOMPARE(endsTold, 1);
     }
 
     // Tones opened, opened again at once, or closed while the real player (without a usable audio

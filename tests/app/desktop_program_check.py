@@ -191,6 +191,12 @@ def check(program):
         wait_for("the scene graph's report", lambda: first.scene_graph is not None)
         if expected and first.scene_graph != expected:
             fail("first start: the window draws with %s, not %s" % (first.scene_graph, expected))
+        # Qt Multimedia and Qt Positioning come with their plug-ins at the first sound or position, not at start.
+        with open("/proc/%s/maps" % pid) as maps:
+            loaded = maps.read()
+        for library in ("libQt6Multimedia.so", "libQt6Positioning.so", "libql_audio_plugin.so", "libql_geolocation_plugin.so"):
+            if "/" + library in loaded:
+                fail("first start: %s is loaded at the first page" % library)
 
         # The member moves and resizes it.
         run("xdotool", "windowsize", window, "600", "500")
@@ -238,7 +244,7 @@ def check(program):
     finally:
         stop(first)
         desktop.cleanup()
-    print("PASS: first start 440 x 850 shown once, bounds restored, close hides, second start reopens, Exit gives 0")
+    print("PASS: first start 440 x 850 shown once, no media or position library at start, bounds restored, close hides, second start reopens, Exit gives 0")
 
 
 def main():

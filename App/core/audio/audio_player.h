@@ -5,15 +5,14 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QtPlugin>
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
-
-class QAudioOutput;
-class QMediaPlayer;
 
 namespace ql::audio {
 
@@ -31,32 +30,21 @@ public:
     virtual void stop() = 0;
     /// Whether the computer has a sound output to play on (without a sound server it has none).
     virtual bool hasOutput() const { return true; }
+    /// Calls `ended` each time a sound played to its end (replaces the call given before).
+    virtual void onEnded(std::function<void()> ended) {}
 };
 
-/// The player over Qt Multimedia: the source is read as a random-access device.
-class QtAudioPlayer final : public AudioPlayer {
+/// Makes the players over Qt Multimedia: the interface of the plug-in that holds them, loaded at the
+/// first sound (`makeSystemAudioPlayer`).
+class AudioPlayerMaker {
 public:
-    /// How long taking a source may last before it fails (a stalled media back end must not hang).
-    static constexpr std::chrono::seconds kLoadLimit {5};
-
-    QtAudioPlayer();
-    ~QtAudioPlayer() override;
-
-    QCoro::Task<void> setAudioSource(std::shared_ptr<const BufferAudioSource> source) override;
-    void play() override;
-    void stop() override;
-    bool hasOutput() const override;
-
-    /// The media player, for tests that follow its state.
-    QMediaPlayer* mediaPlayer() const { return m_player.get(); }
-
-private:
-    std::unique_ptr<QAudioOutput> m_output;
-    std::unique_ptr<QMediaPlayer> m_player;
-    std::unique_ptr<BufferAudioDevice> m_device;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    std::uint64_t m_loads = 0;
+    virtual ~AudioPlayerMaker() = default;
+    virtual std::shared_ptr<AudioPlayer> makePlayer() = 0;
 };
+
+/// A new player over Qt Multimedia from the audio plug-in (loaded now if need be). Without the plug-in a
+/// player without sound output: a sound fails quietly, as on a computer without a sound server.
+std::shared_ptr<AudioPlayer> makeSystemAudioPlayer();
 
 /// A player for tests: keeps the bytes of each source it was given and counts plays.
 class FakeAudioPlayer final : public AudioPlayer {
@@ -79,3 +67,6 @@ public:
 extern const Provider<std::shared_ptr<AudioPlayer>> audioPlayerProvider;
 
 } // namespace ql::audio
+
+#define QlAudioPlayerMaker_iid "org.quillorane.AudioPlayerMaker/1"
+Q_DECLARE_INTERFACE(ql::audio::AudioPlayerMaker, QlAudioPlayerMaker_iid)

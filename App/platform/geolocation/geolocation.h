@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QtPlugin>
 
 #include <qcoro/qcorotask.h>
 
@@ -46,7 +47,22 @@ public:
     virtual QCoro::Task<bool> openAppSettings() = 0;
 };
 
-/// The device's geolocation service (the Qt Positioning stand-in); tests override it with `FakeGeolocation`.
+/// Makes the geolocation over Qt Positioning: the interface of the plug-in that holds it.
+class GeolocationMaker {
+public:
+    virtual ~GeolocationMaker() = default;
+    virtual std::shared_ptr<Geolocation> makeGeolocation() = 0;
+};
+
+/// The geolocation over Qt Positioning from its plug-in (loaded now if need be). Without the plug-in, a
+/// device without position source (location services off).
+std::shared_ptr<Geolocation> makeSystemGeolocation();
+
+/// The device's geolocation service (the Qt Positioning stand-in), its plug-in loaded at the first call
+/// of any of its methods; tests override it with `FakeGeolocation`.
 extern const Provider<std::shared_ptr<Geolocation>> geolocationPlatformProvider;
 
 } // namespace ql::platform
+
+#define QlGeolocationMaker_iid "org.quillorane.GeolocationMaker/1"
+Q_DECLARE_INTERFACE(ql::platform::GeolocationMaker, QlGeolocationMaker_iid)

@@ -7,7 +7,6 @@
 #include "ql_logging/log.h"
 #include "ql_ui_toolkit/action_notice.h"
 
-#include <QMediaPlayer>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -35,14 +34,13 @@ std::shared_ptr<audio::AudioPlayer> AudioClipPlayer::player()
 {
     if (!m_player) {
         m_player = m_make();
-        if (auto* qt = dynamic_cast<audio::QtAudioPlayer*>(m_player.get())) {
-            connect(qt->mediaPlayer(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-                if (status == QMediaPlayer::EndOfMedia && m_playing) {
-                    setPlaying(false);
-                    emit completed();
-                }
-            });
-        }
+        QPointer<AudioClipPlayer> self(this);
+        m_player->onEnded([self] {
+            if (self && self->m_playing) {
+                self->setPlaying(false);
+                emit self->completed();
+            }
+        });
     }
     return m_player;
 }

@@ -11,8 +11,8 @@ class AudioPlayer;
 
 namespace ql::pages {
 
-/// The alerts' clip player over the app's audio player, made at the first play. Playback of the Qt
-/// player is followed: its end of media is the clip's completion.
+/// The alerts' clip player over the app's audio player, made at the first play. The player's end of a
+/// sound is the clip's completion.
 class AudioClipPlayer final : public alerts::ClipPlayer {
 public:
     using Make = std::function<std::shared_ptr<audio::AudioPlayer>()>;
