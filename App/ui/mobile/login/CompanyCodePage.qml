@@ -227,7 +227,10 @@ Item {
             id: envSwitch
             active: envSwitchPopup.opened || envSwitchPopup.visible
             source: "EnvSwitchDialog.qml"
-            onLoaded: item.contentWidth = Qt.binding(function () { return Math.min(360, page.width - 32 - 2 * item.padding) })
+            onLoaded: {
+                const dialog = item
+                dialog.contentWidth = Qt.binding(function () { return Math.min(360, page.width - 32 - 2 * dialog.padding) })
+            }
             Connections {
                 target: envSwitch.item
                 function onCloseRequested() { envSwitchPopup.close() }
