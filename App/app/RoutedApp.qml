@@ -89,21 +89,66 @@ Rectangle {
         }
     }
 
-    // The safety actions' dialogs.
-    SafetyDialogLayer {
+    // The safety actions' dialogs. The layer is made from its file at the first request, which it then
+    // shows; the shell says the dialogs are hosted from its start, so no request is answered at once.
+    Loader {
+        id: safetyDialogs
         anchors.fill: parent
+        active: false
+        source: "qrc:/qt/qml/Quillorane/Safety/SafetyDialogLayer.qml"
+    }
+    Connections {
+        target: SafetyDialogHost
+        enabled: !safetyDialogs.active
+        function onDialogRequested(id, title, message, cancelText, okText, detail) {
+            safetyDialogs.active = true
+            safetyDialogs.item.show(id, title, message, cancelText, okText, detail)
+        }
     }
 
-    // What an action that failed tells the member (a link no application opened, audio with no output).
-    QLActionNoticeHost {
+    // What an action that failed tells the member (a link no application opened, audio with no output),
+    // made like the safety dialogs at the first notice.
+    Loader {
+        id: actionNotices
         anchors.fill: parent
+        active: false
+        source: "qrc:/qt/qml/Quillorane/UiToolkit/QLActionNoticeHost.qml"
+    }
+    Connections {
+        target: ActionNotice
+        enabled: !actionNotices.active
+        function onTold(message, copyText) {
+            actionNotices.active = true
+            actionNotices.item.tell(message, copyText)
+        }
     }
 
-    // Toasts and other message bars, over every page, dialog and sheet.
-    QLMessageBarHost {
-        objectName: "messageBarHost"
-        overlaid: true
-        anchors.fill: parent
+    // Toasts and other message bars, over every page, dialog and sheet. The host is made from its file at
+    // the first toast or bar; until then the shell takes both and hands each to it, so they show in the
+    // order asked for. The host then listens and registers itself with QLFlushbar.
+    property Item messageBarHost: null
+    function barHost() {
+        if (!messageBarHost) {
+            const made = Qt.createComponent("qrc:/qt/qml/Quillorane/UiToolkit/QLMessageBarHost.qml")
+                .createObject(root, { objectName: "messageBarHost", overlaid: true })
+            // It stands in the window's overlay once made.
+            made.anchors.fill = made.parent
+            messageBarHost = made
+        }
+        return messageBarHost
+    }
+    Connections {
+        target: Toast
+        enabled: !root.messageBarHost
+        function onShowRequested(text, background) { root.barHost().toast(text, background) }
+    }
+    Item {
+        id: barsBeforeHost
+        function showBar(text, backgroundColor) { return root.barHost().showBar(text, backgroundColor) }
+        function showUndoBar(text, backgroundColor, undoTextColor, undoAction) {
+            return root.barHost().showUndoBar(text, backgroundColor, undoTextColor, undoAction)
+        }
+        Component.onDestruction: if (QLFlushbar.host === barsBeforeHost) QLFlushbar.host = null
     }
 
     Connections {
@@ -112,8 +157,11 @@ Rectangle {
     }
 
     Component.onCompleted: {
+        SafetyDialogHost.attached = true
+        QLFlushbar.host = barsBeforeHost
         NavigationService.attachNavigator(stack)
         if (AppRouter.depth > 0)
             follow(AppRouter.Go)
     }
+    Component.onDestruction: SafetyDialogHost.attached = false
 }

@@ -11,12 +11,15 @@ Item {
     // The notice a newly made dialog takes, oldest first.
     property var pending: []
 
+    // Shows one notice; a shell that makes the host at the first notice hands that notice here.
+    function tell(message, copyText) {
+        root.pending.push({ message: message, copyText: copyText })
+        QLDialogs.showCustomSizeDialog(root, dialog, { barrierDismissible: true })
+    }
+
     Connections {
         target: ActionNotice
-        function onTold(message, copyText) {
-            root.pending.push({ message: message, copyText: copyText })
-            QLDialogs.showCustomSizeDialog(root, dialog, { barrierDismissible: true })
-        }
+        function onTold(message, copyText) { root.tell(message, copyText) }
     }
 
     Component {

@@ -13,7 +13,7 @@ Item {
     property bool automaticallyImplyLeading: true
     property bool canGoBack: false
     // The app's theme unless a page that always shows one theme sets it (QLTheme.darkTheme).
-    property var theme: QLTheme.theme
+    property QLThemeData theme: QLTheme.theme
     property color backgroundColor: root.theme.color("appBar", "background", 0)
     property Item bottomItem: null
     property bool centerTitle: root.theme.value("appBar", "centerTitle") === true

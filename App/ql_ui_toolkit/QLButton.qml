@@ -13,7 +13,7 @@ T.Button {
     property color foregroundOverride: "transparent"
 
     // The app's theme unless a page that always shows one theme sets it (QLTheme.darkTheme).
-    property var theme: QLTheme.theme
+    property QLThemeData theme: QLTheme.theme
     readonly property string themeName: kind === "text" ? "textButton"
                                         : kind === "outlined" ? "outlinedButton" : "elevatedButton"
     readonly property int states: (enabled ? 0 : QLState.Disabled) | (error ? QLState.Error : 0)

@@ -23,7 +23,7 @@ Column {
     property bool readOnly: false
 
     // The app's theme unless a page that always shows one theme sets it (QLTheme.darkTheme).
-    property var theme: QLTheme.theme
+    property QLThemeData theme: QLTheme.theme
     readonly property int states: (!root.enabled ? QLState.Disabled : 0)
                                   | (root.showError ? QLState.Error : 0)
                                   | (hover.hovered ? QLState.Hovered : 0)

@@ -9,7 +9,7 @@ import Quillorane.Startup
 AppLoadingWidget {
     id: root
     objectName: "startupScreen"
-    property var startup: StartupScreenState
+    property StartupScreenState startup: StartupScreenState
 
     Component.onCompleted: if (startup) startup.screenShown()
 

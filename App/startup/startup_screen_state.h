@@ -21,11 +21,11 @@ class StartupScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool succeeded READ succeeded NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
-    Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
-    Q_PROPERTY(bool actionsShown READ actionsShown NOTIFY changed)
-    Q_PROPERTY(QString troubleDetail READ troubleDetail NOTIFY changed)
+    Q_PROPERTY(bool succeeded READ succeeded NOTIFY changed FINAL)
+    Q_PROPERTY(bool failed READ failed NOTIFY changed FINAL)
+    Q_PROPERTY(QString failureText READ failureText NOTIFY changed FINAL)
+    Q_PROPERTY(bool actionsShown READ actionsShown NOTIFY changed FINAL)
+    Q_PROPERTY(QString troubleDetail READ troubleDetail NOTIFY changed FINAL)
 public:
     StartupScreenState(ProviderContainer& container, Clock& clock, QObject* parent = nullptr);
     ~StartupScreenState() override;

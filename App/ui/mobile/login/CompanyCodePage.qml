@@ -15,8 +15,8 @@ Item {
     // The code to submit at once (from the route).
     property string companycode: ""
     readonly property alias codeState: codeState
-    readonly property var theme: QLTheme.darkTheme
-    readonly property var l10n: Localization.l10n
+    readonly property QLThemeData theme: QLTheme.darkTheme
+    readonly property L10n l10n: Localization.l10n
     readonly property bool wide: width > Breakpoints.medium
 
     function openEnvSwitch() {
@@ -221,12 +221,19 @@ Item {
     QLDialogPopup {
         id: envSwitchPopup
         dismissible: false
-        // A fresh selection each time it opens.
+        // A fresh selection each time it opens; built from its file, so the page does not compile it (and its
+        // rows) before the member asks for it.
         contentItem: Loader {
+            id: envSwitch
             active: envSwitchPopup.opened || envSwitchPopup.visible
-            sourceComponent: EnvSwitchDialog {
-                contentWidth: Math.min(360, page.width - 32 - 2 * padding)
-                onCloseRequested: envSwitchPopup.close()
+            source: "EnvSwitchDialog.qml"
+            onLoaded: {
+                const dialog = item
+                dialog.contentWidth = Qt.binding(function () { return Math.min(360, page.width - 32 - 2 * dialog.padding) })
+            }
+            Connections {
+                target: envSwitch.item
+                function onCloseRequested() { envSwitchPopup.close() }
             }
         }
     }

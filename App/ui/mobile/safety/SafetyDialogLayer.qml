@@ -3,7 +3,8 @@ import Quillorane.UiToolkit
 import Quillorane.Safety
 
 // Shows the safety actions' dialogs (the check-in's retry dialog, the number to dial by hand) over the
-// window while it exists; a tap outside does not close them.
+// window while it exists; a tap outside does not close them. A shell that makes the layer at the first
+// request hands that request to show().
 Item {
     id: root
     objectName: "safetyDialogLayer"
@@ -11,20 +12,25 @@ Item {
     Component.onCompleted: SafetyDialogHost.attached = true
     Component.onDestruction: SafetyDialogHost.attached = false
 
+    // Shows dialog `id` and answers it: true for the primary button, false when it closes otherwise.
+    function show(id, title, message, cancelText, okText, detail) {
+        let answered = false
+        const answer = function (accepted) {
+            if (answered)
+                return
+            answered = true
+            SafetyDialogHost.answer(id, accepted)
+        }
+        // The dialog's content is made inside the call below and takes its request from the queue.
+        root.pending.push({ id: id, title: title, message: message, cancelText: cancelText, okText: okText,
+                            detail: detail, answer: answer })
+        QLDialogs.showCustomSizeDialog(root, dialog, { barrierDismissible: false }).then(function () { answer(false) })
+    }
+
     Connections {
         target: SafetyDialogHost
         function onDialogRequested(id, title, message, cancelText, okText, detail) {
-            let answered = false
-            const answer = function (accepted) {
-                if (answered)
-                    return
-                answered = true
-                SafetyDialogHost.answer(id, accepted)
-            }
-            // The dialog's content is made inside the call below and takes its request from the queue.
-            root.pending.push({ id: id, title: title, message: message, cancelText: cancelText, okText: okText,
-                                detail: detail, answer: answer })
-            QLDialogs.showCustomSizeDialog(root, dialog, { barrierDismissible: false }).then(function () { answer(false) })
+            root.show(id, title, message, cancelText, okText, detail)
         }
     }
 

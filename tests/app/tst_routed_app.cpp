@@ -1,0 +1,293 @@
+#include "../home/home_page_fixture.h"
+#include "kernel/qml_setup.h"
+#include "kit/qml_test_theme.h"
+#include "kit/quick_items.h"
+#include "ql_ui_toolkit/action_notice.h"
+#include "ql_ui_toolkit/toast.h"
+#include "router/app_router.h"
+#include "ui/mobile/home/home_navigation.h"
+#include "ui/mobile/safety/safety_dialogs.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using ql::test::firstNamed;
+
+void qml_register_types_Quillorane_Shell();
+void qml_register_types_Quillorane_UiToolkit();
+void qml_register_types_Quillorane_Localization();
+void qml_register_types_Quillorane_Router();
+void qml_register_types_Quillorane_Safety();
+void qml_register_types_Quillorane_Home();
+void qml_register_types_Quillorane_AlertForms();
+void qml_register_types_Quillorane_Login();
+void qml_register_types_Quillorane_Startup();
+
+/// The routed app (`RoutedApp.qml`) in a real engine, offscreen, over a signed-out run whose first page is
+/// the organisation-code page: the hosts the first page does not show (safety dialogs, action notices,
+/// message bars) are made at their first use, and what was asked before that shows as it did.
+class TestRoutedApp : public QObject {
+    Q_OBJECT
+
+    // English texts and the theme, before every engine.
+    ql::test::QmlTestTheme m_texts {false};
+    std::unique_ptr<ql::test::HomeRun> m_run;
+    std::unique_ptr<ql::home::HomeNavigation> m_navigation;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    // Asked for when the shell says the safety dialogs are hosted, that is while it is still being made.
+    std::function<void()> m_whileStarting;
+    QMetaObject::Connection m_starting;
+
+    void start()
+    {
+        m_run = std::make_unique<ql::test::HomeRun>();
+        m_navigation = std::make_unique<ql::home::HomeNavigation>(m_run->container());
+        ql::home::HomeNavigation::setInstance(m_navigation.get());
+        ql::setQmlProviderContainer(&m_run->container());
+        ql::router::AppRouter::setInstance(m_run->router.get());
+        m_run->showStack({u"/companyCode"_s});
+
+        m_engine = std::make_unique<QQmlEngine>();
+        ql::configureQmlEngine(*m_engine);
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Quillorane.Shell\n"
+                          "Window { width: 440; height: 850; visible: true\n"
+                          "RoutedApp { objectName: \"routedApp\"; anchors.fill: parent } }",
+                          QUrl(u"qrc:/tst_routed_app/Harness.qml"_s));
+        auto& safety = ql::safety::SafetyDialogHost::instance();
+        m_starting = connect(&safety, &ql::safety::SafetyDialogHost::attachedChanged, this, [this, &safety] {
+            if (safety.attached() && m_whileStarting)
+                std::exchange(m_whileStarting, nullptr)();
+        });
+        m_window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(firstNamed(m_window->contentItem(), u"companyCodePage"_s));
+    }
+
+    QQuickItem* named(const QString& name) { return firstNamed(m_window->contentItem(), name); }
+
+    QQuickItem* barHost() { return named(u"messageBarHost"_s); }
+
+    static QStringList barTexts(QQuickItem* host)
+    {
+        QStringList texts;
+        for (const QVariant& bar : host->property("bars").toList())
+            texts.append(bar.value<QObject*>()->property("text").toString());
+        return texts;
+    }
+    static QStringList waitingTexts(QQuickItem* host)
+    {
+        QStringList texts;
+        for (const QVariant& entry : host->property("waiting").toList())
+            texts.append(entry.toMap().value(u"text"_s).toString());
+        return texts;
+    }
+
+    /// Builds an undo bar with QLFlushbar and shows it, as an answer form does.
+    QObject* showUndoBar(const QString& text)
+    {
+        QQmlComponent probe(m_engine.get());
+        probe.setData(
+            "import QtQml\nimport Quillorane.UiToolkit\nQtObject {\n"
+            "function show(text) { return QLFlushbar.undoFlushbar(text, \"#3355aa\", function () {}, \"#ffeeaa\").show() } }",
+            QUrl(u"qrc:/tst_routed_app/Flushbar.qml"_s));
+        QObject* made = probe.create();
+        if (!made) {
+            qWarning().noquote() << probe.errorString();
+            return nullptr;
+        }
+        made->setParent(m_window.get());
+        QVariant bar;
+        QMetaObject::invokeMethod(made, "show", Q_RETURN_ARG(QVariant, bar), Q_ARG(QVariant, text));
+        return bar.value<QObject*>();
+    }
+
+    /// Asks for a safety dialog; its answer lands in `answer`.
+    static void askSafety(const QString& title, std::shared_ptr<std::optional<bool>> answer)
+    {
+        ql::safety::SafetyDialogHost::instance().request(title, u"Check in again?"_s, u"Cancel"_s, u"Retry"_s,
+                                                         [answer](bool accepted) { *answer = accepted; });
+    }
+
+    QList<QQuickItem*> safetyDialogs()
+    {
+        QList<QQuickItem*> found;
+        ql::test::collectNamed(m_window->contentItem(), u"safetyDialog"_s, found);
+        return found;
+    }
+
+private slots:
+    void cleanup()
+    {
+        disconnect(m_starting);
+        m_whileStarting = nullptr;
+        m_window.reset();
+        m_engine.reset();
+        ql::router::AppRouter::setInstance(nullptr);
+        ql::home::HomeNavigation::setInstance(nullptr);
+        ql::setQmlProviderContainer(nullptr);
+        m_navigation.reset();
+        m_run.reset();
+    }
+
+    /// The first page shows without the hosts; the shell listens in their place from its start, and the
+    /// safety dialogs are no longer hosted once it is gone.
+    void firstPageWithoutTheHosts()
+    {
+        auto& safety = ql::safety::SafetyDialogHost::instance();
+        QVERIFY(!safety.attached());
+        // Before the shell a request is answered (false) without a dialog.
+        auto early = std::make_shared<std::optional<bool>>();
+        askSafety(u"Before"_s, early);
+        QTRY_COMPARE(*early, std::optional<bool>(false));
+
+        start();
+        QVERIFY(!named(u"safetyDialogLayer"_s));
+        QVERIFY(!named(u"actionNoticeHost"_s));
+        QVERIFY(!barHost());
+        QVERIFY(safety.attached());
+        QVERIFY(ql::ui::Toast::instance().hasHost());
+
+        m_window.reset();
+        QVERIFY(!safety.attached());
+    }
+
+    /// Toasts and undo bars asked for before the bar host exists show in the order asked for: the host made by
+    /// the first takes every one after it, a repeat of a waiting toast is dropped, and a toast waits while an
+    /// undo bar stands.
+    void barsBeforeTheHostKeepTheirOrder_data()
+    {
+        QTest::addColumn<bool>("whileStarting");
+        QTest::newRow("after the first frame") << false;
+        QTest::newRow("while the shell is made") << true;
+    }
+    void barsBeforeTheHostKeepTheirOrder()
+    {
+        QFETCH(bool, whileStarting);
+        auto& toast = ql::ui::Toast::instance();
+        const auto ask = [this, &toast] {
+            toast.show(u"Saved"_s, ql::ui::ToastType::Status);
+            QVERIFY(showUndoBar(u"Sending response (Yes)"_s));
+            toast.show(u"Could not send"_s, ql::ui::ToastType::Error);
+            toast.show(u"Saved"_s, ql::ui::ToastType::Status);
+        };
+        if (whileStarting)
+            m_whileStarting = ask;
+        start();
+        if (!whileStarting) {
+            QVERIFY(!barHost());
+            ask();
+        }
+        QQuickItem* host = barHost();
+        QVERIFY(host);
+        // Over every page, dialog and sheet.
+        QVERIFY(host->parentItem() && host->parentItem()->inherits("QQuickOverlay"));
+        QCOMPARE(host->width(), m_window->width());
+        QCOMPARE(barTexts(host), (QStringList {u"Saved"_s, u"Sending response (Yes)"_s}));
+        QCOMPARE(waitingTexts(host), QStringList {u"Could not send"_s});
+
+        // The waiting toast shows once the first and the undo bar are gone.
+        for (const QVariant& bar : host->property("bars").toList())
+            QVERIFY(QMetaObject::invokeMethod(bar.value<QObject*>(), "dismiss"));
+        QTRY_COMPARE(barTexts(host), QStringList {u"Could not send"_s});
+        QVERIFY(waitingTexts(host).isEmpty());
+        // One host: a later toast goes to it.
+        toast.show(u"Later"_s);
+        QCOMPARE(waitingTexts(host), QStringList {u"Later"_s});
+        QList<QQuickItem*> hosts;
+        ql::test::collectNamed(m_window->contentItem(), u"messageBarHost"_s, hosts);
+        QCOMPARE(hosts.size(), 1);
+    }
+
+    /// Safety dialogs asked for before the layer exists, also while the shell is still being made, show, and
+    /// each answer goes to its own request.
+    void safetyDialogsBeforeTheLayer_data()
+    {
+        QTest::addColumn<bool>("whileStarting");
+        QTest::newRow("after the first frame") << false;
+        QTest::newRow("while the shell is made") << true;
+    }
+    void safetyDialogsBeforeTheLayer()
+    {
+        QFETCH(bool, whileStarting);
+        auto first = std::make_shared<std::optional<bool>>();
+        auto second = std::make_shared<std::optional<bool>>();
+        if (whileStarting)
+            m_whileStarting = [first] { askSafety(u"First"_s, first); };
+        start();
+        if (!whileStarting) {
+            QVERIFY(!named(u"safetyDialogLayer"_s));
+            askSafety(u"First"_s, first);
+        }
+        QTRY_COMPARE(safetyDialogs().size(), 1);
+        QVERIFY(named(u"safetyDialogLayer"_s));
+        QCOMPARE(safetyDialogs().first()->property("titleText").toString(), u"First"_s);
+        QVERIFY(!first->has_value());
+
+        askSafety(u"Second"_s, second);
+        QTRY_COMPARE(safetyDialogs().size(), 2);
+        QList<QQuickItem*> layers;
+        ql::test::collectNamed(m_window->contentItem(), u"safetyDialogLayer"_s, layers);
+        QCOMPARE(layers.size(), 1);
+
+        QQuickItem* secondDialog = nullptr;
+        QQuickItem* firstDialog = nullptr;
+        for (QQuickItem* dialog : safetyDialogs())
+            (dialog->property("titleText").toString() == u"Second"_s ? secondDialog : firstDialog) = dialog;
+        QVERIFY(firstDialog && secondDialog);
+        QJSValue retry = firstDialog->property("primaryAction").value<QJSValue>();
+        QVERIFY(retry.isCallable());
+        retry.call();
+        QTRY_COMPARE(*first, std::optional<bool>(true));
+        QVERIFY(!second->has_value());
+        QVERIFY(QMetaObject::invokeMethod(secondDialog, "closeRequested"));
+        QTRY_COMPARE(*second, std::optional<bool>(false));
+        QTRY_VERIFY(safetyDialogs().isEmpty());
+    }
+
+    /// A notice told before its host exists shows with its texts; the next goes to the same host.
+    void actionNoticesBeforeTheHost()
+    {
+        start();
+        QVERIFY(!named(u"actionNoticeHost"_s));
+        ql::ui::ActionNotice::instance().tell(u"No application opened the link."_s, u"mailto:desk@example.org"_s);
+        QTRY_VERIFY(named(u"actionNotice"_s));
+        QVERIFY(named(u"actionNoticeHost"_s));
+        QCOMPARE(ql::test::namedText(m_window->contentItem(), u"actionNoticeMessage"_s), u"No application opened the link."_s);
+        QCOMPARE(ql::test::namedText(m_window->contentItem(), u"actionNoticeCopyText"_s), u"mailto:desk@example.org"_s);
+
+        ql::ui::ActionNotice::instance().tell(u"No sound output."_s);
+        QList<QQuickItem*> notices;
+        QTRY_VERIFY(
+            (notices.clear(), ql::test::collectNamed(m_window->contentItem(), u"actionNotice"_s, notices), notices.size() == 2));
+        QList<QQuickItem*> hosts;
+        ql::test::collectNamed(m_window->contentItem(), u"actionNoticeHost"_s, hosts);
+        QCOMPARE(hosts.size(), 1);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    qml_register_types_Quillorane_Shell();
+    qml_register_types_Quillorane_UiToolkit();
+    qml_register_types_Quillorane_Localization();
+    qml_register_types_Quillorane_Router();
+    qml_register_types_Quillorane_Safety();
+    qml_register_types_Quillorane_Home();
+    qml_register_types_Quillorane_AlertForms();
+    qml_register_types_Quillorane_Login();
+    qml_register_types_Quillorane_Startup();
+    TestRoutedApp test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_routed_app.moc"
