@@ -63,9 +63,9 @@ const QByteArray kRich =
 // Offers a reply and shows one image.
 const QByteArray kReplyAndImage = ",\"setting\":{\"requestComment\":true},\"images\":[{\"id\":\"img-1\",\"name\":\"site.png\"}]";
 
-QByteArray sitePng()
+QByteArray sitePng(QSize size = QSize(40, 30))
 {
-    QImage image(QSize(40, 30), QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -271,8 +271,11 @@ private slots:
     {
         answerInbox({alertJson("m1", "With image", true, ",\"images\":[{\"id\":\"img-1\",\"name\":\"site.png\"}]"),
                      alertJson("m2", "With audio", true, ",\"audios\":[{\"id\":\"aud-1\",\"name\":\"clip.mp3\"}]"),
-                     alertJson("m3", "Plain", true)});
+                     alertJson("m3", "Plain", true),
+                     alertJson("m4", "With a large image", true, ",\"images\":[{\"id\":\"img-2\",\"name\":\"big.png\"}]")});
         m_server->on("GET", "/api/v2/resources/images/img-1", Reply {200, sitePng(), {{"Content-Type", "image/png"}}});
+        m_server->on("GET", "/api/v2/resources/images/img-2",
+                     Reply {200, sitePng(QSize(1600, 900)), {{"Content-Type", "image/png"}}});
         m_server->on("GET", "/api/v2/resources/audios/aud-1", Reply {200, "ID3\x03\x00"_ba, {{"Content-Type", "audio/mpeg"}}});
         showPage(440);
         run(inbox()->refreshMessages());
@@ -287,6 +290,14 @@ private slots:
         QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
         QVERIFY(image->isVisible());
         QCOMPARE(image->width(), 40.0); // its natural size: smaller than the card
+        QVERIFY(!image->property("mipmap").toBool());
+        // Shown at less than half its size: through mipmaps.
+        QTRY_VERIFY(item(u"card-m4"_s));
+        QQuickItem* large = find(item(u"card-m4"_s), u"memberImage"_s);
+        QVERIFY(large);
+        QTRY_COMPARE(large->property("status").toInt(), 1);
+        QVERIFY(large->width() < 800);
+        QVERIFY(large->property("mipmap").toBool());
         QTRY_VERIFY(find(withAudio, u"audio-aud-1"_s) && find(withAudio, u"audio-aud-1"_s)->isVisible());
         for (QQuickItem* card : {withAudio, plain})
             QVERIFY(!find(card, u"memberImage"_s));
