@@ -29,7 +29,15 @@ ShadowShape shadowShape(const QRectF& rect, qreal radius, const BoxShadow& shado
 QImage boxShadowImage(const QSize& size, const QRectF& rect, qreal radius, const BoxShadow& shadow);
 
 /// Paints `shadows` in order under the box `rect` of corner `radius`; `area` is the painting area.
+/// Looks like `boxShadowImage` drawn at (0, 0), but blurs only a small image: the shape with its straight
+/// middle cut to one row and one column, which are stretched back when drawn. The small images are kept
+/// (at most `kBoxShadowsKept`, the least recently used go first), so boxes of one width and corner
+/// blur once whatever their height.
 void paintBoxShadows(QPainter& painter, const QSize& area, const QRectF& rect, qreal radius,
                      const std::vector<BoxShadow>& shadows);
+
+/// How many blurred small images `paintBoxShadows` keeps at most, and how many it keeps now.
+inline constexpr int kBoxShadowsKept = 64;
+int boxShadowsKept();
 
 } // namespace ql::ui

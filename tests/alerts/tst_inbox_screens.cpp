@@ -63,9 +63,9 @@ const QByteArray kRich =
 // Offers a reply and shows one image.
 const QByteArray kReplyAndImage = ",\"setting\":{\"requestComment\":true},\"images\":[{\"id\":\"img-1\",\"name\":\"site.png\"}]";
 
-QByteArray sitePng()
+QByteArray sitePng(QSize size = QSize(40, 30))
 {
-    QImage image(QSize(40, 30), QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -263,6 +263,59 @@ private slots:
         // Shown again: no second request.
         QTest::qWait(0);
         QCOMPARE(requestsTo("PATCH", "/api/v2/notifications/messages/m1?operation=MARK_AS_READ"), 1);
+    }
+
+    // A card makes its image, audio clip and time tool tip only when it has them to show (cards are made as
+    // rows scroll into view); each shows where the card has it.
+    void cardsMakeTheirImageAudioAndToolTipOnlyWhenNeeded()
+    {
+        answerInbox({alertJson("m1", "With image", true, ",\"images\":[{\"id\":\"img-1\",\"name\":\"site.png\"}]"),
+                     alertJson("m2", "With audio", true, ",\"audios\":[{\"id\":\"aud-1\",\"name\":\"clip.mp3\"}]"),
+                     alertJson("m3", "Plain", true),
+                     alertJson("m4", "With a large image", true, ",\"images\":[{\"id\":\"img-2\",\"name\":\"big.png\"}]")});
+        m_server->on("GET", "/api/v2/resources/images/img-1", Reply {200, sitePng(), {{"Content-Type", "image/png"}}});
+        m_server->on("GET", "/api/v2/resources/images/img-2",
+                     Reply {200, sitePng(QSize(1600, 900)), {{"Content-Type", "image/png"}}});
+        m_server->on("GET", "/api/v2/resources/audios/aud-1", Reply {200, "ID3\x03\x00"_ba, {{"Content-Type", "audio/mpeg"}}});
+        showPage(440);
+        run(inbox()->refreshMessages());
+        QTRY_VERIFY(item(u"card-m3"_s));
+        QQuickItem* withImage = item(u"card-m1"_s);
+        QQuickItem* withAudio = item(u"card-m2"_s);
+        QQuickItem* plain = item(u"card-m3"_s);
+        QVERIFY(withImage && withAudio);
+
+        QQuickItem* image = find(withImage, u"memberImage"_s);
+        QVERIFY(image);
+        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        QVERIFY(image->isVisible());
+        QCOMPARE(image->width(), 40.0); // its natural size: smaller than the card
+        QVERIFY(!image->property("mipmap").toBool());
+        // Shown at less than half its size: through mipmaps.
+        QTRY_VERIFY(item(u"card-m4"_s));
+        QQuickItem* large = find(item(u"card-m4"_s), u"memberImage"_s);
+        QVERIFY(large);
+        QTRY_COMPARE(large->property("status").toInt(), 1);
+        QVERIFY(large->width() < 800);
+        QVERIFY(large->property("mipmap").toBool());
+        QTRY_VERIFY(find(withAudio, u"audio-aud-1"_s) && find(withAudio, u"audio-aud-1"_s)->isVisible());
+        for (QQuickItem* card : {withAudio, plain})
+            QVERIFY(!find(card, u"memberImage"_s));
+        for (QQuickItem* card : {withImage, plain})
+            QVERIFY(!find(card, u"audio-aud-1"_s));
+        // The card without either is as tall as its texts: nothing empty takes room.
+        QVERIFY(plain->height() < withImage->height());
+        QVERIFY(plain->height() < withAudio->height());
+
+        // The full time shows over the time text while the pointer rests on it.
+        QVERIFY(!find(plain, u"timeToolTip"_s));
+        QQuickItem* time = find(plain, u"cardTime"_s);
+        QVERIFY(time);
+        QTest::mouseMove(m_window.get(), time->mapToScene(QPointF(time->width() / 2, time->height() / 2)).toPoint());
+        QTRY_VERIFY(find(plain, u"timeToolTip"_s) && find(plain, u"timeToolTip"_s)->isVisible());
+        QVERIFY(find(plain, u"timeToolTip"_s)->property("text").toString().contains(u"2025"_s));
+        QTest::mouseMove(m_window.get(), QPoint(m_window->width() - 2, m_window->height() - 2));
+        QTRY_VERIFY(!find(plain, u"timeToolTip"_s));
     }
 
     void emptyTextOnlyForAnEmptyInboxThatLoaded()

@@ -56,6 +56,25 @@ private slots:
         QCOMPARE(m_apis.us->requests().last().rawQuery, "operation=FIND_BY_DEFAULT&time=0&attachmentType=IMAGE%2CAUDIO"_ba);
     }
 
+    // A list of hundreds (converted to records away from the UI thread) keeps its order and its values.
+    void aLongListKeepsTheServersOrder()
+    {
+        QByteArray list = "[";
+        for (int index = 0; index < 1200; ++index)
+            list += (index ? "," : "")
+                    + sq("{'id':'m%1','createdAt':%2,'title':'Alert %1'}")
+                          .replace("%1", QByteArray::number(index))
+                          .replace("%2", QByteArray::number(5000 - index));
+        m_apis.us->on("GET", "/api/v2/notifications/messages", Reply::json(200, list + "]"));
+        const auto messages = run(repository()->getMessages(u"FIND_BY_DEFAULT"_s, 0));
+        QCOMPARE(messages.size(), 1200);
+        for (int index : {0, 1, 599, 1199}) {
+            QCOMPARE(messages[index]->id, u"m%1"_s.arg(index));
+            QCOMPARE(messages[index]->title, u"Alert %1"_s.arg(index));
+            QCOMPARE(messages[index]->createdAt, 5000 - index);
+        }
+    }
+
     void answersOfTheWrongShapeFail_data()
     {
         QTest::addColumn<QByteArray>("answer");

@@ -1,5 +1,8 @@
+#include "ql_ui_toolkit/app_colors.h"
 #include "ql_ui_toolkit/box_shadow.h"
+#include "ql_ui_toolkit/gradient_card_painter.h"
 #include "ql_ui_toolkit/input_border.h"
+#include "ql_ui_toolkit/raised_surface.h"
 #include "ql_ui_toolkit/rounded_clip.h"
 
 #include <QImage>
@@ -25,6 +28,42 @@ QImage painted(const QLInputBorder& border)
     painter.setRenderHint(QPainter::Antialiasing);
     border.paint(painter, QRectF(10, 10, 100, 40));
     return image;
+}
+
+/// `shadows` under the box `margin` in from the edges of an item of `size`, painted at `scale` device pixels per
+/// pixel the way a painted item paints: each full blur drawn at (0, 0), or through `paintBoxShadows`.
+QImage shadowsPainted(const QSizeF& size, qreal margin, qreal radius, const std::vector<BoxShadow>& shadows, qreal scale,
+                      bool fullBlur)
+{
+    const QSize area(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+    const QRectF box(margin, margin, size.width() - 2 * margin, size.height() - 2 * margin);
+    QImage image(area * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (fullBlur) {
+        for (const BoxShadow& shadow : shadows)
+            painter.drawImage(QPointF(0, 0), boxShadowImage(area, box, radius, shadow));
+    } else {
+        paintBoxShadows(painter, area, box, radius, shadows);
+    }
+    return image;
+}
+
+/// The largest difference of one channel between two images of one size.
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
 }
 
 bool covered(const std::vector<QRectF>& strips, QPointF point)
@@ -158,6 +197,70 @@ private slots:
         const QImage image = boxShadowImage(QSize(100, 50), QRectF(0, 0, 100, 50), 14, shadow);
         QCOMPARE(qAlpha(image.pixel(11, 11)), 255);
         QCOMPARE(qAlpha(image.pixel(7, 7)), 0);
+    }
+
+    void cutShadowsLookLikeTheFullBlur_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<qreal>("margin");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<std::vector<BoxShadow>>("shadows");
+        QTest::addColumn<qreal>("scale");
+        const qreal card = GradientCardPainter(nullptr).shadowMargin();
+        const qreal corner = GradientCardPainter::kRadius;
+        const auto light = AppColors::cardShadow(false);
+        const auto dark = AppColors::cardShadow(true);
+        QTest::newRow("light card, narrow list") << QSizeF(424, 168) << card << corner << light << 1.0;
+        QTest::newRow("dark card, narrow list") << QSizeF(424, 168) << card << corner << dark << 1.0;
+        QTest::newRow("light card, wide window") << QSizeF(1264, 131) << card << corner << light << 1.0;
+        QTest::newRow("dark card, wide window, tall") << QSizeF(1264, 420) << card << corner << dark << 1.0;
+        QTest::newRow("fractional size") << QSizeF(431.5, 173.25) << card << corner << dark << 1.0;
+        QTest::newRow("too small to cut") << QSizeF(90, 70) << card << corner << dark << 1.0;
+        QTest::newRow("cut along one axis only") << QSizeF(600, 100) << card << corner << light << 1.0;
+        QTest::newRow("light card, two device pixels a pixel") << QSizeF(424, 168) << card << corner << light << 2.0;
+        QTest::newRow("dark card, 1.5 device pixels a pixel") << QSizeF(640.5, 200) << card << corner << dark << 1.5;
+        QTest::newRow("raised surface, elevation 1")
+            << QSizeF(300, 60) << 6.0 << 8.0 << QLRaisedSurface::shadowsFor(1, {}) << 1.0;
+        QTest::newRow("raised surface, elevation 4")
+            << QSizeF(300, 200) << 14.0 << 28.0 << QLRaisedSurface::shadowsFor(4, QColor(0x40, 0x10, 0x80, 0x90)) << 1.0;
+    }
+    void cutShadowsLookLikeTheFullBlur()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(qreal, margin);
+        QFETCH(qreal, radius);
+        QFETCH(std::vector<BoxShadow>, shadows);
+        QFETCH(qreal, scale);
+        const QImage full = shadowsPainted(size, margin, radius, shadows, scale, true);
+        const QImage cut = shadowsPainted(size, margin, radius, shadows, scale, false);
+        QVERIFY(qAlpha(full.pixel(full.width() / 2, full.height() / 2)) > 0);
+        QCOMPARE_LE(largestChannelDifference(full, cut), 2);
+    }
+
+    void boxesOfOneWidthShareOneBlurAndFewAreKept()
+    {
+        const BoxShadow shadow {0x3F123456, {0, 6}, 8, -8};
+        QImage image(1300, 700, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        const auto paint = [&](qreal width, qreal height) {
+            paintBoxShadows(painter, QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))),
+                            QRectF(28, 28, width - 56, height - 56), 14, {shadow});
+        };
+        const int before = boxShadowsKept();
+        QVERIFY(before + 2 <= kBoxShadowsKept);
+        // Cards larger than their corners and the blur have their middles cut: one blur serves them all.
+        for (int height = 150; height <= 650; height += 25) {
+            paint(424, height);
+            paint(1264, height);
+        }
+        QCOMPARE(boxShadowsKept(), before + 1);
+        // Another place of the right edge within its pixel is another shape.
+        paint(1264.5, 200);
+        QCOMPARE(boxShadowsKept(), before + 2);
+        // Many shapes that cannot share (fractional edges): only the most recent are kept.
+        for (int step = 0; step < 3 * kBoxShadowsKept; ++step)
+            paint(424, 150 + step / 64.0);
+        QCOMPARE(boxShadowsKept(), kBoxShadowsKept);
     }
 
     void roundedClipStrips_data()

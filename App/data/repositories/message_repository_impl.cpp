@@ -3,6 +3,7 @@
 #include "core/message_attachment_type.h"
 #include "data/datasources/remote/api/message_api.h"
 #include "data/models/mappers/message_mapper.h"
+#include "kernel/async/off_thread.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
 
@@ -14,6 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace ql::data {
 namespace {
+
+// Lists of at least this many alerts are converted to records off the UI thread.
+constexpr qsizetype kOffThreadEntities = 500;
 
 double coordinate(const QString& piece)
 {
@@ -40,12 +44,19 @@ QCoro::Task<MessageDetailEntityPtr> MessageRepositoryImpl::getMessageDetail(QStr
 QCoro::Task<QList<MessageDetailEntityPtr>> MessageRepositoryImpl::getMessages(QString operation, qint64 time)
 {
     const auto api = m_ref.read(messageApiProvider);
-    const QList<MessageDetailModel> models = co_await api->getMessages(std::move(operation), time, joinedUpperCase());
-    QList<MessageDetailEntityPtr> entities;
-    entities.reserve(models.size());
-    for (const MessageDetailModel& model : models)
-        entities.append(toEntity(model));
-    co_return entities;
+    QList<MessageDetailModel> models = co_await api->getMessages(std::move(operation), time, joinedUpperCase());
+    const bool longList = models.size() >= kOffThreadEntities;
+    auto convert = [models = std::move(models)] {
+        QList<MessageDetailEntityPtr> entities;
+        entities.reserve(models.size());
+        for (const MessageDetailModel& model : models)
+            entities.append(toEntity(model));
+        return entities;
+    };
+    // A long list (a first load of thousands) is converted where it was read, away from the UI thread.
+    if (longList)
+        co_return co_await offThread<QList<MessageDetailEntityPtr>>(std::move(convert));
+    co_return convert();
 }
 
 QCoro::Task<QString> MessageRepositoryImpl::markMessage(QString id, QString operation)

@@ -11,8 +11,11 @@ Rectangle {
     property string alertId: ""
     property string audioId: ""
 
+    // Whether it shows: while its clip loads and once it can play.
+    readonly property bool shown: clip.loading || clip.ready
+
     objectName: "audio-" + audioId
-    visible: clip.loading || clip.ready
+    visible: shown
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 32
     radius: 16

@@ -22,9 +22,10 @@ Item {
         height: root.enlarges || implicitHeight <= 0 ? root.height : Math.min(root.height, implicitHeight)
         source: MemberImages.source(root.imageId)
         fillMode: root.fillMode
-        // Scaled smoothly, down-scaled through mipmaps: never blocky.
+        // Scaled smoothly, and through mipmaps where it is shown at less than half its size: never blocky.
+        // Only then, as mipmaps cost a renderer without a graphics device a long first frame.
         smooth: true
-        mipmap: true
+        mipmap: sourceSize.width > 2 * width || sourceSize.height > 2 * height
         asynchronous: true
         clip: true
     }

@@ -35,12 +35,17 @@ GradientCard {
         width: root.width - 24
         spacing: 6
 
-        ImageViewItem {
-            visible: (root.message.imageId || "").length > 0
+        // The image, the time's tool tip and the audio clip are made only where the card needs them: most
+        // cards have neither image nor audio, and a card is made whenever its row scrolls into view.
+        Loader {
+            active: (root.message.imageId || "").length > 0
+            visible: active
             width: parent.width
-            height: visible ? Math.min(300, width / 1.92) : 0
-            imageId: root.message.imageId || ""
-            enlarges: false
+            height: active ? Math.min(300, width / 1.92) : 0
+            sourceComponent: ImageViewItem {
+                imageId: root.message.imageId || ""
+                enlarges: false
+            }
         }
 
         Row {
@@ -57,15 +62,20 @@ GradientCard {
             }
             Text {
                 id: time
+                objectName: "cardTime"
                 textFormat: Text.PlainText
                 text: root.message.timeText || ""
                 font: QLTheme.theme.font("bodySmall")
                 color: QLTheme.theme.textColor("bodySmall")
                 anchors.verticalCenter: parent.verticalCenter
                 HoverHandler { id: timeHover }
-                ToolTipText {
-                    shown: timeHover.hovered
-                    text: root.message.fullTime || ""
+                Loader {
+                    active: timeHover.hovered
+                    sourceComponent: ToolTipText {
+                        objectName: "timeToolTip"
+                        shown: true
+                        text: root.message.fullTime || ""
+                    }
                 }
             }
             PriorityBadge {
@@ -114,10 +124,13 @@ GradientCard {
             textFormat: Text.PlainText
         }
 
-        AudioWidget {
-            visible: root.showAudio && (root.message.audioId || "").length > 0
-            alertId: root.message.id || ""
-            audioId: visible ? root.message.audioId : ""
+        Loader {
+            active: root.showAudio && (root.message.audioId || "").length > 0
+            visible: active && item !== null && item.shown
+            sourceComponent: AudioWidget {
+                alertId: root.message.id || ""
+                audioId: root.message.audioId || ""
+            }
         }
     }
 

@@ -233,10 +233,13 @@ void InboxListModel::applyStep()
     }
     // The cards that stand at both ends, those between them whose alerts are held, and the first new ones up
     // to a slice.
+    // (A first load holds no rows between the ends: no set, and no look-up per card.)
     QSet<QString> held;
-    held.reserve(window.rowsEnd - window.front);
-    for (int row = window.front; row < window.rowsEnd; ++row)
-        held.insert(inboxCardId(m_rows.at(row).card));
+    if (window.rowsEnd > window.front) {
+        held.reserve(window.rowsEnd - window.front);
+        for (int row = window.front; row < window.rowsEnd; ++row)
+            held.insert(inboxCardId(m_rows.at(row).card));
+    }
     QList<InboxCardPtr> step;
     step.reserve(m_wanted.size());
     step.append(m_wanted.mid(0, window.front));
@@ -244,7 +247,7 @@ void InboxListModel::applyStep()
     bool more = false;
     for (int index = window.front; index < window.cardsEnd; ++index) {
         const InboxCardPtr& card = m_wanted.at(index);
-        if (held.contains(inboxCardId(card))) {
+        if (!held.isEmpty() && held.contains(inboxCardId(card))) {
             step.append(card);
         } else if (fresh < kRowsPerSlice) {
             step.append(card);

@@ -65,6 +65,8 @@ void InboxPageState::readInbox()
     cards.reserve(alerts.size());
     QHash<QString, InboxCardCache::BuiltCard>& builtCards = m_cardCache->cards;
     const quint64 reading = ++m_cardCache->reads;
+    if (builtCards.isEmpty())
+        builtCards.reserve(alerts.size());
     qsizetype kept = 0;
     for (const auto& alert : alerts) {
         if (!alert)
