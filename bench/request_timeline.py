@@ -3,7 +3,7 @@
 
 Starts ql-fake-server with a journal (every request's arrival and answer on the monotonic clock) and the
 program signed in from managed values (organisation code "DEMO", user "demo", as bench/startup_bench.py's
-signed-in run), on a fresh home, pinned to --cores, until the signed-in home page's first frame
+signed-in run), on a fresh home with a QML cache that a first start filled, pinned to --cores, until the signed-in home page's first frame
 ("QL_PAGE_FRAME ... /home") and --after seconds more. Then prints every member API request from exec: when it
 arrived, when it was answered, and the client's idle gap before it (the time since the last answer while
 nothing else was in flight), with the home page's frame among them. With --perf the program runs under
@@ -57,7 +57,7 @@ def start_server(build, folder):
     return server, hosts, journal
 
 
-def run_program(build, hosts, cores, after_s, perf_data, renderer):
+def run_program(build, hosts, cores, after_s, perf_data, renderer, cache):
     home = tempfile.mkdtemp(prefix="ql-timeline-home-")
     runtime = tempfile.mkdtemp(prefix="ql-timeline-run-")
     os.chmod(runtime, 0o700)
@@ -71,7 +71,7 @@ def run_program(build, hosts, cores, after_s, perf_data, renderer):
         "HOME": home,
         "XDG_DATA_HOME": os.path.join(home, ".local/share"),
         "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "XDG_CACHE_HOME": cache,
         "XDG_RUNTIME_DIR": runtime,
         "QUILLORANE_HOSTS_FILE": hosts,
         "QUILLORANE_REPORT_FIRST_FRAME": "1",
@@ -244,14 +244,21 @@ def main():
     build = os.path.abspath(args.build)
     work = tempfile.mkdtemp(prefix="ql-timeline-")
     try:
-        # A first start fills the QML cache of the build's runs (as bench/startup_bench.py does).
+        # A first start fills the QML cache the runs share (as in bench/startup_bench.py's signed-in runs).
+        cache = os.path.join(work, "cache")
+        server, hosts, _ = start_server(build, work)
+        try:
+            run_program(build, hosts, args.cores, 0, None, args.renderer, cache)
+        finally:
+            server.terminate()
+            server.wait(timeout=10)
         results = []
         for index in range(args.runs):
             server, hosts, journal = start_server(build, work)
             perf_data = os.path.join(work, "perf.data") if args.perf else None
             try:
                 print("run %d, load %.2f" % (index + 1, os.getloadavg()[0]))
-                lines = run_program(build, hosts, args.cores, args.after, perf_data, args.renderer)
+                lines = run_program(build, hosts, args.cores, args.after, perf_data, args.renderer, cache)
             finally:
                 server.terminate()
                 server.wait(timeout=10)

@@ -107,14 +107,12 @@ QCoro::Task<void> UserRepositoryImpl::signOut(QString individualAccountId)
     co_await m_ref.read(loginRemoteDataSourceProvider)->signOut(individualAccountId);
 }
 
-QCoro::Task<void> UserRepositoryImpl::loadMe()
+QCoro::Task<rest::QLMyContactDto> UserRepositoryImpl::storedOrFetchedMe()
 {
-    const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
-    std::optional<rest::QLMyContactDto> me = cache->currentAccount().me;
-    if (!me)
-        me = co_await getMe();
-    co_await cache->saveMe(*me);
-    m_ref.read(session::sessionChatProvider)->forgetChatUser();
+    std::optional<rest::QLMyContactDto> me = m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount().me;
+    if (me)
+        co_return *me;
+    co_return co_await getMe();
 }
 
 QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::QLAuthorizationDto authorization)
@@ -122,6 +120,12 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
     std::shared_ptr<session::SessionManager> session;
     rest::QLOrganizationSettingsDto settings;
     try {
+        // The member record and the organisation settings are asked for at once (tasks run at once); their
+        // answers are taken in order below. A start that fails before they are taken leaves them to end alone.
+        QCoro::Task<rest::QLMyContactDto> me = storedOrFetchedMe();
+        QCoro::Task<rest::QLOrganizationSettingsDto> fetchedSettings =
+            m_ref.read(session::sessionChatProvider)->fetchOrganizationSettings();
+
         std::optional<QString> token = co_await m_ref.read(pushClientProvider)->getToken();
         if (token && token->isEmpty())
             token.reset();
@@ -130,26 +134,29 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
 
         std::exception_ptr meFailure;
         try {
-            co_await loadMe();
+            const rest::QLMyContactDto member = co_await std::move(me);
+            co_await m_ref.read(rest::qlInterceptorCacheProvider)->saveMe(member);
+            m_ref.read(session::sessionChatProvider)->forgetChatUser();
         } catch (...) {
             meFailure = std::current_exception();
         }
         if (meFailure)
             Log::e(tag(), u"getMe"_s, meFailure);
 
-        settings = co_await m_ref.read(session::sessionChatProvider)->fetchOrganizationSettings();
+        settings = co_await std::move(fetchedSettings);
         session = co_await m_ref.future(session::sessionManagerProvider);
+        // The device registration goes out before the session's records are written; what follows its reply
+        // waits for them (it reads the session's settings and account).
+        std::optional<QCoro::Task<std::optional<DeviceUpdateModel>>> registration;
+        if (token)
+            registration.emplace(storeAndSendPushToken(*token));
         co_await session->setOrgSettings(settings);
         co_await session->setActiveAccount(m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount());
         co_await session->setClientId(authorization.clientId);
-
-        if (token) {
-            Log::d(tag() + u" ========="_s, u"Device token obtained"_s);
-            const auto secureStore = m_ref.read(session::secureStorageProvider);
-            // Read first: the registration tells the server whether the token changed since the last one.
-            const std::optional<QString> previous = co_await secureStore->read(kDeviceToken);
-            co_await secureStore->write(kDeviceToken, token);
-            co_await registerPushToken(token, pushProvider(), previous);
+        if (registration) {
+            const std::optional<DeviceUpdateModel> reply = co_await std::move(*registration);
+            if (reply)
+                co_await applyRegistration(*reply);
         }
     } catch (...) {
         Log::e(tag(), u"_login"_s, std::current_exception());
@@ -161,6 +168,16 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
     co_return authorization;
 }
 
+QCoro::Task<std::optional<DeviceUpdateModel>> UserRepositoryImpl::storeAndSendPushToken(QString token)
+{
+    Log::d(tag() + u" ========="_s, u"Device token obtained"_s);
+    const auto secureStore = m_ref.read(session::secureStorageProvider);
+    // Read first: the registration tells the server whether the token changed since the last one.
+    const std::optional<QString> previous = co_await secureStore->read(kDeviceToken);
+    co_await secureStore->write(kDeviceToken, token);
+    co_return co_await sendRegistration(token, pushProvider(), previous);
+}
+
 QCoro::Task<std::optional<QString>> UserRepositoryImpl::updateDevice(std::optional<QString> token, QString provider)
 {
     co_return co_await registerPushToken(std::move(token), std::move(provider), std::nullopt);
@@ -168,6 +185,17 @@ QCoro::Task<std::optional<QString>> UserRepositoryImpl::updateDevice(std::option
 
 QCoro::Task<std::optional<QString>> UserRepositoryImpl::registerPushToken(std::optional<QString> token, QString provider,
                                                                           std::optional<std::optional<QString>> previousToken)
+{
+    const std::optional<DeviceUpdateModel> reply =
+        co_await sendRegistration(std::move(token), std::move(provider), std::move(previousToken));
+    if (!reply)
+        co_return std::nullopt;
+    co_return co_await applyRegistration(*reply);
+}
+
+QCoro::Task<std::optional<DeviceUpdateModel>>
+UserRepositoryImpl::sendRegistration(std::optional<QString> token, QString provider,
+                                     std::optional<std::optional<QString>> previousToken)
 {
     if (!token || token->isEmpty()) {
         Log::i(updateDeviceTag(), u"null/empty token, skipping device update"_s);
@@ -200,9 +228,13 @@ QCoro::Task<std::optional<QString>> UserRepositoryImpl::registerPushToken(std::o
     std::function<QCoro::Task<DeviceUpdateModel>()> attempt = [this, device, tokenChanged]() {
         return registerOnce(device, tokenChanged);
     };
-    const DeviceUpdateModel reply = co_await retry<DeviceUpdateModel>(std::move(attempt), std::move(options));
+    co_return co_await retry<DeviceUpdateModel>(std::move(attempt), std::move(options));
+}
 
+QCoro::Task<std::optional<QString>> UserRepositoryImpl::applyRegistration(DeviceUpdateModel reply)
+{
     if (reply.id) {
+        const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
         co_await cache->setDeviceId(*reply.id);
         const auto chat = m_ref.read(session::sessionChatProvider);
         const auto session = co_await m_ref.future(session::sessionManagerProvider);

@@ -31,11 +31,21 @@ public:
 private:
     /// What every sign-in does once the account store holds the signed-in account.
     QCoro::Task<rest::QLAuthorizationDto> completeSignIn(rest::QLAuthorizationDto authorization);
-    QCoro::Task<void> loadMe();
+    /// The current account's stored member record, else the one `getMe` fetches.
+    QCoro::Task<rest::QLMyContactDto> storedOrFetchedMe();
     QCoro::Task<rest::QLMyContactDto> fetchMeOnce();
     /// `updateDevice`, comparing with `previousToken` when given, else with the stored "deviceToken".
     QCoro::Task<std::optional<QString>> registerPushToken(std::optional<QString> token, QString provider,
                                                           std::optional<std::optional<QString>> previousToken);
+    /// A sign-in's push token: stored as "deviceToken", then registered (the request only, see below).
+    QCoro::Task<std::optional<DeviceUpdateModel>> storeAndSendPushToken(QString token);
+    /// The registration request of `registerPushToken` (retried); nothing when there is no token or no
+    /// signed-in account.
+    QCoro::Task<std::optional<DeviceUpdateModel>> sendRegistration(std::optional<QString> token, QString provider,
+                                                                   std::optional<std::optional<QString>> previousToken);
+    /// What follows a registration's reply: the device id on the account and the session, then the chat's
+    /// device when secure chat is on; gives the device id.
+    QCoro::Task<std::optional<QString>> applyRegistration(DeviceUpdateModel reply);
     QCoro::Task<DeviceUpdateModel> registerOnce(DeviceModel device, bool tokenChanged);
 
     Ref m_ref;
