@@ -131,6 +131,10 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
             token.reset();
         if (token)
             Log::registerSecret(*token);
+        // The token's registration is prepared while the requests are under way.
+        std::optional<QCoro::Task<std::optional<PreparedRegistration>>> prepared;
+        if (token)
+            prepared.emplace(preparePushToken(*token));
 
         std::exception_ptr meFailure;
         try {
@@ -145,18 +149,25 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
 
         settings = co_await std::move(fetchedSettings);
         session = co_await m_ref.future(session::sessionManagerProvider);
-        // The device registration goes out before the session's records are written; what follows its reply
-        // waits for them (it reads the session's settings and account).
-        std::optional<QCoro::Task<std::optional<DeviceUpdateModel>>> registration;
-        if (token)
-            registration.emplace(storeAndSendPushToken(*token));
+        // The device registration goes out once the settings are in, before the session's records are
+        // written; what follows its reply waits for them (it reads the session's settings and account).
+        // The token is stored as "deviceToken" meanwhile too.
+        std::optional<QCoro::Task<DeviceUpdateModel>> registration;
+        std::optional<QCoro::Task<void>> tokenStored;
+        if (prepared) {
+            const std::optional<PreparedRegistration> ready = co_await std::move(*prepared);
+            if (ready)
+                registration.emplace(sendRegistration(*ready));
+            tokenStored.emplace(m_ref.read(session::secureStorageProvider)->write(kDeviceToken, token));
+        }
         co_await session->setOrgSettings(settings);
         co_await session->setActiveAccount(m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount());
         co_await session->setClientId(authorization.clientId);
+        if (tokenStored)
+            co_await std::move(*tokenStored);
         if (registration) {
-            const std::optional<DeviceUpdateModel> reply = co_await std::move(*registration);
-            if (reply)
-                co_await applyRegistration(*reply);
+            const DeviceUpdateModel reply = co_await std::move(*registration);
+            co_await applyRegistration(reply);
         }
     } catch (...) {
         Log::e(tag(), u"_login"_s, std::current_exception());
@@ -168,14 +179,12 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
     co_return authorization;
 }
 
-QCoro::Task<std::optional<DeviceUpdateModel>> UserRepositoryImpl::storeAndSendPushToken(QString token)
+QCoro::Task<std::optional<UserRepositoryImpl::PreparedRegistration>> UserRepositoryImpl::preparePushToken(QString token)
 {
     Log::d(tag() + u" ========="_s, u"Device token obtained"_s);
-    const auto secureStore = m_ref.read(session::secureStorageProvider);
-    // Read first: the registration tells the server whether the token changed since the last one.
-    const std::optional<QString> previous = co_await secureStore->read(kDeviceToken);
-    co_await secureStore->write(kDeviceToken, token);
-    co_return co_await sendRegistration(token, pushProvider(), previous);
+    // Read before the token is stored: the registration tells the server whether it changed since the last one.
+    const std::optional<QString> previous = co_await m_ref.read(session::secureStorageProvider)->read(kDeviceToken);
+    co_return co_await prepareRegistration(token, pushProvider(), previous);
 }
 
 QCoro::Task<std::optional<QString>> UserRepositoryImpl::updateDevice(std::optional<QString> token, QString provider)
@@ -186,16 +195,17 @@ QCoro::Task<std::optional<QString>> UserRepositoryImpl::updateDevice(std::option
 QCoro::Task<std::optional<QString>> UserRepositoryImpl::registerPushToken(std::optional<QString> token, QString provider,
                                                                           std::optional<std::optional<QString>> previousToken)
 {
-    const std::optional<DeviceUpdateModel> reply =
-        co_await sendRegistration(std::move(token), std::move(provider), std::move(previousToken));
-    if (!reply)
+    const std::optional<PreparedRegistration> prepared =
+        co_await prepareRegistration(std::move(token), std::move(provider), std::move(previousToken));
+    if (!prepared)
         co_return std::nullopt;
-    co_return co_await applyRegistration(*reply);
+    const DeviceUpdateModel reply = co_await sendRegistration(*prepared);
+    co_return co_await applyRegistration(reply);
 }
 
-QCoro::Task<std::optional<DeviceUpdateModel>>
-UserRepositoryImpl::sendRegistration(std::optional<QString> token, QString provider,
-                                     std::optional<std::optional<QString>> previousToken)
+QCoro::Task<std::optional<UserRepositoryImpl::PreparedRegistration>>
+UserRepositoryImpl::prepareRegistration(std::optional<QString> token, QString provider,
+                                        std::optional<std::optional<QString>> previousToken)
 {
     if (!token || token->isEmpty()) {
         Log::i(updateDeviceTag(), u"null/empty token, skipping device update"_s);
@@ -215,19 +225,23 @@ UserRepositoryImpl::sendRegistration(std::optional<QString> token, QString provi
     else
         previous = co_await secureStore->read(kDeviceToken);
     const std::optional<QString> platform = co_await m_ref.future(getPlatformStringProvider);
-    const DeviceModel device {token, platform, provider};
-    co_await secureStore->write(kDeviceToken, token);
+    PreparedRegistration prepared {DeviceModel {token, platform, provider}, previous != token};
+    // A sign-in (which gives the previous token) stores the token itself, while its registration is sent.
+    if (!previousToken)
+        co_await secureStore->write(kDeviceToken, token);
+    co_return prepared;
+}
 
+QCoro::Task<DeviceUpdateModel> UserRepositoryImpl::sendRegistration(PreparedRegistration prepared)
+{
     RetryOptions options = retryOptions(m_ref, 8);
     options.onRetry = [](const std::exception_ptr& failure) {
         Log::d(updateDeviceTag(), u"Retrying device registration after receiving "_s + QString::fromStdString(describe(failure)));
     };
-    const bool tokenChanged = previous != token;
     // A named function moved in: GCC 12 destroyed a lambda converted in the call twice, and with it the
     // captured device's push token (the log redactor then read freed memory).
-    std::function<QCoro::Task<DeviceUpdateModel>()> attempt = [this, device, tokenChanged]() {
-        return registerOnce(device, tokenChanged);
-    };
+    std::function<QCoro::Task<DeviceUpdateModel>()> attempt =
+        [this, device = prepared.device, tokenChanged = prepared.tokenChanged]() { return registerOnce(device, tokenChanged); };
     co_return co_await retry<DeviceUpdateModel>(std::move(attempt), std::move(options));
 }
 
