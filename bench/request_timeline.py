@@ -220,13 +220,16 @@ def report(lines, journal, samples, perf_gap_ms, cores):
         if samples is not None and gap is not None and gap >= perf_gap_ms:
             print("        gap: " + describe_gap(samples, last_answer, r["received"]))
     before_home = [r for r in requests if r["received"] < home_ns]
+    sign_in = next((r for r in requests if r["target"].endswith("/authorizations/oauth2/token")), None)
+    if sign_in:
+        print("sign-in request to home's first frame: %.1f ms" % ((home_ns - sign_in["received"]) / 1e6))
     print("home's first frame %.1f ms from exec; %d requests before it; idle gaps between answers and the next request "
           "before it %.1f ms (all shown: %.1f ms); cores %s" % (ms(home_ns), len(before_home), idle_before_home,
                                                                  idle_total, cores))
     if samples is not None and before_home:
         last = max((r["answered"] or r["received"]) for r in before_home)
         print("after the last answer before the frame (%.1f ms): %s" % (ms(last), describe_gap(samples, last, home_ns)))
-    return ms(home_ns), idle_before_home
+    return ms(home_ns), idle_before_home, (home_ns - sign_in["received"]) / 1e6 if sign_in else 0.0
 
 
 def main():
@@ -268,8 +271,9 @@ def main():
         if len(results) > 1:
             frames = sorted(r[0] for r in results)
             idles = sorted(r[1] for r in results)
-            print("median of %d: home's frame %.1f ms, idle gaps before it %.1f ms" % (
-                len(results), frames[len(frames) // 2], idles[len(idles) // 2]))
+            roads = sorted(r[2] for r in results)
+            print("median of %d: home's frame %.1f ms, idle gaps before it %.1f ms, sign-in request to the frame %.1f ms" % (
+                len(results), frames[len(frames) // 2], idles[len(idles) // 2], roads[len(roads) // 2]))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -131,7 +131,8 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
             token.reset();
         if (token)
             Log::registerSecret(*token);
-        // The token's registration is prepared while the requests are under way.
+        // The token's registration is prepared (previous token, account store, platform) while the requests
+        // are under way; it is stored and sent in its place, after the session's records.
         std::optional<QCoro::Task<std::optional<PreparedRegistration>>> prepared;
         if (token)
             prepared.emplace(preparePushToken(*token));
@@ -149,25 +150,17 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
 
         settings = co_await std::move(fetchedSettings);
         session = co_await m_ref.future(session::sessionManagerProvider);
-        // The device registration goes out once the settings are in, before the session's records are
-        // written; what follows its reply waits for them (it reads the session's settings and account).
-        // The token is stored as "deviceToken" meanwhile too.
-        std::optional<QCoro::Task<DeviceUpdateModel>> registration;
-        std::optional<QCoro::Task<void>> tokenStored;
-        if (prepared) {
-            const std::optional<PreparedRegistration> ready = co_await std::move(*prepared);
-            if (ready)
-                registration.emplace(sendRegistration(*ready));
-            tokenStored.emplace(m_ref.read(session::secureStorageProvider)->write(kDeviceToken, token));
-        }
         co_await session->setOrgSettings(settings);
         co_await session->setActiveAccount(m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount());
         co_await session->setClientId(authorization.clientId);
-        if (tokenStored)
-            co_await std::move(*tokenStored);
-        if (registration) {
-            const DeviceUpdateModel reply = co_await std::move(*registration);
-            co_await applyRegistration(reply);
+        if (prepared) {
+            const std::optional<PreparedRegistration> ready = co_await std::move(*prepared);
+            // Stored once: the registration's own write is for a token that changes later.
+            co_await m_ref.read(session::secureStorageProvider)->write(kDeviceToken, token);
+            if (ready) {
+                const DeviceUpdateModel reply = co_await sendRegistration(*ready);
+                co_await applyRegistration(reply);
+            }
         }
     } catch (...) {
         Log::e(tag(), u"_login"_s, std::current_exception());
@@ -226,7 +219,7 @@ UserRepositoryImpl::prepareRegistration(std::optional<QString> token, QString pr
         previous = co_await secureStore->read(kDeviceToken);
     const std::optional<QString> platform = co_await m_ref.future(getPlatformStringProvider);
     PreparedRegistration prepared {DeviceModel {token, platform, provider}, previous != token};
-    // A sign-in (which gives the previous token) stores the token itself, while its registration is sent.
+    // A sign-in (which gives the previous token) stores the token itself.
     if (!previousToken)
         co_await secureStore->write(kDeviceToken, token);
     co_return prepared;
