@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 
 namespace ql::test {
 namespace {
@@ -167,6 +168,11 @@ void writeReply(QTcpSocket* socket, const Reply& reply)
     socket->write(out);
 }
 
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 bool isOpen(const QPointer<QTcpSocket>& socket)
 {
     return socket && socket->state() == QAbstractSocket::ConnectedState;
@@ -226,7 +232,10 @@ Action Action::close()
     return Action(Kind::Close);
 }
 
-HeldReply::HeldReply(RecordedRequest request, QTcpSocket* socket) : m_request(std::move(request)), m_socket(socket) {}
+HeldReply::HeldReply(RecordedRequest request, QTcpSocket* socket, std::function<void(const RecordedRequest&, int)> answered)
+    : m_request(std::move(request)), m_socket(socket), m_answered(std::move(answered))
+{
+}
 
 bool HeldReply::isWaiting() const
 {
@@ -239,6 +248,8 @@ bool HeldReply::reply(const Reply& reply)
         return false;
     m_done = true;
     writeReply(m_socket, reply);
+    if (m_answered)
+        m_answered(m_request, reply.status);
     return true;
 }
 
@@ -349,14 +360,30 @@ std::optional<Action> FakeApiServer::nextAction(const RecordedRequest& request)
     return action;
 }
 
+std::shared_ptr<HeldReply> FakeApiServer::heldReply(const RecordedRequest& request, QTcpSocket* socket)
+{
+    return std::make_shared<HeldReply>(request, socket, [server = QPointer(this)](const RecordedRequest& held, int status) {
+        if (server)
+            emit server->requestAnswered(held, status);
+    });
+}
+
+void FakeApiServer::answer(QTcpSocket* socket, const RecordedRequest& request, const Reply& reply)
+{
+    writeReply(socket, reply);
+    emit requestAnswered(request, reply.status);
+}
+
 bool FakeApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
-    const RecordedRequest recorded = record(request, socket);
+    RecordedRequest recorded = record(request, socket);
+    recorded.receivedNs = monotonicNs();
+    recorded.sequence = ++m_sequence;
     m_requests.append(recorded);
     const std::optional<Action> routed = nextAction(recorded);
     emit requestReceived(recorded);
     if (!routed) {
-        auto pending = std::make_shared<HeldReply>(recorded, socket);
+        auto pending = heldReply(recorded, socket);
         if (!answerUnrouted(pending))
             pending->reply(Reply {404});
         return true;
@@ -365,14 +392,14 @@ bool FakeApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
 
     switch (action.m_kind) {
     case Action::Kind::Reply:
-        writeReply(socket, action.m_reply);
+        answer(socket, recorded, action.m_reply);
         break;
     case Action::Kind::Handler:
-        writeReply(socket, action.m_handler(recorded));
+        answer(socket, recorded, action.m_handler(recorded));
         break;
     case Action::Kind::Hold:
         m_held.removeIf([](const auto& held) { return !held->isWaiting(); });
-        m_held.append(std::make_shared<HeldReply>(recorded, socket));
+        m_held.append(heldReply(recorded, socket));
         break;
     case Action::Kind::Stall:
         break;

@@ -31,6 +31,8 @@ struct RecordedRequest {
     QString path;       ///< rawPath percent-decoded as UTF-8
     HeaderList headers; ///< in the order sent, names as sent
     QByteArray body;
+    qint64 receivedNs = 0; ///< when the whole request had arrived (monotonic clock, ns)
+    quint64 sequence = 0;  ///< the request's place in its server's arrival order, from 1
 
     /// The query's values decoded as a form ("+" is a space), in order; empty when it cannot be decoded.
     QList<QPair<QString, QString>> queryValues() const;
@@ -86,7 +88,8 @@ private:
 /// keep two requests in flight at once. Safe to use after the client or the server went away.
 class HeldReply {
 public:
-    HeldReply(RecordedRequest request, QTcpSocket* socket);
+    /// `answered` (optional) hears the status of the answer when it is sent.
+    HeldReply(RecordedRequest request, QTcpSocket* socket, std::function<void(const RecordedRequest&, int)> answered = {});
 
     const RecordedRequest& request() const { return m_request; }
     /// Not answered yet and the client still connected.
@@ -100,6 +103,7 @@ public:
 private:
     RecordedRequest m_request;
     QPointer<QTcpSocket> m_socket;
+    std::function<void(const RecordedRequest&, int)> m_answered;
     bool m_done = false;
 };
 
@@ -153,6 +157,9 @@ public:
 
 signals:
     void requestReceived(const ql::test::RecordedRequest& request);
+    /// An answer of `status` went out for `request` (held and unrouted answers too); not for requests that
+    /// stall or whose connection is closed unanswered.
+    void requestAnswered(const ql::test::RecordedRequest& request, int status);
 
 protected:
     /// A request no scripted route matched: answers it now or later through `pending` and returns true,
@@ -173,11 +180,14 @@ private:
     };
 
     std::optional<Action> nextAction(const RecordedRequest& request);
+    std::shared_ptr<HeldReply> heldReply(const RecordedRequest& request, QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const RecordedRequest& request, const Reply& reply);
 
     quint16 m_port = 0;
     QList<Route> m_routes;
     QList<RecordedRequest> m_requests;
     QList<std::shared_ptr<HeldReply>> m_held;
+    quint64 m_sequence = 0;
 };
 
 } // namespace ql::test

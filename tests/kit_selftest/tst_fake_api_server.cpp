@@ -314,15 +314,23 @@ private slots:
     {
         m_server->on("GET", "/api/v2/incidents/1", Action::hold());
         m_server->on("GET", "/api/v2/contacts/me", Reply {200, "me"});
+        // Every answer is told when it goes out, held ones too: (arrival place, status).
+        QList<QPair<quint64, int>> answered;
+        connect(m_server.get(), &FakeApiServer::requestAnswered, this, [&answered](const RecordedRequest& request, int status) {
+            answered.append({request.sequence, status});
+        });
         QNetworkReply* first = send("GET", "/api/v2/incidents/1");
         QNetworkReply* second = send("GET", "/api/v2/incidents/1");
         QVERIFY(m_server->waitForRequests(2));
         const auto held = m_server->heldReplies();
         QCOMPARE(held.size(), 2);
+        QVERIFY(answered.isEmpty());
+        QVERIFY(held[0]->request().receivedNs > 0 && held[0]->request().receivedNs <= held[1]->request().receivedNs);
 
         QNetworkReply* meanwhile = send("GET", "/api/v2/contacts/me");
         QVERIFY(waitFinished(meanwhile));
         QCOMPARE(meanwhile->readAll(), QByteArray("me"));
+        QCOMPARE(answered, (QList<QPair<quint64, int>> {{3, 200}}));
         QVERIFY(!first->isFinished());
         QVERIFY(!second->isFinished());
 
@@ -340,6 +348,7 @@ private slots:
         QCOMPARE(first->readAll(), QByteArray("{\"ok\":true}"));
         QVERIFY(m_server->heldReplies().isEmpty());
         QVERIFY(!held[0]->reply(500, "again"));
+        QCOMPARE(answered, (QList<QPair<quint64, int>> {{3, 200}, {2, 401}, {1, 200}}));
     }
 
     void heldReplyAfterTheClientLeft()

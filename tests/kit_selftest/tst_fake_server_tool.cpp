@@ -620,16 +620,30 @@ private slots:
         QVERIFY(server.waitForOutput("GET /api/v2/a?key=***&flag\n"));
         QVERIFY(!server.output().contains("s3cret"));
 
-        // The journal: one line per request, unmasked, readable by the owner only.
+        // The journal: one line per request when it arrived and one per answer when it went out (each
+        // request was answered before the next was sent), unmasked, readable by the owner only.
         QFile journal(journalPath);
         QCOMPARE(journal.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QVERIFY(journal.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = journal.readAll().split('\n');
-        QCOMPARE(lines.size(), 4); // three requests and the empty text after the last line break
-        QVERIFY(parseJson(lines[0])["target"] == "/api/v2/a?key=s3cret&flag");
-        QVERIFY(parseJson(lines[1])["target"] == "/api/v2/a");
-        QVERIFY(lines[3].isEmpty());
+        QCOMPARE(lines.size(), 7); // three requests, three answers and the empty text after the last line break
+        const QList<int> statuses {401, 200, 200};
+        qint64 lastNs = 0;
+        for (qsizetype i = 0; i < 3; ++i) {
+            const auto request = parseJson(lines[2 * i]);
+            const auto answer = parseJson(lines[2 * i + 1]);
+            QVERIFY(request["target"] == (i == 0 ? "/api/v2/a?key=s3cret&flag" : "/api/v2/a"));
+            QCOMPARE(request["seq"].get<qint64>(), i + 1);
+            QCOMPARE(answer["answered"].get<qint64>(), i + 1);
+            QVERIFY(answer["target"] == request["target"]);
+            QCOMPARE(answer["status"].get<int>(), statuses[i]);
+            const auto received = request["receivedNs"].get<qint64>();
+            const auto answered = answer["answeredNs"].get<qint64>();
+            QVERIFY(lastNs < received && received <= answered);
+            lastNs = answered;
+        }
+        QVERIFY(lines[6].isEmpty());
 
         QFile hosts(hostsPath);
         QVERIFY(hosts.open(QIODevice::ReadOnly));

@@ -15,6 +15,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using ql::test::FakeApiServer;
@@ -94,6 +96,15 @@ QString text(const std::optional<QString>& value)
     return value.value_or(u"<none>"_s);
 }
 
+/// The calls of a first sign-in with the member record and the settings, which go out together, in the
+/// order of the steps that take their answers.
+QStringList signInOrder(QStringList calls)
+{
+    if (calls.size() >= 3)
+        std::sort(calls.begin() + 1, calls.begin() + 3); // "GET …/contacts/me" before "POST …/settings"
+    return calls;
+}
+
 std::shared_ptr<test::CaptureSink> captureLog()
 {
     QLLogger::resetForTesting();
@@ -117,9 +128,10 @@ private slots:
         const auto signedIn = test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s));
         QVERIFY2(!signedIn->failure, describe(signedIn->failure).c_str());
         QCOMPARE(signedIn->value->individualAccountId, u"acc-1"_s);
-        QCOMPARE(world.calls(), (QStringList {u"POST /api/v2/authorizations/oauth2/token"_s, u"GET /api/v2/contacts/me"_s,
-                                              u"POST /api/v2/organizations/settings"_s, u"POST /api/v2/contacts/devices"_s,
-                                              u"PUT /api/v2/secure-chats/devices/dev-1"_s}));
+        QCOMPARE(signInOrder(world.calls()),
+                 (QStringList {u"POST /api/v2/authorizations/oauth2/token"_s, u"GET /api/v2/contacts/me"_s,
+                               u"POST /api/v2/organizations/settings"_s, u"POST /api/v2/contacts/devices"_s,
+                               u"PUT /api/v2/secure-chats/devices/dev-1"_s}));
         QCOMPARE(world.server.requests().at(3).body, QByteArray(R"({"token":"t-1","type":"Mac","provider":"FCM"})"));
         QVERIFY(test::spinUntil([&] { return world.session->getOrgInfoByOrgId(u"7"_s).has_value(); }));
         QVERIFY(log->all().contains(u"[UpdateDevice]  No Device Id, Registering new device"_s));
@@ -149,13 +161,81 @@ private slots:
         QVERIFY2(!log->all().contains(u"t-2"_s), qPrintable(log->all()));
     }
 
+    // The member record and the organisation settings are asked for together: both reach the server before
+    // either is answered, and nothing else goes out until both are. Failures are handled as each step's own.
+    void memberAndSettingsGoTogether_data()
+    {
+        QTest::addColumn<int>("meStatus");
+        QTest::addColumn<int>("settingsStatus");
+        QTest::addColumn<bool>("settingsFirst");
+        QTest::newRow("both answer, the settings first") << 200 << 200 << true;
+        QTest::newRow("both answer, the member record first") << 200 << 200 << false;
+        QTest::newRow("the member record fails: logged, the sign-in goes on") << 500 << 200 << true;
+        QTest::newRow("the settings fail: the sign-in fails, no device request") << 200 << 500 << false;
+    }
+    void memberAndSettingsGoTogether()
+    {
+        QFETCH(int, meStatus);
+        QFETCH(int, settingsStatus);
+        QFETCH(bool, settingsFirst);
+        SignInWorld world;
+        auto log = captureLog();
+        const QByteArray failure = R"({"error":{"code":500,"message":"down"}})";
+        world.server.on("GET", "/api/v2/contacts/me",
+                        {test::Action::hold(), Reply::json(meStatus, meStatus == 200 ? kContact : failure)});
+        world.server.on("POST", "/api/v2/organizations/settings", test::Action::hold());
+        world.start(u"t-1"_s);
+
+        const auto signedIn = test::observe(world.users().login(u"ann"_s, u"pw"_s, u"7"_s));
+        QVERIFY(test::spinUntil([&] { return world.server.heldReplies().size() == 2; }, std::chrono::seconds(10)));
+        QCOMPARE(signInOrder(world.calls()),
+                 (QStringList {u"POST /api/v2/authorizations/oauth2/token"_s, u"GET /api/v2/contacts/me"_s,
+                               u"POST /api/v2/organizations/settings"_s}));
+        const auto held = world.server.heldReplies();
+        const auto me = held.at(0)->request().path.endsWith(u"/me"_s) ? held.at(0) : held.at(1);
+        const auto settings = held.at(0) == me ? held.at(1) : held.at(0);
+        const auto answerMe = [&] { QVERIFY(me->reply(Reply::json(meStatus, meStatus == 200 ? kContact : failure))); };
+        const auto answerSettings = [&] {
+            QVERIFY(settings->reply(Reply::json(settingsStatus, settingsStatus == 200 ? kSettings : failure)));
+        };
+        if (settingsFirst)
+            answerSettings();
+        else
+            answerMe();
+        QTest::qWait(50);
+        QVERIFY(!signedIn->done);
+        QVERIFY(!world.calls().contains(u"POST /api/v2/contacts/devices"_s));
+        if (settingsFirst)
+            answerMe();
+        else
+            answerSettings();
+        QVERIFY(test::spinUntil([&] { return signedIn->done; }));
+
+        const QStringList errors = log->linesAt(LogLevel::Error);
+        QCOMPARE(!errors.filter(u"[UserRepositoryImpl]  getMe"_s).isEmpty(), meStatus != 200);
+        QCOMPARE(bool(world.cache()->currentAccount().me), meStatus == 200);
+        if (settingsStatus != 200) {
+            QVERIFY(signedIn->failure);
+            QVERIFY(!errors.filter(u"[UserRepositoryImpl]  _login"_s).isEmpty());
+            QVERIFY(!world.calls().contains(u"POST /api/v2/contacts/devices"_s));
+            QVERIFY(!world.session->currentAccount());
+            return;
+        }
+        QVERIFY2(!signedIn->failure, qPrintable(signedIn->failureText()));
+        QCOMPARE(world.calls().count(u"POST /api/v2/contacts/devices"_s), 1);
+        QCOMPARE(world.session->getOrgSettings()->organizationName, u"North"_s);
+        QCOMPARE(text(world.session->currentAccount()->deviceId), u"dev-1"_s);
+        QVERIFY(world.calls().contains(u"PUT /api/v2/secure-chats/devices/dev-1"_s));
+    }
+
     void signInWithoutPushToken()
     {
         SignInWorld world;
         world.start(QString());
         QVERIFY(!test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s))->failure);
-        QCOMPARE(world.calls(), (QStringList {u"POST /api/v2/authorizations/oauth2/token"_s, u"GET /api/v2/contacts/me"_s,
-                                              u"POST /api/v2/organizations/settings"_s}));
+        QCOMPARE(signInOrder(world.calls()),
+                 (QStringList {u"POST /api/v2/authorizations/oauth2/token"_s, u"GET /api/v2/contacts/me"_s,
+                               u"POST /api/v2/organizations/settings"_s}));
         QVERIFY(!world.home->secureStore->entries().contains(u"deviceToken"_s));
         QVERIFY(!world.cache()->currentAccount().deviceId);
         QCOMPARE(text(world.session->currentAccount()->id()), u"acc-1"_s);

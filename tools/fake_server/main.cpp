@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <cstdio>
 
 using namespace ql::test;
@@ -25,6 +26,22 @@ void printLine(const QByteArray& line, FILE* stream = stdout)
     std::fputs(line.constData(), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
+}
+
+// Writes each request to the journal when it arrives and each answer when it goes out, with their times.
+void journalRequests(FakeApiServer& server, QFile& journal, const QByteArray& service)
+{
+    QObject::connect(&server, &FakeApiServer::requestReceived, &server, [&journal, service](const RecordedRequest& request) {
+        journal.write(journalLine(request, service) + '\n');
+        journal.flush();
+    });
+    QObject::connect(
+        &server, &FakeApiServer::requestAnswered, &server, [&journal, service](const RecordedRequest& request, int status) {
+            const qint64 now =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            journal.write(journalAnswerLine(request, status, now, service) + '\n');
+            journal.flush();
+        });
 }
 
 int fail(const QString& message)
@@ -98,10 +115,7 @@ int main(int argc, char* argv[])
     addRoutes(server, *routes);
     rememberAlertAnswers(server, *routes, [] { return QDateTime::currentMSecsSinceEpoch(); });
     if (journal.isOpen()) {
-        QObject::connect(&server, &FakeApiServer::requestReceived, &server, [&journal](const RecordedRequest& request) {
-            journal.write(journalLine(request) + '\n');
-            journal.flush();
-        });
+        journalRequests(server, journal, {});
     }
     QObject::connect(&server, &FakeApiServer::requestReceived, &server,
                      [](const RecordedRequest& request) { printLine(logLine(request)); });
@@ -114,10 +128,7 @@ int main(int argc, char* argv[])
     FakeChatServer chat(server, pubSub);
     addSampleChat(chat);
     if (journal.isOpen()) {
-        QObject::connect(&pubSub, &FakeApiServer::requestReceived, &pubSub, [&journal](const RecordedRequest& request) {
-            journal.write(journalLine(request) + '\n');
-            journal.flush();
-        });
+        journalRequests(pubSub, journal, "pubSub");
     }
     QObject::connect(&pubSub, &FakeApiServer::requestReceived, &pubSub,
                      [](const RecordedRequest& request) { printLine("pubSub " + logLine(request)); });

@@ -231,9 +231,11 @@ QByteArray logLine(const RecordedRequest& request)
     return line + '?' + masked.join('&');
 }
 
-QByteArray journalLine(const RecordedRequest& request)
+QByteArray journalLine(const RecordedRequest& request, const QByteArray& service)
 {
     nlohmann::ordered_json line;
+    if (!service.isEmpty())
+        line["service"] = service.toStdString();
     line["method"] = request.method.toStdString();
     line["target"] = request.rawTarget.toStdString();
     nlohmann::ordered_json headers = nlohmann::ordered_json::array();
@@ -246,6 +248,20 @@ QByteArray journalLine(const RecordedRequest& request)
         line["bodyBase64"] = request.body.toBase64().toStdString();
     else
         line["body"] = text.toStdString();
+    line["seq"] = request.sequence;
+    line["receivedNs"] = request.receivedNs;
+    return QByteArray::fromStdString(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+QByteArray journalAnswerLine(const RecordedRequest& request, int status, qint64 answeredNs, const QByteArray& service)
+{
+    nlohmann::ordered_json line;
+    if (!service.isEmpty())
+        line["service"] = service.toStdString();
+    line["answered"] = request.sequence;
+    line["target"] = request.rawTarget.toStdString();
+    line["status"] = status;
+    line["answeredNs"] = answeredNs;
     return QByteArray::fromStdString(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 

@@ -50,7 +50,11 @@ QByteArray logLine(const RecordedRequest& request);
 
 /// The journal line of a request: one JSON object {"method", "target" (the raw request target),
 /// "headers" (a list of [name, value] in the order sent), "body" (text; or "bodyBase64" when the body is
-/// not UTF-8)}, without a line break. Nothing is masked: the journal is test data.
-QByteArray journalLine(const RecordedRequest& request);
+/// not UTF-8), "seq" (its place in the server's arrival order), "receivedNs" (monotonic clock)}, and
+/// "service" when given, without a line break. Nothing is masked: the journal is test data.
+QByteArray journalLine(const RecordedRequest& request, const QByteArray& service = {});
+/// The journal line of an answer: {"answered" (the request's "seq"), "target", "status", "answeredNs"}, and
+/// "service" when given.
+QByteArray journalAnswerLine(const RecordedRequest& request, int status, qint64 answeredNs, const QByteArray& service = {});
 
 } // namespace ql::test

@@ -107,14 +107,12 @@ QCoro::Task<void> UserRepositoryImpl::signOut(QString individualAccountId)
     co_await m_ref.read(loginRemoteDataSourceProvider)->signOut(individualAccountId);
 }
 
-QCoro::Task<void> UserRepositoryImpl::loadMe()
+QCoro::Task<rest::QLMyContactDto> UserRepositoryImpl::storedOrFetchedMe()
 {
-    const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
-    std::optional<rest::QLMyContactDto> me = cache->currentAccount().me;
-    if (!me)
-        me = co_await getMe();
-    co_await cache->saveMe(*me);
-    m_ref.read(session::sessionChatProvider)->forgetChatUser();
+    std::optional<rest::QLMyContactDto> me = m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount().me;
+    if (me)
+        co_return *me;
+    co_return co_await getMe();
 }
 
 QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::QLAuthorizationDto authorization)
@@ -122,34 +120,47 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
     std::shared_ptr<session::SessionManager> session;
     rest::QLOrganizationSettingsDto settings;
     try {
+        // The member record and the organisation settings are asked for at once (tasks run at once); their
+        // answers are taken in order below. A start that fails before they are taken leaves them to end alone.
+        QCoro::Task<rest::QLMyContactDto> me = storedOrFetchedMe();
+        QCoro::Task<rest::QLOrganizationSettingsDto> fetchedSettings =
+            m_ref.read(session::sessionChatProvider)->fetchOrganizationSettings();
+
         std::optional<QString> token = co_await m_ref.read(pushClientProvider)->getToken();
         if (token && token->isEmpty())
             token.reset();
         if (token)
             Log::registerSecret(*token);
+        // The token's registration is prepared (previous token, account store, platform) while the requests
+        // are under way; it is stored and sent in its place, after the session's records.
+        std::optional<QCoro::Task<std::optional<PreparedRegistration>>> prepared;
+        if (token)
+            prepared.emplace(preparePushToken(*token));
 
         std::exception_ptr meFailure;
         try {
-            co_await loadMe();
+            const rest::QLMyContactDto member = co_await std::move(me);
+            co_await m_ref.read(rest::qlInterceptorCacheProvider)->saveMe(member);
+            m_ref.read(session::sessionChatProvider)->forgetChatUser();
         } catch (...) {
             meFailure = std::current_exception();
         }
         if (meFailure)
             Log::e(tag(), u"getMe"_s, meFailure);
 
-        settings = co_await m_ref.read(session::sessionChatProvider)->fetchOrganizationSettings();
+        settings = co_await std::move(fetchedSettings);
         session = co_await m_ref.future(session::sessionManagerProvider);
         co_await session->setOrgSettings(settings);
         co_await session->setActiveAccount(m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount());
         co_await session->setClientId(authorization.clientId);
-
-        if (token) {
-            Log::d(tag() + u" ========="_s, u"Device token obtained"_s);
-            const auto secureStore = m_ref.read(session::secureStorageProvider);
-            // Read first: the registration tells the server whether the token changed since the last one.
-            const std::optional<QString> previous = co_await secureStore->read(kDeviceToken);
-            co_await secureStore->write(kDeviceToken, token);
-            co_await registerPushToken(token, pushProvider(), previous);
+        if (prepared) {
+            const std::optional<PreparedRegistration> ready = co_await std::move(*prepared);
+            // Stored once: the registration's own write is for a token that changes later.
+            co_await m_ref.read(session::secureStorageProvider)->write(kDeviceToken, token);
+            if (ready) {
+                const DeviceUpdateModel reply = co_await sendRegistration(*ready);
+                co_await applyRegistration(reply);
+            }
         }
     } catch (...) {
         Log::e(tag(), u"_login"_s, std::current_exception());
@@ -161,6 +172,14 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
     co_return authorization;
 }
 
+QCoro::Task<std::optional<UserRepositoryImpl::PreparedRegistration>> UserRepositoryImpl::preparePushToken(QString token)
+{
+    Log::d(tag() + u" ========="_s, u"Device token obtained"_s);
+    // Read before the token is stored: the registration tells the server whether it changed since the last one.
+    const std::optional<QString> previous = co_await m_ref.read(session::secureStorageProvider)->read(kDeviceToken);
+    co_return co_await prepareRegistration(token, pushProvider(), previous);
+}
+
 QCoro::Task<std::optional<QString>> UserRepositoryImpl::updateDevice(std::optional<QString> token, QString provider)
 {
     co_return co_await registerPushToken(std::move(token), std::move(provider), std::nullopt);
@@ -168,6 +187,18 @@ QCoro::Task<std::optional<QString>> UserRepositoryImpl::updateDevice(std::option
 
 QCoro::Task<std::optional<QString>> UserRepositoryImpl::registerPushToken(std::optional<QString> token, QString provider,
                                                                           std::optional<std::optional<QString>> previousToken)
+{
+    const std::optional<PreparedRegistration> prepared =
+        co_await prepareRegistration(std::move(token), std::move(provider), std::move(previousToken));
+    if (!prepared)
+        co_return std::nullopt;
+    const DeviceUpdateModel reply = co_await sendRegistration(*prepared);
+    co_return co_await applyRegistration(reply);
+}
+
+QCoro::Task<std::optional<UserRepositoryImpl::PreparedRegistration>>
+UserRepositoryImpl::prepareRegistration(std::optional<QString> token, QString provider,
+                                        std::optional<std::optional<QString>> previousToken)
 {
     if (!token || token->isEmpty()) {
         Log::i(updateDeviceTag(), u"null/empty token, skipping device update"_s);
@@ -187,22 +218,30 @@ QCoro::Task<std::optional<QString>> UserRepositoryImpl::registerPushToken(std::o
     else
         previous = co_await secureStore->read(kDeviceToken);
     const std::optional<QString> platform = co_await m_ref.future(getPlatformStringProvider);
-    const DeviceModel device {token, platform, provider};
-    co_await secureStore->write(kDeviceToken, token);
+    PreparedRegistration prepared {DeviceModel {token, platform, provider}, previous != token};
+    // A sign-in (which gives the previous token) stores the token itself.
+    if (!previousToken)
+        co_await secureStore->write(kDeviceToken, token);
+    co_return prepared;
+}
 
+QCoro::Task<DeviceUpdateModel> UserRepositoryImpl::sendRegistration(PreparedRegistration prepared)
+{
     RetryOptions options = retryOptions(m_ref, 8);
     options.onRetry = [](const std::exception_ptr& failure) {
         Log::d(updateDeviceTag(), u"Retrying device registration after receiving "_s + QString::fromStdString(describe(failure)));
     };
-    const bool tokenChanged = previous != token;
     // A named function moved in: GCC 12 destroyed a lambda converted in the call twice, and with it the
     // captured device's push token (the log redactor then read freed memory).
-    std::function<QCoro::Task<DeviceUpdateModel>()> attempt = [this, device, tokenChanged]() {
-        return registerOnce(device, tokenChanged);
-    };
-    const DeviceUpdateModel reply = co_await retry<DeviceUpdateModel>(std::move(attempt), std::move(options));
+    std::function<QCoro::Task<DeviceUpdateModel>()> attempt =
+        [this, device = prepared.device, tokenChanged = prepared.tokenChanged]() { return registerOnce(device, tokenChanged); };
+    co_return co_await retry<DeviceUpdateModel>(std::move(attempt), std::move(options));
+}
 
+QCoro::Task<std::optional<QString>> UserRepositoryImpl::applyRegistration(DeviceUpdateModel reply)
+{
     if (reply.id) {
+        const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
         co_await cache->setDeviceId(*reply.id);
         const auto chat = m_ref.read(session::sessionChatProvider);
         const auto session = co_await m_ref.future(session::sessionManagerProvider);

@@ -31,11 +31,29 @@ public:
 private:
     /// What every sign-in does once the account store holds the signed-in account.
     QCoro::Task<rest::QLAuthorizationDto> completeSignIn(rest::QLAuthorizationDto authorization);
-    QCoro::Task<void> loadMe();
+    /// The current account's stored member record, else the one `getMe` fetches.
+    QCoro::Task<rest::QLMyContactDto> storedOrFetchedMe();
     QCoro::Task<rest::QLMyContactDto> fetchMeOnce();
     /// `updateDevice`, comparing with `previousToken` when given, else with the stored "deviceToken".
     QCoro::Task<std::optional<QString>> registerPushToken(std::optional<QString> token, QString provider,
                                                           std::optional<std::optional<QString>> previousToken);
+    /// A device registration ready to go out: its body and whether the token changed since the last one.
+    struct PreparedRegistration {
+        DeviceModel device;
+        bool tokenChanged = false;
+    };
+    /// A sign-in's push token prepared for registration, compared with the stored "deviceToken".
+    QCoro::Task<std::optional<PreparedRegistration>> preparePushToken(QString token);
+    /// What `registerPushToken` does before its request: the token in the account store and, unless
+    /// `previousToken` is given (a sign-in stores it itself), in the secure store; nothing when there is no
+    /// token or no signed-in account.
+    QCoro::Task<std::optional<PreparedRegistration>> prepareRegistration(std::optional<QString> token, QString provider,
+                                                                         std::optional<std::optional<QString>> previousToken);
+    /// The registration request, retried.
+    QCoro::Task<DeviceUpdateModel> sendRegistration(PreparedRegistration prepared);
+    /// What follows a registration's reply: the device id on the account and the session, then the chat's
+    /// device when secure chat is on; gives the device id.
+    QCoro::Task<std::optional<QString>> applyRegistration(DeviceUpdateModel reply);
     QCoro::Task<DeviceUpdateModel> registerOnce(DeviceModel device, bool tokenChanged);
 
     Ref m_ref;
