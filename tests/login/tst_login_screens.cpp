@@ -192,6 +192,38 @@ private slots:
         verifyNoSecretLogged({u"p+&=1"_s, u"p%2B%26%3D1"_s});
     }
 
+    // A refused sign-in always says so: the handler's own text where the server's code has one, else the
+    // generic text (a refusing server's status without a text of its own); the member stays on the form.
+    void refusedSignInIsTold_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("wrong password: its own text") << 400 << QByteArray(R"({"error":{"code":11022}})") << kInvalid;
+        QTest::newRow("503 with a code that has no text")
+            << 503 << QByteArray(R"({"error":{"code":503}})") << u"Something went wrong"_s;
+        QTest::newRow("500 with a page for a body")
+            << 500 << QByteArray("<html>Internal error</html>") << u"Something went wrong"_s;
+    }
+    void refusedSignInIsTold()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, toast);
+        LoginWorld world({}, {test::plainRouterOverride()});
+        world.us.on("POST", kTokenPath.toUtf8(), Reply::json(status, body));
+        ScreenHarness screen(world.container());
+        QVERIFY(showLoginPage(screen));
+        screen.type(u"usernameField"_s, u"demo.user"_s);
+        screen.type(u"passwordField"_s, u"Secr3t-pw"_s);
+        screen.click(u"login-button"_s);
+        QTRY_COMPARE(screen.toasts.size(), 1);
+        QCOMPARE(screen.toasts[0], toast);
+        QVERIFY(!world.session->isLoggedIn());
+        QCOMPARE(screen.input(u"passwordField"_s)->property("text").toString(), u"Secr3t-pw"_s);
+        QVERIFY(loginEnabled(screen));
+    }
+
     // Pushed over the organisation-code page, whose field holds the keyboard, the password page gives the
     // user-name field the focus: typing right after Continue lands there.
     void passwordPageTakesTheKeyboard()

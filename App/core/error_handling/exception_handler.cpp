@@ -106,6 +106,45 @@ QCoro::Task<void> ExceptionHandler::handle(std::exception_ptr error, std::option
         co_await signOut();
 }
 
+bool ExceptionHandler::hasOwnText(const std::exception_ptr& failure, bool timeOutHasText)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rest::HttpFailure& http) {
+        const std::shared_ptr<QLAppException> converted = convertHttpClientErrorToAppException(http);
+        const QLAppException::Kind kind = converted->kind();
+        if (kind == QLAppException::Kind::notConnected)
+            return true;
+        const bool coded = kind == QLAppException::Kind::api || kind == QLAppException::Kind::badRequest
+                           || kind == QLAppException::Kind::unauthorized;
+        if (!coded || (converted->code() == -1 && !timeOutHasText))
+            return false;
+        return !getErrorMessage(Localization::current(), converted->code()).isEmpty();
+    } catch (...) {
+        return false;
+    }
+}
+
+QCoro::Task<void> ExceptionHandler::tell(std::exception_ptr failure, QString tag, bool timeOutHasText, bool logoutIfRequired)
+{
+    bool http = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rest::HttpFailure&) {
+        http = true;
+    } catch (...) {
+    }
+    if (http) {
+        std::optional<QString> text;
+        if (!hasOwnText(failure, timeOutHasText))
+            text = Localization::current().genericErrorText();
+        co_await handle(failure, text, logoutIfRequired);
+        co_return;
+    }
+    Log::e(tag, u"A request could not be made"_s, failure);
+    ui::Toast::instance().show(Localization::current().genericErrorText(), ui::ToastType::Error);
+}
+
 QCoro::Task<void> ExceptionHandler::signOut()
 {
     const std::shared_ptr<ExceptionSignOut> session = m_ref.read(exceptionSignOutProvider);

@@ -47,6 +47,16 @@ public:
     QCoro::Task<void> handle(std::exception_ptr error, std::optional<QString> customError = std::nullopt,
                              bool logoutIfRequired = true);
 
+    /// Tells the member of a failed request they started, whatever failed: through `handle`, with the generic
+    /// error text where the handler has no text of its own (a refusing server's status without one, a
+    /// transport failure); a failure outside the HTTP client (a request that could not be made) is logged
+    /// under `tag` and shown as the generic error text. Never fails.
+    QCoro::Task<void> tell(std::exception_ptr failure, QString tag, bool timeOutHasText = true, bool logoutIfRequired = true);
+
+    /// True when `handle`, given no text of the caller's, shows a text of its own for `failure`: the network is
+    /// unavailable, or the server's error code has a text (a time-out's -1 only when `timeOutHasText`).
+    static bool hasOwnText(const std::exception_ptr& failure, bool timeOutHasText = true);
+
     /// The failure with its body normalised (the failure's reply is shared and read-only, so a copy):
     /// {"error": …} around a body without "error", "code" taken from "errorCode" or else "status".
     /// A body kept as text (a request that reads its answer as text) is read as JSON first.

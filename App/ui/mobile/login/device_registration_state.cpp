@@ -62,7 +62,7 @@ QCoro::Task<void> DeviceRegistrationState::react(std::shared_ptr<bool> alive, Pr
         co_await router->go(u"/home"_s);
         co_return;
     }
-    co_await container->read(exceptionHandlerProvider)->handle(state.failure().error);
+    co_await container->read(exceptionHandlerProvider)->tell(state.failure().error, u"Login"_s);
     if (!*alive)
         co_return;
     const auto session = container->read(session::sessionManagerChangeNotifierProvider);

@@ -144,7 +144,7 @@ QCoro::Task<void> LoginFormState::signIn(QPointer<LoginFormState> self, Provider
         co_return;
     } catch (...) {
     }
-    co_await container->read(exceptionHandlerProvider)->handle(state.failure().error);
+    co_await container->read(exceptionHandlerProvider)->tell(state.failure().error, u"Login"_s);
 }
 
 } // namespace ql::login

@@ -118,7 +118,7 @@ QCoro::Task<void> SsoLoginFormState::signIn(ProviderContainer* container, QStrin
         co_return;
     }
     if (state.isError())
-        co_await container->read(exceptionHandlerProvider)->handle(state.failure().error);
+        co_await container->read(exceptionHandlerProvider)->tell(state.failure().error, u"Login"_s);
 }
 
 } // namespace ql::login

@@ -137,21 +137,10 @@ QCoro::Task<void> SafetyUtils::setRemainingAttempts(Ref ref, qint64 attempts)
 
 std::optional<QString> safetyFailureText(const std::exception_ptr& failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const rest::HttpFailure& http) {
-        using Kind = rest::QLAppException::Kind;
-        const auto app = ExceptionHandler::convertHttpClientErrorToAppException(http);
-        if (app->kind() == Kind::notConnected)
-            return std::nullopt; // the handler says the network is unavailable
-        // The handler reads a code only from these kinds; -1 (a time-out) names a sign-in text.
-        const bool coded = app->kind() == Kind::api || app->kind() == Kind::badRequest || app->kind() == Kind::unauthorized;
-        if (coded && app->code() != -1 && !ExceptionHandler::getErrorMessage(Localization::current(), app->code()).isEmpty())
-            return std::nullopt;
-        return Localization::current().genericErrorText();
-    } catch (...) {
-        return Localization::current().genericErrorText();
-    }
+    // A time-out's -1 names a sign-in text, which says nothing of a safety call.
+    if (ExceptionHandler::hasOwnText(failure, false))
+        return std::nullopt;
+    return Localization::current().genericErrorText();
 }
 
 QCoro::Task<void> showSafetyFailure(std::shared_ptr<ExceptionHandler> handler, std::exception_ptr failure, bool logoutIfRequired)
