@@ -102,10 +102,10 @@ void FakePubSubService::grant(const QString& authKey, const QString& userId, con
     m_grants.insert(authKey, Grant {userId, channels});
 }
 
-void FakePubSubService::failNext(Operation operation, int status, int count)
+void FakePubSubService::failNext(Operation operation, int status, int count, const QString& channel)
 {
     for (int i = 0; i < count; ++i)
-        m_failures[int(operation)].append(status);
+        m_failures[int(operation)].append(Failure {status, channel});
 }
 
 qint64 FakePubSubService::nextTimetoken()
@@ -243,13 +243,18 @@ bool FakePubSubService::answerUnrouted(const std::shared_ptr<HeldReply>& pending
 {
     const Operation operation = operationOf(pending->request());
     auto failures = m_failures.find(int(operation));
-    if (operation != Operation::unknown && failures != m_failures.end() && !failures->isEmpty()) {
-        const int status = failures->takeFirst();
-        if (status == 0)
-            pending->close();
-        else
-            pending->reply(errorReply(status, QStringLiteral("Scripted failure")));
-        return true;
+    if (operation != Operation::unknown && failures != m_failures.end()) {
+        const QString channel = operation == Operation::publish ? segmentsOf(pending->request()).value(5) : QString();
+        for (qsizetype i = 0; i < failures->size(); ++i) {
+            if (!failures->at(i).channel.isEmpty() && failures->at(i).channel != channel)
+                continue;
+            const int status = failures->takeAt(i).status;
+            if (status == 0)
+                pending->close();
+            else
+                pending->reply(errorReply(status, QStringLiteral("Scripted failure")));
+            return true;
+        }
     }
     return handle(pending);
 }

@@ -55,8 +55,9 @@ public:
     void setHoldTime(std::chrono::milliseconds hold) { m_hold = hold; }
     /// The present as a timetoken (default: the wall clock's milliseconds × 10,000); answers never go back.
     void setNow(std::function<qint64()> now) { m_now = std::move(now); }
-    /// The next `count` requests of `operation` are answered with `status` (0: the connection is closed).
-    void failNext(Operation operation, int status, int count = 1);
+    /// The next `count` requests of `operation` are answered with `status` (0: the connection is closed);
+    /// with `channel`, only publishes to that channel.
+    void failNext(Operation operation, int status, int count = 1, const QString& channel = {});
 
     const QList<Message>& messages() const { return m_messages; }
     QList<Message> messages(const QString& channel) const;
@@ -105,7 +106,11 @@ private:
     QList<Poll> m_polls;
     QHash<QString, Json> m_metadata;
     QHash<QString, QStringList> m_push;
-    QHash<int, QList<int>> m_failures; // operation → statuses to answer, in order
+    struct Failure {
+        int status = 0;
+        QString channel; // empty: any
+    };
+    QHash<int, QList<Failure>> m_failures; // operation → failures to answer, in order
     std::chrono::milliseconds m_hold {280'000};
     std::function<qint64()> m_now;
     qint64 m_last = 0;

@@ -106,7 +106,8 @@ private slots:
     void markReadRefused()
     {
         startChat({u"m1"_s, u"m2"_s});
-        m_fx->server->failNext(Op::publish, 403);
+        // Only the receipt's channel: the join publishes too, and may come first.
+        m_fx->server->failNext(Op::publish, 403, 1, kConvChannel + u"-utility"_s);
         const auto view = openView();
         QVERIFY(ChatFixture::waitFor([&] {
             return !m_fx->fx->log->linesAt(ql::LogLevel::Error).filter(u"markRead error. MessageIds: {m1, m2}"_s).isEmpty();

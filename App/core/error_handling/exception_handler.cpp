@@ -132,6 +132,8 @@ QCoro::Task<void> ExceptionHandler::tell(std::exception_ptr failure, QString tag
         std::rethrow_exception(failure);
     } catch (const rest::HttpFailure&) {
         http = true;
+    } catch (const QLAppException&) {
+        co_return; // the app's own refusal (a registration link for the account signed in): no text, as in `handle`
     } catch (...) {
     }
     if (http) {

@@ -50,7 +50,8 @@ public:
     /// Tells the member of a failed request they started, whatever failed: through `handle`, with the generic
     /// error text where the handler has no text of its own (a refusing server's status without one, a
     /// transport failure); a failure outside the HTTP client (a request that could not be made) is logged
-    /// under `tag` and shown as the generic error text. Never fails.
+    /// under `tag` and shown as the generic error text, but for the app's own `QLAppException`, which shows
+    /// nothing (as in `handle`). Never fails.
     QCoro::Task<void> tell(std::exception_ptr failure, QString tag, bool timeOutHasText = true, bool logoutIfRequired = true);
 
     /// True when `handle`, given no text of the caller's, shows a text of its own for `failure`: the network is

@@ -135,30 +135,10 @@ QCoro::Task<void> SafetyUtils::setRemainingAttempts(Ref ref, qint64 attempts)
     co_await storage->putInt(kEscortlineAttemptsKey, attempts);
 }
 
-std::optional<QString> safetyFailureText(const std::exception_ptr& failure)
-{
-    // A time-out's -1 names a sign-in text, which says nothing of a safety call.
-    if (ExceptionHandler::hasOwnText(failure, false))
-        return std::nullopt;
-    return Localization::current().genericErrorText();
-}
-
 QCoro::Task<void> showSafetyFailure(std::shared_ptr<ExceptionHandler> handler, std::exception_ptr failure, bool logoutIfRequired)
 {
-    bool http = false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const rest::HttpFailure&) {
-        http = true;
-    } catch (...) {
-    }
-    if (http) {
-        const std::optional<QString> text = safetyFailureText(failure);
-        co_await handler->handle(failure, text, logoutIfRequired);
-        co_return;
-    }
-    Log::e(kSafetyFailureTag, u"A safety request could not be made"_s, failure);
-    ui::Toast::instance().show(Localization::current().genericErrorText(), ui::ToastType::Error);
+    // A time-out's -1 names a sign-in text, which says nothing of a safety call: the generic text instead.
+    co_await handler->tell(std::move(failure), kSafetyFailureTag, false, logoutIfRequired);
 }
 
 std::optional<std::uint64_t> guardTopPage(ProviderContainer& container, std::function<QCoro::Task<bool>()> mayPop)

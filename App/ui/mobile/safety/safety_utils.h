@@ -64,14 +64,10 @@ struct SafetyUtils {
     static QCoro::Task<void> setRemainingAttempts(Ref ref, qint64 attempts);
 };
 
-/// The toast text of a failed safety call: none when the exception handler shows a text of its own for
-/// the failure (the server's error code has one, or the network is unavailable), otherwise
-/// `genericErrorText`. A time-out or other transport failure (code -1) counts as having none.
-std::optional<QString> safetyFailureText(const std::exception_ptr& failure);
-
-/// Shows a failed safety call to the member: a failure of the HTTP client through `handler` with
-/// `safetyFailureText`; any other failure (a request that could not be built) is logged and shown as the
-/// `genericErrorText` toast. Never fails. Callers read the handler before their first wait.
+/// Shows a failed safety call to the member (`ExceptionHandler::tell`): the handler's own text where the
+/// server's code has one (not a time-out's sign-in text), else `genericErrorText`; a request that could not
+/// be built is logged and shown as `genericErrorText`. Never fails. Callers read the handler before their
+/// first wait.
 QCoro::Task<void> showSafetyFailure(std::shared_ptr<ExceptionHandler> handler, std::exception_ptr failure,
                                     bool logoutIfRequired = true);
 
