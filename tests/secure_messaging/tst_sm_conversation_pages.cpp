@@ -264,6 +264,7 @@ private slots:
         QTest::keyClick(m_window.get(), Qt::Key_Tab);
         QCOMPARE(field->property("text").toString(), u"Hello\nagain"_s);
         QVERIFY(send->hasActiveFocus());
+        QVERIFY(firstNamed(send, u"focusRing"_s)->isVisible());
         QTest::keyClick(m_window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
         QVERIFY(field->hasActiveFocus());
         QCOMPARE(field->property("text").toString(), u"Hello\nagain"_s);
@@ -271,6 +272,22 @@ private slots:
         QTest::keyClick(m_window.get(), Qt::Key_Space);
         QVERIFY(ChatFixture::waitFor([&] { return textsOf(shownNamed(page(), u"bubbleText"_s)).contains(u"Hello\nagain"_s); }));
         QCOMPARE(field->property("text").toString(), QString());
+    }
+
+    /// The people row under the title takes the keyboard (a ring shows it) and Return opens the chat's details.
+    void detailsByKeyboard()
+    {
+        QVERIFY(startPage({}));
+        showWindow();
+        QVERIFY(ChatFixture::waitFor([&] { return ql::test::namedText(page(), u"appBarPeopleHeader"_s) == u"1 People"_s; }));
+        QQuickItem* people = firstNamed(page(), u"appBarPeople"_s);
+        QVERIFY(people && people->activeFocusOnTab());
+        QQuickItem* ring = firstNamed(people, u"focusRing"_s);
+        QVERIFY(!ring->isVisible());
+        people->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(ring->isVisible());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QVERIFY(ChatFixture::waitFor([&] { return m_router->location() == u"/123/chat/ctx-b/detail"_s; }));
     }
 
     /// A chat the cache does not hold yet shows the spinner alone; a closed chat keeps its history and

@@ -113,5 +113,8 @@ Rectangle {
             color: sendButton.enabled ? root.theme.colors.primary : root.theme.colors.outline
         }
         background: null
+        QLFocusRing {
+            radius: 22
+        }
     }
 }

@@ -123,6 +123,15 @@ Rectangle {
                     id: peopleTap
                     onTapped: conversation.openDetails()
                 }
+                // The keyboard reaches the chat's details too: Tab, then Return, Enter or Space.
+                activeFocusOnTab: visible
+                Keys.onReturnPressed: function (event) { if (!event.isAutoRepeat) conversation.openDetails() }
+                Keys.onEnterPressed: function (event) { if (!event.isAutoRepeat) conversation.openDetails() }
+                Keys.onSpacePressed: function (event) { if (!event.isAutoRepeat) conversation.openDetails() }
+                QLFocusRing {
+                    outset: 2
+                    radius: 10
+                }
             }
           }
         }
@@ -142,6 +151,9 @@ Rectangle {
                     color: root.theme.color("appBar", "foreground", 0)
                 }
                 background: null
+                QLFocusRing {
+                    radius: 20
+                }
             }
         ]
     }
