@@ -19,6 +19,7 @@
 #include "ql_secure_messaging/view/ql_read_receipts.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -53,6 +54,22 @@ class TestConversation : public QObject, public ql::test::ConversationRun {
 private slots:
     void cleanup()
     {
+        // What the case started (an opening's join still on its way) ends against its own fixture: left
+        // running, it would resume in the next case and log its failure there.
+        if (m_fx) {
+            QElapsedTimer total;
+            total.start();
+            QElapsedTimer quiet;
+            quiet.start();
+            qsizetype seen = m_fx->server->requests().size();
+            while (quiet.elapsed() < 100 && total.elapsed() < 3000) {
+                QTest::qWait(10);
+                if (m_fx->server->requests().size() != seen) {
+                    seen = m_fx->server->requests().size();
+                    quiet.restart();
+                }
+            }
+        }
         m_fx.reset();
         m_router.reset();
         m_texts.reset();
@@ -123,7 +140,8 @@ private slots:
         for (const auto& request : m_fx->apiRequests())
             joins += request.method == "PUT" && request.path == u"/api/v2/secure-chats/chats/ctx-b"_s;
         QCOMPARE(joins, 1);
-        QVERIFY(m_fx->fx->log->lines().filter(u"Exception handling coversation change callback"_s).isEmpty());
+        const QStringList joinFailures = m_fx->fx->log->lines().filter(u"Exception handling coversation change callback"_s);
+        QVERIFY2(joinFailures.isEmpty(), qPrintable(joinFailures.join(u" | "_s)));
     }
 
     /// The view's app bar values: the name, the participants, a directory chat.
