@@ -12,6 +12,7 @@
 #include "kernel/async/unhandled_error.h"
 #include "kernel/providers/screen_ref.h"
 #include "kit/fake_api_server.h"
+#include "kit/quiet_server.h"
 #include "platform/geolocation/fake_geolocation.h"
 #include "ql_platform_channels/binary_messenger.h"
 #include "ql_ui_toolkit/toast.h"
@@ -21,7 +22,6 @@
 #include "ui/mobile/safety/sos_video_stream_manager.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <chrono>
@@ -111,7 +111,7 @@ struct SafetyRun {
         // Work this run started (a reply on its way, a position report after it) ends here, against this
         // run's server and container, and its failures stay with this run: left running, it would resume
         // in the next test and fail there on a disposed ref.
-        drain();
+        waitUntilQuiet(server);
         QObject::disconnect(toastConnection);
         sosListener = Subscription();
         router->removeObserver(routeObserver.get());
@@ -119,23 +119,6 @@ struct SafetyRun {
         run.reset();
         QTest::qWait(20);
         setUnhandledErrorHandler({});
-    }
-
-    /// Waits until no request has reached the server for 100 ms (at most 3 s).
-    void drain()
-    {
-        QElapsedTimer total;
-        total.start();
-        QElapsedTimer quiet;
-        quiet.start();
-        qsizetype seen = server.requests().size();
-        while (quiet.elapsed() < 100 && total.elapsed() < 3000) {
-            QTest::qWait(10);
-            if (server.requests().size() != seen) {
-                seen = server.requests().size();
-                quiet.restart();
-            }
-        }
     }
 
     ProviderContainer& container() { return *run->container; }

@@ -6,6 +6,7 @@
 
 #include "chat_texts_fixture.h"
 #include "conversation_fixture.h"
+#include "kit/quiet_server.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
@@ -19,7 +20,6 @@
 #include "ql_secure_messaging/view/ql_read_receipts.h"
 
 #include <QAbstractItemModelTester>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -56,20 +56,8 @@ private slots:
     {
         // What the case started (an opening's join still on its way) ends against its own fixture: left
         // running, it would resume in the next case and log its failure there.
-        if (m_fx) {
-            QElapsedTimer total;
-            total.start();
-            QElapsedTimer quiet;
-            quiet.start();
-            qsizetype seen = m_fx->server->requests().size();
-            while (quiet.elapsed() < 100 && total.elapsed() < 3000) {
-                QTest::qWait(10);
-                if (m_fx->server->requests().size() != seen) {
-                    seen = m_fx->server->requests().size();
-                    quiet.restart();
-                }
-            }
-        }
+        if (m_fx)
+            ql::test::waitUntilQuiet(*m_fx->server);
         m_fx.reset();
         m_router.reset();
         m_texts.reset();

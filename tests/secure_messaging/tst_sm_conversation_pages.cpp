@@ -25,6 +25,16 @@ using Op = ql::test::FakePubSubService::Operation;
 class TestConversationPages : public QObject, public ql::test::ConversationPageStage {
     Q_OBJECT
 
+    /// The page shown in its window with three messages of history (10 s apart) on screen.
+    bool showPageWithHistory()
+    {
+        if (!startPage({}))
+            return false;
+        showWindow();
+        history(10'000);
+        return ChatFixture::waitFor([&] { return shownNamed(page(), u"bubbleText"_s).size() == 3; });
+    }
+
 private slots:
     void initTestCase() { startStage(); }
     void cleanupTestCase() { stopStage(); }
@@ -127,10 +137,7 @@ private slots:
     /// "Delete" removes it.
     void sendAndFailedSheet()
     {
-        QVERIFY(startPage({}));
-        showWindow();
-        history(10'000);
-        QVERIFY(ChatFixture::waitFor([&] { return shownNamed(page(), u"bubbleText"_s).size() == 3; }));
+        QVERIFY(showPageWithHistory());
         QQuickItem* field = firstNamed(page(), u"messageInput"_s);
         QVERIFY(field);
         QObject* input = firstNamed(page(), u"qlMessagingTextField"_s)->property("inputState").value<QObject*>();
@@ -235,10 +242,7 @@ private slots:
     /// typing a tab; Shift+Tab comes back.
     void typingWithTheKeyboard()
     {
-        QVERIFY(startPage({}));
-        showWindow();
-        history(10'000);
-        QVERIFY(ChatFixture::waitFor([&] { return shownNamed(page(), u"bubbleText"_s).size() == 3; }));
+        QVERIFY(showPageWithHistory());
         QQuickItem* field = firstNamed(page(), u"messageInput"_s);
         QVERIFY(field);
         field->forceActiveFocus(Qt::TabFocusReason);
@@ -301,10 +305,7 @@ private slots:
         QVERIFY(shownNamed(page(), u"chatMessages"_s).isEmpty());
         clearPage();
 
-        QVERIFY(startPage({}));
-        showWindow();
-        history(10'000);
-        QVERIFY(ChatFixture::waitFor([&] { return shownNamed(page(), u"bubbleText"_s).size() == 3; }));
+        QVERIFY(showPageWithHistory());
         QQuickItem* field = firstNamed(page(), u"messageInput"_s);
         QVERIFY(field->isEnabled());
         m_fx->container().notifier(QlConversationHasBeenClosedStateFamily(kConvChannel))->setHasBeenClosed();
