@@ -198,6 +198,37 @@ private slots:
         }
     }
 
+    // Tab walks the carousel's pages: each page the keyboard reaches comes into view, without the
+    // focus and the current page chasing each other.
+    void tabWalksTheCarousel()
+    {
+        QTest::failOnWarning(QRegularExpression(u"Binding loop"_s));
+        m_world->inbox = alerts::MessageListValue::data(inboxOf(5, 2));
+        m_world->start(demoProperties());
+        QVERIFY(m_world->show(599));
+        QVERIFY(QTest::qWaitForWindowActive(m_world->window.get()));
+        QQuickItem* list = m_world->item(u"carousel"_s);
+        QTRY_COMPARE(list->property("count").toInt(), 3);
+        QCOMPARE(list->property("currentIndex").toInt(), 0);
+        const auto focusedPage = [&]() {
+            const QList<QQuickItem*> pages = m_world->items(u"carouselPage"_s);
+            for (int i = 0; i < pages.size(); ++i)
+                if (pages[i]->property("keyFocus").toBool())
+                    return pages[i]->property("index").toInt();
+            return -1;
+        };
+        for (int page = 0; page < 3; ++page) {
+            QTest::keyClick(m_world->window.get(), Qt::Key_Tab);
+            QTRY_COMPARE(focusedPage(), page);
+            QTRY_COMPARE(list->property("currentIndex").toInt(), page);
+        }
+        for (int page = 1; page >= 0; --page) {
+            QTest::keyClick(m_world->window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QTRY_COMPARE(focusedPage(), page);
+            QTRY_COMPARE(list->property("currentIndex").toInt(), page);
+        }
+    }
+
     void noUnreadNoBlock()
     {
         m_world->inbox = alerts::MessageListValue::data(inboxOf(0, 3));

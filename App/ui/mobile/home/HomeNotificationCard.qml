@@ -6,7 +6,8 @@ import Quillorane.DesktopPages
 
 // One recent message in the carousel: a gradient card, tappable as a whole. Critical or high label,
 // title, up to three lines of body and the message's age; its first image as a thumbnail.
-Item {
+// A focus scope: a list that gives its current page the focus gives it to the tap area inside.
+FocusScope {
     id: root
 
     property var message: ({})
@@ -104,6 +105,7 @@ Item {
     QLTapArea {
         id: tapArea
         objectName: "homeCardTap"
+        focus: true
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: root.tapped()

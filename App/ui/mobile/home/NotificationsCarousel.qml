@@ -26,6 +26,8 @@ Column {
         highlightMoveDuration: 250
         boundsBehavior: Flickable.DragOverBounds
         clip: true
+        // Every page (at most three) is made, so Tab reaches each one.
+        cacheBuffer: Math.max(0, width) * 2
         model: root.messages
         currentIndex: root.tabState ? Math.min(root.tabState.sliderIndex, Math.max(0, count - 1)) : 0
 
