@@ -38,6 +38,8 @@ class TestConversationPages : public QObject, public ql::test::ConversationPageS
 private slots:
     void initTestCase() { startStage(); }
     void cleanupTestCase() { stopStage(); }
+    // A binding loop leaves a value stale: no page here may log one.
+    void init() { QTest::failOnWarning(QRegularExpression(u"Binding loop"_s)); }
     void cleanup() { clearPage(); }
 
     /// The page's own window decides: not shown (hidden, as closing leaves it, or minimised) holds

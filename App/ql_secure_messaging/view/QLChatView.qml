@@ -128,7 +128,9 @@ Item {
                 textFormat: Text.PlainText
                 visible: row.dateHeader.length > 0
                 width: parent.width
-                height: visible ? implicitHeight + 16 : 0
+                // Padding, not a height bound to the implicit one: the column skips the header while hidden.
+                topPadding: 8
+                bottomPadding: 8
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 text: row.dateHeader
