@@ -119,7 +119,12 @@ public:
     /// A history page: Olga's two messages `gapMs` apart, then the member's own, a minute later.
     void history(qint64 gapMs)
     {
-        const qint64 base = QDateTime::currentMSecsSinceEpoch() - 3'600'000;
+        // An hour ago, or yesterday at noon when an hour ago lies before today's midnight (a day's change
+        // would add a header).
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime hourAgo = now.addSecs(-3600);
+        const qint64 base = hourAgo.date() == now.date() ? hourAgo.toMSecsSinceEpoch()
+                                                         : QDateTime(now.date().addDays(-1), QTime(12, 0)).toMSecsSinceEpoch();
         ChatUser me;
         me.id = ChatFixture::contactId();
         me.firstName = u"Me"_s;

@@ -5,6 +5,7 @@
 // tst_sm_conversation_screens).
 
 #include "conversation_pages_fixture.h"
+#include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/state/ql_participants_state.h"
 
 using namespace Qt::StringLiterals;
@@ -93,6 +94,11 @@ private slots:
         json::Json receipts = json::Json::array(
             {json::Json {{"messageId", "own-1"}, {"contactId", "789"}, {"downloadedAt", 5}, {"readAt", 17000000000000000}}});
         QVERIFY(startPage({}, true));
+        // The member's own device receipted the message too: that counts for no one.
+        const QString me = m_fx->container().read(ql::sm::qlChatUserProvider).id;
+        QVERIFY(!me.isEmpty());
+        receipts.push_back(
+            json::Json {{"messageId", "own-1"}, {"contactId", me.toStdString()}, {"downloadedAt", 4}, {"readAt", 6}});
         m_fx->server->on("GET", "/api/v2/secure-chats/receipts/own-1", Reply::json(200, json::dump(receipts)));
         showWindow();
         // The placeholder text shows exactly while the history is not fetched.
@@ -137,6 +143,36 @@ private slots:
 
     /// The field sends blanks; a refused publish leaves an error bubble whose tap opens the sheet;
     /// "Delete" removes it.
+    /// The marker moves to the member's newest message and shows that message's receipts, not those of
+    /// the message it was under before.
+    void markerFollowsTheNewestOwnMessage()
+    {
+        json::Json olgaHasIt = json::Json::array(
+            {json::Json {{"messageId", "own-1"}, {"contactId", "789"}, {"downloadedAt", 5}, {"readAt", 17000000000000000}}});
+        QVERIFY(startPage({}, true));
+        m_fx->server->on("GET", "/api/v2/secure-chats/receipts/", Reply::json(200, "[]"),
+                         ql::test::FakeApiServer::PathMatch::Prefix);
+        m_fx->server->on("GET", "/api/v2/secure-chats/receipts/own-1", Reply::json(200, json::dump(olgaHasIt)));
+        showWindow();
+        history(10'000);
+        QVERIFY(ChatFixture::waitFor(
+            [&] { return textsOf(shownNamed(page(), u"deliveredText"_s)) == QStringList {u"Delivered 1/1"_s}; }));
+        QCOMPARE(textsOf(shownNamed(page(), u"readText"_s)), QStringList {u"Read 1/1"_s});
+
+        QQuickItem* field = firstNamed(page(), u"messageInput"_s);
+        QVERIFY(field);
+        field->setProperty("text", u"On my way"_s);
+        ql::test::clickCentre(firstNamed(page(), u"sendButton"_s));
+        // Nobody has the new message yet.
+        QVERIFY(ChatFixture::waitFor([&] {
+            const QList<QQuickItem*> markers = shownNamed(page(), u"qlDeliveredMessage"_s);
+            return markers.size() == 1 && markers.first()->property("messageId").toString() != u"own-1"_s;
+        }));
+        QVERIFY(ChatFixture::waitFor(
+            [&] { return textsOf(shownNamed(page(), u"deliveredText"_s)) == QStringList {u"Delivered 0/1"_s}; }));
+        QCOMPARE(textsOf(shownNamed(page(), u"readText"_s)), QStringList {u"Read 0/1"_s});
+    }
+
     void sendAndFailedSheet()
     {
         QVERIFY(showPageWithHistory());

@@ -50,18 +50,30 @@ QLReceiptsWatch::QLReceiptsWatch(ProviderContainer* container, QString channel, 
 
 void QLReceiptsWatch::setChannel(const QString& channel)
 {
-    if (m_started || channel == m_channel)
+    if (channel == m_channel)
         return;
     m_channel = channel;
     Q_EMIT inputsChanged();
+    restart();
 }
 
 void QLReceiptsWatch::setMessageId(const QString& messageId)
 {
-    if (m_started || messageId == m_messageId)
+    if (messageId == m_messageId)
         return;
     m_messageId = messageId;
     Q_EMIT inputsChanged();
+    restart();
+}
+
+// A watch whose message changes after it started (the marker moved to a newer message) follows the new one.
+void QLReceiptsWatch::restart()
+{
+    if (!m_started)
+        return;
+    m_subscriptions.clear();
+    m_started = false;
+    start();
 }
 
 void QLReceiptsWatch::start()

@@ -56,6 +56,8 @@ protected:
     QString m_messageId;
 
 private:
+    void restart();
+
     bool m_started = false;
     std::vector<Subscription> m_subscriptions;
 };
