@@ -37,6 +37,34 @@ private slots:
         }
         QCOMPARE(arabicFonts, QStringList {QStringLiteral("Noto Naskh Arabic")});
     }
+
+    // A member's emoji in a theme-font text are drawn from the colour emoji font, not as empty boxes.
+    void emojiComeFromTheEmojiFont_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("waving hand") << QStringLiteral("Hi \U0001F44B");
+        QTest::newRow("flag and thumbs up") << QStringLiteral("\U0001F1EC\U0001F1E7 ok \U0001F44D");
+    }
+    void emojiComeFromTheEmojiFont()
+    {
+        QFETCH(QString, text);
+        if (!QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji")))
+            QSKIP("Noto Color Emoji is not installed (scripts/setup installs fonts-noto-color-emoji)");
+        ql::ui::installFontFallbacks();
+        QTextLayout layout(text, QFont(ql::ui::lightTheme().fontFamily));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        bool emojiRun = false;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            if (run.rawFont().familyName() != QStringLiteral("Noto Color Emoji"))
+                continue;
+            emojiRun = true;
+            for (quint32 glyph : run.glyphIndexes())
+                QVERIFY2(glyph != 0, "an emoji without its glyph");
+        }
+        QVERIFY(emojiRun);
+    }
 };
 
 QTEST_MAIN(TestFontFallbacks)
