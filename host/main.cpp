@@ -1,5 +1,6 @@
 #include "app/app_entry.h"
 #include "app_delegate.h"
+#include "display_check.h"
 #include "main_app_window.h"
 #include "scene_graph_choice.h"
 #include "single_instance.h"
@@ -15,6 +16,14 @@
 
 int main(int argc, char* argv[])
 {
+    // Without a display Qt aborts with advice to reinstall: say what is missing instead.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!ql::host::displayNamed(arguments)) {
+        std::fputs(ql::host::kNoDisplayText, stderr);
+        return 1;
+    }
     QApplication::setOrganizationName(QStringLiteral("Quillorane"));
     QApplication::setApplicationName(QStringLiteral("Quillorane"));
     QApplication app(argc, argv);

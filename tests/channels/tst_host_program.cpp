@@ -193,6 +193,26 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(x.viewableWindowsOf(m_first.processId()).size(), 1, 30000);
         QCOMPARE(m_first.state(), QProcess::Running);
     }
+
+    // Started where no display is named (a remote shell): a plain word and a failure status, not an abort.
+    void withoutADisplayItSaysSo()
+    {
+        QProcess program;
+        QProcessEnvironment env = programEnvironment();
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        program.setProcessEnvironment(env);
+        program.start(kProgram);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QByteArray said = program.readAllStandardError();
+        QVERIFY2(said.contains("Quillorane needs a display"), said.constData());
+        QVERIFY2(said.contains("xvfb-run"), said.constData());
+    }
 };
 
 int main(int argc, char* argv[])
