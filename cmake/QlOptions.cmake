@@ -34,6 +34,17 @@ function(ql_link_whole target)
     target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()
 
+# Release builds put the functions a start runs up to its first page together in libApp.so (their symbols in
+# App/start_order.txt; see bench/start_order.py): every function in a section of its own, ordered by lld. The
+# kernel maps code in whole windows around each page a start touches, so scattered start-up code kept most of
+# the library resident. Symbols the list names that no longer exist are skipped.
+option(QL_START_ORDER "Order libApp.so's start-up code together in Release builds (needs ld.lld)" ON)
+find_program(QL_LLD ld.lld)
+if(QL_START_ORDER AND CMAKE_BUILD_TYPE STREQUAL "Release" AND QL_LLD)
+    set(QL_ORDER_START_CODE ON)
+    string(APPEND CMAKE_CXX_FLAGS " -ffunction-sections")
+endif()
+
 # Packs a shared library's relative relocations (DT_RELR) where the linker can.
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" QL_LINKER_PACKS_RELATIVE_RELOCS)

@@ -5,13 +5,22 @@
 
 #include <QFile>
 #include <QHostAddress>
-#include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace ql {
 namespace {
+
+// A geocoding key: 39 letters, digits, '-' or '_'.
+bool isGeocodingKey(const std::string& key)
+{
+    return key.size() == 39 && std::all_of(key.begin(), key.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+           });
+}
 
 std::unique_ptr<HostsConfig>& current()
 {
@@ -143,9 +152,7 @@ HostsConfig HostsConfig::fromJson(const QByteArray& json)
             || !isAcceptableOrigin(QString::fromStdString(origin->get<std::string>())))
             throw FormatException("geocoding.origin is not an acceptable origin");
         const auto key = geocoding->find("key");
-        static const QRegularExpression keyPattern(QStringLiteral("\\A[A-Za-z0-9_-]{39}\\z"));
-        if (key == geocoding->end() || !key->is_string()
-            || !keyPattern.match(QString::fromStdString(key->get<std::string>())).hasMatch())
+        if (key == geocoding->end() || !key->is_string() || !isGeocodingKey(key->get<std::string>()))
             throw FormatException("geocoding.key is not a key of 39 letters, digits, '-' or '_'");
     }
     HostsConfig config;

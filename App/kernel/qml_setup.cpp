@@ -1,14 +1,22 @@
 #include "kernel/qml_setup.h"
 
 #include "kernel/errors.h"
+#include "kernel/net/first_connection.h"
 
 #include <QQmlEngine>
+#include <QQmlNetworkAccessManagerFactory>
 
 namespace ql {
 
 namespace {
 ProviderContainer* g_qmlContainer = nullptr;
-}
+
+// The engine's own network access (images and files from addresses) comes after the first-connection step.
+class EngineNetworkAccess final : public QQmlNetworkAccessManagerFactory {
+public:
+    QNetworkAccessManager* create(QObject* parent) override { return net::newNetworkAccessManager(parent); }
+};
+} // namespace
 
 void setQmlProviderContainer(ProviderContainer* container)
 {
@@ -30,6 +38,9 @@ ProviderContainer& requireQmlProviderContainer()
 void configureQmlEngine(QQmlEngine& engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    static EngineNetworkAccess networkAccess;
+    if (!engine.networkAccessManagerFactory())
+        engine.setNetworkAccessManagerFactory(&networkAccess);
 }
 
 } // namespace ql

@@ -1,7 +1,6 @@
 #include "ql_localization/locale_id.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <optional>
 
@@ -48,19 +47,80 @@ const QHash<QString, QString>& regionAliases()
 
 } // namespace
 
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isSeparator(QChar c)
+{
+    return c == u'-' || c == u'_';
+}
+
+// Whether `count` characters from `at` all pass `test`.
+bool run(const QString& tag, qsizetype at, qsizetype count, bool (*test)(QChar))
+{
+    if (at + count > tag.size())
+        return false;
+    for (qsizetype i = at; i < at + count; ++i) {
+        if (!test(tag[i]))
+            return false;
+    }
+    return true;
+}
+
+// The end of the tag; a final line feed counts as its end too.
+bool atEnd(const QString& tag, qsizetype at)
+{
+    return at == tag.size() || (at == tag.size() - 1 && tag[at] == u'\n');
+}
+
+// Where a subtag may end: at the end or before a separator.
+bool subtagEnds(const QString& tag, qsizetype at)
+{
+    return atEnd(tag, at) || (at < tag.size() && isSeparator(tag[at]));
+}
+
+} // namespace
+
+// language (2-8 letters), then optionally a script (4 letters) and a region (2 letters or 3 digits), each
+// after '-' or '_'; anything after a further separator is ignored (one line, a final line feed allowed).
 LocaleId LocaleId::parse(const QString& tag)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^([A-Za-z]{2,8})(?:[-_]([A-Za-z]{4}))?(?:[-_]([A-Za-z]{2}|[0-9]{3}))?(?:[-_].*)?$"));
-    const QRegularExpressionMatch match = pattern.match(tag);
-    if (!match.hasMatch())
+    qsizetype at = 0;
+    while (at < tag.size() && isAsciiLetter(tag[at]))
+        ++at;
+    if (at < 2 || at > 8 || !subtagEnds(tag, at))
         return {};
     LocaleId locale;
-    locale.language = match.captured(1).toLower();
-    const QString script = match.captured(2);
-    if (!script.isEmpty())
+    locale.language = tag.left(at).toLower();
+    if (!atEnd(tag, at) && run(tag, at + 1, 4, isAsciiLetter) && subtagEnds(tag, at + 5)) {
+        const QString script = tag.mid(at + 1, 4);
         locale.script = script.left(1).toUpper() + script.mid(1).toLower();
-    locale.country = match.captured(3).toUpper();
+        at += 5;
+    }
+    if (!atEnd(tag, at)) {
+        if (run(tag, at + 1, 2, isAsciiLetter) && subtagEnds(tag, at + 3)) {
+            locale.country = tag.mid(at + 1, 2).toUpper();
+            at += 3;
+        } else if (run(tag, at + 1, 3, isAsciiDigit) && subtagEnds(tag, at + 4)) {
+            locale.country = tag.mid(at + 1, 3);
+            at += 4;
+        }
+    }
+    // The rest, after a separator: no line breaks but a final one.
+    if (!atEnd(tag, at)) {
+        const qsizetype lineFeed = tag.indexOf(u'\n', at);
+        if (lineFeed >= 0 && lineFeed != tag.size() - 1)
+            return {};
+    }
     return locale.normalized();
 }
 

@@ -3,6 +3,7 @@
 #include "kernel/errors.h"
 #include "kernel/hosts_config.h"
 #include "kernel/json/codec.h"
+#include "kernel/net/first_connection.h"
 #include "kernel/net/no_cookie_jar.h"
 #include "kernel/net/percent_encoding.h"
 #include "ql_analytics/ql_analytics.h"
@@ -36,7 +37,7 @@ QNetworkAccessManager& client()
 {
     auto& shared = sharedClient();
     if (!shared) {
-        shared = std::make_unique<QNetworkAccessManager>();
+        shared.reset(net::newNetworkAccessManager());
         shared->setCookieJar(new net::NoCookieJar(shared.get()));
         // The key is in the address: it must never follow a redirect to another host.
         shared->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
@@ -59,7 +60,6 @@ QString apiKey()
 void LocationUtils::initialize()
 {
     apiKey();
-    client();
 }
 
 QCoro::Task<std::optional<QLLocation>> LocationUtils::reverseGeocodePosition(double latitude, double longitude)

@@ -16,7 +16,7 @@ class LocationUtils {
 public:
     static constexpr int kTimeoutMs = 20000;
 
-    /// Registers the key with the log redactor and creates the shared client when there is none yet.
+    /// Registers the key with the log redactor. The shared client is made at the first lookup.
     static void initialize();
 
     /// The place at a position, or none (a status other than 200, or no results: error lines through

@@ -1,6 +1,7 @@
 #include "ql_ui_toolkit/outside_http_client.h"
 
 #include "kernel/errors.h"
+#include "kernel/net/first_connection.h"
 #include "kernel/net/no_cookie_jar.h"
 
 #include <QNetworkReply>
@@ -16,6 +17,7 @@ namespace ql::ui {
 
 OutsideHttpClient::OutsideHttpClient(QObject* parent) : QObject(parent)
 {
+    net::beforeFirstConnection();
     m_manager.setCookieJar(new net::NoCookieJar(&m_manager));
     m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_manager.setTransferTimeout(kTimeoutMs);

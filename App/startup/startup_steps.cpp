@@ -10,6 +10,7 @@
 #include "kernel/async/spawn.h"
 #include "kernel/clock_provider.h"
 #include "kernel/errors.h"
+#include "kernel/net/first_connection.h"
 #include "kernel/providers/provider_container.h"
 #include "platform/preferences/preferences.h"
 #include "ql_analytics/ql_analytics.h"
@@ -156,7 +157,8 @@ QCoro::Task<void> startupAttempt(Ref ref)
     console(u"app startup at "_s + startTime.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s));
     co_await prepareNotifications(ref);
     initializeLoggers(ref);
-    tryAddIsrgRootX1RootCert();
+    // The certificate loads the TLS library: it is added before the first connection, not at start.
+    net::setFirstConnectionStep(&tryAddIsrgRootX1RootCert);
     co_await saveAppStartupTime(startTime);
     location::LocationUtils::initialize();
     // The attempt does not wait for the package information.

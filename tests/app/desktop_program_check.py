@@ -191,10 +191,12 @@ def check(program):
         wait_for("the scene graph's report", lambda: first.scene_graph is not None)
         if expected and first.scene_graph != expected:
             fail("first start: the window draws with %s, not %s" % (first.scene_graph, expected))
-        # Qt Multimedia and Qt Positioning come with their plug-ins at the first sound or position, not at start.
+        # Qt Multimedia and Qt Positioning come with their plug-ins at the first sound or position, not at start;
+        # the TLS library with the bundled root certificate at the first connection.
         with open("/proc/%s/maps" % pid) as maps:
             loaded = maps.read()
-        for library in ("libQt6Multimedia.so", "libQt6Positioning.so", "libql_audio_plugin.so", "libql_geolocation_plugin.so"):
+        for library in ("libQt6Multimedia.so", "libQt6Positioning.so", "libql_audio_plugin.so", "libql_geolocation_plugin.so",
+                        "libqopensslbackend.so", "libssl.so"):
             if "/" + library in loaded:
                 fail("first start: %s is loaded at the first page" % library)
 

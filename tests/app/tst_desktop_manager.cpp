@@ -465,17 +465,27 @@ private slots:
     }
 
     // The tray of a widgets application: one action per item, named by its key, a disabled separator,
-    // and a triggered action reported by key.
+    // and a triggered action reported by key. Without a tray (offscreen) the menu is made at its first
+    // pop-up, which a click on the icon asks for (as the desktop manager does).
     void qtTrayMenu()
     {
+        QVERIFY2(!QSystemTrayIcon::isSystemTrayAvailable(), "this case needs a desktop without a tray");
         ql::platform::QtTrayService tray;
-        QVERIFY(tray.menu());
         struct Listener : ql::platform::TrayListener {
+            ql::platform::QtTrayService* tray = nullptr;
             QStringList clicked;
+            void onTrayIconMouseDown() override { tray->popUpContextMenu(); }
             void onTrayMenuItemClick(const QString& key) override { clicked << key; }
         } listener;
+        listener.tray = &tray;
         tray.setListener(&listener);
         tray.setContextMenu({{"show_window", "Open Quillorane"}, {"show_about", "About"}, {{}, {}, true}, {"exit_app", "Exit"}});
+        QVERIFY(!tray.menu());
+        QVERIFY(!tray.icon()->contextMenu());
+        emit tray.icon()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(tray.menu());
+        QTRY_VERIFY(tray.menu()->isVisible());
+        tray.menu()->hide();
         const QList<QAction*> actions = tray.menu()->actions();
         QCOMPARE(actions.size(), 4);
         QCOMPARE(actions[0]->objectName(), "show_window");

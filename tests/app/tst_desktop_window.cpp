@@ -219,16 +219,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(desktop.tray->icon()->geometry().isValid(), kTimeout);
         QCOMPARE(desktop.tray->icon()->toolTip(), "Quillorane");
-        QCOMPARE(desktop.tray->menu()->actions().size(), 5);
 
         // On a loaded machine the tray host can still be embedding the icon when its geometry is known, and
-        // a click then reaches nothing: click again (a few times at most) while no menu has opened.
-        for (int attempt = 0; attempt < 4 && !desktop.tray->menu()->isVisible(); ++attempt) {
+        // a click then reaches nothing: click again (a few times at most) while no menu has opened. (A tray
+        // that came after the menu's items gets its menu at the first click.)
+        const auto menuShown = [&] { return desktop.tray->menu() && desktop.tray->menu()->isVisible(); };
+        for (int attempt = 0; attempt < 4 && !menuShown(); ++attempt) {
             const QRect icon = desktop.tray->icon()->geometry();
             run("xdotool", {"mousemove", QString::number(icon.center().x()), QString::number(icon.center().y()), "click", "1"});
-            static_cast<void>(QTest::qWaitFor([&] { return desktop.tray->menu()->isVisible(); }, 5000));
+            static_cast<void>(QTest::qWaitFor(menuShown, 5000));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(desktop.tray->menu()->isVisible(), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(menuShown(), kTimeout);
+        QCOMPARE(desktop.tray->menu()->actions().size(), 5);
         QVERIFY(QTest::qWaitForWindowExposed(desktop.tray->menu()->windowHandle(), kTimeout));
         if (!qEnvironmentVariableIsEmpty("QL_SCREENSHOT"))
             run("import", {"-window", "root", qEnvironmentVariable("QL_SCREENSHOT")});

@@ -61,6 +61,15 @@ private slots:
         QCOMPARE(config.text({QStringLiteral("geocoding"), QStringLiteral("key")}).size(), 39);
     }
 
+    // A key may hold letters of both cases, digits, '-' and '_'.
+    void geocodingKeyOfEveryAllowedKind()
+    {
+        const QByteArray key = "AZaz09-_" + QByteArray(31, 'm');
+        const HostsConfig config =
+            HostsConfig::fromJson("{\"geocoding\":{\"origin\":\"https://maps.example\",\"key\":\"" + key + "\"}}");
+        QCOMPARE(config.text({QStringLiteral("geocoding"), QStringLiteral("key")}), QString::fromLatin1(key));
+    }
+
     void environmentFileReplacesBundled()
     {
         QTemporaryFile file;
@@ -99,6 +108,12 @@ private slots:
             << QByteArray("{\"geocoding\":{\"origin\":\"https://maps.example\",\"key\":\"" + QByteArray(38, 'k') + "\"}}");
         QTest::newRow("geocoding key with a character a query would change")
             << QByteArray("{\"geocoding\":{\"origin\":\"https://maps.example\",\"key\":\"" + QByteArray(38, 'k') + "&\"}}");
+        QTest::newRow("geocoding key of 40 characters")
+            << QByteArray("{\"geocoding\":{\"origin\":\"https://maps.example\",\"key\":\"" + QByteArray(40, 'k') + "\"}}");
+        QTest::newRow("geocoding key with a letter outside ASCII") << QByteArray(
+            "{\"geocoding\":{\"origin\":\"https://maps.example\",\"key\":\"" + QByteArray(38, 'k') + "\xc3\xa9\"}}");
+        QTest::newRow("geocoding key with a space")
+            << QByteArray("{\"geocoding\":{\"origin\":\"https://maps.example\",\"key\":\"" + QByteArray(38, 'k') + " \"}}");
         QTest::newRow("geocoding without key") << QByteArray("{\"geocoding\":{\"origin\":\"https://maps.example\"}}");
         QTest::newRow("not an object") << QByteArray("[1,2]");
         QTest::newRow("not json") << QByteArray("{");

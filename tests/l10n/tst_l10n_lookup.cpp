@@ -91,6 +91,66 @@ private Q_SLOTS:
         QCOMPARE(QString::fromLatin1(typeid(*l10n).name()), QStringLiteral("N2ql%1%2E").arg(name.size()).arg(name));
     }
 
+    // The tag's fields: a language of 2-8 letters, then an optional script and an optional region, each
+    // after '-' or '_', then anything after a further separator; one line (a final line feed allowed).
+    void parsedFields_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("fields"); // language/script/country; empty: no locale
+
+        const QList<std::pair<QString, QString>> rows {
+            {u"en"_s, u"en//"_s},
+            {u"EN_gb"_s, u"en//GB"_s},
+            {u"zh-hANT-tw"_s, u"zh/Hant/TW"_s},
+            {u"es-419"_s, u"es//419"_s},
+            {u"sr_Latn"_s, u"sr/Latn/"_s},
+            {u"en-US-POSIX"_s, u"en//US"_s},
+            {u"en-US.UTF-8"_s, u"en//"_s},
+            {u"de_DE-x-private"_s, u"de//DE"_s},
+            {u"english-US"_s, u"english//US"_s},
+            {u"abcdefgh"_s, u"abcdefgh//"_s},
+            {u"abcdefghi"_s, u""_s},
+            {u"e"_s, u""_s},
+            {u""_s, u""_s},
+            {u"en-"_s, u"en//"_s},
+            {u"en--US"_s, u"en//"_s},
+            {u"en-Latnx"_s, u"en//"_s},
+            {u"en-Latn-USA"_s, u"en/Latn/"_s},
+            {u"en-USA"_s, u"en//"_s},
+            {u"en-12"_s, u"en//"_s},
+            {u"en-1234"_s, u"en//"_s},
+            {u"en-Latn-"_s, u"en/Latn/"_s},
+            {u"en US"_s, u""_s},
+            {u"en.US"_s, u""_s},
+            {u"1en"_s, u""_s},
+            {u"en\n"_s, u"en//"_s},
+            {u"en-US\n"_s, u"en//US"_s},
+            {u"en-Latn\n"_s, u"en/Latn/"_s},
+            {u"en-US-x\n"_s, u"en//US"_s},
+            {u"en\nUS"_s, u""_s},
+            {u"en-US-x\ny"_s, u""_s},
+            {u"en\n\n"_s, u""_s},
+            {u"en\r"_s, u""_s},
+            {u"\u00e9n-US"_s, u""_s},
+            {u"en-\u00c9\u00c9"_s, u"en//"_s},
+            {u"in-ID"_s, u"id//ID"_s},
+            {u"de-DD"_s, u"de//DE"_s},
+        };
+        for (const auto& [tag, fields] : rows)
+            QTest::newRow(
+                qPrintable(tag.isEmpty() ? u"(empty)"_s : QString(tag).replace(u'\n', u"\\n"_s).replace(u'\r', u"\\r"_s)))
+                << tag << fields;
+    }
+    void parsedFields()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, fields);
+        const LocaleId locale = LocaleId::parse(tag);
+        const QString made =
+            locale.language.isEmpty() ? QString() : locale.language + u'/' + locale.script + u'/' + locale.country;
+        QCOMPARE(made, fields);
+    }
+
     // A locale built field by field (as a stored choice is read back) is normalised by the lookup too.
     void unparsedLocale_data()
     {

@@ -13,10 +13,12 @@
 #include "kit/temp_home.h"
 #include "platform/preferences/preferences.h"
 #include "ql_logging/ql_logger.h"
+#include "ql_rest_api/http/ql_http_client.h"
 #include "startup/app_startup.h"
 #include "startup/error_handlers.h"
 #include "startup/startup_steps.h"
 
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -48,6 +50,13 @@ QCoro::Task<std::shared_ptr<ql::FirebaseMessagingService>> countedPush(ql::Ref r
 {
     ++g_pushBuilds;
     co_return std::make_shared<ql::FirebaseMessagingService>(QStringList {}, ref);
+}
+
+// Whether Qt's TLS plug-in (and with it the TLS library) is in the process.
+bool tlsLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqopensslbackend");
 }
 
 QCoro::Task<void> failLater(QString text)
@@ -135,6 +144,11 @@ private slots:
         // Push was prepared by every attempt, through the ready notification service.
         QCOMPARE(g_pushBuilds, 1);
 
+        // The bundled root certificate is trusted from the first connection on: the attempts have not loaded
+        // the TLS library, the member API's client (the first network access made) does.
+        QVERIFY2(!tlsLoaded(), "the TLS library was loaded by the start");
+        const ql::rest::QLHttpClient client;
+        QVERIFY(tlsLoaded());
         const auto certificates = QSslConfiguration::defaultConfiguration().caCertificates();
         const bool trusted = std::any_of(certificates.begin(), certificates.end(), [](const QSslCertificate& c) {
             return c.subjectInfo(QSslCertificate::CommonName).contains("ISRG Root X1");

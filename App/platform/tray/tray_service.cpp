@@ -12,8 +12,6 @@ QtTrayService::QtTrayService()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    m_menu = std::make_unique<QMenu>();
-    m_menu->setObjectName(QStringLiteral("trayMenu"));
     m_icon = std::make_unique<QSystemTrayIcon>();
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (!m_listener)
@@ -41,10 +39,23 @@ void QtTrayService::setIcon(const QString& path)
 
 void QtTrayService::setContextMenu(const QList<TrayMenuItem>& items)
 {
-    if (!m_menu)
+    if (!m_icon)
         return;
+    m_items = items;
+    // The menu (and the widget style it brings) is made when a tray can show it; without one, at the first
+    // pop-up (a tray that comes later reports its clicks, which pop it up).
+    if (m_menu || QSystemTrayIcon::isSystemTrayAvailable())
+        buildMenu();
+}
+
+void QtTrayService::buildMenu()
+{
+    if (!m_menu) {
+        m_menu = std::make_unique<QMenu>();
+        m_menu->setObjectName(QStringLiteral("trayMenu"));
+    }
     m_menu->clear();
-    for (const TrayMenuItem& item : items) {
+    for (const TrayMenuItem& item : std::as_const(m_items)) {
         if (item.separator) {
             m_menu->addSeparator()->setEnabled(false);
             continue;
@@ -67,7 +78,11 @@ void QtTrayService::setToolTip(const QString& toolTip)
 
 void QtTrayService::popUpContextMenu()
 {
-    if (m_menu && !m_menu->isVisible())
+    if (!m_icon)
+        return;
+    if (!m_menu)
+        buildMenu();
+    if (!m_menu->isVisible())
         m_menu->popup(QCursor::pos());
 }
 

@@ -52,7 +52,8 @@ public:
 };
 
 /// The tray of a widgets application: `QSystemTrayIcon` and a `QMenu` whose actions carry the items'
-/// keys as object names. Without a widgets application (tests, tools) it does nothing.
+/// keys as object names, made when a tray is there to show it or at its first pop-up. Without a widgets
+/// application (tests, tools) it does nothing.
 class QtTrayService final : public QObject, public TrayService {
 public:
     QtTrayService();
@@ -67,11 +68,14 @@ public:
     void setMessageClickedHandler(std::function<void()> handler) override { m_messageClicked = std::move(handler); }
     bool isAvailable() const override;
 
-    /// The menu (null without a widgets application).
+    /// The menu (null without a widgets application, and until a tray or a pop-up needed it).
     QMenu* menu() const { return m_menu.get(); }
     QSystemTrayIcon* icon() const { return m_icon.get(); }
 
 private:
+    void buildMenu();
+
+    QList<TrayMenuItem> m_items;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     TrayListener* m_listener = nullptr;

@@ -1,6 +1,7 @@
 #include "ql_rest_api/http/ql_http_client.h"
 
 #include "kernel/async/off_thread.h"
+#include "kernel/net/first_connection.h"
 #include "ql_logging/log.h"
 
 #include <QHttpMultiPart>
@@ -171,8 +172,7 @@ QCoro::Task<RequestOptions> ContentTypeStep::onRequest(RequestOptions options)
     co_return options;
 }
 
-QLHttpClient::QLHttpClient(HttpClientOptions options)
-    : m_options(std::move(options)), m_manager(std::make_unique<QNetworkAccessManager>())
+QLHttpClient::QLHttpClient(HttpClientOptions options) : m_options(std::move(options)), m_manager(net::newNetworkAccessManager())
 {
     m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     m_manager->setTransferTimeout(0); // the client's own time-outs apply

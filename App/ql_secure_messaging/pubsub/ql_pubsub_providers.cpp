@@ -2,6 +2,7 @@
 
 #include "kernel/clock_provider.h"
 #include "kernel/hosts_config.h"
+#include "kernel/net/first_connection.h"
 #include "kernel/net/no_cookie_jar.h"
 #include "kernel/providers/provider_container.h"
 #include "kernel/random_source.h"
@@ -51,7 +52,7 @@ const Provider<std::shared_ptr<QLPubSubNetwork>> networkModule("networkModule", 
     network->origin = HostsConfig::instance().text({u"pubSub"_s});
     network->clock = ref.read(clockProvider);
     network->random = &RandomSource::system();
-    auto manager = std::make_shared<QNetworkAccessManager>();
+    auto manager = std::shared_ptr<QNetworkAccessManager>(net::newNetworkAccessManager());
     manager->setCookieJar(new net::NoCookieJar(manager.get()));
     manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     network->manager = std::move(manager);

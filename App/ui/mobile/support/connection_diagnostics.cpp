@@ -3,6 +3,7 @@
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "kernel/hosts_config.h"
+#include "kernel/net/first_connection.h"
 #include "kernel/qml_setup.h"
 #include "platform/connectivity/connectivity.h"
 #include "ql_logging/log.h"
@@ -123,7 +124,7 @@ void ConnectionDiagnosticsState::start()
         m_connectionType = kinds.last();
 
     // Its own client: none of the member API's interceptors, no cookies, the system's trust store.
-    m_manager = std::make_shared<QNetworkAccessManager>();
+    m_manager = std::shared_ptr<QNetworkAccessManager>(net::newNetworkAccessManager());
     spawn(this, probeWeb(m_manager, webProbeAddress()), [this](bool reachable) { setInternet(reachable); });
     spawn(this, probeApi(m_container), [this](bool reachable) { setApi(reachable); });
     emit changed();
