@@ -49,13 +49,16 @@ Rectangle {
                        : HomeNavigation.selectedTab === 2 ? settingsTab : homeTab
     }
 
-    HomeNavigationBar {
+    // Built only while shown (under 600 wide).
+    Loader {
         id: bar
-        visible: root.barShown
+        active: root.barShown
+        visible: active
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: implicitHeight
+        height: item ? item.implicitHeight : 0
+        sourceComponent: HomeNavigationBar {}
     }
 
     Component { id: homeTab; HomeTab {} }
