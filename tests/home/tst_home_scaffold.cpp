@@ -172,10 +172,6 @@ private slots:
         QCOMPARE(shown("navigationDrawer"), form == u"drawer"_s);
         if (location == u"/home"_s)
             QCOMPARE(shown("homeNavigationBar"), form == u"bar"_s);
-        // Only the form shown is built.
-        QCOMPARE(item("navigationRail") != nullptr, form == u"rail"_s);
-        QCOMPARE(item("navigationDrawer") != nullptr, form == u"drawer"_s);
-        QCOMPARE(item("homeNavigationBar") != nullptr, form == u"bar"_s);
         // The page takes the rest of the width.
         QQuickItem* page = item("scaffoldPage");
         QVERIFY(page);

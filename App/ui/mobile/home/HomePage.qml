@@ -49,16 +49,13 @@ Rectangle {
                        : HomeNavigation.selectedTab === 2 ? settingsTab : homeTab
     }
 
-    // Built only while shown (under 600 wide).
-    Loader {
+    HomeNavigationBar {
         id: bar
-        active: root.barShown
-        visible: active
+        visible: root.barShown
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: item ? item.implicitHeight : 0
-        sourceComponent: HomeNavigationBar {}
+        height: implicitHeight
     }
 
     Component { id: homeTab; HomeTab {} }

@@ -15,145 +15,128 @@ Item {
     property int form: 0
     readonly property var destinations: Destinations.getNavigationDestinations(Localization.l10n)
 
-    width: form === 1 ? 88 : form === 2 ? 280 : 0
+    width: form === 1 ? rail.implicitWidth : form === 2 ? drawer.implicitWidth : 0
     visible: form !== 0
 
-    // Only the form shown is built.
-    Loader {
-        active: root.form === 1
-        height: root.height
-        sourceComponent: railForm
-    }
-    Loader {
-        active: root.form === 2
-        height: root.height
-        sourceComponent: drawerForm
-    }
+    Rectangle {
+        id: rail
+        objectName: "navigationRail"
+        visible: root.form === 1
+        implicitWidth: 88
+        height: parent.height
+        color: QLTheme.theme.color("navigationRail", "background")
 
-    Component {
-        id: railForm
-        Rectangle {
-            id: rail
-            objectName: "navigationRail"
-            implicitWidth: 88
-            height: parent.height
-            color: QLTheme.theme.color("navigationRail", "background")
+        Column {
+            anchors.top: parent.top
+            anchors.topMargin: 16
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 12
 
-            Column {
-                anchors.top: parent.top
-                anchors.topMargin: 16
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 12
-
-                Repeater {
-                    model: root.destinations
-                    delegate: RailDestination {
-                        required property var modelData
-                        required property int index
-                        objectName: "railDestination" + index
-                        label: modelData.label
-                        icon: modelData.icon
-                        selected: HomeNavigation.selectedTab === index
-                        onChosen: HomeNavigation.select(index)
-                    }
+            Repeater {
+                model: root.destinations
+                delegate: RailDestination {
+                    required property var modelData
+                    required property int index
+                    objectName: "railDestination" + index
+                    label: modelData.label
+                    icon: modelData.icon
+                    selected: HomeNavigation.selectedTab === index
+                    onChosen: HomeNavigation.select(index)
                 }
+            }
 
-                Item {
-                    objectName: "railSosDestination"
-                    visible: HomeNavigation.sosAllowed
-                    width: 72
-                    height: 76
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: HomeNavigation.select(3)
-                    }
-                    SosButton {
-                        anchors.centerIn: parent
-                        size: 60
-                        onActivated: HomeNavigation.select(3)
-                    }
+            Item {
+                objectName: "railSosDestination"
+                visible: HomeNavigation.sosAllowed
+                width: 72
+                height: 76
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: HomeNavigation.select(3)
+                }
+                SosButton {
+                    anchors.centerIn: parent
+                    size: 60
+                    onActivated: HomeNavigation.select(3)
                 }
             }
         }
-
     }
 
-    Component {
-        id: drawerForm
-        Rectangle {
-            id: drawer
-            objectName: "navigationDrawer"
-            implicitWidth: 280
-            height: parent.height
-            color: QLTheme.theme.color("navigationDrawer", "background")
+    Rectangle {
+        id: drawer
+        objectName: "navigationDrawer"
+        visible: root.form === 2
+        implicitWidth: 280
+        height: parent.height
+        color: QLTheme.theme.color("navigationDrawer", "background")
 
-            Column {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
+        Column {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
 
-                Item {
-                    width: parent.width
-                    height: 50 + 48
-                    Logo {
-                        objectName: "drawerLogo"
-                        anchors.left: parent.left
-                        anchors.leftMargin: 24
-                        y: 24
-                        width: 110
-                        height: 50
-                    }
+            Item {
+                width: parent.width
+                height: 50 + 48
+                Logo {
+                    objectName: "drawerLogo"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 24
+                    y: 24
+                    width: 110
+                    height: 50
                 }
+            }
 
-                Repeater {
-                    model: root.destinations
-                    delegate: DrawerDestination {
-                        required property var modelData
-                        required property int index
-                        objectName: "drawerDestination" + index
-                        width: drawer.width
-                        label: modelData.label
-                        icon: modelData.icon
-                        selected: HomeNavigation.selectedTab === index
-                        onChosen: HomeNavigation.select(index)
-                    }
-                }
-
-                Rectangle {
-                    visible: HomeNavigation.sosAllowed
-                    x: 28
-                    width: parent.width - 56
-                    height: 1
-                    color: QLTheme.theme.colors.divider
-                }
-
-                DrawerDestination {
-                    objectName: "drawerSosDestination"
-                    visible: HomeNavigation.sosAllowed
+            Repeater {
+                model: root.destinations
+                delegate: DrawerDestination {
+                    required property var modelData
+                    required property int index
+                    objectName: "drawerDestination" + index
                     width: drawer.width
-                    label: Localization.l10n.sos
-                    sos: true
-                    onChosen: HomeNavigation.select(3)
-                }
-
-                Rectangle {
-                    x: 28
-                    width: parent.width - 56
-                    height: 1
-                    color: QLTheme.theme.colors.divider
+                    label: modelData.label
+                    icon: modelData.icon
+                    selected: HomeNavigation.selectedTab === index
+                    onChosen: HomeNavigation.select(index)
                 }
             }
 
-            Text {
-                objectName: "poweredBy"
-                textFormat: Text.PlainText
-                anchors.left: parent.left
-                anchors.bottom: parent.bottom
-                anchors.margins: 24
-                text: Localization.l10n.poweredByQuillorane.toUpperCase()
-                font: QLTheme.theme.font("labelSmall")
-                color: QLTheme.theme.textColor("labelSmall")
+            Rectangle {
+                visible: HomeNavigation.sosAllowed
+                x: 28
+                width: parent.width - 56
+                height: 1
+                color: QLTheme.theme.colors.divider
             }
+
+            DrawerDestination {
+                objectName: "drawerSosDestination"
+                visible: HomeNavigation.sosAllowed
+                width: drawer.width
+                label: Localization.l10n.sos
+                sos: true
+                onChosen: HomeNavigation.select(3)
+            }
+
+            Rectangle {
+                x: 28
+                width: parent.width - 56
+                height: 1
+                color: QLTheme.theme.colors.divider
+            }
+        }
+
+        Text {
+            objectName: "poweredBy"
+            textFormat: Text.PlainText
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: 24
+            text: Localization.l10n.poweredByQuillorane.toUpperCase()
+            font: QLTheme.theme.font("labelSmall")
+            color: QLTheme.theme.textColor("labelSmall")
         }
     }
 }
