@@ -60,29 +60,6 @@ private slots:
         QVERIFY(!ql::Log::redact(u"token "_s + token).contains(token));
     }
 
-    // The token is read from the store once and kept; a deletion forgets it, and a failed read keeps
-    // nothing, so the next request reads again.
-    void tokenIsReadOnceUntilDeleted()
-    {
-        auto store = std::make_shared<MemorySecureStore>();
-        store->setEntries({{InstallationPushClient::tokenKey(), u"stored-token"_s}});
-        InstallationPushClient client(store);
-        store->failOn(MemorySecureStore::Operation::Read, InstallationPushClient::tokenKey(), nullptr, 1);
-        QVERIFY(ql::test::runToEnd(client.getToken())->failure);
-        QCOMPARE(run(client.getToken()), u"stored-token"_s);
-
-        store->failOn(MemorySecureStore::Operation::Read, InstallationPushClient::tokenKey());
-        QCOMPARE(run(client.getToken()), u"stored-token"_s);
-        store->clearFailures();
-
-        run(client.deleteToken());
-        const QString next = run(client.getToken());
-        QVERIFY(next != u"stored-token"_s);
-        QCOMPARE(store->entries().value(InstallationPushClient::tokenKey()), next);
-        store->overrideRead(InstallationPushClient::tokenKey(), u"changed-elsewhere"_s);
-        QCOMPARE(run(client.getToken()), next);
-    }
-
     void concurrentFirstRequestsShareOneToken()
     {
         auto store = std::make_shared<MemorySecureStore>();

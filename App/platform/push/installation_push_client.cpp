@@ -34,17 +34,12 @@ InstallationPushClient::InstallationPushClient(std::shared_ptr<SecureStore> secu
 
 QCoro::Task<QString> InstallationPushClient::getToken()
 {
-    if (m_token) {
-        const QString token = *m_token;
-        co_return token;
-    }
     SingleFlight<QString>::Start start = [this] { return loadToken(); };
     co_return co_await m_load.run(std::move(start));
 }
 
 QCoro::Task<QString> InstallationPushClient::loadToken()
 {
-    const quint64 deletions = m_deletions;
     std::optional<QString> stored = co_await m_secureStore->read(tokenKey());
     if (!stored || stored->isEmpty()) {
         stored = generateToken();
@@ -52,15 +47,11 @@ QCoro::Task<QString> InstallationPushClient::loadToken()
         co_await m_secureStore->write(tokenKey(), *stored);
     }
     Log::registerSecret(*stored);
-    if (deletions == m_deletions)
-        m_token = stored;
     co_return *stored;
 }
 
 QCoro::Task<void> InstallationPushClient::deleteToken()
 {
-    ++m_deletions;
-    m_token.reset();
     co_await m_secureStore->remove(tokenKey());
 }
 

@@ -5,7 +5,6 @@
 #include "platform/push/push_client.h"
 
 #include <memory>
-#include <optional>
 
 namespace ql {
 
@@ -23,8 +22,7 @@ public:
     /// `folder` holds the installation id file (by default the application-support folder).
     explicit InstallationPushClient(std::shared_ptr<SecureStore> secureStore, QString folder = {});
 
-    /// Failures of the secure store reach the caller; concurrent first requests share one token. The token
-    /// is read from the secure store once and kept until `deleteToken`.
+    /// Failures of the secure store reach the caller; concurrent first requests share one token.
     QCoro::Task<QString> getToken() override;
     QCoro::Task<void> deleteToken() override;
     /// 16 secure random bytes in URL-safe Base64 without padding (22 characters), kept in the file
@@ -41,9 +39,6 @@ private:
     std::shared_ptr<SecureStore> m_secureStore;
     QString m_folder;
     SingleFlight<QString> m_load;
-    std::optional<QString> m_token;
-    // Counts deletions: a load that a deletion overtook does not keep its token.
-    quint64 m_deletions = 0;
     QString m_installationId;
 };
 
