@@ -9,6 +9,7 @@
 #include "ui/mobile/home/home_notifier.h"
 #include "ui/mobile/home/home_state.h"
 #include "ui/mobile/home/home_tiles.h"
+#include "ui/mobile/travel/travel_gate.h"
 
 #include <QTest>
 
@@ -229,6 +230,51 @@ private slots:
             // This fixture's session holds no current account: the header is there, empty.
             QVERIFY(request.hasHeader("IndividualAccountId"));
         }
+    }
+
+    // The tile area keeps the travel gate alive while the first load stores the fetched settings and
+    // invalidates the session's settings: the count is asked for once. Settings stored again with the
+    // same switch ask for nothing; the switch turned off answers false without a request, turned on
+    // again asks once more; a failing count still gives false.
+    void travelCountAskedOnceAroundTheFirstLoad()
+    {
+        const auto stored = [this](const QString& name, bool switchOn) {
+            rest::QLOrganizationSettingsDto settings;
+            settings.organizationId = 1;
+            settings.organizationName = name;
+            settings.enableWayfenda = switchOn;
+            test::run(m_fx->session()->setOrgSettings(settings));
+        };
+        const QString countPath = u"/api/v2/travel/itineraries/count"_s;
+        const auto counts = [&] { return m_fx->requestsTo("GET", countPath).size(); };
+        const auto gate = [this] { return test::run(m_fx->container().future(travel::organizationEnabledWayfendaProvider)); };
+        stored(u"Demo"_s, true);
+        m_fx->server.on("POST", kSettingsPath.toUtf8(),
+                        Reply::json(200, "{\"organizationId\": 1, \"organizationName\": \"Demo\", \"enableWayfenda\": true}"));
+        m_fx->server.on("GET", kProvidersPath.toUtf8(), Reply::json(200, "[]"));
+        m_fx->server.on("GET", countPath.toUtf8(),
+                        QList<Action> {Reply::json(200, R"({"status":200,"message":"OK","code":0,"data":{"count":2}})"),
+                                       Reply::json(500, R"({"error":{"code":500,"message":"down"}})")});
+        m_fx->watch(travel::organizationEnabledWayfendaProvider);
+
+        QVERIFY(loaded().travelEnabled);
+        QVERIFY(gate());
+        QTest::qWait(50);
+        QCOMPARE(counts(), 1);
+        QCOMPARE(m_fx->container().read(sessionOrgSettingsProvider)->organizationName, u"Demo"_s);
+
+        stored(u"Demo again"_s, true);
+        QVERIFY(gate());
+        QCOMPARE(counts(), 1);
+
+        stored(u"Demo"_s, false);
+        QVERIFY(!gate());
+        QCOMPARE(counts(), 1);
+
+        stored(u"Demo"_s, true);
+        QVERIFY(!gate());
+        QCOMPARE(counts(), 2);
+        QCOMPARE(m_fx->sm->log->lines().filter(u"Error while fetching travel itineraries count: "_s).size(), 1);
     }
 
 private:

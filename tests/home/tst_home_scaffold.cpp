@@ -310,6 +310,34 @@ private slots:
         QTRY_VERIFY(!item("safetyTipDialog"));
     }
 
+    // The tip's popup is made when a tip is pending, not with the page: a member whose safety set-up is
+    // done gets none at all.
+    void safetyTipMadeOnlyWhenPending_data()
+    {
+        QTest::addColumn<bool>("setUp");
+        QTest::newRow("set up: no tip") << true;
+        QTest::newRow("not set up: the tip") << false;
+    }
+    void safetyTipMadeOnlyWhenPending()
+    {
+        QFETCH(bool, setUp);
+        startRun(true, true, setUp);
+        m_home->showStack({u"/home"_s});
+        show(1280);
+        QQuickItem* page = item("homePage");
+        QVERIFY(page);
+        if (setUp) {
+            // The push registration, after which the tip is decided, has run.
+            QTRY_COMPARE(m_home->run->push->permissionRequests().size(), 1);
+            QTest::qWait(100);
+            QVERIFY(page->findChildren<QObject*>(u"safetyTipPopup"_s).isEmpty());
+            QVERIFY(!item("safetyTipDialog"));
+            return;
+        }
+        QTRY_VERIFY(item("safetyTipDialog") && item("safetyTipDialog")->isVisible());
+        QCOMPARE(page->findChildren<QObject*>(u"safetyTipPopup"_s).size(), 1);
+    }
+
     // In a narrow window the dialog keeps inside it.
     void safetyTipFitsANarrowWindow()
     {

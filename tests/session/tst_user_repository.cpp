@@ -9,10 +9,12 @@
 #include "data/repositories/organization_repositories_impl.h"
 #include "data/repositories/user_repository_impl.h"
 #include "kit/fake_api_server.h"
+#include "kit/quiet_server.h"
 #include "ql_logging/ql_logger.h"
 #include "ql_rest_api/ql_app_exception.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -104,6 +106,29 @@ QStringList signInOrder(QStringList calls)
         std::sort(calls.begin() + 1, calls.begin() + 3); // "GET …/contacts/me" before "POST …/settings"
     return calls;
 }
+
+/// The run's store, with the keys of the reads that reached it, in order.
+class RecordingSecureStore final : public SecureStore {
+public:
+    explicit RecordingSecureStore(std::shared_ptr<MemorySecureStore> inner) : m_inner(std::move(inner)) {}
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        reads << key;
+        return m_inner->read(std::move(key));
+    }
+    QCoro::Task<void> write(QString key, std::optional<QString> value) override
+    {
+        return m_inner->write(std::move(key), std::move(value));
+    }
+    QCoro::Task<void> remove(QString key) override { return m_inner->remove(std::move(key)); }
+    QCoro::Task<QMap<QString, QString>> readAll() override { return m_inner->readAll(); }
+    QCoro::Task<void> deleteAll() override { return m_inner->deleteAll(); }
+
+    QStringList reads;
+
+private:
+    std::shared_ptr<MemorySecureStore> m_inner;
+};
 
 std::shared_ptr<test::CaptureSink> captureLog()
 {
@@ -226,6 +251,75 @@ private slots:
         QCOMPARE(world.session->getOrgSettings()->organizationName, u"North"_s);
         QCOMPARE(text(world.session->currentAccount()->deviceId), u"dev-1"_s);
         QVERIFY(world.calls().contains(u"PUT /api/v2/secure-chats/devices/dev-1"_s));
+    }
+
+    // The push token (the program's own client over the secure store) and the previous "deviceToken" are
+    // read while the sign-in's first request is out; a failed read fails the sign-in where its step comes,
+    // and a refused sign-in leaves nothing stored.
+    void signInReadsItsSecretsWhileItsRequestIsOut_data()
+    {
+        QTest::addColumn<QString>("failingRead");
+        QTest::addColumn<int>("signInStatus");
+        QTest::newRow("both read, then stored and registered") << QString() << 200;
+        QTest::newRow("the push token cannot be read") << InstallationPushClient::tokenKey() << 200;
+        QTest::newRow("the previous token cannot be read") << u"deviceToken"_s << 200;
+        QTest::newRow("the sign-in is refused") << QString() << 401;
+    }
+    void signInReadsItsSecretsWhileItsRequestIsOut()
+    {
+        QFETCH(QString, failingRead);
+        QFETCH(int, signInStatus);
+        SignInWorld world;
+        auto log = captureLog();
+        world.home->secureStore->setEntries({{u"deviceToken"_s, u"old-token"_s}});
+        auto store = std::make_shared<RecordingSecureStore>(world.home->secureStore);
+        QTemporaryDir folder;
+        world.server.on("POST", "/api/v2/authorizations/oauth2/token", test::Action::hold());
+        world.start(u"unused"_s, {session::secureStorageProvider.overrideWithValue(std::static_pointer_cast<SecureStore>(store)),
+                                  pushClientProvider.overrideWithValue(std::static_pointer_cast<PushClient>(
+                                      std::make_shared<InstallationPushClient>(store, folder.path())))});
+        store->reads.clear();
+        // After the start, which reads "deviceToken" too.
+        if (!failingRead.isEmpty())
+            world.home->secureStore->failOn(MemorySecureStore::Operation::Read, failingRead);
+
+        const auto signedIn = test::observe(world.users().login(u"ann"_s, u"pw"_s, u"7"_s));
+        QVERIFY(test::spinUntil([&] { return world.server.heldReplies().size() == 1; }, std::chrono::seconds(10)));
+        QCOMPARE(store->reads, (QStringList {InstallationPushClient::tokenKey(), u"deviceToken"_s}));
+        QCOMPARE(world.calls(), QStringList {u"POST /api/v2/authorizations/oauth2/token"_s});
+        const QByteArray refused = R"({"error":{"code":401,"message":"no"}})";
+        QVERIFY(world.server.heldReplies().at(0)->reply(
+            Reply::json(signInStatus, signInStatus == 200 ? test::signInJson(u"acc-1"_s, "7", u"a"_s) : refused)));
+        QVERIFY(test::spinUntil([&] { return signedIn->done; }));
+        // A sign-in that failed early leaves its member record and settings requests to end alone.
+        test::waitUntilQuiet(world.server);
+        // Read once each: the sign-in took what was read with its request.
+        QCOMPARE(store->reads, (QStringList {InstallationPushClient::tokenKey(), u"deviceToken"_s}));
+
+        const QString pushToken = world.home->secureStore->entries().value(InstallationPushClient::tokenKey());
+        if (signInStatus != 200) {
+            QVERIFY(signedIn->failure);
+            QCOMPARE(world.calls(), QStringList {u"POST /api/v2/authorizations/oauth2/token"_s});
+            QCOMPARE(world.home->secureStore->entries().value(u"deviceToken"_s), u"old-token"_s);
+            return;
+        }
+        if (!failingRead.isEmpty()) {
+            QVERIFY(signedIn->failure);
+            QVERIFY(!log->linesAt(LogLevel::Error).filter(u"[UserRepositoryImpl]  _login"_s).isEmpty());
+            QVERIFY(!world.calls().contains(u"POST /api/v2/contacts/devices"_s));
+            QCOMPARE(world.home->secureStore->entries().value(u"deviceToken"_s), u"old-token"_s);
+            return;
+        }
+        QVERIFY2(!signedIn->failure, qPrintable(signedIn->failureText()));
+        QCOMPARE(signInOrder(world.calls()),
+                 (QStringList {u"POST /api/v2/authorizations/oauth2/token"_s, u"GET /api/v2/contacts/me"_s,
+                               u"POST /api/v2/organizations/settings"_s, u"POST /api/v2/contacts/devices"_s,
+                               u"PUT /api/v2/secure-chats/devices/dev-1"_s}));
+        QCOMPARE(pushToken.size(), 43);
+        QCOMPARE(world.server.requests().at(3).body,
+                 "{\"token\":\"" + pushToken.toUtf8() + "\",\"type\":\"Mac\",\"provider\":\"FCM\"}");
+        QCOMPARE(world.home->secureStore->entries().value(u"deviceToken"_s), pushToken);
+        QVERIFY(log->all().contains(u"[UpdateDevice]  No Device Id, Registering new device"_s));
     }
 
     void signInWithoutPushToken()

@@ -41,14 +41,18 @@ const Provider<std::shared_ptr<UserRepository>> userRepositoryProvider("userRepo
 
 QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::login(QString username, QString password, QString organizationId)
 {
+    SignInReads reads = startSignInReads();
     const auto source = m_ref.read(loginRemoteDataSourceProvider);
-    co_return co_await completeSignIn(co_await source->login(username, password, organizationId));
+    const rest::QLAuthorizationDto authorization = co_await source->login(username, password, organizationId);
+    co_return co_await completeSignIn(authorization, std::move(reads));
 }
 
 QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::ssoLogin(QString encryptedSsoKey)
 {
+    SignInReads reads = startSignInReads();
     const auto source = m_ref.read(loginRemoteDataSourceProvider);
-    co_return co_await completeSignIn(co_await source->ssoLogin(encryptedSsoKey));
+    const rest::QLAuthorizationDto authorization = co_await source->ssoLogin(encryptedSsoKey);
+    co_return co_await completeSignIn(authorization, std::move(reads));
 }
 
 QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::autoSignup(QString organizationId, QString contactId, QString time,
@@ -58,6 +62,7 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::autoSignup(QString org
     const QList<rest::QLAccount> before = cache->getAllAccountAuthorizations();
     const std::optional<QString> previousCurrent = cache->currentIndividualAccountId();
     const rest::QLRegion previousRegion = m_ref.notifier(rest::qLDovrennaApiConfigProvider)->region();
+    SignInReads reads = startSignInReads();
     const auto source = m_ref.read(loginRemoteDataSourceProvider);
     const rest::QLAuthorizationDto authorization = co_await source->autoSignup(organizationId, contactId, time, key, region);
 
@@ -74,15 +79,17 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::autoSignup(QString org
         m_ref.notifier(rest::qLDovrennaApiConfigProvider)->setRegion(previousRegion);
         throw rest::QLAppException(std::nullopt, 9000);
     }
-    co_return co_await completeSignIn(authorization);
+    co_return co_await completeSignIn(authorization, std::move(reads));
 }
 
 QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::loginWithAuthorization(rest::QLAuthorizationDto authorization)
 {
+    SignInReads reads = startSignInReads();
     const auto session = co_await m_ref.future(session::sessionManagerProvider);
     co_await m_ref.read(rest::qlInterceptorCacheProvider)->saveAuthorization(authorization, session->deviceRegion());
     const auto source = m_ref.read(loginRemoteDataSourceProvider);
-    co_return co_await completeSignIn(co_await source->refreshToken());
+    const rest::QLAuthorizationDto refreshed = co_await source->refreshToken();
+    co_return co_await completeSignIn(refreshed, std::move(reads));
 }
 
 QCoro::Task<rest::QLMyContactDto> UserRepositoryImpl::getMe()
@@ -115,7 +122,16 @@ QCoro::Task<rest::QLMyContactDto> UserRepositoryImpl::storedOrFetchedMe()
     co_return co_await getMe();
 }
 
-QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::QLAuthorizationDto authorization)
+UserRepositoryImpl::SignInReads UserRepositoryImpl::startSignInReads()
+{
+    // Tasks run at once; a sign-in that fails before it takes them leaves them to end alone.
+    QCoro::Task<QString> pushToken = m_ref.read(pushClientProvider)->getToken();
+    QCoro::Task<std::optional<QString>> previousToken = m_ref.read(session::secureStorageProvider)->read(kDeviceToken);
+    return SignInReads {std::move(pushToken), std::move(previousToken)};
+}
+
+QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::QLAuthorizationDto authorization,
+                                                                         SignInReads reads)
 {
     std::shared_ptr<session::SessionManager> session;
     rest::QLOrganizationSettingsDto settings;
@@ -126,7 +142,7 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
         QCoro::Task<rest::QLOrganizationSettingsDto> fetchedSettings =
             m_ref.read(session::sessionChatProvider)->fetchOrganizationSettings();
 
-        std::optional<QString> token = co_await m_ref.read(pushClientProvider)->getToken();
+        std::optional<QString> token = co_await std::move(reads.pushToken);
         if (token && token->isEmpty())
             token.reset();
         if (token)
@@ -135,7 +151,7 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
         // are under way; it is stored and sent in its place, after the session's records.
         std::optional<QCoro::Task<std::optional<PreparedRegistration>>> prepared;
         if (token)
-            prepared.emplace(preparePushToken(*token));
+            prepared.emplace(preparePushToken(*token, std::move(reads.previousToken)));
 
         std::exception_ptr meFailure;
         try {
@@ -172,11 +188,12 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
     co_return authorization;
 }
 
-QCoro::Task<std::optional<UserRepositoryImpl::PreparedRegistration>> UserRepositoryImpl::preparePushToken(QString token)
+QCoro::Task<std::optional<UserRepositoryImpl::PreparedRegistration>>
+UserRepositoryImpl::preparePushToken(QString token, QCoro::Task<std::optional<QString>> previousToken)
 {
     Log::d(tag() + u" ========="_s, u"Device token obtained"_s);
     // Read before the token is stored: the registration tells the server whether it changed since the last one.
-    const std::optional<QString> previous = co_await m_ref.read(session::secureStorageProvider)->read(kDeviceToken);
+    const std::optional<QString> previous = co_await std::move(previousToken);
     co_return co_await prepareRegistration(token, pushProvider(), previous);
 }
 

@@ -29,8 +29,16 @@ public:
     QCoro::Task<void> signOut(QString individualAccountId) override;
 
 private:
+    /// What a sign-in reads from the secure store, started with its first request so that the reads are
+    /// done while the server answers: the installation's push token and the previous "deviceToken" (read
+    /// before the sign-in stores the new one). Their failures reach the sign-in where it takes them.
+    struct SignInReads {
+        QCoro::Task<QString> pushToken;
+        QCoro::Task<std::optional<QString>> previousToken;
+    };
+    SignInReads startSignInReads();
     /// What every sign-in does once the account store holds the signed-in account.
-    QCoro::Task<rest::QLAuthorizationDto> completeSignIn(rest::QLAuthorizationDto authorization);
+    QCoro::Task<rest::QLAuthorizationDto> completeSignIn(rest::QLAuthorizationDto authorization, SignInReads reads);
     /// The current account's stored member record, else the one `getMe` fetches.
     QCoro::Task<rest::QLMyContactDto> storedOrFetchedMe();
     QCoro::Task<rest::QLMyContactDto> fetchMeOnce();
@@ -42,8 +50,10 @@ private:
         DeviceModel device;
         bool tokenChanged = false;
     };
-    /// A sign-in's push token prepared for registration, compared with the stored "deviceToken".
-    QCoro::Task<std::optional<PreparedRegistration>> preparePushToken(QString token);
+    /// A sign-in's push token prepared for registration, compared with the stored "deviceToken" that
+    /// `previousToken` reads.
+    QCoro::Task<std::optional<PreparedRegistration>> preparePushToken(QString token,
+                                                                      QCoro::Task<std::optional<QString>> previousToken);
     /// What `registerPushToken` does before its request: the token in the account store and, unless
     /// `previousToken` is given (a sign-in stores it itself), in the secure store; nothing when there is no
     /// token or no signed-in account.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -84,10 +85,13 @@ QCoro::Task<std::chrono::milliseconds> run(QKeychain::Job* job)
 }
 
 // One lock per service name for the whole process: the list of keys is read, changed and written back
-// by one store object at a time. Waiters are resumed in the order they came.
+// by one store object at a time. Waiters are resumed in the order they came. The list as last read or
+// written is kept here, so that a write reads it from the keychain once per process, not every time;
+// any failure, and a write of the list entry itself, forgets it.
 struct SecureStoreIndexLock {
     bool held = false;
     std::deque<std::coroutine_handle<>> waiters;
+    std::optional<QStringList> keys;
 
     void release()
     {
@@ -172,26 +176,40 @@ QCoro::Task<void> deleteEntry(QString service, QString key)
         co_await failed(*job, took);
 }
 
-QCoro::Task<QStringList> loadIndex(QString service)
+// `holder`: called by the change that holds the service's lock, the only one that may keep what it read.
+QCoro::Task<QStringList> loadIndex(QString service, bool holder)
 {
+    const std::shared_ptr<SecureStoreIndexLock> lock = indexLockFor(service);
+    if (lock->keys) {
+        const QStringList kept = *lock->keys;
+        co_return kept;
+    }
     QString index = KeychainSecureStore::indexKey();
     const std::optional<QString> text = co_await readEntry(service, std::move(index));
-    co_return text ? readKeychainIndex(*text, KeychainSecureStore::indexKey()) : QStringList();
+    QStringList keys = text ? readKeychainIndex(*text, KeychainSecureStore::indexKey()) : QStringList();
+    if (holder)
+        lock->keys = keys;
+    co_return keys;
 }
 
 QCoro::Task<void> saveIndex(QString service, QStringList keys)
 {
+    const std::shared_ptr<SecureStoreIndexLock> lock = indexLockFor(service);
+    lock->keys.reset();
     const QString text = writeKeychainIndex(keys);
     QString index = KeychainSecureStore::indexKey();
     co_await writeEntry(service, std::move(index), text);
+    lock->keys = std::move(keys);
 }
 
 // The key goes into the list before its entry is written: a list naming a missing entry is harmless,
 // an entry the list does not name would never be found again.
 QCoro::Task<void> writeLocked(QString service, QString key, QString value)
 {
-    if (key != KeychainSecureStore::indexKey()) {
-        QStringList keys = co_await loadIndex(service);
+    if (key == KeychainSecureStore::indexKey())
+        indexLockFor(service)->keys.reset();
+    else {
+        QStringList keys = co_await loadIndex(service, true);
         if (!keys.contains(key)) {
             keys.append(key);
             keys.sort();
@@ -204,18 +222,19 @@ QCoro::Task<void> writeLocked(QString service, QString key, QString value)
 QCoro::Task<void> removeLocked(QString service, QString key)
 {
     co_await deleteEntry(service, key);
-    QStringList keys = co_await loadIndex(service);
+    QStringList keys = co_await loadIndex(service, true);
     if (keys.removeAll(key) > 0)
         co_await saveIndex(service, keys);
 }
 
 QCoro::Task<void> deleteAllLocked(QString service)
 {
-    const QStringList keys = co_await loadIndex(service);
+    const QStringList keys = co_await loadIndex(service, true);
     for (const QString& key : keys)
         co_await deleteEntry(service, key);
     QString index = KeychainSecureStore::indexKey();
     co_await deleteEntry(service, std::move(index));
+    indexLockFor(service)->keys = QStringList();
 }
 
 // Runs one change of the service's entries under the service's lock.
@@ -228,6 +247,7 @@ QCoro::Task<void> underIndexLock(QString service, std::function<QCoro::Task<void
         co_await change();
     } catch (...) {
         failure = std::current_exception();
+        lock->keys.reset();
     }
     lock->release();
     if (failure)
@@ -242,7 +262,7 @@ QCoro::Task<void> removeEntry(QString service, QString key)
 
 QCoro::Task<QMap<QString, QString>> readAllEntries(QString service)
 {
-    const QStringList keys = co_await loadIndex(service);
+    const QStringList keys = co_await loadIndex(service, false);
     QMap<QString, QString> entries;
     for (const QString& key : keys) {
         const std::optional<QString> value = co_await readEntry(service, key);

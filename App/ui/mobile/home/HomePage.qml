@@ -89,23 +89,27 @@ Rectangle {
 
     // The safety-settings tip: one at a time, shown only while this page is the top page (never over
     // the emergency window, a page pushed above or an alert shown); it waits for the page to come back on top.
-    QLCustomSizeDialog {
-        id: safetyTip
-        objectName: "safetyTipPopup"
-        parent: root.Window.window ? root.Window.window.contentItem : root
-        dismissible: false
-        visible: pageState.tipPending && pageState.onTop
-        content: QLCommonDialogContent {
-            id: tipDialog
-            maxMessageWidth: Math.min(400, root.width - 96)
-            objectName: "safetyTipDialog"
-            titleText: Localization.l10n.safety
-            message: pageState.safetyTipText(pageState.tipOrganization)
-            primaryAction: function () {
-                pageState.openSafetySettings()
+    // Made when a tip is pending, not with the page.
+    Loader {
+        active: pageState.tipPending
+        sourceComponent: QLCustomSizeDialog {
+            id: safetyTip
+            objectName: "safetyTipPopup"
+            parent: root.Window.window ? root.Window.window.contentItem : root
+            dismissible: false
+            visible: pageState.tipPending && pageState.onTop
+            content: QLCommonDialogContent {
+                id: tipDialog
+                maxMessageWidth: Math.min(400, root.width - 96)
+                objectName: "safetyTipDialog"
+                titleText: Localization.l10n.safety
+                message: pageState.safetyTipText(pageState.tipOrganization)
+                primaryAction: function () {
+                    pageState.openSafetySettings()
+                }
+                // The tip has one way out, its button: Escape takes it as well.
+                cancelAction: primaryAction
             }
-            // The tip has one way out, its button: Escape takes it as well.
-            cancelAction: primaryAction
         }
     }
 }

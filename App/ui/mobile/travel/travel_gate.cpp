@@ -14,10 +14,44 @@ namespace ql::travel {
 
 namespace {
 
+TravelGateInput inputOf(const std::optional<rest::QLOrganizationSettingsDto>& settings, const session::SessionManager& session)
+{
+    return TravelGateInput {settings && settings->enableWayfenda, travelIndividualAccountId(session)};
+}
+
+/// Follows the session's settings and account, and changes its state (which rebuilds the gate) only when
+/// the switch or the account id changed: storing the same settings again asks for no new count.
+class TravelGateInputNotifier final : public Notifier<TravelGateInput> {
+public:
+    explicit TravelGateInputNotifier(TravelGateInput input) : Notifier(std::move(input)) {}
+    void follow(TravelGateInput input)
+    {
+        if (!(input == state()))
+            setState(std::move(input));
+    }
+};
+
+const NotifierProvider<TravelGateInputNotifier> travelGateInputProvider(
+    "travelGateInputProvider",
+    [](Ref& ref) {
+        auto notifier = std::make_shared<TravelGateInputNotifier>(
+            inputOf(ref.read(session::sessionOrgSettingsProvider), *ref.read(session::sessionManagerChangeNotifierProvider)));
+        // The session's settings are rebuilt at every change of the session (its account among them).
+        ref.listen(session::sessionOrgSettingsProvider,
+                   [weak = std::weak_ptr<TravelGateInputNotifier>(notifier),
+                    ref](const auto&, const std::optional<rest::QLOrganizationSettingsDto>& next) {
+                       const auto held = weak.lock();
+                       if (held && held->mounted() && ref.mounted())
+                           held->follow(inputOf(next, *ref.read(session::sessionManagerChangeNotifierProvider)));
+                   });
+        return notifier;
+    },
+    Lifetime::AutoDispose);
+
 QCoro::Task<bool> travelGate(Ref ref)
 {
-    const auto settings = ref.watch(session::sessionOrgSettingsProvider);
-    if (!settings || !settings->enableWayfenda)
+    const TravelGateInput input = ref.watch(travelGateInputProvider);
+    if (!input.switchOn)
         co_return false;
     try {
         const auto session = co_await ref.future(session::sessionManagerProvider);
