@@ -25,6 +25,7 @@ QLToolboxButton {
         width: parent.width * 0.5
         height: width
         source: "qrc:/qt/qml/Quillorane/UiToolkit/icons/image.svg"
-        color: QLTheme.theme.colors.onSurfaceVariant
+        // It stands on the white tile in either theme.
+        color: QLTheme.lightTheme.colors.onSurfaceVariant
     }
 }

@@ -19,8 +19,13 @@ void QLSvg::setSource(const QUrl& source)
     const QString path = source.scheme() == u"qrc"_s ? u":"_s + source.path()
                          : source.isLocalFile()      ? source.toLocalFile()
                                                      : source.toString();
-    QFile file(path);
-    m_data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // No source, no image: an empty name is not opened (Qt warns on each attempt).
+    m_data.clear();
+    if (!path.isEmpty()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            m_data = file.readAll();
+    }
     QSvgRenderer renderer(m_data);
     m_loaded = renderer.isValid();
     if (m_loaded) {

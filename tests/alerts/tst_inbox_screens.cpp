@@ -181,6 +181,8 @@ private slots:
 
     void init()
     {
+        // A binding loop leaves a property with whichever value the loop stopped at.
+        QTest::failOnWarning(QRegularExpression(u"Binding loop detected"_s));
         ql::alerts::PrivateDownloads::resetForTest();
         m_server = std::make_unique<FakeApiServer>();
         QVERIFY(m_server->start() != 0);

@@ -229,6 +229,39 @@ private slots:
         }
     }
 
+    // In a window too short for the whole tab, each control the keyboard reaches is scrolled fully into view
+    // (the tiles below the fold took the focus unseen), going down with Tab and up again with Shift+Tab.
+    void tabKeepsTheFocusedControlInView()
+    {
+        m_world->inbox = alerts::MessageListValue::data(inboxOf(3));
+        m_world->start(demoProperties());
+        QVERIFY(m_world->show(440, 420));
+        QVERIFY(QTest::qWaitForWindowActive(m_world->window.get()));
+        QQuickItem* scroller = m_world->item(u"homeScroll"_s);
+        QVERIFY(scroller);
+        QTRY_COMPARE(m_world->items(u"tile_"_s).size(), 3);
+        QVERIFY2(scroller->property("contentHeight").toReal() > scroller->height() + 50, "the tab does not fit");
+        const auto inView = [&](QQuickItem* item) {
+            const QRectF box = item->mapRectToItem(scroller, QRectF(0, 0, item->width(), item->height()));
+            return box.top() >= -0.5 && box.bottom() <= scroller->height() + 0.5;
+        };
+        QStringList reached;
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(m_world->window.get(), Qt::Key_Tab);
+            QQuickItem* focused = m_world->window->activeFocusItem();
+            QVERIFY(focused);
+            reached << focused->objectName();
+            QTRY_VERIFY2(inView(focused), qPrintable(focused->objectName()));
+        }
+        QVERIFY2(reached.contains(u"tile_checkIn"_s), qPrintable(reached.join(u' ')));
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(m_world->window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QQuickItem* focused = m_world->window->activeFocusItem();
+            QVERIFY(focused);
+            QTRY_VERIFY2(inView(focused), qPrintable(focused->objectName()));
+        }
+    }
+
     void noUnreadNoBlock()
     {
         m_world->inbox = alerts::MessageListValue::data(inboxOf(0, 3));

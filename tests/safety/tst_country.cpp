@@ -393,6 +393,44 @@ private slots:
         QCOMPARE(session()->getSafetyPhoneCountry()->name, chosen);
     }
 
+    /// Typing a search and pressing Down at once (the list never had the focus): the ring starts on the first
+    /// row found. Each letter rebuilds the rows; the program ended here when the rows' first focus read a row
+    /// the rebuild had removed.
+    void downStraightAfterASearch_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("one row left") << u"united k"_s << u"United Kingdom"_s;
+        QTest::newRow("several rows left") << u"united"_s << u"United Arab Emirates"_s;
+        QTest::newRow("the chosen country among them") << u"sta"_s << u"United States"_s;
+    }
+    void downStraightAfterASearch()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, chosen);
+        startRun();
+        QQuickItem* page = openPicker(u"safety_phone"_s, search == u"sta"_s ? u"United States"_s : QString());
+        QVERIFY(page);
+        m_stage.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_stage.window.get()));
+        QQuickItem* input = firstNamed(page, u"searchInput"_s);
+        QTRY_VERIFY(input->hasActiveFocus());
+        ql::test::typeText(m_stage.window.get(), search);
+        SafetyRun::settle(4);
+        QQuickItem* list = firstNamed(page, u"countryList"_s);
+        QTest::keyClick(m_stage.window.get(), Qt::Key_Down);
+        SafetyRun::settle();
+        QVERIFY(list->hasActiveFocus());
+        QQuickItem* current = list->property("currentItem").value<QQuickItem*>();
+        QVERIFY(current);
+        QCOMPARE(current->property("name").toString(), chosen);
+        QVERIFY(firstNamed(current, u"countryRowRing"_s)->isVisible());
+        QTest::keyClick(m_stage.window.get(), Qt::Key_Return);
+        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
+        QTRY_VERIFY(session()->getSafetyPhoneCountry().has_value());
+        QCOMPARE(session()->getSafetyPhoneCountry()->name, chosen);
+    }
+
     /// Nothing stored: the safety phone country is the United States, the emergency country none.
     void defaultsWithNothingStored()
     {

@@ -218,6 +218,38 @@ private slots:
         QCOMPARE(field->property("text").toString(), u"Smoke"_s);
     }
 
+    /// From the back button Tab goes straight to the page's field, on the first page and after Next: the
+    /// pages' container took a Tab stop of its own that showed nothing (the page, not a control, held the focus).
+    void tabFromTheBackButtonReachesTheField()
+    {
+        startRun();
+        QQuickItem* page = openForm(pageButton(
+            QList<QLFormItem> {pageItem(1, u"What happened"_s, u"Textarea"_s, true), pageItem(2, u"Room"_s, u"Textbox"_s)}));
+        QVERIFY(page);
+        QQuickWindow* window = m_stage.window.get();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QQuickItem* back = child(page, u"appBarBack"_s);
+        QVERIFY(back);
+        for (int step = 0; step < 2; ++step) {
+            back->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem* field = onCurrentPage(page, u"customFormTextField"_s);
+            QVERIFY(field);
+            QCOMPARE(window->activeFocusItem(), field);
+            QTest::keyClick(window, 'A');
+            QVERIFY(actionButton(page)->isEnabled());
+            // On from the field: the form's button, not a control of a page out of view.
+            QTest::keyClick(window, Qt::Key_Tab);
+            QCOMPARE(window->activeFocusItem(), actionButton(page));
+            if (step == 0) {
+                press(actionButton(page));
+                QTRY_COMPARE(pageIndex(page), 1);
+                QCOMPARE(counter(page), u"2/2"_s);
+            }
+        }
+    }
+
     /// An unsupported item between two others has an empty page that lets the member on; only the
     /// two are sent.
     void unsupportedItemBetweenTwo()

@@ -467,6 +467,34 @@ private Q_SLOTS:
         QCOMPARE(red.rgb(), tint.isValid() ? tint.rgb() : QColor(Qt::red).rgb());
         QCOMPARE(bar.rgb(), tint.isValid() ? tint.rgb() : QColor(Qt::green).rgb());
     }
+
+    // A field's button icon goes empty while its form is busy: the image clears, and no file is opened
+    // (an empty name made Qt warn on the terminal at every sign-in).
+    void svgWithoutSource()
+    {
+        QTest::failOnWarning(QRegularExpression(u"No file name specified"_s));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"shape.svg"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
+                   "<rect x=\"0\" y=\"0\" width=\"20\" height=\"10\" fill=\"#ff0000\"/></svg>");
+        file.close();
+
+        QLSvg svg;
+        QSignalSpy changed(&svg, &QLSvg::sourceChanged);
+        svg.setSource(QUrl::fromLocalFile(path));
+        QVERIFY(svg.loaded());
+        QCOMPARE(svg.render(QSize(20, 10)).pixelColor(10, 5), QColor(Qt::red));
+
+        svg.setSource(QUrl());
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(!svg.loaded());
+        QCOMPARE(svg.render(QSize(20, 10)).pixelColor(10, 5).alpha(), 0);
+
+        svg.setSource(QUrl(u"file:"_s));
+        QVERIFY(!svg.loaded());
+    }
 };
 
 QTEST_MAIN(TestUiFields)

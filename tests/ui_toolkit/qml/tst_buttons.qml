@@ -34,6 +34,11 @@ Item {
         }
     }
 
+    Component {
+        id: imageTile
+        Base64ToolboxButton { size: 100 }
+    }
+
     SignalSpy {
         id: failedSpy
         signalName: "failed"
@@ -121,6 +126,33 @@ Item {
             const below = image.pixel(50, 89)
             const beside = image.pixel(2, 89)
             verify(below.r < beside.r - 0.03, below + " " + beside)
+        }
+
+        // WCAG's contrast ratio of two colours.
+        function contrast(a, b) {
+            const channel = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+            const luminance = c => 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+            const la = luminance(a), lb = luminance(b)
+            return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+        }
+
+        // An organisation's tile without a picture shows the image icon on the white tile: it stands out in
+        // both themes (in the dark theme it took the dark theme's light grey and all but vanished).
+        function test_imageTileStandInShowsInBothThemes_data() {
+            return [{ tag: "light", mode: "light" }, { tag: "dark", mode: "dark" }]
+        }
+        function test_imageTileStandInShowsInBothThemes(data) {
+            QLTheme.setThemeMode(data.mode)
+            try {
+                compare(QLTheme.dark, data.mode === "dark")
+                const tile = createTemporaryObject(imageTile, page, { image: "" })
+                const icon = findChild(tile, "defaultTileIcon")
+                verify(icon.visible)
+                const ratio = contrast(icon.color, tile.backgroundColor)
+                verify(ratio >= 3, "icon " + icon.color + " on " + tile.backgroundColor + ": " + ratio.toFixed(2))
+            } finally {
+                QLTheme.setThemeMode("light")
+            }
         }
 
         function test_toolboxTileGeometryAndBusyTap() {

@@ -17,15 +17,27 @@ Item {
         id: image
         objectName: "memberImage"
         anchors.centerIn: parent
-        // On a card at most its own size (the natural size is the image's implicit size).
-        width: root.enlarges || implicitWidth <= 0 ? root.width : Math.min(root.width, implicitWidth)
-        height: root.enlarges || implicitHeight <= 0 ? root.height : Math.min(root.height, implicitHeight)
+        // The image's own size, taken when it is ready and kept while it reloads: a change of mipmap reloads
+        // the image, so sizes read from the image itself (which drop to zero meanwhile) made a binding loop.
+        property real naturalWidth: 0
+        property real naturalHeight: 0
+        function takeNaturalSize() {
+            if (status !== Image.Ready)
+                return
+            naturalWidth = sourceSize.width
+            naturalHeight = sourceSize.height
+        }
+        onStatusChanged: takeNaturalSize()
+        Component.onCompleted: takeNaturalSize()
+        // On a card at most its own size.
+        width: root.enlarges || naturalWidth <= 0 ? root.width : Math.min(root.width, naturalWidth)
+        height: root.enlarges || naturalHeight <= 0 ? root.height : Math.min(root.height, naturalHeight)
         source: MemberImages.source(root.imageId)
         fillMode: root.fillMode
         // Scaled smoothly, and through mipmaps where it is shown at less than half its size: never blocky.
         // Only then, as mipmaps cost a renderer without a graphics device a long first frame.
         smooth: true
-        mipmap: sourceSize.width > 2 * width || sourceSize.height > 2 * height
+        mipmap: naturalWidth > 2 * width || naturalHeight > 2 * height
         asynchronous: true
         clip: true
     }

@@ -28,6 +28,32 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
+            // The control the keyboard focus is on comes fully into view (tiles below the fold took it unseen).
+            function showFocused() {
+                const item = root.Window.activeFocusItem
+                if (!item || !root.visible)
+                    return
+                let inside = false
+                for (let up = item; up; up = up.parent) {
+                    if (up === content) {
+                        inside = true
+                        break
+                    }
+                }
+                if (!inside)
+                    return
+                const top = item.mapToItem(content, 0, 0).y
+                const bottom = top + item.height
+                if (top < contentY)
+                    contentY = Math.max(0, top)
+                else if (bottom > contentY + height)
+                    contentY = Math.max(0, Math.min(contentHeight - height, bottom - height))
+            }
+            Connections {
+                target: root.Window
+                function onActiveFocusItemChanged() { scroller.showFocused() }
+            }
+
             Column {
                 id: content
                 width: scroller.width

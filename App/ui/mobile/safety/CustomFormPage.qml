@@ -132,6 +132,9 @@ Rectangle {
             clip: true
             // Swiping only while the current item lets the member go on, in both directions.
             interactive: form.currentValid
+            // No Tab stop of its own (it showed nothing): Tab goes on to the page's controls.
+            focusPolicy: Qt.NoFocus
+            activeFocusOnTab: false
 
             contentItem: ListView {
                 model: swipe.contentModel
@@ -172,6 +175,9 @@ Rectangle {
                     maxLength: model.maxLength
                     maxLines: model.maxLines
                     singleLine: model.singleLine
+                    // Only the page in view takes the keyboard: Tab went on into the next page's field, out of
+                    // view. Both pages of a swipe stay live while it moves.
+                    enabled: T.SwipeView.isCurrentItem || swipe.contentItem.moving
                 }
             }
         }

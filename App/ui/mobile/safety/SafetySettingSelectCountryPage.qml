@@ -101,9 +101,10 @@ Rectangle {
                 if (currentIndex < 0)
                     return
                 positionViewAtIndex(currentIndex, ListView.Contain)
-                const item = currentItem
-                if (item && item.y - contentY < 40)
-                    contentY = Math.max(originY, item.y - 40)
+                // Read on the view itself, not through a local: the compiled QML of Qt 6.4 read a property of an
+                // item kept in a local as if the item were a value, and the program ended.
+                if (currentItem !== null && currentItem.y - contentY < 40)
+                    contentY = Math.max(originY, currentItem.y - 40)
             }
 
             onActiveFocusChanged: {
