@@ -7,6 +7,7 @@
 #include "core/providers/app_providers.h"
 #include "core/services/firebase_messaging_service.h"
 #include "core/services/local_notification_service.h"
+#include "kernel/async/off_thread.h"
 #include "kernel/async/spawn.h"
 #include "kernel/clock_provider.h"
 #include "kernel/errors.h"
@@ -22,8 +23,12 @@
 #include "utils/background_parameters.h"
 
 #include <QFile>
+#include <QFuture>
+#include <QPromise>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+
+#include <qcoro/qcorofuture.h>
 
 #include <cstdio>
 
@@ -106,18 +111,55 @@ QByteArray isrgRootX1Pem()
     return file.readAll();
 }
 
-void tryAddIsrgRootX1RootCert()
+namespace {
+
+// The bundled certificate as a thread of its own read it: the certificates, or the failure's text.
+struct BundledCertificates {
+    QList<QSslCertificate> certificates;
+    QString failure;
+};
+
+QFuture<BundledCertificates> bundledCertificates()
 {
-    try {
-        const auto certificates = QSslCertificate::fromData(isrgRootX1Pem(), QSsl::Pem);
-        if (certificates.isEmpty())
-            throw Exception("The bundled root certificate holds no certificate");
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.addCaCertificates(certificates);
-        QSslConfiguration::setDefaultConfiguration(configuration);
-    } catch (...) {
-        Log::w(u"Startup"_s, u"Failed to load lets-encrypt-r3 certificate: "_s + failureText(std::current_exception()));
+    static const QFuture<BundledCertificates> future = [] {
+        auto promise = std::make_shared<QPromise<BundledCertificates>>();
+        QFuture<BundledCertificates> read = promise->future();
+        promise->start();
+        startDetached([promise] {
+            BundledCertificates result;
+            try {
+                result.certificates = QSslCertificate::fromData(isrgRootX1Pem(), QSsl::Pem);
+                if (result.certificates.isEmpty())
+                    throw Exception("The bundled root certificate holds no certificate");
+            } catch (...) {
+                result.failure = failureText(std::current_exception());
+            }
+            promise->addResult(std::move(result));
+            promise->finish();
+        });
+        return read;
+    }();
+    return future;
+}
+
+} // namespace
+
+void prepareIsrgRootX1RootCert()
+{
+    bundledCertificates();
+}
+
+QCoro::Task<void> tryAddIsrgRootX1RootCert()
+{
+    const QFuture<BundledCertificates> read = bundledCertificates();
+    const BundledCertificates bundled = co_await read;
+    if (!bundled.failure.isEmpty()) {
+        Log::w(u"Startup"_s, u"Failed to load lets-encrypt-r3 certificate: "_s + bundled.failure);
+        co_return;
     }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(bundled.certificates);
+    QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 rest::QLEnvironment environmentFromText(const QString& text)
@@ -156,7 +198,7 @@ QCoro::Task<void> startupAttempt(Ref ref)
     console(u"app startup at "_s + startTime.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s));
     co_await prepareNotifications(ref);
     initializeLoggers(ref);
-    tryAddIsrgRootX1RootCert();
+    co_await tryAddIsrgRootX1RootCert();
     co_await saveAppStartupTime(startTime);
     location::LocationUtils::initialize();
     // The attempt does not wait for the package information.

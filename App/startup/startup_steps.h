@@ -25,8 +25,12 @@ QDateTime appStartupTime();
 
 /// The bundled public root certificate (ISRG Root X1) as PEM text.
 QByteArray isrgRootX1Pem();
-/// Adds it to the default trusted certificates; a failure is logged and start-up goes on.
-void tryAddIsrgRootX1RootCert();
+/// Starts reading the bundled certificate on a thread of its own (which also loads the TLS library), once
+/// per run, so that the start-up step finds it read; later calls do nothing.
+void prepareIsrgRootX1RootCert();
+/// Adds it to the default trusted certificates, on the calling thread, once it is read; a failure is
+/// logged and start-up goes on.
+QCoro::Task<void> tryAddIsrgRootX1RootCert();
 
 /// The environment whose name follows "Environment." in `text`; qa1 for any other name.
 rest::QLEnvironment environmentFromText(const QString& text);
