@@ -10,6 +10,8 @@ namespace ql {
 
 namespace {
 
+std::atomic_bool g_finished {false};
+
 // libsecret's and GLib's own declarations, as their headers give them: the keychain loads libsecret at
 // its first job, and so does this, from the same file.
 constexpr int kSecretBackendOpenSession = 1 << 1;
@@ -42,16 +44,20 @@ void backendReady(void*, void* result, void* data)
 void openSecretBackend()
 {
     void* library = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
+    if (!library) {
+        g_finished = true;
         return;
+    }
     const auto get = reinterpret_cast<BackendGet>(dlsym(library, "secret_backend_get"));
     const auto finish = reinterpret_cast<BackendGetFinish>(dlsym(library, "secret_backend_get_finish"));
     const auto contextNew = reinterpret_cast<ContextNew>(dlsym(library, "g_main_context_new"));
     const auto push = reinterpret_cast<ContextPush>(dlsym(library, "g_main_context_push_thread_default"));
     const auto iterate = reinterpret_cast<ContextIteration>(dlsym(library, "g_main_context_iteration"));
     const auto freeError = reinterpret_cast<ErrorFree>(dlsym(library, "g_error_free"));
-    if (!get || !finish || !contextNew || !push || !iterate || !freeError)
+    if (!get || !finish || !contextNew || !push || !iterate || !freeError) {
+        g_finished = true;
         return;
+    }
     void* context = contextNew();
     push(context);
     Outcome outcome;
@@ -59,6 +65,7 @@ void openSecretBackend()
     get(kSecretBackendOpenSession, nullptr, &backendReady, &outcome);
     while (!outcome.done)
         iterate(context, 1);
+    g_finished = true;
     if (outcome.error) {
         // Nothing was made: the keychain's first job tries again and reports what it finds.
         freeError(outcome.error);
@@ -78,6 +85,11 @@ void warmUpSecretService()
         return;
     // It may wait on the bus for as long as the bus takes.
     startDetached(&openSecretBackend);
+}
+
+bool secretServiceWarmUpFinished()
+{
+    return g_finished;
 }
 
 } // namespace ql

@@ -9,4 +9,7 @@ namespace ql {
 /// library is left for the keychain's own jobs to report. Later calls do nothing.
 void warmUpSecretService();
 
+/// Whether the warm-up has ended (the backend made, or given up); false before it starts.
+bool secretServiceWarmUpFinished();
+
 } // namespace ql
