@@ -43,6 +43,8 @@ int main(int argc, char* argv[])
                    stderr);
         return 0;
     }
+    // The keychain, TLS and fonts are readied on other threads while the window is built.
+    ql::app::prepareInBackground();
     QObject::connect(&instance, &ql::host::SingleInstance::linkReceived, &app, &ql::app::deliverAppLink);
     QObject::connect(&instance, &ql::host::SingleInstance::reopenRequested, &app, [&delegate] {
         const QList<QWindow*> windows = ql::host::AppDelegate::applicationWindows();

@@ -22,6 +22,8 @@ Window {
         id: content
         objectName: "windowContent"
         anchors.fill: parent
-        source: AppShell.built ? "RoutedApp.qml" : "qrc:/qt/qml/Quillorane/Startup/StartupScreen.qml"
+        // The start-up screen is made when the window shows it (a stalled or failed start, a reopen):
+        // the window stays hidden while the start-up runs.
+        source: AppShell.built ? "RoutedApp.qml" : root.visible ? "qrc:/qt/qml/Quillorane/Startup/StartupScreen.qml" : ""
     }
 }

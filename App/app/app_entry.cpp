@@ -6,11 +6,15 @@
 #include "kernel/providers/provider_container.h"
 #include "kernel/qml_setup.h"
 #include "platform/app_links/app_links.h"
+#include "platform/secure_store/secret_service_warm_up.h"
 #include "platform/window_manager/window_manager.h"
 #include "platform_plugins/channel_calls.h"
+#include "ql_ui_toolkit/font_fallbacks.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
 #include "startup/error_handlers.h"
+#include "startup/startup_screen_state.h"
+#include "startup/startup_steps.h"
 #include "ui/desktop/desktop_manager.h"
 #include "ui/desktop/pages/alert_pages_context.h"
 #include "ui/desktop/pages/audio_clip_player.h"
@@ -82,6 +86,12 @@ void reportPageFramesWhenAsked(AppShell* shell, QQuickWindow* window)
 
 } // namespace
 
+void prepareInBackground()
+{
+    warmUpSecretService();
+    ui::loadFontDatabaseInBackground();
+}
+
 QQuickWindow* loadMainWindow(QQmlEngine& engine)
 {
     configureQmlEngine(engine);
@@ -110,6 +120,8 @@ QQuickWindow* loadMainWindow(QQmlEngine& engine)
     const auto makePlayer = [] { return audio::makeSystemAudioPlayer(); };
     pages::AlertPagesContext::set(new pages::AudioClipPlayer(makePlayer, shell), new pages::AudioClipPlayer(makePlayer, shell));
 
+    // The start-up screen is the window's content from now on, though it is made only when the window shows.
+    shell->startupState().screenShown();
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Quillorane/Shell/Main.qml")));
     if (component.isError()) {
         qWarning().noquote() << component.errorString();
@@ -123,6 +135,11 @@ QQuickWindow* loadMainWindow(QQmlEngine& engine)
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     static_cast<QObject*>(window)->setParent(&engine);
+    // The shell and the organisation-code page (the first page of every start without a signed-in
+    // member) are read on the engine's loader thread while the start-up task waits on the keychain; the
+    // window's loader then finds them read. The components stay with the window.
+    for (const char* page : {"qrc:/qt/qml/Quillorane/Shell/RoutedApp.qml", "qrc:/qt/qml/Quillorane/Login/CompanyCodePage.qml"})
+        new QQmlComponent(&engine, QUrl(QLatin1String(page)), QQmlComponent::Asynchronous, window);
     windowManager->setWindow(window);
     reportPageFramesWhenAsked(shell, window);
     *mainWindow = window;

@@ -18,6 +18,12 @@ class BinaryMessenger;
 
 namespace ql::app {
 
+/// Starts, on threads of their own, what the first steps of the start would otherwise wait for on the UI
+/// thread: the connection to the Secret Service and the system's font list (the TLS library waits for the
+/// first connection). Call once the application object exists, before loadMainWindow; only the
+/// program calls it.
+QL_APP_EXPORT void prepareInBackground();
+
 /// The entry of App: prepares the engine and loads the main window into it. The window is owned by the
 /// engine; null when the main page could not be loaded.
 QL_APP_EXPORT QQuickWindow* loadMainWindow(QQmlEngine& engine);

@@ -2,7 +2,10 @@
 
 #include "ql_ui_toolkit/ql_theme_data.h"
 
+#include "kernel/async/off_thread.h"
+
 #include <QFont>
+#include <QFontDatabase>
 
 namespace ql::ui {
 
@@ -14,6 +17,16 @@ void installFontFallbacks()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void loadFontDatabaseInBackground()
+{
+    static const bool started = [] {
+        // The font database is shared by every thread and guards itself.
+        startDetached([] { QFontDatabase::families(); });
+        return true;
+    }();
+    Q_UNUSED(started);
 }
 
 } // namespace ql::ui

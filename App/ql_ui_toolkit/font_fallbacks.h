@@ -8,3 +8,11 @@ namespace ql::ui {
 void installFontFallbacks();
 
 } // namespace ql::ui
+
+namespace ql::ui {
+
+/// Reads the system's font list (fontconfig's configuration and caches) on a thread of its own, once per run,
+/// so that the first text the window lays out finds it read. Needs the GUI application.
+void loadFontDatabaseInBackground();
+
+} // namespace ql::ui

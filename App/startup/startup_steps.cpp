@@ -26,6 +26,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+
 #include <cstdio>
 
 namespace ql::app {

@@ -7,6 +7,17 @@
 #include <QQuickWindow>
 #include <QTest>
 
+namespace {
+
+// No session bus: the keychain cannot be reached, so every start-up attempt fails and the start stalls.
+void withoutSessionBus()
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillorane-test-bus");
+}
+Q_CONSTRUCTOR_FUNCTION(withoutSessionBus)
+
+} // namespace
+
 class TestMainWindow : public QObject {
     Q_OBJECT
 
@@ -18,16 +29,40 @@ private slots:
         QVERIFY(window);
         QCOMPARE(window->title(), QStringLiteral("Quillorane"));
         QVERIFY(window->width() > 0);
-        // The start-up screen shows while the start-up task runs.
         auto* content = window->findChild<QQuickItem*>(QStringLiteral("windowContent"));
         QVERIFY(content);
-        QVERIFY(window->findChild<QQuickItem*>(QStringLiteral("startupScreen")));
+        // The window stays hidden while the start-up task runs: its start-up screen is not made yet.
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->findChild<QQuickItem*>(QStringLiteral("startupScreen")));
 
         QQmlComponent probe(&engine);
         probe.setData("import QtQml\nimport Quillorane.Shell\nQtObject { property var shell: AppShell }", QUrl());
         std::unique_ptr<QObject> made(probe.create());
         QVERIFY2(made, qPrintable(probe.errorString()));
         QVERIFY(made->property("shell").value<QObject*>());
+
+        // Shown (a reopen from the tray, say) before the start has decided: the start-up screen shows.
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->findChild<QQuickItem*>(QStringLiteral("startupScreen")));
+    }
+
+    // A start that stalls shows the window 5 s after the program loaded it, with the start-up screen made
+    // then and its actions already shown (the screen counts from the load, not from being made).
+    void aStalledStartShowsTheStartupScreenWithItsActions()
+    {
+        QQmlEngine engine;
+        QQuickWindow* window = ql::app::loadMainWindow(engine);
+        QVERIFY(window);
+        QVERIFY(!window->findChild<QQuickItem*>(QStringLiteral("startupScreen")));
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 20000);
+        auto* screen = window->findChild<QQuickItem*>(QStringLiteral("startupScreen"));
+        QVERIFY(screen);
+        auto* exit = screen->findChild<QQuickItem*>(QStringLiteral("exitButton"));
+        QVERIFY(exit);
+        QVERIFY(exit->isVisible());
+        auto* delay = screen->findChild<QQuickItem*>(QStringLiteral("startingDelayText"));
+        QVERIFY(delay && delay->isVisible());
     }
 };
 

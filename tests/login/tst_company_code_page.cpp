@@ -605,6 +605,40 @@ private slots:
         }));
         world.page->setParentItem(nullptr);
     }
+
+    // "Learn more" opens the explanation of the code; the dialog is made when it opens (not with the page)
+    // and goes when its button closes it.
+    void learnMoreDialogIsMadeWhenOpened()
+    {
+        PageWorld world;
+        world.firstFrame();
+        QQuickWindow window;
+        window.resize(440, 850);
+        window.show();
+        world.page->setParentItem(window.contentItem());
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QQuickItem* root = world.page.get();
+        QVERIFY(!root->findChild<QObject*>("companyCodeAboutDialog"));
+        QVERIFY(QMetaObject::invokeMethod(world.item("company-code-learn-more-button"), "clicked"));
+        QObject* dialog = nullptr;
+        QVERIFY(test::spinUntil([&] {
+            dialog = root->findChild<QObject*>("companyCodeAboutDialog");
+            return dialog != nullptr;
+        }));
+        QCOMPARE(dialog->property("titleText").toString(), QString("Organization Code"));
+        QVERIFY(dialog->property("message").toString().startsWith("Your Organization Code will ensure"));
+        auto* message = dialog->findChild<QQuickItem*>("dialogMessage");
+        QVERIFY(message && message->isVisible() && message->width() > 0);
+        QVERIFY(QMetaObject::invokeMethod(dialog->findChild<QQuickItem*>("primaryButton"), "clicked"));
+        QVERIFY(test::spinUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return root->findChild<QObject*>("companyCodeAboutDialog") == nullptr;
+        }));
+        // It opens again, anew.
+        QVERIFY(QMetaObject::invokeMethod(world.item("company-code-learn-more-button"), "clicked"));
+        QVERIFY(test::spinUntil([&] { return root->findChild<QObject*>("companyCodeAboutDialog") != nullptr; }));
+        world.page->setParentItem(nullptr);
+    }
 };
 
 QTEST_MAIN(TestCompanyCodePage)

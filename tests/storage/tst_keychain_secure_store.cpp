@@ -4,6 +4,7 @@
 
 #include "platform/secure_store/keychain_index.h"
 #include "platform/secure_store/keychain_secure_store.h"
+#include "platform/secure_store/secret_service_warm_up.h"
 #include "ql_local_storage/box_error.h"
 #include "ql_local_storage/ql_local_storage.h"
 
@@ -45,6 +46,10 @@ void TstKeychainSecureStore::initTestCase()
 {
     if (qEnvironmentVariable("QL_TEST_PRIVATE_KEYRING") != u"1"_s)
         QFAIL("Run this test through CTest: it needs its private session bus and keyring.");
+    // As the program does from its start: the connection to the Secret Service is made on a thread of its
+    // own before the first keychain job, and every case below runs over it.
+    ql::warmUpSecretService();
+    QTRY_VERIFY_WITH_TIMEOUT(ql::secretServiceWarmUpFinished(), 30000);
 }
 
 void TstKeychainSecureStore::entriesAndIndex()

@@ -2,6 +2,8 @@
 
 #include <QThreadPool>
 
+#include <thread>
+
 namespace ql::detail {
 
 QThreadPool& replyReaderPool()
@@ -22,3 +24,12 @@ void startOnReplyReader(std::function<void()> job)
 }
 
 } // namespace ql::detail
+
+namespace ql {
+
+void startDetached(std::function<void()> job)
+{
+    std::thread(std::move(job)).detach();
+}
+
+} // namespace ql

@@ -33,6 +33,11 @@ struct OffThreadOutcome {
 
 } // namespace detail
 
+/// Starts `job` on a thread of its own, detached: for work the start does ahead of the UI thread, which
+/// touches nothing another thread uses unguarded. The thread may outlive every object of the program;
+/// the process does not wait for it at exit.
+void startDetached(std::function<void()> job);
+
 /// Runs `work` on a reply-reader thread and resumes the caller on its own thread with its result (its
 /// failure is rethrown there). `work` takes values and gives a value: it touches nothing that another
 /// thread uses (no provider, no QObject, no log line). Only for reading large replies; everything else

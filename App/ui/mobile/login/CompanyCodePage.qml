@@ -201,20 +201,24 @@ Item {
     QLDialogPopup {
         id: learnMorePopup
         dismissible: false
-        contentItem: QLCommonDialogContent {
-            objectName: "companyCodeAboutDialog"
-            maxMessageWidth: Math.min(400, page.width - 96)
-            titleText: page.l10n.companyCodeAboutTitle
-            message: page.l10n.companyCodeAboutContent
-            icon: Component {
-                QLSvg {
-                    width: 24
-                    height: 24
-                    source: Qt.resolvedUrl("assets/svgs/icon-help.svg")
-                    color: QLTheme.theme.colors.primary
+        // Made when it opens: the page's first frame does not lay out its texts.
+        contentItem: Loader {
+            active: learnMorePopup.opened || learnMorePopup.visible
+            sourceComponent: QLCommonDialogContent {
+                objectName: "companyCodeAboutDialog"
+                maxMessageWidth: Math.min(400, page.width - 96)
+                titleText: page.l10n.companyCodeAboutTitle
+                message: page.l10n.companyCodeAboutContent
+                icon: Component {
+                    QLSvg {
+                        width: 24
+                        height: 24
+                        source: Qt.resolvedUrl("assets/svgs/icon-help.svg")
+                        color: QLTheme.theme.colors.primary
+                    }
                 }
+                onCloseRequested: learnMorePopup.close()
             }
-            onCloseRequested: learnMorePopup.close()
         }
     }
 
