@@ -141,7 +141,10 @@ public:
         m_ticks.setInterval(2);
         connect(&m_ticks, &QTimer::timeout, this, [this] {
             const auto now = Clock::now();
-            m_longestBlock = std::max(m_longestBlock, msBetween(m_lastTick, now) - 2);
+            const double away = msBetween(m_lastTick, now) - 2;
+            if (m_verbose && away > 10)
+                qInfo("bench: GUI thread away %.1f ms", away);
+            m_longestBlock = std::max(m_longestBlock, away);
             m_lastTick = now;
         });
     }
@@ -173,6 +176,7 @@ private:
     QTimer m_ticks;
     Clock::time_point m_lastTick;
     double m_longestBlock = 0;
+    bool m_verbose = qEnvironmentVariableIsSet("QL_BENCH_VERBOSE");
 };
 
 /// With QL_BENCH_PERF_CTL naming the control fifo of `perf record --control=fifo:... --delay=-1`, the
@@ -511,6 +515,9 @@ int main(int argc, char* argv[])
                 const auto inbox = run->container->notifier(ql::alerts::messageListProvider);
 
                 // The empty inbox loads the alerts (as at sign-in).
+                const bool verbose = qEnvironmentVariableIsSet("QL_BENCH_VERBOSE");
+                if (verbose)
+                    qInfo("bench: load starts");
                 watch.startBlocks();
                 auto start = Clock::now();
                 bool loaded = false;
@@ -525,6 +532,8 @@ int main(int argc, char* argv[])
                 figures.load.push_back(msBetween(start, nextFrame(watch, window, watch.frameCount())));
                 figures.loadBlock.push_back(watch.stopBlocks());
                 profile("load", false);
+                if (verbose)
+                    qInfo("bench: load ends, longest block %.1f ms", figures.loadBlock.back());
 
                 const int built = state->cardsBuilt();
                 watch.startBlocks();
@@ -536,11 +545,13 @@ int main(int argc, char* argv[])
                     *done = true;
                 }(inbox, &polled));
                 spinUntil([&] { return polled && state->messages()->rowCount() == alerts + 1; });
-                if (qEnvironmentVariableIsSet("QL_BENCH_VERBOSE"))
+                if (verbose)
                     std::fprintf(stderr, "poll answered after %.1f ms\n", msBetween(start, Clock::now()));
                 figures.poll.push_back(msBetween(start, nextFrame(watch, window, watch.frameCount())));
                 figures.pollBlock.push_back(watch.stopBlocks());
                 profile("poll", false);
+                if (verbose)
+                    qInfo("bench: poll ends, longest block %.1f ms", figures.pollBlock.back());
                 figures.pollBuilt.push_back(state->cardsBuilt() - built);
 
                 profile("scroll", true);
@@ -553,7 +564,9 @@ int main(int argc, char* argv[])
             }
             ql::setQmlProviderContainer(nullptr);
         }
-        std::printf("round %d done (load average %.2f)\n", round + 1, loadAverage());
+        std::printf("round %d done (load average %.2f): longest block at the load %.1f ms, at the poll %.1f ms\n", round + 1,
+                    loadAverage(), appFigures.loadBlock.empty() ? 0.0 : appFigures.loadBlock.back(),
+                    appFigures.pollBlock.empty() ? 0.0 : appFigures.pollBlock.back());
         std::fflush(stdout);
     }
     print(u"inbox of %1 alerts, 440 x 850 window, drawn by %2"_s.arg(QLocale(QLocale::English).toString(alerts))
