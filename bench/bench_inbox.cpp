@@ -165,6 +165,8 @@ public:
     }
     double stopBlocks()
     {
+        // The stretch since the last tick counts too: a frame drawn on the GUI thread may have ended it just now.
+        m_longestBlock = std::max(m_longestBlock, msBetween(m_lastTick, Clock::now()) - 2);
         m_ticks.stop();
         return std::max(0.0, m_longestBlock);
     }
