@@ -51,6 +51,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -131,17 +132,28 @@ public:
     explicit Watch(QQuickWindow* window)
     {
         connect(
+            window, &QQuickWindow::beforeSynchronizing, window,
+            [this] {
+                const std::lock_guard guard(m_lock);
+                m_syncStarted = Clock::now();
+            },
+            Qt::DirectConnection);
+        connect(
             window, &QQuickWindow::frameSwapped, window,
             [this] {
                 const std::lock_guard guard(m_lock);
                 m_frames.push_back(Clock::now());
+                m_frameSyncs.push_back(m_syncStarted);
             },
             Qt::DirectConnection);
         m_ticks.setTimerType(Qt::PreciseTimer);
         m_ticks.setInterval(2);
         connect(&m_ticks, &QTimer::timeout, this, [this] {
             const auto now = Clock::now();
-            m_longestBlock = std::max(m_longestBlock, msBetween(m_lastTick, now) - 2);
+            const double away = msBetween(m_lastTick, now) - 2;
+            if (m_verbose && away > 10)
+                qInfo("bench: GUI thread away %.1f ms", away);
+            m_longestBlock = std::max(m_longestBlock, away);
             m_lastTick = now;
         });
     }
@@ -153,6 +165,8 @@ public:
     }
     double stopBlocks()
     {
+        // The stretch since the last tick counts too: a frame drawn on the GUI thread may have ended it just now.
+        m_longestBlock = std::max(m_longestBlock, msBetween(m_lastTick, Clock::now()) - 2);
         m_ticks.stop();
         return std::max(0.0, m_longestBlock);
     }
@@ -166,13 +180,26 @@ public:
         const std::lock_guard guard(m_lock);
         return {m_frames.begin() + qsizetype(std::min(first, m_frames.size())), m_frames.end()};
     }
+    /// When the first frame whose sync began at or after `change` was shown, if one was.
+    std::optional<Clock::time_point> frameSyncedAfter(Clock::time_point change)
+    {
+        const std::lock_guard guard(m_lock);
+        for (std::size_t i = 0; i < m_frames.size(); ++i) {
+            if (m_frameSyncs[i] >= change)
+                return m_frames[i];
+        }
+        return std::nullopt;
+    }
 
 private:
     std::mutex m_lock;
     std::vector<Clock::time_point> m_frames;
+    std::vector<Clock::time_point> m_frameSyncs; ///< when each shown frame's sync began
+    Clock::time_point m_syncStarted;
     QTimer m_ticks;
     Clock::time_point m_lastTick;
     double m_longestBlock = 0;
+    bool m_verbose = qEnvironmentVariableIsSet("QL_BENCH_VERBOSE");
 };
 
 /// With QL_BENCH_PERF_CTL naming the control fifo of `perf record --control=fifo:... --delay=-1`, the
@@ -201,13 +228,30 @@ bool spinUntil(const std::function<bool()>& done, int limitMs = 60'000)
     return true;
 }
 
-/// The time of the first frame after `frames` frames (waits for it).
+/// The time of the first frame after `frames` frames (asks for one and waits for it).
 Clock::time_point nextFrame(Watch& watch, QQuickWindow& window, std::size_t frames)
 {
     window.update();
     spinUntil([&] { return watch.frameCount() > frames; }, 10'000);
     const auto all = watch.framesSince(frames);
     return all.empty() ? Clock::now() : all.front();
+}
+
+/// The time of the first frame synchronised after `change`, which shows it (waits for it). The rows' changes ask
+/// for their frames themselves: a frame is asked for here only if none came within 200 ms, so that the bench adds
+/// no frame of its own (one asked for while a render thread still draws holds the GUI thread at its sync).
+Clock::time_point frameAfter(Watch& watch, QQuickWindow& window, Clock::time_point change)
+{
+    std::optional<Clock::time_point> shown;
+    const auto found = [&] {
+        shown = watch.frameSyncedAfter(change);
+        return shown.has_value();
+    };
+    if (!spinUntil(found, 200)) {
+        window.update();
+        spinUntil(found, 10'000);
+    }
+    return shown.value_or(Clock::now());
 }
 
 struct ScrollFigures {
@@ -467,7 +511,7 @@ int main(int argc, char* argv[])
                 watch.startBlocks();
                 auto start = Clock::now();
                 rows.insertFrom(listBytes, 0);
-                const double shown = msBetween(start, nextFrame(watch, window, watch.frameCount()));
+                const double shown = msBetween(start, frameAfter(watch, window, Clock::now()));
                 figures.firstShown.push_back(shown);
                 figures.load.push_back(shown);
                 figures.loadBlock.push_back(watch.stopBlocks());
@@ -475,7 +519,7 @@ int main(int argc, char* argv[])
                 watch.startBlocks();
                 start = Clock::now();
                 rows.insertFrom(newerBytes, 0);
-                figures.poll.push_back(msBetween(start, nextFrame(watch, window, watch.frameCount())));
+                figures.poll.push_back(msBetween(start, frameAfter(watch, window, Clock::now())));
                 figures.pollBlock.push_back(watch.stopBlocks());
                 figures.pollBuilt.push_back(0);
 
@@ -509,8 +553,23 @@ int main(int argc, char* argv[])
                 drawnBy = rendererName(window);
                 auto* state = page->findChild<ql::pages::InboxPageState*>();
                 const auto inbox = run->container->notifier(ql::alerts::messageListProvider);
+                // When the rows first showed, were all in, and held the polled alert.
+                Clock::time_point firstRowsAt, allRowsAt, polledAt;
+                QObject::connect(state->messages(), &ql::pages::InboxListModel::countChanged, state, [&] {
+                    const int rows = state->messages()->rowCount();
+                    const auto now = Clock::now();
+                    if (rows > 0 && firstRowsAt == Clock::time_point())
+                        firstRowsAt = now;
+                    if (rows == alerts)
+                        allRowsAt = now;
+                    if (rows == alerts + 1)
+                        polledAt = now;
+                });
 
                 // The empty inbox loads the alerts (as at sign-in).
+                const bool verbose = qEnvironmentVariableIsSet("QL_BENCH_VERBOSE");
+                if (verbose)
+                    qInfo("bench: load starts");
                 watch.startBlocks();
                 auto start = Clock::now();
                 bool loaded = false;
@@ -520,11 +579,13 @@ int main(int argc, char* argv[])
                     *done = true;
                 }(inbox, &loaded));
                 spinUntil([&] { return state->messages()->rowCount() > 0; });
-                figures.firstShown.push_back(msBetween(start, nextFrame(watch, window, watch.frameCount())));
+                figures.firstShown.push_back(msBetween(start, frameAfter(watch, window, firstRowsAt)));
                 spinUntil([&] { return loaded && state->messages()->rowCount() == alerts; });
-                figures.load.push_back(msBetween(start, nextFrame(watch, window, watch.frameCount())));
+                figures.load.push_back(msBetween(start, frameAfter(watch, window, allRowsAt)));
                 figures.loadBlock.push_back(watch.stopBlocks());
                 profile("load", false);
+                if (verbose)
+                    qInfo("bench: load ends, longest block %.1f ms", figures.loadBlock.back());
 
                 const int built = state->cardsBuilt();
                 watch.startBlocks();
@@ -536,11 +597,13 @@ int main(int argc, char* argv[])
                     *done = true;
                 }(inbox, &polled));
                 spinUntil([&] { return polled && state->messages()->rowCount() == alerts + 1; });
-                if (qEnvironmentVariableIsSet("QL_BENCH_VERBOSE"))
+                if (verbose)
                     std::fprintf(stderr, "poll answered after %.1f ms\n", msBetween(start, Clock::now()));
-                figures.poll.push_back(msBetween(start, nextFrame(watch, window, watch.frameCount())));
+                figures.poll.push_back(msBetween(start, frameAfter(watch, window, polledAt)));
                 figures.pollBlock.push_back(watch.stopBlocks());
                 profile("poll", false);
+                if (verbose)
+                    qInfo("bench: poll ends, longest block %.1f ms", figures.pollBlock.back());
                 figures.pollBuilt.push_back(state->cardsBuilt() - built);
 
                 profile("scroll", true);
@@ -553,7 +616,9 @@ int main(int argc, char* argv[])
             }
             ql::setQmlProviderContainer(nullptr);
         }
-        std::printf("round %d done (load average %.2f)\n", round + 1, loadAverage());
+        std::printf("round %d done (load average %.2f): longest block at the load %.1f ms, at the poll %.1f ms\n", round + 1,
+                    loadAverage(), appFigures.loadBlock.empty() ? 0.0 : appFigures.loadBlock.back(),
+                    appFigures.pollBlock.empty() ? 0.0 : appFigures.pollBlock.back());
         std::fflush(stdout);
     }
     print(u"inbox of %1 alerts, 440 x 850 window, drawn by %2"_s.arg(QLocale(QLocale::English).toString(alerts))

@@ -6,6 +6,9 @@ import Quillorane.UiToolkit
 // `dimmed` draws only the content at half opacity; `highlightBorder` changes only the border;
 // `selected` wins over `variantBackground`. The software scene graph clips to the card's rectangle instead (its
 // layers lose their transparency once a card's image arrives, and cards keep their content inset from the corners).
+// A card whose content stays inset from every edge by at least the radius sets `roundedClip` to false: the rounded
+// clip would cut nothing there, and the content is clipped to the card's rectangle on every renderer, without the
+// layer (an offscreen pass and texture per card, which a long list pays for every card it shows).
 Item {
     id: root
 
@@ -14,6 +17,7 @@ Item {
     property bool selected: false
     property bool dimmed: false
     property bool variantBackground: false
+    property bool roundedClip: true
     default property alias content: holder.data
 
     implicitWidth: holder.childrenRect.width + 2 * margin
@@ -38,8 +42,8 @@ Item {
         anchors.margins: root.margin
         opacity: root.dimmed ? 0.5 : 1
         readonly property bool software: GraphicsInfo.api === GraphicsInfo.Software
-        clip: software
-        layer.enabled: !software
+        clip: software || !root.roundedClip
+        layer.enabled: !software && root.roundedClip
         layer.textureMirroring: ShaderEffectSource.NoMirroring
         layer.effect: QLRoundedClip {
             objectName: "gradientCardClip"

@@ -38,6 +38,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 void qml_register_types_Quillorane_UiToolkit();
 void qml_register_types_Quillorane_Localization();
 void qml_register_types_Quillorane_AlertComponents();
@@ -318,6 +320,47 @@ private slots:
         QVERIFY(find(plain, u"timeToolTip"_s)->property("text").toString().contains(u"2025"_s));
         QTest::mouseMove(m_window.get(), QPoint(m_window->width() - 2, m_window->height() - 2));
         QTRY_VERIFY(!find(plain, u"timeToolTip"_s));
+    }
+
+    // Cards clip their content to their rectangle without a layer per card; that looks the same as the rounded clip
+    // only while everything a card shows stays inside its corner radius (12) from every edge.
+    void cardsNeedNoRoundedClip()
+    {
+        answerInbox({alertJson("m1", "With image", false, ",\"images\":[{\"id\":\"img-1\",\"name\":\"site.png\"}]"),
+                     alertJson("m2", "With audio and a long title that wraps onto a second line in a narrow card", true,
+                               ",\"audios\":[{\"id\":\"aud-1\",\"name\":\"clip.mp3\"}],\"priority\":true"),
+                     alertJson("m3", "Incident", false, kIncident + ",\"ittl\":true")});
+        m_server->on("GET", "/api/v2/resources/images/img-1",
+                     Reply {200, sitePng(QSize(1600, 900)), {{"Content-Type", "image/png"}}});
+        m_server->on("GET", "/api/v2/resources/audios/aud-1", Reply {200, "ID3\x03\x00"_ba, {{"Content-Type", "audio/mpeg"}}});
+        showPage(440);
+        run(inbox()->refreshMessages());
+        QTRY_VERIFY(item(u"card-m3"_s));
+        QTRY_COMPARE(find(item(u"card-m1"_s), u"memberImage"_s)->property("status").toInt(), 1); // Image.Ready
+        QTRY_VERIFY(find(item(u"card-m2"_s), u"audio-aud-1"_s) && find(item(u"card-m2"_s), u"audio-aud-1"_s)->isVisible());
+        constexpr qreal kRadius = 12;
+        for (const QString& id : {u"m1"_s, u"m2"_s, u"m3"_s}) {
+            QQuickItem* content = find(item(u"card-"_s + id), u"gradientCardContent"_s);
+            QVERIFY(content);
+            QVERIFY(content->clip());
+            QVERIFY(!content->property("layer").value<QObject*>()->property("enabled").toBool());
+            const QRectF inside(kRadius, kRadius, content->width() - 2 * kRadius, content->height() - 2 * kRadius);
+            std::function<void(QQuickItem*)> check = [&](QQuickItem* parent) {
+                for (QQuickItem* child : parent->childItems()) {
+                    if (!child->isVisible() || child->width() <= 0 || child->height() <= 0)
+                        continue;
+                    const QRectF at = child->mapRectToItem(content, QRectF(0, 0, child->width(), child->height()));
+                    QVERIFY2(inside.adjusted(-0.01, -0.01, 0.01, 0.01).contains(at),
+                             qPrintable(u"%1: %2 at %3,%4 %5x%6"_s.arg(id, QString::fromLatin1(child->metaObject()->className()))
+                                            .arg(at.x())
+                                            .arg(at.y())
+                                            .arg(at.width())
+                                            .arg(at.height())));
+                    check(child);
+                }
+            };
+            check(content);
+        }
     }
 
     void emptyTextOnlyForAnEmptyInboxThatLoaded()

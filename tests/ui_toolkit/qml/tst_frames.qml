@@ -243,6 +243,21 @@ Item {
             verify(image.pixel(197, 97) !== Qt.rgba(0, 0, 1, 1))
         }
 
+        function test_cardWithoutRoundedClipClipsToItsRectangleOnEveryRenderer() {
+            const card = createTemporaryObject(filledCard, page, { roundedClip: false })
+            waitForRendering(card)
+            const image = grabImage(card)
+            const content = findChild(card, "gradientCardContent")
+            verify(content.clip)
+            verify(!content.layer.enabled)
+            verify(!findChild(card, "gradientCardClip"))
+            // The corners keep the content; the blue band stays at the bottom.
+            compare(image.pixel(0, 0), Qt.rgba(1, 0, 0, 1))
+            compare(image.pixel(199, 0), Qt.rgba(1, 0, 0, 1))
+            compare(image.pixel(100, 90), Qt.rgba(0, 0, 1, 1))
+            compare(image.pixel(199, 99), Qt.rgba(0, 0, 1, 1))
+        }
+
         function test_emptyWidgetKeepsItsPadding() {
             const wide = createTemporaryObject(wideEmpty, page)
             const widget = findChild(wide, "emptyWidget").item

@@ -18,6 +18,8 @@ GradientCard {
 
     objectName: "card-" + (message.id || "")
     implicitHeight: column.implicitHeight + 24
+    // Everything sits 12 in from the edges, the corner radius: no rounded clip (no layer per card in a long list).
+    roundedClip: false
     // The keyboard opens it as a tap does: Tab reaches it, Space, Return and Enter open it.
     activeFocusOnTab: true
     Keys.onPressed: function (event) {
