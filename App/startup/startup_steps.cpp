@@ -26,7 +26,6 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
-
 #include <cstdio>
 
 namespace ql::app {
