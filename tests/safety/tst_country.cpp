@@ -117,6 +117,24 @@ class TestCountry : public QObject {
                     {{u"selectCountryType"_s, type}, {u"selectedCountry"_s, selected}, {u"showCountryCode"_s, showCode}});
     }
 
+    /// The phone country picker in an active window, `search` typed into its focused search field; null
+    /// when it does not open or the field never takes the focus.
+    QQuickItem* pickerSearchedByKeyboard(const QString& selected, const QString& search)
+    {
+        QQuickItem* page = openPicker(u"safety_phone"_s, selected);
+        if (!page)
+            return nullptr;
+        m_stage.window->requestActivate();
+        if (!QTest::qWaitForWindowActive(m_stage.window.get()))
+            return nullptr;
+        QQuickItem* input = ql::test::firstNamed(page, u"searchInput"_s);
+        if (!input || !QTest::qWaitFor([&] { return input->hasActiveFocus(); }))
+            return nullptr;
+        ql::test::typeText(m_stage.window.get(), search);
+        SafetyRun::settle(4);
+        return page;
+    }
+
     QQuickItem* openReports()
     {
         return open(u"/safetyCustomContent"_s,
@@ -360,14 +378,9 @@ private slots:
         QFETCH(int, into);
         QFETCH(QString, chosen);
         startRun();
-        QQuickItem* page = openPicker(u"safety_phone"_s, selected);
+        QQuickItem* page = pickerSearchedByKeyboard(selected, search);
         QVERIFY(page);
-        m_stage.window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_stage.window.get()));
         QQuickItem* input = firstNamed(page, u"searchInput"_s);
-        QTRY_VERIFY(input->hasActiveFocus());
-        ql::test::typeText(m_stage.window.get(), search);
-        SafetyRun::settle(4);
         QQuickItem* list = firstNamed(page, u"countryList"_s);
         // Tab: from the search to the list (its current row), the back button and round again.
         QCOMPARE(ql::test::tabChain(m_stage.window.get(), page),
@@ -409,14 +422,8 @@ private slots:
         QFETCH(QString, search);
         QFETCH(QString, chosen);
         startRun();
-        QQuickItem* page = openPicker(u"safety_phone"_s, search == u"sta"_s ? u"United States"_s : QString());
+        QQuickItem* page = pickerSearchedByKeyboard(search == u"sta"_s ? u"United States"_s : QString(), search);
         QVERIFY(page);
-        m_stage.window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_stage.window.get()));
-        QQuickItem* input = firstNamed(page, u"searchInput"_s);
-        QTRY_VERIFY(input->hasActiveFocus());
-        ql::test::typeText(m_stage.window.get(), search);
-        SafetyRun::settle(4);
         QQuickItem* list = firstNamed(page, u"countryList"_s);
         QTest::keyClick(m_stage.window.get(), Qt::Key_Down);
         SafetyRun::settle();

@@ -8,6 +8,17 @@
 #include <QTest>
 #include <QTextLayout>
 
+// The glyph runs of `text` laid out on one line in the theme's font, with the program's fallbacks.
+static QList<QGlyphRun> themeTextRuns(const QString& text)
+{
+    ql::ui::installFontFallbacks();
+    QTextLayout layout(text, QFont(ql::ui::lightTheme().fontFamily));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return layout.glyphRuns();
+}
+
 class TestFontFallbacks : public QObject {
     Q_OBJECT
 
@@ -24,13 +35,8 @@ private slots:
         QFETCH(QString, text);
         if (!QFontDatabase::hasFamily(QStringLiteral("Noto Naskh Arabic")))
             QSKIP("Noto Naskh Arabic is not installed (scripts/setup installs fonts-noto-core)");
-        ql::ui::installFontFallbacks();
-        QTextLayout layout(text, QFont(ql::ui::lightTheme().fontFamily));
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
         QStringList arabicFonts;
-        for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const QGlyphRun& run : themeTextRuns(text)) {
             const QString family = run.rawFont().familyName();
             if (family != ql::ui::lightTheme().fontFamily && !arabicFonts.contains(family))
                 arabicFonts << family;
@@ -50,13 +56,8 @@ private slots:
         QFETCH(QString, text);
         if (!QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji")))
             QSKIP("Noto Color Emoji is not installed (scripts/setup installs fonts-noto-color-emoji)");
-        ql::ui::installFontFallbacks();
-        QTextLayout layout(text, QFont(ql::ui::lightTheme().fontFamily));
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
         bool emojiRun = false;
-        for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const QGlyphRun& run : themeTextRuns(text)) {
             if (run.rawFont().familyName() != QStringLiteral("Noto Color Emoji"))
                 continue;
             emojiRun = true;
