@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -222,6 +223,14 @@ Action Action::hold()
     return Action(Kind::Hold);
 }
 
+Action Action::later(Reply reply, std::chrono::milliseconds delay)
+{
+    Action action(Kind::Later);
+    action.m_reply = std::move(reply);
+    action.m_delay = delay;
+    return action;
+}
+
 Action Action::stall()
 {
     return Action(Kind::Stall);
@@ -397,6 +406,11 @@ bool FakeApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     case Action::Kind::Handler:
         answer(socket, recorded, action.m_handler(recorded));
         break;
+    case Action::Kind::Later: {
+        const std::shared_ptr<HeldReply> pending = heldReply(recorded, socket);
+        QTimer::singleShot(action.m_delay, this, [pending, reply = action.m_reply] { pending->reply(reply); });
+        break;
+    }
     case Action::Kind::Hold:
         m_held.removeIf([](const auto& held) { return !held->isWaiting(); });
         m_held.append(heldReply(recorded, socket));

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,8 +58,9 @@ struct Reply {
     static Reply json(int status, QByteArray body);
 };
 
-/// What a route does with one request: answer with a reply, ask a handler for one, hold the answer for
-/// the test to give later (see HeldReply), stall (never answer), or close the connection unanswered.
+/// What a route does with one request: answer with a reply, ask a handler for one, answer with a reply
+/// after a delay, hold the answer for the test to give later (see HeldReply), stall (never answer), or
+/// close the connection unanswered.
 class Action {
 public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
@@ -71,17 +73,20 @@ public:
     }
 
     static Action hold();
+    /// Answers with `reply` once `delay` has passed (a connection gone by then gets nothing).
+    static Action later(Reply reply, std::chrono::milliseconds delay);
     static Action stall();
     static Action close();
 
 private:
     friend class FakeApiServer;
-    enum class Kind { Reply, Handler, Hold, Stall, Close };
+    enum class Kind { Reply, Handler, Later, Hold, Stall, Close };
     explicit Action(Kind kind) : m_kind(kind) {}
 
     Kind m_kind = Kind::Reply;
     Reply m_reply;
     Handler m_handler;
+    std::chrono::milliseconds m_delay {0};
 };
 
 /// A request whose answer a route held back: the test answers it when it chooses, for example to

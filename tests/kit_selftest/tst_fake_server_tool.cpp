@@ -207,6 +207,11 @@ private slots:
             << QByteArray("[{\"method\":\"POST\",\"path\":\"/a\",\"status\":200,\"form\":{\"a\":1}}]");
         QTest::newRow("token a number") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"token\":1}]");
         QTest::newRow("token empty") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"token\":\"\"}]");
+        QTest::newRow("delay as text") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"delayMs\":\"5\"}]");
+        QTest::newRow("negative delay") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"delayMs\":-1}]");
+        QTest::newRow("stall not a Boolean") << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"stall\":1}]");
+        QTest::newRow("delay with a form") << QByteArray(
+            "[{\"method\":\"POST\",\"path\":\"/a\",\"status\":200,\"form\":{\"a\":\"1\"},\"delayMs\":5}]");
         QTest::newRow("content type a number")
             << QByteArray("[{\"method\":\"GET\",\"path\":\"/a\",\"status\":200,\"bodyBase64\":\"AA==\",\"contentType\":1}]");
     }
@@ -506,6 +511,41 @@ private slots:
         QNetworkReply* second = get(server.origin() + u"/p?k=a%20b"_s);
         QVERIFY(second);
         QCOMPARE(second->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 409);
+    }
+
+    // A sequence whose first answer stalls and whose second comes late: the first request gets nothing,
+    // the second its answer once the delay has passed, the third (the last entry repeating) late again.
+    void delayedAndStalledAnswers()
+    {
+        QString error;
+        const auto routes = parseRouteData("[{\"method\":\"POST\",\"path\":\"/p\",\"status\":200,\"stall\":true},"
+                                           "{\"method\":\"POST\",\"path\":\"/p\",\"status\":200,\"delayMs\":1500,"
+                                           "\"body\":{\"panicId\":1}}]",
+                                           &error);
+        QVERIFY2(routes, qPrintable(error));
+        QCOMPARE(routes->at(1).delayMs, 1500);
+        FakeApiServer server;
+        QVERIFY(server.start() != 0);
+        addRoutes(server, *routes);
+        QList<int> answered;
+        connect(&server, &FakeApiServer::requestAnswered,
+                [&answered](const RecordedRequest& request, int) { answered.append(int(request.sequence)); });
+        const auto post = [this, &server] {
+            QNetworkRequest request {QUrl(server.origin() + u"/p"_s, QUrl::StrictMode)};
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+            return m_nam.post(request, QByteArray("{}"));
+        };
+        QNetworkReply* stalled = post();
+        QVERIFY(server.waitForRequests(1));
+        QNetworkReply* late = post();
+        QVERIFY(server.waitForRequests(2));
+        QTest::qWait(50);
+        QVERIFY(!late->isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(late->isFinished(), 10000);
+        QCOMPARE(late->readAll(), QByteArray("{\"panicId\":1}"));
+        QVERIFY(!stalled->isFinished());
+        QCOMPARE(answered, QList<int> {2});
+        stalled->abort();
     }
 
     void journalLineHoldsTheWholeRequest_data()

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -129,6 +130,24 @@ std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString*
             }
             entry.token = QString::fromStdString(token->get<std::string>());
         }
+        if (const auto delay = item.find("delayMs"); delay != item.end()) {
+            if (!delay->is_number_integer() || delay->get<long long>() < 0 || delay->get<long long>() > 3'600'000) {
+                *error = entryError(i, "\"delayMs\" must be a whole number of milliseconds up to an hour");
+                return std::nullopt;
+            }
+            entry.delayMs = int(delay->get<long long>());
+        }
+        if (const auto stall = item.find("stall"); stall != item.end()) {
+            if (!stall->is_boolean()) {
+                *error = entryError(i, "\"stall\" must be true or false");
+                return std::nullopt;
+            }
+            entry.stall = stall->get<bool>();
+        }
+        if ((entry.delayMs > 0 || entry.stall) && (!entry.form.isEmpty() || entry.token)) {
+            *error = entryError(i, "\"delayMs\" and \"stall\" cannot go with \"form\" or \"token\"");
+            return std::nullopt;
+        }
         entries.append(entry);
     }
     return entries;
@@ -146,6 +165,7 @@ struct RouteVariant {
     QList<QPair<QString, QString>> form;
     std::optional<QString> token;
     QList<Reply> replies;
+    QList<const RouteEntry*> entries;
     qsizetype next = 0;
 
     bool matches(const RecordedRequest& request) const
@@ -186,17 +206,27 @@ void addRoutes(FakeApiServer& server, const QList<RouteEntry>& entries)
         }
         auto variant = std::find_if(same->variants->begin(), same->variants->end(),
                                     [&](const RouteVariant& v) { return v.form == entry.form && v.token == entry.token; });
-        if (variant == same->variants->end())
-            same->variants->append(RouteVariant {entry.form, entry.token, {replyOf(entry)}});
-        else
+        if (variant == same->variants->end()) {
+            same->variants->append(RouteVariant {entry.form, entry.token, {replyOf(entry)}, {&entry}});
+        } else {
             variant->replies.append(replyOf(entry));
+            variant->entries.append(&entry);
+        }
     }
     for (const auto& sequence : sequences) {
         const auto variants = sequence.variants;
         if (variants->size() == 1 && variants->first().weight() == 0) {
             QList<Action> actions;
-            for (const Reply& reply : variants->first().replies)
-                actions.append(Action(reply));
+            const RouteVariant& only = variants->first();
+            for (qsizetype i = 0; i < only.replies.size(); ++i) {
+                const RouteEntry& entry = *only.entries.at(i);
+                if (entry.stall)
+                    actions.append(Action::stall());
+                else if (entry.delayMs > 0)
+                    actions.append(Action::later(only.replies.at(i), std::chrono::milliseconds(entry.delayMs)));
+                else
+                    actions.append(Action(only.replies.at(i)));
+            }
             server.on(sequence.first->method, sequence.first->path, actions, FakeApiServer::PathMatch::Decoded,
                       sequence.first->query);
             continue;

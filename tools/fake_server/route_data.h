@@ -24,6 +24,8 @@ struct RouteEntry {
     int status = 200;
     QByteArray body;        ///< the JSON text of "body", or the bytes of "bodyBase64"; empty when absent
     QByteArray contentType; ///< "application/json" for "body"; "contentType" (else application/octet-stream) for bytes
+    int delayMs = 0;        ///< "delayMs": the answer goes out that many milliseconds after the request came
+    bool stall = false;     ///< "stall": true: the request is never answered
 };
 
 /// Reads a data file: a JSON list of {"method", "path", "status", "body"} objects ("body" is any JSON
@@ -31,7 +33,9 @@ struct RouteEntry {
 /// to `baseDir`, instead gives raw bytes, served with "contentType"). "query", an object of texts, makes
 /// the route answer only requests that carry those decoded query values; "form", an object of texts,
 /// only requests whose form body (application/x-www-form-urlencoded) carries those values; "token", a
-/// text, only requests whose "Authorization" header is "token " and that text. Returns nothing and sets
+/// text, only requests whose "Authorization" header is "token " and that text. "delayMs", a whole number
+/// of milliseconds, sends the answer that late; "stall": true never answers (neither with "form" or
+/// "token", nor on a path that other entries script with them). Returns nothing and sets
 /// `error` when the file is not of that shape or a body file cannot be read.
 std::optional<QList<RouteEntry>> parseRouteData(const QByteArray& json, QString* error, const QString& baseDir = {});
 
