@@ -441,7 +441,7 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("bringToFront") << "bringToFront" << QStringList {"show", "alwaysOnTop 1", "alwaysOnTop 0"};
+        QTest::newRow("bringToFront") << "bringToFront" << QStringList {"show", "focus", "alwaysOnTop 1", "alwaysOnTop 0"};
         QTest::newRow("setWindowFullScreen")
             << "setWindowFullScreen" << QStringList {"maximize", "fullScreen 1", "show", "alwaysOnTop 1"};
         QTest::newRow("resetWindowSize") << "resetWindowSize" << QStringList {"alwaysOnTop 0", "fullScreen 0", "unmaximize"};

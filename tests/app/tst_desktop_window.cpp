@@ -211,6 +211,37 @@ private slots:
         QVERIFY(!netWmState(*desktop.window).contains("_NET_WM_STATE_ABOVE"));
     }
 
+    // In front for the journey's warning only while shown, not minimised and on the current workspace:
+    // minimised as a task bar does it, moved to another workspace, or hidden in the tray it is not (Qt
+    // reports each as a merely inactive application). Bringing it to front, as a tapped notification
+    // does, fetches it back from the first two.
+    void inFront()
+    {
+        Run desktop(m_folder.path());
+        desktop.manager->show();
+        QVERIFY(QTest::qWaitForWindowExposed(desktop.window.get(), kTimeout));
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.windowManager->isInFront(), kTimeout);
+        const QString id = QString::number(desktop.window->winId());
+        settle(*desktop.window);
+
+        run("xdotool", {"windowminimize", id});
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.windowManager->isInFront(), kTimeout);
+        QVERIFY(desktop.windowManager->isVisible());
+        ql::test::run(desktop.manager->bringToFront());
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.windowManager->isInFront(), kTimeout);
+
+        settle(*desktop.window);
+        run("xdotool", {"set_desktop_for_window", id, "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.windowManager->isInFront(), kTimeout);
+        QVERIFY(desktop.windowManager->isVisible());
+        QVERIFY(!desktop.windowManager->isMinimized());
+        ql::test::run(desktop.manager->bringToFront());
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.windowManager->isInFront(), kTimeout);
+
+        desktop.window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.windowManager->isInFront(), kTimeout);
+    }
+
     // The tray icon shows on the tray host; a left click opens the menu. With the window hidden, a
     // second start's reopen still finds it: the tray icon is no program window.
     void trayIconAndReopen()

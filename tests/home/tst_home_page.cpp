@@ -690,6 +690,13 @@ private slots:
         QTest::newRow("45 inactive, window in the tray: a notification")
             << 45 << int(AppLifecycleState::inactive) + 100 << false << false << QStringList {u"/home"_s}
             << QStringList {notification};
+        // Minimised, or on another workspace, the window is as far from the member as in the tray.
+        QTest::newRow("45 inactive, window minimised: a notification")
+            << 45 << int(AppLifecycleState::inactive) + 200 << false << false << QStringList {u"/home"_s}
+            << QStringList {notification};
+        QTest::newRow("45 inactive, window on another workspace: a notification")
+            << 45 << int(AppLifecycleState::inactive) + 300 << false << false << QStringList {u"/home"_s}
+            << QStringList {notification};
         QTest::newRow("0 resumed: the SOS page") << 0 << int(AppLifecycleState::resumed) << false << true << sosPage
                                                  << QStringList {u"event EscortlineEnd"_s, u"stopEscortline"_s};
         QTest::newRow("0 none reported: the SOS page")
@@ -725,9 +732,12 @@ private slots:
                                                                                     {u"interval"_s, 15}}));
         ql::home::HomePageState page(run.c());
         page.start();
-        if (lifecycle >= 100) { // + 100: the main window is hidden in the tray
-            lifecycle -= 100;
-            run.window->visible = false;
+        if (lifecycle >= 100) { // + 100: the main window is hidden in the tray, + 200 minimised, + 300 elsewhere
+            const int away = lifecycle / 100;
+            lifecycle %= 100;
+            run.window->visible = away != 1;
+            run.window->minimized = away == 2;
+            run.window->onWorkspace = away != 3;
         }
         if (lifecycle >= 0)
             ql::setLastLifecycleState(AppLifecycleState(lifecycle));

@@ -18,6 +18,8 @@ public:
     QStringList calls;
     bool visible = true;
     bool minimized = false;
+    /// On the current workspace (false: on another one).
+    bool onWorkspace = true;
     bool maximized = false;
     bool fullScreen = false;
     bool alwaysOnTop = false;
@@ -49,6 +51,7 @@ public:
     void focus() override { calls << QStringLiteral("focus"); }
     bool isVisible() const override { return visible; }
     bool isMinimized() const override { return minimized; }
+    bool isInFront() const override { return visible && !minimized && onWorkspace; }
     void setPreventClose(std::function<void()> onClose) override
     {
         calls << QStringLiteral("preventClose");

@@ -106,8 +106,13 @@ QCoro::Task<void> QWindowManager::show()
     if (!m_window)
         co_return;
     // Showing a window that is shown already would take it out of full screen.
-    if (!m_window->isVisible())
+    if (!m_window->isVisible()) {
         m_window->setVisible(true);
+    } else if (!m_window->windowStates().testFlag(Qt::WindowMinimized) && !m_window->isExposed()) {
+        // Shown on another workspace: mapped anew, the desktop puts it on the current one.
+        m_window->hide();
+        m_window->setVisible(true);
+    }
     // A minimised window comes back (keeping its maximised or full-screen state).
     if (m_window->windowStates().testFlag(Qt::WindowMinimized))
         m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
@@ -152,6 +157,12 @@ bool QWindowManager::isVisible() const
 bool QWindowManager::isMinimized() const
 {
     return m_window && m_window->windowStates().testFlag(Qt::WindowMinimized);
+}
+
+bool QWindowManager::isInFront() const
+{
+    // The desktop unmaps a minimised window and every window of another workspace: not exposed.
+    return isVisible() && !isMinimized() && m_window->isExposed();
 }
 
 void QWindowManager::setPreventClose(std::function<void()> onClose)

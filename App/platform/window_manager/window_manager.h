@@ -63,6 +63,10 @@ public:
     virtual bool isVisible() const = 0;
     /// Whether the window is minimised (a hidden window answers as it was when it was hidden).
     virtual bool isMinimized() const = 0;
+    /// Whether the member has the window in front: shown, not minimised and on the screen now (not on
+    /// another workspace). Qt on Linux reports all three "not in front" cases only as an inactive
+    /// application, which an application in front whose window lost the focus is too.
+    virtual bool isInFront() const { return isVisible() && !isMinimized(); }
     /// From now on the close button calls `onClose` instead of closing the window.
     virtual void setPreventClose(std::function<void()> onClose) = 0;
 
@@ -96,6 +100,7 @@ public:
     void focus() override;
     bool isVisible() const override;
     bool isMinimized() const override;
+    bool isInFront() const override;
     void setPreventClose(std::function<void()> onClose) override;
 
     QCoro::Task<void> waitUntilReadyToShow(WindowOptions options) override;

@@ -152,6 +152,8 @@ QCoro::Task<void> DesktopManager::bringToFront()
 {
     const std::shared_ptr<platform::WindowManager> window = m_window;
     co_await window->show();
+    // Activating also fetches a window from another workspace.
+    window->focus();
     window->setAlwaysOnTop(true);
     window->setAlwaysOnTop(false);
 }

@@ -56,7 +56,8 @@ public:
     /// When configured: shows and focuses the window, then calls the navigation callback with the two
     /// values. Before that the request is kept and carried out once configuration ends.
     void show(bool fromTray = false, TrayNavigationType type = TrayNavigationType::home);
-    /// Shows the window and brings it in front of the others without keeping it there.
+    /// Shows and activates the window (from the tray, minimised or another workspace) and brings it in
+    /// front of the others without keeping it there.
     QCoro::Task<void> bringToFront();
     /// Maximised, full screen, shown and on top (an imminent-threat alert).
     QCoro::Task<void> setWindowFullScreen();

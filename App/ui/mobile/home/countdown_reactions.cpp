@@ -77,14 +77,15 @@ QCoro::Task<void> endPanic(Ref ref)
         ->changePanic(sos->panicId(), u"STOP"_s, std::nullopt, sos->archiveId());
 }
 
-/// Whether the journey's warning goes to a notification: the app is paused, or its main window is
-/// hidden in the tray (Qt on Linux reports such a window only as "inactive", never as paused).
+/// Whether the journey's warning goes to a notification: the app is paused, or its main window is not
+/// in front (hidden in the tray, minimised or on another workspace; Qt on Linux reports each only as
+/// "inactive", never as paused).
 bool journeyWarningInBackground(Ref ref)
 {
     if (lastLifecycleState() == AppLifecycleState::paused)
         return true;
     try {
-        return !ref.read(platform::windowManagerProvider)->isVisible();
+        return !ref.read(platform::windowManagerProvider)->isInFront();
     } catch (const std::exception&) {
         return false; // no main window installed
     }
