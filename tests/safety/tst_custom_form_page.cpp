@@ -118,7 +118,14 @@ class TestCustomFormPage : public QObject {
         return qobject_cast<ql::safety::CustomFormModel*>(page->property("form").value<QObject*>());
     }
 
-    static QString counter(QQuickItem* page) { return child(page, u"customFormCounter"_s)->property("text").toString(); }
+    /// The counter as shown, which must stand isolated left to right.
+    static QString counter(QQuickItem* page)
+    {
+        const QString shown = child(page, u"customFormCounter"_s)->property("text").toString();
+        if (shown.size() < 2 || shown.front() != QChar(0x2066) || shown.back() != QChar(0x2069))
+            return u"not isolated: "_s + shown;
+        return shown.mid(1, shown.size() - 2);
+    }
     static QQuickItem* actionButton(QQuickItem* page) { return child(page, u"customFormButton"_s); }
     static bool swipeOn(QQuickItem* page) { return child(page, u"customFormSwipe"_s)->property("interactive").toBool(); }
     static int pageIndex(QQuickItem* page) { return child(page, u"customFormSwipe"_s)->property("currentIndex").toInt(); }
@@ -216,6 +223,62 @@ private slots:
         QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
         QVERIFY(field->hasActiveFocus());
         QCOMPARE(field->property("text").toString(), u"Smoke"_s);
+    }
+
+    /// By keyboard alone: each page of the form gives its first control the keyboard when it opens (the
+    /// text field, the first check box, the first choice, the date), and every check box and choice shows
+    /// the focus ring while it has the keyboard, so Space toggles a box the member sees.
+    void keyboardAlone()
+    {
+        startRun();
+        QQuickItem* page = openForm(pageButton(QList<QLFormItem> {
+            pageItem(1, u"What happened"_s, u"Textbox"_s, true),
+            pageItem(2, u"Who was involved?"_s, u"Multiple"_s, true, {u"Staff"_s, u"Visitor"_s}),
+            pageItem(3, u"Where"_s, u"Single"_s, false, {u"Inside"_s, u"Outside"_s}), pageItem(4, u"When"_s, u"Date"_s)}));
+        QVERIFY(page);
+        QQuickWindow* window = m_stage.window.get();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const auto ringShown = [](QQuickItem* control) {
+            QQuickItem* ring = child(control, u"focusRing"_s);
+            return ring && ring->isVisible();
+        };
+
+        QTRY_COMPARE(window->activeFocusItem(), onCurrentPage(page, u"customFormTextField"_s));
+        for (const char c : QByteArrayLiteral("Smoke"))
+            if (c)
+                QTest::keyClick(window, c);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem(), actionButton(page));
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_COMPARE(pageIndex(page), 1);
+
+        QList<QQuickItem*> boxes;
+        ql::test::collectNamed(page, u"customFormCheck"_s, boxes);
+        QCOMPARE(boxes.size(), 2);
+        QTRY_COMPARE(window->activeFocusItem(), boxes.at(0));
+        QVERIFY(ringShown(boxes.at(0)));
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(boxes.at(0)->property("checked").toBool());
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem(), boxes.at(1));
+        QVERIFY(ringShown(boxes.at(1)));
+        QVERIFY(!ringShown(boxes.at(0)));
+        press(actionButton(page));
+        QTRY_COMPARE(pageIndex(page), 2);
+
+        QQuickItem* choice = window->activeFocusItem();
+        QTRY_VERIFY((choice = window->activeFocusItem()) && choice->property("value").toString() == u"Inside"_s);
+        QVERIFY(ringShown(choice));
+        press(actionButton(page));
+        QTRY_COMPARE(pageIndex(page), 3);
+
+        QQuickItem* date = onCurrentPage(page, u"customFormDateField"_s);
+        QVERIFY(date);
+        QTRY_VERIFY(window->activeFocusItem() && date->isAncestorOf(window->activeFocusItem()));
+        const auto input = m_run->container().notifier(ql::safety::inputCustomFormNotifierProvider);
+        QCOMPARE(input->getValue(1).values, (QList<QString> {u"Smoke"_s}));
+        QCOMPARE(input->getValue(2).values, (QList<QString> {u"Staff"_s}));
     }
 
     /// From the back button Tab goes straight to the page's field, on the first page and after Next: the

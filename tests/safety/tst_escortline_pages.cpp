@@ -7,6 +7,7 @@
 #include "safety_pages.h"
 
 #include "core/http_client/session_manager.h"
+#include "kernel/bidi_text.h"
 #include "ql_local_storage/app_lifecycle_state.h"
 #include "router/route_table.h"
 #include "ui/mobile/safety/escortline_active.h"
@@ -113,10 +114,10 @@ private slots:
         startRun();
         QQuickItem* page = openJourney(interval);
         QVERIFY(page);
-        QCOMPARE(namedText(page, u"journeyTime"_s), u"00:%1"_s.arg(interval));
+        QCOMPARE(namedText(page, u"journeyTime"_s), ql::leftToRight(u"00:%1"_s.arg(interval)));
         QCOMPARE(namedText(page, u"journeyTip"_s), u"Enter your PIN code before the timer expires"_s);
         m_run->seconds(interval - 45);
-        QCOMPARE(namedText(page, u"journeyTime"_s), u"00:45"_s);
+        QCOMPARE(namedText(page, u"journeyTime"_s), ql::leftToRight(u"00:45"_s));
         QCOMPARE(namedText(page, u"journeyTip"_s), warns ? u"Your time is running out to enter your PIN code"_s
                                                          : u"Enter your PIN code before the timer expires"_s);
         QObject* state = page->property("pageState").value<QObject*>();
@@ -199,6 +200,33 @@ private slots:
         QCOMPARE(firstNamed(page, u"checkInTimeStartButton"_s)->property("enabled").toBool(), valid);
         const QColor hint = firstNamed(page, u"intervalHint"_s)->property("color").value<QColor>();
         QCOMPARE(hint == QColor::fromRgba(0xFFB3261E), !valid);
+    }
+
+    /// The interval by keyboard alone: the field has the keyboard when the page opens, Ctrl+A and typing
+    /// replace the interval, Return starts the journey with it.
+    void intervalByKeyboard()
+    {
+        startRun();
+        auto account = *m_run->session->currentAccount();
+        account.deviceId = u"dev-1"_s;
+        ql::test::run(m_run->session->setActiveAccount(account));
+        ql::test::run(m_run->container().notifier(ql::safety::createEscortlineNotifierProvider)->requestCurrentPosition());
+        QQuickItem* page = openRoute(u"/safety/escortline_checkin_time"_s,
+                                     QVariantMap {{u"button"_s, QVariant::fromValue(journeyButton())}, {u"pin"_s, kPagePin}});
+        QVERIFY(page);
+        QQuickWindow* window = m_stage.window.get();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* field = firstNamed(page, u"intervalField"_s)->property("field").value<QQuickItem*>();
+        QVERIFY(field);
+        QTRY_COMPARE(window->activeFocusItem(), field);
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_1);
+        QTest::keyClick(window, Qt::Key_5);
+        QCOMPARE(field->property("text").toString(), u"15"_s);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(m_run->requestsTo("POST", u"/api/v2/contacts/escortlines"_s).size(), 1);
+        QVERIFY(m_run->requestsTo("POST", u"/api/v2/contacts/escortlines"_s).first().body.contains("\"interval\":15,"));
     }
 
     /// The words under the journey's round buttons belong to them: a click on "Exit", "SOS Now" or

@@ -86,6 +86,7 @@ Rectangle {
                 T.Switch {
                     id: awaySwitch
                     objectName: "awaySwitch"
+                    QLFocusRing {}
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     implicitWidth: 52

@@ -262,6 +262,7 @@ Rectangle {
             CheckBox {
                 id: box
                 objectName: "directoryCheck"
+                QLFocusRing {}
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter

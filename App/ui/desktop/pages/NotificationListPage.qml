@@ -39,6 +39,7 @@ Rectangle {
                         height: 48
                         contentItem: CheckBox {
                             objectName: "richTextCheck"
+                            QLFocusRing {}
                             text: Localization.l10n.richText
                             checked: inbox.preferRichText
                             onToggled: {

@@ -26,6 +26,29 @@ Item {
 
     readonly property bool textKind: kind === "Textbox" || kind === "Textarea"
 
+    // Gives the keyboard to the page's first control (the text field, the first choice, the date),
+    // as Tab would, so that its focus shows. False when the page has none.
+    function focusFirst() {
+        const first = firstTabStop(control.item)
+        if (!first)
+            return false
+        first.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+
+    function firstTabStop(item) {
+        if (!item || !item.visible || !item.enabled)
+            return null
+        if (item.activeFocusOnTab)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = firstTabStop(item.children[i])
+            if (found)
+                return found
+        }
+        return null
+    }
+
     Flickable {
         id: scroll
         anchors.fill: parent
@@ -63,6 +86,7 @@ Item {
             }
 
             Loader {
+                id: control
                 width: parent.width
                 active: root.supported
                 sourceComponent: root.textKind ? textControl
@@ -184,6 +208,7 @@ Item {
                     text: modelData
                     checked: root.values.indexOf(modelData) >= 0
                     onToggled: root.form.toggle(root.row, modelData, checked)
+                    QLFocusRing {}
                     indicator: Rectangle {
                         x: 4
                         y: (box.height - height) / 2

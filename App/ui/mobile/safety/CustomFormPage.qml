@@ -31,7 +31,16 @@ Rectangle {
         onEmptyFormFound: Qt.callLater(root.showEmptyDialog)
     }
 
-    Component.onCompleted: form.opened()
+    Component.onCompleted: {
+        form.opened()
+        Qt.callLater(root.focusCurrentPage)
+    }
+
+    // The page in view gives the keyboard to its first control.
+    function focusCurrentPage() {
+        if (swipe.currentItem && !exitDialogOpen)
+            swipe.currentItem.focusFirst()
+    }
 
     function showEmptyDialog() {
         QLDialogs.showCustomSizeDialog(root, emptyDialog, { barrierDismissible: false })
@@ -116,7 +125,7 @@ Rectangle {
             anchors.top: appBar.bottom
             anchors.topMargin: 12
             anchors.horizontalCenter: parent.horizontalCenter
-            text: form.counter
+            text: QLBidi.ltr(form.counter)
             font: QLTheme.theme.font("titleSmall")
             color: QLTheme.theme.colors.onSurfaceVariant
         }
@@ -154,9 +163,11 @@ Rectangle {
             }
 
             onCurrentIndexChanged: {
-                // Every change of page, by swipe or by Next, takes the keyboard away.
+                // Every change of page, by swipe or by Next, takes the keyboard from the page left; the
+                // new page's first control takes it.
                 root.forceActiveFocus()
                 form.currentIndex = currentIndex
+                Qt.callLater(root.focusCurrentPage)
             }
 
             Repeater {

@@ -20,6 +20,12 @@ Rectangle {
 
     color: QLTheme.theme.colors.scaffoldBackground
 
+    // The interval takes the keyboard at once, all of it selected: typing replaces it, Return starts.
+    Component.onCompleted: Qt.callLater(function() {
+        intervalField.field.forceActiveFocus(Qt.TabFocusReason)
+        intervalField.field.selectAll()
+    })
+
     EscortlineCheckInTimePageState {
         id: timeState
         button: root.button

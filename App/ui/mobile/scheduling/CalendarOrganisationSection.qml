@@ -67,6 +67,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 checked: parent.modelData.checked
                 onToggled: root.choiceState.setChecked(parent.modelData.id, checked)
+                QLFocusRing {}
             }
         }
     }

@@ -97,6 +97,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     checked: pageState.isAllDay
                     onToggled: pageState.setAllDay(checked)
+                    QLFocusRing {}
                     Text {
                         textFormat: Text.PlainText
                         anchors.centerIn: parent.indicator
@@ -260,6 +261,7 @@ Rectangle {
                             objectName: "lastDaySwitch"
                             checked: pageState.lastDayOfMonth
                             onToggled: pageState.setLastDayOfMonth(checked)
+                            QLFocusRing {}
                         }
                     }
                     QLDateField {
