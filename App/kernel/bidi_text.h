@@ -15,8 +15,11 @@ inline QString isolated(const QString& text)
 }
 
 /// `text` as a left-to-right isolate (U+2066 … U+2069): for phone numbers, codes, times and other numbers.
+/// An empty text stays empty, so that "nothing to show" still reads as empty.
 inline QString leftToRight(const QString& text)
 {
+    if (text.isEmpty())
+        return text;
     return QChar(0x2066) + text + QChar(0x2069);
 }
 

@@ -6,17 +6,22 @@
 #include "safety_pages.h"
 
 #include "core/location/location_switches.h"
+#include "kernel/bidi_text.h"
 #include "ql_localization/localization.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "router/route_table.h"
 #include "ui/mobile/safety/safety_actions.h"
 #include "ui/mobile/safety/safety_dialogs.h"
+#include "ui/mobile/safety/safety_navigation.h"
 
+#include <QGlyphRun>
 #include <QJSValue>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -42,9 +47,9 @@ class TestSosPage : public QObject {
     std::unique_ptr<SafetyRun> m_run;
     ql::test::SafetyPageStage m_stage;
 
-    void startRun(bool autoCheckIn = false)
+    void startRun(bool autoCheckIn = false, std::vector<ql::Override> extra = {})
     {
-        m_run = std::make_unique<SafetyRun>();
+        m_run = std::make_unique<SafetyRun>(std::move(extra));
         m_run->server.on("POST", "/api/v2/contacts/panics", Reply::json(200, "{\"panicId\":42}"));
         m_run->server.on("POST", "/api/v2/contacts/checkins", Reply::json(200, "{\"id\":\"ci-1\"}"));
         m_run->setOrgSettings(ql::test::safetyOrgSettings({pageButton()}, autoCheckIn));
@@ -66,8 +71,37 @@ class TestSosPage : public QObject {
         return page;
     }
 
-    static QString remaining(QQuickItem* page) { return ql::test::namedText(page, u"sosRemaining"_s); }
+    /// The remaining seconds as shown, which must stand isolated left to right.
+    static QString remaining(QQuickItem* page)
+    {
+        const QString shown = ql::test::namedText(page, u"sosRemaining"_s);
+        if (shown.size() < 2 || shown.front() != QChar(0x2066) || shown.back() != QChar(0x2069))
+            return u"not isolated: "_s + shown;
+        return shown.mid(1, shown.size() - 2);
+    }
     static bool activated(QQuickItem* page) { return firstNamed(page, u"sosActivatedBody"_s)->isVisible(); }
+    static bool sending(QQuickItem* page) { return firstNamed(page, u"sosSendingBody"_s)->isVisible(); }
+    static bool failedShown(QQuickItem* page) { return firstNamed(page, u"sosFailedBody"_s)->isVisible(); }
+
+    /// Nothing on the page says that the SOS is active or activated.
+    static bool saysNothingActive(QQuickItem* page)
+    {
+        const QStringList texts = ql::test::visibleTexts(page);
+        return !texts.contains(u"SOS is active"_s) && !texts.contains(u"SOS Mode Activated"_s);
+    }
+
+    /// The organisation's emergency-call button, dialling +1 555 0100.
+    static ql::rest::QLCustomButton emergencyCallButton()
+    {
+        ql::rest::QLCustomButton call = ql::test::safetyButton(12, u"Call"_s, u"PhoneCall"_s);
+        ql::rest::QLAction dial = ql::test::safetyAction(u"dialPhoneNumber"_s);
+        ql::rest::QLEmergencyPhoneNumber dialled;
+        dialled.countryCode = u"1"_s;
+        dialled.phoneNumber = u"5550100"_s;
+        dial.defaultNumber = dialled;
+        call.actions.append(dial);
+        return call;
+    }
 
     static void press(QQuickItem* page, const QString& name) { ql::test::callPressAction(firstNamed(page, name)); }
 
@@ -153,13 +187,15 @@ private slots:
         startRun();
         QQuickItem* page = openPage(77, shown);
         QVERIFY(page);
-        QVERIFY(activated(page));
+        QVERIFY(sending(page) || activated(page));
         QVERIFY(!firstNamed(page, u"sosCountdownBody"_s)->isVisible());
         QTRY_COMPARE(posts(), 1);
+        QTRY_VERIFY(activated(page));
+        QVERIFY(!sending(page));
         QVERIFY(m_run->requestsTo("POST", ql::test::kPanicPath).first().body.contains("\"escortlineId\":77"));
     }
 
-    /// A page opened while an SOS runs starts nothing and shows the activated body.
+    /// A page opened while an SOS runs starts nothing and shows that SOS (activated once its panic is in).
     void reopenedWhileRunning()
     {
         startRun();
@@ -169,7 +205,8 @@ private slots:
         QTRY_COMPARE(posts(), 1);
         QQuickItem* second = openPage(std::nullopt);
         QVERIFY(second);
-        QVERIFY(activated(second));
+        QTRY_VERIFY(activated(second));
+        QVERIFY(!firstNamed(second, u"sosCountdownBody"_s)->isVisible());
         m_run->seconds(12);
         QCOMPARE(posts(), 1);
     }
@@ -267,7 +304,7 @@ private slots:
                  u"The SOS alarm failed. Your organization has not been alerted."_s);
         QVERIFY(!ql::test::visibleTexts(page).contains(u"SOS is active"_s));
         QCOMPARE(firstNamed(page, u"sosEmergencyCall"_s)->isVisible(), emergencyButton);
-        QCOMPARE(ql::test::namedText(page, u"sosEmergencyNumber"_s), number);
+        QCOMPARE(ql::test::namedText(page, u"sosEmergencyNumber"_s), ql::leftToRight(number));
         QTRY_COMPARE(m_run->toasts, QStringList {ql::Localization::current().genericErrorText()});
         m_run->seconds(5);
         QVERIFY(firstNamed(page, u"sosFailedBody"_s)->isVisible());
@@ -278,6 +315,153 @@ private slots:
         QTRY_COMPARE(posts(), 2);
         QTRY_VERIFY(activated(page));
         QVERIFY(!firstNamed(page, u"sosFailedBody"_s)->isVisible());
+    }
+
+    /// A panic the server has not answered is never shown as an active SOS: the page says that it is
+    /// being sent. Answered after the client's time-out, or never: at the time-out the failure page,
+    /// and the SOS has ended although the position report that follows the panic still waits for its
+    /// service; the Escortline tile no longer leads to the SOS page; Retry and the SOS button each send a
+    /// new panic at once; a late answer changes nothing.
+    void slowPanic_data()
+    {
+        QTest::addColumn<bool>("answeredLate");
+        QTest::newRow("answered after the client's time-out") << true;
+        QTest::newRow("never answered") << false;
+    }
+    void slowPanic()
+    {
+        QFETCH(bool, answeredLate);
+        // The run's member API client, with a short time-out.
+        std::vector<ql::Override> extra;
+        extra.push_back(ql::rest::qlHttpClientProvider.overrideWith([](ql::Ref& ref) {
+            ql::rest::HttpClientOptions options;
+            options.receiveTimeout = 300ms;
+            return ql::rest::buildQlHttpClient(ref, options);
+        }));
+        startRun(false, std::move(extra));
+        const ql::test::Action first = answeredLate ? ql::test::Action::hold() : ql::test::Action::stall();
+        m_run->server.on("POST", "/api/v2/contacts/panics",
+                         QList<ql::test::Action> {first, ql::test::Action::stall(), Reply::json(200, "{\"panicId\":44}")});
+        // The position report after each panic goes to a service that never answers.
+        m_run->server.on("POST", "/locations/batch", ql::test::Action::stall());
+        const ql::rest::QLCustomButton walk = ql::test::safetyButton(30, u"Walk home"_s, u"Chaperone"_s);
+        auto settings = ql::test::safetyOrgSettings({pageButton(), walk, emergencyCallButton()}, false);
+        settings.enablePrivateIncidentZone = true;
+        m_run->setOrgSettings(settings);
+        ql::test::run(m_run->container().notifier(ql::location::incidentZoneEnabledProvider)->setEnabled(true));
+        ql::test::run(m_run->session->setDuressCode(u"2580"_s));
+        ql::test::run(m_run->router->push(u"/safety/sos"_s, QVariantMap {{u"button"_s, QVariant::fromValue(pageButton())}}));
+        QQuickItem* page = openPage(std::nullopt);
+        QVERIFY(page);
+
+        press(page, u"sosNowButton"_s);
+        QTRY_COMPARE(posts(), 1);
+        std::shared_ptr<ql::test::HeldReply> held;
+        if (answeredLate) {
+            QTRY_VERIFY(!m_run->server.heldReplies().isEmpty());
+            held = m_run->server.heldReplies().first();
+        }
+        QVERIFY(sending(page));
+        QVERIFY(!activated(page));
+        QVERIFY(!firstNamed(page, u"sosCountdownBody"_s)->isVisible());
+        QVERIFY(ql::test::visibleTexts(page).contains(ql::Localization::current().loading()));
+        QVERIFY(saysNothingActive(page));
+
+        // The time-out: the failure page, and the SOS has ended while the position report still waits.
+        QTRY_VERIFY(failedShown(page));
+        QVERIFY(!sending(page) && !activated(page) && saysNothingActive(page));
+        QVERIFY(!m_run->sos()->running());
+        QTRY_COMPARE(m_run->requestsTo("POST", u"/locations/batch"_s).size(), 1);
+        QCOMPARE(ql::test::namedText(page, u"sosEmergencyNumber"_s), ql::leftToRight(u"+15550100"_s));
+
+        // The Escortline tile goes to the journey, not to the ended SOS.
+        ql::test::run(ql::safety::clickEscortline(m_run->ref(), walk));
+        QTRY_COMPARE(m_run->stack().last(), u"/safety/escortline_explanation"_s);
+        ql::test::run(m_run->router->pop());
+        QCOMPARE(m_run->stack().last(), u"/safety/sos"_s);
+
+        // A late answer of the first panic changes nothing.
+        if (answeredLate) {
+            held->reply(Reply::json(200, "{\"panicId\":42}"));
+            m_run->seconds(6);
+            QVERIFY(failedShown(page));
+            QVERIFY(saysNothingActive(page));
+            QVERIFY(!m_run->sos()->running());
+        }
+
+        // Retry: a new panic at once, shown as being sent, failing again at its time-out.
+        ql::test::clickCentre(firstNamed(page, u"sosRetryButton"_s));
+        QTRY_COMPARE(posts(), 2);
+        QTRY_VERIFY(sending(page));
+        QVERIFY(saysNothingActive(page));
+        QTRY_VERIFY(failedShown(page));
+        QVERIFY(!m_run->sos()->running());
+
+        // The SOS button while the failure shows: a new panic at once, accepted this time.
+        ql::test::run(ql::safety::clickSOS(m_run->ref(), pageButton()));
+        QTRY_COMPARE(posts(), 3);
+        QTRY_VERIFY(activated(page));
+        QVERIFY(!failedShown(page));
+        QCOMPARE(m_run->stack().last(), u"/safety/sos"_s);
+    }
+
+    /// The failure page follows the organisation settings and the emergency country that come after it
+    /// (a fresh sign-in's settings, the country the home page selects by itself): its emergency number
+    /// shows once they give one.
+    void emergencyNumberArrivesAfterTheFailure()
+    {
+        startRun();
+        m_run->server.on("POST", "/api/v2/contacts/panics", Reply::json(500, "{}"));
+        QQuickItem* page = openPage(std::nullopt);
+        QVERIFY(page);
+        press(page, u"sosNowButton"_s);
+        QTRY_VERIFY(failedShown(page));
+        QVERIFY(!firstNamed(page, u"sosEmergencyCall"_s)->isVisible());
+        m_run->setOrgSettings(ql::test::safetyOrgSettings({pageButton(), emergencyCallButton()}, false));
+        QTRY_VERIFY(firstNamed(page, u"sosEmergencyCall"_s)->isVisible());
+        QCOMPARE(ql::test::namedText(page, u"sosEmergencyNumber"_s), ql::leftToRight(u"+15550100"_s));
+    }
+
+    /// An isolated number reads left to right inside a right-to-left sentence: its "+" stands left of
+    /// its digits, which keep their order (laid out bare in an Arabic sentence it showed "442079460100+").
+    void numbersReadLeftToRightInArabic_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::newRow("phone number") << u"+442079460100"_s;
+        QTest::newRow("number with blanks") << u"+1 555 0100"_s;
+        QTest::newRow("time") << u"04:05"_s;
+    }
+    void numbersReadLeftToRightInArabic()
+    {
+        QFETCH(QString, number);
+        const QString sentence = u"\u0627\u062A\u0635\u0644 "_s + ql::leftToRight(number) + u" \u0627\u0644\u0622\u0646"_s;
+        QTextLayout layout(sentence, QFont());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(2000);
+        layout.endLayout();
+        const int start = int(sentence.indexOf(number));
+        // Where a character's glyph stands (none for a blank).
+        const auto xOf = [&layout](int index) -> std::optional<qreal> {
+            const QList<QGlyphRun> runs = layout.glyphRuns(index, 1);
+            if (runs.isEmpty() || runs.first().positions().isEmpty())
+                return std::nullopt;
+            return runs.first().positions().first().x();
+        };
+        // Every character of the number stands right of the one before it.
+        std::optional<qreal> previous;
+        for (int i = start; i < start + number.size(); ++i) {
+            const std::optional<qreal> x = xOf(i);
+            if (!x || number.at(i - start) == u' ')
+                continue;
+            if (previous)
+                QVERIFY2(*x > *previous, qPrintable(u"at "_s + QString::number(i - start)));
+            previous = x;
+        }
+        QVERIFY(previous);
     }
 
     /// The program's dialogs: the layer the routed app holds shows a requested dialog with its texts and
@@ -351,11 +535,11 @@ private slots:
                  u"No application on this computer can place calls. Dial this number from a phone:"_s);
         QQuickItem* detail = firstNamed(shown, u"dialogDetail"_s);
         QVERIFY(detail && detail->isVisible());
-        QCOMPARE(detail->property("text").toString(), u"+15550100"_s);
+        QCOMPARE(detail->property("text").toString(), ql::leftToRight(u"+15550100"_s));
         QVERIFY(detail->property("selectByMouse").toBool());
         QVERIFY(detail->property("readOnly").toBool());
         QVERIFY(QMetaObject::invokeMethod(detail, "selectAll"));
-        QCOMPARE(detail->property("selectedText").toString(), u"+15550100"_s);
+        QCOMPARE(detail->property("selectedText").toString(), ql::leftToRight(u"+15550100"_s));
         QVERIFY(!dialled->done);
         QVERIFY(QMetaObject::invokeMethod(shown, "closeRequested"));
         QTRY_VERIFY(dialled->done);

@@ -26,14 +26,14 @@ Column {
         anchors.left: parent.left
         // The number and code are isolated left to right: in a right-to-left sentence "+44 20 7946 0100"
         // would otherwise show its groups reversed and the plus at the end.
-        text: Localization.l10n.conferenceBridgeNo + " \u2066" + (root.state ? root.state.conferenceNumber : "") + "\u2069"
+        text: Localization.l10n.conferenceBridgeNo + " " + QLBidi.ltr(root.state ? root.state.conferenceNumber : "")
         font: QLTheme.theme.font("bodyMedium")
         color: QLTheme.theme.textColor("bodyMedium")
     }
     Text {
         textFormat: Text.PlainText
         anchors.left: parent.left
-        text: Localization.l10n.conferenceBridgeCode + " \u2066" + (root.state ? root.state.conferenceCode : "") + "\u2069"
+        text: Localization.l10n.conferenceBridgeCode + " " + QLBidi.ltr(root.state ? root.state.conferenceCode : "")
         font: QLTheme.theme.font("bodyMedium")
         color: QLTheme.theme.textColor("bodyMedium")
     }

@@ -239,13 +239,13 @@ Rectangle {
                         Text {
                             textFormat: Text.PlainText
                             // Isolated left to right, as on the alert page.
-                            text: Localization.l10n.conferenceBridgeNo + " \u2066" + alert.conferenceNumber + "\u2069"
+                            text: Localization.l10n.conferenceBridgeNo + " " + QLBidi.ltr(alert.conferenceNumber)
                             font: root.theme.font("bodyMedium")
                             color: root.theme.textColor("bodyMedium")
                         }
                         Text {
                             textFormat: Text.PlainText
-                            text: Localization.l10n.conferenceBridgeCode + " \u2066" + alert.conferenceCode + "\u2069"
+                            text: Localization.l10n.conferenceBridgeCode + " " + QLBidi.ltr(alert.conferenceCode)
                             font: root.theme.font("bodyMedium")
                             color: root.theme.textColor("bodyMedium")
                         }

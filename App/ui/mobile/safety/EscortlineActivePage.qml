@@ -125,7 +125,7 @@ Rectangle {
                             objectName: "journeyTime"
                             textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: journey.timeText
+                            text: QLBidi.ltr(journey.timeText)
                             color: QLTheme.theme.colors.onSurface
                             font: QLTheme.theme.font("titleLarge")
                         }

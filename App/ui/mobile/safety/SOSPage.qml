@@ -5,8 +5,9 @@ import Quillorane.Safety
 import Quillorane.Router
 
 // The page of "/safety/sos": the ten-second pre-SOS countdown with "SOS Now" and "Cancel", or, while
-// the SOS runs (or for a journey), the activated body, or, when the panic failed, the failure with a
-// new try and the organisation's emergency call. The page never ends an SOS itself.
+// the SOS runs (or for a journey), the panic being sent and then, once the server accepted it, the
+// activated body, or, when the panic failed, the failure with a new try and the organisation's
+// emergency call. The page never ends an SOS itself.
 Rectangle {
     id: root
     objectName: "SOSPage"
@@ -60,7 +61,7 @@ Rectangle {
             Column {
                 id: countdownBody
                 objectName: "sosCountdownBody"
-                visible: !sos.activated && !sos.failed
+                visible: !sos.activated && !sos.sending && !sos.failed
                 anchors.top: parent.top
                 anchors.topMargin: 48
                 width: parent.width
@@ -91,7 +92,7 @@ Rectangle {
                             objectName: "sosRemaining"
                             textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: sos.remaining
+                            text: QLBidi.ltr(sos.remaining)
                             color: QLTheme.theme.colors.onSurface
                             font: QLTheme.theme.font("displayMedium")
                         }
@@ -112,7 +113,7 @@ Rectangle {
 
             Row {
                 objectName: "sosCountdownButtons"
-                visible: !sos.activated && !sos.failed && !Qt.inputMethod.visible
+                visible: !sos.activated && !sos.sending && !sos.failed && !Qt.inputMethod.visible
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 40
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -206,6 +207,41 @@ Rectangle {
                 }
             }
 
+            // Until the server has accepted the panic nothing may say that the SOS is active.
+            Column {
+                id: sendingBody
+                objectName: "sosSendingBody"
+                visible: sos.sending
+                anchors.top: parent.top
+                width: parent.width
+                spacing: 32
+
+                Rectangle {
+                    width: parent.width
+                    height: sendingText.implicitHeight + 24
+                    color: QLTheme.theme.colors.surfaceVariant
+                    Text {
+                        id: sendingText
+                        objectName: "sosSendingText"
+                        textFormat: Text.PlainText
+                        anchors.centerIn: parent
+                        width: parent.width - 32
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: Localization.l10n.loading
+                        color: QLTheme.theme.colors.onSurfaceVariant
+                        font: QLTheme.theme.font("titleMedium")
+                    }
+                }
+
+                SosButton {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    size: 140
+                    labelStyle: "titleLarge"
+                    interactive: false
+                }
+            }
+
             Column {
                 id: failedBody
                 objectName: "sosFailedBody"
@@ -257,7 +293,7 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         readOnly: true
                         selectByMouse: true
-                        text: sos.emergencyNumber
+                        text: QLBidi.ltr(sos.emergencyNumber)
                         color: QLTheme.theme.colors.onSurface
                         selectionColor: QLTheme.theme.colors.primary
                         selectedTextColor: QLTheme.theme.colors.onPrimary

@@ -182,7 +182,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.showCountryCode
                     // Isolated left to right, so that "+93" does not show as "93+" under a right-to-left language.
-                    text: root.showCountryCode ? "\u2066+" + row.phone + "\u2069" : ""
+                    text: root.showCountryCode ? QLBidi.ltr("+" + row.phone) : ""
                     color: QLTheme.theme.colors.onSurfaceVariant
                     font: QLTheme.theme.font("bodyLarge")
                 }

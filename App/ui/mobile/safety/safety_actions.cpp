@@ -7,6 +7,7 @@
 #include "core/location/report_location_provider.h"
 #include "domain/repositories/safety_repository.h"
 #include "kernel/async/spawn.h"
+#include "kernel/bidi_text.h"
 #include "kernel/clock_provider.h"
 #include "kernel/errors.h"
 #include "kernel/net/percent_encoding.h"
@@ -255,7 +256,8 @@ QCoro::Task<void> dial(Ref ref, QString number)
         co_return;
     Log::w(kSafetyActionsTag, u"No application dialled the emergency number "_s + number);
     const L10n& texts = Localization::current();
-    co_await ref.read(safetyDialogsProvider)->showNumber(texts.emergencyCall(), texts.dialEmergencyNumberByHand(), number);
+    co_await ref.read(safetyDialogsProvider)
+        ->showNumber(texts.emergencyCall(), texts.dialEmergencyNumberByHand(), leftToRight(number));
 }
 
 void openHyperLink(const QString& address)

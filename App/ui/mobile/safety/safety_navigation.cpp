@@ -4,6 +4,7 @@
 #include "core/http_client/session_providers.h"
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
+#include "ql_analytics/analytics_string_extensions.h"
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_localization/localization.h"
 #include "ql_ui_toolkit/toast.h"
@@ -71,8 +72,14 @@ QCoro::Task<void> clickSOS(Ref ref, std::optional<rest::QLCustomButton> button, 
         button = sos->button();
         escortlineId = sos->escortlineId();
     }
-    if (router->location() == kSosRoute)
+    if (router->location() == kSosRoute) {
+        // The page shows a failed panic: the SOS button tries again at once, as the page's Retry does.
+        if (sos->failed() && !sos->running() && !sos->ready()) {
+            co_await AnalyticsStringExtensions::logEvent(u"CreatePanic"_s);
+            spawn(sos->startSOS(escortlineId, std::move(button)));
+        }
         co_return;
+    }
     co_await router->push(kSosRoute, sosExtra(button, escortlineId));
 }
 

@@ -19,7 +19,8 @@ namespace ql::safety {
 std::optional<rest::QLCustomButton> systemSosButton(const std::optional<rest::QLOrganizationSettingsDto>& settings);
 
 /// Opens the SOS page: while an SOS runs, that SOS's page (unless the journey's silent-SOS flag is set);
-/// otherwise the page for `button` and `escortlineId`. Nothing when "/safety/sos" is already shown.
+/// otherwise the page for `button` and `escortlineId`. When "/safety/sos" is already shown nothing more,
+/// unless it shows a failed panic: then a new SOS for `button` and `escortlineId` starts at once.
 QCoro::Task<void> clickSOS(Ref ref, std::optional<rest::QLCustomButton> button,
                            std::optional<qint64> escortlineId = std::nullopt);
 

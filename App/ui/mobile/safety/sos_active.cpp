@@ -80,6 +80,7 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
     m_started = true;
     m_autoCheckInDone = false;
     m_failed = false;
+    m_accepted = false;
     m_running = true;
     m_escortlineId = escortlineId;
     m_button = button;
@@ -102,6 +103,8 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
         endFailedSOS();
         co_return;
     }
+    // The countdown that starts next tells the listeners.
+    m_accepted = true;
 
     if (!video) {
         startSOSTimer(kPlainCountdown);
@@ -145,6 +148,7 @@ void SosActive::endFailedSOS()
     m_running = false;
     m_started = false;
     m_failed = true;
+    m_accepted = false;
     if (mounted())
         setCount(kPanicFailed);
 }
@@ -198,6 +202,7 @@ void SosActive::startSOSTimeRemaining(std::optional<qint64> escortlineId, std::o
     m_running = true;
     m_ready = true;
     m_failed = false;
+    m_accepted = false;
     m_escortlineId = escortlineId;
     m_button = std::move(button);
     if (state() == kPanicFailed && mounted())
@@ -251,6 +256,7 @@ void SosActive::stopSOS()
     cancelTicket(m_sosTicket);
     m_running = false;
     m_started = false;
+    m_accepted = false;
     m_escortlineId.reset();
     m_button.reset();
 }
@@ -379,7 +385,9 @@ CreatePanicNotifier::createSOSPanic(std::optional<rest::QLCustomButton> button, 
     } else if (mounted()) {
         setState(AsyncValue<CreatePanicResponseModel>::data(*created));
     }
-    co_await location::reportLocation(ref, position);
+    // The report never fails and may wait long (its own service, its own time-out): it must not hold
+    // back the end of a failed SOS nor a new try.
+    spawn(location::reportLocation(ref, position));
     co_return created;
 }
 

@@ -63,6 +63,9 @@ public:
     bool ready() const { return m_ready; }
     /// The last SOS ended because its panic failed; cleared when the next SOS or pre-SOS count starts.
     bool failed() const { return m_failed; }
+    /// The server has accepted the panic of the current SOS (its answer came); until then the SOS is
+    /// only being sent. Cleared when the next SOS or pre-SOS count starts and when a panic fails.
+    bool accepted() const { return m_accepted; }
     const std::optional<rest::QLCustomButton>& button() const { return m_button; }
     std::optional<qint64> escortlineId() const { return m_escortlineId; }
     std::optional<qint64> panicId() const { return m_panicId; }
@@ -75,6 +78,7 @@ protected:
     bool m_ready = false;
     bool m_autoCheckInDone = false;
     bool m_failed = false;
+    bool m_accepted = false;
     /// Set by `startSOS` until the SOS stops or its countdown ends: a second start in between is dropped.
     bool m_started = false;
     std::optional<rest::QLCustomButton> m_button;
@@ -115,8 +119,9 @@ class CreatePanicNotifier : public Notifier<CreatePanicState> {
 public:
     explicit CreatePanicNotifier(Ref ref) : Notifier<CreatePanicState>(std::nullopt), m_ref(std::move(ref)) {}
 
-    /// Sends the panic with the current position (0, 0 and "fakeGis" true without one), then reports
-    /// the position to the location-batch service. A request that never reached the server is tried
+    /// Sends the panic with the current position (0, 0 and "fakeGis" true without one), then starts the
+    /// report of the position to the location-batch service, which goes on by itself: the panic's
+    /// outcome is given as soon as the server answered (or the request failed). A request that never reached the server is tried
     /// again with back-off (the state stays loading); an answer of the server or a time-out is not.
     /// A final failure becomes the state, goes to the exception handler (without sign-out) and always
     /// shows a toast. Gives this request's panic record, or none; never fails.

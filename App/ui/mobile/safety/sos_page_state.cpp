@@ -69,6 +69,10 @@ void SosPageState::listen()
         m_container->listen(createPanicNotifierProvider, [this](const auto&, const auto&) { emit changed(); }));
     m_subscriptions.push_back(
         m_container->listen(location::autoCheckinEnabledProvider, [this](const auto&, const auto&) { emit changed(); }));
+    // The emergency number follows the organisation settings and the emergency country, which may come
+    // after the page (a fresh sign-in's settings, the country the home page selects on its own).
+    m_subscriptions.push_back(
+        m_container->listen(session::sessionManagerChangeNotifierProvider, [this](const auto&, const auto&) { emit changed(); }));
 }
 
 void SosPageState::setButton(const QVariant& button)
@@ -108,12 +112,22 @@ double SosPageState::progress() const
     return count() / double(SosActive::kPreSosSeconds);
 }
 
-bool SosPageState::activated() const
+bool SosPageState::raised() const
 {
     if (!m_container)
         return false;
     const auto sos = m_container->notifier(sosActiveProvider);
     return (sos->running() || m_escortlineId) && !sos->ready() && !failed();
+}
+
+bool SosPageState::activated() const
+{
+    return raised() && m_container->notifier(sosActiveProvider)->accepted();
+}
+
+bool SosPageState::sending() const
+{
+    return raised() && !m_container->notifier(sosActiveProvider)->accepted();
 }
 
 bool SosPageState::failed() const

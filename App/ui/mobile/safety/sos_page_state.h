@@ -26,8 +26,11 @@ class SosPageState : public QObject {
     /// 10 minus the count, two digits.
     Q_PROPERTY(QString remaining READ remaining NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
-    /// The SOS runs (or the page belongs to a journey) and the pre-SOS count does not.
+    /// The SOS runs (or the page belongs to a journey), the pre-SOS count does not, and the server has
+    /// accepted the panic.
     Q_PROPERTY(bool activated READ activated NOTIFY changed)
+    /// As `activated`, but the server has not answered the panic yet: the SOS is being sent.
+    Q_PROPERTY(bool sending READ sending NOTIFY changed)
     /// The panic request is under way.
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     /// Automatic check-in is on.
@@ -54,6 +57,7 @@ public:
     QString remaining() const;
     double progress() const;
     bool activated() const;
+    bool sending() const;
     bool loading() const;
     bool autoCheckIn() const;
     int sosCount() const;
@@ -80,6 +84,8 @@ signals:
 
 private:
     void listen();
+    /// The SOS runs (or the page belongs to a journey), the pre-SOS count does not and it has not failed.
+    bool raised() const;
     /// The organisation's emergency-call button ("PhoneCall" with a "dialPhoneNumber" action), or none.
     std::optional<rest::QLCustomButton> emergencyCallButton() const;
 

@@ -48,6 +48,7 @@ Column {
         visible: value !== ""
         label: Localization.l10n.travelDetailsConfirmation
         value: root.details.confirmation || ""
+        leftToRight: true
     }
     SheetLine {
         objectName: "travelTimeLine"

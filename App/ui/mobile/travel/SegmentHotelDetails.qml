@@ -56,6 +56,7 @@ Column {
         visible: value !== ""
         label: Localization.l10n.travelDetailsPhoneNumber
         value: root.details.phone || ""
+        leftToRight: true
         link: true
         onActivated: root.actions.callPhone(value)
     }
@@ -64,12 +65,14 @@ Column {
         visible: value !== ""
         label: Localization.l10n.travelDetailsConfirmation
         value: root.details.confirmation || ""
+        leftToRight: true
     }
     SheetLine {
         width: root.width
         visible: value !== ""
         label: Localization.l10n.travelDetailsNoOfNights
         value: root.details.nights || ""
+        leftToRight: true
     }
     SheetLine {
         width: root.width

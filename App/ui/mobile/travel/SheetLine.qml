@@ -2,7 +2,7 @@ import QtQuick
 import Quillorane.UiToolkit
 
 // A labelled value of a details sheet: the label in capitals over the value; `link` underlines the
-// value and makes it tappable.
+// value and makes it tappable; `leftToRight` shows a number, code or time isolated left to right.
 Column {
     id: root
 
@@ -10,6 +10,7 @@ Column {
     property string value: ""
     property bool link: false
     property bool bold: false
+    property bool leftToRight: false
 
     signal activated()
 
@@ -24,7 +25,7 @@ Column {
     Text {
         textFormat: Text.PlainText
         width: root.width
-        text: root.value
+        text: root.leftToRight ? QLBidi.ltr(root.value) : root.value
         wrapMode: Text.Wrap
         font: {
             const f = QLTheme.theme.font("bodyLarge")
