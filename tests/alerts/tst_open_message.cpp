@@ -89,7 +89,7 @@ private slots:
         QTest::addColumn<bool>("imminentThreat");
         QTest::addColumn<QStringList>("journal");
         QTest::addColumn<bool>("selected");
-        const QStringList front {u"show"_s, u"alwaysOnTop 1"_s, u"alwaysOnTop 0"_s};
+        const QStringList front {u"show"_s, u"focus"_s, u"alwaysOnTop 1"_s, u"alwaysOnTop 0"_s};
         const QStringList reset {u"alwaysOnTop 0"_s, u"fullScreen 0"_s, u"unmaximize"_s};
         const QStringList fullScreen {u"maximize"_s, u"fullScreen 1"_s, u"show"_s, u"alwaysOnTop 1"_s};
         QTest::newRow("alert while home: to the front, then the inbox") << u"/home"_s << false << front << true;

@@ -7,6 +7,7 @@
 
 #include "safety_pages.h"
 
+#include "kernel/bidi_text.h"
 #include "router/route_table.h"
 #include "ui/mobile/safety/custom_form_input.h"
 #include "ui/mobile/safety/custom_form_model.h"
@@ -276,6 +277,14 @@ private slots:
         QQuickItem* date = onCurrentPage(page, u"customFormDateField"_s);
         QVERIFY(date);
         QTRY_VERIFY(window->activeFocusItem() && date->isAncestorOf(window->activeFocusItem()));
+
+        // The exit dialog's Cancel gives the keyboard back to the page.
+        QCOMPARE(ql::test::run(m_run->router->pop()), false);
+        QQuickItem* dialog = nullptr;
+        QTRY_VERIFY((dialog = child(window->contentItem(), u"customFormExitDialog"_s)) != nullptr);
+        dialog->property("secondaryAction").value<QJSValue>().call();
+        QTRY_VERIFY(!child(window->contentItem(), u"customFormExitDialog"_s));
+        QTRY_VERIFY(window->activeFocusItem() && date->isAncestorOf(window->activeFocusItem()));
         const auto input = m_run->container().notifier(ql::safety::inputCustomFormNotifierProvider);
         QCOMPARE(input->getValue(1).values, (QList<QString> {u"Smoke"_s}));
         QCOMPARE(input->getValue(2).values, (QList<QString> {u"Staff"_s}));
@@ -410,7 +419,7 @@ private slots:
         type(page, u"AB\nC"_s);
         QCOMPARE(input->getValue(2).values, (QList<QString> {u"A"_s}));
         QCOMPARE(onCurrentPage(page, u"customFormTextField"_s)->property("text").toString(), u"A"_s);
-        QCOMPARE(onCurrentPage(page, u"customFormTextCounter"_s)->property("text").toString(), u"1/1"_s);
+        QCOMPARE(onCurrentPage(page, u"customFormTextCounter"_s)->property("text").toString(), ql::leftToRight(u"1/1"_s));
     }
 
     /// The date field: empty while untouched (an untouched date is not sent), its calendar on the

@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(m_launcher.opened, QStringList {u"tel:+15550100"_s});
         QCOMPARE(m_dialogs->shown, handles ? QStringList {}
                                            : QStringList {u"number: Emergency Call|No application on this computer can place "
-                                                          u"calls. Dial this number from a phone:|+15550100"_s});
+                                                          u"calls. Dial this number from a phone:|\u2066+15550100\u2069"_s});
         // A refused report is told; the number is dialled all the same.
         QTRY_COMPARE(run.toasts,
                      reportStatus == 500 ? QStringList {ql::Localization::current().genericErrorText()} : QStringList {});

@@ -154,7 +154,7 @@ private slots:
                 hotelRow = row;
         tap(hotelRow);
         QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, 5000));
-        QVERIFY(visibleTexts(items(u"segmentHotelDetails"_s)[0]).contains(u"+442071234567"_s));
+        QVERIFY(visibleTexts(items(u"segmentHotelDetails"_s)[0]).contains(u"\u2066+442071234567\u2069"_s));
         tap(items(u"hotelAddress"_s)[0]->childItems().value(1));
         QVERIFY(QTest::qWaitFor([&] { return !m_world->launcher.launched.isEmpty(); }, 5000));
         QCOMPARE(m_world->launcher.launched[0].toString(QUrl::FullyEncoded),

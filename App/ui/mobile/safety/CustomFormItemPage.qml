@@ -172,7 +172,7 @@ Item {
                 anchors.right: parent.right
                 font: QLTheme.theme.font("bodySmall")
                 color: QLTheme.theme.colors.onSurfaceVariant
-                text: field.length + "/" + root.maxLength
+                text: QLBidi.ltr(field.length + "/" + root.maxLength)
             }
         }
     }

@@ -85,9 +85,11 @@ Rectangle {
             message: Localization.l10n.customFormExitContent
             secondaryLabel: Localization.l10n.cancel
             primaryLabel: Localization.l10n.customFormExitYes
+            // "Cancel" gives the keyboard back to the page, so its focus shows again.
             secondaryAction: function () {
                 root.exitDialogOpen = false
                 exitContent.closeRequested()
+                Qt.callLater(root.focusCurrentPage)
             }
             // "Yes, Exit" closes the dialog first, then the page.
             primaryAction: function () {

@@ -59,7 +59,7 @@ SettingsPageFrame {
             width: root.width
             tappable: false
             title: Localization.l10n.version
-            trailingText: pageState.version
+            trailingText: QLBidi.ltr(pageState.version)
         }
     }
 }
