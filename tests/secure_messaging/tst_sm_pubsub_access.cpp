@@ -182,6 +182,33 @@ private slots:
         QCOMPARE(fx.fx.clock.sleeps().size(), std::size_t(0));
     }
 
+    // Listing the chats at a start without a resume (hidden in the tray): a chat known from before
+    // catches up on everything it missed, beyond the history's first page, so each missed message is
+    // handed on (and gets its download receipt); a chat never seen before leaves that to its first page.
+    void listingCatchesUpAKnownChat()
+    {
+        auto& fx = *m_fx;
+        fx.addChat(u"K"_s);
+        fx.addChat(u"N"_s);
+        const QString other = PubSubIds::otherMember();
+        const qint64 base = 1'700'000'000'000; // ms
+        for (int i = 1; i <= 30; ++i)
+            fx.service.publish(u"K"_s, fx.sealed(u"K"_s, PubSubFixture::textFrom(other, u"k-"_s + QString::number(i))), other,
+                               (base + i * 1000) * 10'000);
+        fx.service.publish(u"N"_s, fx.sealed(u"N"_s, PubSubFixture::textFrom(other, u"n-1"_s)), other);
+        fx.state->lastTimes.insert(u"K"_s, base + 5 * 1000); // k-6 … k-30 arrived since
+        run(fx.pubSub()->subscribe({u"K"_s, u"N"_s}));
+        QVERIFY(fx.waitFor([&] { return fx.state->texts.size() >= 25 && fx.service.heldPolls() == 2; }));
+        QTest::qWait(50);
+        QStringList expected;
+        for (int i = 6; i <= 30; ++i)
+            expected.append(u"k-"_s + QString::number(i));
+        QCOMPARE(QSet<QString>(fx.state->texts.cbegin(), fx.state->texts.cend()),
+                 QSet<QString>(expected.cbegin(), expected.cend()));
+        for (const RecordedRequest& request : fx.service.requestsOf(Op::history))
+            QVERIFY(request.rawPath.endsWith("/channel/K"));
+    }
+
     // JOIN, LEAVE, CHAT_INVITATION and NAME_CHANGE count only from the member they name: another member
     // cannot make the member "leave" or "join", nor speak for a third. A forged one is dropped with a
     // log line, neither shown nor stored.
