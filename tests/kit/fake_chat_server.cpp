@@ -141,6 +141,9 @@ FakeChatServer::FakeChatServer(FakeApiServer& api, FakePubSubService& pubSub, QS
     m_api.on("POST", "/fake-control/chat-removals", Action([self](const RecordedRequest& request) {
                  return self ? self->removalControl(request) : Reply::json(503, "{}");
              }));
+    m_api.on("POST", "/fake-control/contacts", Action([self](const RecordedRequest& request) {
+                 return self ? self->contactControl(request) : Reply::json(503, "{}");
+             }));
 }
 
 FakeChatServer::~FakeChatServer()
@@ -960,6 +963,18 @@ Reply FakeChatServer::removalControl(const RecordedRequest& request)
     if (left.status != 200)
         return left;
     return chatJson(200, {{"channel", text(chat->channel)}});
+}
+
+Reply FakeChatServer::contactControl(const RecordedRequest& request)
+{
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    const QString id = body.is_object() ? idOf(body.value("id", Json())) : QString();
+    const auto first = textMember(body, "firstName");
+    const auto last = textMember(body, "lastName");
+    if (!isDecimal(id) || !first || !last)
+        return chatError(400, "A decimal \"id\", \"firstName\" and \"lastName\" are required");
+    addContact(id, *first, *last);
+    return chatJson(200, {{"id", text(id)}});
 }
 
 } // namespace ql::test

@@ -15,6 +15,8 @@ client signed in as "demo" receives them. It shares no code with the client.
       publishes, as demo2, a sealed LEAVE record in another member's name (a forgery the client drops).
   demo2_peer.py HOSTS_FILE rename CONTEXT --text NAME
       renames the chat through the server (which publishes the NAME_CHANGE record from demo2).
+  demo2_peer.py HOSTS_FILE create NAME --member CONTACT_ID[,CONTACT_ID...]
+      creates a directory chat named NAME with the members given (the server invites them).
   demo2_peer.py HOSTS_FILE typing CONTEXT [--count N] [--every SECONDS]
       publishes "typing": true N times (default 1) on the chat's utility channel, then "typing": false.
 
@@ -145,6 +147,13 @@ class Demo2:
         if status != 200:
             raise SystemExit("rename failed: %d %s" % (status, body[:200]))
 
+    def create(self, name, members):
+        status, body = self.call("POST", "/api/v2/secure-chats/chats/invitations",
+                                 {"contactIds": [int(m) for m in members], "displayName": name, "chatType": "DIRECTORY"})
+        if status != 200:
+            raise SystemExit("create failed: %d %s" % (status, body[:200]))
+        return json.loads(body)["contextString"]
+
     def typing(self, context, on):
         channel, _ = self.chat(context)
         self.publish(channel + "-utility", {"contactId": int(self.contact_id), "typing": on, "messageIds": []})
@@ -163,7 +172,7 @@ class Demo2:
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("hosts_file")
-    parser.add_argument("command", choices=["texts", "history", "forged-leave", "rename", "typing"])
+    parser.add_argument("command", choices=["texts", "history", "forged-leave", "rename", "typing", "create"])
     parser.add_argument("--member")
     parser.add_argument("context")
     parser.add_argument("--count", type=int, default=1)
@@ -185,6 +194,11 @@ def main():
     if args.command == "rename":
         peer.rename(args.context, args.text)
         print("renamed")
+        return 0
+    if args.command == "create":
+        if not args.member:
+            raise SystemExit("--member is required")
+        print("created", peer.create(args.context, args.member.split(",")))
         return 0
     if args.command == "typing":
         for _ in range(args.count):
