@@ -4,6 +4,7 @@
 #include "ql_secure_messaging/ql_secure_messaging.h"
 
 #include "kernel/async/spawn.h"
+#include "kernel/bidi_text.h"
 #include "kernel/clock_provider.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/api/ql_messages_api.h"
@@ -342,7 +343,7 @@ QCoro::Task<std::optional<QLConversation>> QLSecureMessaging::createDirectoryCha
         QStringList firstNames;
         for (qint64 id : contactIds) {
             if (const std::optional<rest::QLContact> contact = m_cache->getContactById(QString::number(id)))
-                firstNames.append(contact->dto.firstName);
+                firstNames.append(isolated(contact->dto.firstName));
         }
         name = texts->chatWithX(firstNames.join(u","_s));
     }

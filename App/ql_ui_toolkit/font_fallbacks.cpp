@@ -12,8 +12,12 @@ namespace ql::ui {
 void installFontFallbacks()
 {
     static const bool installed = [] {
-        // Naskh covers Arabic and Urdu letters alike; tried before the system's own fallbacks.
-        QFont::insertSubstitution(lightTheme().fontFamily, QStringLiteral("Noto Naskh Arabic"));
+        // Tried in this order before the system's own fallbacks. Naskh covers Arabic and Urdu letters
+        // alike (and keeps a joiner in Arabic text with its letters). The colour emoji font comes before
+        // the system's monochrome symbol fonts, which would draw an emoji as a text glyph and split it
+        // from its skin-tone modifier.
+        QFont::insertSubstitutions(lightTheme().fontFamily,
+                                   {QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Noto Color Emoji")});
         return true;
     }();
     Q_UNUSED(installed);

@@ -4,7 +4,8 @@ namespace ql::ui {
 
 /// Fallback families for scripts the theme font lacks. Without them fontconfig may pick a font that
 /// covers only part of a script (Urdu's ہ and ے are missing from DejaVu Sans), and the letters lose
-/// their joining. Safe to call more than once.
+/// their joining; and emoji go to the colour emoji font before monochrome symbol fonts. Safe to call more
+/// than once.
 void installFontFallbacks();
 
 } // namespace ql::ui

@@ -6,6 +6,7 @@
 #include "kernel/clock_provider.h"
 #include "kit/capture_sink.h"
 #include "kit/gate.h"
+#include "kit/isolates.h"
 #include "kit/task_outcome.h"
 #include "platform/app_links/app_links.h"
 #include "platform/window_manager/fake_window_manager.h"
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using ql::AppLifecycleState;
@@ -583,9 +585,9 @@ private slots:
         QCOMPARE(ql::home::emergencyLocationMessage(*english, u"Germany"_s),
                  u"It looks like you're in Germany.\nIs this correct?"_s);
         QCOMPARE(ql::home::safetyTipMessage(*english, u"Harbour Trust"_s),
-                 u"'Harbour Trust' has enabled some safety features that require your attention."_s);
+                 withIsolates(u"'[Harbour Trust]' has enabled some safety features that require your attention."_s));
         QCOMPARE(ql::home::safetyTipMessage(*english, QString()),
-                 u"'' has enabled some safety features that require your attention."_s);
+                 withIsolates(u"'[]' has enabled some safety features that require your attention."_s));
     }
 
     void sosCountdown_data()

@@ -138,6 +138,12 @@ FakeChatServer::FakeChatServer(FakeApiServer& api, FakePubSubService& pubSub, QS
     m_api.on("POST", "/fake-control/chat-pushes", Action([self](const RecordedRequest& request) {
                  return self ? self->pushControl(request) : Reply::json(503, "{}");
              }));
+    m_api.on("POST", "/fake-control/chat-removals", Action([self](const RecordedRequest& request) {
+                 return self ? self->removalControl(request) : Reply::json(503, "{}");
+             }));
+    m_api.on("POST", "/fake-control/contacts", Action([self](const RecordedRequest& request) {
+                 return self ? self->contactControl(request) : Reply::json(503, "{}");
+             }));
 }
 
 FakeChatServer::~FakeChatServer()
@@ -942,6 +948,33 @@ Reply FakeChatServer::pushControl(const RecordedRequest& request)
         return chatError(400, "A known \"contextString\" and \"from\" are required");
     publishChatPush(*chat, *sender);
     return chatJson(200, {{"channel", text(chat->channel + QStringLiteral("-push"))}});
+}
+
+Reply FakeChatServer::removalControl(const RecordedRequest& request)
+{
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    const auto contextString = textMember(body, "contextString");
+    const QString name = body.is_object() ? idOf(body.value("member", Json())) : QString();
+    const Chat* chat = contextString ? findChat(*contextString) : nullptr;
+    const auto taken = member(name);
+    if (!chat || !taken)
+        return chatError(400, "A known \"contextString\" and \"member\" are required");
+    const Reply left = leaveChat(*taken, *contextString);
+    if (left.status != 200)
+        return left;
+    return chatJson(200, {{"channel", text(chat->channel)}});
+}
+
+Reply FakeChatServer::contactControl(const RecordedRequest& request)
+{
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    const QString id = body.is_object() ? idOf(body.value("id", Json())) : QString();
+    const auto first = textMember(body, "firstName");
+    const auto last = textMember(body, "lastName");
+    if (!isDecimal(id) || !first || !last)
+        return chatError(400, "A decimal \"id\", \"firstName\" and \"lastName\" are required");
+    addContact(id, *first, *last);
+    return chatJson(200, {{"id", text(id)}});
 }
 
 } // namespace ql::test

@@ -40,6 +40,12 @@ namespace ql::test {
 ///   POST  /fake-control/chat-pushes  {"contextString", "from": name or contact id}
 ///         publishes the chat push payload of a text from that member on the chat's "-push" channel, with
 ///         the member as publisher (no text record); answers {"channel"}, 400 for an unknown chat or member.
+///   POST  /fake-control/chat-removals  {"contextString", "member": name or contact id}
+///         takes the member out of the chat (as `removeFromChat`: a LEAVE record with the member as
+///         publisher, their grant on the chat's channels withdrawn); answers {"channel"}, 400 for an
+///         unknown chat or member, 403 when the member is not in it.
+///   POST  /fake-control/contacts  {"id": decimal, "firstName", "lastName"}
+///         adds (or replaces) a directory contact without a device; answers {"id"}, 400 for a bad body.
 ///
 /// Members are told apart by the access token of "Authorization: token <access token>" (401 without a
 /// known one). Registering a device issues a publish/subscribe auth key granted (for the member's
@@ -163,6 +169,8 @@ private:
     Reply handle(const RecordedRequest& request);
     Reply control(const RecordedRequest& request);
     Reply pushControl(const RecordedRequest& request);
+    Reply removalControl(const RecordedRequest& request);
+    Reply contactControl(const RecordedRequest& request);
     /// The chat push payload of a text from `from`, on the chat's "-push" channel.
     void publishChatPush(const Chat& chat, const Member& from);
     Reply registerDevice(const Member& member, const QString& deviceId, const Json& body);

@@ -24,14 +24,17 @@ Reply jsonReply(int status, const nlohmann::ordered_json& body)
 
 Reply errorReply(int status, const QString& message, const QStringList& channels = {})
 {
-    nlohmann::ordered_json body = {{"message", message.toStdString()}, {"error", true}, {"status", status}};
-    if (!channels.isEmpty()) {
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const QString& channel : channels)
-            list.push_back(channel.toStdString());
-        body["payload"] = {{"channels", list}};
-    }
-    return jsonReply(status, body);
+    if (channels.isEmpty())
+        return jsonReply(status, {{"message", message.toStdString()}, {"error", true}, {"status", status}});
+    // An access refusal names the channels the key may not use.
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const QString& channel : channels)
+        list.push_back(channel.toStdString());
+    return jsonReply(status, {{"message", message.toStdString()},
+                              {"payload", {{"channels", list}}},
+                              {"error", true},
+                              {"service", "Access Manager"},
+                              {"status", status}});
 }
 
 QString decoded(QByteArrayView raw)

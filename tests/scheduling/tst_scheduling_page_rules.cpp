@@ -1,6 +1,7 @@
 // The rules behind the scheduling pages, without a window: grid paging and drags, the shift timer,
 // which pieces a day shows, the unavailability list's lines, and the editor's layout, date coupling,
 // repeat pickers and save checks.
+#include "kit/isolates.h"
 #include "ql_localization/l10n_generated.h"
 #include "ui/mobile/scheduling/calendar_rules.h"
 #include "ui/mobile/scheduling/scheduling_support.h"
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql;
 using namespace ql::scheduling;
@@ -264,9 +266,9 @@ private slots:
         };
         QCOMPARE(scheduling::replacementLine(entry, contacts, schedulingTexts()), u"No Replacement"_s);
         entry.staffAssignment = data::scheduling::StaffAssignment {u"contact"_s, QList<qint64> {77, 78}};
-        QCOMPARE(scheduling::replacementLine(entry, contacts, schedulingTexts()), u"Replaced by Ann Lee"_s);
+        QCOMPARE(scheduling::replacementLine(entry, contacts, schedulingTexts()), withIsolates(u"Replaced by [Ann Lee]"_s));
         entry.staffAssignment->contactIds = QList<qint64> {78};
-        QCOMPARE(scheduling::replacementLine(entry, contacts, schedulingTexts()), u"Replaced by  "_s);
+        QCOMPARE(scheduling::replacementLine(entry, contacts, schedulingTexts()), withIsolates(u"Replaced by [ ]"_s));
     }
 
     void fieldLayout()

@@ -2,6 +2,7 @@
 // with the app's route table and a fake clock: the contact search and its late replies, the calendar
 // page's requests, overlay and list movements, the editor's replacement routes and save checks, and the
 // list page's lines and delete.
+#include "kit/isolates.h"
 #include "scheduling_fixture.h"
 #include "scheduling_page_sample.h"
 
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql;
 using namespace ql::scheduling;
@@ -253,7 +255,7 @@ private slots:
         const int tenth = static_cast<int>(days.indexOf(QDate(2025, 3, 10)));
         const QVariantList own = page.dayItems(tenth);
         QCOMPARE(own.size(), 1);
-        QCOMPARE(own.first().toMap().value(u"title"_s).toString(), u"Unavailable: (R) Ann Lee"_s);
+        QCOMPARE(own.first().toMap().value(u"title"_s).toString(), withIsolates(u"Unavailable: (R) [Ann Lee]"_s));
         QVERIFY(!own.first().toMap().value(u"editable"_s).toBool()); // self-service is off
         QCOMPARE(page.dayItems(tenth + 1), QVariantList());
         const QVariantMap details = page.itemDetails(tenth, 0);
@@ -410,8 +412,9 @@ private slots:
         page.save(true);
         QVERIFY(spinUntil([&] { return m_router->location() == u"/calendar"_s; }));
         QCOMPARE(m_fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).size(), 1);
-        QVERIFY(
-            spinUntil([&] { return m_fixture->toastTexts().contains(u"Your unavailability has been created for Ward A."_s); }));
+        QVERIFY(spinUntil([&] {
+            return m_fixture->toastTexts().contains(withIsolates(u"Your unavailability has been created for [Ward A]."_s));
+        }));
         QVERIFY(!page.saving());
     }
 
@@ -453,7 +456,7 @@ private slots:
         const QVariantMap entry = page.entries().first().toMap();
         QCOMPARE(entry.value(u"calendar"_s).toString(), u"Ward A"_s);
         QCOMPARE(entry.value(u"dateRange"_s).toString(), u"Mar 10, 2025 09:00 - Mar 10, 2025 17:00"_s);
-        QCOMPARE(entry.value(u"replacement"_s).toString(), u"Replaced by Ann Lee"_s);
+        QCOMPARE(entry.value(u"replacement"_s).toString(), withIsolates(u"Replaced by [Ann Lee]"_s));
         QCOMPARE(entry.value(u"repeat"_s).toString(), u"Repeat: Every 2 Weeks, Day: Wednesday, Until Mar 31, 2025"_s);
         QVERIFY(entry.value(u"editable"_s).toBool());
         page.deleteEntry(0);
@@ -461,8 +464,9 @@ private slots:
         const auto sent = m_fixture->requestsTo("DELETE", u"/api/v2/scheduling/staff-substitutions"_s);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(queryValue(sent.first(), u"id"_s), u"41"_s);
-        QVERIFY(
-            spinUntil([&] { return m_fixture->toastTexts().contains(u"Your unavailability has been deleted for Ward A."_s); }));
+        QVERIFY(spinUntil([&] {
+            return m_fixture->toastTexts().contains(withIsolates(u"Your unavailability has been deleted for [Ward A]."_s));
+        }));
     }
 
     // "Add Unavailability" resets the editor before it opens; editing loads the entry and passes its group.

@@ -2,6 +2,7 @@
 // has, and follow taps. Built a second time for a display, it writes PNGs of the calendar page
 // (1280x800), the list page and the editor at 479 and 480 wide, light and dark, for a person to look at:
 // build/<preset>/tests/scheduling/scheduling-<page>-<theme>.png.
+#include "kit/isolates.h"
 #include "scheduling_fixture.h"
 #include "scheduling_page_sample.h"
 
@@ -33,6 +34,7 @@ void qml_register_types_Quillorane_Localization();
 void qml_register_types_Quillorane_Router();
 void qml_register_types_Quillorane_Scheduling();
 
+using ql::test::withIsolates;
 using ql::test::collectNamed;
 using ql::test::visibleTexts;
 using namespace Qt::StringLiterals;
@@ -271,7 +273,8 @@ private slots:
         screens.tap(screens.item(u"day-2025-3-10"_s));
         QCOMPARE(screens.calendarState()->selectedDay(), QDate(2025, 3, 10));
         QVERIFY(spinUntil([&] { return list->property("contentY").toReal() != before; }, std::chrono::seconds(2)));
-        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(u"Unavailable: (R) Ann Lee"_s); }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(withIsolates(u"Unavailable: (R) [Ann Lee]"_s)); },
+                          std::chrono::seconds(3)));
         QVERIFY2(spinUntil([&] { return screens.shownTexts().contains(u"Mon, Mar 10"_s); }, std::chrono::seconds(3)),
                  qPrintable(screens.shownTexts().join(u"|"_s)));
         QVERIFY(screens.item(u"eventMenuButton"_s)->isVisible());
@@ -408,7 +411,8 @@ private slots:
         SchedulingScreens screens;
         screens.theme.theme.setThemeMode(theme);
         QVERIFY(screens.show(u"ManageUnavailabilityPage"_s, 480, 760));
-        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(u"Replaced by Ann Lee"_s); }, std::chrono::seconds(5)));
+        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(withIsolates(u"Replaced by [Ann Lee]"_s)); },
+                          std::chrono::seconds(5)));
         QVERIFY(screens.shownTexts().contains(u"Repeat: Every 2 Weeks, Day: Wednesday, Until Mar 31, 2025"_s));
         QVERIFY(screens.shownTexts().contains(u"Ward A"_s));
         screens.savePicture(u"list-"_s + theme);

@@ -1,6 +1,7 @@
 // Staff substitutions: the list sorted by local start with its indexes, every write against the fake
 // member API (create, the edit's delete-then-create-and-update, delete) with what each answer changes,
 // the outcome bookkeeping and the toasts it gives.
+#include "kit/isolates.h"
 #include "scheduling_fixture.h"
 
 #include "ui/mobile/scheduling/calendar_list.h"
@@ -9,6 +10,7 @@
 
 #include <QTest>
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace ql::scheduling;
@@ -134,13 +136,14 @@ private slots:
             << 200
             << "{\"data\":[" + entryJson(31, u"2025-03-01T09:00:00"_s) + ","
                    + entryJson(32, u"2025-03-02T09:00:00"_s, std::nullopt) + ",null]}"
-            << true << QList<qint64> {31, 32, 1} << QStringList {created + u"Ward A."_s, created + u"Northwind."_s};
+            << true << QList<qint64> {31, 32, 1}
+            << QStringList {created + withIsolates(u"[Ward A]."_s), created + withIsolates(u"[Northwind]."_s)};
         QTest::newRow("errors with and without detail")
             << 200
             << "{\"data\":[" + entryJson(31, u"2025-03-01T09:00:00"_s)
                    + "],\"errors\":[{\"title\":\"Overlap\",\"detail\":\"d\"},"
                      "null,{\"title\":\"Quiet\"},{\"title\":\"Second\",\"detail\":\"d\"}]}"
-            << false << QList<qint64> {31, 1} << QStringList {created + u"Ward A."_s, u"Overlap\n\nSecond"_s};
+            << false << QList<qint64> {31, 1} << QStringList {created + withIsolates(u"[Ward A]."_s), u"Overlap\n\nSecond"_s};
         QTest::newRow("an empty errors list fails, with the create failure text")
             << 200 << "{\"data\":[],\"errors\":[]}"_ba << false << QList<qint64> {1} << QStringList {postFailure};
         QTest::newRow("server failure") << 500 << "{}"_ba << false << QList<qint64> {1} << QStringList {postFailure};
@@ -190,12 +193,14 @@ private slots:
         QTest::addColumn<QStringList>("toasts");
         const QString updated = u"Your unavailability has been updated for "_s;
         QTest::newRow("all accepted") << 200 << 200 << true << QList<qint64> {40, 6}
-                                      << QStringList {updated + u"Ward A."_s, updated + u"Northwind."_s};
+                                      << QStringList {updated + withIsolates(u"[Ward A]."_s),
+                                                      updated + withIsolates(u"[Northwind]."_s)};
         QTest::newRow("POST fails: the delete and the PUT still apply")
             << 500 << 200 << false << QList<qint64> {6}
-            << QStringList {kUpdateFailure, updated + u"Ward A."_s, updated + u"Northwind."_s};
+            << QStringList {kUpdateFailure, updated + withIsolates(u"[Ward A]."_s), updated + withIsolates(u"[Northwind]."_s)};
         QTest::newRow("PUT fails: the delete and the POST still apply")
-            << 200 << 500 << false << QList<qint64> {40, 6} << QStringList {kUpdateFailure, updated + u"Northwind."_s};
+            << 200 << 500 << false << QList<qint64> {40, 6}
+            << QStringList {kUpdateFailure, updated + withIsolates(u"[Northwind]."_s)};
     }
 
     void editWrites()
@@ -284,8 +289,9 @@ private slots:
             u"Something went wrong. Please try again later. error: Unable to delete staff substitution data"_s;
         QCOMPARE(m_fixture->toastTexts(), QStringList {failure});
         controller->displayMessages();
-        QCOMPARE(m_fixture->toastTexts(), (QStringList {failure, u"Your unavailability has been deleted for Ward A, 99."_s,
-                                                        u"Your unavailability has been deleted for 70."_s, u"Gone"_s}));
+        QCOMPARE(m_fixture->toastTexts(),
+                 (QStringList {failure, withIsolates(u"Your unavailability has been deleted for [Ward A], [99]."_s),
+                               withIsolates(u"Your unavailability has been deleted for [70]."_s), u"Gone"_s}));
         QVERIFY(m_fixture->toasts.at(1).error == false && m_fixture->toasts.last().error);
     }
 

@@ -1,6 +1,7 @@
 // The unavailability editor's model: request bodies as the server receives them (in every zone, on the
 // days the clocks change too), the repeat rule written and read, which items a set of ticked calendars
 // makes, entries read back into the editor, and the edit's writes with their toasts.
+#include "kit/isolates.h"
 #include "scheduling_fixture.h"
 
 #include "kernel/json/json.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::scheduling;
 using ql::test::Reply;
@@ -357,13 +359,13 @@ private slots:
         QTest::addColumn<bool>("result");
         QTest::addColumn<QStringList>("toasts");
         QTest::newRow("calendar entry 6") << false << 200 << true
-                                          << QStringList {u"Your unavailability has been updated for Ward A."_s};
+                                          << QStringList {withIsolates(u"Your unavailability has been updated for [Ward A]."_s)};
         QTest::newRow("organisation-wide entry 5")
-            << true << 200 << true << QStringList {u"Your unavailability has been updated for Northwind."_s};
+            << true << 200 << true << QStringList {withIsolates(u"Your unavailability has been updated for [Northwind]."_s)};
         QTest::newRow("organisation-wide entry 5, POST fails")
             << true << 500 << false
             << QStringList {u"Something went wrong. Please try again later. error: Unable to update staff substitution data"_s,
-                            u"Your unavailability has been updated for Northwind."_s};
+                            withIsolates(u"Your unavailability has been updated for [Northwind]."_s)};
     }
 
     void edits()

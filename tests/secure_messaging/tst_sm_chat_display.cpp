@@ -2,12 +2,18 @@
 // previews, the first content message, the chat-name check and the relative time label (run with
 // TZ=America/New_York and the English locale).
 
+#include "kernel/bidi_text.h"
 #include "kernel/errors.h"
+#include "kit/isolates.h"
 #include "ql_secure_messaging/extensions/ql_chat_display.h"
 #include "ql_secure_messaging/l10n/lookup_ql_chat_l10n.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QTest>
+#include <QTextLayout>
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 using ql::rest::QLContact;
@@ -35,6 +41,33 @@ QLContact contact(const QString& id, const QString& first, const QString& last, 
 }
 
 using Invited = QList<std::optional<QLContact>>;
+
+/// The x of each character of `line` laid out on one line, in text order.
+QList<qreal> caretPositions(const QString& line)
+{
+    QTextLayout layout(line, QGuiApplication::font());
+    layout.setTextOption(QTextOption(Qt::AlignLeft));
+    layout.beginLayout();
+    QTextLine row = layout.createLine();
+    row.setLineWidth(100'000);
+    layout.endLayout();
+    QList<qreal> xs;
+    for (int i = 0; i < line.size(); ++i)
+        xs.append(row.cursorToX(i));
+    return xs;
+}
+
+/// Whether the characters in [from, to) of `line` stand left to right in text order (a reversed run
+/// places its carets right to left).
+bool inOrder(const QString& line, qsizetype from, qsizetype to)
+{
+    const QList<qreal> xs = caretPositions(line);
+    for (qsizetype i = from + 1; i < to; ++i) {
+        if (xs[i] < xs[i - 1]) // the isolates take no room: equal is in order
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -123,19 +156,22 @@ private slots:
         QTest::addColumn<QLContact>("inviter");
         QTest::addColumn<Invited>("invited");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one") << a << Invited {b} << u"Ann A invited Bob B to the chat."_s;
-        QTest::newRow("three") << a << Invited {b, c, d} << u"Ann A invited Bob B, Cat C and Dan D to the chat."_s;
-        QTest::newRow("member invites two") << me << Invited {b, c} << u"You invited Bob B and Cat C to the chat."_s;
-        QTest::newRow("member invites self too") << me << Invited {me, b} << u"You invited Bob B to the chat."_s;
-        QTest::newRow("member invited") << a << Invited {me, b} << u"Ann A invited you and Bob B to the chat."_s;
+        QTest::newRow("one") << a << Invited {b} << withIsolates(u"[Ann A] invited [Bob B] to the chat."_s);
+        QTest::newRow("three") << a << Invited {b, c, d}
+                               << withIsolates(u"[Ann A] invited [Bob B], [Cat C] and [Dan D] to the chat."_s);
+        QTest::newRow("member invites two") << me << Invited {b, c}
+                                            << withIsolates(u"You invited [Bob B] and [Cat C] to the chat."_s);
+        QTest::newRow("member invites self too") << me << Invited {me, b} << withIsolates(u"You invited [Bob B] to the chat."_s);
+        QTest::newRow("member invited") << a << Invited {me, b}
+                                        << withIsolates(u"[Ann A] invited you and [Bob B] to the chat."_s);
         QTest::newRow("unknown before last")
-            << a << Invited {std::nullopt, b} << u"Ann A invited (Deactivated User) and Bob B to the chat."_s;
+            << a << Invited {std::nullopt, b} << withIsolates(u"[Ann A] invited (Deactivated User) and [Bob B] to the chat."_s);
         QTest::newRow("unknown last is named")
-            << a << Invited {b, std::nullopt} << u"Ann A invited Bob B and (Deactivated User) to the chat."_s;
+            << a << Invited {b, std::nullopt} << withIsolates(u"[Ann A] invited [Bob B] and (Deactivated User) to the chat."_s);
         QTest::newRow("inactive invitee") << a << Invited {gone, b}
-                                          << u"Ann A invited Eve E (deactivated) and Bob B to the chat."_s;
+                                          << withIsolates(u"[Ann A] invited [Eve E (deactivated)] and [Bob B] to the chat."_s);
         QTest::newRow("inviter among invitees left out")
-            << a << Invited {a, b, c} << u"Ann A invited Bob B and Cat C to the chat."_s;
+            << a << Invited {a, b, c} << withIsolates(u"[Ann A] invited [Bob B] and [Cat C] to the chat."_s);
     }
     void invitations()
     {
@@ -145,13 +181,53 @@ private slots:
         QCOMPARE(invitedString(invited, *m_l10n, inviter, m_me), expected);
     }
 
+    // A name holding a right-to-left override that it never closes (U+202E) reverses only itself: the
+    // program's words around it, and the names after it, stay in order. The isolates draw nothing.
+    void openOverrideInANameStaysInside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("invitation line") << u"invitation"_s;
+        QTest::newRow("one-line preview") << u"preview"_s;
+        QTest::newRow("group names") << u"groups"_s;
+    }
+    void openOverrideInANameStaysInside()
+    {
+        QFETCH(QString, kind);
+        const QString evil = u"ZeroWidth"_s + QChar(0x202E) + u"colleague"_s;
+        QString line;
+        QString after;
+        if (kind == u"invitation") {
+            line = invitedString(Invited {contact(u"2"_s, u"Bob"_s, u"B"_s)}, *m_l10n, contact(u"1"_s, evil, u"One"_s), m_me);
+            after = u" invited "_s;
+        } else if (kind == u"preview") {
+            line = textContentWithName(chatTextMessage(user(u"1"_s, evil, u"One"_s, true), 1, u"m"_s, u"hello there"_s), *m_l10n,
+                                       m_me);
+            after = u": "_s;
+        } else {
+            line = joinIsolated({evil, u"Night shift"_s});
+            after = u", "_s;
+        }
+        const qsizetype start = line.indexOf(after);
+        QVERIFY(start > 0);
+        QVERIFY2(inOrder(line, start, line.size() - 1), qPrintable(line));
+        // Without the isolates the override runs on to the end of the line.
+        QString bare = line;
+        bare.remove(QChar(0x2068)).remove(QChar(0x2069));
+        QVERIFY(!inOrder(bare, bare.indexOf(after), bare.size() - 1));
+
+        const QFontMetricsF metrics(QGuiApplication::font());
+        QCOMPARE(metrics.horizontalAdvance(ql::isolated(u"Bob B"_s)), metrics.horizontalAdvance(u"Bob B"_s));
+    }
+
     void oneLineTexts()
     {
         const ChatUser ann = user(u"1"_s, u"Ann"_s, u"Bell"_s, true);
-        QCOMPARE(textContentWithName(chatTextMessage(m_me, 1, u"m1"_s, u"hi"_s), *m_l10n, m_me), u"You: hi"_s);
-        QCOMPARE(textContentWithName(chatTextMessage(ann, 1, u"m2"_s, u"yo"_s), *m_l10n, m_me), u"Ann Bell: yo"_s);
-        QCOMPARE(textContentWithName(chatSystemMessage(1, u"m3"_s, u"Ann Bell has joined the chat."_s), *m_l10n, m_me),
-                 u"Ann Bell has joined the chat."_s);
+        QCOMPARE(textContentWithName(chatTextMessage(m_me, 1, u"m1"_s, u"hi"_s), *m_l10n, m_me), withIsolates(u"You: [hi]"_s));
+        QCOMPARE(textContentWithName(chatTextMessage(ann, 1, u"m2"_s, u"yo"_s), *m_l10n, m_me),
+                 withIsolates(u"[Ann Bell]: [yo]"_s));
+        QCOMPARE(
+            textContentWithName(chatSystemMessage(1, u"m3"_s, withIsolates(u"[Ann Bell] has joined the chat."_s)), *m_l10n, m_me),
+            withIsolates(u"[Ann Bell] has joined the chat."_s));
         ChatViewMessage image = chatTextMessage(ann, 1, u"m4"_s, QString());
         image.kind = ChatViewMessageKind::image;
         try {
@@ -234,5 +310,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatDisplay)
+QTEST_MAIN(TestChatDisplay)
 #include "tst_sm_chat_display.moc"

@@ -3,6 +3,7 @@
 // a failed load with its retry, a failed unread set, and where the list's taps lead.
 
 #include "chat_list_fixture.h"
+#include "kit/isolates.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "ql_secure_messaging/view/ql_chat_list_state.h"
 #include "router/router_providers.h"
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 using ql::test::ChatFixture;
@@ -102,11 +104,12 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("nobody") << 0 << int(QLChatListAvatarsShape::none) << 0 << QString() << u"Team"_s;
         QTest::newRow("one") << 1 << int(QLChatListAvatarsShape::single) << 1 << QString() << u"Team"_s;
-        QTest::newRow("two") << 2 << int(QLChatListAvatarsShape::pair) << 2 << QString() << u"Team (2)"_s;
-        QTest::newRow("three") << 3 << int(QLChatListAvatarsShape::triangle) << 3 << QString() << u"Team (3)"_s;
-        QTest::newRow("four: the fourth avatar") << 4 << int(QLChatListAvatarsShape::grid) << 4 << QString() << u"Team (4)"_s;
-        QTest::newRow("five: +2") << 5 << int(QLChatListAvatarsShape::grid) << 3 << u"+2"_s << u"Team (5)"_s;
-        QTest::newRow("eight: +5") << 8 << int(QLChatListAvatarsShape::grid) << 3 << u"+5"_s << u"Team (8)"_s;
+        QTest::newRow("two") << 2 << int(QLChatListAvatarsShape::pair) << 2 << QString() << withIsolates(u"[Team] (2)"_s);
+        QTest::newRow("three") << 3 << int(QLChatListAvatarsShape::triangle) << 3 << QString() << withIsolates(u"[Team] (3)"_s);
+        QTest::newRow("four: the fourth avatar")
+            << 4 << int(QLChatListAvatarsShape::grid) << 4 << QString() << withIsolates(u"[Team] (4)"_s);
+        QTest::newRow("five: +2") << 5 << int(QLChatListAvatarsShape::grid) << 3 << u"+2"_s << withIsolates(u"[Team] (5)"_s);
+        QTest::newRow("eight: +5") << 8 << int(QLChatListAvatarsShape::grid) << 3 << u"+5"_s << withIsolates(u"[Team] (8)"_s);
     }
     void avatarsLayout()
     {
@@ -132,14 +135,15 @@ private slots:
         QTest::addColumn<QString>("more");
         QTest::addColumn<QString>("time");
         QTest::addColumn<int>("badge");
-        QTest::newRow("three others, unread") << u"team"_s << u"Team (3)"_s << u"Ann Lee: hello"_s
-                                              << QStringList {u"1"_s, u"2"_s, u"3"_s} << QString() << u"8:15 AM"_s << 2;
+        QTest::newRow("three others, unread")
+            << u"team"_s << withIsolates(u"[Team] (3)"_s) << withIsolates(u"[Ann Lee]: [hello]"_s)
+            << QStringList {u"1"_s, u"2"_s, u"3"_s} << QString() << u"8:15 AM"_s << 2;
         QTest::newRow("one other, own message")
-            << u"duo"_s << u"Duo"_s << u"You: hi"_s << QStringList {u"1"_s} << QString() << u"Yesterday"_s << 0;
-        QTest::newRow("only failed messages")
-            << u"failed"_s << u"Failed (2)"_s << QString() << QStringList {u"2"_s, u"3"_s} << QString() << u"9:01 AM"_s << 2;
-        QTest::newRow("eight others") << u"big"_s << u"Big (8)"_s << u"Ann Lee: all"_s << QStringList {u"1"_s, u"2"_s, u"3"_s}
-                                      << u"+5"_s << u"Tuesday"_s << 0;
+            << u"duo"_s << u"Duo"_s << withIsolates(u"You: [hi]"_s) << QStringList {u"1"_s} << QString() << u"Yesterday"_s << 0;
+        QTest::newRow("only failed messages") << u"failed"_s << withIsolates(u"[Failed] (2)"_s) << QString()
+                                              << QStringList {u"2"_s, u"3"_s} << QString() << u"9:01 AM"_s << 2;
+        QTest::newRow("eight others") << u"big"_s << withIsolates(u"[Big] (8)"_s) << withIsolates(u"[Ann Lee]: [all]"_s)
+                                      << QStringList {u"1"_s, u"2"_s, u"3"_s} << u"+5"_s << u"Tuesday"_s << 0;
     }
     void rows()
     {
@@ -182,7 +186,7 @@ private slots:
         message.createdAt = ChatListRun::localMs(0, 9, 20);
         container().notifier(QLChatLastMessageTimestampStateFamily(u"big"_s))->updateLastTimestamp(message);
         QCOMPARE(channelsOf(*page).first(), u"big"_s);
-        QCOMPARE(row->preview(), u"Bob Ray: news"_s);
+        QCOMPARE(row->preview(), withIsolates(u"[Bob Ray]: [news]"_s));
         QCOMPARE(trailing->label(), u"9:20 AM"_s);
     }
 
@@ -291,7 +295,7 @@ private slots:
         page->selectSegment(0);
         QCOMPARE(channelsOf(*page), (QStringList {u"team"_s, u"duo"_s, u"failed"_s, u"quiet"_s, u"big"_s}));
         const auto after = rowOf<QLChatListRowState>(u"team"_s);
-        QCOMPARE(after->preview(), u"Ann Lee: hello"_s);
+        QCOMPARE(after->preview(), withIsolates(u"[Ann Lee]: [hello]"_s));
         QCOMPARE(after->preview(), before->preview());
         QCOMPARE(badgeOf(u"team"_s)->count(), 2);
         QCOMPARE(badgeOf(u"failed"_s)->count(), 2);
@@ -358,7 +362,7 @@ private slots:
         const QStringList logged = m_run->fx->fx->log->linesAt(ql::LogLevel::Error).filter(u"[QLChatListBadge]"_s);
         QCOMPARE(logged.size(), 1);
         QVERIFY(logged.first().contains(u"qLUnreadMessageStateProvider:ctx-team"_s));
-        QCOMPARE(rowOf<QLChatListRowState>(u"team"_s)->title(), u"Team (3)"_s);
+        QCOMPARE(rowOf<QLChatListRowState>(u"team"_s)->title(), withIsolates(u"[Team] (3)"_s));
     }
 
     // The row, the new-chat button and the gear lead to the chat, the directory in create mode and

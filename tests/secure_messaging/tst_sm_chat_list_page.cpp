@@ -5,6 +5,7 @@
 
 #include "chat_list_fixture.h"
 #include "kernel/qml_setup.h"
+#include "kit/isolates.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "ql_secure_messaging/l10n/chat_localization.h"
@@ -29,6 +30,7 @@ void qml_register_types_Quillorane_Router();
 void qml_register_types_Quillorane_SecureMessaging();
 void qml_register_types_Quillorane_SecureMessaging_L10n();
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 using ql::test::ChatFixture;
@@ -190,9 +192,11 @@ private slots:
         QVERIFY(texts.contains(u"Chats"_s));
         QVERIFY(texts.contains(u"Incidents"_s));
         QTRY_COMPARE(rowTexts(m_page, u"chatTitle"_s),
-                     (QStringList {u"Team (3)"_s, u"Duo"_s, u"Failed (2)"_s, u"Quiet (2)"_s, u"Big (8)"_s}));
+                     (QStringList {withIsolates(u"[Team] (3)"_s), u"Duo"_s, withIsolates(u"[Failed] (2)"_s),
+                                   withIsolates(u"[Quiet] (2)"_s), withIsolates(u"[Big] (8)"_s)}));
         QTRY_COMPARE(rowTexts(m_page, u"chatPreview"_s),
-                     (QStringList {u"Ann Lee: hello"_s, u"You: hi"_s, QString(), u"Ann Lee: ping"_s, u"Ann Lee: all"_s}));
+                     (QStringList {withIsolates(u"[Ann Lee]: [hello]"_s), withIsolates(u"You: [hi]"_s), QString(),
+                                   withIsolates(u"[Ann Lee]: [ping]"_s), withIsolates(u"[Ann Lee]: [all]"_s)}));
 
         // Team: time and two unread; Failed: the two failed messages; Quiet: no time, no badge.
         QQuickItem* team = rowOf(m_page, u"team"_s);
@@ -228,7 +232,7 @@ private slots:
         QTRY_COMPARE(rowTexts(m_page, u"chatTitle"_s), QStringList {u"Incident 7"_s});
         ql::test::clickCentre(firstNamed(m_page, u"segment0"_s));
         QTRY_COMPARE(rowTexts(m_page, u"chatTitle"_s).size(), 5);
-        QTRY_COMPARE(rowTexts(m_page, u"chatPreview"_s).first(), u"Ann Lee: hello"_s);
+        QTRY_COMPARE(rowTexts(m_page, u"chatPreview"_s).first(), withIsolates(u"[Ann Lee]: [hello]"_s));
         QTRY_COMPARE(ql::test::namedText(rowOf(m_page, u"team"_s), u"badgeCount"_s), u"2"_s);
     }
 
@@ -280,7 +284,7 @@ private slots:
         ql::test::clickCentre(retry);
         QVERIFY(listShown());
         QVERIFY(!firstNamed(m_page, u"defaultWhenError"_s)->isVisible());
-        QTRY_COMPARE(rowTexts(m_page, u"chatTitle"_s).first(), u"Team (3)"_s);
+        QTRY_COMPARE(rowTexts(m_page, u"chatTitle"_s).first(), withIsolates(u"[Team] (3)"_s));
     }
 
 #ifdef QL_CHAT_LIST_PICTURES

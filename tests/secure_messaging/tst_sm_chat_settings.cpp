@@ -3,6 +3,7 @@
 // screen under the conversation), and the information button and sheet of a person.
 
 #include "directory_fixture.h"
+#include "kit/isolates.h"
 
 #include "kernel/async/unhandled_error.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QTest>
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -119,7 +121,7 @@ private slots:
             subtitles.append(row.toMap().value(u"subtitle"_s).toString());
         }
         QCOMPARE(titles, (QStringList {u"Dana Second"_s, u"Ana Berg (deactivated)"_s}));
-        QCOMPARE(subtitles, (QStringList {u"Nurses"_s, u"Nurses, Night"_s}));
+        QCOMPARE(subtitles, (QStringList {withIsolates(u"[Nurses]"_s), withIsolates(u"[Nurses], [Night]"_s)}));
     }
 
     // With a push token: muting removes the chat's push channel (and stops listening to it), unmuting

@@ -5,6 +5,7 @@
 
 #include "chat_fixture.h"
 #include "chat_texts_fixture.h"
+#include "kit/isolates.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/state/ql_content_list_model.h"
 #include "ql_secure_messaging/state/ql_content_state.h"
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -285,8 +287,8 @@ private slots:
         invite.payload.type = QLPubNubMessageType::chatInvitation;
         run(content()->onReceiveChatInvitation(invite)); // no newToChatIds: nothing
         QCOMPARE(idsOf(shown()), (QStringList {u"n-1"_s, u"j-1"_s, u"h-1"_s}));
-        QCOMPARE(shown()[0].text, u"You changed the chat name to: Night"_s);
-        QCOMPARE(shown()[1].text, u"Olga Other has joined the chat."_s);
+        QCOMPARE(shown()[0].text, withIsolates(u"You changed the chat name to: [Night]"_s));
+        QCOMPARE(shown()[1].text, withIsolates(u"[Olga Other] has joined the chat."_s));
         QCOMPARE(shown()[1].author.id, u"system"_s);
     }
 

@@ -5,9 +5,11 @@
 // tst_sm_conversation_screens).
 
 #include "conversation_pages_fixture.h"
+#include "kit/isolates.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/state/ql_participants_state.h"
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -118,8 +120,8 @@ private slots:
         run(typing->onReceiveTypingPayload(
             BaseMessage {kConvChannel + u"-utility"_s,
                          json::Json {{"contactId", 789}, {"typing", true}, {"messageIds", json::Json::array()}}, 1}));
-        QVERIFY(
-            ChatFixture::waitFor([&] { return ql::test::namedText(page(), u"typingText"_s) == u"Olga Other is typing..."_s; }));
+        QVERIFY(ChatFixture::waitFor(
+            [&] { return ql::test::namedText(page(), u"typingText"_s) == withIsolates(u"[Olga Other] is typing..."_s); }));
 
         // The marker under the own message, with its counts; its tap opens the dialog.
         QVERIFY(ChatFixture::waitFor([&] { return !shownNamed(page(), u"readText"_s).isEmpty(); }));
@@ -273,6 +275,104 @@ private slots:
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QVERIFY(ChatFixture::waitFor([&] { return dialog.isNull(); }));
         QVERIFY(!firstNamed(overlay, u"qlFullTextDialog"_s));
+    }
+
+    // In a chat long enough to scroll, at its end: the typing line grows under the newest message and
+    // stays in view, also while the peer repeats "typing"; scrolled back, the list stays where it is.
+    void typingLineStaysInViewAtTheEnd()
+    {
+        QVERIFY(startPage({}));
+        showWindow();
+        ChatUser peer;
+        peer.id = kConvPeer;
+        peer.firstName = u"Olga"_s;
+        QList<ChatViewMessage> many;
+        for (int i = 0; i < 60; ++i)
+            many.append(chatTextMessage(peer, 1'700'000'000'000 - qint64(i) * 1000, u"m-"_s + QString::number(i),
+                                        u"message "_s + QString::number(i)));
+        run(content()->onReceiveBatchHistory(many));
+        QQuickItem* list = nullptr;
+        QVERIFY(ChatFixture::waitFor([&] {
+            list = firstNamed(page(), u"chatMessages"_s);
+            return list && list->property("contentHeight").toReal() > list->height() * 2;
+        }));
+        QQuickItem* line = firstNamed(list, u"typingLine"_s);
+        QVERIFY(line);
+        const auto typing = m_fx->container().notifier(QLSecureMessagingTypingStateFamily(kConvChannel));
+        const auto send = [&](bool on) {
+            run(typing->onReceiveTypingPayload(
+                BaseMessage {kConvChannel + u"-utility"_s,
+                             json::Json {{"contactId", 789}, {"typing", on}, {"messageIds", json::Json::array()}}, 1}));
+        };
+        const auto inView = [&] {
+            const QRectF at = line->mapRectToItem(list, QRectF(0, 0, line->width(), line->height()));
+            return at.top() >= -0.5 && at.bottom() <= list->height() + 0.5;
+        };
+        const auto where = [&] {
+            const QRectF at = line->mapRectToItem(list, QRectF(0, 0, line->width(), line->height()));
+            return QStringLiteral("line %1..%2 in a list of %3; contentY %4 originY %5 contentHeight %6 atYEnd %7")
+                .arg(at.top())
+                .arg(at.bottom())
+                .arg(list->height())
+                .arg(list->property("contentY").toReal())
+                .arg(list->property("originY").toReal())
+                .arg(list->property("contentHeight").toReal())
+                .arg(list->property("atYEnd").toBool());
+        };
+        QVERIFY2(inView(), qPrintable(where()));
+        send(true);
+        QVERIFY2(ChatFixture::waitFor([&] { return line->height() == 36 && inView(); }), qPrintable(where()));
+        for (int i = 0; i < 3; ++i) {
+            send(true);
+            QTest::qWait(100);
+            QCOMPARE(line->height(), 36.0);
+            QVERIFY(inView());
+        }
+        send(false);
+        QVERIFY(ChatFixture::waitFor([&] { return line->height() == 4; }));
+
+        // Scrolled back to older messages, a typing line does not pull the list down.
+        QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
+        const qreal back = list->property("contentY").toReal();
+        send(true);
+        QVERIFY(ChatFixture::waitFor([&] { return line->height() == 36; }));
+        QCOMPARE(list->property("contentY").toReal(), back);
+        send(false);
+    }
+
+    // A megabyte of text opens in pieces of a list: only the pieces in view are laid out, and the
+    // pieces hold the whole text in order (line breaks between pieces).
+    void aMegabyteOpensInPieces()
+    {
+        QVERIFY(startPage({}));
+        showWindow();
+        QString whole;
+        for (int i = 0; whole.size() < 1'000'000; ++i)
+            whole += u"line "_s + QString::number(i) + (i % 40 == 39 ? u"\n"_s : u" "_s);
+        ChatUser peer;
+        peer.id = kConvPeer;
+        peer.firstName = u"Olga"_s;
+        run(content()->onReceiveBatchHistory({chatTextMessage(peer, 1'700'000'000'000, u"huge"_s, whole)}));
+        QVERIFY(ChatFixture::waitFor([&] { return shownNamed(page(), u"showMore"_s).size() == 1; }));
+        ql::test::clickCentre(shownNamed(page(), u"showMore"_s).first());
+        QQuickItem* overlay = m_window->contentItem();
+        QVERIFY(ChatFixture::waitFor([&] { return firstNamed(overlay, u"qlFullTextDialog"_s); }));
+        QQuickItem* dialog = firstNamed(overlay, u"qlFullTextDialog"_s);
+        QQuickItem* list = firstNamed(dialog, u"fullTextPieces"_s);
+        QVERIFY(list && list->isVisible());
+        QVERIFY(!firstNamed(dialog, u"fullTextFlick"_s)->isVisible());
+        const int count = list->property("count").toInt();
+        QVERIFY2(count > 300, qPrintable(QString::number(count)));
+        QList<QQuickItem*> made;
+        ql::test::collectNamed(list, u"fullTextPiece"_s, made);
+        QVERIFY(!made.isEmpty());
+        QVERIFY2(made.size() < 20, qPrintable(QString::number(made.size())));
+        for (QQuickItem* piece : made) {
+            const QString shown = piece->property("text").toString();
+            QVERIFY(!shown.isEmpty() && shown.size() <= 3000);
+            QVERIFY(whole.contains(shown));
+        }
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
     }
 
     /// The field as typed in the window (key events): text starts at the field's start edge on every line,

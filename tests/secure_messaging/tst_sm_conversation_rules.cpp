@@ -3,12 +3,14 @@
 // with TZ=America/New_York and the English locale).
 
 #include "kernel/errors.h"
+#include "kit/isolates.h"
 #include "ql_secure_messaging/extensions/ql_chat_display.h"
 #include "ql_secure_messaging/l10n/lookup_ql_chat_l10n.h"
 #include "ql_secure_messaging/view/ql_conversation_rules.h"
 
 #include <QTest>
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 using ql::rest::QLContact;
@@ -156,9 +158,10 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("expected");
         QTest::newRow("nobody") << QStringList() << QString();
-        QTest::newRow("one") << QStringList {u"Ann Lee"_s} << u"Ann Lee is typing..."_s;
-        QTest::newRow("two") << QStringList {u"Ann"_s, u"Bo"_s} << u"Ann and Bo is typing..."_s;
-        QTest::newRow("four") << QStringList {u"Ann"_s, u"Bo"_s, u"Cy"_s, u"Di"_s} << u"Ann and 3 others is typing..."_s;
+        QTest::newRow("one") << QStringList {u"Ann Lee"_s} << withIsolates(u"[Ann Lee] is typing..."_s);
+        QTest::newRow("two") << QStringList {u"Ann"_s, u"Bo"_s} << withIsolates(u"[Ann] and [Bo] is typing..."_s);
+        QTest::newRow("four") << QStringList {u"Ann"_s, u"Bo"_s, u"Cy"_s, u"Di"_s}
+                              << withIsolates(u"[Ann] and 3 others is typing..."_s);
     }
     void typingLines()
     {

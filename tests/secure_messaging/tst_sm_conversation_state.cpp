@@ -336,7 +336,9 @@ private slots:
         QTest::newRow("true adds") << UtilityRecords {{u"typing"_s, 9, true}} << QStringList {u"9"_s};
         QTest::newRow("in the order they started")
             << UtilityRecords {{u"typing"_s, 10, true}, {u"typing"_s, 9, true}} << QStringList {u"10"_s, u"9"_s};
-        QTest::newRow("true, true removes") << UtilityRecords {{u"typing"_s, 9, true}, {u"typing"_s, 9, true}} << QStringList {};
+        QTest::newRow("a repeated true keeps the member in place")
+            << UtilityRecords {{u"typing"_s, 10, true}, {u"typing"_s, 9, true}, {u"typing"_s, 10, true}, {u"typing"_s, 10, true}}
+            << QStringList {u"10"_s, u"9"_s};
         QTest::newRow("true, false removes")
             << UtilityRecords {{u"typing"_s, 10, true}, {u"typing"_s, 9, true}, {u"typing"_s, 9, false}} << QStringList {u"10"_s};
         QTest::newRow("unknown sender never listed") << UtilityRecords {{u"typing"_s, 77, true}} << QStringList {};
@@ -363,7 +365,7 @@ private slots:
     }
 
     // A peer's typing that no record ends goes after the time-out, counted from its start on the app
-    // clock; a false in between ends the count, and a new start counts anew.
+    // clock; a false in between ends the count, and a new start or a repeated true counts anew.
     void typingWithoutItsEndTimesOut()
     {
         using std::chrono::milliseconds;
@@ -388,6 +390,15 @@ private slots:
         typing(9, true);
         clock.advance(milliseconds(10'000));
         typing(9, false);
+        typing(9, true);
+        clock.advance(kTypingTimeout - milliseconds(1));
+        QCOMPARE(idsOf(state->state()), QStringList {u"9"_s});
+        clock.advance(milliseconds(1));
+        QVERIFY(state->state().isEmpty());
+
+        // A peer that goes on typing repeats "typing": each repeat counts anew.
+        typing(9, true);
+        clock.advance(kTypingTimeout - milliseconds(1));
         typing(9, true);
         clock.advance(kTypingTimeout - milliseconds(1));
         QCOMPARE(idsOf(state->state()), QStringList {u"9"_s});

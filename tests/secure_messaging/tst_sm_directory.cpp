@@ -3,11 +3,13 @@
 // seconds later, then shown in place of the directory) and adding people (the earlier participants stay).
 
 #include "directory_fixture.h"
+#include "kit/isolates.h"
 
 #include "ql_secure_messaging/view/ql_directory_state.h"
 
 #include <QTest>
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -177,7 +179,7 @@ private slots:
         QLContactDirectoryState state(&m_run->container(), nullptr);
         state.setContextString(QString());
         QVERIFY(ChatFixture::waitFor([&] { return rowIds(state.rows()).contains(u"2001"_s); }));
-        QCOMPARE(rowOf(state, u"2001"_s).value(u"subtitle"_s).toString(), u"Nurses, Night"_s);
+        QCOMPARE(rowOf(state, u"2001"_s).value(u"subtitle"_s).toString(), withIsolates(u"[Nurses], [Night]"_s));
         QCOMPARE(rowOf(state, u"1002"_s).value(u"title"_s).toString(), u"Dana Second"_s);
         // The member is never offered.
         QVERIFY(!rowIds(state.rows()).contains(u"1001"_s));

@@ -5,6 +5,7 @@
 
 #include "chat_page_window.h"
 #include "directory_fixture.h"
+#include "kit/isolates.h"
 
 #include "kernel/qml_setup.h"
 #include "kit/qml_test_theme.h"
@@ -27,6 +28,7 @@ void qml_register_types_Quillorane_Router();
 void qml_register_types_Quillorane_SecureMessaging();
 void qml_register_types_Quillorane_SecureMessaging_L10n();
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 using ql::test::ChatFixture;
@@ -60,7 +62,7 @@ private slots:
         QTRY_COMPARE(directory->rows().size(), 3);
         QTRY_VERIFY(texts().contains(u"New Chat"_s));
         for (const QString& text : {u"Cancel"_s, u"Create"_s, u"Select up to 99 people."_s, u"0/99"_s, u"Chat name"_s,
-                                    u"Dana Second"_s, u"Ana Berg"_s, u"Nurses, Night"_s})
+                                    u"Dana Second"_s, u"Ana Berg"_s, withIsolates(u"[Nurses], [Night]"_s)})
             QVERIFY2(texts().contains(text), qPrintable(text));
         QQuickItem* action = item(u"directoryAction"_s);
         QVERIFY(action);

@@ -4,6 +4,7 @@
 // the publish/subscribe session.
 
 #include "chat_fixture.h"
+#include "kit/isolates.h"
 #include "ql_rest_api/http/ql_http_types.h"
 #include "ql_secure_messaging/l10n/lookup_ql_chat_l10n.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -298,7 +300,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
         QTest::newRow("given name") << u"Team"_s << u"Team"_s;
-        QTest::newRow("known first names") << QString() << u"Chat with Ana,Bo"_s;
+        QTest::newRow("known first names") << QString() << withIsolates(u"Chat with [Ana],[Bo]"_s);
     }
 
     void createDirectoryChatNamesItAndJoinsFiveSecondsLater()

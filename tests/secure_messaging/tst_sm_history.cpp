@@ -5,11 +5,13 @@
 
 #include "chat_fixture.h"
 #include "chat_texts_fixture.h"
+#include "kit/isolates.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/state/ql_fetch_messages_controller.h"
 
 #include <QTest>
 
+using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -158,8 +160,8 @@ private slots:
         QVERIFY(getMoreErrors().isEmpty());
     }
 
-    // A record that does not open, a plain record, a TEXT whose sender is not its publisher and a sender
-    // the server cannot give each cost only themselves: the rest are shown and stored.
+    // A record that does not open, a plain record, a TEXT or membership record whose sender is not its
+    // publisher and a sender the server cannot give each cost only themselves: the rest are shown and stored.
     void badRecordsSkipped_data()
     {
         QTest::addColumn<QString>("kind");
@@ -167,6 +169,8 @@ private slots:
         QTest::newRow("undecryptable") << u"undecryptable"_s << 1;
         QTest::newRow("plain") << u"plain"_s << 0;
         QTest::newRow("forged sender") << u"forged"_s << 0;
+        QTest::newRow("the member's LEAVE from another member") << u"forgedLeave"_s << 0;
+        QTest::newRow("a name change in another's name") << u"forgedRename"_s << 0;
         QTest::newRow("sender not fetched") << u"unfetchable"_s << 1;
     }
     void badRecordsSkipped()
@@ -184,6 +188,12 @@ private slots:
                 m_fx->service.publish(u"C"_s, textOf(kOther, u"m-8"_s).toJson(), kOther, timetokenAt(i));
             } else if (kind == u"forged"_s) {
                 publish(u"C"_s, textOf(ChatFixture::contactId(), u"m-8"_s), i, kOther);
+            } else if (kind == u"forgedLeave"_s) {
+                publish(u"C"_s, recordOf(QLPubNubMessageType::leave, ChatFixture::contactId(), u"m-8"_s), i, kOther);
+            } else if (kind == u"forgedRename"_s) {
+                QLPubNubMessage rename = recordOf(QLPubNubMessageType::nameChange, u"555"_s, u"m-8"_s);
+                rename.newName = u"Taken"_s;
+                publish(u"C"_s, rename, i, kOther);
             } else {
                 m_fx->service.on("GET", "/api/v2/secure-chats/contacts/555", Reply::json(500, "{}"));
                 publish(u"C"_s, textOf(u"555"_s, u"m-8"_s), i, u"555"_s);
@@ -209,22 +219,22 @@ private slots:
         QTest::newRow("text") << textOf(kOther, u"r"_s, u"hello"_s) << u"hello"_s << false;
         QTest::newRow("text without content") << empty << QString() << false;
         QTest::newRow("own join") << recordOf(QLPubNubMessageType::join, me, u"r"_s) << u"You joined the chat."_s << true;
-        QTest::newRow("join") << recordOf(QLPubNubMessageType::join, kOther, u"r"_s) << u"Olga Other has joined the chat."_s
-                              << true;
+        QTest::newRow("join") << recordOf(QLPubNubMessageType::join, kOther, u"r"_s)
+                              << withIsolates(u"[Olga Other] has joined the chat."_s) << true;
         QTest::newRow("own leave") << recordOf(QLPubNubMessageType::leave, me, u"r"_s) << u"You left the chat."_s << true;
-        QTest::newRow("leave") << recordOf(QLPubNubMessageType::leave, kOther, u"r"_s) << u"Olga Other has left the chat."_s
-                               << true;
+        QTest::newRow("leave") << recordOf(QLPubNubMessageType::leave, kOther, u"r"_s)
+                               << withIsolates(u"[Olga Other] has left the chat."_s) << true;
         QLPubNubMessage rename = recordOf(QLPubNubMessageType::nameChange, kOther, u"r"_s);
         rename.newName = u"Night shift"_s;
-        QTest::newRow("name change") << rename << u"Olga Other changed the chat name to: Night shift"_s << true;
+        QTest::newRow("name change") << rename << withIsolates(u"[Olga Other] changed the chat name to: [Night shift]"_s) << true;
         rename.contactId = me;
-        QTest::newRow("own name change") << rename << u"You changed the chat name to: Night shift"_s << true;
+        QTest::newRow("own name change") << rename << withIsolates(u"You changed the chat name to: [Night shift]"_s) << true;
         QLPubNubMessage invite = recordOf(QLPubNubMessageType::chatInvitation, kOther, u"r"_s);
         invite.newToChatIds = QList<qint64> {456};
-        QTest::newRow("invitation") << invite << u"Olga Other invited you to the chat."_s << true;
+        QTest::newRow("invitation") << invite << withIsolates(u"[Olga Other] invited you to the chat."_s) << true;
         invite.newToChatIds = QList<qint64> {456, 999};
         QTest::newRow("invitation, unknown last")
-            << invite << u"Olga Other invited you and (Deactivated User) to the chat."_s << true;
+            << invite << withIsolates(u"[Olga Other] invited you and (Deactivated User) to the chat."_s) << true;
         QTest::newRow("attachment") << recordOf(QLPubNubMessageType::attachment, kOther, u"r"_s) << QString() << false;
         QTest::newRow("away") << recordOf(QLPubNubMessageType::awayMessage, kOther, u"r"_s) << QString() << false;
     }
@@ -256,7 +266,7 @@ private slots:
         publish(u"C"_s, recordOf(QLPubNubMessageType::join, u"555"_s, u"r"_s), 1, u"555"_s);
         const QList<ChatViewMessage> page = run(controller(u"C"_s)->getMore());
         QCOMPARE(page.size(), 1);
-        QCOMPARE(page[0].text, u"(Deactivated User) has joined the chat."_s);
+        QCOMPARE(page[0].text, withIsolates(u"[(Deactivated User)] has joined the chat."_s));
         QVERIFY(receiptsSent(1));
     }
 

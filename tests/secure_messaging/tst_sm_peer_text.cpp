@@ -122,7 +122,8 @@ private slots:
             run(typing->onReceiveTypingPayload(BaseMessage {
                 conversation->dto.channel + u"-utility"_s,
                 ql::json::Json {{"contactId", 1003}, {"typing", true}, {"messageIds", ql::json::Json::array()}}, 1}));
-            QTRY_VERIFY_WITH_TIMEOUT(!shownWith(text(u"Evil"_s) + u" Berg is typing..."_s).isEmpty(), 10'000);
+            QTRY_VERIFY_WITH_TIMEOUT(!shownWith(text(u"Evil"_s) + u" Berg"_s + QChar(0x2069) + u" is typing..."_s).isEmpty(),
+                                     10'000);
         } else if (screen == u"details"_s || screen == u"sheet"_s) {
             QVERIFY(show(u"QLChatSettingsView"_s, {{u"contextString"_s, m_team}, {u"organizationId"_s, u"123"_s}}));
             if (screen == u"sheet"_s) {

@@ -66,6 +66,27 @@ private slots:
         }
         QVERIFY(emojiRun);
     }
+
+    // An emoji the theme font lacks is one colour glyph, skin tone and joined family included: never a
+    // monochrome symbol-font glyph followed by a separate swatch.
+    void emojiSequencesAreOneColourGlyph_data()
+    {
+        QTest::addColumn<QString>("emoji");
+        QTest::newRow("thumbs up, medium skin tone") << QStringLiteral("\U0001F44D\U0001F3FD");
+        QTest::newRow("victory hand, medium skin tone") << QStringLiteral("\u270C\U0001F3FD");
+        QTest::newRow("grinning face") << QStringLiteral("\U0001F600");
+        QTest::newRow("family") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    }
+    void emojiSequencesAreOneColourGlyph()
+    {
+        QFETCH(QString, emoji);
+        if (!QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji")))
+            QSKIP("Noto Color Emoji is not installed (scripts/setup installs fonts-noto-color-emoji)");
+        const QList<QGlyphRun> runs = themeTextRuns(emoji);
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs.first().rawFont().familyName(), QStringLiteral("Noto Color Emoji"));
+        QCOMPARE(runs.first().glyphIndexes().size(), 1);
+    }
 };
 
 QTEST_MAIN(TestFontFallbacks)

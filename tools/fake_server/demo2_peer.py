@@ -11,6 +11,14 @@ client signed in as "demo" receives them. It shares no code with the client.
       each; prints the count and the time taken.
   demo2_peer.py HOSTS_FILE history CONTEXT
       prints the number of records on the chat's channel and the ids of demo2's TEXT records.
+  demo2_peer.py HOSTS_FILE forged-leave CONTEXT --member CONTACT_ID
+      publishes, as demo2, a sealed LEAVE record in another member's name (a forgery the client drops).
+  demo2_peer.py HOSTS_FILE rename CONTEXT --text NAME
+      renames the chat through the server (which publishes the NAME_CHANGE record from demo2).
+  demo2_peer.py HOSTS_FILE create NAME --member CONTACT_ID[,CONTACT_ID...]
+      creates a directory chat named NAME with the members given (the server invites them).
+  demo2_peer.py HOSTS_FILE typing CONTEXT [--count N] [--every SECONDS]
+      publishes "typing": true N times (default 1) on the chat's utility channel, then "typing": false.
 
 HOSTS_FILE is the file `ql-fake-server --hosts-out` wrote.
 """
@@ -127,6 +135,29 @@ class Demo2:
             self.publish(channel + "-push", {"pn_fcm": {"android": {"data": data, "priority": "high"}}, "isQlx": True})
         return record["id"]
 
+    def forged_leave(self, context, member):
+        channel, key = self.chat(context)
+        record = {"id": str(uuid.uuid4()), "contactId": int(member), "type": "LEAVE", "content": None}
+        self.publish(channel, seal(record, key))
+        return record["id"]
+
+    def rename(self, context, name):
+        status, body = self.call("PATCH", "/api/v2/secure-chats/chats/" + urllib.parse.quote(context, safe=""),
+                                 {"channelName": name})
+        if status != 200:
+            raise SystemExit("rename failed: %d %s" % (status, body[:200]))
+
+    def create(self, name, members):
+        status, body = self.call("POST", "/api/v2/secure-chats/chats/invitations",
+                                 {"contactIds": [int(m) for m in members], "displayName": name, "chatType": "DIRECTORY"})
+        if status != 200:
+            raise SystemExit("create failed: %d %s" % (status, body[:200]))
+        return json.loads(body)["contextString"]
+
+    def typing(self, context, on):
+        channel, _ = self.chat(context)
+        self.publish(channel + "-utility", {"contactId": int(self.contact_id), "typing": on, "messageIds": []})
+
     def history(self, context):
         channel, key = self.chat(context)
         target = "/v3/history/sub-key/%s/channel/%s?max=100000&include_uuid=true&uuid=%s&auth=%s" % (
@@ -141,7 +172,8 @@ class Demo2:
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("hosts_file")
-    parser.add_argument("command", choices=["texts", "history"])
+    parser.add_argument("command", choices=["texts", "history", "forged-leave", "rename", "typing", "create"])
+    parser.add_argument("--member")
     parser.add_argument("context")
     parser.add_argument("--count", type=int, default=1)
     parser.add_argument("--size", type=int)
@@ -153,6 +185,28 @@ def main():
     if args.command == "history":
         records = peer.history(args.context)
         print("records", len(records))
+        return 0
+    if args.command == "forged-leave":
+        if not args.member:
+            raise SystemExit("--member is required")
+        print("published forged LEAVE", peer.forged_leave(args.context, args.member))
+        return 0
+    if args.command == "rename":
+        peer.rename(args.context, args.text)
+        print("renamed")
+        return 0
+    if args.command == "create":
+        if not args.member:
+            raise SystemExit("--member is required")
+        print("created", peer.create(args.context, args.member.split(",")))
+        return 0
+    if args.command == "typing":
+        for _ in range(args.count):
+            peer.typing(args.context, True)
+            if args.every:
+                time.sleep(args.every)
+        peer.typing(args.context, False)
+        print("typing published %d times, then false" % args.count)
         return 0
     started = time.monotonic()
     for i in range(args.count):

@@ -1,6 +1,7 @@
 #include "ql_secure_messaging/extensions/ql_chat_display.h"
 
 #include "core/utils/icu_date_format.h"
+#include "kernel/bidi_text.h"
 #include "kernel/errors.h"
 #include "ql_secure_messaging/l10n/ql_chat_l10n_generated.h"
 
@@ -121,15 +122,36 @@ QString invitedString(const QList<std::optional<rest::QLContact>>& invited, cons
         else if (contact->dto.id == me.id)
             parts << l10n.you().toLower();
         else if (contact->isActive)
-            parts << contactFullNameOrYou(l10n, *contact, me);
+            parts << isolated(contactFullNameOrYou(l10n, *contact, me));
         else
-            parts << fullNameActivated(*contact, l10n);
+            parts << isolated(fullNameActivated(*contact, l10n));
     }
     QString inviteeNames = parts.join(u", ");
     // An unknown last invitee is named like the other unknown ones rather than dropped.
     if (lastRemoved)
-        inviteeNames += u' ' + l10n.andAdditionToJoinedMessage(last ? fullNameActivated(*last, l10n) : l10n.deactivatedUser());
-    return l10n.xInvitedXToTheChat(contactFullNameOrYou(l10n, inviter, me), inviteeNames);
+        inviteeNames +=
+            u' ' + l10n.andAdditionToJoinedMessage(last ? isolated(fullNameActivated(*last, l10n)) : l10n.deactivatedUser());
+    const QString by = inviter.dto.id == me.id ? l10n.you() : isolated(contactFullNameOrYou(l10n, inviter, me));
+    return l10n.xInvitedXToTheChat(by, inviteeNames);
+}
+
+QString previewStart(const QString& text)
+{
+    if (text.size() <= kPreviewCharacters)
+        return text;
+    qsizetype end = kPreviewCharacters;
+    // Never half a surrogate pair.
+    if (text[end - 1].isHighSurrogate())
+        --end;
+    return text.left(end) + QChar(0x2026);
+}
+
+QString joinIsolated(const QList<QString>& texts)
+{
+    QStringList parts;
+    for (const QString& text : texts)
+        parts.append(isolated(text));
+    return parts.join(u", ");
 }
 
 QString textContentWithName(const ChatViewMessage& message, const QLChatL10n& l10n, const ChatUser& me)
@@ -138,8 +160,8 @@ QString textContentWithName(const ChatViewMessage& message, const QLChatL10n& l1
     case ChatViewMessageKind::system:
         return message.text;
     case ChatViewMessageKind::text: {
-        const QString name = message.author.id == me.id ? l10n.you() : fullNameActivated(message.author, l10n);
-        return name + QStringLiteral(": ") + message.text;
+        const QString name = message.author.id == me.id ? l10n.you() : isolated(fullNameActivated(message.author, l10n));
+        return name + QStringLiteral(": ") + isolated(previewStart(message.text));
     }
     default:
         throw StateError((QStringLiteral("Handle ") + chatViewMessageKindName(message.kind)).toStdString());

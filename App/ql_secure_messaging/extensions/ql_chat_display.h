@@ -60,8 +60,18 @@ QString invitedString(const QList<std::optional<rest::QLContact>>& invited, cons
 
 // --- chat view messages ---
 
+/// The characters of a text a one-line preview keeps: a line shows far fewer, and laying out a whole
+/// long text (up to a megabyte) only to cut it costs a frame.
+inline constexpr qsizetype kPreviewCharacters = 300;
+/// The start of a text for a one-line preview: at most `kPreviewCharacters`, with an ellipsis when cut.
+QString previewStart(const QString& text);
+
+/// Texts from a server or peer (group names) joined by ", ", each isolated so that none reorders the
+/// others or the separators.
+QString joinIsolated(const QList<QString>& texts);
+
 /// The one-line text of a message: a system line's text, or "<author>: <text>" for a text message
-/// ("You" for the member). Throws StateError ("Handle <kind>") for any other kind.
+/// ("You" for the member; the text's start only, `previewStart`). Throws StateError ("Handle <kind>") for any other kind.
 QString textContentWithName(const ChatViewMessage& message, const QLChatL10n& l10n, const ChatUser& me);
 /// The first message that is neither the last delivered marker nor failed.
 std::optional<ChatViewMessage> getFirstContentMessage(const QList<ChatViewMessage>& messages);

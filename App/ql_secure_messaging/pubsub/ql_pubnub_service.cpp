@@ -130,8 +130,10 @@ QCoro::Task<void> QLPubNubService::subscribeAll()
 {
     co_await subscribeOrgChannel();
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
-    for (const auto& conversation : cache->conversations())
-        spawn(subscribeChatChannel(conversation->dto.channel, true));
+    for (const auto& conversation : cache->conversations()) {
+        if (!m_refusedChats.contains(conversation->dto.channel))
+            spawn(subscribeChatChannel(conversation->dto.channel, true));
+    }
     if (m_pushRegistered)
         listenToPushChannels(unmutedPushChannels());
 }
@@ -160,6 +162,7 @@ void QLPubNubService::endSession()
     m_pushChannels.clear();
     m_pendingChatEnvelopes.clear();
     m_pushRegistered = false;
+    m_refusedChats.clear();
     m_lastTypingSent = false;
     m_typingInFlight.reset();
 }
@@ -179,6 +182,9 @@ QCoro::Task<std::optional<QString>> QLPubNubService::subscribeOrgChannel()
         names.append(channel);
         std::shared_ptr<QLPubSubSubscription> subscription = client->subscribe(names, start);
         subscription->listen([this](const QLPubSubEnvelope& envelope) { onOrganizationEnvelope(envelope); });
+        subscription->onRefused([channel](const QStringList&) {
+            logW(u"The organisation channel "_s + channel + u" was refused: invitations and away status stop"_s);
+        });
         m_subscriptions.insert(channel, subscription);
         co_return channel;
     } catch (...) {
@@ -274,6 +280,10 @@ QCoro::Task<void> QLPubNubService::subscribeChatChannel(QString channel, bool fr
                                           + QString::fromStdString(describe(error)),
                                       error);
                              });
+        subscription->onRefused([this, channel, alive = std::weak_ptr<bool>(m_alive)](const QStringList&) {
+            if (const auto held = alive.lock(); held && *held)
+                chatRefused(channel);
+        });
         if (fromResume)
             co_await catchUp(channel, subscription, lastMs);
     } catch (...) {
@@ -315,10 +325,8 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
         QList<QLMessage> messages;
         for (qsizetype i = 0; i < qsizetype(reading.size()); ++i) {
             QLPubNubMessage record = co_await std::move(reading[std::size_t(i)]);
-            if (record.type == QLPubNubMessageType::text || record.type == QLPubNubMessageType::awayMessage) {
-                if (!fromItsSender(wireValue(record.type), record.contactId, newer[i]))
-                    continue;
-            }
+            if (!fromItsSender(wireValue(record.type), record.contactId, newer[i]))
+                continue;
             messages.append(receivedMessage(std::move(record), newer[i].message.timetoken, channel));
         }
         if (!*alive)
@@ -376,25 +384,88 @@ QCoro::Task<void> QLPubNubService::subscribe(QStringList channels)
         co_return;
     try {
         const std::optional<QString> token = m_ref.read(rest::qlInterceptorCacheProvider)->pushToken();
-        const std::optional<QString> organization = co_await subscribeOrgChannel();
+        // The listing names the chats the member is in now: a chat refused earlier may be read again.
         for (const QString& channel : channels)
-            spawn(subscribeChatChannel(channel));
+            m_refusedChats.remove(channel);
+        const std::optional<QString> organization = co_await subscribeOrgChannel();
+        // A chat known from before catches up on what it missed (and sends its download receipts), as on
+        // a resume: a start hidden in the tray has no resume, and the history's first page is not all.
+        const auto state = m_ref.read(qlPubSubChatStateProvider);
+        for (const QString& channel : channels)
+            spawn(subscribeChatChannel(channel, state->lastMessageTimestamp(channel).has_value()));
         if (token && !token->isEmpty()) {
             Log::registerSecret(*token);
-            QStringList push = unmutedPushChannels();
+            // Only the listed chats: a cached chat the member was taken out of is refused.
+            QStringList push = unmutedPushChannels(channels);
             if (organization)
                 push.append(*organization);
-            try {
-                const std::shared_ptr<QLPubSubClient> devClient = m_ref.read(qlDevPubNubProvider);
-                co_await devClient->addPushChannels(*token, push);
+            const QStringList registered = co_await registerPushChannels(*token, push);
+            if (!registered.isEmpty()) {
                 m_pushRegistered = true;
-                listenToPushChannels(unmutedPushChannels());
-            } catch (...) {
-                logE(u"QLX Push Subscribe Error"_s, std::current_exception());
+                QStringList listened;
+                for (const QString& channel : unmutedPushChannels(channels)) {
+                    if (registered.contains(channel))
+                        listened.append(channel);
+                }
+                listenToPushChannels(listened);
             }
         }
     } catch (...) {
         logE(u"subscribe error"_s, std::current_exception());
+    }
+}
+
+QCoro::Task<QStringList> QLPubNubService::registerPushChannels(QString token, QStringList channels)
+{
+    const std::shared_ptr<QLPubSubClient> devClient = m_ref.read(qlDevPubNubProvider);
+    while (!channels.isEmpty()) {
+        QStringList refused;
+        try {
+            co_await devClient->addPushChannels(token, channels);
+            co_return channels;
+        } catch (const QLPubSubException& error) {
+            logE(u"QLX Push Subscribe Error"_s, std::current_exception());
+            for (const QString& channel : error.refusedChannels()) {
+                if (channels.contains(channel))
+                    refused.append(channel);
+            }
+        } catch (...) {
+            logE(u"QLX Push Subscribe Error"_s, std::current_exception());
+        }
+        if (refused.isEmpty())
+            break;
+        // The others are registered without the refused ones.
+        for (const QString& channel : std::as_const(refused))
+            channels.removeAll(channel);
+    }
+    co_return QStringList();
+}
+
+void QLPubNubService::chatRefused(const QString& channel)
+{
+    if (m_refusedChats.contains(channel))
+        return;
+    m_refusedChats.insert(channel);
+    logW(u"The service refused chat channel "_s + channel + u": the chat is treated as left"_s);
+    unsubscribeChannel(channel);
+    const auto conversation = m_ref.read(qlSecureMessagingCacheProvider)->getConversationByChannel(channel);
+    if (!conversation)
+        return;
+    const QString push = conversation->pushChannel();
+    if (m_pushChannels.contains(push)) {
+        QStringList channels = m_pushChannels;
+        channels.removeAll(push);
+        listenToPushChannels(channels);
+    }
+    if (m_pushRegistered) {
+        spawn([](QLPubNubService* self, QLConversation left, std::weak_ptr<bool> alive) -> QCoro::Task<void> {
+            try {
+                co_await self->removeChatPushChannel(std::move(left));
+            } catch (...) {
+                if (const auto held = alive.lock(); held && *held)
+                    logE(u"removeChatPushChannel"_s, std::current_exception());
+            }
+        }(this, *conversation, m_alive));
     }
 }
 
@@ -411,6 +482,7 @@ QCoro::Task<std::optional<QLConversation>> QLPubNubService::joinFetchHistoryAndS
     try {
         const auto state = m_ref.read(qlPubSubChatStateProvider);
         const QLConversation conversation = co_await state->joinChat(title, contextString);
+        m_refusedChats.remove(conversation.dto.channel);
         spawn(subscribeChatChannel(conversation.dto.channel));
         co_await getChannelHistory(conversation.dto.channel);
         co_await state->addChat(conversation);
@@ -461,8 +533,9 @@ QCoro::Task<void> QLPubNubService::handleMessageEnvelopeChannel(QLPubSubEnvelope
     }
     if (!*alive)
         co_return;
-    if ((record->type == QLPubNubMessageType::text || record->type == QLPubNubMessageType::awayMessage)
-        && !fromItsSender(wireValue(record->type), record->contactId, envelope))
+    // Every record names its sender; membership records (JOIN, LEAVE, CHAT_INVITATION, NAME_CHANGE) as
+    // much as texts: another member must not make the member "leave" a chat.
+    if (!fromItsSender(wireValue(record->type), record->contactId, envelope))
         co_return;
     co_await handleMessageChannel(envelope.message.channel,
                                   receivedMessage(*std::move(record), envelope.message.timetoken, envelope.message.channel));
@@ -717,10 +790,20 @@ QStringList QLPubNubService::unmutedPushChannels() const
 {
     QStringList channels;
     for (const auto& conversation : m_ref.read(qlSecureMessagingCacheProvider)->conversations()) {
-        if (!conversation->mutedNotifications)
+        if (!conversation->mutedNotifications && !m_refusedChats.contains(conversation->dto.channel))
             channels.append(conversation->pushChannel());
     }
     return channels;
+}
+
+QStringList QLPubNubService::unmutedPushChannels(const QStringList& channels) const
+{
+    QStringList push;
+    for (const auto& conversation : m_ref.read(qlSecureMessagingCacheProvider)->conversations()) {
+        if (!conversation->mutedNotifications && channels.contains(conversation->dto.channel))
+            push.append(conversation->pushChannel());
+    }
+    return push;
 }
 
 void QLPubNubService::listenToPushChannels(QStringList channels)
@@ -732,13 +815,20 @@ void QLPubNubService::listenToPushChannels(QStringList channels)
         m_pushSubscription.reset();
         return;
     }
-    if (m_pushSubscription && !m_pushSubscription->isPaused()) {
+    if (m_pushSubscription && !m_pushSubscription->isPaused() && !m_pushSubscription->hasEnded()) {
         m_pushSubscription->setChannels(channels);
         return;
     }
     try {
         m_pushSubscription = m_ref.read(qlPubNubProvider)->subscribe(channels);
         m_pushSubscription->listen([this](const QLPubSubEnvelope& envelope) { onPushEnvelope(envelope); });
+        m_pushSubscription->onRefused([this, alive = std::weak_ptr<bool>(m_alive)](const QStringList& refused) {
+            if (const auto held = alive.lock(); !held || !*held)
+                return;
+            for (const QString& channel : refused)
+                m_pushChannels.removeAll(channel);
+            logW(u"The service refused push channels "_s + refused.join(u',') + u": their pushes stop"_s);
+        });
     } catch (...) {
         logE(u"subscribe error"_s, std::current_exception());
     }

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMap>
 #include <QQueue>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -133,6 +134,8 @@ public:
 
     /// The channels in the subscriptions map.
     QStringList subscribedChannels() const { return m_subscriptions.keys(); }
+    /// The chats whose channels the service refused since they were last listed or joined.
+    QSet<QString> refusedChats() const { return m_refusedChats; }
     /// The push channels listened to for incoming chat pushes.
     QStringList pushChannels() const { return m_pushChannels; }
     bool lastTypingSent() const { return m_lastTypingSent; }
@@ -151,6 +154,14 @@ private:
     /// Listens to the push channels of the unmuted cached chats (none: stops listening).
     void listenToPushChannels(QStringList channels);
     QStringList unmutedPushChannels() const;
+    /// The push channels of the unmuted cached chats among `channels`.
+    QStringList unmutedPushChannels(const QStringList& channels) const;
+    /// Registers `channels` for the push token; channels the service refuses are left out and the rest
+    /// registered. The channels registered.
+    QCoro::Task<QStringList> registerPushChannels(QString token, QStringList channels);
+    /// The service no longer lets the member read the chat: its subscription and push channel go, and
+    /// it is not subscribed again until a listing or a join names it.
+    void chatRefused(const QString& channel);
 
     Ref m_ref;
     QMap<QString, std::shared_ptr<QLPubSubSubscription>> m_subscriptions;
@@ -159,6 +170,7 @@ private:
     std::shared_ptr<QLPubSubSubscription> m_pushSubscription;
     QStringList m_pushChannels;
     bool m_pushRegistered = false;
+    QSet<QString> m_refusedChats;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QQueue<QLPubSubEnvelope> m_pendingChatEnvelopes;
     static constexpr qint64 kChatEnvelopeBudgetMs = 8;

@@ -120,4 +120,23 @@ QString readErrorText(int status, QByteArrayView body)
     return u"HTTP "_s + QString::number(status);
 }
 
+QStringList readRefusedChannels(QByteArrayView body)
+{
+    QStringList channels;
+    const auto parsed = json::tryParse(body);
+    if (!parsed || !parsed->is_object())
+        return channels;
+    const auto payload = parsed->find("payload");
+    if (payload == parsed->end() || !payload->is_object())
+        return channels;
+    const auto list = payload->find("channels");
+    if (list == payload->end() || !list->is_array())
+        return channels;
+    for (const json::Json& item : *list) {
+        if (item.is_string())
+            channels.append(QString::fromStdString(item.get<std::string>()));
+    }
+    return channels;
+}
+
 } // namespace ql::sm

@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
@@ -48,5 +49,8 @@ QLPubSubHistoryPage readHistoryAnswer(QByteArrayView body, const QString& channe
 /// The service's error text of a refused request ("message", "error_message" or the second element of
 /// an array), or "HTTP <status>".
 QString readErrorText(int status, QByteArrayView body);
+
+/// The channels a refusal names ({"payload": {"channels": […]}} of a 403 answer); empty when none.
+QStringList readRefusedChannels(QByteArrayView body);
 
 } // namespace ql::sm

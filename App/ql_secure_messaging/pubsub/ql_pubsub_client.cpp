@@ -63,7 +63,7 @@ QLPubSubException replyFailure(QNetworkReply* reply, int status, const QByteArra
 {
     if (status == 0)
         return QLPubSubException(0, reply->errorString());
-    return QLPubSubException(status, readErrorText(status, body));
+    return QLPubSubException(status, readErrorText(status, body), status == 403 ? readRefusedChannels(body) : QStringList());
 }
 
 } // namespace
@@ -190,7 +190,10 @@ private:
                     failure = std::current_exception();
                 }
             } else {
-                failure = std::make_exception_ptr(replyFailure(reply, status, body));
+                const QLPubSubException refusal = replyFailure(reply, status, body);
+                failure = std::make_exception_ptr(refusal);
+                if (dropRefused(refusal.refusedChannels(), names, failure))
+                    continue;
             }
             ++failures;
             rest::Log::d(pubSubClientTag(), u"GET "_s + QLPubSubClient::describeTarget(target) + u" failed ("_s
@@ -227,6 +230,22 @@ private:
         }
     }
 
+    /// Drops the refused channels that this poll named from their subscriptions (a subscription left
+    /// without channels ends); false when the refusal names none of them.
+    bool dropRefused(const QStringList& refused, const QStringList& names, const std::exception_ptr& failure)
+    {
+        if (std::none_of(refused.cbegin(), refused.cend(), [&](const QString& c) { return names.contains(c); }))
+            return false;
+        for (const auto& subscription : QList<QPointer<QLPubSubSubscription>>(m_subscriptions)) {
+            if (m_stopped)
+                return true;
+            if (subscription && subscription->refuse(refused, failure) && subscription && subscription->channels().isEmpty())
+                m_subscriptions.removeAll(subscription);
+        }
+        m_subscriptions.removeAll(nullptr);
+        return true;
+    }
+
     void failAll(std::exception_ptr failure)
     {
         const auto subscriptions = m_subscriptions;
@@ -261,6 +280,7 @@ void QLPubSubSubscription::detach()
 {
     m_onEnvelope = {};
     m_onError = {};
+    m_onRefused = {};
     if (const auto loop = m_loop.lock())
         loop->remove(this);
     m_loop.reset();
@@ -316,6 +336,24 @@ void QLPubSubSubscription::fail(std::exception_ptr error)
     }
     Q_EMIT ended();
     Q_EMIT stateChanged();
+}
+
+bool QLPubSubSubscription::refuse(const QStringList& refused, const std::exception_ptr& error)
+{
+    QStringList kept;
+    QStringList dropped;
+    for (const QString& channel : std::as_const(m_channels))
+        (refused.contains(channel) ? dropped : kept).append(channel);
+    if (dropped.isEmpty())
+        return false;
+    m_channels = kept;
+    if (m_onRefused && !m_paused) {
+        const RefusedHandler handler = m_onRefused;
+        handler(dropped);
+    }
+    if (m_channels.isEmpty())
+        fail(error);
+    return true;
 }
 
 void QLPubSubSubscription::markLive()

@@ -58,19 +58,23 @@ struct QLPubSubNetwork {
     std::chrono::milliseconds retryDelay(int failedAttempts, double u) const;
 };
 
-/// A failed request: `status` is the HTTP status, 0 when no answer came (refused, reset, timed out).
+/// A failed request: `status` is the HTTP status, 0 when no answer came (refused, reset, timed out). A
+/// refusal (403) names the channels the key may not use when the service said which.
 class QLPubSubException : public Exception {
 public:
-    QLPubSubException(int status, const QString& message) : Exception(message.toStdString()), m_status(status), m_message(message)
+    QLPubSubException(int status, const QString& message, QStringList refusedChannels = {})
+        : Exception(message.toStdString()), m_status(status), m_message(message), m_refused(std::move(refusedChannels))
     {
     }
     int status() const { return m_status; }
     const QString& message() const { return m_message; }
     bool isTransport() const { return m_status == 0; }
+    const QStringList& refusedChannels() const { return m_refused; }
 
 private:
     int m_status;
     QString m_message;
+    QStringList m_refused;
 };
 
 namespace detail {
@@ -84,6 +88,8 @@ class QLPubSubSubscription : public QObject {
 public:
     using EnvelopeHandler = std::function<void(const QLPubSubEnvelope&)>;
     using ErrorHandler = std::function<void(std::exception_ptr)>;
+    /// Channels the service refused (access withdrawn); they are dropped from the subscription.
+    using RefusedHandler = std::function<void(const QStringList&)>;
 
     ~QLPubSubSubscription() override;
 
@@ -91,8 +97,13 @@ public:
     /// Changes the channels; the loop polls anew with its kept timetoken.
     void setChannels(QStringList channels);
     void listen(EnvelopeHandler onEnvelope, ErrorHandler onError = {});
+    /// Called once for each refusal that took channels away; a subscription left without channels has
+    /// then ended with the refusal as its error.
+    void onRefused(RefusedHandler handler) { m_onRefused = std::move(handler); }
     void pause();
     bool isPaused() const { return m_paused; }
+    /// Ended by its loop (a failure, or every channel refused): it delivers nothing more.
+    bool hasEnded() const { return m_ended; }
     /// Completes once live (at once when it is), or when it ends or is paused.
     QCoro::Task<void> whenLive();
 
@@ -109,12 +120,15 @@ private:
     void deliver(const QLPubSubEnvelope& envelope);
     void fail(std::exception_ptr error);
     void markLive();
+    /// Drops the refused channels it holds; true when it held any.
+    bool refuse(const QStringList& refused, const std::exception_ptr& error);
     /// Leaves the loop and drops the handlers (the owner let go of it).
     void detach();
 
     QStringList m_channels;
     EnvelopeHandler m_onEnvelope;
     ErrorHandler m_onError;
+    RefusedHandler m_onRefused;
     std::weak_ptr<detail::QLPubSubLoop> m_loop;
     bool m_paused = false;
     bool m_live = false;
@@ -124,7 +138,9 @@ private:
 /// The client of one key set. Subscriptions with a start timetoken get a loop of their own; all others
 /// share one loop, so the client never holds more than a few polls however many channels it listens to.
 /// Requests other than polls retry transport failures (no answer) under the retry policy; a loop retries
-/// any failure and, after the last attempt, ends its subscriptions with the error.
+/// any failure and, after the last attempt, ends its subscriptions with the error. A poll refused (403) for
+/// channels the answer names drops those channels from their subscriptions and polls again at once for
+/// the others.
 class QLPubSubClient : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "ql_secure_messaging/state/ql_content_state.h"
 
+#include "kernel/bidi_text.h"
 #include "kernel/clock_provider.h"
 
 #include "kernel/async/spawn.h"
@@ -418,7 +419,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveJoinOrLeaveMessage(QLM
         text = join ? chatTexts->youJoinedChat() : chatTexts->youLeftChat();
     else {
         const QString name = fullNameActivated(sender, *chatTexts);
-        text = join ? chatTexts->joinedChat(name) : chatTexts->leftChat(name);
+        text = join ? chatTexts->joinedChat(isolated(name)) : chatTexts->leftChat(isolated(name));
     }
     prependSystemLine(record.id, message.createdAt.value_or(0), text);
 }
@@ -432,9 +433,9 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveNameChange(QLMessage m
     m_ref.notifier(QLChatNameStateFamily(m_channel))->setName(newName);
     const rest::QLContact sender = co_await senderOf(record.contactId);
     const auto chatTexts = texts();
-    const QString by =
-        isMember(sender.dto.id, m_ref.read(qlChatUserProvider)) ? chatTexts->you() : fullNameActivated(sender, *chatTexts);
-    prependSystemLine(record.id, message.createdAt.value_or(0), chatTexts->changedNameToX(by, newName));
+    const QString by = isMember(sender.dto.id, m_ref.read(qlChatUserProvider)) ? chatTexts->you()
+                                                                               : isolated(fullNameActivated(sender, *chatTexts));
+    prependSystemLine(record.id, message.createdAt.value_or(0), chatTexts->changedNameToX(by, isolated(newName)));
 }
 
 QCoro::Task<void> QLSecureMessagingContentState::sendMessage(QString text)

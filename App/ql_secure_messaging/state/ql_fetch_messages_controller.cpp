@@ -1,6 +1,7 @@
 #include "ql_secure_messaging/state/ql_fetch_messages_controller.h"
 
 #include "kernel/async/spawn.h"
+#include "kernel/bidi_text.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/ql_log.h"
 #include "ql_secure_messaging/extensions/ql_chat_display.h"
@@ -103,8 +104,10 @@ QCoro::Task<QLHistoryPage> QLFetchMessagesController::getMorePage()
                     continue;
                 }
                 QLPubNubMessage record = co_await cache->decryptEnvelope(item.message, m_channel);
-                if (record.type == QLPubNubMessageType::text && item.publisher != record.contactId) {
-                    rest::Log::w(logTag(), u"Skipped a TEXT record whose contactId is not its publisher"_s);
+                // Texts and membership records alike come only from the member they name.
+                if (item.publisher != record.contactId) {
+                    rest::Log::w(logTag(),
+                                 u"Skipped a "_s + wireValue(record.type) + u" record whose contactId is not its publisher"_s);
                     continue;
                 }
                 const QLMessage message {std::move(record), Timetoken::toCreatedAt(item.message.timetoken),
@@ -155,15 +158,16 @@ QLFetchMessagesController::viewMessageOf(const QLMessage& message, const QLChatL
         co_return chatTextMessage(userUiType(*sender), createdAt, record.id, *record.content);
     case QLPubNubMessageType::join:
         co_return chatSystemMessage(createdAt, record.id,
-                                    own ? texts.youJoinedChat() : texts.joinedChat(fullNameActivated(*sender, texts)));
+                                    own ? texts.youJoinedChat() : texts.joinedChat(isolated(fullNameActivated(*sender, texts))));
     case QLPubNubMessageType::leave:
         co_return chatSystemMessage(createdAt, record.id,
-                                    own ? texts.youLeftChat() : texts.leftChat(fullNameActivated(*sender, texts)));
+                                    own ? texts.youLeftChat() : texts.leftChat(isolated(fullNameActivated(*sender, texts))));
     case QLPubNubMessageType::nameChange:
         if (!record.newName)
             co_return std::nullopt;
-        co_return chatSystemMessage(createdAt, record.id,
-                                    texts.changedNameToX(own ? texts.you() : fullNameActivated(*sender, texts), *record.newName));
+        co_return chatSystemMessage(
+            createdAt, record.id,
+            texts.changedNameToX(own ? texts.you() : isolated(fullNameActivated(*sender, texts)), isolated(*record.newName)));
     case QLPubNubMessageType::chatInvitation: {
         if (!record.newToChatIds)
             co_return std::nullopt;

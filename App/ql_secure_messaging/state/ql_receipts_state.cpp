@@ -227,12 +227,16 @@ QCoro::Task<void> QLSecureMessagingTypingState::onReceiveTypingPayload(BaseMessa
     QList<ChatUser> next = state();
     if (!mounted())
         co_return;
-    if (BaseMessageX::typing(envelope) == true && contact && !listed) {
-        next.append(userUiType(*contact));
+    if (BaseMessageX::typing(envelope) == true && contact) {
+        // A repeated "typing" keeps the member in the line (in their place) and starts the wait again.
+        if (!listed)
+            next.append(userUiType(*contact));
         // A typing line that no record ends goes after a while.
         auto timeout = std::make_unique<Debouncer>(*m_ref.read(clockProvider), kTypingTimeout);
         timeout->run([this, id = *sender] { expire(id); });
         m_timeouts[*sender] = std::move(timeout);
+        if (listed)
+            co_return;
     } else {
         next.removeIf([&](const ChatUser& user) { return user.id == *sender; });
         m_timeouts.erase(*sender);

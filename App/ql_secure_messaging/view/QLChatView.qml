@@ -51,6 +51,13 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
+        // At its end (the newest message in view) the list stays there while the typing line grows
+        // under the newest message; scrolled back, it stays where the member put it.
+        function keepEnd() {
+            if (count > 0)
+                positionViewAtBeginning()
+        }
+
         // With the list growing upwards, the header sits under the newest message.
         header: Item {
             id: typingLine
@@ -61,6 +68,16 @@ Item {
             opacity: shown ? 1 : 0
             clip: true
             Behavior on height { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
+            // Was the list at its end before this change (the view's bottom at the content's bottom
+            // less what the line grew)? Then it stays there, repositioned after the change, outside the
+            // list's own layout (which must not be re-entered).
+            property real lastHeight: height
+            onHeightChanged: {
+                const grown = height - lastHeight
+                lastHeight = height
+                if (grown > 0 && list.contentY + list.height >= list.originY + list.contentHeight - grown - 1)
+                    Qt.callLater(list.keepEnd)
+            }
             Behavior on opacity { NumberAnimation { duration: 500 } }
             Row {
                 anchors.left: parent.left

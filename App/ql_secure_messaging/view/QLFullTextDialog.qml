@@ -6,7 +6,9 @@ import Quillorane.Localization
 import Quillorane.SecureMessaging.L10n
 
 // The whole of a long message, as plain text that scrolls and can be selected; "Close" closes it.
-// A row shows such a text cut; this is laid out only when the member asks for it.
+// A row shows such a text cut; this is laid out only when the member asks for it. A very long text
+// (up to a megabyte) is shown in pieces of a list, so only the pieces in view are laid out, never the
+// whole at once; each piece can be selected.
 Rectangle {
     id: root
     objectName: "qlFullTextDialog"
@@ -16,6 +18,42 @@ Rectangle {
     readonly property var l10n: ChatLocalization.l10n
 
     signal closeRequested()
+
+    // Above this many characters the text is shown in pieces of about `pieceCharacters`.
+    readonly property int wholeCharacters: 20000
+    readonly property int pieceCharacters: 3000
+    readonly property bool inPieces: root.text.length > root.wholeCharacters
+
+    // Pieces end at a line break (dropped: the next piece starts a line), else at a blank, else
+    // after `pieceCharacters`, never inside a surrogate pair.
+    function piecesOf(text) {
+        const pieces = []
+        let start = 0
+        while (start < text.length) {
+            let end = Math.min(text.length, start + root.pieceCharacters)
+            let next = end
+            if (end < text.length) {
+                const window = text.substring(start, end)
+                const lineBreak = window.lastIndexOf("\n")
+                const blank = window.lastIndexOf(" ")
+                if (lineBreak > root.pieceCharacters / 2) {
+                    end = start + lineBreak
+                    next = end + 1
+                } else if (blank > root.pieceCharacters / 2) {
+                    end = start + blank + 1
+                    next = end
+                } else {
+                    const unit = text.charCodeAt(end - 1)
+                    if (unit >= 0xD800 && unit <= 0xDBFF)
+                        end -= 1
+                    next = end
+                }
+            }
+            pieces.push(text.substring(start, end))
+            start = next
+        }
+        return pieces
+    }
 
     // Shown over the window, outside the page: it mirrors by itself.
     LayoutMirroring.enabled: Localization.layoutDirection === Qt.RightToLeft
@@ -27,9 +65,36 @@ Rectangle {
     radius: 24
     color: root.theme.colors.dialogBackground
 
+    ListView {
+        id: pieces
+        objectName: "fullTextPieces"
+        visible: root.inPieces
+        x: 24
+        y: 24
+        width: parent.width - 48
+        height: parent.height - 24 - 52
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        model: root.inPieces ? root.piecesOf(root.text) : []
+        delegate: TextEdit {
+            required property string modelData
+            objectName: "fullTextPiece"
+            width: pieces.width
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            text: modelData
+            color: root.theme.colors.onSurface
+            font: root.theme.font("bodyMedium")
+        }
+    }
+
     Flickable {
         id: flick
         objectName: "fullTextFlick"
+        visible: !root.inPieces
         x: 24
         y: 24
         width: parent.width - 48
@@ -48,7 +113,7 @@ Rectangle {
             selectByMouse: true
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText
-            text: root.text
+            text: root.inPieces ? "" : root.text
             color: root.theme.colors.onSurface
             font: root.theme.font("bodyMedium")
         }

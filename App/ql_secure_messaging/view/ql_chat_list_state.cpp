@@ -1,6 +1,7 @@
 #include "ql_secure_messaging/view/ql_chat_list_state.h"
 
 #include "kernel/async/spawn.h"
+#include "kernel/bidi_text.h"
 #include "kernel/clock_provider.h"
 #include "kernel/errors.h"
 #include "kernel/providers/screen_ref.h"
@@ -56,7 +57,7 @@ QCoro::Task<void> retryChatList(ProviderContainer* container)
 QString chatListTitle(const QString& name, qsizetype participants)
 {
     if (participants > 1)
-        return name + u" ("_s + QString::number(participants) + u')';
+        return isolated(name) + u" ("_s + QString::number(participants) + u')';
     return name;
 }
 

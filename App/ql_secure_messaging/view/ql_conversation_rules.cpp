@@ -1,5 +1,6 @@
 #include "ql_secure_messaging/view/ql_conversation_rules.h"
 
+#include "kernel/bidi_text.h"
 #include "kernel/errors.h"
 #include "ql_secure_messaging/extensions/ql_chat_display.h"
 #include "ql_secure_messaging/l10n/chat_localization.h"
@@ -67,11 +68,11 @@ QString typingLine(const QList<QString>& names)
     case 0:
         return {};
     case 1:
-        return names.first() + u" is typing..."_s;
+        return isolated(names.first()) + u" is typing..."_s;
     case 2:
-        return names.first() + u" and "_s + names.at(1) + u" is typing..."_s;
+        return isolated(names.first()) + u" and "_s + isolated(names.at(1)) + u" is typing..."_s;
     default:
-        return names.first() + u" and "_s + QString::number(names.size() - 1) + u" others is typing..."_s;
+        return isolated(names.first()) + u" and "_s + QString::number(names.size() - 1) + u" others is typing..."_s;
     }
 }
 

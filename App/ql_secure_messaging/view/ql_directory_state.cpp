@@ -1,6 +1,7 @@
 #include "ql_secure_messaging/view/ql_directory_state.h"
 
 #include "kernel/async/spawn.h"
+#include "kernel/bidi_text.h"
 #include "kernel/qml_setup.h"
 #include "ql_logging/log.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
@@ -145,7 +146,7 @@ QVariantList QLContactDirectoryState::rows() const
         const qint64 id = intId(contact);
         QVariantMap row = directoryContactMap(contact);
         row[u"title"_s] = fullName(contact);
-        row[u"subtitle"_s] = QStringList(contact.dto.groupsName).join(u", "_s);
+        row[u"subtitle"_s] = joinIsolated(contact.dto.groupsName);
         row[u"checkable"_s] = !m_selection.isExisting(id);
         row[u"checked"_s] = m_selection.isSelected(id);
         rows.append(row);

@@ -1,6 +1,7 @@
 #include "ql_secure_messaging/view/ql_participant_list.h"
 
 #include "kernel/async/spawn.h"
+#include "kernel/bidi_text.h"
 #include "kernel/qml_setup.h"
 #include "ql_logging/log.h"
 #include "ql_secure_messaging/extensions/ql_chat_display.h"
@@ -72,7 +73,7 @@ void QLParticipantListState::showParticipants()
                                        {u"lastName"_s, user.lastName.value_or(QString())},
                                        {u"isActive"_s, isActive(user)},
                                        {u"title"_s, fullNameActivated(user, *texts)},
-                                       {u"subtitle"_s, QStringList(groups(user)).join(u", "_s)}});
+                                       {u"subtitle"_s, joinIsolated(groups(user))}});
         }
     }
     Q_EMIT rowsChanged();

@@ -24,7 +24,7 @@ Rectangle {
         anchors.leftMargin: 12
         anchors.right: roomy ? viewButton.left : menuButton.left
         anchors.verticalCenter: parent.verticalCenter
-        text: Localization.l10n.incident + ": " + (root.state ? root.state.incidentName : "")
+        text: Localization.l10n.incident + ": " + QLBidi.isolated(root.state ? root.state.incidentName : "")
         font: QLTheme.theme.font("titleSmall")
         color: QLTheme.theme.colors.onPrimaryContainer
         elide: Text.ElideRight

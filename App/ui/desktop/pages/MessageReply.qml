@@ -32,7 +32,7 @@ Rectangle {
             textFormat: Text.PlainText
             visible: (root.reply.body || "").length > 0
             width: parent.width
-            text: Localization.l10n.messageTitle + ":\n" + (root.reply.body || "")
+            text: Localization.l10n.messageTitle + ":\n" + QLBidi.isolated(root.reply.body || "")
             font: QLTheme.theme.font("bodyLarge")
             color: QLTheme.theme.colors.onSurface
             wrapMode: Text.Wrap

@@ -107,7 +107,7 @@ GradientCard {
             visible: (root.message.incidentName || "").length > 0
             horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
             width: parent.width
-            text: Localization.l10n.incident + ": " + (root.message.incidentName || "")
+            text: Localization.l10n.incident + ": " + QLBidi.isolated(root.message.incidentName || "")
             font: QLTheme.theme.font("bodyMedium")
             color: QLTheme.theme.textColor("bodyMedium")
             elide: Text.ElideRight

@@ -5,6 +5,7 @@
 #include "core/location/ql_location.h"
 #include "core/services/firebase_messaging_service.h"
 #include "kernel/async/spawn.h"
+#include "kernel/bidi_text.h"
 #include "kernel/providers/screen_ref.h"
 #include "kernel/qml_setup.h"
 #include "platform/app_links/app_links.h"
@@ -72,7 +73,7 @@ QString emergencyLocationMessage(const L10n& texts, const QString& country)
 
 QString safetyTipMessage(const L10n& texts, const QString& organizationName)
 {
-    return u"'"_s + organizationName + u"' "_s + texts.safetySettingTip();
+    return u"'"_s + isolated(organizationName) + u"' "_s + texts.safetySettingTip();
 }
 
 HomePageState::HomePageState(QObject* parent) : QObject(parent), m_container(qmlProviderContainer()) {}

@@ -3,6 +3,7 @@
 #include "core/http_client/session_providers.h"
 #include "core/utils/date_util.h"
 #include "kernel/async/spawn.h"
+#include "kernel/bidi_text.h"
 #include "kernel/clock_provider.h"
 #include "kernel/qml_setup.h"
 #include "ql_localization/l10n_generated.h"
@@ -368,7 +369,8 @@ QString substituteNames(const StaffSubstitutionsController& substitutions, const
     QStringList names;
     if (piece.substitutionId) {
         for (const Contact& contact : substitutions.findContactsForSubstitute(*piece.substitutionId))
-            names.append(texts.formattedFullName(contact.firstName.value_or(QString()), contact.lastName.value_or(QString())));
+            names.append(
+                isolated(texts.formattedFullName(contact.firstName.value_or(QString()), contact.lastName.value_or(QString()))));
     }
     return names.isEmpty() ? texts.none() : names.join(u", "_s);
 }

@@ -3,6 +3,7 @@
 #include "core/http_client/session_providers.h"
 #include "domain/repositories/scheduling_repository.h"
 #include "kernel/async/spawn.h"
+#include "kernel/bidi_text.h"
 #include "kernel/errors.h"
 #include "kernel/json/iso_date.h"
 #include "kernel/providers/provider_container.h"
@@ -425,7 +426,7 @@ void StaffSubstitutionsController::displayMessages()
                 continue;
             QStringList names;
             for (qint64 id : ids)
-                names.append(nameOf(id));
+                names.append(isolated(nameOf(id)));
             const QString joined = names.join(u", "_s);
             const QString text = type == RequestResponseType::post  ? texts.staffSubSuccessAdd(joined)
                                  : type == RequestResponseType::put ? texts.staffSubSuccessUpdate(joined)

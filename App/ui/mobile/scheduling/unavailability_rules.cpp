@@ -2,6 +2,7 @@
 
 #include "core/utils/date_util.h"
 #include "core/utils/icu_date_format.h"
+#include "kernel/bidi_text.h"
 #include "kernel/json/iso_date.h"
 #include "ql_localization/l10n_generated.h"
 
@@ -151,7 +152,7 @@ QString replacementLine(const StaffSubstitution& entry, const std::function<std:
             findContact ? findContact(entry.staffAssignment->contactIds->first()) : std::nullopt;
         const QString first = contact ? contact->firstName.value_or(QString()) : QString();
         const QString last = contact ? contact->lastName.value_or(QString()) : QString();
-        return texts.replacedBy(texts.formattedFullName(first, last));
+        return texts.replacedBy(isolated(texts.formattedFullName(first, last)));
     }
     return texts.noReplacement();
 }
