@@ -219,7 +219,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         // Isolated left to right: with the system's language right to left, a text of
                         // no letters ("+1") reads from the right and shows "1+".
-                        text: "\u2066" + settingState.phonePrefix + "\u2069"
+                        text: QLBidi.ltr(settingState.phonePrefix)
                         color: QLTheme.theme.colors.onSurface
                         font: QLTheme.theme.font("bodyLarge")
                     }
