@@ -73,16 +73,18 @@ def main(program, with_keyring):
             if time.monotonic() > deadline:
                 fail("the first run did not listen on " + socket)
             time.sleep(0.1)
+        second = subprocess.Popen([with_keyring, program], env=environment(homes[1], runtime),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  text=True, start_new_session=True)
         try:
-            second = subprocess.run([with_keyring, program], env=environment(homes[1], runtime),
-                                    stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=WAIT_S,
-                                    start_new_session=True)
+            _, said = second.communicate(timeout=WAIT_S)
         except subprocess.TimeoutExpired:
+            stop(second)
             fail("the second run did not end: it started a program of its own")
         if second.returncode != 0:
-            fail("the second run ended with %d: %s" % (second.returncode, second.stderr))
-        if ALREADY_RUNNING not in second.stderr:
-            fail("the second run did not say the program runs: " + second.stderr)
+            fail("the second run ended with %d: %s" % (second.returncode, said))
+        if ALREADY_RUNNING not in said:
+            fail("the second run did not say the program runs: " + said)
         if first.poll() is not None:
             fail("the first run ended with %d after the second start" % first.returncode)
     finally:
