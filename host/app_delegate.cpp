@@ -10,6 +10,9 @@ bool AppDelegate::applicationShouldHandleReopen(const QList<QWindow*>& windows, 
     if (hasVisibleWindows)
         return true;
     for (QWindow* window : windows) {
+        // A minimised window counts as visible to Qt: it comes back as it was before.
+        if (window->windowStates() & Qt::WindowMinimized)
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
         if (!window->isVisible())
             window->setVisible(true);
         window->raise();
@@ -36,7 +39,7 @@ QList<QWindow*> AppDelegate::applicationWindows()
 bool AppDelegate::hasVisibleWindows(const QList<QWindow*>& windows)
 {
     for (const QWindow* window : windows) {
-        if (window->isVisible())
+        if (window->isVisible() && !(window->windowStates() & Qt::WindowMinimized))
             return true;
     }
     return false;

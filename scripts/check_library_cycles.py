@@ -4,8 +4,9 @@
 Reads the link graph CMake writes with `cmake --graphviz=<file>` and looks at the libraries the shared
 library App links (App's own libraries) and the links among them. Each group of libraries that reach one
 another is reported with one cycle through it. With the layer table (scripts/library_layers.txt unless
---layers names another), a link from a lower layer to a higher one, a link from a feature into the hub
-and a library the table does not list are reported too. Any finding makes the exit status 1.
+--layers names another), a link from a lower layer to a higher one, a link from a feature into the hub,
+a library the table does not list and a listed library that the top target does not link (gone or
+renamed) are reported too. Any finding makes the exit status 1.
 
     check_library_cycles.py <graph.dot> [<top target, default App>] [--layers <table>]
 """
@@ -135,12 +136,15 @@ def read_layers(text):
     return layers, hub
 
 
-def layer_findings(graph, layers, hub):
-    """Texts of the links that go up a layer or from a feature into the hub, and of unlisted libraries."""
+def layer_findings(graph, layers, hub, top):
+    """Texts of the links that go up a layer or from a feature into the hub, of unlisted libraries and of
+    listed libraries that are not there (the top target itself may be listed)."""
     findings = []
     for library in sorted(graph):
         if library not in layers:
             findings.append(f'{library} is in no layer of the table')
+    for library in sorted(set(layers) - set(graph) - {top}):
+        findings.append(f'{library} is in the table but {top} links no such library')
     features = {name for name, (rank, layer) in layers.items() if layer == 'features'}
     for library in sorted(graph):
         for target in sorted(graph[library]):
@@ -192,7 +196,7 @@ def main(argv):
     for group in groups:
         print(f'check_library_cycles: libraries of {top} in a cycle: {", ".join(group)}', file=sys.stderr)
         print(f'  for example {" -> ".join(one_cycle(graph, group))}', file=sys.stderr)
-    findings = layer_findings(graph, layers, hub)
+    findings = layer_findings(graph, layers, hub, top)
     for finding in findings:
         print(f'check_library_cycles: {finding}', file=sys.stderr)
     if groups or findings:

@@ -15,13 +15,9 @@
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "router/navigator_key.h"
 #include "router/router_providers.h"
-#include "startup/desktop_open_message_handler.h"
-#include "startup/open_message_handler.h"
 #include "startup/service_wiring.h"
 #include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/forms/message_form_requests.h"
-#include "ui/mobile/safety/escortline_active.h"
-#include "ui/mobile/safety/sos_active.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,9 +51,6 @@ std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSch
         registrar.registerScheme(scheme);
     const auto uriHandler = std::make_shared<ui::DesktopOpenUriHandler>();
     std::vector<Override> overrides {
-        alerts::openMessageProvider.overrideWith([](Ref& ref) -> std::shared_ptr<alerts::OpenMessageHandler> {
-            return std::make_shared<desktop::DesktopOpenMessageHandler>(ref);
-        }),
         alerts::messageFormOpenerProvider.overrideWithValue(std::make_shared<alerts::DialogMessageFormOpener>()),
         router::openUriProvider.overrideWithValue(uriHandler),
         location::locationTrackerProvider.overrideWith([](Ref& ref) -> std::shared_ptr<location::ILocationTracker> {
@@ -72,11 +65,6 @@ std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSch
         // The conversation screen shows the failed-message sheet.
         sm::qlFailedMessagePresenterProvider.overrideWithValue(sm::makeFailedMessageSheetPresenter()),
         sm::qlNativeChatChannelInstallerProvider.overrideWithValue(sm::secureMessagingChannelInstaller()),
-        // The tray's Exit asks the SOS and journey states.
-        desktop::safetyActivityProvider.overrideWith([](Ref& ref) {
-            return desktop::SafetyActivity {[ref] { return ref.notifier(safety::sosActiveProvider)->running(); },
-                                            [ref] { return ref.notifier(safety::escortlineActiveProvider)->isRunning(); }};
-        }),
     };
     for (Override& wiring : serviceWiringOverrides())
         overrides.push_back(std::move(wiring));

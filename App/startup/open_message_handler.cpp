@@ -1,35 +1,39 @@
 #include "startup/open_message_handler.h"
 
+#include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
 #include "router/app_router.h"
 #include "router/navigation_state.h"
 #include "router/router_providers.h"
+#include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/message_list.h"
+
+#include <QList>
+#include <QVariant>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
-namespace ql::alerts {
+namespace ql::app {
 
 namespace {
-const QString kHome = u"/home"_s;
-} // namespace
 
-QCoro::Task<void> OpenMessageHandler::open(QString messageId, OpenOptions options)
+const QString kOpenerHome = u"/home"_s;
+
+bool atEmergencyWindow(const Ref& ref)
 {
-    const Ref ref = m_ref;
-    Log::d(u"OpenMessageHandler"_s, u"open: "_s + messageId);
-    auto above = pagesAboveHome();
-    co_await ref.read(router::appRouterProvider)->go(kHome);
-    selectInInbox(messageId, options, std::move(above));
-    co_await ref.notifier(messageListProvider)->refreshMessages();
+    return ref.read(router::appRouterProvider)->location().startsWith(u"/emergency"_s);
 }
 
-QList<std::pair<QString, QVariant>> OpenMessageHandler::pagesAboveHome() const
+/// The pages above "/home" now, bottom first (none when home is not at the bottom): taken before an
+/// opening goes home, for the way back.
+QList<std::pair<QString, QVariant>> pagesAboveHome(const Ref& ref)
 {
     QList<std::pair<QString, QVariant>> pages;
-    const std::vector<router::StackEntry>& stack = m_ref.read(router::appRouterProvider)->stack();
-    if (stack.empty() || stack.front().state.location != kHome)
+    const std::vector<router::StackEntry>& stack = ref.read(router::appRouterProvider)->stack();
+    if (stack.empty() || stack.front().state.location != kOpenerHome)
         return pages;
     for (size_t i = 1; i < stack.size(); ++i) {
         // The emergency window is not a page to come back to: it has its own opening.
@@ -40,14 +44,46 @@ QList<std::pair<QString, QVariant>> OpenMessageHandler::pagesAboveHome() const
     return pages;
 }
 
-void OpenMessageHandler::selectInInbox(const QString& messageId, const OpenOptions& options,
-                                       QList<std::pair<QString, QVariant>> pagesAbove)
+} // namespace
+
+QCoro::Task<void> bringWindowForward(Ref ref)
 {
-    navigation::selectInInbox(m_ref, messageId, options.incidentId, options.highPriority, std::move(pagesAbove));
+    co_await ref.read(desktop::desktopManagerProvider)->bringToFront();
 }
 
-const Provider<std::shared_ptr<OpenMessageHandler>> openMessageProvider("openMessageProvider", [](Ref& ref) {
-    return std::make_shared<OpenMessageHandler>(ref);
-});
+QCoro::Task<void> showHome(Ref ref)
+{
+    if (atEmergencyWindow(ref))
+        co_await ref.read(desktop::desktopManagerProvider)->resetWindowSize();
+    co_await bringWindowForward(ref);
+    co_await ref.read(router::appRouterProvider)->go(kOpenerHome);
+}
 
-} // namespace ql::alerts
+QCoro::Task<void> DesktopOpenMessageHandler::open(QString messageId, OpenOptions options)
+{
+    const Ref ref = m_ref;
+    Log::d(u"OpenMessageHandler"_s, u"open: "_s + messageId);
+    if (options.imminentThreat) {
+        const auto router = ref.read(router::appRouterProvider);
+        const auto window = ref.read(desktop::desktopManagerProvider);
+        if (atEmergencyWindow(ref))
+            co_await window->resetWindowSize();
+        if (router->location() != kOpenerHome)
+            co_await router->go(kOpenerHome);
+        co_await router->push(u"/emergency/"_s + messageId);
+        co_await window->setWindowFullScreen();
+        co_return;
+    }
+    auto above = pagesAboveHome(ref);
+    co_await showHome(ref);
+    navigation::selectInInbox(ref, messageId, options.incidentId, options.highPriority, std::move(above));
+    // The caller does not wait for the inbox.
+    spawn(ref.notifier(alerts::messageListProvider)->refreshMessages());
+}
+
+const Provider<std::shared_ptr<OpenMessageHandler>>
+    openMessageProvider("openMessageProvider", [](Ref& ref) -> std::shared_ptr<OpenMessageHandler> {
+        return std::make_shared<DesktopOpenMessageHandler>(ref);
+    });
+
+} // namespace ql::app

@@ -3,50 +3,55 @@
 #include "kernel/json/number.h"
 #include "kernel/providers/provider.h"
 
-#include <QList>
 #include <QString>
-#include <QVariant>
 
 #include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
-#include <utility>
 
-namespace ql::alerts {
+namespace ql::app {
 
 /// How an alert is to be opened.
 struct OpenOptions {
     /// Opened as a high-priority alert: its page plays the priority tone.
     bool highPriority = false;
-    /// An imminent threat: the desktop opens it in the full-screen emergency window.
+    /// An imminent threat: opened in the full-screen emergency window.
     bool imminentThreat = false;
     std::optional<json::Number> incidentId;
 };
 
-/// The app's alert opener, part of the wiring: features open alerts through the `openAlert` hook
-/// (core/services/service_hooks.h), which the wiring fills with this opener. This base opens one alert
-/// by id in the inbox: "/home" (the home page already shown stays as it is), the communications tab, the
-/// alert selected, the inbox refreshed (waited for). The imminent-threat flag is not used here.
+/// The alert opener the services' `openAlert` hook (core/services/service_hooks.h) opens through; features
+/// never call it directly. The program's is `DesktopOpenMessageHandler`, the provider's default.
 class OpenMessageHandler {
 public:
-    explicit OpenMessageHandler(Ref ref) : m_ref(std::move(ref)) {}
     virtual ~OpenMessageHandler() = default;
+    virtual QCoro::Task<void> open(QString messageId, OpenOptions options = {}) = 0;
+};
 
-    virtual QCoro::Task<void> open(QString messageId, OpenOptions options = {});
+/// The app's one alert opener: leaves an emergency window first; opens an imminent threat in the full-screen
+/// emergency window; for any other alert brings the window forward, goes to "/home" once (the home page at
+/// the bottom of the stack stays, the pages above it go and are remembered for the way back), shows the
+/// communications tab with the alert selected and refreshes the inbox without waiting.
+class DesktopOpenMessageHandler final : public OpenMessageHandler {
+public:
+    explicit DesktopOpenMessageHandler(Ref ref) : m_ref(std::move(ref)) {}
 
-protected:
-    /// The pages above "/home" now, bottom first (none when home is not at the bottom): taken before an
-    /// opening goes home, for the way back.
-    QList<std::pair<QString, QVariant>> pagesAboveHome() const;
-    /// The inbox's part of an opening, on the home page already shown: the way back remembered (the tab,
-    /// the selection and the pages above home the member had), the communications tab, the alert selected.
-    void selectInInbox(const QString& messageId, const OpenOptions& options, QList<std::pair<QString, QVariant>> pagesAbove = {});
+    QCoro::Task<void> open(QString messageId, OpenOptions options = {}) override;
 
+private:
     Ref m_ref;
 };
 
-/// The alert opener of the run: the inbox road, replaced by the desktop's at start-up.
+/// The window step of every tap (an alert, the digest, the running journey): the window shown and raised,
+/// also from the tray or when minimised.
+QCoro::Task<void> bringWindowForward(Ref ref);
+
+/// The way of a tap to "/home" (an alert, the digest): out of an emergency window first (it is not left
+/// full screen and on top), the window forward, then one step to "/home".
+QCoro::Task<void> showHome(Ref ref);
+
+/// The run's alert opener: `DesktopOpenMessageHandler`.
 extern const Provider<std::shared_ptr<OpenMessageHandler>> openMessageProvider;
 
-} // namespace ql::alerts
+} // namespace ql::app

@@ -16,7 +16,9 @@
 #include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/home/home_notifier.h"
+#include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/running_journey.h"
+#include "ui/mobile/safety/sos_active.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,29 +28,29 @@ namespace {
 
 QCoro::Task<void> openAlertInInbox(Ref ref, QString messageId, services::AlertOpening opening)
 {
-    alerts::OpenOptions options;
+    OpenOptions options;
     options.highPriority = opening.highPriority;
     options.imminentThreat = opening.imminentThreat;
     options.incidentId = opening.incidentId;
-    const std::shared_ptr<alerts::OpenMessageHandler> opener = ref.read(alerts::openMessageProvider);
+    const std::shared_ptr<OpenMessageHandler> opener = ref.read(openMessageProvider);
     co_await opener->open(std::move(messageId), options);
 }
 
 QCoro::Task<void> showCommunicationsTab(Ref ref)
 {
-    // The window first: a tap while it is hidden in the tray or minimised shows it.
-    co_await ref.read(desktop::desktopManagerProvider)->bringToFront();
     // The inbox list, not the alert that happens to be selected.
     ref.notifier(navigation::alertReturnProvider)->setState(std::nullopt);
     ref.notifier(navigation::messageIdProvider)->setState(std::nullopt);
     ref.notifier(navigation::homeTabProvider)->setState(1);
-    co_await ref.read(router::appRouterProvider)->go(u"/home"_s);
+    // The alert opener's way home: the window first (a tap while it is hidden in the tray or minimised
+    // shows it), out of an emergency window.
+    co_await showHome(ref);
 }
 
 QCoro::Task<void> showRunningJourney(Ref ref)
 {
     // The window first, as for the other taps: a tap while it is hidden in the tray or minimised shows it.
-    co_await ref.read(desktop::desktopManagerProvider)->bringToFront();
+    co_await bringWindowForward(ref);
     co_await safety::showRunningEscortline(ref);
 }
 
@@ -107,6 +109,11 @@ std::vector<Override> serviceWiringOverrides()
         services::showWindowProvider.overrideWithValue(&showWindow),
         services::resetWindowSizeProvider.overrideWithValue(&resetWindowSize),
         safety::openRunningEscortlineProvider.overrideWithValue(&showRunningJourney),
+        // The tray's Exit and the account page's sign-out ask the SOS and journey states.
+        services::safetyActivityProvider.overrideWith([](Ref& ref) {
+            return services::SafetyActivity {[ref] { return ref.notifier(safety::sosActiveProvider)->running(); },
+                                             [ref] { return ref.notifier(safety::escortlineActiveProvider)->isRunning(); }};
+        }),
         session::sessionPushProvider.overrideWith(&buildSessionPush),
     };
     for (Override& wired : sessionWiringOverrides())

@@ -6,6 +6,7 @@
 
 #include "../rest_api/account_fixtures.h"
 #include "../session/session_fixture.h"
+#include "core/services/service_hooks.h"
 #include "kit/capture_sink.h"
 #include "kit/fake_api_server.h"
 #include "platform/notifications/notification_server.h"
@@ -74,8 +75,8 @@ struct InboxRun {
         }
         if (!given(platform::trayServiceProvider))
             extra.push_back(platform::trayServiceProvider.overrideWithValue(std::make_shared<platform::FakeTrayService>()));
-        if (!given(desktop::safetyActivityProvider))
-            extra.push_back(desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
+        if (!given(services::safetyActivityProvider))
+            extra.push_back(services::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
         extra.push_back(platform::notificationServerProvider.overrideWithValue(
             notificationServer ? notificationServer : std::shared_ptr<platform::NotificationServer>(notifications)));
         run = home->newRun(std::move(managed), std::move(extra));

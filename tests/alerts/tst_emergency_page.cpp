@@ -55,21 +55,19 @@ struct EmergencyWorld {
         sounds.criticalSound = criticalSound;
         // The app's wiring: the page leaves the emergency window through the window hook it fills.
         std::vector<ql::Override> overrides = ql::app::serviceWiringOverrides();
-        overrides.insert(
-            overrides.end(),
-            {
-                ql::platform::windowManagerProvider.overrideWithValue(window),
-                ql::platform::trayServiceProvider.overrideWithValue(std::make_shared<ql::platform::FakeTrayService>()),
-                ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}),
-                ql::router::appRouterProvider.overrideWithValue(router),
-                // As the app's player: stopped when no page watches it any more.
-                ql::audio::audioPlayerProvider.overrideWith(
-                    [player = player](ql::Ref& ref) -> std::shared_ptr<ql::audio::AudioPlayer> {
-                        ref.onDispose([player] { player->stop(); });
-                        return player;
-                    }),
-                ql::alerts::getNotificationSettingsProvider.overrideWithValue(sounds),
-            });
+        overrides.insert(overrides.end(), {
+                                              ql::platform::windowManagerProvider.overrideWithValue(window),
+                                              ql::platform::trayServiceProvider.overrideWithValue(
+                                                  std::make_shared<ql::platform::FakeTrayService>()),
+                                              ql::router::appRouterProvider.overrideWithValue(router),
+                                              // As the app's player: stopped when no page watches it any more.
+                                              ql::audio::audioPlayerProvider.overrideWith(
+                                                  [player = player](ql::Ref& ref) -> std::shared_ptr<ql::audio::AudioPlayer> {
+                                                      ref.onDispose([player] { player->stop(); });
+                                                      return player;
+                                                  }),
+                                              ql::alerts::getNotificationSettingsProvider.overrideWithValue(sounds),
+                                          });
         world = std::make_unique<ScreenWorld>(theme, std::move(overrides));
         world->imports = "import Quillorane.DesktopPages\n";
     }

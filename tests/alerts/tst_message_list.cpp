@@ -34,13 +34,10 @@ ql::test::QueryValues operation(const QString& word)
 }
 
 /// Records what the inbox asks to open instead of opening it.
-class RecordingOpener final : public ql::alerts::OpenMessageHandler {
+class RecordingOpener final : public ql::app::OpenMessageHandler {
 public:
-    RecordingOpener(ql::Ref ref, std::shared_ptr<QStringList> opened)
-        : OpenMessageHandler(std::move(ref)), m_opened(std::move(opened))
-    {
-    }
-    QCoro::Task<void> open(QString messageId, ql::alerts::OpenOptions options) override
+    explicit RecordingOpener(std::shared_ptr<QStringList> opened) : m_opened(std::move(opened)) {}
+    QCoro::Task<void> open(QString messageId, ql::app::OpenOptions options) override
     {
         *m_opened << u"%1 priority=%2 imminent=%3"_s.arg(messageId).arg(options.highPriority).arg(options.imminentThreat);
         co_return;
@@ -272,10 +269,9 @@ private slots:
         auto recorded = std::make_shared<QStringList>();
         m_run.reset(); // one run at a time: each owns the logger
         m_run = std::make_unique<ql::test::InboxRun>(std::vector<ql::Override> {
-            ql::alerts::openMessageProvider.overrideWith(
-                [recorded](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
-                    return std::make_shared<RecordingOpener>(ref, recorded);
-                }),
+            ql::app::openMessageProvider.overrideWith([recorded](ql::Ref&) -> std::shared_ptr<ql::app::OpenMessageHandler> {
+                return std::make_shared<RecordingOpener>(recorded);
+            }),
         });
         m_run->signIn();
         server().on("GET", kList, Reply::json(200, alertsJson(alerts)));

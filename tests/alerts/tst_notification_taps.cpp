@@ -10,6 +10,7 @@
 #include "core/services/firebase_messaging_service.h"
 #include "core/services/local_notification_service.h"
 #include "core/services/notification_tap_handler.h"
+#include "core/services/service_hooks.h"
 #include "kernel/async/unhandled_error.h"
 #include "kernel/errors.h"
 #include "kernel/providers/screen_ref.h"
@@ -21,7 +22,6 @@
 #include "platform/window_manager/fake_window_manager.h"
 #include "ql_notification/local_notifications_client.h"
 #include "router/navigation_state.h"
-#include "startup/desktop_open_message_handler.h"
 #include "startup/open_message_handler.h"
 #include "ui/desktop/desktop_manager.h"
 #include "ui/desktop/pages/inbox_page_state.h"
@@ -41,10 +41,10 @@ namespace {
 
 using Calls = std::shared_ptr<QStringList>;
 
-class RecordingOpener final : public ql::alerts::OpenMessageHandler {
+class RecordingOpener final : public ql::app::OpenMessageHandler {
 public:
-    RecordingOpener(ql::Ref ref, Calls calls) : OpenMessageHandler(std::move(ref)), m_calls(std::move(calls)) {}
-    QCoro::Task<void> open(QString messageId, ql::alerts::OpenOptions options) override
+    explicit RecordingOpener(Calls calls) : m_calls(std::move(calls)) {}
+    QCoro::Task<void> open(QString messageId, ql::app::OpenOptions options) override
     {
         *m_calls << u"open "_s + messageId + (options.highPriority ? u" highPriority"_s : QString())
                         + (options.imminentThreat ? u" imminentThreat"_s : QString());
@@ -90,17 +90,12 @@ private slots:
         m_window->becomeReady();
         overrides.push_back(ql::platform::windowManagerProvider.overrideWithValue(m_window));
         overrides.push_back(ql::platform::trayServiceProvider.overrideWithValue(m_tray));
-        overrides.push_back(ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
-        if (wired) {
-            // The program's opener.
+        overrides.push_back(ql::services::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
+        // The wired cases keep the program's opener, the provider's default.
+        if (!wired) {
             overrides.push_back(
-                ql::alerts::openMessageProvider.overrideWith([](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
-                    return std::make_shared<ql::desktop::DesktopOpenMessageHandler>(ref);
-                }));
-        } else {
-            overrides.push_back(ql::alerts::openMessageProvider.overrideWith(
-                [calls](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
-                    return std::make_shared<RecordingOpener>(ref, calls);
+                ql::app::openMessageProvider.overrideWith([calls](ql::Ref&) -> std::shared_ptr<ql::app::OpenMessageHandler> {
+                    return std::make_shared<RecordingOpener>(calls);
                 }));
         }
         m_run = std::make_unique<ql::test::InboxRun>(std::move(overrides), nlohmann::ordered_json::object(), server);

@@ -1,45 +1,38 @@
-// Opening one alert: the inbox road (home, communications tab, selection, refresh) and the desktop's
-// window steps around it (leaving an emergency window, full screen for an imminent threat, bringing the
-// window forward for any other alert).
+// Opening one alert through the program's opener: the inbox road (home, communications tab, selection,
+// refresh) and the window steps around it (leaving an emergency window, full screen for an imminent
+// threat, bringing the window forward for any other alert).
 #undef QT_NO_CAST_FROM_ASCII
 
+#include "core/services/service_hooks.h"
 #include "inbox_fixture.h"
 #include "kit/task_outcome.h"
 #include "platform/tray/fake_tray_service.h"
 #include "platform/window_manager/fake_window_manager.h"
 #include "router/navigation_state.h"
-#include "startup/desktop_open_message_handler.h"
 #include "startup/open_message_handler.h"
 #include "ui/desktop/desktop_manager.h"
 
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-using ql::desktop::DesktopOpenMessageHandler;
-using ql::alerts::OpenMessageHandler;
-using ql::alerts::OpenOptions;
+using ql::app::OpenOptions;
 using ql::test::Reply;
 
 namespace {
 
 const QByteArray kList = "/api/v2/notifications/messages";
 
-/// An inbox run with the window and tray faked; the window's calls and the router's locations share
-/// one journal, so their order shows.
+/// An inbox run with the window and tray faked and the program's own opener (the provider's default);
+/// the window's calls and the router's locations share one journal, so their order shows.
 struct OpenRun {
-    explicit OpenRun(bool desktopOpener)
+    OpenRun()
     {
         tray->journal = &window->calls;
         window->becomeReady();
         run = std::make_unique<ql::test::InboxRun>(std::vector<ql::Override> {
             ql::platform::windowManagerProvider.overrideWithValue(window),
             ql::platform::trayServiceProvider.overrideWithValue(tray),
-            ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}),
-            ql::alerts::openMessageProvider.overrideWith([desktopOpener](ql::Ref& ref) -> std::shared_ptr<OpenMessageHandler> {
-                if (desktopOpener)
-                    return std::make_shared<DesktopOpenMessageHandler>(ref);
-                return std::make_shared<OpenMessageHandler>(ref);
-            }),
+            ql::services::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}),
         });
         run->server->on("GET", kList, Reply::json(200, ql::test::alertsJson({ql::test::alertJson(u"m1"_s, 10)})));
         run->signIn();
@@ -63,14 +56,13 @@ class TestOpenMessage : public QObject {
 private slots:
     void inboxRoad()
     {
-        OpenRun open(false);
+        OpenRun open;
         ql::ProviderContainer& c = open.run->container();
         ql::test::run(open.run->router->go(u"/about"_s));
         OpenOptions options;
         options.highPriority = true;
-        options.imminentThreat = true; // not used by the inbox road
         options.incidentId = ql::json::Number(7);
-        ql::test::run(c.read(ql::alerts::openMessageProvider)->open(u"m1"_s, options));
+        ql::test::run(c.read(ql::app::openMessageProvider)->open(u"m1"_s, options));
         QCOMPARE(open.run->router->location(), u"/home"_s);
         QCOMPARE(c.read(ql::navigation::homeTabProvider), 1);
         const auto selected = c.read(ql::navigation::messageIdProvider);
@@ -79,7 +71,8 @@ private slots:
         QCOMPARE(selected->incidentId, options.incidentId);
         QVERIFY(!selected->showIncident);
         QCOMPARE(selected->highPriority, std::optional<bool>(true));
-        QCOMPARE(open.listLoads(), 1); // refreshed and waited for
+        QCOMPARE(open.listLoads(), 0); // refreshed, not waited for
+        QTRY_COMPARE(open.listLoads(), 1);
         QVERIFY(open.run->sink->contains(u"open: m1"_s));
     }
 
@@ -109,7 +102,7 @@ private slots:
         QFETCH(bool, imminentThreat);
         QFETCH(QStringList, journal);
         QFETCH(bool, selected);
-        OpenRun open(true);
+        OpenRun open;
         ql::ProviderContainer& c = open.run->container();
         ql::test::run(open.run->router->go(u"/home"_s));
         if (from != u"/home"_s)
@@ -117,14 +110,15 @@ private slots:
         open.window->calls.clear();
         OpenOptions options;
         options.imminentThreat = imminentThreat;
-        ql::test::run(c.read(ql::alerts::openMessageProvider)->open(u"m1"_s, options));
+        ql::test::run(c.read(ql::app::openMessageProvider)->open(u"m1"_s, options));
         QTRY_COMPARE(c.read(ql::navigation::messageIdProvider).has_value(), selected);
-        QCOMPARE(open.window->calls.mid(0, journal.size()), journal);
         if (selected) {
             QTRY_COMPARE(open.listLoads(), 1);
+            QCOMPARE(open.window->calls, journal);
             QCOMPARE(c.read(ql::navigation::homeTabProvider), 1);
             QCOMPARE(open.run->router->location(), u"/home"_s);
         } else {
+            QCOMPARE(open.window->calls, journal);
             QCOMPARE(open.run->router->location(), u"/emergency/m1"_s);
             QCOMPARE(open.listLoads(), 0);
         }
@@ -144,7 +138,7 @@ private slots:
     {
         QFETCH(QStringList, above);
         QFETCH(int, stackChanges);
-        OpenRun open(true);
+        OpenRun open;
         ql::ProviderContainer& c = open.run->container();
         ql::test::run(open.run->router->go(u"/home"_s));
         for (const QString& location : above)
@@ -152,7 +146,7 @@ private slots:
         c.notifier(ql::navigation::homeTabProvider)->setState(2);
         const std::uint64_t homeEntry = open.run->router->stack().front().id;
         QSignalSpy changes(open.run->router.get(), &ql::router::AppRouter::stackChanged);
-        ql::test::run(c.read(ql::alerts::openMessageProvider)->open(u"m1"_s, OpenOptions {}));
+        ql::test::run(c.read(ql::app::openMessageProvider)->open(u"m1"_s, OpenOptions {}));
         QTRY_COMPARE(open.listLoads(), 1);
         QCOMPARE(changes.size(), stackChanges);
         QCOMPARE(open.run->router->depth(), 1);

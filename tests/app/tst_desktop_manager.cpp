@@ -5,6 +5,7 @@
 
 #include "core/device_management/device_management_providers.h"
 #include "core/device_management/live_device_management.h"
+#include "core/services/service_hooks.h"
 #include "kernel/providers/provider_container.h"
 #include "kit/task_outcome.h"
 #include "platform/tray/fake_tray_service.h"
@@ -65,7 +66,7 @@ struct Desktop {
                 std::make_shared<ql::desktop::DesktopStateStorage>(storage)),
             ql::device_management::deviceManagementProvider.overrideWith(
                 [managed](ql::Ref& ref) { return std::make_shared<FixedDeviceManagement>(ref, managed); }),
-            ql::desktop::safetyActivityProvider.overrideWithValue(
+            ql::services::safetyActivityProvider.overrideWithValue(
                 {[this] { return sosRunning; }, [this] { return escortlineRunning; }}),
             ql::desktop::applicationExitProvider.overrideWithValue(
                 std::function<void(int)>([this](int code) { exitCodes << code; })),

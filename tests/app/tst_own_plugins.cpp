@@ -1,6 +1,7 @@
-// The program's own plug-ins, through the providers' defaults as the program reads them: the parts over Qt
-// Multimedia and Qt Positioning are loaded at their first use, not at start and not when a page merely
-// holds the service, and then work.
+// The program's own plug-ins, through the providers' defaults as the program reads them: neither is loaded
+// at start; the geolocation plug-in (over Qt Positioning) loads at the first position asked for, not when
+// the service is merely held; the audio plug-in (over Qt Multimedia) loads when a page takes the player;
+// each then works.
 
 #include "core/audio/alert_tones.h"
 #include "core/audio/audio_player.h"

@@ -39,8 +39,9 @@ def graph(nodes, edges):
 LIBS = {'App': 'doubleoctagon', 'ql_kernel': 'octagon', 'ql_session': 'octagon', 'ql_services': 'octagon',
         'ql_alerts': 'octagon', 'ql_startup': 'octagon', 'Qt6::Core': 'doubleoctagon', 'ql_testkit': 'octagon',
         'ql_fake': 'octagon', 'ql_home': 'octagon', 'ql_search': 'octagon', 'ql_extra': 'octagon'}
-APP_LINKS = [('App', name, 'dotted') for name in ('ql_kernel', 'ql_session', 'ql_services', 'ql_alerts', 'ql_startup')]
-# The tiny graphs' layers; ql_home is the hub.
+APP_LINKS = [('App', name, 'dotted')
+             for name in ('ql_kernel', 'ql_session', 'ql_services', 'ql_alerts', 'ql_startup', 'ql_home', 'ql_search')]
+# The tiny graphs' layers; ql_home is the hub; the top target may be listed.
 LAYERS = """# lowest first
 0 kernel: ql_kernel
 3 session: ql_session
@@ -48,16 +49,16 @@ LAYERS = """# lowest first
 4 features: ql_alerts ql_search
     ql_home
 5 wiring: ql_startup
+6 host: App
 hub: ql_home
 """
-WITH_FEATURES = APP_LINKS + [('App', 'ql_home', 'dotted'), ('App', 'ql_search', 'dotted'),
-                             ('ql_home', 'ql_services', ''), ('ql_search', 'ql_session', '')]
+WITH_FEATURES = APP_LINKS + [('ql_home', 'ql_services', ''), ('ql_search', 'ql_session', '')]
 LAYERED = [('ql_session', 'ql_kernel', ''), ('ql_services', 'ql_session', ''), ('ql_alerts', 'ql_services', ''),
            ('ql_startup', 'ql_alerts', ''), ('ql_startup', 'ql_services', ''), ('ql_kernel', 'Qt6::Core', '')]
 
 CASES = {
     # name: (edges, expected exit status, texts the output must hold)
-    'layered libraries': (APP_LINKS + LAYERED, 0, ['5 libraries of App, no cycle']),
+    'layered libraries': (APP_LINKS + LAYERED, 0, ['7 libraries of App, no cycle']),
     'a service reaching a feature': (
         APP_LINKS + LAYERED + [('ql_services', 'ql_alerts', '')], 1,
         ['in a cycle: ql_alerts, ql_services', 'ql_alerts -> ql_services -> ql_alerts']),
@@ -84,6 +85,9 @@ CASES = {
     'a library the table does not list': (
         APP_LINKS + LAYERED + [('App', 'ql_extra', 'dotted'), ('ql_alerts', 'ql_extra', '')], 1,
         ['ql_extra is in no layer of the table']),
+    'a listed library that App no longer links': (
+        [link for link in APP_LINKS if link[1] != 'ql_search'] + LAYERED, 1,
+        ['ql_search is in the table but App links no such library']),
 }
 
 BAD_TABLES = {
@@ -120,6 +124,12 @@ class CheckLibraryCycles(unittest.TestCase):
                 self.assertEqual(code, status, output)
                 for text in texts:
                     self.assertIn(text, output)
+
+    def test_a_listed_library_gone_from_the_build(self):
+        code, output = self.run_check(graph(LIBS, APP_LINKS + LAYERED), layers=LAYERS + '5 wiring: ql_gone\n')
+        self.assertEqual(code, 1, output)
+        self.assertIn('ql_gone is in the table but App links no such library', output)
+        self.assertNotIn('App is in the table', output)
 
     def test_a_table_that_cannot_be_read_is_an_error(self):
         for name, table in BAD_TABLES.items():

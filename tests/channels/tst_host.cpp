@@ -104,6 +104,21 @@ private slots:
         QTRY_COMPARE(QGuiApplication::focusWindow(), &second);
     }
 
+    // A minimised window is no visible window: the reopen restores it (the second start's promise to show
+    // the window).
+    void reopenRestoresAMinimisedWindow()
+    {
+        QWindow window;
+        window.show();
+        window.setWindowStates(Qt::WindowMinimized);
+        const QList<QWindow*> windows {&window};
+        QVERIFY(!AppDelegate::hasVisibleWindows(windows));
+        QVERIFY(AppDelegate().applicationShouldHandleReopen(windows, false));
+        QVERIFY(!(window.windowStates() & Qt::WindowMinimized));
+        QVERIFY(window.isVisible());
+        QVERIFY(AppDelegate::hasVisibleWindows(windows));
+    }
+
     void reopenWithoutWindows() { QVERIFY(AppDelegate().applicationShouldHandleReopen({}, false)); }
 
     void applicationWindowsLeaveOutPopups()

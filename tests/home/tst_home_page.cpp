@@ -556,9 +556,9 @@ private slots:
         QVERIFY(page.tipPending());
         QVERIFY(page.onTop());
 
-        ql::alerts::OpenOptions options;
+        ql::app::OpenOptions options;
         options.highPriority = highPriority;
-        ql::test::run(run.c().read(ql::alerts::openMessageProvider)->open(u"m1"_s, options));
+        ql::test::run(run.c().read(ql::app::openMessageProvider)->open(u"m1"_s, options));
         QCOMPARE(run.c().read(ql::navigation::homeTabProvider), 1);
         QVERIFY(!page.onTop());
         QVERIFY(page.tipPending());

@@ -185,16 +185,22 @@ private slots:
         m_world->inbox = alerts::MessageListValue::data(state);
         m_world->start(demoProperties());
         QVERIFY(m_world->show(width));
-        QTRY_VERIFY(m_world->item(titleName));
-        QTest::qWait(50);
-        QQuickItem* text = m_world->item(titleName);
-        QCOMPARE(text->property("text").toString(), title);
-        QCOMPARE(text->property("truncated").toBool(), cut);
+        // The cards are built again while the layout settles: each check looks the title up anew.
+        const auto text = [&] { return m_world->item(titleName); };
+        QTRY_VERIFY(text() && text()->width() > 0);
+        QCOMPARE(text()->property("text").toString(), title);
+        QTRY_COMPARE(text()->property("truncated").toBool(), cut);
         if (cut) {
             // Cut at the card's end: the title and what follows it reach the card's inner width.
-            QQuickItem* card = m_world->items(titleName == u"cardTitle"_s ? u"recentCard"_s : u"carouselPage"_s).first();
-            const qreal right = text->mapToItem(card, QPointF(text->width(), 0)).x();
-            QVERIFY2(right > card->width() * 0.6, qPrintable(u"%1 of %2"_s.arg(right).arg(card->width())));
+            const QString cardName = titleName == u"cardTitle"_s ? u"recentCard"_s : u"carouselPage"_s;
+            const auto reach = [&] {
+                const QList<QQuickItem*> cards = m_world->items(cardName);
+                QQuickItem* title = text();
+                if (cards.isEmpty() || !title || cards.first()->width() <= 0)
+                    return -1.0;
+                return title->mapToItem(cards.first(), QPointF(title->width(), 0)).x() / cards.first()->width();
+            };
+            QTRY_VERIFY2(reach() > 0.6, qPrintable(QString::number(reach())));
         }
     }
 

@@ -8,6 +8,7 @@
 #include <QMetaProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 
@@ -67,6 +68,20 @@ inline void clickCentre(QQuickItem* item)
     QVERIFY(item);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+/// A tap as the member makes it: the window drawn first (so `target` has its place), a left click in the
+/// middle of `target`, and what the click set off delivered.
+inline void tap(QQuickItem* target)
+{
+    QVERIFY(target);
+    QQuickWindow* window = target->window();
+    QVERIFY(window);
+    QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+    window->update();
+    drawn.wait(2000);
+    clickCentre(target);
+    QCoreApplication::processEvents();
 }
 
 /// Focuses `input` and types the digits of `code` into `window` key by key.

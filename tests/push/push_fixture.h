@@ -51,10 +51,10 @@ private:
     CallLog m_calls;
 };
 
-class RecordingOpener final : public alerts::OpenMessageHandler {
+class RecordingOpener final : public app::OpenMessageHandler {
 public:
-    RecordingOpener(Ref ref, CallLog calls) : OpenMessageHandler(std::move(ref)), m_calls(std::move(calls)) {}
-    QCoro::Task<void> open(QString messageId, alerts::OpenOptions options) override
+    explicit RecordingOpener(CallLog calls) : m_calls(std::move(calls)) {}
+    QCoro::Task<void> open(QString messageId, app::OpenOptions options) override
     {
         QString line = QStringLiteral("open ") + messageId;
         if (options.highPriority)
@@ -151,9 +151,8 @@ struct PushWorld {
         const CallLog log = calls;
         std::vector<Override> overrides {
             localNotificationsServiceProvider.overrideWith([log](Ref ref) { return recordingNotifications(ref, log); }),
-            alerts::openMessageProvider.overrideWith([log](Ref& ref) -> std::shared_ptr<alerts::OpenMessageHandler> {
-                return std::make_shared<RecordingOpener>(ref, log);
-            }),
+            app::openMessageProvider.overrideWith(
+                [log](Ref&) -> std::shared_ptr<app::OpenMessageHandler> { return std::make_shared<RecordingOpener>(log); }),
             sm::qlSecureMessagingPushNotificationHandler.overrideWithValue(std::make_shared<RecordingChatHandler>(log)),
             safety::openRunningEscortlineProvider.overrideWithValue([log](Ref) { return recordJourney(log); }),
             data::userRepositoryProvider.overrideWith([this](Ref& ref) -> std::shared_ptr<data::UserRepository> {

@@ -10,16 +10,17 @@
 #include "../app_shell/recording_recorder.h"
 #include "core/http_client/session_manager.h"
 #include "core/http_client/session_providers.h"
+#include "domain/entities/safety_switches.h"
 #include "kit/keyboard_and_mirroring.h"
 #include "kit/task_outcome.h"
 #include "platform_plugins/ql_macos_permission_handler.h"
 #include "ql_analytics/ql_analytics.h"
 #include "ql_local_storage/app_lifecycle_state.h"
 #include "ql_local_storage/key_value_storage.h"
+#include "ui/mobile/safety/country_select.h"
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/safety_dialogs.h"
 #include "ui/mobile/safety/safety_settings_page.h"
-#include "ui/mobile/safety/safety_settings_state.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -519,7 +520,8 @@ private slots:
         QTRY_COMPARE(storage()->getString(u"safety_phone_number"_s), u"5550199"_s);
     }
 
-    /// The country rows push the picker with the Part's extras.
+    /// The country rows push the picker with the selected country, whether calling codes show, and the kind of
+    /// choice.
     void countryRowsOpenThePicker()
     {
         startRun();

@@ -8,6 +8,7 @@
 
 #include "core/location/background_location_manager.h"
 #include "core/location/location_switches.h"
+#include "core/services/service_hooks.h"
 #include "kit/capture_sink.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/ql_logger.h"
@@ -520,13 +521,13 @@ private slots:
         ql::app::DesktopUrlSchemeRegistrar registrar;
         std::vector<ql::Override> extra;
         for (ql::Override& item : ql::app::configureDesktopPlatformOverrides(ql::AppFlavor::prod, registrar))
-            if (item.key().origin == ql::desktop::safetyActivityProvider.key().origin)
+            if (item.key().origin == ql::services::safetyActivityProvider.key().origin)
                 extra.push_back(item);
         QCOMPARE(extra.size(), std::size_t(1));
         SafetyRun run(std::move(extra));
         panicAnswers(run);
         run.listenToSos();
-        const ql::desktop::SafetyActivity activity = run.container().read(ql::desktop::safetyActivityProvider);
+        const ql::services::SafetyActivity activity = run.container().read(ql::services::safetyActivityProvider);
         QVERIFY(!activity.sosRunning());
         QVERIFY(!activity.escortlineRunning());
         run.sos()->startSOSTimeRemaining(std::nullopt, sosButton());

@@ -70,7 +70,7 @@ private slots:
 
         QList<QQuickItem*> boxes = items(u"directoryCheck"_s);
         QCOMPARE(boxes.size(), 3);
-        tap(boxes.at(1));
+        ql::test::tap(boxes.at(1));
         QTRY_COMPARE(directory->selectedIds().size(), 1);
         QTRY_VERIFY(texts().contains(u"1/99"_s));
         QTRY_VERIFY(shown(u"selectionStrip"_s));
@@ -88,7 +88,7 @@ private slots:
         QTRY_VERIFY(texts().contains(u"Please enter a chat name."_s));
         QVERIFY(!action->isEnabled());
 
-        tap(item(u"removeSelected"_s));
+        ql::test::tap(item(u"removeSelected"_s));
         QTRY_VERIFY(directory->selectedIds().isEmpty());
         QTRY_VERIFY(!items(u"directoryCheck"_s).at(1)->property("checked").toBool());
         QTRY_VERIFY(!shown(u"selectionStrip"_s));
@@ -117,10 +117,10 @@ private slots:
         run(m_run->router->push(u"/chat/contact/directory"_s));
         QVERIFY(show(u"QLContactDirectoryView"_s, {{u"contextString"_s, m_team}}));
         QTRY_COMPARE(items(u"directoryCheck"_s).size(), 1);
-        tap(items(u"directoryCheck"_s).first());
+        ql::test::tap(items(u"directoryCheck"_s).first());
         QQuickItem* action = item(u"directoryAction"_s);
         QTRY_VERIFY(action->isEnabled());
-        tap(action);
+        ql::test::tap(action);
         QTRY_COMPARE(m_run->requests("PATCH", u"/secure-chats/chats/invitations/"_s + m_team).size(), 1);
         QCOMPARE(m_run->requests("PATCH", u"/secure-chats/chats/invitations/"_s + m_team).first().body,
                  "{\"chatType\":\"DIRECTORY\",\"contactsToAdd\":[2002]}"_ba);
@@ -130,7 +130,7 @@ private slots:
         QVERIFY(show(u"QLChatSettingsView"_s, {{u"contextString"_s, m_team}, {u"organizationId"_s, u"123"_s}}));
         QQuickItem* leave = item(u"leaveChatButton"_s);
         QVERIFY(leave && leave->isEnabled());
-        tap(leave);
+        ql::test::tap(leave);
         QTRY_COMPARE(m_run->requests("POST", u"/secure-chats/chats/"_s + m_team + u"/leave"_s).size(), 1);
         QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
         QVERIFY(!m_run->fx->cache()->getConversationByContextString(m_team));
@@ -172,7 +172,7 @@ private slots:
         }
         QVERIFY(ana);
         QTRY_VERIFY(ana->isVisible());
-        tap(ana);
+        ql::test::tap(ana);
         QTRY_VERIFY(shown(u"contactInfoTabs"_s));
         QVERIFY(texts().contains(u"Back on Monday"_s));
         QVERIFY(texts().contains(u"Group Information"_s));
@@ -229,7 +229,7 @@ private slots:
                 for (QQuickItem* button : items(u"infoButton"_s)) {
                     if (button->parentItem()->property("contactId").toString() == u"2001"_s) {
                         QTRY_VERIFY(button->isVisible());
-                        tap(button);
+                        ql::test::tap(button);
                     }
                 }
                 QTRY_VERIFY(shown(u"contactInfoTabs"_s));
@@ -307,15 +307,6 @@ private:
         QSignalSpy drawn(m_window.get(), &QQuickWindow::frameSwapped);
         m_window->update();
         drawn.wait(2000);
-    }
-
-    void tap(QQuickItem* target)
-    {
-        QVERIFY(target);
-        settle();
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
-        QCoreApplication::processEvents();
     }
 
     std::unique_ptr<ql::test::QmlTestTheme> m_theme;

@@ -130,7 +130,7 @@ private slots:
                 m_run->container().notifier(QLSMUserAwayStateFamily(u"1003"_s))->setStatus(QLAwayStatus {true, text(u"Away"_s)});
                 QQuickItem* button = nullptr;
                 QTRY_VERIFY_WITH_TIMEOUT((button = infoButtonOf(u"1003"_s)) && button->isVisible(), 10'000);
-                tap(button);
+                ql::test::tap(button);
                 QTRY_VERIFY(item(u"contactInfoTabs"_s));
             }
         } else if (screen == u"participants"_s) {
@@ -261,15 +261,6 @@ private:
         QSignalSpy drawn(m_window.get(), &QQuickWindow::frameSwapped);
         m_window->update();
         drawn.wait(2000);
-    }
-
-    void tap(QQuickItem* target)
-    {
-        QVERIFY(target);
-        settle();
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
-        QCoreApplication::processEvents();
     }
 
     std::unique_ptr<ql::test::QmlTestTheme> m_theme;

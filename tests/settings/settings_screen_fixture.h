@@ -104,15 +104,6 @@ struct SettingsScreens {
         drawn.wait(2000);
     }
 
-    void tap(QQuickItem* target)
-    {
-        QVERIFY(target);
-        settle();
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
-        QCoreApplication::processEvents();
-    }
-
     /// The texts of the visible Text items under `root`, in tree order.
     static QStringList texts(QQuickItem* root) { return visibleTexts(root); }
 

@@ -125,7 +125,7 @@ private slots:
             QVERIFY(row->property("enforced").toBool());
             QVERIFY(row->property("value").toBool());
             QVERIFY(test::SettingsScreens::texts(row).contains(u"This setting has been enforced by your organization."_s));
-            screens->tap(row);
+            ql::test::tap(row);
         }
         QCOMPARE(m_tracker->calls, QStringList {});
         QQuickItem* slider = screens->item(u"movementSlider"_s);

@@ -5,9 +5,9 @@
 #include "settings_screen_fixture.h"
 
 #include "data/repositories/organization_repositories_impl.h"
+#include "domain/entities/safety_switches.h"
 #include "kit/gate.h"
 #include "kit/keyboard_and_mirroring.h"
-#include "ui/mobile/safety/safety_settings_state.h"
 #include "ui/mobile/settings/notification_settings.h"
 
 #include <QSignalSpy>
@@ -60,7 +60,7 @@ private slots:
             QVERIFY2(shown.contains(text), qPrintable(text));
 
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows before the change
-        screens.tap(screens.item(u"settingsAbout"_s));
+        ql::test::tap(screens.item(u"settingsAbout"_s));
         QTRY_COMPARE(screens.run.stack().last(), u"/about"_s);
     }
 
@@ -127,7 +127,7 @@ private slots:
         test::SettingsScreens screens;
         screens.run.signIn();
         QVERIFY(screens.show(u"ThemePage.qml"_s));
-        screens.tap(screens.item(u"theme_dark"_s));
+        ql::test::tap(screens.item(u"theme_dark"_s));
         QTRY_VERIFY(screens.theme.theme.dark());
         QTRY_COMPARE(screens.theme.themeStore.getString(u"theme"_s), u"ThemeMode.dark"_s);
 
@@ -146,7 +146,7 @@ private slots:
         QQuickItem* british = screens.item(u"language_en-GB"_s);
         QVERIFY(british);
         QCOMPARE(british->property("title").toString(), u"English (UK)"_s);
-        screens.tap(british);
+        ql::test::tap(british);
         QTRY_COMPARE(screens.theme.languageStore.getString(u"SELECTED_LANGUAGE"_s), u"en-GB"_s);
         QCOMPARE(screens.item(u"language_en-GB"_s)->property("selected").toBool(), true);
 
@@ -154,7 +154,7 @@ private slots:
         QVERIFY(test::SettingsScreens::texts(screens.item(u"settingsLanguage"_s)).contains(u"English"_s));
 
         QVERIFY(screens.show(u"LanguagePage.qml"_s));
-        screens.tap(screens.item(u"language_system"_s));
+        ql::test::tap(screens.item(u"language_system"_s));
         QTRY_VERIFY(!screens.theme.languageStore.contains(u"SELECTED_LANGUAGE"_s));
     }
 
@@ -182,7 +182,7 @@ private slots:
         QVERIFY(!version->property("trailingText").toString().contains(u'+') || true);
         QSignalSpy requested(screens.page(), SIGNAL(developerToolsRequested()));
         for (int i = 0; i < taps; ++i) {
-            screens.tap(version);
+            ql::test::tap(version);
             screens.clock.advance(std::chrono::milliseconds(gapMs));
         }
         QCOMPARE(requested.size(), opens ? 1 : 0);
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(test::SettingsScreens::texts(screens.item(u"priorityTone"_s)).contains(u"Memo"_s));
         QVERIFY(test::SettingsScreens::texts(screens.item(u"criticalTone"_s)).contains(u"Default"_s));
 
-        screens.tap(screens.item(row));
+        ql::test::tap(screens.item(row));
         QTRY_VERIFY(screens.shown(u"soundChoiceDialog"_s));
         // Its opening transition has ended, so the rows stand where they will be tapped.
         const auto opened = [&screens] {
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(shown, entries);
         QCOMPARE(screens.shown(u"sound_None"_s), entries == 9);
 
-        screens.tap(screens.item(u"sound_Chord.wav"_s));
+        ql::test::tap(screens.item(u"sound_Chord.wav"_s));
         QCOMPARE(repository->sent, QStringList {sent});
         // Closed while the save is still running, which the overlay covers.
         QTRY_VERIFY(!screens.shown(u"soundChoiceDialog"_s));

@@ -3,7 +3,7 @@
 
 #include "settings_screen_fixture.h"
 
-#include "ui/mobile/safety/safety_settings_state.h"
+#include "domain/entities/safety_switches.h"
 #include "ui/mobile/settings/notification_settings.h"
 
 #include <QGuiApplication>

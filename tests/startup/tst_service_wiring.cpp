@@ -30,10 +30,10 @@ enum class WiringMade { None, Wiring, DesktopOverrides };
 
 using Opened = std::shared_ptr<QStringList>;
 
-class RecordingWiredOpener final : public ql::alerts::OpenMessageHandler {
+class RecordingWiredOpener final : public ql::app::OpenMessageHandler {
 public:
-    RecordingWiredOpener(ql::Ref ref, Opened opened) : OpenMessageHandler(std::move(ref)), m_opened(std::move(opened)) {}
-    QCoro::Task<void> open(QString messageId, ql::alerts::OpenOptions options) override
+    explicit RecordingWiredOpener(Opened opened) : m_opened(std::move(opened)) {}
+    QCoro::Task<void> open(QString messageId, ql::app::OpenOptions options) override
     {
         *m_opened << messageId + (options.highPriority ? u" high"_s : QString())
                          + (options.imminentThreat ? u" imminent"_s : QString());
@@ -67,14 +67,11 @@ class TestServiceWiring : public QObject {
             ql::app::DesktopUrlSchemeRegistrar registrar;
             overrides = ql::app::configureDesktopPlatformOverrides(ql::AppFlavor::prod, registrar);
         }
-        // The test's opener in place of the desktop's (which would raise the window).
-        std::erase_if(overrides, [](const ql::Override& override) {
-            return override.key().origin == ql::alerts::openMessageProvider.key().origin;
-        });
+        // The test's opener in place of the program's.
         const Opened opened = m_opened;
-        overrides.push_back(ql::alerts::openMessageProvider.overrideWith(
-            [opened](ql::Ref& ref) -> std::shared_ptr<ql::alerts::OpenMessageHandler> {
-                return std::make_shared<RecordingWiredOpener>(ref, opened);
+        overrides.push_back(
+            ql::app::openMessageProvider.overrideWith([opened](ql::Ref&) -> std::shared_ptr<ql::app::OpenMessageHandler> {
+                return std::make_shared<RecordingWiredOpener>(opened);
             }));
         overrides.push_back(ql::router::appRouterProvider.overrideWithValue(m_router));
         // A window and a tray of the test's own: the inbox tab brings the window forward.
@@ -83,9 +80,10 @@ class TestServiceWiring : public QObject {
         overrides.push_back(ql::platform::windowManagerProvider.overrideWithValue(m_window));
         overrides.push_back(
             ql::platform::trayServiceProvider.overrideWithValue(std::make_shared<ql::platform::FakeTrayService>()));
-        if (made != WiringMade::DesktopOverrides)
+        // The wiring answers "an SOS or a journey runs" itself.
+        if (made == WiringMade::None)
             overrides.push_back(
-                ql::desktop::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
+                ql::services::safetyActivityProvider.overrideWithValue({[] { return false; }, [] { return false; }}));
         m_container = std::make_unique<ql::ProviderContainer>(std::move(overrides));
     }
 

@@ -101,11 +101,11 @@ private slots:
         QVERIFY(statuses[1]->property("color").value<QColor>() != QColor(0x41, 0xA7, 0x16));
 
         // The past tab: the first row's status would be highlighted too, but an ended trip has none.
-        tap(items(u"segmentPast"_s).value(0));
+        ql::test::tap(items(u"segmentPast"_s).value(0));
         QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 1; }, 5000));
         QVERIFY(!items(u"tripStatus"_s)[0]->isVisible());
 
-        tap(items(u"travelListItem"_s).value(0));
+        ql::test::tap(items(u"travelListItem"_s).value(0));
         QVERIFY(QTest::qWaitFor([&] { return m_world->router->location() == u"/travel/details"_s; }, 5000));
         // The route builds the itinerary's page from the itinerary tapped.
         QCOMPARE(m_world->router->topPage(), QString::fromLatin1(ql::router::kItineraryDetailsPage));
@@ -152,10 +152,10 @@ private slots:
         for (QQuickItem* row : items(u"segmentRow"_s))
             if (row->property("row").toMap().value(u"kind"_s) == u"Hotel"_s)
                 hotelRow = row;
-        tap(hotelRow);
+        ql::test::tap(hotelRow);
         QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, 5000));
         QVERIFY(visibleTexts(items(u"segmentHotelDetails"_s)[0]).contains(u"\u2066+442071234567\u2069"_s));
-        tap(items(u"hotelAddress"_s)[0]->childItems().value(1));
+        ql::test::tap(items(u"hotelAddress"_s)[0]->childItems().value(1));
         QVERIFY(QTest::qWaitFor([&] { return !m_world->launcher.launched.isEmpty(); }, 5000));
         QCOMPARE(m_world->launcher.launched[0].toString(QUrl::FullyEncoded),
                  u"https://maps.example.org/search?q=12%20Riverside%20Walk%2C%20London%2C%20SE1%209PX%2C%20GB"_s);
@@ -213,7 +213,7 @@ private slots:
             m_window->grabWindow().save(u"%1/timeline-ar-%2.png"_s.arg(folder).arg(width));
         for (QQuickItem* row : items(u"segmentRow"_s))
             if (row->property("row").toMap().value(u"kind"_s) == u"Hotel"_s) {
-                tap(row);
+                ql::test::tap(row);
                 break;
             }
         QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, 5000));
@@ -247,7 +247,7 @@ private slots:
             m_window->grabWindow().save(u"%1/timeline-%2.png"_s.arg(folder, theme));
             for (QQuickItem* row : items(u"segmentRow"_s))
                 if (row->property("row").toMap().value(u"kind"_s) == u"Hotel"_s) {
-                    tap(row);
+                    ql::test::tap(row);
                     break;
                 }
             QTest::qWait(500);
@@ -340,17 +340,6 @@ private:
         if (QQuickItem* overlay = m_window->property("overlay").value<QQuickItem*>())
             collectNamed(overlay, name, found);
         return found;
-    }
-
-    void tap(QQuickItem* target)
-    {
-        QVERIFY(target);
-        QSignalSpy drawn(m_window.get(), &QQuickWindow::frameSwapped);
-        m_window->update();
-        drawn.wait(2000);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
-        QCoreApplication::processEvents();
     }
 
     std::shared_ptr<ql::test::CaptureSink> m_logs = std::make_shared<ql::test::CaptureSink>();

@@ -59,6 +59,11 @@ QCoro::Task<void> unwiredResetWindowSize(Ref)
     co_return;
 }
 
+bool unwiredSafetyActivity()
+{
+    unwiredServiceHook("safetyActivityProvider");
+}
+
 } // namespace
 
 namespace services {
@@ -77,6 +82,9 @@ const Provider<ForgetSignedOutMember> forgetSignedOutMemberProvider("forgetSigne
                                                                         return &unwiredForgetSignedOutMember;
                                                                     });
 const Provider<PageMounted> pageMountedProvider("pageMountedProvider", [](Ref&) -> PageMounted { return [] { return false; }; });
+const Provider<SafetyActivity> safetyActivityProvider("safetyActivityProvider", [](Ref&) {
+    return SafetyActivity {&unwiredSafetyActivity, &unwiredSafetyActivity};
+});
 const Provider<ShowWindow> showWindowProvider("showWindowProvider", [](Ref&) -> ShowWindow { return &unwiredShowWindow; });
 const Provider<ResetWindowSize> resetWindowSizeProvider("resetWindowSizeProvider",
                                                         [](Ref&) -> ResetWindowSize { return &unwiredResetWindowSize; });

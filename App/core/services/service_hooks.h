@@ -59,6 +59,14 @@ extern const Provider<ShowWindow> showWindowProvider;
 using ResetWindowSize = std::function<QCoro::Task<void>(Ref)>;
 extern const Provider<ResetWindowSize> resetWindowSizeProvider;
 
+/// Whether an SOS or an Escortline journey runs now: the tray's Exit and the account page's sign-out are
+/// refused while one does. The wiring answers from the safety feature's states.
+struct SafetyActivity {
+    std::function<bool()> sosRunning;
+    std::function<bool()> escortlineRunning;
+};
+extern const Provider<SafetyActivity> safetyActivityProvider;
+
 } // namespace ql::services
 
 namespace ql::safety {

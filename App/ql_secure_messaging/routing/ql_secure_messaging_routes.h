@@ -66,9 +66,8 @@ QString qlChatScreenUrl(const QString& name);
 
 /// The chat routes, in matching order: chat "/:organizationId/chat/:contextString" with chatDetail
 /// ".../detail", directory "/chat/contact/directory", chatList "/chats/:organizationId" with awayMessage
-/// ".../settings". A screen not yet in the module shows the router's placeholder page. A chat route
-/// without its "channel" and "appBarTitle" extras, and a chat detail route of a chat the cache does not
-/// hold, show the router's error page.
+/// ".../settings", each a screen of the chat screens' module. A chat route without its "channel" and
+/// "appBarTitle" extras, and a chat detail route of a chat the cache does not hold, show the router's error page.
 std::vector<router::Route> qlSecureMessagingRoutes(Ref ref);
 
 /// The chat routes, appended at the end of the app's route table.

@@ -3,6 +3,7 @@
 #include "core/device_management/device_management_providers.h"
 #include "core/device_management/live_device_management.h"
 #include "core/providers/app_providers.h"
+#include "core/services/service_hooks.h"
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
@@ -177,7 +178,7 @@ QCoro::Task<void> DesktopManager::resetWindowSize()
 
 void DesktopManager::exitApp()
 {
-    const SafetyActivity safety = m_ref.read(safetyActivityProvider);
+    const services::SafetyActivity safety = m_ref.read(services::safetyActivityProvider);
     const L10n* texts = currentTexts();
     if (safety.sosRunning()) {
         m_ref.read(toastProvider)->show(texts ? texts->trayExitFailSOS() : QString());
@@ -244,10 +245,6 @@ void DesktopManager::onTrayMenuItemClick(const QString& key)
     else if (key == kExitApp)
         exitApp();
 }
-
-const Provider<SafetyActivity> safetyActivityProvider("safetyActivityProvider", [](Ref&) -> SafetyActivity {
-    throw StateError("No safety state: the app provides it");
-});
 
 const Provider<std::function<void(int)>> applicationExitProvider("applicationExitProvider", [](Ref&) -> std::function<void(int)> {
     return [](int code) { QCoreApplication::exit(code); };

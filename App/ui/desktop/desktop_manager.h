@@ -23,15 +23,6 @@ enum class TrayNavigationType { home, about, support };
 /// "TrayNavigationType." followed by the value's name.
 QString toString(TrayNavigationType type);
 
-/// Whether an SOS or an Escortline journey runs now; the tray's Exit is refused while one does.
-struct SafetyActivity {
-    std::function<bool()> sosRunning;
-    std::function<bool()> escortlineRunning;
-};
-
-/// The safety state the tray's Exit asks; fails until the app provides it (see the desktop overrides).
-extern const Provider<SafetyActivity> safetyActivityProvider;
-
 /// Ends the application with an exit code. The app's own ends the event loop, so the program leaves
 /// through its normal path (destructors run, pending writes are kept).
 extern const Provider<std::function<void(int)>> applicationExitProvider;

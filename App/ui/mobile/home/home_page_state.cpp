@@ -4,6 +4,7 @@
 #include "core/http_client/session_providers.h"
 #include "core/location/ql_location.h"
 #include "core/services/firebase_messaging_service.h"
+#include "domain/entities/safety_switches.h"
 #include "kernel/async/spawn.h"
 #include "kernel/bidi_text.h"
 #include "kernel/providers/screen_ref.h"
@@ -19,9 +20,9 @@
 #include "ui/mobile/home/countdown_reactions.h"
 #include "ui/mobile/home/home_state.h"
 #include "ui/mobile/login/login_provider.h"
+#include "ui/mobile/safety/country_select.h"
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/safety_navigation.h"
-#include "ui/mobile/safety/safety_settings_state.h"
 
 #include <QPointer>
 

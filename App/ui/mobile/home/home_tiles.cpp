@@ -1,6 +1,6 @@
 #include "ui/mobile/home/home_tiles.h"
 
-#include "ui/mobile/safety/safety_settings_state.h"
+#include "domain/entities/safety_switches.h"
 
 #include <algorithm>
 

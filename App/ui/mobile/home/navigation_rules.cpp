@@ -1,6 +1,6 @@
 #include "ui/mobile/home/navigation_rules.h"
 
-#include "ui/mobile/safety/safety_settings_state.h"
+#include "domain/entities/safety_switches.h"
 
 using namespace Qt::StringLiterals;
 

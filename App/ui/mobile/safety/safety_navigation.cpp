@@ -1,5 +1,5 @@
 #include "ui/mobile/safety/safety_navigation.h"
-#include "ui/mobile/safety/safety_settings_state.h"
+#include "domain/entities/safety_switches.h"
 
 #include "core/http_client/session_providers.h"
 #include "kernel/async/spawn.h"

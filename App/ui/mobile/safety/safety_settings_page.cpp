@@ -3,6 +3,7 @@
 #include "core/http_client/session_manager.h"
 #include "core/http_client/session_providers.h"
 #include "core/location/ql_location.h"
+#include "domain/entities/safety_switches.h"
 #include "kernel/async/spawn.h"
 #include "kernel/providers/screen_ref.h"
 #include "kernel/qml_setup.h"
@@ -15,7 +16,6 @@
 #include "ui/mobile/safety/country_select.h"
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/safety_dialogs.h"
-#include "ui/mobile/safety/safety_settings_state.h"
 #include "ui/mobile/safety/safety_utils.h"
 #include "ui/mobile/safety/sos_active.h"
 

@@ -4,6 +4,7 @@
 #include "core/http_client/session_manager.h"
 #include "core/http_client/session_providers.h"
 #include "core/location/location_switches.h"
+#include "domain/entities/safety_switches.h"
 #include "kernel/async/spawn.h"
 #include "kernel/providers/screen_ref.h"
 #include "kernel/qml_setup.h"
@@ -11,7 +12,6 @@
 #include "ql_ui_toolkit/html_page.h"
 #include "router/router_providers.h"
 #include "ui/mobile/safety/safety_actions.h"
-#include "ui/mobile/safety/safety_settings_state.h"
 #include "ui/mobile/safety/safety_utils.h"
 #include "ui/mobile/safety/sos_active.h"
 

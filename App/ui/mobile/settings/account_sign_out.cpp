@@ -10,8 +10,6 @@
 #include "ql_localization/localization.h"
 #include "ql_ui_toolkit/toast.h"
 #include "router/router_providers.h"
-#include "ui/mobile/safety/escortline_active.h"
-#include "ui/mobile/safety/sos_active.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,11 +20,12 @@ const StateProvider<bool> isLoadingProvider(
 
 QCoro::Task<SignOutOutcome> signOutFromAccountPage(Ref ref, QString individualAccountId, std::function<void(bool)> setLoading)
 {
-    if (ref.notifier(safety::sosActiveProvider)->running()) {
+    const services::SafetyActivity safety = ref.read(services::safetyActivityProvider);
+    if (safety.sosRunning()) {
         ref.read(toastProvider)->show(Localization::current().panicRunningTip());
         co_return SignOutOutcome::refusedSos;
     }
-    if (ref.notifier(safety::escortlineActiveProvider)->isRunning()) {
+    if (safety.escortlineRunning()) {
         ref.read(toastProvider)->show(Localization::current().escortlineRunningTip());
         co_return SignOutOutcome::refusedEscortline;
     }

@@ -2,12 +2,12 @@
 
 #include "core/http_client/session_providers.h"
 #include "core/location/location_switches.h"
+#include "domain/entities/safety_switches.h"
 #include "kernel/async/spawn.h"
 #include "kernel/qml_setup.h"
 #include "ql_analytics/analytics_string_extensions.h"
 #include "ql_logging/log.h"
 #include "router/router_providers.h"
-#include "ui/mobile/safety/safety_settings_state.h"
 
 using namespace Qt::StringLiterals;
 

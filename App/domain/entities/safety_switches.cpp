@@ -1,4 +1,4 @@
-#include "ui/mobile/safety/safety_settings_state.h"
+#include "domain/entities/safety_switches.h"
 
 #include "core/http_client/country_list.h"
 #include "core/http_client/session_providers.h"

@@ -1,11 +1,10 @@
 #pragma once
 
-// The safety switches the home page reads (the country choice is in country_select.h).
+// The safety switches the organisation's settings turn on, as the home page, the settings page and the
+// safety pages read them.
 
-#include "core/http_client/country_model.h"
 #include "kernel/providers/provider.h"
 #include "ql_rest_api/models/responses/ql_organization_settings_dto.h"
-#include "ui/mobile/safety/country_select.h"
 
 #include <QString>
 #include <QStringList>
