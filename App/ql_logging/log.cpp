@@ -191,4 +191,18 @@ void Log::flushPreferencesCopies()
     }
 }
 
+void Log::clearPreferencesCopies(const QStringList& tags)
+{
+    CopyQueue& queue = copyQueue();
+    queue.pending.removeIf([&tags](const PendingCopy& copy) { return tags.contains(copy.key); });
+    try {
+        Preferences& store = Preferences::shared();
+        Preferences::WriteBatch batch(store);
+        for (const QString& tag : tags)
+            store.remove(tag);
+    } catch (const std::exception& failure) {
+        qWarning().noquote() << "Log copies could not be cleared:" << failure.what();
+    }
+}
+
 } // namespace ql

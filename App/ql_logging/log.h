@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <memory>
@@ -52,6 +53,8 @@ public:
     /// Writes the preferences copies still pending now. They are otherwise written together on the next
     /// turn of the event loop (at once when there is no application object).
     static void flushPreferencesCopies();
+    /// Drops the preferences copies kept for `tags` (pending ones too).
+    static void clearPreferencesCopies(const QStringList& tags);
     /// The largest number of copies a tag's preferences list keeps.
     static constexpr int kMaxPreferencesCopies = 100;
 };

@@ -69,7 +69,7 @@ QCoro::Task<void> QLInterceptorCache::init()
     auto opener = m_ref.read(databaseProvider);
     const QString path = folder + u'/' + databaseFileName();
     m_database = co_await opener->openDatabase(path);
-    m_savedSignInLost = opener->movedAside(path);
+    const bool linesLost = m_database->skippedLines() > 0;
 
     if (const auto stored = m_sharedPreferences->getString(environmentKey())) {
         std::optional<QLEnvironment> match;
@@ -94,6 +94,10 @@ QCoro::Task<void> QLInterceptorCache::init()
                 m_currentAccount = *std::move(account);
         }
     }
+    // A file set aside, or one cut short that leaves nobody signed in, may have held the member's sign-in.
+    m_savedSignInLost = opener->movedAside(path) || (linesLost && !m_currentAccount.authorization);
+    if (m_savedSignInLost)
+        ql::Log::w(u"QLInterceptorCache"_s, u"The saved sign-in could not be read; the member must sign in again"_s);
 }
 
 QList<QLAccount> QLInterceptorCache::getAllAccountAuthorizations() const

@@ -76,8 +76,9 @@ public:
     std::optional<QString> pushToken() const;
 
     const QLAccount& currentAccount() const { return m_currentAccount; }
-    /// True once after `init` found the database unreadable and started an empty one: the accounts it
-    /// held, signed in or not, are gone, and the member is to be told so. Reading it clears it.
+    /// True once after `init` found the database unreadable (empty, damaged, another key's) and started an
+    /// empty one, or found record lines it could not read (a file cut short) and nobody signed in: the
+    /// accounts it held may be gone, and the member is to be told so. Reading it clears it.
     bool takeSavedSignInLost() { return std::exchange(m_savedSignInLost, false); }
     /// How many authorizations were saved in this run (sign-ins and refreshes): tells a new sign-in
     /// apart from an account that stayed.

@@ -111,15 +111,27 @@ private slots:
         m_run->clock().advance(1min);
         QVERIFY(server().waitForRequests(1));
         QCOMPARE(server().requests().last().rawQuery, "operation=FIND_NEWER_BY_TIME&time=0&attachmentType=IMAGE%2CAUDIO"_ba);
+        QVERIFY(ql::test::spinUntil([&] { return !poller()->isRunning(); }));
 
-        // The next run is armed when a run starts, not when it ends: a held answer does not delay it.
+        // The next run is armed when a run starts, not when it ends; a run due while the previous one
+        // still waits for its answer is skipped, so a slow server never gets a pile of polls.
         server().on("GET", kList, ql::test::Action::hold());
         m_run->clock().advance(1min);
         QVERIFY(server().waitForRequests(2));
+        m_run->sink->clear();
+        m_run->clock().advance(1min);
+        m_run->clock().advance(1min);
+        QTest::qWait(50);
+        QCOMPARE(server().requests().size(), 2);
+        QCOMPARE(m_run->sink->count(u"[MessagePolling] Skipped a run: the previous one has not ended"_s), 2);
+        QVERIFY(poller()->isRunning());
+        server().heldReplies().constFirst()->reply(Reply::json(200, "[]"));
+        QVERIFY(ql::test::spinUntil([&] { return !poller()->isRunning(); }));
         m_run->clock().advance(1min);
         QVERIFY(server().waitForRequests(3));
 
         poller()->stopPolling();
+        server().heldReplies().constFirst()->reply(Reply::json(200, "[]"));
         m_run->clock().advance(10min);
         QTest::qWait(0);
         QCOMPARE(server().requests().size(), 3);

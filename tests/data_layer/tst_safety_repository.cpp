@@ -251,6 +251,42 @@ private slots:
         QCOMPARE(request.header("Client-Id"), "client-acc-1"_ba);
     }
 
+    // Six held polls take every ordinary connection to the host, and more wait behind them: each safety
+    // request still goes out and is answered at once.
+    void safetyCallsPassHeldPolls()
+    {
+        answerEverySafetyCall(*m_us);
+        m_us->on("GET", "/api/v2/notifications/messages", ql::test::Action::hold());
+        const QLAccount account = signIn(u"acc-1"_s);
+        const auto client = m_run->container->read(ql::rest::qlHttpClientProvider);
+        const QString base = m_us->origin() + u"/api/v2"_s;
+        QList<std::shared_ptr<ql::test::Outcome<ql::rest::Response>>> polls;
+        for (int i = 0; i < 8; ++i)
+            polls.append(ql::test::observe(client->send(client->request("GET", base, u"/notifications/messages"_s))));
+        QVERIFY(m_us->waitForRequests(6));
+
+        const auto safety = repository();
+        try {
+            run(safety->checkIns(CheckInRequestModel::automatic(51.5, -0.12)));
+            run(safety->createPanic(CreatePanicRequestModel {48.8, 2.3, 9, u"SOS"_s, std::nullopt, true, false, {}, {}, {}}));
+            run(safety->changePanicState(123, ChangePanicStateRequestModel::start(u"s-1"_s)));
+            run(journey(90, u"MINUTES"_s)(*safety, account));
+            run(safety->stopEscortline(5101, StopEscortlineRequestModel {0, 0, 3, u"Walk"_s, false}));
+            run(safety->emergencyCall(EmergencyCallRequestModel {0, 0, 2, u"Call"_s, true, u"France"_s, u""_s, u"112"_s}));
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(m_us->heldReplies().size(), 6);
+        QVERIFY(std::none_of(polls.cbegin(), polls.cend(), [](const auto& poll) { return poll->done; }));
+        QCOMPARE(m_us->requests().size(), 12);
+
+        QVERIFY(ql::test::spinUntil([&] {
+            for (const auto& held : m_us->heldReplies())
+                held->reply(Reply::json(200, "[]"));
+            return std::all_of(polls.cbegin(), polls.cend(), [](const auto& poll) { return poll->done; });
+        }));
+    }
+
     // The data source itself: no source system leaves the header out, an empty one sends it empty.
     void absentSourceSystemIsLeftOut()
     {

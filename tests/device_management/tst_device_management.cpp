@@ -265,7 +265,8 @@ private slots:
     {
         REQUIRE_MANAGED_FILE_HOOKS();
         ql::test::TempHome home;
-        ScopedManagedFile managed("{\"password\":\"p\",\"orgCode\":\"X\",\"foo\":1,\"duressCode\":\"1234\"}");
+        ScopedManagedFile managed(
+            "{\"password\":\"p\",\"orgCode\":\"X\",\"foo\":1,\"duressCode\":\"1234\",\"username\":\"ann@example.org\"}");
         m_messenger = std::make_unique<BinaryMessenger>();
         ql::channels::PluginRegistry registry(m_messenger.get());
         ql::plugins::QlMacosUserdefaultsStandardPlugin::registerWithRegistrar(
@@ -278,12 +279,14 @@ private slots:
                                   u"DEBUG:found unexpected foo string,bool or int "_s,
                                   u"DEBUG:adding orgCode to mdm config "_s,
                                   u"DEBUG:adding password to mdm config "_s,
-                                  u"DEBUG:loadValuesConfigurationProfiles: Found 4 with 3 from mdm expected keys"_s,
-                                  u"DEBUG:Loaded entries: password:****,orgCode:X,foo:****,duressCode:****,"_s,
+                                  u"DEBUG:adding username to mdm config "_s,
+                                  u"DEBUG:loadValuesConfigurationProfiles: Found 5 with 4 from mdm expected keys"_s,
+                                  u"DEBUG:Loaded entries: password:****,orgCode:X,foo:****,duressCode:****,username:****,"_s,
                               }));
-        QVERIFY(m_sink->lines().contains(u"DEBUG [MDM]  Loaded entries: password:****,orgCode:X,foo:****,duressCode:****,"_s));
+        QVERIFY(m_sink->lines().contains(
+            u"DEBUG [MDM]  Loaded entries: password:****,orgCode:X,foo:****,duressCode:****,username:****,"_s));
         for (const QString& line : m_sink->lines())
-            QVERIFY2(!line.contains(u"1234"_s), qPrintable(line));
+            QVERIFY2(!line.contains(u"1234"_s) && !line.contains(u"ann@"_s), qPrintable(line));
     }
 
     void typedReads_data()

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 
+using namespace Qt::StringLiterals;
+
 namespace ql::test {
 namespace {
 
@@ -241,6 +243,14 @@ Action Action::close()
     return Action(Kind::Close);
 }
 
+Action Action::trickle(std::chrono::milliseconds every, std::optional<qint64> length)
+{
+    Action action(Kind::Trickle);
+    action.m_every = every;
+    action.m_length = length;
+    return action;
+}
+
 HeldReply::HeldReply(RecordedRequest request, QTcpSocket* socket, std::function<void(const RecordedRequest&, int)> answered)
     : m_request(std::move(request)), m_socket(socket), m_answered(std::move(answered))
 {
@@ -417,6 +427,19 @@ bool FakeApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
         break;
     case Action::Kind::Stall:
         break;
+    case Action::Kind::Trickle: {
+        const bool chunked = !action.m_length;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                      + (chunked ? "Transfer-Encoding: chunked"_ba : "Content-Length: " + QByteArray::number(*action.m_length))
+                      + "\r\n\r\n");
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket, chunked] {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->write(chunked ? "1\r\n \r\n" : " ");
+        });
+        timer->start(action.m_every);
+        break;
+    }
     case Action::Kind::Close:
         socket->disconnectFromHost();
         break;

@@ -59,8 +59,9 @@ struct Reply {
 };
 
 /// What a route does with one request: answer with a reply, ask a handler for one, answer with a reply
-/// after a delay, hold the answer for the test to give later (see HeldReply), stall (never answer), or
-/// close the connection unanswered.
+/// after a delay, hold the answer for the test to give later (see HeldReply), stall (never answer), trickle
+/// (announce a huge body and send one byte of it per tick, for as long as the client listens), or close the
+/// connection unanswered.
 class Action {
 public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
@@ -77,16 +78,21 @@ public:
     static Action later(Reply reply, std::chrono::milliseconds delay);
     static Action stall();
     static Action close();
+    /// 200 announcing a body of `length` bytes (none: chunked, without a length), then one body byte
+    /// every `every`.
+    static Action trickle(std::chrono::milliseconds every, std::optional<qint64> length = qint64(2147483648));
 
 private:
     friend class FakeApiServer;
-    enum class Kind { Reply, Handler, Later, Hold, Stall, Close };
+    enum class Kind { Reply, Handler, Later, Hold, Stall, Trickle, Close };
     explicit Action(Kind kind) : m_kind(kind) {}
 
     Kind m_kind = Kind::Reply;
     Reply m_reply;
     Handler m_handler;
     std::chrono::milliseconds m_delay {0};
+    std::chrono::milliseconds m_every {0};
+    std::optional<qint64> m_length;
 };
 
 /// A request whose answer a route held back: the test answers it when it chooses, for example to

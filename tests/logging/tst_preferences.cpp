@@ -59,15 +59,18 @@ private slots:
         QCOMPARE(filePermissions & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
     }
 
-    void unreadableFileStartsEmptyAndIsReplaced_data()
+    // Emptied, cut short, overwritten with other bytes: the store starts empty and the next write replaces
+    // the file; what was there is kept aside.
+    void unreadableFileStartsEmptyAndIsKeptAside_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("not JSON") << QByteArray("{\"a\": ");
+        QTest::newRow("cut short") << QByteArray("{\"a\": ");
         QTest::newRow("not an object") << QByteArray("[1, 2]");
+        QTest::newRow("random bytes") << QByteArray("\x8f\x01\xfe\x00\x13\x7f garbage", 16);
         QTest::newRow("empty") << QByteArray();
     }
 
-    void unreadableFileStartsEmptyAndIsReplaced()
+    void unreadableFileStartsEmptyAndIsKeptAside()
     {
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
@@ -76,10 +79,15 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        if (!content.isEmpty())
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Preferences: "_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Preferences: not a JSON object, starting empty"_s));
         ql::Preferences store(path);
         QVERIFY(store.keys().isEmpty());
+        QCOMPARE(QFile::exists(path + u".unreadable"_s), !content.isEmpty());
+        if (!content.isEmpty()) {
+            QFile aside(path + u".unreadable"_s);
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            QCOMPARE(aside.readAll(), content);
+        }
         store.setString(u"a"_s, u"b"_s);
         QCOMPARE(ql::Preferences(path).getString(u"a"_s), u"b"_s);
     }

@@ -74,7 +74,7 @@ namespace {
 /// One page over one world: the router starts on "/companyCode" as the splash page leaves it.
 struct PageWorld {
     /// What the account store's file holds when the program starts again before the page opens.
-    enum class Restart { none, readable, randomBytes };
+    enum class Restart { none, readable, randomBytes, emptied };
 
     explicit PageWorld(QString companycode = {}, test::Json managed = test::Json::object(), QString storedCode = {},
                        Restart restart = Restart::none)
@@ -85,10 +85,10 @@ struct PageWorld {
         if (restart != Restart::none) {
             world.session.reset();
             world.run.reset();
-            if (restart == Restart::randomBytes) {
+            if (restart == Restart::randomBytes || restart == Restart::emptied) {
                 QFile file(accountStorePath());
                 QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                QByteArray bytes(4096, Qt::Uninitialized);
+                QByteArray bytes(restart == Restart::emptied ? 0 : 4096, Qt::Uninitialized);
                 for (qsizetype i = 0; i < bytes.size(); ++i)
                     bytes[i] = char((i * 131 + 7) % 251);
                 file.write(bytes);
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(world.input()->property("text").toString(), text);
     }
 
-    // The account store unreadable at start (random bytes in its file): it is kept aside, the program
+    // The account store unreadable at start (random bytes in its file, or an empty file): it is kept aside, the program
     // opens on this page and says once that the saved sign-in could not be read; a readable store says
     // nothing.
     void unreadableAccountStoreIsToldOnce_data()
@@ -291,6 +291,7 @@ private slots:
         QTest::newRow("first start") << PageWorld::Restart::none << false;
         QTest::newRow("readable store") << PageWorld::Restart::readable << false;
         QTest::newRow("random bytes") << PageWorld::Restart::randomBytes << true;
+        QTest::newRow("emptied (a crash or a full disk)") << PageWorld::Restart::emptied << true;
     }
     void unreadableAccountStoreIsToldOnce()
     {

@@ -9,6 +9,7 @@
 #include "core/http_client/api_manager.h"
 #include "data/models/device_models.h"
 #include "platform/app_links/app_links.h"
+#include "platform/secure_store/memory_secure_store.h"
 #include "platform/window_manager/fake_window_manager.h"
 #include "ql_rest_api/models/responses/ql_authorization_dto.h"
 #include "ql_ui_toolkit/url_launcher.h"
@@ -224,6 +225,31 @@ private slots:
         QVERIFY(loginEnabled(screen));
     }
 
+    // The server signs the member in but the sign-in cannot be kept (a full disk: the keychain refuses the
+    // write). The member is told and stays on the form; Login tries again and, with room again, signs in.
+    void aSignInThatCannotBeSavedIsToldAndTriedAgain()
+    {
+        LoginWorld world({}, {test::plainRouterOverride()});
+        world.home->secureStore->failOn(MemorySecureStore::Operation::Write, u"deviceToken"_s,
+                                        std::make_exception_ptr(ql::Exception("Couldn't create item")), 1);
+        ScreenHarness screen(world.container());
+        QVERIFY(showLoginPage(screen));
+        screen.type(u"usernameField"_s, u"demo.user"_s);
+        screen.type(u"passwordField"_s, u"Secr3t-pw"_s);
+        screen.click(u"login-button"_s);
+        QTRY_COMPARE(screen.toasts.size(), 1);
+        QCOMPARE(screen.toasts[0], u"Something went wrong"_s);
+        QVERIFY(screen.router().location() != u"/home"_s);
+        QTRY_VERIFY(loginEnabled(screen));
+        QCOMPARE(LoginWorld::to(world.us, kTokenPath).size(), 1);
+
+        screen.click(u"login-button"_s);
+        QTRY_COMPARE(screen.router().location(), u"/home"_s);
+        QCOMPARE(LoginWorld::to(world.us, kTokenPath).size(), 2);
+        QVERIFY(world.session->isLoggedIn());
+        QCOMPARE(screen.toasts.size(), 1);
+    }
+
     // Pushed over the organisation-code page, whose field holds the keyboard, the password page gives the
     // user-name field the focus: typing right after Continue lands there.
     void passwordPageTakesTheKeyboard()
@@ -308,7 +334,8 @@ private slots:
         QVERIFY(!world.autoLoginFlag());
         // The member stays on the form with its texts.
         QCOMPARE(screen.input(u"passwordField"_s)->property("text").toString(), u"Secr3t-pw"_s);
-        QVERIFY(m_logs->contains(u"building with username: demo.user"_s));
+        QVERIFY(m_logs->contains(u"building with username: ****"_s));
+        QVERIFY(!m_logs->contains(u"demo.user"_s));
 
         // A second, manual attempt takes the ordinary road.
         QMetaObject::invokeMethod(screen.find<QObject>(u"alertDialog"_s), "close");

@@ -245,6 +245,8 @@ private slots:
                                        ? ql::test::readFile(m_dir.filePath(u"foreign.db"_s))
                                        : QByteArray();
         QTest::newRow("another password") << foreign << u"Invalid codec signature"_s;
+        QTest::newRow("emptied (a crash or a full disk)") << QByteArray() << u"Empty database file"_s;
+        QTest::newRow("blank lines only") << "\n\r\n"_ba << u"Invalid database format"_s;
         QTest::newRow("not JSON") << "garbage\n"_ba << u"Invalid database format"_s;
         QTest::newRow("JSON without a version") << "{\"codec\":\"x\"}\n"_ba << u"Invalid database format"_s;
         QTest::newRow("meta without a codec") << "{\"version\":1}\n"_ba << u"Invalid codec signature"_s;

@@ -262,6 +262,68 @@ private slots:
         auto cache = open();
         QVERIFY(cache->getAllAccountAuthorizations().isEmpty());
         QCOMPARE(ql::test::readFile(dbPath() + u".unreadable"_s), "{\"version\":1,\"codec\":\"AAAAAAAAAAA=AAAA\"}\n"_ba);
+        QVERIFY(cache->takeSavedSignInLost());
+        QVERIFY(!cache->takeSavedSignInLost()); // told once
+    }
+
+    // A signed-in store (meta line; the account; the current-account record; the account again with its
+    // device id) damaged in several ways. Whatever may have lost the sign-in is told; a file that could
+    // not be opened at all is kept aside.
+    void damagedAccountDatabase_data()
+    {
+        QTest::addColumn<int>("keep");       // bytes of the file kept: -1 none (random bytes instead)
+        QTest::addColumn<int>("lineCut");    // or: the file up to the middle of this line (0: unused)
+        QTest::addColumn<bool>("lost");      // the member is told
+        QTest::addColumn<bool>("signedIn");  // a-1 is still the signed-in current account
+        QTest::addColumn<bool>("keptAside"); // the damaged file is kept as ".unreadable"
+        QTest::newRow("emptied") << 0 << 0 << true << false << true;
+        QTest::newRow("random bytes") << -1 << 0 << true << false << true;
+        QTest::newRow("cut within the meta line") << 0 << 1 << true << false << true;
+        QTest::newRow("cut within the current-account record") << 0 << 3 << true << false << false;
+        QTest::newRow("cut within the last update") << 0 << 4 << false << true << false;
+    }
+
+    void damagedAccountDatabase()
+    {
+        QFETCH(int, keep);
+        QFETCH(int, lineCut);
+        QFETCH(bool, lost);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, keptAside);
+        {
+            auto cache = open();
+            run(cache->saveAuthorization(signIn(u"a-1"_s, "42", u"1"_s), QLRegion::us));
+            run(cache->setDeviceId(u"device-1"_s));
+            QVERIFY(!cache->takeSavedSignInLost());
+        }
+        m_container.reset();
+        const QByteArray whole = ql::test::readFile(dbPath());
+        QCOMPARE(whole.count('\n'), 4);
+        QByteArray damaged;
+        if (keep < 0) {
+            for (int i = 0; i < 600; ++i)
+                damaged += char((i * 151 + 7) % 256);
+        } else if (lineCut > 0) {
+            qsizetype start = 0;
+            for (int line = 1; line < lineCut; ++line)
+                start = whole.indexOf('\n', start) + 1;
+            const qsizetype end = whole.indexOf('\n', start);
+            damaged = whole.left(start + (end - start) / 2);
+        } else {
+            damaged = whole.left(keep);
+        }
+        QVERIFY(ql::test::writeFile(dbPath(), damaged));
+
+        auto sink = ql::test::captureLog();
+        auto cache = open();
+        QCOMPARE(cache->takeSavedSignInLost(), lost);
+        QCOMPARE(bool(cache->currentAccount().authorization), signedIn);
+        QCOMPARE(QFile::exists(dbPath() + u".unreadable"_s), keptAside);
+        if (keptAside) {
+            QCOMPARE(ql::test::readFile(dbPath() + u".unreadable"_s), damaged);
+            QCOMPARE(sink->count(u"[QlDatabaseIoImp]  Failed to open database. Will recreate it."_s), 1);
+        }
+        QCOMPARE(sink->count(u"The saved sign-in could not be read"_s), lost ? 1 : 0);
     }
 
 private:

@@ -336,6 +336,8 @@ private slots:
         for (const QString& entry :
              {u"deviceToken"_s, u"pushConfiguration"_s, u"BOX_ENCRYPT_KEY"_s, u"ql_secure_messaging_asymmetric_key"_s})
             ql::test::run(home.secureStore->write(entry, u"secret"_s));
+        home.preferences.setStringList(u"MDM"_s, {u"DEBUG:Loaded entries: orgCode:X,username:ann@example.org,"_s});
+        home.preferences.setStringList(u"sos"_s, {u"DEBUG:kept"_s});
         run->connectivity->connected = online;
         if (unregisterFails)
             run->push->failDeletion(std::make_exception_ptr(ql::Exception("push service unreachable")));
@@ -358,6 +360,9 @@ private slots:
         QCOMPARE(run->push->deletions(), online ? 1 : 0);
         QCOMPARE(m_sink->count(u"Could not unregister from push notifications"_s), unregisterFails ? 1 : 0);
         QVERIFY(!session->accounts().contains(signedOut == u"acc-1"_s ? first : second));
+        // The managed configuration's log copies leave with the member; other tags' copies stay.
+        QVERIFY(!home.preferences.getStringList(u"MDM"_s));
+        QVERIFY(home.preferences.getStringList(u"sos"_s));
     }
 
     void settersStoreAndNotify_data()

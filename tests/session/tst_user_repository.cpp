@@ -438,6 +438,25 @@ private slots:
         }
     }
 
+    // The member was signed out while the registration was on its way (a session-ending answer to another
+    // request): the registration is not tried again for an account that is gone.
+    void noRegistrationAttemptsAfterTheMemberIsSignedOut()
+    {
+        SignInWorld world;
+        auto log = captureLog();
+        world.server.on("POST", "/api/v2/contacts/devices", [&world](const test::RecordedRequest&) {
+            auto stripped = world.cache()->deleteAuthorization(std::nullopt); // runs to its end at once
+            Q_UNUSED(stripped);
+            return Reply::json(500, R"({"error":{"code":500,"message":"down"}})");
+        });
+        world.start(u"t-1"_s);
+        const auto outcome = test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s));
+        QVERIFY(outcome->done);
+        QCOMPARE(int(world.calls().count(u"POST /api/v2/contacts/devices"_s)), 1);
+        QVERIFY(log->lines().filter(u"Retrying device registration"_s).isEmpty());
+        QVERIFY(!world.cache()->currentAccount().authorization);
+    }
+
     void signOutOfTheSecondAccount_data()
     {
         QTest::addColumn<int>("status");

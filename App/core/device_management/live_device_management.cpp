@@ -28,7 +28,8 @@ QString jsonText(const ordered_json& value)
 
 bool isMasked(const QString& key)
 {
-    return key == u"password" || key == u"duressCode" || !DeviceManagement::possibleKeys().contains(key);
+    // The managed user name is the member's e-mail address: never in a log line, like the secrets.
+    return key == u"password" || key == u"username" || key == u"duressCode" || !DeviceManagement::possibleKeys().contains(key);
 }
 
 std::string typeErrorText(const QString& key, const char* expected, const ordered_json& value)

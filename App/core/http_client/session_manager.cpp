@@ -347,6 +347,8 @@ QCoro::Task<void> SessionManager::signout(QLAccount account)
     co_await secureStore->remove(kPushConfiguration);
     co_await secureStore->remove(kDeviceToken);
     co_await clearKeyValueStorageWhenLogout();
+    // The managed configuration's log lines (user name included in earlier versions) leave with the member.
+    Log::clearPreferencesCopies({u"MDM"_s, u"mdm"_s});
 
     auto connectivity = m_ref.read(platform::connectivityProvider);
     if (connectivity->hasNetworkConnection()) {

@@ -12,6 +12,7 @@
 #include "platform/push/installation_push_client.h"
 #include "platform/secure_store/secure_store.h"
 #include "ql_logging/log.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_rest_api/ql_app_exception.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
@@ -244,14 +245,28 @@ UserRepositoryImpl::prepareRegistration(std::optional<QString> token, QString pr
 
 QCoro::Task<DeviceUpdateModel> UserRepositoryImpl::sendRegistration(PreparedRegistration prepared)
 {
+    // Registered for the account signed in now, and only while it stays signed in: after a session-ending
+    // answer or a sign-out nothing more is sent for it (without its token every attempt would be refused).
+    const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
+    const auto interceptor = m_ref.read(rest::qlInterceptorProvider);
+    const std::optional<QString> account = cache->currentAccount().id();
+    const auto signedIn = [cache, interceptor, account] {
+        const rest::QLAccount& current = cache->currentAccount();
+        return account && current.authorization && current.id() == account && !interceptor->isSigningOut(*account);
+    };
     RetryOptions options = retryOptions(m_ref, 8);
+    options.retryIf = [signedIn](const std::exception_ptr& failure) { return signedIn() && isRecoverable(failure); };
     options.onRetry = [](const std::exception_ptr& failure) {
         Log::d(updateDeviceTag(), u"Retrying device registration after receiving "_s + QString::fromStdString(describe(failure)));
     };
     // A named function moved in: GCC 12 destroyed a lambda converted in the call twice, and with it the
     // captured device's push token (the log redactor then read freed memory).
-    std::function<QCoro::Task<DeviceUpdateModel>()> attempt =
-        [this, device = prepared.device, tokenChanged = prepared.tokenChanged]() { return registerOnce(device, tokenChanged); };
+    std::function<QCoro::Task<DeviceUpdateModel>()> attempt = [this, signedIn, device = prepared.device,
+                                                               tokenChanged = prepared.tokenChanged]() {
+        if (!signedIn())
+            throw Exception("Device registration stopped: the member is no longer signed in");
+        return registerOnce(device, tokenChanged);
+    };
     co_return co_await retry<DeviceUpdateModel>(std::move(attempt), std::move(options));
 }
 

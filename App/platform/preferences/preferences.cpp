@@ -215,10 +215,19 @@ void Preferences::load()
         return;
     }
     const QByteArray bytes = file.readAll();
+    file.close();
     const std::optional<Json> parsed = ql::json::tryParse(bytes);
     const Json& json = parsed ? *parsed : Json();
     if (!json.is_object()) {
-        qWarning().noquote() << "Preferences: not a JSON object, starting empty:" << m_filePath;
+        // Emptied, cut short or overwritten: kept aside (an empty file holds nothing to keep) before the
+        // next write replaces it.
+        QString kept;
+        if (!bytes.isEmpty()) {
+            const QString aside = unreadableAsidePath(m_filePath);
+            if (QFile::rename(m_filePath, aside))
+                kept = u" (kept as "_s + aside + u')';
+        }
+        qWarning().noquote() << "Preferences: not a JSON object, starting empty:" << m_filePath + kept;
         return;
     }
     for (const auto& [key, item] : json.items()) {

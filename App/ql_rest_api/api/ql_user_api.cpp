@@ -26,6 +26,7 @@ QCoro::Task<QLAuthorizationDto> QLUserApi::login(QString username, QString passw
                                           {u"password"_s, password},
                                           {u"organizationId"_s, organizationId}});
     options.contentType = kForm.toByteArray();
+    options.maxResponseBytes = kRecordReplyBytes;
     co_return QLAuthorizationDto::fromJson(co_await m_request.object(std::move(options)));
 }
 
@@ -35,6 +36,7 @@ QCoro::Task<QLAuthorizationDto> QLUserApi::ssoLogin(QString encryptedSsoKey) con
     RequestOptions options = m_request.options("POST", u"/ssoAuthorize"_s);
     options.query = {{u"encryptedSsoKey"_s, encryptedSsoKey}};
     options.contentType = kForm.toByteArray();
+    options.maxResponseBytes = kRecordReplyBytes;
     co_return QLAuthorizationDto::fromJson(co_await m_request.object(std::move(options)));
 }
 
@@ -43,19 +45,25 @@ QCoro::Task<QLAuthorizationDto> QLUserApi::autoSignUp(QString organizationId, QS
     ql::Log::registerSecret(key);
     RequestOptions options = m_request.options("GET", u"/autoSignUp"_s);
     options.query = {{u"organizationId"_s, organizationId}, {u"contactId"_s, contactId}, {u"time"_s, time}, {u"key"_s, key}};
+    options.maxResponseBytes = kRecordReplyBytes;
     co_return QLAuthorizationDto::fromJson(co_await m_request.object(std::move(options)));
 }
 
 QCoro::Task<QLAuthorizationDto> QLUserApi::refreshToken() const
 {
-    co_return QLAuthorizationDto::fromJson(
-        co_await m_request.object(m_request.options("GET", u"/authorizations/token/refresh"_s)));
+    RequestOptions options = m_request.options("GET", u"/authorizations/token/refresh"_s);
+    options.maxResponseBytes = kRecordReplyBytes;
+    options.urgent = true;
+    co_return QLAuthorizationDto::fromJson(co_await m_request.object(std::move(options)));
 }
 
 QCoro::Task<QLLogoutDto> QLUserApi::logout(std::optional<QString> individualAccountId) const
 {
     RequestOptions options = m_request.options("DELETE", u"/authorizations/logout"_s);
     options.accountId = std::move(individualAccountId);
+    // A sign-out goes out at once, whatever else is on its way.
+    options.urgent = true;
+    options.maxResponseBytes = kRecordReplyBytes;
     co_return QLLogoutDto::fromJson(co_await m_request.object(std::move(options)));
 }
 

@@ -58,7 +58,10 @@ void QlDocumentDatabase::load()
     if (!makePrivateFolder(folder))
         throw Exception("Cannot create the folder " + folder.toStdString());
     QFile file(m_path);
-    if (!file.exists() || info.size() == 0) {
+    // An empty file is not a new database: a crash or a full disk emptied one that held records.
+    if (file.exists() && info.size() == 0)
+        throw DatabaseException("Empty database file");
+    if (!file.exists()) {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throwIo("Cannot create", m_path, file);
         file.setPermissions(kOwnerOnly);

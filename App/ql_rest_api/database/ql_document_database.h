@@ -54,6 +54,8 @@ public:
     int version() const { return m_version; }
     /// Lines in the file and, of them, those a later line replaced or removed.
     int lineCount() const { return m_lines; }
+    /// Record lines the opening could not read (a file cut short, a damaged line): left out.
+    int skippedLines() const { return m_skippedLines; }
 
 private:
     // A record, or none for a deletion mark still in the file.

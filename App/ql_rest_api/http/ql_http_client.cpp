@@ -2,6 +2,7 @@
 
 #include "kernel/async/off_thread.h"
 #include "kernel/net/first_connection.h"
+#include "kernel/net/no_cookie_jar.h"
 #include "ql_logging/log.h"
 
 #include <QHttpMultiPart>
@@ -97,15 +98,18 @@ HttpFailureKind transportKind(QNetworkReply::NetworkError error)
     }
 }
 
-// Arms the time-outs of one reply: connecting until the request is written, then sending (between
-// upload progress) or receiving (between any data of the reply).
-struct TimeoutWatch {
+// Watches one reply: each phase has one deadline for the whole phase, armed when the phase begins and
+// never moved by progress (a server sending one byte a second must not hold a request for ever), and the
+// body may not pass its cap, whether announced (Content-Length) or received.
+struct ReplyWatch {
     std::optional<HttpFailureKind> expired;
+    std::chrono::milliseconds limit {0};
+    bool tooLarge = false;
     bool cancelled = false;
 };
 
-void watchTimeouts(QNetworkReply* reply, const RequestOptions& options, const HttpClientOptions& base,
-                   std::shared_ptr<TimeoutWatch> watch)
+void watchReply(QNetworkReply* reply, const RequestOptions& options, const HttpClientOptions& base,
+                std::shared_ptr<ReplyWatch> watch)
 {
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
@@ -113,27 +117,60 @@ void watchTimeouts(QNetworkReply* reply, const RequestOptions& options, const Ht
     const auto connect = options.connectTimeout.value_or(base.connectTimeout);
     const auto send = options.sendTimeout.value_or(base.sendTimeout);
     const auto receive = options.receiveTimeout.value_or(base.receiveTimeout);
-    const auto arm = [timer, phase](HttpFailureKind kind, std::chrono::milliseconds limit) {
+    const qint64 cap = options.maxResponseBytes.value_or(base.maxResponseBytes);
+    const auto arm = [timer, phase, watch](HttpFailureKind kind, std::chrono::milliseconds limit) {
         *phase = kind;
+        watch->limit = limit;
         timer->start(limit);
     };
-    QObject::connect(timer, &QTimer::timeout, reply, [reply, phase, watch] {
-        // A reply that failed already ends on its own: failing it again is a fault of Qt's.
-        if (reply->error() != QNetworkReply::NoError || reply->isFinished())
+    // A reply that failed or ended already ends on its own: failing it again is a fault of Qt's.
+    const auto ending = [reply] { return reply->error() != QNetworkReply::NoError || reply->isFinished(); };
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, ending, phase, watch] {
+        if (ending() || watch->tooLarge)
             return;
         watch->expired = *phase;
         reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::uploadProgress, timer, [arm, send, phase](qint64 sent, qint64) {
-        if (sent > 0 && *phase != HttpFailureKind::receiveTimeout)
+        if (sent > 0 && *phase == HttpFailureKind::connectionTimeout)
             arm(HttpFailureKind::sendTimeout, send);
     });
-    const auto receiving = [arm, receive] { arm(HttpFailureKind::receiveTimeout, receive); };
+    const auto receiving = [arm, receive, phase] {
+        if (*phase != HttpFailureKind::receiveTimeout)
+            arm(HttpFailureKind::receiveTimeout, receive);
+    };
+    // Aborted from the event loop, not from inside the reply's own signal: Qt's reply is not made to be
+    // aborted while it reports progress (it re-enters and reads from a closed device).
+    const auto tooLarge = [reply, ending, watch, timer] {
+        if (watch->tooLarge || ending())
+            return;
+        watch->tooLarge = true;
+        timer->stop();
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
     QObject::connect(reply, &QNetworkReply::requestSent, timer, receiving);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, receiving);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, receiving);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, [reply, receiving, tooLarge, cap] {
+        receiving();
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > cap)
+            tooLarge();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, [receiving, tooLarge, cap](qint64 received, qint64) {
+        receiving();
+        if (received > cap)
+            tooLarge();
+    });
     QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
     arm(HttpFailureKind::connectionTimeout, connect);
+}
+
+QNetworkAccessManager* newManager()
+{
+    QNetworkAccessManager* manager = net::newNetworkAccessManager();
+    manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    manager->setTransferTimeout(0);                       // the client's own time-outs apply
+    manager->setCookieJar(new net::NoCookieJar(manager)); // the member API is told who asks by its headers only
+    return manager;
 }
 
 } // namespace
@@ -172,10 +209,9 @@ QCoro::Task<RequestOptions> ContentTypeStep::onRequest(RequestOptions options)
     co_return options;
 }
 
-QLHttpClient::QLHttpClient(HttpClientOptions options) : m_options(std::move(options)), m_manager(net::newNetworkAccessManager())
+QLHttpClient::QLHttpClient(HttpClientOptions options)
+    : m_options(std::move(options)), m_manager(newManager()), m_urgentManager(newManager())
 {
-    m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-    m_manager->setTransferTimeout(0); // the client's own time-outs apply
     m_interceptors.push_back(std::make_shared<ContentTypeStep>(m_options.contentType));
 }
 
@@ -260,15 +296,16 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
     }
     // Without a body no device is given: Qt 6.4 reports requestSent (which ends the connect phase) only
     // then, or when there are bytes to upload.
-    QNetworkReply* sent = multipart        ? m_manager->sendCustomRequest(request, options.method, multipart)
-                          : data.isEmpty() ? m_manager->sendCustomRequest(request, options.method)
-                                           : m_manager->sendCustomRequest(request, options.method, data);
+    QNetworkAccessManager* manager = options.urgent ? m_urgentManager.get() : m_manager.get();
+    QNetworkReply* sent = multipart        ? manager->sendCustomRequest(request, options.method, multipart)
+                          : data.isEmpty() ? manager->sendCustomRequest(request, options.method)
+                                           : manager->sendCustomRequest(request, options.method, data);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
     if (multipart)
         multipart->setParent(sent);
 
-    auto watch = std::make_shared<TimeoutWatch>();
-    watchTimeouts(sent, options, m_options, watch);
+    auto watch = std::make_shared<ReplyWatch>();
+    watchReply(sent, options, m_options, watch);
     if (options.cancelToken) {
         QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, sent, [sent, watch] {
             watch->cancelled = true;
@@ -282,12 +319,16 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
     }
 
     if (watch->expired) {
-        const auto limit =
-            *watch->expired == HttpFailureKind::connectionTimeout ? options.connectTimeout.value_or(m_options.connectTimeout)
-            : *watch->expired == HttpFailureKind::sendTimeout     ? options.sendTimeout.value_or(m_options.sendTimeout)
-                                                                  : options.receiveTimeout.value_or(m_options.receiveTimeout);
+        const QString phase = *watch->expired == HttpFailureKind::connectionTimeout ? u"No connection or answer"_s
+                              : *watch->expired == HttpFailureKind::sendTimeout     ? u"Not sent"_s
+                                                                                    : u"Not received"_s;
         throw HttpFailure(options, *watch->expired, std::nullopt,
-                          u"No progress within "_s + QString::number(limit.count()) + u" ms"_s);
+                          phase + u" within "_s + QString::number(watch->limit.count()) + u" ms"_s);
+    }
+    if (watch->tooLarge) {
+        const qint64 cap = options.maxResponseBytes.value_or(m_options.maxResponseBytes);
+        throw HttpFailure(options, HttpFailureKind::unknown, std::nullopt,
+                          u"The reply is larger than "_s + QString::number(cap) + u" bytes"_s);
     }
     if (watch->cancelled)
         throw HttpFailure(options, HttpFailureKind::cancel, std::nullopt, u"The request was cancelled"_s);

@@ -34,22 +34,27 @@ private:
     QByteArray m_fallback;
 };
 
-/// The client's base options. The time-outs apply to every request that sets none of its own:
-/// connecting (until the request is written), sending the body (between upload progress) and
-/// receiving (between any data of the reply).
+/// The client's base options. The time-outs apply to every request that sets none of its own, each to
+/// one phase as a whole (never restarted by progress): connecting (until the request is written, waiting
+/// for a free connection included), sending the body (from its first bytes until the request is written)
+/// and receiving (from then until the whole reply is in). A request therefore ends within their sum.
 struct HttpClientOptions {
     QString baseUrl;
     QByteArray contentType = "application/json";
     std::chrono::milliseconds connectTimeout {30'000};
     std::chrono::milliseconds sendTimeout {60'000};
     std::chrono::milliseconds receiveTimeout {60'000};
+    qint64 maxResponseBytes = kListReplyBytes;
 };
 
 /// The member-API HTTP client over QNetworkAccessManager: interceptors in order (the content-type step
-/// first), bodies kept as data so a request can be sent again, strict percent-encoding, time-outs on
-/// every request, TLS always verified and redirects followed only within the same origin. A reply with a
-/// status from 200 to 299 succeeds; any other is a failure of kind badResponse. Token values found in
-/// any reply are registered with the log redactor before anything else sees the reply.
+/// first), bodies kept as data so a request can be sent again, strict percent-encoding, time-outs and a
+/// body cap on every request, TLS always verified, redirects followed only within the same origin, no
+/// cookies kept. Urgent requests (`RequestOptions::urgent`) go through a second network manager of the
+/// same settings: Qt queues a host's requests behind its six connections per manager, and a safety
+/// request must not wait for slow ordinary ones. A reply with a status from 200 to 299 succeeds; any
+/// other is a failure of kind badResponse. Token values found in any reply are registered with the log
+/// redactor before anything else sees the reply.
 class QLHttpClient {
 public:
     explicit QLHttpClient(HttpClientOptions options = {});
@@ -73,6 +78,7 @@ private:
     HttpClientOptions m_options;
     std::vector<std::shared_ptr<QLHttpInterceptor>> m_interceptors;
     std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::unique_ptr<QNetworkAccessManager> m_urgentManager;
 };
 
 } // namespace ql::rest

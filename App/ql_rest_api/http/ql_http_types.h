@@ -24,6 +24,13 @@ using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 /// How a reply's body is handed back: decoded JSON (the default), text, or the bytes as they came.
 enum class ResponseType { json, plain, bytes };
 
+/// The largest reply bodies taken, by the kind of request (`RequestOptions::maxResponseBytes`).
+/// A record (a sign-in, a safety request, a sign-out) is small; a list or a detail may be large (an
+/// inbox of 50,000 alerts is about 50 MB); a downloaded file larger still.
+inline constexpr qint64 kRecordReplyBytes = qint64(1) << 20;
+inline constexpr qint64 kListReplyBytes = qint64(128) << 20;
+inline constexpr qint64 kFileReplyBytes = qint64(256) << 20;
+
 /// One part of a multipart body.
 struct MultipartPart {
     QByteArray name;
@@ -73,6 +80,12 @@ struct RequestOptions {
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    /// The largest reply body taken; none: the client's. A larger one fails the request as soon as its
+    /// size is announced or reached.
+    std::optional<qint64> maxResponseBytes;
+    /// Sent over the client's own connections for urgent requests (safety requests, sign-out, the token
+    /// refresh), so that it never waits behind ordinary requests to the same host.
+    bool urgent = false;
     std::shared_ptr<CancelToken> cancelToken;
     /// The stored account (individual account id) whose token the member-API interceptor sends; none:
     /// the current account's. Lets a sign-out carry the token of an account that is no longer current.

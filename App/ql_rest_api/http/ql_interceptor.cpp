@@ -213,6 +213,9 @@ QCoro::Task<void> QLInterceptor::doRefreshToken()
     RequestOptions options = client->request("GET", baseUrl, refreshPath());
     options.setHeader("Authorization", "token " + authorization->refreshToken.value.toUtf8());
     options.setHeader("Client-Id", authorization->clientId.toUtf8());
+    // Urgent requests wait for it: it must not queue behind ordinary ones.
+    options.urgent = true;
+    options.maxResponseBytes = kRecordReplyBytes;
 
     RetryOptions retryOptions;
     retryOptions.maxAttempts = 3;

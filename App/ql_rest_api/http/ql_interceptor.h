@@ -58,6 +58,7 @@ public:
     /// `endSignOut` says the sign-out did not happen.
     void beginSignOut(const QString& individualAccountId);
     void endSignOut(const QString& individualAccountId);
+    bool isSigningOut(const QString& individualAccountId) const { return m_signingOut.contains(individualAccountId); }
 
     QLRegion currentRegion() const;
     void setCurrentRegion(QLRegion region);

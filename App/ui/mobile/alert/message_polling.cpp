@@ -69,10 +69,29 @@ void PollingProviderBase::scheduleNextPoll()
     m_timer->run([this] { fire(); });
 }
 
+QCoro::Task<void> PollingProviderBase::runOnce(QCoro::Task<void> action, std::shared_ptr<bool> running)
+{
+    *running = true;
+    std::exception_ptr failure;
+    try {
+        co_await std::move(action);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    *running = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 void PollingProviderBase::fire()
 {
+    if (*m_running) {
+        Log::d(kPollingTag, u"["_s + m_name + u"] Skipped a run: the previous one has not ended"_s);
+        scheduleNextPoll();
+        return;
+    }
     try {
-        spawn(doScheduledAction());
+        spawn(runOnce(doScheduledAction(), m_running));
     } catch (...) {
         Log::e(kPollingTag, u"["_s + m_name + u"] Failed to do polling action"_s, std::current_exception());
     }

@@ -22,8 +22,9 @@ namespace ql::alerts {
 QString formatInterval(std::chrono::milliseconds interval);
 
 /// A named poller with a one-shot timer on the run's clock. Each time the timer fires, the next run is
-/// armed at once and the action is started without waiting for it, so runs start one interval apart
-/// and a slow run may overlap the next one; a failing run does not stop the poller.
+/// armed at once and the action is started without waiting for it, so runs start one interval apart;
+/// a run that is due while the previous one still runs is skipped (a slow server never gets a pile of
+/// polls); a failing run does not stop the poller.
 class PollingProviderBase {
 public:
     PollingProviderBase(QString name, Ref ref);
@@ -40,6 +41,8 @@ public:
     void stopPolling();
 
     bool isPolling() const { return m_polling; }
+    /// A run has started and not ended yet.
+    bool isRunning() const { return *m_running; }
     /// None until the first start.
     std::optional<std::chrono::milliseconds> interval() const { return m_interval; }
     const QString& name() const { return m_name; }
@@ -54,10 +57,12 @@ protected:
 private:
     void scheduleNextPoll();
     void fire();
+    static QCoro::Task<void> runOnce(QCoro::Task<void> action, std::shared_ptr<bool> running);
 
     QString m_name;
     std::optional<std::chrono::milliseconds> m_interval;
     bool m_polling = false;
+    std::shared_ptr<bool> m_running = std::make_shared<bool>(false); // shared with the run, which may outlive the poller
     std::unique_ptr<Debouncer> m_timer;
 };
 

@@ -67,7 +67,7 @@ void LoginFormState::attachFields(QObject* usernameField, QObject* passwordField
     const QString username = m_container->read(device_management::deviceManagementUsernameProvider);
     const QString password = m_container->read(device_management::deviceManagementPasswordProvider);
     if (!username.isEmpty())
-        Log::d(u"mdm"_s, u"building with username: "_s + username);
+        Log::d(u"mdm"_s, u"building with username: ****"_s); // the member's address stays out of the log
     // The managed state is restored after the fields' own change handlers ran on these texts.
     const bool usernameOk = m_usernameOk;
     const bool passwordOk = m_passwordOk;

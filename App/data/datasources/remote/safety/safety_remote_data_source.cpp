@@ -11,6 +11,9 @@ QCoro::Task<T> SafetyRemoteDataSource::send(QByteArray method, QString path, Bod
 {
     auto request = options(std::move(method), std::move(path));
     request.body = rest::RequestBody::fromJson(body.toJson());
+    // Panic, check-in, journey and emergency call never wait behind polls or page loads.
+    request.urgent = true;
+    request.maxResponseBytes = rest::kRecordReplyBytes;
     co_return co_await fetch<T>(std::move(request));
 }
 
