@@ -114,7 +114,11 @@ private slots:
             const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
             QWheelEvent wheel(centre, screens.window->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
+            // A time of its own, later than every event before it (as a real wheel's): a time stamp of 0
+            // after the drag's events reads as a wheel from the past.
+            wheel.setTimestamp(static_cast<ulong>(QDateTime::currentMSecsSinceEpoch()));
             QCoreApplication::sendEvent(screens.window.get(), &wheel);
+            QTest::qWait(30);
         }
         QVERIFY(spinUntil([&] { return list->property("contentY").toReal() > top + 100; }, std::chrono::seconds(3)));
         QVERIFY(spinUntil([&] { return !list->property("moving").toBool(); }, std::chrono::seconds(3)));
