@@ -61,6 +61,8 @@ SchedulingSheet {
                 color: QLTheme.theme.colors.onSurfaceVariant
             }
             Row {
+                // At the start of the line, also in a mirrored window (a column places at x 0).
+                anchors.left: parent.left
                 spacing: 6
                 QLSvg {
                     width: 16
