@@ -4,7 +4,8 @@ import Quillorane.UiToolkit
 
 // A date typed in the order of `pattern` (digits only; the field adds the separators) or picked from
 // the calendar. `changeAction(date)` is called with a complete date, clamped into
-// [firstDate, lastDate], when the field loses focus; an incomplete entry shows `errorLabel`.
+// [firstDate, lastDate], when the field loses focus; an incomplete entry shows `errorLabel`. The date
+// given is a day: read it with QLDays or hand it to C++ as a QDate, never through its local fields.
 QLTextInputFrame {
     id: root
 
@@ -24,18 +25,10 @@ QLTextInputFrame {
 
     function validate() { return fieldState.invalid() ? errorLabel : "" }
 
-    // A day handed over from C++ arrives as midnight UTC, which west of Greenwich is the evening before
-    // in local time; the picker reads local days.
-    function localDay(d) {
-        const utcMidnight = d.getUTCHours() === 0 && d.getUTCMinutes() === 0 && d.getUTCSeconds() === 0
-                            && d.getUTCMilliseconds() === 0
-        return utcMidnight ? new Date(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate()) : d
-    }
-
     function openDatePicker() {
         const picker = datePicker.createObject(root.Window.window ? root.Window.window.contentItem : root, {
-            firstDate: localDay(root.firstDate), lastDate: localDay(root.lastDate),
-            selectedDate: localDay(fieldState.pickerStartDate()), pickerLocale: root.locale
+            firstDate: root.firstDate, lastDate: root.lastDate,
+            selectedDate: fieldState.pickerStartDate(), pickerLocale: root.locale
         })
         picker.accepted.connect(function (d) { fieldState.pick(d) })
         picker.closed.connect(function () { picker.destroy() })

@@ -4,7 +4,7 @@ import Quillorane.Localization
 
 // The toolkit's date picker: one month at a time between firstDate and lastDate, laid out in weeks
 // that start on the locale's first day of the week under a row of its narrow weekday names;
-// `accepted(date)` when the member confirms a day.
+// `accepted(date)` when the member confirms a day. Days are read and made through QLDays only.
 QLDialogPopup {
     id: root
 
@@ -13,34 +13,58 @@ QLDialogPopup {
     property date selectedDate
     // A locale name ("de", "ht"); empty for the application's.
     property string pickerLocale: ""
-    property int shownYear: selectedDate.getFullYear()
-    property int shownMonth: selectedDate.getMonth()
+    // The month on show: its year and its month from 0 (January).
+    property int shownYear: QLDays.year(selectedDate)
+    property int shownMonth: QLDays.month(selectedDate) - 1
 
     readonly property string localeName: pickerLocale.length > 0 ? pickerLocale : Localization.localeName
     readonly property int firstDayOfWeek: PickerLocale.firstDayOfWeek(localeName)
     readonly property var narrowWeekdays: PickerLocale.narrowWeekdays(localeName)
     // Blank cells before the 1st of the shown month.
-    readonly property int leadingBlanks: (new Date(shownYear, shownMonth, 1).getDay() - firstDayOfWeek + 7) % 7
+    readonly property int leadingBlanks: (QLDays.weekday(QLDays.date(shownYear, shownMonth + 1, 1)) - firstDayOfWeek + 7) % 7
 
     signal accepted(date day)
 
-    function dayValue(d) { return d.getFullYear() * 10000 + d.getMonth() * 100 + d.getDate() }
-    function inRange(d) { return dayValue(d) >= dayValue(firstDate) && dayValue(d) <= dayValue(lastDate) }
+    function inRange(d) {
+        const day = QLDays.serial(d)
+        return day >= QLDays.serial(firstDate) && day <= QLDays.serial(lastDate)
+    }
     function step(months) {
-        const d = new Date(shownYear, shownMonth + months, 1)
-        shownYear = d.getFullYear()
-        shownMonth = d.getMonth()
+        const d = QLDays.date(shownYear, shownMonth + 1 + months, 1)
+        shownYear = QLDays.year(d)
+        shownMonth = QLDays.month(d) - 1
+    }
+
+    // The arrow keys move the chosen day (left and right in the reading direction, up and down by a
+    // week) within the range; the month on show follows it.
+    function moveBy(days) {
+        const next = QLDays.addDays(selectedDate, days)
+        if (!inRange(next))
+            return
+        selectedDate = next
+        shownYear = QLDays.year(next)
+        shownMonth = QLDays.month(next) - 1
     }
 
     contentItem: QLAlertDialog {
         objectName: "datePicker"
+        Keys.onPressed: function (event) {
+            const forward = LayoutMirroring.enabled ? -1 : 1
+            const days = event.key === Qt.Key_Left ? -forward : event.key === Qt.Key_Right ? forward
+                       : event.key === Qt.Key_Up ? -7 : event.key === Qt.Key_Down ? 7 : 0
+            if (days === 0)
+                return
+            event.accepted = true
+            root.moveBy(days)
+        }
         color: QLTheme.theme.color("datePicker", "background")
         title: PickerLocale.monthYear(root.localeName, root.shownYear, root.shownMonth + 1)
         actions: [
             QLButton { objectName: "previousMonth"; kind: "text"; text: "\u2039"; onClicked: root.step(-1) },
             QLButton { objectName: "nextMonth"; kind: "text"; text: "\u203A"; onClicked: root.step(1) },
-            QLButton { kind: "text"; text: Localization.l10n.cancel; onClicked: root.close() },
+            QLButton { objectName: "pickerCancel"; kind: "text"; text: Localization.l10n.cancel; onClicked: root.close() },
             QLButton {
+                objectName: "pickerOk"
                 kind: "text"
                 text: Localization.l10n.ok
                 onClicked: { root.accepted(root.selectedDate); root.close() }
@@ -71,10 +95,11 @@ QLDialogPopup {
                 model: 42
                 delegate: Rectangle {
                     required property int index
-                    readonly property date day: new Date(root.shownYear, root.shownMonth, index - root.leadingBlanks + 1)
-                    readonly property bool inMonth: day.getMonth() === root.shownMonth
-                    readonly property bool chosen: inMonth && root.dayValue(day) === root.dayValue(root.selectedDate)
-                    objectName: inMonth ? "day" + day.getDate() : ""
+                    readonly property date day: QLDays.date(root.shownYear, root.shownMonth + 1, index - root.leadingBlanks + 1)
+                    readonly property int dayNumber: QLDays.dayOfMonth(day)
+                    readonly property bool inMonth: QLDays.month(day) === root.shownMonth + 1
+                    readonly property bool chosen: inMonth && QLDays.sameDay(day, root.selectedDate)
+                    objectName: inMonth ? "day" + dayNumber : ""
                     width: 40
                     height: 40
                     radius: 20
@@ -84,7 +109,7 @@ QLDialogPopup {
                     Text {
                         textFormat: Text.PlainText
                         anchors.centerIn: parent
-                        text: parent.day.getDate()
+                        text: parent.dayNumber
                         font: QLTheme.theme.font("bodyLarge")
                         color: parent.chosen ? QLTheme.theme.colors.onPrimary : QLTheme.theme.textColor("bodyLarge")
                     }

@@ -4,14 +4,15 @@ import Quillorane.Localization
 
 // A dialog for choosing a month: the year with buttons to the previous and next year, and the twelve
 // months; only months from firstDate's to lastDate's can be chosen. `accepted(date)` gives the first
-// day of the chosen month.
+// day of the chosen month. Days are read and made through QLDays only. The months answer Tab, Space and
+// Return, and a choice takes the press: nothing under the dialog sees it.
 QLDialogPopup {
     id: root
 
     property date firstDate
     property date lastDate
     property date selectedDate
-    property int year: selectedDate.getFullYear()
+    property int year: QLDays.year(selectedDate)
     // A locale name ("de", "ht"); empty for the application's.
     property string pickerLocale: ""
     readonly property string localeName: pickerLocale.length > 0 ? pickerLocale : Localization.localeName
@@ -22,13 +23,13 @@ QLDialogPopup {
     function monthIndex(y, m) { return y * 12 + m }
     function selectable(y, m) {
         const i = monthIndex(y, m)
-        return i >= monthIndex(firstDate.getFullYear(), firstDate.getMonth())
-               && i <= monthIndex(lastDate.getFullYear(), lastDate.getMonth())
+        return i >= monthIndex(QLDays.year(firstDate), QLDays.month(firstDate) - 1)
+               && i <= monthIndex(QLDays.year(lastDate), QLDays.month(lastDate) - 1)
     }
     function choose(m) {
         if (!selectable(year, m))
             return
-        accepted(new Date(year, m, 1))
+        accepted(QLDays.date(year, m + 1, 1))
         close()
     }
 
@@ -73,8 +74,8 @@ QLDialogPopup {
                 model: 12
                 delegate: Rectangle {
                     required property int index
-                    readonly property bool chosen: root.year === root.selectedDate.getFullYear()
-                                                   && index === root.selectedDate.getMonth()
+                    readonly property bool chosen: root.year === QLDays.year(root.selectedDate)
+                                                   && index === QLDays.month(root.selectedDate) - 1
                     objectName: "month" + index
                     width: 64
                     height: 64
@@ -89,7 +90,15 @@ QLDialogPopup {
                         font: QLTheme.theme.font("titleSmall")
                         color: QLTheme.theme.textColor("titleSmall")
                     }
-                    TapHandler { onTapped: root.choose(index) }
+                    QLTapArea {
+                        objectName: "monthChoice"
+                        anchors.fill: parent
+                        focusRadius: 32
+                        // Months out of range take the press (nothing under the dialog gets it) but not the focus.
+                        activeFocusOnTab: root.selectable(root.year, parent.index)
+                        Accessible.name: root.monthNames[parent.index] ?? ""
+                        onClicked: root.choose(parent.index)
+                    }
                 }
             }
         }

@@ -36,6 +36,24 @@ using ql::test::TravelWorld;
 
 namespace {
 
+/// Whether a text item's painted line ends at its own right edge (within 2 pixels): where a mirrored
+/// page starts a line, whatever the text's script.
+bool startsAtRight(QQuickItem* text)
+{
+    const QRectF painted = ql::test::paintedTextRect(text);
+    const QRectF box = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+    return painted.width() > 0 && painted.width() < box.width() - 4 && qAbs(painted.right() - box.right()) <= 2;
+}
+
+/// The object name of the focused item or of its nearest named ancestor.
+QString focusedName(QQuickWindow* window)
+{
+    for (const QQuickItem* at = window->activeFocusItem(); at; at = at->parentItem())
+        if (!at->objectName().isEmpty())
+            return at->objectName();
+    return {};
+}
+
 } // namespace
 
 class TestTravelPages : public QObject {
@@ -199,6 +217,10 @@ private slots:
             QVERIFY(!chipAt.intersects(statusAt));
             QVERIFY(chipAt.left() > statusAt.right());
         }
+        // Latin place lines (the next leg's row) start at the right edge, as the Arabic around them.
+        for (QQuickItem* place : items(u"segmentPlace"_s))
+            if (place->isVisible())
+                QVERIFY2(startsAtRight(place), qPrintable(place->property("text").toString()));
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);
             m_window->grabWindow().save(u"%1/travel-ar-%2.png"_s.arg(folder).arg(width));
@@ -211,6 +233,14 @@ private slots:
         QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(u"; "_s)));
         if (!folder.isEmpty())
             m_window->grabWindow().save(u"%1/timeline-ar-%2.png"_s.arg(folder).arg(width));
+        int placeLines = 0;
+        for (const QString& name : {u"segmentPlace"_s, u"segmentSecond"_s, u"segmentThird"_s})
+            for (QQuickItem* line : items(name))
+                if (line->isVisible() && !line->property("text").toString().isEmpty()) {
+                    ++placeLines;
+                    QVERIFY2(startsAtRight(line), qPrintable(name + u": "_s + line->property("text").toString()));
+                }
+        QVERIFY(placeLines > 0);
         for (QQuickItem* row : items(u"segmentRow"_s))
             if (row->property("row").toMap().value(u"kind"_s) == u"Hotel"_s) {
                 ql::test::tap(row);
@@ -262,6 +292,52 @@ private slots:
             m_window->grabWindow().save(u"%1/flight-%2.png"_s.arg(folder, theme));
         }
     }
+    // With the keyboard alone: Tab walks the list page in reading order (Back, the next leg's row, the two
+    // tabs, the trips), Space switches the tab and Return opens a trip; on a trip's page Tab reaches the
+    // day sections and their rows, and Return opens a row's sheet.
+    void keyboardWalk()
+    {
+        QVERIFY(show(u"TravelItinerariesPage.qml"_s));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
+        QStringList chain;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+            const QString name = focusedName(m_window.get());
+            if (!chain.isEmpty() && name == chain.first())
+                break;
+            chain << name;
+        }
+        QCOMPARE(chain, (QStringList {u"appBarBack"_s, u"segmentRowArea"_s, u"segmentChoiceUpcoming"_s, u"segmentChoicePast"_s,
+                                      u"travelListItemArea"_s, u"travelListItemArea"_s}));
+        for (QQuickItem* area : items(u"travelListItemArea"_s))
+            QVERIFY(!ql::test::firstNamed(area, u"focusRing"_s)->isVisible());
+        while (focusedName(m_window.get()) != u"segmentChoicePast"_s)
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QTest::keyClick(m_window.get(), Qt::Key_Space);
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 1; }, 5000));
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QCOMPARE(focusedName(m_window.get()), u"travelListItemArea"_s);
+        QVERIFY(ql::test::firstNamed(m_window->activeFocusItem(), u"focusRing"_s)->isVisible());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return m_world->router->location() == u"/travel/details"_s; }, 5000));
+
+        QVERIFY(showDetails());
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, 5000));
+        QStringList reached;
+        for (int i = 0; i < 30 && !reached.contains(u"segmentRowArea"_s); ++i) {
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+            reached << focusedName(m_window.get());
+        }
+        QVERIFY2(reached.contains(u"sectionToggle"_s) && reached.contains(u"segmentRowArea"_s),
+                 qPrintable(reached.join(u", "_s)));
+        QVERIFY(reached.indexOf(u"sectionToggle"_s) < reached.indexOf(u"segmentRowArea"_s));
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !items(u"segmentDetails"_s).isEmpty() || !items(u"segmentHotelDetails"_s).isEmpty(); }, 5000));
+    }
+
     // In Arabic both travel pages read from the right, mirrored with the whole window (no page of its own).
     void mirroredInArabic_data()
     {

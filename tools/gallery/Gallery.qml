@@ -233,17 +233,17 @@ Window {
                 QLDateField {
                     label: "Start date (d/M/y)"
                     pattern: "d/M/y"
-                    firstDate: new Date(2024, 0, 1)
-                    lastDate: new Date(2026, 11, 31)
-                    initialDate: new Date(2024, 4, 5)
+                    firstDate: QLDays.date(2024, 1, 1)
+                    lastDate: QLDays.date(2026, 12, 31)
+                    initialDate: QLDays.date(2024, 5, 5)
                 }
                 QLDateField {
                     label: "End date (y/M/d), incomplete"
                     pattern: "y/M/d"
                     errorLabel: "Enter a whole date"
-                    firstDate: new Date(2024, 0, 1)
-                    lastDate: new Date(2026, 11, 31)
-                    initialDate: new Date(2024, 4, 5)
+                    firstDate: QLDays.date(2024, 1, 1)
+                    lastDate: QLDays.date(2026, 12, 31)
+                    initialDate: QLDays.date(2024, 5, 5)
                     Component.onCompleted: { state.edit("2024-05"); state.setFocused(false) }
                 }
                 QLTimeField { label: "Time"; initialHour: 9; initialMinute: 5 }

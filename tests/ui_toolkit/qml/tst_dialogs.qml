@@ -188,8 +188,8 @@ Item {
             compare(year.text, "2025")
             mouseClick(findContent("month1"))    // February 2025: the last month
             tryVerify(function () { return chosen !== undefined })
-            compare(chosen.getFullYear(), 2025)
-            compare(chosen.getMonth(), 1)
+            compare(QLDays.year(chosen), 2025)
+            compare(QLDays.month(chosen), 2)
         }
 
         function test_fiveQuickTapsRunTheHiddenAction() {

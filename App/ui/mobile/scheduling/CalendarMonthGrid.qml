@@ -5,11 +5,40 @@ import Quillorane.UiToolkit
 
 // The month grid of the calendar page: narrow weekday names over the days, weeks from Sunday, no header
 // of its own. A day with an event carries a 6 by 6 dot; the selected day is filled. Taps pick a day;
-// mouse drags of more than 50 pixels turn one page per drag.
+// mouse drags of more than 50 pixels turn one page per drag. Tab stops on the grid once; the arrow keys
+// then pick the day beside, above or below (Page Up and Page Down a month away), and a ring marks the
+// selected day while the grid has the focus.
 Item {
     id: root
+    objectName: "calendarDayGrid"
 
     required property var pageState
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Table
+    Accessible.name: root.pageState.monthTitle
+
+    Keys.onPressed: function (event) {
+        // Left and right follow the reading direction.
+        const forward = root.LayoutMirroring.enabled ? -1 : 1
+        let days = 0
+        switch (event.key) {
+        case Qt.Key_Left: days = -forward; break
+        case Qt.Key_Right: days = forward; break
+        case Qt.Key_Up: days = -7; break
+        case Qt.Key_Down: days = 7; break
+        case Qt.Key_PageUp:
+        case Qt.Key_PageDown: {
+            const selected = root.pageState.selectedDay
+            const target = QLDays.addMonths(selected, event.key === Qt.Key_PageUp ? -1 : 1)
+            days = QLDays.serial(target) - QLDays.serial(selected)
+            break
+        }
+        default: return
+        }
+        event.accepted = true
+        root.pageState.moveSelection(days)
+    }
 
     implicitHeight: weekdays.implicitHeight + grid.implicitHeight
 
@@ -41,15 +70,8 @@ Item {
         locale: root.sundayFirst
         month: root.pageState.focusedMonth
         year: root.pageState.focusedYear
-        // The grid hands a day over as a Date at midnight UTC (Qt 6.4) or at the local start of the day:
-        // the UTC fields of a UTC midnight are the day, else the local ones. Local fields of a UTC midnight
-        // are the day before west of Greenwich.
         onClicked: function (date) {
-            const utcMidnight = date.getUTCHours() === 0 && date.getUTCMinutes() === 0 && date.getUTCSeconds() === 0
-            if (utcMidnight)
-                root.pageState.selectDay(date.getUTCFullYear(), date.getUTCMonth() + 1, date.getUTCDate())
-            else
-                root.pageState.selectDay(date.getFullYear(), date.getMonth() + 1, date.getDate())
+            root.pageState.selectDay(QLDays.year(date), QLDays.month(date), QLDays.dayOfMonth(date))
         }
         delegate: Item {
             id: cell
@@ -71,6 +93,12 @@ Item {
                 color: cell.selected ? QLTheme.theme.colors.primary : "transparent"
                 border.width: cell.model.today && !cell.selected ? 1 : 0
                 border.color: QLTheme.theme.colors.primary
+                QLFocusRing {
+                    objectName: "dayFocusRing"
+                    target: cell.selected ? root : null
+                    radius: width / 2
+                    outset: 2
+                }
             }
             Text {
                 textFormat: Text.PlainText

@@ -55,6 +55,7 @@ Column {
                 anchors.right: box.left
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
+                horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                 text: parent.modelData.name
                 font: QLTheme.theme.font("bodyLarge")
                 color: QLTheme.theme.colors.onSurface

@@ -22,10 +22,9 @@ Rectangle {
     CalendarPageState { id: pageState }
 
     function openMonthPicker() {
-        QLDialogs.showQlMonthPicker(root, new Date(new Date().getFullYear() - 5, 0, 1), pageState.focusedDay,
-                                    new Date(new Date().getFullYear() + 5, 11, 31)).then(function (month) {
+        QLDialogs.showQlMonthPicker(root, pageState.firstDay, pageState.focusedDay, pageState.lastDay).then(function (month) {
             if (month)
-                pageState.monthChosen(month.getFullYear(), month.getMonth() + 1)
+                pageState.monthChosen(QLDays.year(month), QLDays.month(month))
             else
                 pageState.monthChosen(0, 0)
         })
@@ -68,7 +67,7 @@ Rectangle {
                 visible: pageState.selfServiceReplacement
                 icon: "more_vert"
                 onClicked: scheduleMenu.open()
-                Menu {
+                QLMenu {
                     id: scheduleMenu
                     // Under the button, its end at the button's end, and always inside the window.
                     x: parent.width - width

@@ -5,8 +5,9 @@ import Quillorane.Scheduling
 import Quillorane.UiToolkit
 
 // The calendar page's calendar button: how many calendars are shown; it opens the 700 high choice sheet
-// ("Calendars" and "Done") with one section per organisation.
-Item {
+// ("Calendars" and "Done") with one section per organisation. Tab reaches it, Space and Return open
+// the sheet.
+QLTapArea {
     id: root
     objectName: "calendarSelectionButton"
 
@@ -15,6 +16,9 @@ Item {
 
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 40
+    hoverEnabled: true
+    focusRadius: 20
+    Accessible.name: root.label
 
     CalendarChoiceState { id: choices; mode: "visibility" }
 
@@ -22,7 +26,7 @@ Item {
         anchors.fill: parent
         radius: 20
         color: QLTheme.theme.colors.onSurface
-        opacity: hover.hovered ? 0.08 : 0
+        opacity: root.containsMouse ? 0.08 : 0
     }
     Row {
         id: row
@@ -44,12 +48,9 @@ Item {
             color: QLTheme.theme.colors.primary
         }
     }
-    HoverHandler { id: hover }
-    TapHandler {
-        onTapped: {
-            choices.sheetOpening()
-            sheet.open()
-        }
+    onClicked: {
+        choices.sheetOpening()
+        sheet.open()
     }
 
     SchedulingSheet {

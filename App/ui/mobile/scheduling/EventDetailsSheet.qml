@@ -23,8 +23,11 @@ SchedulingSheet {
             spacing: 10
             Text {
                 textFormat: Text.PlainText
+                objectName: "detailsTitle"
                 width: parent.width
-                horizontalAlignment: Text.AlignHCenter
+                // Centred while it fits; a longer title wraps from the start of the reading direction.
+                horizontalAlignment: implicitWidth <= width ? Text.AlignHCenter : Text.AlignLeft
+                wrapMode: Text.Wrap
                 text: root.details.title || ""
                 font: QLTheme.theme.font("titleLarge")
                 color: QLTheme.theme.colors.onSurface
@@ -34,25 +37,32 @@ SchedulingSheet {
                 textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
+                horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                 text: root.details.firstLine || ""
                 font: QLTheme.theme.font("bodyLarge")
                 color: QLTheme.theme.colors.onSurface
             }
             Text {
                 textFormat: Text.PlainText
+                objectName: "detailsCalendar"
                 width: parent.width
+                horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                 text: root.details.calendarLine || ""
                 font: QLTheme.theme.font("bodyMedium")
                 color: QLTheme.theme.colors.onSurfaceVariant
             }
             Text {
                 textFormat: Text.PlainText
+                objectName: "detailsOrganization"
                 width: parent.width
+                horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                 text: root.details.organization || ""
                 font: QLTheme.theme.font("bodyMedium")
                 color: QLTheme.theme.colors.onSurfaceVariant
             }
             Row {
+                // At the start of the line, also in a mirrored window (a column places at x 0).
+                anchors.left: parent.left
                 spacing: 6
                 QLSvg {
                     width: 16

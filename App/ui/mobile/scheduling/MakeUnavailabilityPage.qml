@@ -19,8 +19,8 @@ Rectangle {
     property alias pageState: pageState
     readonly property real windowWidth: Window.window ? Window.window.width : width
     readonly property var fieldLayout: pageState.fieldLayout(windowWidth)
-    readonly property date firstDate: new Date(new Date().getFullYear() - 5, 0, 1)
-    readonly property date lastDate: new Date(new Date().getFullYear() + 5, 11, 31)
+    readonly property date firstDate: pageState.firstDate
+    readonly property date lastDate: pageState.lastDate
 
     color: QLTheme.theme.colors.scaffoldBackground
 
@@ -39,7 +39,29 @@ Rectangle {
         return valid
     }
 
-    function ymd(d, action) { action(d.getFullYear(), d.getMonth() + 1, d.getDate()) }
+    // A field's day to the state: its year, month and day as QLDays reads them.
+    function ymd(d, action) { action(QLDays.year(d), QLDays.month(d), QLDays.dayOfMonth(d)) }
+
+    // The keyboard's focus stays in sight: the form scrolls to the control Tab reached.
+    function revealFocus() {
+        const item = root.Window.activeFocusItem
+        let inside = item
+        while (inside && inside !== column)
+            inside = inside.parent
+        if (!inside)
+            return
+        const r = item.mapToItem(column, 0, 0, item.width, item.height)
+        const top = r.y + column.y - 8
+        const bottom = r.y + column.y + r.height + 8
+        if (top < scroller.contentY)
+            scroller.contentY = Math.max(0, top)
+        else if (bottom > scroller.contentY + scroller.height)
+            scroller.contentY = Math.min(bottom - scroller.height, Math.max(0, scroller.contentHeight - scroller.height))
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { root.revealFocus() }
+    }
 
     QLAppBar {
         id: bar

@@ -2,7 +2,8 @@ import QtQuick
 import Quillorane.UiToolkit
 
 // One row of the replacement list: the name and a check mark when it is the chosen one; a divider follows.
-Item {
+// Tab reaches it, Space and Return choose it.
+QLTapArea {
     id: root
 
     property string title: ""
@@ -10,11 +11,15 @@ Item {
     signal tapped()
 
     implicitHeight: 52
+    hoverEnabled: true
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: root.title
+    Accessible.checked: root.checked
 
     Rectangle {
         anchors.fill: parent
         color: QLTheme.theme.colors.onSurface
-        opacity: hover.hovered ? 0.06 : 0
+        opacity: root.containsMouse ? 0.06 : 0
     }
     Text {
         textFormat: Text.PlainText
@@ -23,6 +28,7 @@ Item {
         anchors.right: mark.left
         anchors.verticalCenter: parent.verticalCenter
         elide: Text.ElideRight
+        horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
         text: root.title
         font: QLTheme.theme.font("bodyLarge")
         color: QLTheme.theme.colors.onSurface
@@ -45,6 +51,5 @@ Item {
         height: 1
         color: QLTheme.theme.colors.divider
     }
-    HoverHandler { id: hover }
-    TapHandler { onTapped: root.tapped() }
+    onClicked: root.tapped()
 }

@@ -5,8 +5,9 @@ import Quillorane.UiToolkit
 
 // One piece of an event in the day list: the first line (schedule name, or who replaces the member),
 // the calendar, the time range with a shift's timer label (beside it when the window is wider than 440,
-// else below), and for own unavailability with self-service the edit menu. A tap opens the details.
-Item {
+// else below), and for own unavailability with self-service the edit menu. A tap opens the details;
+// Tab reaches the item and then its menu button, Space and Return press them.
+QLTapArea {
     id: root
 
     required property var item
@@ -24,6 +25,10 @@ Item {
 
     implicitHeight: card.implicitHeight + 4
     objectName: "eventItem"
+    focusRadius: 12
+    focusOutset: -2
+    Accessible.name: root.item.title + ", " + root.item.timeText
+    onClicked: root.detailsRequested(root.item.piece)
 
     GradientCard {
 
@@ -122,7 +127,7 @@ Item {
             anchors.margins: 4
             icon: "more_vert"
             onClicked: menu.open()
-            Menu {
+            QLMenu {
                 id: menu
                 // Under the button, its end at the button's end, and always inside the window.
                 x: parent.width - width
@@ -135,12 +140,6 @@ Item {
                     onTriggered: root.pageState.editItem(root.dayIndex, root.item.piece)
                 }
             }
-        }
-    }
-    TapHandler {
-        onTapped: function (point) {
-            if (!menuButton.visible || !menuButton.contains(menuButton.mapFromItem(root, point.position)))
-                root.detailsRequested(root.item.piece)
         }
     }
 }

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Quillorane.UiToolkit
 
 // A modal sheet rising from the bottom of the window: a rounded-top card of `sheetHeight` (at most
-// the window's height) holding the content.
+// the window's height) holding the content. It takes the keyboard while open: Tab walks its content,
+// Escape closes it.
 Popup {
     id: root
 
@@ -13,6 +14,7 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    focus: true
     padding: 0
     width: parent ? Math.min(parent.width, 640) : 360
     height: parent ? Math.min(sheetHeight, parent.height) : sheetHeight

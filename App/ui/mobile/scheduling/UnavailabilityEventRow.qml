@@ -26,6 +26,7 @@ Item {
         Text {
             objectName: "entryCalendar"
             textFormat: Text.PlainText
+            horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
             width: parent.width
             text: root.entry.calendar
             font: QLTheme.theme.font("titleSmall")
@@ -35,6 +36,7 @@ Item {
         Text {
             objectName: "entryDates"
             textFormat: Text.PlainText
+            horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
             width: parent.width
             text: root.entry.dateRange
             wrapMode: Text.Wrap
@@ -44,6 +46,7 @@ Item {
         Text {
             objectName: "entryReplacement"
             textFormat: Text.PlainText
+            horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
             width: parent.width
             text: root.entry.replacement
             font: QLTheme.theme.font("bodyMedium")
@@ -52,6 +55,7 @@ Item {
         Text {
             objectName: "entryRepeat"
             textFormat: Text.PlainText
+            horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
             width: parent.width
             text: root.entry.repeat
             wrapMode: Text.Wrap
@@ -67,7 +71,7 @@ Item {
         anchors.verticalCenter: lines.verticalCenter
         icon: "more_vert"
         onClicked: menu.open()
-        Menu {
+        QLMenu {
             id: menu
             // Under the button, its end at the button's end, and always inside the window.
             x: parent.width - width

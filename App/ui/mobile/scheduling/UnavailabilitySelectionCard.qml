@@ -4,7 +4,8 @@ import Quillorane.UiToolkit
 
 // A card of the editor that opens a choice: title, the value at the right and a forward arrow;
 // highlighted under the pointer, at half opacity and with the disabled text as tooltip when disabled.
-Item {
+// Tab reaches it (also when disabled, so that its tooltip says why), Space and Return press it.
+QLTapArea {
     id: root
 
     property string title: ""
@@ -14,6 +15,11 @@ Item {
     signal tapped()
 
     implicitHeight: 64
+    hoverEnabled: true
+    focusRadius: 12
+    focusOutset: -2
+    Accessible.name: root.title + " " + root.value
+    Accessible.description: root.disabled ? root.disabledText : ""
 
     GradientCard {
 
@@ -24,10 +30,11 @@ Item {
         implicitHeight: 0
         anchors.fill: parent
         anchors.margins: 4
-        highlightBorder: hover.hovered && !root.disabled
+        highlightBorder: root.containsMouse && !root.disabled
         dimmed: root.disabled
         Text {
             textFormat: Text.PlainText
+            horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
@@ -57,9 +64,8 @@ Item {
             }
         }
     }
-    HoverHandler { id: hover }
     // The action runs also when disabled; the replacement card's does nothing then.
-    TapHandler { onTapped: root.tapped() }
-    ToolTip.visible: root.disabled && hover.hovered && root.disabledText !== ""
+    onClicked: root.tapped()
+    ToolTip.visible: root.disabled && (root.containsMouse || root.activeFocus) && root.disabledText !== ""
     ToolTip.text: root.disabled ? root.disabledText : ""
 }

@@ -290,6 +290,14 @@ void CalendarPageState::selectDay(int year, int month, int day)
     selectedDayChanged(picked);
 }
 
+void CalendarPageState::moveSelection(int days)
+{
+    const QDate next = (m_selected.isValid() ? m_selected : m_focused).addDays(days);
+    if (!next.isValid() || next < calendarStart() || next > calendarEnd())
+        return;
+    selectDay(next.year(), next.month(), next.day());
+}
+
 void CalendarPageState::turnPage(int steps)
 {
     const auto next = scheduling::turnPage(m_focused, steps, CalendarFormat::month, calendarStart(), calendarEnd());

@@ -56,6 +56,9 @@ class CalendarPageState : public QObject {
     Q_PROPERTY(QAbstractListModel* days READ days CONSTANT)
     Q_PROPERTY(bool isScrolling READ isScrolling WRITE setIsScrolling)
     Q_PROPERTY(bool listAttached READ listAttached WRITE setListAttached)
+    /// The calendar window's first and last day (the month picker's range).
+    Q_PROPERTY(QDate firstDay READ calendarStart CONSTANT)
+    Q_PROPERTY(QDate lastDay READ calendarEnd CONSTANT)
 
 public:
     explicit CalendarPageState(QObject* parent = nullptr);
@@ -78,12 +81,17 @@ public:
     void setIsScrolling(bool scrolling);
     bool listAttached() const { return m_listAttached; }
     void setListAttached(bool attached);
+    QDate calendarStart() const;
+    QDate calendarEnd() const;
 
     /// A day cell of the grid carries a marker (month counted from 1).
     Q_INVOKABLE bool hasMarker(int year, int month, int day) const;
     Q_INVOKABLE bool isSelected(int year, int month, int day) const;
     /// The grid's tap: focused-day change, then selected-day change.
     Q_INVOKABLE void selectDay(int year, int month, int day);
+    /// The arrow keys in the grid: the day `days` away from the selected one is picked, as by a tap;
+    /// nothing outside the calendar window.
+    Q_INVOKABLE void moveSelection(int days);
     /// Turns the grid `steps` pages (months); nothing outside the calendar window.
     Q_INVOKABLE void turnPage(int steps);
     Q_INVOKABLE void dragStarted(double x);
@@ -126,8 +134,6 @@ private:
     void scheduleMessages();
     PieceFilter filter() const;
     QList<SchedulingEvent> shownPiecesOf(int index) const;
-    QDate calendarStart() const;
-    QDate calendarEnd() const;
 
     ProviderContainer* m_container = nullptr;
     QDate m_focused;

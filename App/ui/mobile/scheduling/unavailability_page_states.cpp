@@ -1,6 +1,7 @@
 #include "ui/mobile/scheduling/unavailability_page_states.h"
 
 #include "core/http_client/session_providers.h"
+#include "core/utils/date_util.h"
 #include "kernel/async/spawn.h"
 #include "kernel/qml_setup.h"
 #include "ql_localization/l10n_generated.h"
@@ -446,6 +447,16 @@ bool MakeUnavailabilityState::replacementEnabled() const
 QString MakeUnavailabilityState::datePattern() const
 {
     return numericDatePattern(QLocale());
+}
+
+QDate MakeUnavailabilityState::firstDate() const
+{
+    return DateUtil::getCalendarStart().date();
+}
+
+QDate MakeUnavailabilityState::lastDate() const
+{
+    return DateUtil::getCalendarEnd().date();
 }
 
 void MakeUnavailabilityState::setAllDay(bool on)

@@ -140,6 +140,9 @@ class MakeUnavailabilityState : public SchedulingPageBase {
     Q_PROPERTY(QString replacementLabel READ replacementLabel NOTIFY changed)
     Q_PROPERTY(bool replacementEnabled READ replacementEnabled NOTIFY changed)
     Q_PROPERTY(QString datePattern READ datePattern CONSTANT)
+    /// The date fields' range: 1 January five years back to 31 December five years ahead.
+    Q_PROPERTY(QDate firstDate READ firstDate CONSTANT)
+    Q_PROPERTY(QDate lastDate READ lastDate CONSTANT)
 
 public:
     explicit MakeUnavailabilityState(QObject* parent = nullptr);
@@ -165,6 +168,8 @@ public:
     QString replacementLabel() const;
     bool replacementEnabled() const;
     QString datePattern() const;
+    QDate firstDate() const;
+    QDate lastDate() const;
 
     Q_INVOKABLE void setAllDay(bool on);
     Q_INVOKABLE void setStartDate(int year, int month, int day);

@@ -106,6 +106,7 @@ Rectangle {
                             Text {
                                 objectName: "sectionTitle"
                                 textFormat: Text.PlainText
+                                horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                                 anchors.verticalCenter: parent.verticalCenter
                                 anchors.left: parent.left
                                 anchors.leftMargin: 16
@@ -124,7 +125,12 @@ Rectangle {
                                 font: QLTheme.theme.font("titleMedium")
                                 color: QLTheme.theme.colors.onSurfaceVariant
                             }
-                            TapHandler { onTapped: section.expanded = !section.expanded }
+                            QLTapArea {
+                                objectName: "sectionToggle"
+                                anchors.fill: parent
+                                Accessible.name: section.modelData.title
+                                onClicked: section.expanded = !section.expanded
+                            }
                         }
                         Repeater {
                             model: section.expanded ? section.modelData.rows : []

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Quillorane.UiToolkit
 
 // One timeline row: time, zone and status | the badge | the place lines, in the widths 2 : 1 : 5. A
-// tap opens the row's details sheet (nothing for a layover).
+// tap opens the row's details sheet (nothing for a layover); Tab reaches it, Space and Return open it.
+// The place lines start at the reading direction's start, whatever their script.
 Rectangle {
     id: root
 
@@ -18,15 +19,19 @@ Rectangle {
     implicitHeight: Math.max(64, Math.max(left.implicitHeight, right.implicitHeight) + 16)
     color: QLTheme.theme.colors.surface
 
-    HoverHandler { id: hover; enabled: !root.transit }
-    TapHandler {
+    QLTapArea {
+        id: area
+        objectName: "segmentRowArea"
+        anchors.fill: parent
         enabled: !root.transit
-        onTapped: root.detailsRequested(root.row)
+        hoverEnabled: true
+        Accessible.name: (root.row.time || "") + " " + (root.row.place || "")
+        onClicked: root.detailsRequested(root.row)
     }
     Rectangle {
         anchors.fill: parent
         color: QLTheme.theme.colors.onSurface
-        opacity: hover.hovered ? 0.05 : 0
+        opacity: area.containsMouse ? 0.05 : 0
     }
 
     RowLayout {
@@ -97,6 +102,7 @@ Rectangle {
             Text {
                 objectName: "segmentPlace"
                 textFormat: Text.PlainText
+                horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                 width: parent.width
                 text: root.row.place || ""
                 font: QLTheme.theme.font("titleSmall")
@@ -104,7 +110,9 @@ Rectangle {
                 elide: Text.ElideRight
             }
             Text {
+                objectName: "segmentSecond"
                 textFormat: Text.PlainText
+                horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                 width: parent.width
                 visible: text !== ""
                 text: root.transit ? "" : (root.row.second || "")
@@ -113,7 +121,9 @@ Rectangle {
                 elide: Text.ElideRight
             }
             Text {
+                objectName: "segmentThird"
                 textFormat: Text.PlainText
+                horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                 width: parent.width
                 visible: text !== ""
                 text: root.transit ? "" : (root.row.third || "")

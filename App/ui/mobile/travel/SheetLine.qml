@@ -34,13 +34,14 @@ Column {
             return f
         }
         color: root.link ? QLTheme.theme.colors.primary : QLTheme.theme.textColor("bodyLarge")
-        TapHandler {
-            enabled: root.link
-            onTapped: root.activated()
-        }
-        HoverHandler {
+        QLTapArea {
+            objectName: "sheetLink"
+            anchors.fill: parent
             enabled: root.link
             cursorShape: Qt.PointingHandCursor
+            Accessible.role: Accessible.Link
+            Accessible.name: root.value
+            onClicked: root.activated()
         }
     }
 }

@@ -3,7 +3,7 @@ import Quillorane.Localization
 import Quillorane.UiToolkit
 
 // One itinerary: "Trip to <place>", the traveller picture, the date range, the locator chip and the
-// trip's status (highlighted in the list's first row).
+// trip's status (highlighted in the list's first row). Tab reaches it, Space and Return open it.
 GradientCard {
     id: root
 
@@ -16,8 +16,14 @@ GradientCard {
     margin: 6
     implicitHeight: content.implicitHeight + 2 * margin + 24
 
-    TapHandler { onTapped: root.tapped() }
-    HoverHandler { cursorShape: Qt.PointingHandCursor }
+    QLTapArea {
+        objectName: "travelListItemArea"
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        focusRadius: 12
+        Accessible.name: root.itinerary.title || ""
+        onClicked: root.tapped()
+    }
 
     Column {
         id: content
@@ -28,6 +34,7 @@ GradientCard {
         Text {
             objectName: "tripTitle"
             textFormat: Text.PlainText
+            horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
             width: parent.width
             text: root.itinerary.title || ""
             elide: Text.ElideRight
@@ -49,6 +56,7 @@ GradientCard {
                 Text {
                     objectName: "tripDates"
                     textFormat: Text.PlainText
+                    horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
                     width: parent.width
                     text: root.itinerary.dateRange || ""
                     elide: Text.ElideRight

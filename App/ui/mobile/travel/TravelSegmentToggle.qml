@@ -2,7 +2,8 @@ import QtQuick
 import Quillorane.Localization
 import Quillorane.UiToolkit
 
-// The two-part toggle "Upcoming" | "Past"; exactly one is selected.
+// The two-part toggle "Upcoming" | "Past"; exactly one is selected. Tab reaches each part, Space and
+// Return choose it.
 Rectangle {
     id: root
 
@@ -37,7 +38,15 @@ Rectangle {
                     font: QLTheme.theme.font("labelLarge")
                     color: parent.on ? QLTheme.theme.colors.onPrimaryContainer : QLTheme.theme.textColor("labelLarge")
                 }
-                TapHandler { onTapped: root.chosen(parent.modelData.value) }
+                QLTapArea {
+                    objectName: "segmentChoice" + parent.modelData.value
+                    anchors.fill: parent
+                    focusRadius: parent.radius
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: parent.modelData.label
+                    Accessible.checked: parent.on
+                    onClicked: root.chosen(parent.modelData.value)
+                }
             }
         }
     }

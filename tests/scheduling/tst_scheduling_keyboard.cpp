@@ -1,0 +1,309 @@
+// The scheduling pages with the keyboard alone: Tab reaches every control in reading order (a control
+// that takes no focus breaks the walk), Space and Return press what Tab reached, the arrow keys move the
+// month grid's day, and a month chosen in the month picker reaches nothing under the dialog.
+#include "scheduling_screens.h"
+
+namespace {
+
+/// The control that owns `item`: the nearest of it and its ancestors whose name is one of `names`; the
+/// item's own name (or class) when none is.
+QString ownerName(const QQuickItem* item, const QStringList& names)
+{
+    for (const QQuickItem* at = item; at; at = at->parentItem())
+        if (names.contains(at->objectName()))
+            return at->objectName();
+    return item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName();
+}
+
+/// The controls Tab reaches under `scope`, each named by `ownerName`, one entry per control even when
+/// several of its items take the focus in turn.
+QStringList walk(QQuickWindow* window, const QQuickItem* scope, const QStringList& names, int limit = 40)
+{
+    QStringList chain;
+    const QQuickItem* first = nullptr;
+    for (int i = 0; i < limit; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        const QQuickItem* focused = window->activeFocusItem();
+        if (!focused || !test::isWithin(focused, scope))
+            continue;
+        if (focused == first)
+            break;
+        if (!first)
+            first = focused;
+        const QString name = ownerName(focused, names);
+        if (chain.isEmpty() || chain.last() != name)
+            chain << name;
+    }
+    return chain;
+}
+
+/// Tabs until `name` has the focus; false after `limit` presses.
+bool tabTo(SchedulingScreens& screens, const QString& name, int limit = 40)
+{
+    for (int i = 0; i < limit; ++i) {
+        QTest::keyClick(screens.window.get(), Qt::Key_Tab);
+        const QQuickItem* focused = screens.window->activeFocusItem();
+        for (const QQuickItem* at = focused; at; at = at->parentItem())
+            if (at->objectName() == name)
+                return true;
+    }
+    return false;
+}
+
+/// Whether the focus ring under `item` (its own) shows.
+bool ringShown(QQuickItem* item)
+{
+    QQuickItem* ring = test::firstNamed(item, u"focusRing"_s);
+    return ring && ring->isVisible();
+}
+
+} // namespace
+
+class TestSchedulingKeyboard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_logs = test::captureLogs();
+        QLocale::setDefault(QLocale(u"en_US"_s));
+    }
+
+    // The calendar page: Back, the month picker's button, ⋮, the calendars button, refresh, the day grid,
+    // then the day list's items and their menus, in this order; each shows its ring.
+    void calendarPageWalk()
+    {
+        SchedulingScreens screens;
+        QVERIFY(screens.show(u"CalendarPage"_s, 1280, 800));
+        QVERIFY(screens.loadMonth());
+        screens.tap(screens.item(u"day-2025-3-10"_s));
+        QVERIFY(spinUntil([&] { return !screens.items(u"eventMenuButton"_s).isEmpty(); }, std::chrono::seconds(5)));
+        QTest::qWait(700); // the list's move to the day
+        const QStringList names {
+            u"appBarBack"_s,    u"monthPickerButton"_s, u"scheduleMenuButton"_s, u"calendarSelectionButton"_s,
+            u"refreshButton"_s, u"calendarDayGrid"_s,   u"eventItem"_s,          u"eventMenuButton"_s};
+        const QStringList chain = walk(screens.window.get(), screens.item(u"page"_s), names);
+        QVERIFY2(chain.size() >= 8, qPrintable(chain.join(u", "_s)));
+        QCOMPARE(chain.mid(0, 6), names.mid(0, 6));
+        QVERIFY2(chain.mid(6).contains(u"eventItem"_s) && chain.mid(6).contains(u"eventMenuButton"_s),
+                 qPrintable(chain.join(u", "_s)));
+        QCOMPARE(chain.indexOf(u"eventMenuButton"_s), chain.indexOf(u"eventItem"_s, chain.indexOf(u"eventMenuButton"_s) - 1) + 1);
+        for (const char* name : {"monthPickerButton", "scheduleMenuButton", "calendarSelectionButton", "refreshButton"}) {
+            QQuickItem* control = screens.item(QString::fromLatin1(name));
+            QVERIFY(!ringShown(control));
+            QVERIFY(tabTo(screens, QString::fromLatin1(name)));
+            QVERIFY2(ringShown(control), name);
+        }
+    }
+
+    // What Tab reached acts on Space and Return: refresh asks again, the calendars button opens its
+    // sheet (Escape closes it), ⋮ opens its menu whose entry Return chooses, an event opens its details.
+    void calendarPageKeys()
+    {
+        SchedulingScreens screens;
+        QVERIFY(screens.show(u"CalendarPage"_s, 1280, 800));
+        QVERIFY(screens.loadMonth());
+        const auto calendarsAsked = [&] { return screens.fixture->requestsTo("GET", u"/api/v2/scheduling/calendars"_s).size(); };
+
+        QVERIFY(tabTo(screens, u"refreshButton"_s));
+        const qsizetype before = screens.fixture->requestsTo("GET", u"/api/v2/scheduling/staff-substitutions"_s).size();
+        QTest::keyClick(screens.window.get(), Qt::Key_Space);
+        QVERIFY(spinUntil(
+            [&] { return screens.fixture->requestsTo("GET", u"/api/v2/scheduling/staff-substitutions"_s).size() > before; },
+            std::chrono::seconds(5)));
+        Q_UNUSED(calendarsAsked);
+        QVERIFY(screens.loadMonth());
+
+        auto* button = screens.item(u"calendarSelectionButton"_s);
+        QObject* sheet = button->property("sheet").value<QObject*>();
+        QVERIFY(tabTo(screens, u"calendarSelectionButton"_s));
+        QTest::keyClick(screens.window.get(), Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return sheet->property("opened").toBool(); }, std::chrono::seconds(3)));
+        // The sheet has the keyboard: Tab walks its check boxes, Escape closes it.
+        QTest::keyClick(screens.window.get(), Qt::Key_Tab);
+        QVERIFY(test::isWithin(screens.window->activeFocusItem(), sheet->property("contentItem").value<QQuickItem*>()));
+        QTest::keyClick(screens.window.get(), Qt::Key_Escape);
+        QVERIFY(spinUntil([&] { return !sheet->property("visible").toBool(); }, std::chrono::seconds(3)));
+
+        screens.window->contentItem()->forceActiveFocus();
+        QVERIFY(tabTo(screens, u"scheduleMenuButton"_s));
+        QTest::keyClick(screens.window.get(), Qt::Key_Return);
+        QQuickItem* entry = nullptr;
+        QVERIFY(spinUntil(
+            [&] {
+                entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
+                return entry && entry->isVisible() && entry->width() > 0;
+            },
+            std::chrono::seconds(3)));
+        QTest::qWait(300); // the menu's opening transition
+        QTest::keyClick(screens.window.get(), Qt::Key_Down);
+        QTest::keyClick(screens.window.get(), Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return screens.router->location() == u"/manageUnavailability"_s; }, std::chrono::seconds(3)));
+    }
+
+    // The grid moves by the arrow keys: right a day on, down a week on, Page Down a month on; the list
+    // follows. Mirrored, left is the day after.
+    void gridArrows_data()
+    {
+        QTest::addColumn<bool>("mirrored");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("mirrored") << true;
+    }
+    void gridArrows()
+    {
+        QFETCH(bool, mirrored);
+        SchedulingScreens screens;
+        QVERIFY(screens.show(u"CalendarPage"_s, 1280, 800,
+                             mirrored ? u"LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true"_s : QString()));
+        QVERIFY(screens.loadMonth());
+        CalendarPageState* state = screens.calendarState();
+        QCOMPARE(state->selectedDay(), QDate(2025, 3, 15));
+        QVERIFY(tabTo(screens, u"calendarDayGrid"_s));
+        const auto press = [&](Qt::Key key) { QTest::keyClick(screens.window.get(), key); };
+        press(mirrored ? Qt::Key_Left : Qt::Key_Right);
+        QCOMPARE(state->selectedDay(), QDate(2025, 3, 16));
+        press(Qt::Key_Down);
+        QCOMPARE(state->selectedDay(), QDate(2025, 3, 23));
+        press(mirrored ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(state->selectedDay(), QDate(2025, 3, 22));
+        press(Qt::Key_Up);
+        QCOMPARE(state->selectedDay(), QDate(2025, 3, 15));
+        // Over the month's end: the grid shows April.
+        press(Qt::Key_PageDown);
+        QCOMPARE(state->selectedDay(), QDate(2025, 4, 15));
+        QCOMPARE(state->focusedMonth(), 3);
+        // The ring is on the selected day.
+        screens.settle();
+        QQuickItem* cell = screens.item(u"day-2025-4-15"_s);
+        QVERIFY(cell);
+        QVERIFY(test::firstNamed(cell, u"dayFocusRing"_s)->isVisible());
+        QVERIFY(!test::firstNamed(screens.item(u"day-2025-4-16"_s), u"dayFocusRing"_s)->isVisible());
+    }
+
+    // Choosing a month in the picker lying over an event card turns the grid and opens nothing under
+    // it; the keyboard chooses a month too.
+    void monthPickerChoiceStaysInTheDialog()
+    {
+        SchedulingScreens screens;
+        QVERIFY(screens.show(u"CalendarPage"_s, 480, 900));
+        QVERIFY(screens.loadMonth());
+        CalendarPageState* state = screens.calendarState();
+        screens.tap(screens.item(u"monthPickerButton"_s));
+        QQuickItem* october = nullptr;
+        QVERIFY(spinUntil(
+            [&] {
+                october = screens.overlay() ? test::firstNamed(screens.overlay(), u"month9"_s) : nullptr;
+                return october && october->isVisible() && october->width() > 0;
+            },
+            std::chrono::seconds(3)));
+        QTest::qWait(300);
+        // An event card lies under October.
+        const QPointF at = october->mapToScene(QPointF(october->width() / 2, october->height() / 2));
+        bool overCard = false;
+        for (QQuickItem* item : screens.items(u"eventItem"_s))
+            overCard =
+                overCard || (item->isVisible() && item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).contains(at));
+        QString cards;
+        for (QQuickItem* item : screens.items(u"eventItem"_s))
+            cards += u" %1,%2 %3x%4 %5"_s.arg(item->mapToScene({0, 0}).x())
+                         .arg(item->mapToScene({0, 0}).y())
+                         .arg(item->width())
+                         .arg(item->height())
+                         .arg(item->isVisible());
+        QVERIFY2(overCard, qPrintable(u"no event card under the month at %1,%2:"_s.arg(at.x()).arg(at.y()) + cards));
+        QTest::mouseClick(screens.window.get(), Qt::LeftButton, {}, at.toPoint());
+        QVERIFY(spinUntil([&] { return state->focusedMonth() == 9; }, std::chrono::seconds(3)));
+        QTest::qWait(300);
+        auto* page = screens.item(u"page"_s);
+        QObject* details = page->property("detailsSheet").value<QObject*>();
+        QVERIFY(!details->property("visible").toBool());
+
+        // By keys: the button, Return, Tab to a month, Space.
+        screens.window->contentItem()->forceActiveFocus();
+        QVERIFY(tabTo(screens, u"monthPickerButton"_s));
+        QTest::keyClick(screens.window.get(), Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return screens.overlay() && test::firstNamed(screens.overlay(), u"month2"_s); },
+                          std::chrono::seconds(3)));
+        QTest::qWait(300);
+        bool reached = false;
+        for (int i = 0; i < 20 && !reached; ++i) {
+            QTest::keyClick(screens.window.get(), Qt::Key_Tab);
+            reached = screens.window->activeFocusItem() && screens.window->activeFocusItem()->parentItem()
+                      && screens.window->activeFocusItem()->parentItem()->objectName() == u"month2"_s;
+        }
+        QVERIFY(reached);
+        QTest::keyClick(screens.window.get(), Qt::Key_Space);
+        QVERIFY(spinUntil([&] { return state->focusedMonth() == 2; }, std::chrono::seconds(3)));
+    }
+
+    // The editor: Back, All Day, the start date and time, the end date and time, the repeat pickers,
+    // End repeat, the Calendar and Replacement cards and Save, in this order. Return on the calendar
+    // card opens the calendar choice; Space on the replacement card opens the contact search.
+    void editorWalk()
+    {
+        SchedulingScreens screens;
+        screens.fixture->watch(unavailabilityControllerProvider);
+        auto editor = screens.fixture->container().notifier(unavailabilityControllerProvider);
+        editor->updateRepeats({.updateFrequency = RepeatsFrequency::weekly});
+        QVERIFY(screens.show(u"MakeUnavailabilityPage"_s, 480, 700));
+        screens.settle();
+        const QStringList names {u"appBarBack"_s,   u"allDaySwitch"_s,   u"startDateField"_s,  u"startTimeField"_s,
+                                 u"endDateField"_s, u"endTimeField"_s,   u"frequencyPicker"_s, u"everyPicker"_s,
+                                 u"daysPicker"_s,   u"endRepeatField"_s, u"calendarCard"_s,    u"replacementCard"_s,
+                                 u"saveButton"_s};
+        const QStringList chain = walk(screens.window.get(), screens.item(u"page"_s), names);
+        QCOMPARE(chain, names);
+
+        // The card Tab reached is in sight, and shows its ring.
+        auto* card = screens.item(u"calendarCard"_s);
+        QVERIFY(tabTo(screens, u"calendarCard"_s));
+        QVERIFY(ringShown(card));
+        auto* scroller = card->parentItem()->parentItem();
+        const QRectF inView = card->mapRectToItem(scroller, QRectF(0, 0, card->width(), card->height()));
+        QVERIFY2(inView.top() >= 0 && inView.bottom() <= scroller->height(),
+                 qPrintable(u"card at %1..%2 of %3"_s.arg(inView.top()).arg(inView.bottom()).arg(scroller->height())));
+        QTest::keyClick(screens.window.get(), Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return screens.router->location() == u"/unavailbilityCalendars"_s; }, std::chrono::seconds(3)));
+
+        editor->updateCalendarVisbility(12, true);
+        screens.settle();
+        QVERIFY(tabTo(screens, u"replacementCard"_s));
+        QTest::keyClick(screens.window.get(), Qt::Key_Space);
+        QVERIFY(spinUntil([&] { return screens.router->location() == u"/replacements"_s; }, std::chrono::seconds(3)));
+    }
+
+    // The replacement list: Tab reaches "No Replacement" and each contact; Space checks the one reached.
+    void replacementRows()
+    {
+        SchedulingScreens screens;
+        screens.fixture->watch(unavailabilityControllerProvider);
+        QVERIFY(screens.show(u"ReplacementsPage"_s, 480, 760, u"text: \"7\"; flag: true"_s));
+        QVERIFY(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 2; }, std::chrono::seconds(5)));
+        screens.settle();
+        const QStringList chain = walk(screens.window.get(), screens.item(u"page"_s),
+                                       {u"appBarBack"_s, u"replacementSearch"_s, u"noReplacementRow"_s, u"contactRow"_s});
+        QCOMPARE(chain, (QStringList {u"appBarBack"_s, u"replacementSearch"_s, u"noReplacementRow"_s, u"contactRow"_s}));
+        QVERIFY(tabTo(screens, u"contactRow"_s));
+        QTest::keyClick(screens.window.get(), Qt::Key_Tab);
+        QTest::keyClick(screens.window.get(), Qt::Key_Space);
+        QVERIFY(spinUntil(
+            [&] {
+                const auto& chosen =
+                    screens.fixture->container().notifier(unavailabilityControllerProvider)->state().replacements;
+                return chosen.size() == 1 && chosen.first().second.id == std::optional<QString>(u"78"_s);
+            },
+            std::chrono::seconds(2)));
+    }
+
+private:
+    std::shared_ptr<test::CaptureSink> m_logs;
+};
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    TestSchedulingKeyboard test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_scheduling_keyboard.moc"
