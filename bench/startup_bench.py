@@ -311,12 +311,13 @@ def main():
                         "default: --build)")
     parser.add_argument("--signed-in-build", help="a build with tests that is not Release (it trusts the test "
                         "managed file): measures the signed-in home page")
-    parser.add_argument("--runs", type=int, default=7, help="runs of each kind (median; at least 7)")
+    parser.add_argument("--runs", type=int, default=7, help="runs of each kind (median of 7 unless given; at least 3, "
+                        "and a figure of fewer than 7 says so)")
     parser.add_argument("--cores", default="6,7", help="the cores every start is pinned to (taskset -c)")
     parser.add_argument("--renderers", default="software,opengl", help="software, opengl or both")
     args = parser.parse_args()
-    if args.runs < 7:
-        sys.exit("--runs: at least 7")
+    if args.runs < 3:
+        sys.exit("--runs: at least 3")
     if not os.environ.get("DISPLAY"):
         sys.exit("no display: run under xvfb-run")
     for tool in ("dbus-run-session", "gnome-keyring-daemon", "taskset"):
@@ -401,6 +402,8 @@ def main():
 
     loads = [run.load for runs in results.values() for run in runs]
     print()
+    if args.runs < 7:
+        print("only %d runs of each kind: rough figures (7 or more for figures to keep)" % args.runs)
     print("median of %d runs each, every start pinned to cores %s; load average %.2f before, %.2f after, "
           "%.2f-%.2f at the runs' starts (%d cores here)" % (
               args.runs, args.cores, load_before[0], load_after[0], min(loads), max(loads), os.cpu_count()))
