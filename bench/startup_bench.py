@@ -2,27 +2,31 @@
 """Start-up benchmark (not a test, not run by CI).
 
 Times exec to the first frame of the page the member sees, with the CPU time and the resident set (RSS) and
-proportional set (PSS) at that frame and 3 s later, against a floor built with the same preset: an empty Qt
-Quick Controls window with a 50-row list (bench_startup_baseline). Program and floor always draw with the same
-renderer; each renderer is measured on its own:
+proportional set (PSS) at that frame and 3 s later, against a floor: an empty Qt Quick Controls window with a
+50-row list (bench_startup_baseline), built as Release like the program. Program and floor always draw with
+the same renderer, and each start of the program is compared with starts of the floor in the same state of
+home and cache; each renderer is measured on its own:
 
   software   both with Qt Quick's software renderer (QT_QUICK_BACKEND=software), what the program picks by
              itself on a machine without a graphics device;
-  opengl     both on OpenGL (QSG_RHI_BACKEND=opengl; under Xvfb that is Mesa's CPU emulation); left out, with a
-             line saying so, where the floor cannot draw with it.
+  opengl     both on OpenGL (QSG_RHI_BACKEND=opengl; under Xvfb that is Mesa's CPU emulation, whose compiled
+             shaders are kept in the cache folder); left out, with a line saying so, where the floor cannot
+             draw with it.
 
 The kinds of run, for each renderer:
 
-  floor      the floor's first frame;
-  first      a first start (a fresh home): the organisation-code page's first frame, which is the frame after
-             the window's last show;
-  repeat     a repeat start of that home (the organisation code page again, the boxes and keys now exist);
-  signed-in  (with --signed-in-build) a first start signed in from managed values (organisation code "DEMO",
-             user "demo"): the signed-in home page's first frame. Managed values come from a file the test
-             build names (QUILLORANE_MANAGED_FILE), which only a build with tests that is not Release trusts:
-             give such a build's folder (the ci preset's, RelWithDebInfo, whose QML is not compiled ahead of
-             time: its runs share a QML cache filled by one start first); its time includes the sign-in
-             requests to the fake server.
+  floor-first   the floor's first frame, from a fresh home and cache (new at every run);
+  floor-repeat  the floor's first frame from a home and cache one floor start has filled (the same at every run);
+  first         a first start (a fresh home and cache): the organisation-code page's first frame, which is the
+                frame after the window's last show; compared with floor-first;
+  repeat        a repeat start of a home and cache one program start has filled (the organisation code page
+                again, the boxes and keys now exist); compared with floor-repeat;
+  signed-in     (with --signed-in-build) a first start signed in from managed values (organisation code "DEMO",
+                user "demo"): the signed-in home page's first frame; compared with floor-repeat. Managed values
+                come from a file the test build names (QUILLORANE_MANAGED_FILE), which only a build with tests
+                that is not Release trusts: give such a build's folder (the ci preset's, RelWithDebInfo, whose
+                QML is not compiled ahead of time: its runs share a cache folder filled by one start first, each
+                with a fresh home otherwise); its time includes the sign-in requests to the fake server.
 
 The program reports "QL_FIRST_FRAME", "QL_PAGE_FRAME <ns> <pid> <route>" and the window-state journal
 ("QL_WINDOW_STATE ... shown|hidden") and how the window draws ("QL_SCENE_GRAPH ... software|opengl") when
@@ -32,12 +36,15 @@ renderers too); each figure is the median of --runs runs. Every start is pinned 
 taskset); the fake server is not. The load average is printed at the start of every run and summed up at the
 end with the figures.
 
-Every run gets its own session bus with an unlocked keyring (the program keeps its box key there), its
-own runtime folder and, for first starts, a fresh home. The member API is ql-fake-server on loopback.
+Every run gets its own session bus with an unlocked keyring (the program keeps its box key there) and its own
+runtime folder. The member API is ql-fake-server on loopback.
 
-Build and run (needs a display; xvfb-run gives one):
-    cmake --preset bench -B build/bench && cmake --build build/bench -j3 --target Quillorane bench_startup_baseline ql-fake-server
-    xvfb-run -a -s "-screen 0 1280x800x24" bench/startup_bench.py --build build/bench [--signed-in-build build/ci]
+Measure the build members get: the release build scripts/run makes (program and fake server), and the floor
+from the bench preset (Release as well). Needs a display; xvfb-run gives one:
+    cmake --preset release && cmake --build --preset release -j3 --target Quillorane ql-fake-server
+    cmake --preset bench && cmake --build --preset bench -j3 --target bench_startup_baseline
+    xvfb-run -a -s "-screen 0 1280x800x24" bench/startup_bench.py --build build/release --floor-build build/bench \
+        [--signed-in-build build/ci]
 """
 
 import argparse
@@ -98,6 +105,7 @@ class Run:
         self.cpu_ms = None  # user + system time of the program at the page's frame
         self.frame_pss_kb = None
         self.frame_rss_kb = None
+        self.app_rss_kb = None  # of it, libApp.so's mappings (the program only)
         self.pss_kb = None  # SETTLE_S after the frame
         self.rss_kb = None
         self._ready = threading.Event()
@@ -106,6 +114,7 @@ class Run:
         try:
             self.cpu_ms = read_cpu_ms(pid)
             self.frame_pss_kb, self.frame_rss_kb = read_memory_kb(pid)
+            self.app_rss_kb = read_library_rss_kb(pid, "libApp.so")
         except (OSError, RuntimeError):
             pass
         self._ready.set()
@@ -201,6 +210,21 @@ def read_memory_kb(pid):
     return values["Pss"], values["Rss"]
 
 
+def read_library_rss_kb(pid, name):
+    """RSS in KiB of the mappings of the shared library `name` (None when the process maps none)."""
+    total = None
+    current = False
+    with open("/proc/%d/smaps" % pid) as smaps:
+        for line in smaps:
+            first = line.split(None, 1)[0]
+            if "-" in first and not first.endswith(":"):
+                path = line.split()[-1] if len(line.split()) >= 6 else ""
+                current = os.path.basename(path) == name
+            elif current and first == "Rss:":
+                total = (total or 0) + int(line.split()[1])
+    return total
+
+
 def read_cpu_ms(pid):
     """User and system time a process has used so far, in ms."""
     with open("/proc/%d/stat" % pid) as stat:
@@ -246,6 +270,7 @@ def medians(runs):
         "rss": mb(r.rss_kb for r in runs),
         "pss_frame": mb(r.frame_pss_kb for r in runs),
         "pss": mb(r.pss_kb for r in runs),
+        "app_rss_frame": mb(r.app_rss_kb for r in runs) if all(r.app_rss_kb for r in runs) else None,
     }
 
 
@@ -253,6 +278,8 @@ def median_line(name, runs, floor=None):
     m = medians(runs)
     text = "%-38s frame %7.1f ms  CPU %6.1f ms  RSS %6.1f MB at the frame, %6.1f MB +%.0f s  PSS %6.1f / %6.1f MB" % (
         name, m["frame"], m["cpu"], m["rss_frame"], m["rss"], SETTLE_S, m["pss_frame"], m["pss"])
+    if m["app_rss_frame"] is not None:
+        text += "  (libApp.so %.1f MB)" % m["app_rss_frame"]
     if floor:
         f = medians(floor)
         shown = sorted(set(r.showings() for r in runs))
@@ -266,9 +293,9 @@ def median_line(name, runs, floor=None):
 SIGNED_IN_MANAGED = '{"orgCode": "DEMO", "username": "demo", "password": "demo-password"}'
 
 
-def floor_draws_with(baseline_program, hosts, cores, work, renderer):
-    """Whether the floor draws with `renderer` here (one start)."""
-    run = Run(baseline_program, tempfile.mkdtemp(prefix="home-", dir=work), hosts, cores, env=RENDERERS[renderer])
+def floor_draws_with(baseline_program, home, hosts, cores, renderer):
+    """Whether the floor draws with `renderer` here (one start in `home`, which fills its cache)."""
+    run = Run(baseline_program, home, hosts, cores, env=RENDERERS[renderer])
     try:
         run.start()
     except RuntimeError:
@@ -278,15 +305,19 @@ def floor_draws_with(baseline_program, hosts, cores, work, renderer):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default="build/bench", help="the build folder of the bench preset")
+    parser.add_argument("--build", default="build/release", help="the program's build folder (Quillorane and "
+                        "ql-fake-server): the release build scripts/run makes")
+    parser.add_argument("--floor-build", help="the build folder of bench_startup_baseline (the bench preset's; "
+                        "default: --build)")
     parser.add_argument("--signed-in-build", help="a build with tests that is not Release (it trusts the test "
                         "managed file): measures the signed-in home page")
-    parser.add_argument("--runs", type=int, default=7, help="runs of each kind (median; at least 7)")
-    parser.add_argument("--cores", default="4,5", help="the cores every start is pinned to (taskset -c)")
+    parser.add_argument("--runs", type=int, default=7, help="runs of each kind (median of 7 unless given; at least 3, "
+                        "and a figure of fewer than 7 says so)")
+    parser.add_argument("--cores", default="6,7", help="the cores every start is pinned to (taskset -c)")
     parser.add_argument("--renderers", default="software,opengl", help="software, opengl or both")
     args = parser.parse_args()
-    if args.runs < 7:
-        sys.exit("--runs: at least 7")
+    if args.runs < 3:
+        sys.exit("--runs: at least 3")
     if not os.environ.get("DISPLAY"):
         sys.exit("no display: run under xvfb-run")
     for tool in ("dbus-run-session", "gnome-keyring-daemon", "taskset"):
@@ -297,7 +328,7 @@ def main():
         sys.exit("--renderers: software, opengl or both")
     build = os.path.abspath(args.build)
     program = os.path.join(build, "host/Quillorane")
-    baseline_program = os.path.join(build, "bench/bench_startup_baseline")
+    baseline_program = os.path.join(os.path.abspath(args.floor_build or args.build), "bench/bench_startup_baseline")
     signed_in_program = os.path.join(os.path.abspath(args.signed_in_build), "host/Quillorane") \
         if args.signed_in_build else None
     for path in (program, baseline_program, signed_in_program):
@@ -310,15 +341,19 @@ def main():
     results = {}
     skipped = []
     try:
+        # The homes of the repeat starts, each with its cache inside, filled by one start of its own: the floor's
+        # by the start that checks its renderer, the program's by one start before the rounds.
+        floor_repeat_homes = {}
+        repeat_homes = {}
         for renderer in list(renderers):
-            if not floor_draws_with(baseline_program, hosts, args.cores, work, renderer):
+            floor_repeat_homes[renderer] = os.path.join(work, "floor-repeat-home-" + renderer)
+            os.makedirs(floor_repeat_homes[renderer])
+            if not floor_draws_with(baseline_program, floor_repeat_homes[renderer], hosts, args.cores, renderer):
                 skipped.append(renderer)
                 renderers.remove(renderer)
         if not renderers:
             sys.exit("the floor draws with none of the renderers asked for")
-        repeat_homes = {}
         for renderer in renderers:
-            # The start that makes the repeat home.
             repeat_homes[renderer] = os.path.join(work, "repeat-home-" + renderer)
             os.makedirs(repeat_homes[renderer])
             Run(program, repeat_homes[renderer], hosts, args.cores, "/companyCode", env=RENDERERS[renderer]).start()
@@ -329,7 +364,7 @@ def main():
             Run(signed_in_program, tempfile.mkdtemp(prefix="home-", dir=work), hosts, args.cores, "/home",
                 SIGNED_IN_MANAGED, signed_in_cache, env=RENDERERS[renderers[0]]).start()
 
-        kinds = ["floor", "first", "repeat"] + (["signed-in"] if signed_in_program else [])
+        kinds = ["floor-first", "floor-repeat", "first", "repeat"] + (["signed-in"] if signed_in_program else [])
         steps = [(renderer, kind) for renderer in renderers for kind in kinds]
         results = {step: [] for step in steps}
         for index in range(args.runs):
@@ -339,8 +374,10 @@ def main():
             for renderer, kind in order:
                 env = RENDERERS[renderer]
                 fresh_home = tempfile.mkdtemp(prefix="home-", dir=work)
-                if kind == "floor":
+                if kind == "floor-first":
                     run = Run(baseline_program, fresh_home, hosts, args.cores, env=env)
+                elif kind == "floor-repeat":
+                    run = Run(baseline_program, floor_repeat_homes[renderer], hosts, args.cores, env=env)
                 elif kind == "first":
                     run = Run(program, fresh_home, hosts, args.cores, "/companyCode", env=env)
                 elif kind == "repeat":
@@ -352,7 +389,7 @@ def main():
                 if run.scene_graph != renderer:
                     raise RuntimeError("a %s run of %s drew with %s" % (renderer, kind, run.scene_graph))
                 results[(renderer, kind)].append(run)
-                print("run %2d %-8s %-9s load %5.2f  frame %7.1f ms  CPU %6.1f ms  RSS %6.1f / %6.1f MB  "
+                print("run %2d %-8s %-12s load %5.2f  frame %7.1f ms  CPU %6.1f ms  RSS %6.1f / %6.1f MB  "
                       "PSS %6.1f / %6.1f MB  shown %d" % (
                           index + 1, renderer, kind, run.load, run.frame_ms(), run.cpu_ms,
                           run.frame_rss_kb / 1024.0, run.rss_kb / 1024.0, run.frame_pss_kb / 1024.0,
@@ -365,19 +402,23 @@ def main():
 
     loads = [run.load for runs in results.values() for run in runs]
     print()
+    if args.runs < 7:
+        print("only %d runs of each kind: rough figures (7 or more for figures to keep)" % args.runs)
     print("median of %d runs each, every start pinned to cores %s; load average %.2f before, %.2f after, "
           "%.2f-%.2f at the runs' starts (%d cores here)" % (
               args.runs, args.cores, load_before[0], load_after[0], min(loads), max(loads), os.cpu_count()))
     for renderer in skipped:
         print("%s: left out (the floor does not draw with it here)" % renderer)
     for renderer in renderers:
-        floor = results[(renderer, "floor")]
+        floor_first = results[(renderer, "floor-first")]
+        floor_repeat = results[(renderer, "floor-repeat")]
         print("-- %s: program and floor both drawn by it" % renderer)
-        print(median_line("floor (Qt Quick Controls list)", floor))
-        print(median_line("first start: organisation-code page", results[(renderer, "first")], floor))
-        print(median_line("repeat start: organisation-code page", results[(renderer, "repeat")], floor))
+        print(median_line("floor, fresh home and cache", floor_first))
+        print(median_line("floor, its filled home and cache", floor_repeat))
+        print(median_line("first start: organisation-code page", results[(renderer, "first")], floor_first))
+        print(median_line("repeat start: organisation-code page", results[(renderer, "repeat")], floor_repeat))
         if signed_in_program:
-            print(median_line("signed-in start: home page", results[(renderer, "signed-in")], floor))
+            print(median_line("signed-in start: home page", results[(renderer, "signed-in")], floor_repeat))
 
 
 if __name__ == "__main__":
