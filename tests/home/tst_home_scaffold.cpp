@@ -1,6 +1,7 @@
 #include "home_page_fixture.h"
 #include "kernel/qml_setup.h"
 #include "kit/capture_sink.h"
+#include "kit/isolates.h"
 #include "kit/keyboard_and_mirroring.h"
 #include "kit/qml_test_theme.h"
 #include "ql_logging/ql_logger.h"
@@ -291,7 +292,7 @@ private slots:
         show(1280);
         QTRY_VERIFY(item("safetyTipDialog") && item("safetyTipDialog")->isVisible());
         QCOMPARE(item("dialogMessage")->property("text").toString(),
-                 u"'Harbour Trust' has enabled some safety features that require your attention."_s);
+                 ql::test::withIsolates(u"'[Harbour Trust]' has enabled some safety features that require your attention."_s));
         // A press outside the dialog leaves it open.
         QCOMPARE(dialogsDismissible(), QList<bool> {false});
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(5, 5));
