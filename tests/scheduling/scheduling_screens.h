@@ -205,3 +205,25 @@ struct SchedulingScreens {
 } // namespace scheduling_screens
 
 using namespace scheduling_screens;
+
+/// The main of a scheduling screen test. Built for pictures (QL_SCHEDULING_PICTURES) it needs an X display and
+/// skips (77) without one.
+#ifdef QL_SCHEDULING_PICTURES
+#define QL_SCHEDULING_NEEDS_DISPLAY(statement)                                                                                   \
+    do {                                                                                                                         \
+        statement;                                                                                                               \
+    } while (false)
+#else
+#define QL_SCHEDULING_NEEDS_DISPLAY(statement)                                                                                   \
+    do {                                                                                                                         \
+    } while (false)
+#endif
+#define QL_SCHEDULING_SCREENS_MAIN(TestClass)                                                                                    \
+    int main(int argc, char* argv[])                                                                                             \
+    {                                                                                                                            \
+        QL_SCHEDULING_NEEDS_DISPLAY(if (qEnvironmentVariableIsEmpty("DISPLAY")) return 77);                                      \
+        QGuiApplication app(argc, argv);                                                                                         \
+        QL_SCHEDULING_NEEDS_DISPLAY(if (QGuiApplication::platformName() != u"xcb") return 77);                                   \
+        TestClass test;                                                                                                          \
+        return QTest::qExec(&test, argc, argv);                                                                                  \
+    }

@@ -192,19 +192,6 @@ private:
     std::shared_ptr<test::CaptureSink> m_logs;
 };
 
-int main(int argc, char* argv[])
-{
-#ifdef QL_SCHEDULING_PICTURES
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return 77;
-#endif
-    QGuiApplication app(argc, argv);
-#ifdef QL_SCHEDULING_PICTURES
-    if (QGuiApplication::platformName() != u"xcb")
-        return 77;
-#endif
-    TestSchedulingMirrored test;
-    return QTest::qExec(&test, argc, argv);
-}
+QL_SCHEDULING_SCREENS_MAIN(TestSchedulingMirrored)
 
 #include "tst_scheduling_mirrored.moc"

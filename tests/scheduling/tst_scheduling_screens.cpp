@@ -220,19 +220,6 @@ private:
     std::shared_ptr<test::CaptureSink> m_logs;
 };
 
-int main(int argc, char* argv[])
-{
-#ifdef QL_SCHEDULING_PICTURES
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return 77;
-#endif
-    QGuiApplication app(argc, argv);
-#ifdef QL_SCHEDULING_PICTURES
-    if (QGuiApplication::platformName() != u"xcb")
-        return 77;
-#endif
-    TestSchedulingScreens test;
-    return QTest::qExec(&test, argc, argv);
-}
+QL_SCHEDULING_SCREENS_MAIN(TestSchedulingScreens)
 
 #include "tst_scheduling_screens.moc"
