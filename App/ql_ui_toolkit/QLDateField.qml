@@ -4,7 +4,8 @@ import Quillorane.UiToolkit
 
 // A date typed in the order of `pattern` (digits only; the field adds the separators) or picked from
 // the calendar. `changeAction(date)` is called with a complete date, clamped into
-// [firstDate, lastDate], when the field loses focus; an incomplete entry shows `errorLabel`. The date
+// [firstDate, lastDate], when the field loses focus; an incomplete entry shows `errorLabel`, and so does an
+// empty one unless `emptyAllowed` (an optional date). Left empty, the field calls `clearAction()`. The date
 // given is a day: read it with QLDays or hand it to C++ as a QDate, never through its local fields.
 QLTextInputFrame {
     id: root
@@ -18,6 +19,8 @@ QLTextInputFrame {
     // The date picker's locale name ("de", "ht"); empty for the application's.
     property string locale: ""
     property var changeAction: null
+    property var clearAction: null
+    property bool emptyAllowed: false
     property bool showCalendarButton: true
 
     readonly property alias state: fieldState
@@ -49,11 +52,13 @@ QLTextInputFrame {
         lastDate: root.lastDate
         initialDate: root.initialDate
         calendarDate: root.calendarDate
+        emptyAllowed: root.emptyAllowed
         onTextChanged: {
             root.field.text = text
             root.field.cursorPosition = root.field.text.length
         }
         onDateEntered: date => { if (root.changeAction) root.changeAction(date) }
+        onDateCleared: if (root.clearAction) root.clearAction()
     }
 
     Component.onCompleted: field.text = fieldState.text

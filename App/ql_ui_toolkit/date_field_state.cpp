@@ -49,6 +49,14 @@ void DateFieldState::setCalendarDate(QDate date)
     emit rangeChanged();
 }
 
+void DateFieldState::setEmptyAllowed(bool allowed)
+{
+    if (allowed == m_emptyAllowed)
+        return;
+    m_emptyAllowed = allowed;
+    emit emptyAllowedChanged();
+}
+
 void DateFieldState::edit(const QString& newText)
 {
     const DatePattern pattern = m_pattern;
@@ -63,6 +71,11 @@ void DateFieldState::setFocused(bool focused)
 {
     if (focused) {
         setError(false);
+        return;
+    }
+    if (m_digits.isEmpty()) {
+        setError(!m_emptyAllowed);
+        emit dateCleared();
         return;
     }
     if (m_digits.size() != 8) {

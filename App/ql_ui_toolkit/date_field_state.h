@@ -11,7 +11,8 @@ namespace ql::ui {
 
 /// The typed state of a date field (`QLDateField`): the digits the member typed, the text shown and the
 /// error flag. A value is reported (`dateEntered`) only when the field loses focus with a complete date,
-/// which is first clamped into [firstDate, lastDate]; an incomplete entry sets the error flag instead.
+/// which is first clamped into [firstDate, lastDate]; an incomplete entry sets the error flag instead, and so
+/// does an empty one unless `emptyAllowed` (an optional date).
 class DateFieldState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,6 +26,8 @@ class DateFieldState : public QObject {
     Q_PROPERTY(QString digits READ digits NOTIFY textChanged)
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     Q_PROPERTY(bool error READ error NOTIFY errorChanged)
+    /// An empty field is a valid answer (an optional date): leaving it empty is no error.
+    Q_PROPERTY(bool emptyAllowed READ emptyAllowed WRITE setEmptyAllowed NOTIFY emptyAllowedChanged)
 
 public:
     static constexpr int kMaxLength = 10;
@@ -48,27 +51,34 @@ public:
     QString digits() const { return m_digits; }
     QString text() const { return formatDateDigits(m_digits, m_pattern); }
     bool error() const { return m_error; }
+    bool emptyAllowed() const { return m_emptyAllowed; }
+    void setEmptyAllowed(bool allowed);
 
     /// The member changed the field's text to `newText`; `text` says what the field shows now.
     Q_INVOKABLE void edit(const QString& newText);
-    /// Gaining focus clears the error flag; losing it completes the date or sets the flag.
+    /// Gaining focus clears the error flag; losing it completes the date or sets the flag. Losing it
+    /// empty reports `dateCleared` (and sets the flag unless `emptyAllowed`).
     Q_INVOKABLE void setFocused(bool focused);
     /// A date chosen in the picker.
     Q_INVOKABLE void pick(QDate date);
     /// Where the picker starts: the initial date (else the calendar date, else today), clamped into the
     /// range.
     Q_INVOKABLE QDate pickerStartDate() const;
-    /// True when a surrounding form should show the error label: empty text or the error flag.
-    Q_INVOKABLE bool invalid() const { return m_digits.isEmpty() || m_error; }
+    /// True when a surrounding form should show the error label: empty text (unless `emptyAllowed`) or the
+    /// error flag.
+    Q_INVOKABLE bool invalid() const { return (m_digits.isEmpty() && !m_emptyAllowed) || m_error; }
 
 Q_SIGNALS:
     void patternChanged();
+    void emptyAllowedChanged();
     void rangeChanged();
     void initialDateChanged();
     void textChanged();
     void errorChanged();
     /// The change action: a complete date, already clamped.
     void dateEntered(QDate date);
+    /// The field was left empty: whatever date it held is gone.
+    void dateCleared();
 
 private:
     void setDigits(const QString& digits);
@@ -82,6 +92,7 @@ private:
     QDate m_calendar;
     QString m_digits;
     bool m_error = false;
+    bool m_emptyAllowed = false;
 };
 
 /// The typed state of a time field (`QLTimeField`): "HH:MM" from the digits typed; on losing focus a

@@ -460,6 +460,60 @@ private slots:
         QCOMPARE(typed->property("text").toString(), u"03-20-2024"_s);
     }
 
+    /// Leaving a date field by Tab: an optional date may stay empty (no error, nothing sent); a required
+    /// one left empty shows its error. A date typed and then erased is no answer any more, as shown.
+    void dateLeftEmpty_data()
+    {
+        QTest::addColumn<bool>("required");
+        QTest::addColumn<bool>("typedFirst");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("optional, untouched") << false << false << false;
+        QTest::newRow("optional, typed then erased") << false << true << false;
+        QTest::newRow("required, untouched") << true << false << true;
+        QTest::newRow("required, typed then erased") << true << true << true;
+    }
+    void dateLeftEmpty()
+    {
+        QFETCH(bool, required);
+        QFETCH(bool, typedFirst);
+        QFETCH(bool, error);
+        startRun();
+        m_run->run->clock.setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 0), Qt::LocalTime));
+        QQuickItem* page = openForm(pageButton(QList<QLFormItem> {pageItem(1, u"When"_s, u"Date"_s, required)}));
+        QVERIFY(page);
+        QQuickWindow* window = m_stage.window.get();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QQuickItem* date = onCurrentPage(page, u"customFormDateField"_s);
+        QVERIFY(date);
+        auto* input = date->property("field").value<QQuickItem*>();
+        QObject* typed = date->property("state").value<QObject*>();
+        QVERIFY(input && typed);
+        QTRY_COMPARE(window->activeFocusItem(), input);
+        const auto answers = m_run->container().notifier(ql::safety::inputCustomFormNotifierProvider);
+        if (typedFirst) {
+            for (const char digit : QByteArrayLiteral("03202024"))
+                if (digit)
+                    QTest::keyClick(window, digit);
+            QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY(!input->hasActiveFocus());
+            QCOMPARE(answers->getValue(1).values.size(), 1);
+            QVERIFY(actionButton(page)->isEnabled());
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+            QTRY_COMPARE(window->activeFocusItem(), input);
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(window, Qt::Key_Backspace);
+            QCOMPARE(input->property("text").toString(), QString());
+        }
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(!input->hasActiveFocus());
+        QCOMPARE(typed->property("error").toBool(), error);
+        QCOMPARE(date->property("showError").toBool(), error);
+        QVERIFY(answers->getValue(1).values.isEmpty());
+        QVERIFY(answers->validValues().isEmpty());
+        QCOMPARE(actionButton(page)->isEnabled(), !required);
+    }
+
     /// A template without items: the dialog once; the page stays.
     void emptyTemplate()
     {

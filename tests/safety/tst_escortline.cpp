@@ -14,6 +14,7 @@
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/ql_logger.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 #include "router/secret_text.h"
 #include "ui/mobile/home/countdown_reactions.h"
 #include "ui/mobile/safety/escortline_active.h"
@@ -29,6 +30,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -78,6 +80,8 @@ public:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(QList<ql::test::Action>)
 
 class TestEscortline : public QObject {
     Q_OBJECT
@@ -686,6 +690,88 @@ private slots:
         }
         if (outcomes.last() == int(PinEntryOutcome::duress))
             QVERIFY(journey(run)->silentSOS());
+        QVERIFY2(run.uncaught.isEmpty(), qPrintable(run.uncaught.join(u" | "_s)));
+    }
+
+    /// A journey check-in the server does not answer (slow past the client's time-out, or the connection
+    /// dropped): the ring has started afresh, as after every PIN, and the member is told once; the
+    /// check-in is sent again 10 s later until the server answers, and one that goes through then says so.
+    /// An answered refusal is told and not sent again; a newer check-in or the journey's end stops the
+    /// sending again.
+    void checkInWithoutAnswer_data()
+    {
+        QTest::addColumn<QList<ql::test::Action>>("answers");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::addColumn<int>("checkIns");
+        const QString generic = ql::Localization::current().genericErrorText();
+        const QString unavailable = ql::Localization::current().networkUnavailable();
+        const QString success = ql::Localization::current().checkInSuccess();
+        const Reply taken = Reply::json(200, "{\"id\":\"ci-1\"}");
+        using Action = ql::test::Action;
+        QTest::newRow("time-out, then taken")
+            << QList<Action> {Action::stall(), taken} << QString() << QStringList {generic, success} << 2;
+        QTest::newRow("time-out twice, then taken")
+            << QList<Action> {Action::stall(), Action::stall(), taken} << QString() << QStringList {generic, success} << 3;
+        QTest::newRow("connection dropped, then taken")
+            << QList<Action> {Action::close(), taken} << QString() << QStringList {unavailable, success} << 2;
+        QTest::newRow("refused with a code: not sent again")
+            << QList<Action> {Reply::json(400, "{\"error\":{\"code\":11303}}"), taken} << QString()
+            << QStringList {u"Check-in is not available for your organization."_s} << 1;
+        QTest::newRow("a newer check-in takes over")
+            << QList<Action> {Action::stall(), taken} << u"pin"_s << QStringList {generic} << 2;
+        QTest::newRow("the journey ended meanwhile")
+            << QList<Action> {Action::stall(), taken} << u"exit"_s << QStringList {generic} << 1;
+    }
+    void checkInWithoutAnswer()
+    {
+        QFETCH(QList<ql::test::Action>, answers);
+        QFETCH(QString, then);
+        QFETCH(QStringList, toasts);
+        QFETCH(int, checkIns);
+        // The member API client of the run, with a short time-out.
+        SafetyRun run({ql::rest::qlHttpClientProvider.overrideWith([](ql::Ref& ref) {
+            ql::rest::HttpClientOptions options;
+            options.receiveTimeout = 300ms;
+            return ql::rest::buildQlHttpClient(ref, options);
+        })});
+        prepare(run);
+        run.server.on("POST", "/api/v2/contacts/checkins", answers);
+        auto page = openJourneyPage(run);
+        const auto notifier = journey(run);
+        run.seconds(30);
+        QCOMPARE(page->submit(kPin), int(PinEntryOutcome::checkIn));
+        QCOMPARE(notifier->state(), 900); // the ring runs afresh at once
+        QTRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!run.toasts.isEmpty(), 10000);
+        QCOMPARE(run.toasts.first(), toasts.first());
+        if (then == u"pin"_s) {
+            QCOMPARE(page->submit(kPin), int(PinEntryOutcome::checkIn));
+            QTRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 2);
+        } else if (then == u"exit"_s) {
+            page->clickExit();
+            QCOMPARE(page->submit(kPin), int(PinEntryOutcome::exit));
+            QTRY_VERIFY(!notifier->isRunning());
+        }
+        // A check-in without an answer waits 10 s on the app's clock, then goes again.
+        const auto waits = [&run] {
+            const auto& sleeps = run.run->clock.sleeps();
+            return int(std::count(sleeps.begin(), sleeps.end(), std::chrono::milliseconds(10s)));
+        };
+        const int sentFirst = int(run.requestsTo("POST", ql::test::kCheckInPath).size());
+        for (int sent = sentFirst; sent < checkIns; ++sent) {
+            QTRY_COMPARE_WITH_TIMEOUT(waits(), sent, 10000);
+            run.seconds(10);
+            QTRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), sent + 1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(run.toasts, toasts, 10000);
+        const int waited = waits();
+        run.seconds(30);
+        QCOMPARE(waits(), waited); // nothing waits to go again
+        QCOMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), checkIns);
+        QCOMPARE(run.toasts, toasts);
+        for (const auto& request : run.requestsTo("POST", ql::test::kCheckInPath))
+            QCOMPARE(Json::parse(request.body.toStdString())["escortlineId"].get<qint64>(), 77);
         QVERIFY2(run.uncaught.isEmpty(), qPrintable(run.uncaught.join(u" | "_s)));
     }
 

@@ -229,6 +229,27 @@ private slots:
         QVERIFY(m_run->requestsTo("POST", u"/api/v2/contacts/escortlines"_s).first().body.contains("\"interval\":15,"));
     }
 
+    /// The explanation by keyboard alone: Continue has the keyboard when the page opens, with its focus
+    /// ring shown, and Space goes on to the PIN page.
+    void explanationByKeyboard()
+    {
+        startRun();
+        QQuickItem* page =
+            openRoute(u"/safety/escortline_explanation"_s, QVariantMap {{u"button"_s, QVariant::fromValue(journeyButton())}});
+        QVERIFY(page);
+        QQuickWindow* window = m_stage.window.get();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QQuickItem* continueButton = firstNamed(page, u"escortlineContinueButton"_s);
+        QVERIFY(continueButton);
+        QTRY_COMPARE(window->activeFocusItem(), continueButton);
+        QQuickItem* ring = firstNamed(continueButton, u"focusRing"_s);
+        QVERIFY(ring && ring->isVisible());
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_COMPARE(m_run->router->location(), u"/safety/escortline_set_pin_code"_s);
+        QCOMPARE(m_run->stack(), QStringList {u"/safety/escortline_set_pin_code"_s});
+    }
+
     /// The words under the journey's round buttons belong to them: a click on "Exit", "SOS Now" or
     /// "Start" (or on its disc) acts as the button, and Tab reaches the button, whose Space presses it.
     void captionedButtons_data()

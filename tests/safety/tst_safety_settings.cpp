@@ -11,6 +11,7 @@
 #include "core/http_client/session_manager.h"
 #include "core/http_client/session_providers.h"
 #include "domain/entities/safety_switches.h"
+#include "kernel/bidi_text.h"
 #include "kit/keyboard_and_mirroring.h"
 #include "kit/task_outcome.h"
 #include "platform_plugins/ql_macos_permission_handler.h"
@@ -23,6 +24,7 @@
 #include "ui/mobile/safety/safety_settings_page.h"
 
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -655,7 +657,6 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::newRow("settings: the back button") << u"/safetySetting"_s << u"appBarBack"_s;
         QTest::newRow("settings: the duress row's SOS box") << u"/safetySetting"_s << u"duressSosBox"_s;
-        QTest::newRow("settings: the phone prefix") << u"/safetySetting"_s << u"phonePrefix"_s;
         QTest::newRow("duress code: the first PIN box") << u"/safetySetting/create_duress_code"_s << u"pinBox0"_s;
     }
     void mirroredInArabic()
@@ -679,6 +680,52 @@ private slots:
             ql::test::mirrored(leftToRight, rightToLeft),
             qPrintable(
                 u"%1 %2 | %3 %4"_s.arg(leftToRight.left).arg(leftToRight.right).arg(rightToLeft.left).arg(rightToLeft.right)));
+    }
+
+    /// The callback number is one left-to-right unit in every language: in the mirrored Arabic page the
+    /// prefix still stands just left of the number, each in its own order (mirrored it read "5550100 +44").
+    void phoneReadsLeftToRightInArabic_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("English") << QString();
+        QTest::newRow("Arabic") << u"ar"_s;
+    }
+    void phoneReadsLeftToRightInArabic()
+    {
+        QFETCH(QString, locale);
+        startRun();
+        m_run->setOrgSettings(rowsFor(true, true));
+        ql::test::run(
+            m_run->session->setSafetyPhoneCountry(ql::CountryModel {u"United Kingdom"_s, u"United Kingdom"_s, u"gb"_s, u"44"_s}));
+        ql::test::run(m_run->session->setSafetyPhoneNumber(u"5550100"_s));
+        QVERIFY(ql::test::mirrorLikeTheProgram(*m_stage.engine, *m_stage.window));
+        m_texts->localization.switchLocale(locale);
+        const auto english = qScopeGuard([this] { m_texts->localization.switchLocale(QString()); });
+        QQuickItem* page = openSettings();
+        QVERIFY(page);
+        if (!locale.isEmpty())
+            QTRY_VERIFY(ql::test::edgeGaps(firstNamed(page, u"appBarBack"_s)).left
+                        > ql::test::edgeGaps(firstNamed(page, u"appBarBack"_s)).right);
+        auto* prefix = firstNamed(page, u"phonePrefix"_s);
+        auto* field = firstNamed(page, u"phoneNumberField"_s);
+        QVERIFY(prefix && field);
+        QTRY_COMPARE(field->property("text").toString(), u"5550100"_s);
+        QCOMPARE(prefix->property("text").toString(), ql::leftToRight(u"+44"_s));
+        // Where the number's characters stand on screen, left to right.
+        QList<qreal> digits;
+        for (int i = 0; i < 7; ++i) {
+            QRectF at;
+            QVERIFY(QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, at), Q_ARG(int, i)));
+            digits.append(field->mapToScene(at.topLeft()).x());
+        }
+        for (int i = 1; i < digits.size(); ++i)
+            QVERIFY2(digits.at(i) > digits.at(i - 1), qPrintable(u"digit "_s + QString::number(i)));
+        const qreal prefixLeft = prefix->mapToScene(QPointF(0, 0)).x();
+        const qreal prefixRight = prefixLeft + prefix->property("contentWidth").toReal();
+        QVERIFY2(prefixRight <= digits.first() && digits.first() - prefixRight < 40,
+                 qPrintable(u"prefix ends at %1, the number starts at %2"_s.arg(prefixRight).arg(digits.first())));
+        // The unit keeps the left edge of the card in both directions.
+        QVERIFY(prefixLeft < m_stage.window->width() / 4);
     }
 
     void screenshots_data() { ql::test::addThemeRows(); }

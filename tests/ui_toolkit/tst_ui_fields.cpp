@@ -126,14 +126,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QDate>("entered"); // invalid: the error flag is set instead
         QTest::addColumn<QString>("shown");
-        QTest::newRow("31 February carries into March") << u"d/M/y"_s << u"31022024"_s << QDate(2024, 3, 2) << u"02-03-2024"_s;
-        QTest::newRow("month 13 is January") << u"y/M/d"_s << u"20231301"_s << QDate(2024, 1, 1) << u"2024-01-01"_s;
-        QTest::newRow("day 0 is the day before") << u"M/d/y"_s << u"03002024"_s << QDate(2024, 2, 29) << u"02-29-2024"_s;
-        QTest::newRow("before the range: the first date") << u"d/M/y"_s << u"01011999"_s << QDate(2024, 1, 1) << u"01-01-2024"_s;
-        QTest::newRow("year 0000: the first date") << u"d/M/y"_s << u"01010000"_s << QDate(2024, 1, 1) << u"01-01-2024"_s;
-        QTest::newRow("after the range: the last date") << u"y/M/d"_s << u"20300101"_s << QDate(2025, 12, 31) << u"2025-12-31"_s;
-        QTest::newRow("seven digits") << u"d/M/y"_s << u"0103202"_s << QDate() << u"01-03-202"_s;
-        QTest::newRow("empty") << u"d/M/y"_s << QString() << QDate() << QString();
+        QTest::addColumn<bool>("emptyAllowed"); // an optional date
+        QTest::newRow("31 February carries into March")
+            << u"d/M/y"_s << u"31022024"_s << QDate(2024, 3, 2) << u"02-03-2024"_s << false;
+        QTest::newRow("month 13 is January") << u"y/M/d"_s << u"20231301"_s << QDate(2024, 1, 1) << u"2024-01-01"_s << false;
+        QTest::newRow("day 0 is the day before") << u"M/d/y"_s << u"03002024"_s << QDate(2024, 2, 29) << u"02-29-2024"_s << false;
+        QTest::newRow("before the range: the first date")
+            << u"d/M/y"_s << u"01011999"_s << QDate(2024, 1, 1) << u"01-01-2024"_s << false;
+        QTest::newRow("year 0000: the first date")
+            << u"d/M/y"_s << u"01010000"_s << QDate(2024, 1, 1) << u"01-01-2024"_s << false;
+        QTest::newRow("after the range: the last date")
+            << u"y/M/d"_s << u"20300101"_s << QDate(2025, 12, 31) << u"2025-12-31"_s << false;
+        QTest::newRow("seven digits") << u"d/M/y"_s << u"0103202"_s << QDate() << u"01-03-202"_s << false;
+        QTest::newRow("empty") << u"d/M/y"_s << QString() << QDate() << QString() << false;
+        QTest::newRow("empty, optional: no error") << u"d/M/y"_s << QString() << QDate() << QString() << true;
+        QTest::newRow("seven digits, optional") << u"d/M/y"_s << u"0103202"_s << QDate() << u"01-03-202"_s << true;
     }
     void dateOnLeavingTheField()
     {
@@ -141,17 +148,25 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QDate, entered);
         QFETCH(QString, shown);
+        QFETCH(bool, emptyAllowed);
         DateFieldState state;
+        state.setEmptyAllowed(emptyAllowed);
         state.setPattern(pattern);
         state.setFirstDate(QDate(2024, 1, 1));
         state.setLastDate(QDate(2025, 12, 31));
         state.setInitialDate(QDate(2024, 6, 1));
         QSignalSpy dates(&state, &DateFieldState::dateEntered);
+        QSignalSpy cleared(&state, &DateFieldState::dateCleared);
         state.setFocused(true);
         state.edit(typed);
         state.setFocused(false);
         QCOMPARE(state.text(), shown);
-        if (entered.isValid()) {
+        QCOMPARE(cleared.size(), typed.isEmpty() ? 1 : 0);
+        if (typed.isEmpty() && emptyAllowed) {
+            QCOMPARE(dates.size(), 0);
+            QVERIFY(!state.error());
+            QVERIFY(!state.invalid());
+        } else if (entered.isValid()) {
             QCOMPARE(dates.size(), 1);
             QCOMPARE(dates.at(0).at(0).toDate(), entered);
             QVERIFY(!state.error());

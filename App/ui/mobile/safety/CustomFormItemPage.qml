@@ -256,7 +256,10 @@ Item {
                 calendarDate: root.form.today()
                 label: Localization.l10n.date
                 locale: Localization.localeName
+                // An optional date may stay empty; emptied, it is no longer an answer.
+                emptyAllowed: !root.required
                 changeAction: function (day) { root.form.pickDate(root.row, day) }
+                clearAction: function () { root.form.clearDate(root.row) }
             }
         }
     }

@@ -18,6 +18,10 @@ Rectangle {
 
     color: QLTheme.theme.colors.scaffoldBackground
 
+    // Continue takes the keyboard at once (with the Tab reason, so its focus ring shows): Space or
+    // Return goes on.
+    Component.onCompleted: Qt.callLater(function() { continueButton.forceActiveFocus(Qt.TabFocusReason) })
+
     EscortlineExplanationPageState {
         id: explanation
         button: root.button

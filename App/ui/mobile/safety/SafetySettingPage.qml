@@ -210,6 +210,10 @@ Rectangle {
                     anchors.top: phoneDivider.bottom
                     width: parent.width
                     height: 56
+                    // The prefix and the number are one number, read left to right in every language:
+                    // mirrored, the prefix stood right of the number ("5550100 +44").
+                    LayoutMirroring.enabled: false
+                    LayoutMirroring.childrenInherit: true
                     Text {
                         id: phonePrefix
                         objectName: "phonePrefix"
@@ -232,6 +236,8 @@ Rectangle {
                         anchors.rightMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
                         background: null
+                        // Next to the prefix, whatever direction the keyboard types in.
+                        horizontalAlignment: TextInput.AlignLeft
                         text: settingState.phoneNumber
                         placeholderText: Localization.l10n.addPhoneNumberPlaceholder
                         placeholderTextColor: QLTheme.theme.colors.onSurfaceVariant

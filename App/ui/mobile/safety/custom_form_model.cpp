@@ -290,6 +290,18 @@ void CustomFormModel::pickDate(int row, QDate day)
     m_container->notifier(inputCustomFormNotifierProvider)->valueChanged(FormItemSubmit {item->id, item->name, {value}});
 }
 
+void CustomFormModel::clearDate(int row)
+{
+    const rest::QLFormItem* item = itemAt(row);
+    if (!item || !m_container || item->type != u"Date"_s)
+        return;
+    const auto input = m_container->notifier(inputCustomFormNotifierProvider);
+    const FormItemSubmit* answer = input->findValue(item->id);
+    if (!answer || answer->values.isEmpty())
+        return;
+    input->valueChanged(FormItemSubmit {item->id, item->name, {}});
+}
+
 QDate CustomFormModel::initialDate(int row) const
 {
     const rest::QLFormItem* item = itemAt(row);

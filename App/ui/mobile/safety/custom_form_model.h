@@ -101,6 +101,8 @@ public:
     Q_INVOKABLE void toggle(int row, const QString& text, bool checked);
     /// A "Date" item's picked day, at the current time of day.
     Q_INVOKABLE void pickDate(int row, QDate day);
+    /// A "Date" item's field was left empty: the item has no answer again (what is shown is what is sent).
+    Q_INVOKABLE void clearDate(int row);
     /// What a "Date" item's field shows: the answer's local day, or no date (an empty field) while the
     /// item has no answer: an untouched date is not sent, so the field must not show one.
     Q_INVOKABLE QDate initialDate(int row) const;

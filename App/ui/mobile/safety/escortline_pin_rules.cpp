@@ -1,8 +1,10 @@
 #include "ui/mobile/safety/escortline_pin_rules.h"
 
 #include "kernel/async/spawn.h"
+#include "kernel/clock_provider.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_localization/localization.h"
+#include "ql_logging/log.h"
 #include "ql_ui_toolkit/toast.h"
 #include "router/router_providers.h"
 #include "ui/mobile/safety/escortline_active.h"
@@ -15,11 +17,39 @@ namespace ql::safety {
 namespace {
 
 constexpr int kJourneyPinLength = 4;
+constexpr auto kCheckInAgainAfter = std::chrono::seconds(10);
+const QString kJourneyCheckInTag = u"escortlineCheckIn"_s;
 
+/// The journey check-ins made in this run: a check-in sent again stops once a newer one was made.
+quint64& journeyCheckIns()
+{
+    static quint64 made = 0;
+    return made;
+}
+
+/// The journey's check-in. One that got no answer (a time-out, no connection) may not have reached the
+/// server while the ring already runs afresh: the member is told once and it is sent again until the
+/// server answers, the journey ends or a newer check-in takes over; a check-in that goes through after
+/// that shows `checkInSuccess`.
 QCoro::Task<void> sendJourneyCheckIn(Ref ref, rest::QLCustomButton button, qint64 escortlineId)
 {
-    std::function<void()> nothing;
-    co_await checkIn(ref, std::move(button), escortlineId, std::move(nothing), true);
+    const quint64 mine = ++journeyCheckIns();
+    const auto journey = ref.notifier(escortlineActiveProvider);
+    bool told = false;
+    while (true) {
+        std::function<void()> nothing;
+        const CheckInOutcome outcome = co_await checkIn(ref, button, escortlineId, std::move(nothing), true, !told);
+        if (outcome != CheckInOutcome::unanswered) {
+            if (told && outcome == CheckInOutcome::sent)
+                ui::Toast::instance().show(Localization::current().checkInSuccess(), ui::ToastType::Status);
+            co_return;
+        }
+        told = true;
+        co_await ref.read(clockProvider)->sleep(kCheckInAgainAfter);
+        if (journeyCheckIns() != mine || !journey->isRunning() || journey->escortlineId() != escortlineId)
+            co_return;
+        Log::i(kJourneyCheckInTag, u"The journey's check-in got no answer: sending it again"_s);
+    }
 }
 
 QCoro::Task<void> closeJourneyPage(Ref ref)

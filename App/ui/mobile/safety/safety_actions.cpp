@@ -14,6 +14,7 @@
 #include "kernel/providers/provider_container.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/log.h"
+#include "ql_rest_api/http/ql_http_types.h"
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "ql_ui_toolkit/toast.h"
 #include "ql_ui_toolkit/url_launcher.h"
@@ -53,6 +54,26 @@ const rest::QLEmergencyPhoneNumber* firstMatching(const QList<rest::QLEmergencyP
             return &number;
     }
     return nullptr;
+}
+
+/// A request that got no answer: it may never have reached the server.
+bool unanswered(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rest::HttpFailure& http) {
+        switch (http.kind()) {
+        case rest::HttpFailureKind::connectionTimeout:
+        case rest::HttpFailureKind::sendTimeout:
+        case rest::HttpFailureKind::receiveTimeout:
+        case rest::HttpFailureKind::connectionError:
+            return !http.response();
+        default:
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
 }
 
 QCoro::Task<void> openButtonForm(Ref ref, rest::QLCustomButton button)
@@ -107,14 +128,14 @@ const Provider<std::shared_ptr<SafetyActions>> safetyActionsProvider("safetyActi
                                                                          return std::make_shared<SafetyActionsImpl>(ref);
                                                                      });
 
-QCoro::Task<void> checkIn(Ref ref, rest::QLCustomButton button, std::optional<qint64> escortlineId,
-                          std::function<void()> onSuccess, bool isEscortline)
+QCoro::Task<CheckInOutcome> checkIn(Ref ref, rest::QLCustomButton button, std::optional<qint64> escortlineId,
+                                    std::function<void()> onSuccess, bool isEscortline, bool tellFailure)
 {
     const auto facade = ref.read(location::qlLocationProvider);
     const bool needsPrompt = co_await facade->shouldPopupUserSetting();
     if (needsPrompt && !isEscortline) {
         co_await facade->requestCurrentLatLongWithManualPermissionPrompt();
-        co_return;
+        co_return CheckInOutcome::notSent;
     }
     const std::optional<maps::QLLatLng> position = co_await facade->requestCurrentLatLong();
     if (!position && !isEscortline) {
@@ -122,8 +143,8 @@ QCoro::Task<void> checkIn(Ref ref, rest::QLCustomButton button, std::optional<qi
         const auto dialogs = ref.read(safetyDialogsProvider);
         const bool again = co_await dialogs->askRetry(texts.locationDisabledTitle() + u". "_s + texts.locationNeedsWifi());
         if (again)
-            co_await checkIn(ref, std::move(button), escortlineId, std::move(onSuccess), isEscortline);
-        co_return;
+            co_return co_await checkIn(ref, std::move(button), escortlineId, std::move(onSuccess), isEscortline, tellFailure);
+        co_return CheckInOutcome::notSent;
     }
 
     std::exception_ptr failure;
@@ -144,12 +165,16 @@ QCoro::Task<void> checkIn(Ref ref, rest::QLCustomButton button, std::optional<qi
         failure = std::current_exception();
     }
     if (failure) {
-        co_await showSafetyFailure(ref.read(exceptionHandlerProvider), failure);
-        co_return;
+        if (tellFailure)
+            co_await showSafetyFailure(ref.read(exceptionHandlerProvider), failure);
+        else
+            Log::w(kSafetyActionsTag, u"Check-in failed"_s, failure);
+        co_return unanswered(failure) ? CheckInOutcome::unanswered : CheckInOutcome::refused;
     }
     if (onSuccess)
         onSuccess();
     co_await location::reportLocation(ref, position);
+    co_return CheckInOutcome::sent;
 }
 
 QCoro::Task<void> handleLocation(Ref ref, rest::QLCustomButton button)

@@ -48,12 +48,21 @@ private:
 
 extern const Provider<std::shared_ptr<SafetyActions>> safetyActionsProvider;
 
+/// What became of a check-in.
+enum class CheckInOutcome {
+    sent,       ///< the server took it
+    notSent,    ///< nothing was sent (the location prompt, or the no-position dialog cancelled)
+    refused,    ///< the server answered with a failure, or no request could be made (the member was told)
+    unanswered, ///< no answer came (a time-out, no connection): the server may not know it (the member was told)
+};
+
 /// A manual check-in. Outside a journey a missing location permission shows the location prompt and
 /// nothing is sent, and no position shows the retry dialog; a journey's check-in is sent with 0, 0
 /// instead ("fakeGis" true). Then the position goes to the location-batch service. A failed request
-/// goes to the exception handler and `onSuccess` is not called.
-QCoro::Task<void> checkIn(Ref ref, rest::QLCustomButton button, std::optional<qint64> escortlineId,
-                          std::function<void()> onSuccess, bool isEscortline = false);
+/// goes to the exception handler (unless `tellFailure` is false: it is only logged) and `onSuccess` is
+/// not called.
+QCoro::Task<CheckInOutcome> checkIn(Ref ref, rest::QLCustomButton button, std::optional<qint64> escortlineId,
+                                    std::function<void()> onSuccess, bool isEscortline = false, bool tellFailure = true);
 
 /// A check-in button: its content first when it has a "showContent" action, then the check-in, whose
 /// success shows `checkInSuccess`.
