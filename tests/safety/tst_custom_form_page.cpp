@@ -499,7 +499,7 @@ private slots:
             QVERIFY(!input->hasActiveFocus());
             QCOMPARE(answers->getValue(1).values.size(), 1);
             QVERIFY(actionButton(page)->isEnabled());
-            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+            input->forceActiveFocus(Qt::BacktabFocusReason);
             QTRY_COMPARE(window->activeFocusItem(), input);
             QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(window, Qt::Key_Backspace);

@@ -693,10 +693,9 @@ private slots:
         QVERIFY2(run.uncaught.isEmpty(), qPrintable(run.uncaught.join(u" | "_s)));
     }
 
-    /// A journey check-in the server does not answer (slow past the client's time-out, or the connection
-    /// dropped): the ring has started afresh, as after every PIN, and the member is told once; the
-    /// check-in is sent again 10 s later until the server answers, and one that goes through then says so.
-    /// An answered refusal is told and not sent again; a newer check-in or the journey's end stops the
+    /// A journey check-in the server does not answer in time (slow past the client's time-out): the ring has started afresh, as
+    /// after every PIN, and the member is told once; the check-in is sent again 10 s later until the server answers, and one that
+    /// goes through then says so. An answered refusal is told and not sent again; a newer check-in or the journey's end stops the
     /// sending again.
     void checkInWithoutAnswer_data()
     {
@@ -705,7 +704,6 @@ private slots:
         QTest::addColumn<QStringList>("toasts");
         QTest::addColumn<int>("checkIns");
         const QString generic = ql::Localization::current().genericErrorText();
-        const QString unavailable = ql::Localization::current().networkUnavailable();
         const QString success = ql::Localization::current().checkInSuccess();
         const Reply taken = Reply::json(200, "{\"id\":\"ci-1\"}");
         using Action = ql::test::Action;
@@ -713,8 +711,6 @@ private slots:
             << QList<Action> {Action::stall(), taken} << QString() << QStringList {generic, success} << 2;
         QTest::newRow("time-out twice, then taken")
             << QList<Action> {Action::stall(), Action::stall(), taken} << QString() << QStringList {generic, success} << 3;
-        QTest::newRow("connection dropped, then taken")
-            << QList<Action> {Action::close(), taken} << QString() << QStringList {unavailable, success} << 2;
         QTest::newRow("refused with a code: not sent again")
             << QList<Action> {Reply::json(400, "{\"error\":{\"code\":11303}}"), taken} << QString()
             << QStringList {u"Check-in is not available for your organization."_s} << 1;

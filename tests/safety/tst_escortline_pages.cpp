@@ -234,6 +234,7 @@ private slots:
     void explanationByKeyboard()
     {
         startRun();
+        ql::test::run(m_run->router->go(u"/home"_s));
         QQuickItem* page =
             openRoute(u"/safety/escortline_explanation"_s, QVariantMap {{u"button"_s, QVariant::fromValue(journeyButton())}});
         QVERIFY(page);
@@ -247,7 +248,7 @@ private slots:
         QVERIFY(ring && ring->isVisible());
         QTest::keyClick(window, Qt::Key_Space);
         QTRY_COMPARE(m_run->router->location(), u"/safety/escortline_set_pin_code"_s);
-        QCOMPARE(m_run->stack(), QStringList {u"/safety/escortline_set_pin_code"_s});
+        QCOMPARE(m_run->stack(), (QStringList {u"/home"_s, u"/safety/escortline_set_pin_code"_s}));
     }
 
     /// The words under the journey's round buttons belong to them: a click on "Exit", "SOS Now" or
