@@ -1,7 +1,7 @@
 // The Escortline journey against the fake member API: the countdown on the held clock (fresh, resumed,
-// wall-clock jumps), the stored record and what is restored, the journey start and end requests, the
-// PIN rules through the running page's state and the home page's journey reaction, and the pages'
-// small rules (the time text, the interval field, the PIN page).
+// wall-clock jumps), the stored record and what is restored, the journey start and end requests, a
+// check-in the server does not answer in time, the PIN rules through the running page's state and the home page's journey
+// reaction, and the pages' small rules (the time text, the interval field, the PIN page).
 
 #include "safety_fixture.h"
 
@@ -693,10 +693,10 @@ private slots:
         QVERIFY2(run.uncaught.isEmpty(), qPrintable(run.uncaught.join(u" | "_s)));
     }
 
-    /// A journey check-in the server does not answer in time (slow past the client's time-out): the ring has started afresh, as
-    /// after every PIN, and the member is told once; the check-in is sent again 10 s later until the server answers, and one that
-    /// goes through then says so. An answered refusal is told and not sent again; a newer check-in or the journey's end stops the
-    /// sending again.
+    /// A journey check-in the server does not answer in time (slow past the client's time-out): the ring has
+    /// started afresh, as after every PIN, and the member is told once; the check-in is sent again 10 s later
+    /// until the server answers, and one that goes through then says so. An answered refusal is told and not
+    /// sent again; a newer check-in or the journey's end stops the sending again.
     void checkInWithoutAnswer_data()
     {
         QTest::addColumn<QList<ql::test::Action>>("answers");

@@ -1,8 +1,8 @@
 // The Escortline pages in a real QML engine over the safety run: the running page's countdown text,
-// warning colours and exit mode, the PIN entry with its message and error colours, the PIN page and
-// the check-in time field, and no property of any page object holding the PIN or the duress code.
-// With QL_ESCORTLINE_SCREENSHOTS naming a folder, the screenshots slot saves the pages in the light and
-// dark themes (under Xvfb).
+// warning colours and exit mode, the PIN entry with its message and error colours, the explanation's
+// Continue by keyboard, the PIN page and the check-in time field, and no property of any page object holding the PIN or the
+// duress code. With QL_ESCORTLINE_SCREENSHOTS naming a folder, the screenshots slot saves the pages in the light and dark themes
+// (under Xvfb).
 
 #include "safety_pages.h"
 
