@@ -257,6 +257,13 @@ struct PageRun {
         return std::static_pointer_cast<FakeJourney>(c().notifier(ql::safety::escortlineActiveProvider));
     }
     QStringList stack() const { return home->stack(); }
+    /// Where the main window is: 0 in front, 1 in the tray, 2 minimised, 3 on another workspace.
+    void placeWindow(int away)
+    {
+        window->visible = away != 1;
+        window->minimized = away == 2;
+        window->onWorkspace = away != 3;
+    }
 
     std::shared_ptr<Calls> calls;
     std::shared_ptr<FakeLookup> lookup;
@@ -710,9 +717,7 @@ private slots:
         run.home->showStack({u"/home"_s});
         ql::test::run(run.home->router->push(u"/safety/sos"_s,
                                              QVariantMap {{u"button"_s, QVariant::fromValue(button)}, {u"escortlineId"_s, 77}}));
-        run.window->visible = away != 1;
-        run.window->minimized = away == 2;
-        run.window->onWorkspace = away != 3;
+        run.placeWindow(away);
         ql::home::HomePageState page(run.c());
         page.start();
         run.calls->log.clear();
@@ -782,9 +787,7 @@ private slots:
         if (onSosPage)
             ql::test::run(run.home->router->push(
                 u"/safety/sos"_s, QVariantMap {{u"button"_s, QVariant::fromValue(button)}, {u"escortlineId"_s, 77}}));
-        run.window->visible = away != 1;
-        run.window->minimized = away == 2;
-        run.window->onWorkspace = away != 3;
+        run.placeWindow(away);
         ql::home::HomePageState page(run.c());
         page.start();
         run.calls->log.clear();
@@ -877,9 +880,7 @@ private slots:
         if (lifecycle >= 100) { // + 100: the main window is hidden in the tray, + 200 minimised, + 300 elsewhere
             const int away = lifecycle / 100;
             lifecycle %= 100;
-            run.window->visible = away != 1;
-            run.window->minimized = away == 2;
-            run.window->onWorkspace = away != 3;
+            run.placeWindow(away);
         }
         if (lifecycle >= 0)
             ql::setLastLifecycleState(AppLifecycleState(lifecycle));
