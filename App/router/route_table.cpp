@@ -64,9 +64,12 @@ PageSpec sosPage(const RouteState& state)
     const QVariantMap map = extraMap(state);
     const auto button = requiredExtra<QLCustomButton>(map, QStringLiteral("button"));
     const auto journey = optionalExtra<qint64>(map, QStringLiteral("escortlineId"));
-    return PageSpec {
-        QString::fromLatin1(kSosPage),
-        {{QStringLiteral("button"), QVariant::fromValue(button)}, {QStringLiteral("escortlineId"), optionalValue(journey)}}};
+    // "showOnly": the page shows the SOS as it stands and starts nothing (a notification's tap).
+    const auto showOnly = optionalExtra<bool>(map, QStringLiteral("showOnly"));
+    return PageSpec {QString::fromLatin1(kSosPage),
+                     {{QStringLiteral("button"), QVariant::fromValue(button)},
+                      {QStringLiteral("escortlineId"), optionalValue(journey)},
+                      {QStringLiteral("showOnly"), showOnly.value_or(false)}}};
 }
 
 /// A custom form's page from its required "button".

@@ -18,6 +18,7 @@
 #include "ui/mobile/home/home_notifier.h"
 #include "ui/mobile/safety/escortline_active.h"
 #include "ui/mobile/safety/running_journey.h"
+#include "ui/mobile/safety/safety_navigation.h"
 #include "ui/mobile/safety/sos_active.h"
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,15 @@ QCoro::Task<void> showRunningJourney(Ref ref)
     // The window first, as for the other taps: a tap while it is hidden in the tray or minimised shows it.
     co_await bringWindowForward(ref);
     co_await safety::showRunningEscortline(ref);
+}
+
+QCoro::Task<void> showSos(Ref ref)
+{
+    // A silent SOS shows nothing, not even the window.
+    if (safety::isSilentSos(ref))
+        co_return;
+    co_await bringWindowForward(ref);
+    co_await safety::showSosState(ref);
 }
 
 void forgetSignedOutMember(Ref ref)
@@ -109,6 +119,7 @@ std::vector<Override> serviceWiringOverrides()
         services::showWindowProvider.overrideWithValue(&showWindow),
         services::resetWindowSizeProvider.overrideWithValue(&resetWindowSize),
         safety::openRunningEscortlineProvider.overrideWithValue(&showRunningJourney),
+        safety::openSosPageProvider.overrideWithValue(&showSos),
         // The tray's Exit and the account page's sign-out ask the SOS and journey states.
         services::safetyActivityProvider.overrideWith([](Ref& ref) {
             return services::SafetyActivity {[ref] { return ref.notifier(safety::sosActiveProvider)->running(); },

@@ -101,6 +101,22 @@ public:
         m_calls->log << u"stopSOS"_s;
         SosActive::stopSOS();
     }
+    /// The panic of an SOS for `button` (of journey `escortlineId`) was accepted (its countdown starts)
+    /// or failed.
+    void outcome(bool accepted, std::optional<qint64> escortlineId, ql::rest::QLCustomButton button)
+    {
+        m_lastEscortlineId = escortlineId;
+        m_lastButton = button;
+        m_running = accepted;
+        m_accepted = accepted;
+        m_acceptedLast = accepted;
+        m_failed = !accepted;
+        if (accepted) {
+            m_escortlineId = escortlineId;
+            m_button = std::move(button);
+        }
+        setCount(accepted ? kPlainCountdown : kPanicFailed);
+    }
 
 private:
     std::shared_ptr<Calls> m_calls;
@@ -162,6 +178,10 @@ public:
     {
         m_calls->log << u"notification "_s + title + u" / "_s + body;
         co_return;
+    }
+    void showNotificationForSos(QString title, QString body) override
+    {
+        m_calls->log << u"SOS notification "_s + title + u" / "_s + body;
     }
 
 private:
@@ -237,6 +257,13 @@ struct PageRun {
         return std::static_pointer_cast<FakeJourney>(c().notifier(ql::safety::escortlineActiveProvider));
     }
     QStringList stack() const { return home->stack(); }
+    /// Where the main window is: 0 in front, 1 in the tray, 2 minimised, 3 on another workspace.
+    void placeWindow(int away)
+    {
+        window->visible = away != 1;
+        window->minimized = away == 2;
+        window->onWorkspace = away != 3;
+    }
 
     std::shared_ptr<Calls> calls;
     std::shared_ptr<FakeLookup> lookup;
@@ -611,9 +638,9 @@ private slots:
             << QStringList {u"DEBUG [sosListen]  prevCount=-2, newCount=120"_s,
                             u"WARN [sosListen]  No custom button, SOS may have failed to start"_s};
         QTest::newRow("119 elsewhere: no pop")
-            << QList<int> {119} << false << true << QStringList {u"/home"_s, u"/about"_s} << QStringList {}
+            << QList<int> {120, 119} << false << true << QStringList {u"/home"_s, u"/about"_s} << QStringList {}
             << QStringList {u"/home"_s, u"/about"_s, u"/safetyCustomContent"_s} << QStringList {u"event ShowCustomSOSContent"_s}
-            << QStringList {};
+            << QStringList {u"DEBUG [sosListen]  prevCount=-2, newCount=120"_s};
         QTest::newRow("0: page closed, SOS stopped half a second later")
             << QList<int> {1, 0} << true << true << home << QStringList {} << home << QStringList {u"stopSOS"_s}
             << QStringList {u"DEBUG [sosListen]  prevCount=1, newCount=0"_s,
@@ -649,7 +676,10 @@ private slots:
         page.start();
         run.calls->log.clear();
         m_sink->clear();
-        for (int count : ticks)
+        // The first count starts the SOS; the page has been shown long enough before the others.
+        sos->tick(ticks.first());
+        run.home->run->clock.advance(4s);
+        for (int count : ticks.mid(1))
             sos->tick(count);
         QCOMPARE(run.stack(), stackAtOnce);
         QCOMPARE(run.calls->log, callsAtOnce);
@@ -665,6 +695,114 @@ private slots:
             QCOMPARE(shown.value(u"rtfContent"_s).toString(), u"<p>Stay calm</p>"_s);
             QCOMPARE(shown.value(u"pageName"_s).toString(), u"CustomContentPage"_s);
         }
+    }
+
+    /// The SOS page stays until the member can have seen the SOS: four seconds in front, and for good
+    /// while the window is away (the member leaves it).
+    void sosPageClosesOnceSeen_data()
+    {
+        QTest::addColumn<int>("away");                 // 0 in front, 1 in the tray, 2 minimised, 3 on another workspace
+        QTest::addColumn<QList<int>>("closedAfterMs"); // -1: still shown after ten seconds
+        QTest::newRow("in front, ended within a second: closed four seconds after the start") << 0 << QList<int> {3999, 4000};
+        QTest::newRow("in the tray: stays") << 1 << QList<int> {-1};
+        QTest::newRow("minimised: stays") << 2 << QList<int> {-1};
+        QTest::newRow("on another workspace: stays") << 3 << QList<int> {-1};
+    }
+    void sosPageClosesOnceSeen()
+    {
+        QFETCH(int, away);
+        QFETCH(QList<int>, closedAfterMs);
+        PageRun run;
+        const auto button = ql::test::button(u"Walk home"_s, u"Chaperone"_s, true);
+        run.home->showStack({u"/home"_s});
+        ql::test::run(run.home->router->push(u"/safety/sos"_s,
+                                             QVariantMap {{u"button"_s, QVariant::fromValue(button)}, {u"escortlineId"_s, 77}}));
+        run.placeWindow(away);
+        ql::home::HomePageState page(run.c());
+        page.start();
+        run.calls->log.clear();
+        const QStringList sosPage {u"/home"_s, u"/safety/sos"_s};
+        run.sos()->outcome(true, 77, button);
+        run.home->run->clock.advance(300ms);
+        run.sos()->tick(0); // no video: ended as soon as automatic check-in was handled
+        QCOMPARE(run.stack(), sosPage);
+        run.home->run->clock.advance(500ms);
+        QCOMPARE(run.calls->log.count(u"stopSOS"_s), 1); // the SOS itself ends as before
+        if (closedAfterMs.first() < 0) {
+            run.home->run->clock.advance(10s);
+            QCoreApplication::processEvents();
+            QCOMPARE(run.stack(), sosPage);
+            return;
+        }
+        run.home->run->clock.advance(std::chrono::milliseconds(closedAfterMs.at(0) - 800));
+        QCoreApplication::processEvents();
+        QCOMPARE(run.stack(), sosPage);
+        run.home->run->clock.advance(std::chrono::milliseconds(closedAfterMs.at(1) - closedAfterMs.at(0)));
+        QTRY_COMPARE(run.stack(), QStringList {u"/home"_s});
+    }
+
+    /// An SOS raised or failed out of the member's sight is told: a notification while the window is
+    /// away or another page is shown, and a failure's page that stays. A silent SOS shows nothing.
+    void sosToldOutOfSight_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("away"); // 0 in front, 1 in the tray, 2 minimised, 3 on another workspace
+        QTest::addColumn<bool>("onSosPage");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("stack");
+        const QString active = u"SOS notification SOS / SOS is active"_s;
+        const QString failed = u"SOS notification SOS / The SOS alarm failed. Your organization has not been alerted."_s;
+        const QStringList sosPage {u"/home"_s, u"/safety/sos"_s};
+        const QStringList about {u"/home"_s, u"/about"_s};
+        const QStringList aboutThenSos {u"/home"_s, u"/about"_s, u"/safety/sos"_s};
+        QTest::newRow("raised, on its page in front: nothing more") << true << 0 << true << false << QStringList {} << sosPage;
+        QTest::newRow("raised, another page in front: notified") << true << 0 << false << false << QStringList {active} << about;
+        QTest::newRow("raised, window in the tray: notified") << true << 1 << true << false << QStringList {active} << sosPage;
+        QTest::newRow("raised, minimised: notified") << true << 2 << true << false << QStringList {active} << sosPage;
+        QTest::newRow("raised, another workspace: notified") << true << 3 << true << false << QStringList {active} << sosPage;
+        QTest::newRow("failed on its page in front: the page shows it")
+            << false << 0 << true << false << QStringList {} << sosPage;
+        QTest::newRow("failed after the page was left: its page again")
+            << false << 0 << false << false << QStringList {} << aboutThenSos;
+        QTest::newRow("failed, page left, minimised: page and notification")
+            << false << 2 << false << false << QStringList {failed} << aboutThenSos;
+        QTest::newRow("failed on its page, in the tray: notified")
+            << false << 1 << true << false << QStringList {failed} << sosPage;
+        QTest::newRow("silent, raised in the tray: nothing") << true << 1 << false << true << QStringList {} << about;
+        QTest::newRow("silent, failed, minimised: nothing") << false << 2 << false << true << QStringList {} << about;
+    }
+    void sosToldOutOfSight()
+    {
+        QFETCH(bool, accepted);
+        QFETCH(int, away);
+        QFETCH(bool, onSosPage);
+        QFETCH(bool, silent);
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, stack);
+        PageRun run;
+        const auto button = ql::test::button(u"Walk home"_s, u"Chaperone"_s, true);
+        run.journey()->run(77, button, silent);
+        run.home->showStack(onSosPage ? QStringList {u"/home"_s} : QStringList {u"/home"_s, u"/about"_s});
+        if (onSosPage)
+            ql::test::run(run.home->router->push(
+                u"/safety/sos"_s, QVariantMap {{u"button"_s, QVariant::fromValue(button)}, {u"escortlineId"_s, 77}}));
+        run.placeWindow(away);
+        ql::home::HomePageState page(run.c());
+        page.start();
+        run.calls->log.clear();
+        run.sos()->outcome(accepted, 77, button);
+        QTRY_COMPARE(run.stack(), stack);
+        QTRY_COMPARE(run.calls->log, calls);
+        if (!onSosPage && !accepted && !silent) {
+            // The failure's page only shows the SOS: it starts nothing, and keeps the journey for a retry.
+            const QVariantMap shown = run.home->router->topProperties();
+            QCOMPARE(shown.value(u"showOnly"_s).toBool(), true);
+            QCOMPARE(shown.value(u"escortlineId"_s).toLongLong(), 77);
+        }
+        run.home->run->clock.advance(10s);
+        QCoreApplication::processEvents();
+        QCOMPARE(run.stack(), stack); // a failure's page stays until the member acts
     }
 
     void journeyCountdown_data()
@@ -703,11 +841,16 @@ private slots:
                                                  << QStringList {u"event EscortlineEnd"_s, u"stopEscortline"_s};
         QTest::newRow("0 none reported: the SOS page")
             << 0 << -1 << false << false << sosPage << QStringList {u"event EscortlineEnd"_s, u"stopEscortline"_s};
-        QTest::newRow("0 paused: the SOS at once")
-            << 0 << int(AppLifecycleState::paused) << false << true << QStringList {u"/home"_s}
-            << QStringList {u"event EscortlineEnd"_s, u"startSOS 77 Walk home"_s, u"stopEscortline"_s};
-        QTest::newRow("0 hidden: the SOS at once")
-            << 0 << int(AppLifecycleState::hidden) << false << false << QStringList {u"/home"_s}
+        // Away from the window the SOS page is raised all the same: it is there when the window comes back.
+        QTest::newRow("0 paused: the SOS page") << 0 << int(AppLifecycleState::paused) << false << true << sosPage
+                                                << QStringList {u"event EscortlineEnd"_s, u"stopEscortline"_s};
+        QTest::newRow("0 hidden: the SOS page") << 0 << int(AppLifecycleState::hidden) << false << false << sosPage
+                                                << QStringList {u"event EscortlineEnd"_s, u"stopEscortline"_s};
+        QTest::newRow("0 inactive, window minimised: the SOS page")
+            << 0 << int(AppLifecycleState::inactive) + 200 << false << true << sosPage
+            << QStringList {u"event EscortlineEnd"_s, u"stopEscortline"_s};
+        QTest::newRow("0 inactive, window in the tray, silent: the SOS at once, no page")
+            << 0 << int(AppLifecycleState::inactive) + 100 << true << false << QStringList {u"/home"_s}
             << QStringList {u"event EscortlineEnd"_s, u"startSOS 77 Walk home"_s, u"stopEscortline"_s};
         QTest::newRow("0 resumed, silent: the SOS at once")
             << 0 << int(AppLifecycleState::resumed) << true << true << QStringList {u"/home"_s}
@@ -737,9 +880,7 @@ private slots:
         if (lifecycle >= 100) { // + 100: the main window is hidden in the tray, + 200 minimised, + 300 elsewhere
             const int away = lifecycle / 100;
             lifecycle %= 100;
-            run.window->visible = away != 1;
-            run.window->minimized = away == 2;
-            run.window->onWorkspace = away != 3;
+            run.placeWindow(away);
         }
         if (lifecycle >= 0)
             ql::setLastLifecycleState(AppLifecycleState(lifecycle));

@@ -8,6 +8,7 @@
 #include "../rest_api/account_fixtures.h"
 #include "../session/session_fixture.h"
 #include "core/location/ql_location.h"
+#include "core/services/local_notification_service.h"
 #include "kernel/async/spawn.h"
 #include "kernel/async/unhandled_error.h"
 #include "kernel/providers/screen_ref.h"
@@ -74,6 +75,35 @@ inline std::deque<channels::BinaryMessenger>& processMessengers()
     return messengers;
 }
 
+/// Records the desktop notifications shown, as "<id> <title> / <body>".
+class RecordingNotifications final : public LocalNotificationService {
+public:
+    RecordingNotifications(Ref ref, std::shared_ptr<QStringList> shown)
+        : LocalNotificationService(std::move(ref)), m_shown(std::move(shown))
+    {
+    }
+    void showLocalNotification(int id, std::optional<QString> title, std::optional<QString> body,
+                               std::optional<json::Json>) override
+    {
+        m_shown->append(QString::number(id) + QLatin1Char(' ') + title.value_or(QString()) + QStringLiteral(" / ")
+                        + body.value_or(QString()));
+    }
+    QCoro::Task<void> showNotificationForSafety(QString title, QString body) override
+    {
+        showLocalNotification(kSafetyNotificationId, std::move(title), std::move(body), std::nullopt);
+        co_return;
+    }
+
+private:
+    std::shared_ptr<QStringList> m_shown;
+};
+
+inline QCoro::Task<std::shared_ptr<LocalNotificationService>> recordingNotifications(Ref ref, std::shared_ptr<QStringList> shown)
+{
+    std::shared_ptr<LocalNotificationService> made = std::make_shared<RecordingNotifications>(std::move(ref), std::move(shown));
+    co_return made;
+}
+
 struct SafetyRun {
     /// `positions` replaces the fake position service (a test that holds position fetches); `managed`
     /// gives the managed-configuration values.
@@ -90,6 +120,8 @@ struct SafetyRun {
         extra.push_back(router::appRouterProvider.overrideWithValue(router));
         extra.push_back(platform::geolocationPlatformProvider.overrideWithValue(
             positions ? positions : std::shared_ptr<platform::Geolocation>(geolocation)));
+        extra.push_back(localNotificationsServiceProvider.overrideWith(
+            [shown = notifications](Ref ref) { return recordingNotifications(std::move(ref), shown); }));
         extra.push_back(safety::sosVideoStreamManagerProvider.overrideWith(
             [channel](Ref&) { return std::make_shared<safety::SosVideoStreamManager>(channel); }));
         run = home->newRun(std::move(managed), std::move(extra));
@@ -182,6 +214,8 @@ struct SafetyRun {
     QList<int> counts;
     QStringList toasts;
     QStringList uncaught;
+    /// The desktop notifications shown ("<id> <title> / <body>").
+    std::shared_ptr<QStringList> notifications = std::make_shared<QStringList>();
     QMetaObject::Connection toastConnection;
 };
 

@@ -10,6 +10,7 @@
 #include "domain/repositories/user_repository.h"
 #include "kit/capture_sink.h"
 #include "kit/gate.h"
+#include "platform/window_manager/fake_window_manager.h"
 #include "ql_local_storage/app_lifecycle_state.h"
 #include "ql_local_storage/key_value_storage.h"
 #include "ql_localization/localization.h"
@@ -140,6 +141,7 @@ class TestEscortline : public QObject {
         auto page = std::make_unique<ql::safety::SosPageState>(&run.container(), nullptr);
         page->setButton(properties.value(u"button"_s));
         page->setEscortlineId(properties.value(u"escortlineId"_s));
+        page->setShowOnly(properties.value(u"showOnly"_s).toBool());
         page->opened();
         return page;
     }
@@ -347,6 +349,58 @@ private slots:
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
         QVERIFY(!journey(run)->isRunning());
         QVERIFY(!journey(run)->escortlineId());
+    }
+
+    /// A journey that runs out while the window is away (in the tray, minimised, on another workspace):
+    /// the SOS page is raised all the same, the panic goes out with the journey, a notification tells
+    /// the member within the second, and the page still shows the SOS when the window comes back.
+    void journeyRunOutWhileAway_data()
+    {
+        QTest::addColumn<int>("away"); // 1 in the tray, 2 minimised, 3 on another workspace
+        QTest::newRow("in the tray") << 1;
+        QTest::newRow("minimised") << 2;
+        QTest::newRow("on another workspace") << 3;
+    }
+    void journeyRunOutWhileAway()
+    {
+        QFETCH(int, away);
+        auto window = std::make_shared<ql::platform::FakeWindowManager>();
+        SafetyRun run({ql::platform::windowManagerProvider.overrideWithValue(
+            std::static_pointer_cast<ql::platform::WindowManager>(window))});
+        prepare(run);
+        run.listenToSos();
+        ql::home::SosCountdownReaction sosReaction(run.container());
+        ql::home::EscortlineCountdownReaction reaction(run.container());
+        auto page = openJourneyPage(run, 60);
+        window->visible = away != 1;
+        window->minimized = away == 2;
+        window->onWorkspace = away != 3;
+        ql::setLastLifecycleState(ql::AppLifecycleState::inactive); // how Qt on Linux reports each of them
+        run.seconds(15);
+        QCOMPARE(*run.notifications,
+                 QStringList {u"100 Escortline Check In / Escortline task is running. Please enter your pin code."_s});
+        run.seconds(45);
+        QTRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
+        page.reset();
+        auto sosPage = openSosPage(run); // the page starts its journey's SOS in a window that draws nothing
+        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        QCOMPARE(panicBody(run)["escortlineId"].get<qint64>(), 77);
+        QTRY_COMPARE(run.notifications->size(), 2);
+        QCOMPARE(run.notifications->last(), u"101 SOS / SOS is active"_s);
+        run.seconds(30);
+        QVERIFY(!run.sos()->running()); // no video: ended once automatic check-in was handled
+        QCOMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
+        QVERIFY(sosPage->activated());
+        QVERIFY(!sosPage->sending() && !sosPage->failed());
+        // Back in front: the page shows the SOS until the member leaves it.
+        window->visible = true;
+        window->minimized = false;
+        window->onWorkspace = true;
+        run.seconds(30);
+        QCOMPARE(run.stack().last(), u"/safety/sos"_s);
+        QVERIFY(sosPage->activated());
+        QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        QCOMPARE(run.notifications->size(), 2);
     }
 
     void stopKeepsTheCount()

@@ -384,11 +384,11 @@ private slots:
         const auto panics = run.container().notifier(ql::safety::createPanicNotifierProvider);
         auto outcome = ql::test::observe(panics->createSOSPanic(sosButton(), false, std::nullopt));
         for (int refused = 0; refused < refusals; ++refused) {
-            QTRY_VERIFY(run.run->clock.pendingSleepers() > 0); // waiting to try again
+            QTRY_VERIFY(run.run->clock.pendingSleepers() > 1); // waiting to try again (and the give-up time)
             QVERIFY(panics->isLoading());
             if (refused + 1 == refusals)
                 QCOMPARE(run.server.start(port), port);
-            run.run->clock.advance(60s);
+            run.run->clock.advance(1s);
         }
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->value->has_value(), created);
@@ -442,6 +442,10 @@ private slots:
 
         auto first = ql::test::observe(sos->startSOS(std::optional<qint64>(12), button));
         QVERIFY(sos->running());
+        if (status == 0) {
+            QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+            run.run->clock.advance(300ms); // the client's time-out, on the app's clock
+        }
         QTRY_VERIFY_WITH_TIMEOUT(first->done, 10000);
         QVERIFY2(!first->failure, qPrintable(first->failureText()));
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
@@ -462,6 +466,113 @@ private slots:
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 2);
         QVERIFY(!sos->failed());
         QCOMPARE(run.counts, (QList<int> {ql::safety::SosActive::kPanicFailed, ql::safety::SosActive::kIdle, 4, 0}));
+    }
+
+    /// A panic the server takes after the SOS gave up on it (the failure shown, its answer still
+    /// awaited): with no newer SOS it becomes the running SOS; while Retry's SOS is on its way or runs
+    /// it is stopped at once. Exactly one SOS runs, and every panic the server created is stopped once,
+    /// through the home page's reactions and the Linux video side as in the program.
+    void latePanicIsRunOrStopped_data()
+    {
+        QTest::addColumn<QString>("retry"); // "none", "accepted" (before the late answer), "pending" (after it)
+        QTest::newRow("no retry: the late panic is the SOS") << u"none"_s;
+        QTest::newRow("Retry's panic accepted first: the late one stopped") << u"accepted"_s;
+        QTest::newRow("Retry's panic still on its way: the late one stopped") << u"pending"_s;
+    }
+    void latePanicIsRunOrStopped()
+    {
+        QFETCH(QString, retry);
+        SafetyRun run;
+        panicAnswers(run);
+        run.server.on("POST", "/api/v2/contacts/panics",
+                      QList<ql::test::Action> {ql::test::Action::hold(), ql::test::Action::hold()});
+        const QByteArray stopped = "{\"sessionId\":null,\"state\":\"STOPPED\",\"archiveId\":null}";
+        run.server.on("PUT", "/api/v2/contacts/panics/42", Reply::json(200, stopped));
+        run.server.on("PUT", "/api/v2/contacts/panics/43", Reply::json(200, stopped));
+        ql::channels::PluginRegistry registry(&run.messenger);
+        ql::plugins::VideoBridgePlugin::registerWithRegistrar(
+            registry.registrarForPlugin(ql::plugins::videoBridgePluginClassName()));
+        run.setOrgSettings(ql::test::safetyOrgSettings({videoButton()}, true));
+        ql::home::SosCountdownReaction reaction(run.container());
+        run.listenToSos();
+        const auto sos = run.sos();
+
+        ql::spawn(sos->startSOS(std::nullopt, videoButton()));
+        QTRY_COMPARE(run.server.heldReplies().size(), 1);
+        const std::shared_ptr<ql::test::HeldReply> first = run.server.heldReplies().first();
+        run.run->clock.advance(59s);
+        run.settle();
+        QVERIFY(sos->running() && !sos->failed());
+        run.run->clock.advance(1s); // the client's time-out: the SOS fails, the answer is still awaited
+        QTRY_COMPARE(sos->state(), ql::safety::SosActive::kPanicFailed);
+        QVERIFY(!sos->running());
+        QVERIFY(first->isWaiting());
+
+        std::shared_ptr<ql::test::HeldReply> second;
+        if (retry != u"none"_s) {
+            ql::spawn(sos->startSOS(std::nullopt, videoButton()));
+            QTRY_COMPARE(run.server.heldReplies().size(), 2);
+            second = run.server.heldReplies().last();
+            if (retry == u"accepted"_s) {
+                QVERIFY(
+                    second->reply(Reply::json(200, "{\"panicId\":43,\"sessionId\":\"s2\",\"token\":\"t2\",\"appKey\":\"k2\"}")));
+                QTRY_COMPARE(sos->state(), 125);
+            }
+        }
+        QVERIFY(first->reply(Reply::json(200, kPanicReply)));
+        if (retry == u"pending"_s) {
+            QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
+            QVERIFY(second->reply(Reply::json(200, "{\"panicId\":43,\"sessionId\":\"s2\",\"token\":\"t2\",\"appKey\":\"k2\"}")));
+        }
+        QTRY_COMPARE(sos->state(), 125);
+        QVERIFY(sos->running() && sos->accepted() && !sos->failed());
+        const qint64 running = retry == u"none"_s ? 42 : 43;
+        QCOMPARE(sos->panicId(), std::optional<qint64>(running));
+        if (retry != u"none"_s) {
+            QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
+            QVERIFY(linesWith(u"a newer SOS was started, stopping it"_s).size() == 1);
+        }
+
+        // The SOS runs to its end; its panic is stopped as usual.
+        run.seconds(125);
+        run.run->clock.advance(500ms);
+        QTRY_COMPARE(sos->state(), ql::safety::SosActive::kVideoLoggedOut);
+        const QByteArray stop("{\"archiveId\":null,\"sessionId\":null,\"operation\":\"STOP\"}");
+        QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/"_s + QString::number(running)).size(), 1);
+        run.seconds(5);
+        QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), retry == u"none"_s ? 1 : 2);
+        for (const qint64 panic : retry == u"none"_s ? QList<qint64> {42} : QList<qint64> {42, 43}) {
+            const auto puts = run.requestsTo("PUT", u"/api/v2/contacts/panics/"_s + QString::number(panic));
+            QCOMPARE(puts.size(), 1);
+            QCOMPARE(puts.first().body, stop);
+        }
+    }
+
+    /// The home page's reactions tell a failure that came after the member left the SOS page: the
+    /// page again, showing the SOS as it stands, and a notification while the window is away.
+    void failureAfterThePageWasLeft()
+    {
+        SafetyRun run;
+        panicAnswers(run);
+        run.server.on("POST", "/api/v2/contacts/panics", ql::test::Action::stall());
+        run.setOrgSettings(ql::test::safetyOrgSettings({sosButton()}, true));
+        ql::home::SosCountdownReaction reaction(run.container());
+        run.listenToSos();
+        ql::test::run(run.router->go(u"/home"_s));
+        ql::test::run(run.router->push(u"/safety/sos"_s, QVariantMap {{u"button"_s, QVariant::fromValue(sosButton())}}));
+        ql::spawn(run.sos()->startSOS(std::nullopt, sosButton()));
+        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        ql::test::run(run.router->pop()); // back, while "Loading..."
+        ql::test::run(run.router->push(u"/about"_s, QVariantMap {}));
+        run.run->clock.advance(60s);
+        QTRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/about"_s, u"/safety/sos"_s}));
+        const QVariantMap shown = run.router->topProperties();
+        QCOMPARE(shown.value(u"showOnly"_s).toBool(), true);
+        QCOMPARE(shown.value(u"button"_s).value<ql::rest::QLCustomButton>().id, std::optional<qint64>(7));
+        // No window is installed in this run: it counts as in front, and the page alone tells it.
+        QCOMPARE(*run.notifications, QStringList {});
+        run.seconds(30);
+        QCOMPARE(run.stack().last(), u"/safety/sos"_s);
     }
 
     /// One press, one panic: whatever is pressed while an SOS starts or runs, one POST.

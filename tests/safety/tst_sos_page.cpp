@@ -320,8 +320,8 @@ private slots:
     /// A panic the server has not answered is never shown as an active SOS: the page says that it is
     /// being sent. Answered after the client's time-out, or never: at the time-out the failure page,
     /// and the SOS has ended although the position report that follows the panic still waits for its
-    /// service; the Escortline tile no longer leads to the SOS page; Retry and the SOS button each send a
-    /// new panic at once; a late answer changes nothing.
+    /// service; the Escortline tile no longer leads to the SOS page; a late answer with no newer SOS
+    /// becomes the running SOS; Retry and the SOS button each send a new panic at once.
     void slowPanic_data()
     {
         QTest::addColumn<bool>("answeredLate");
@@ -368,6 +368,7 @@ private slots:
         QVERIFY(saysNothingActive(page));
 
         // The time-out: the failure page, and the SOS has ended while the position report still waits.
+        m_run->run->clock.advance(300ms);
         QTRY_VERIFY(failedShown(page));
         QVERIFY(!sending(page) && !activated(page) && saysNothingActive(page));
         QVERIFY(!m_run->sos()->running());
@@ -380,13 +381,17 @@ private slots:
         ql::test::run(m_run->router->pop());
         QCOMPARE(m_run->stack().last(), u"/safety/sos"_s);
 
-        // A late answer of the first panic changes nothing.
+        // A late answer of the first panic, with no newer SOS: the server alerted the organisation, so
+        // it is the member's running SOS.
         if (answeredLate) {
             held->reply(Reply::json(200, "{\"panicId\":42}"));
+            QTRY_VERIFY(activated(page));
+            QVERIFY(!failedShown(page));
+            QVERIFY(m_run->sos()->running());
             m_run->seconds(6);
-            QVERIFY(failedShown(page));
-            QVERIFY(saysNothingActive(page));
-            QVERIFY(!m_run->sos()->running());
+            QVERIFY(activated(page));
+            QCOMPARE(posts(), 1);
+            return;
         }
 
         // Retry: a new panic at once, shown as being sent, failing again at its time-out.
@@ -394,6 +399,7 @@ private slots:
         QTRY_COMPARE(posts(), 2);
         QTRY_VERIFY(sending(page));
         QVERIFY(saysNothingActive(page));
+        m_run->run->clock.advance(300ms);
         QTRY_VERIFY(failedShown(page));
         QVERIFY(!m_run->sos()->running());
 

@@ -64,9 +64,9 @@ void LocalNotificationService::onDidReceiveNotificationResponse(const notificati
 
 int LocalNotificationService::randomNotificationId()
 {
-    // 0 to 9999 without the journey's fixed id, which a random id would replace.
-    const int drawn = static_cast<int>(secureRandomUniform(9999));
-    return drawn >= kSafetyNotificationId ? drawn + 1 : drawn;
+    // 0 to 9999 without the journey's and the SOS's fixed ids, which a random id would replace.
+    const int drawn = static_cast<int>(secureRandomUniform(9998));
+    return drawn >= kSafetyNotificationId ? drawn + 2 : drawn;
 }
 
 void LocalNotificationService::showLocalNotification(int id, std::optional<QString> title, std::optional<QString> body,
@@ -77,6 +77,13 @@ void LocalNotificationService::showLocalNotification(int id, std::optional<QStri
         payload = QString::fromUtf8(json::dump(*data));
     const auto client = m_ref.read(notification::localNotificationsClientProvider);
     spawn(client->show(id, std::move(title), std::move(body), std::move(payload)));
+}
+
+void LocalNotificationService::showNotificationForSos(QString title, QString body)
+{
+    json::Json payload = json::Json::object();
+    payload["action"] = kSosAction.toStdString();
+    showLocalNotification(kSosNotificationId, std::move(title), std::move(body), std::move(payload));
 }
 
 void LocalNotificationService::showNotificationDigest(int count)

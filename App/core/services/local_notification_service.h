@@ -26,6 +26,9 @@ public:
     /// The journey check-in notification's fixed id and payload.
     static constexpr int kSafetyNotificationId = 100;
     static inline const QString kSafetyPayload = QStringLiteral("escortlineCheckInLocalNotification");
+    /// The SOS notification's fixed id (a failure replaces the SOS it was) and its payload's action.
+    static constexpr int kSosNotificationId = 101;
+    static inline const QString kSosAction = QStringLiteral("sosAlarm");
 
     explicit LocalNotificationService(Ref ref);
     virtual ~LocalNotificationService() = default;
@@ -49,7 +52,7 @@ public:
     /// A tap as the client reports it: only a tap on the notification itself with a payload counts; it
     /// is written to standard output and added to both tap streams.
     static void onDidReceiveNotificationResponse(const notification::NotificationResponse& response);
-    /// A random notification id from 0 to 9999, never the journey's 100.
+    /// A random notification id from 0 to 9999, never the journey's 100 nor the SOS's 101.
     static int randomNotificationId();
 
     /// The alert path of a foreground push: without a "messageId" nothing; else the alert's detail is
@@ -62,6 +65,9 @@ public:
     /// Shows the journey check-in notification (id 100, payload "escortlineCheckInLocalNotification") and
     /// makes sure the one journey listener of the run hears taps on it: each opens the running journey.
     virtual QCoro::Task<void> showNotificationForSafety(QString title, QString body);
+
+    /// Shows the SOS notification (id 101, payload {"action": "sosAlarm"}); its tap shows the SOS page.
+    virtual void showNotificationForSos(QString title, QString body);
 
 private:
     Ref m_ref;

@@ -2,6 +2,7 @@
 
 #include "core/http_client/session_manager.h"
 #include "core/http_client/session_providers.h"
+#include "core/services/local_notification_service.h"
 #include "core/services/service_hooks.h"
 #include "kernel/async/spawn.h"
 #include "kernel/json/json.h"
@@ -44,6 +45,9 @@ QCoro::Task<void> handleNotificationTap(Ref ref, QString payload)
     const auto action = textMember(*object, "action");
     if (action == u"escortlineCheckIn"_s) {
         co_await safety::openRunningEscortline(ref, false);
+    } else if (action == LocalNotificationService::kSosAction) {
+        const safety::OpenSosPage openSos = ref.read(safety::openSosPageProvider);
+        co_await openSos(ref);
     } else if (action == u"notificationDigest"_s) {
         const services::ShowInboxTab showInbox = ref.read(services::showInboxTabProvider);
         co_await showInbox(ref);

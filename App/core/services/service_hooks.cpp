@@ -37,6 +37,12 @@ QCoro::Task<void> unwiredOpenRunningEscortline(Ref)
     co_return;
 }
 
+QCoro::Task<void> unwiredOpenSosPage(Ref)
+{
+    unwiredServiceHook("openSosPageProvider");
+    co_return;
+}
+
 QCoro::Task<void> unwiredBackgroundPushHandler(RemoteMessage)
 {
     unwiredServiceHook("backgroundPushHandlerProvider");
@@ -97,6 +103,8 @@ const Provider<OpenRunningEscortline> openRunningEscortlineProvider("openRunning
                                                                     [](Ref&) -> OpenRunningEscortline {
                                                                         return &unwiredOpenRunningEscortline;
                                                                     });
+
+const Provider<OpenSosPage> openSosPageProvider("openSosPageProvider", [](Ref&) -> OpenSosPage { return &unwiredOpenSosPage; });
 
 QCoro::Task<void> openRunningEscortline(Ref ref, bool delayed)
 {

@@ -82,4 +82,8 @@ inline constexpr std::chrono::seconds kRunningEscortlineDelay {2};
 /// `openRunningEscortlineProvider`.
 QCoro::Task<void> openRunningEscortline(Ref ref, bool delayed);
 
+/// Shows the SOS page as the SOS stands (the tap on an SOS notification).
+using OpenSosPage = std::function<QCoro::Task<void>(Ref)>;
+extern const Provider<OpenSosPage> openSosPageProvider;
+
 } // namespace ql::safety

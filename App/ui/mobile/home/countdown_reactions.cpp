@@ -28,6 +28,8 @@ const QString kJourneyTag = u"escortlineActiveNotifier"_s;
 const QString kSosRoute = u"/safety/sos"_s;
 const QString kJourneyRoute = u"/safety/escortline_active"_s;
 constexpr auto kDelay = 500ms;
+/// The SOS page stays at least as long as the short countdown of an SOS without video.
+constexpr std::chrono::seconds kSosShownAtLeast {safety::SosActive::kPlainCountdown};
 /// Pops after the first while the running-journey page is still on top.
 constexpr int kMorePops = 10;
 
@@ -44,9 +46,43 @@ QCoro::Task<void> afterDelay(Ref ref)
     co_await clock->sleep(kDelay);
 }
 
-QCoro::Task<void> sosAt119(Ref ref, std::shared_ptr<bool> alive)
+/// Whether the member is away from the window: the app is paused, or its main window is not in front
+/// (hidden in the tray, minimised or on another workspace; Qt on Linux reports each only as
+/// "inactive", never as paused).
+bool awayFromWindow(Ref ref)
 {
+    if (lastLifecycleState() == AppLifecycleState::paused)
+        return true;
+    try {
+        return !ref.read(platform::windowManagerProvider)->isInFront();
+    } catch (const std::exception&) {
+        return false; // no main window installed
+    }
+}
+
+/// Closes the SOS page only once the member can have seen it: never while the window is away (it shows
+/// the SOS when it comes back), and not before the SOS has been shown for `kSosShownAtLeast`.
+QCoro::Task<void> closeSosPageOnceSeen(Ref ref, std::optional<qint64> shownSinceMs, std::shared_ptr<bool> alive)
+{
+    Clock* clock = ref.read(clockProvider);
+    if (shownSinceMs) {
+        const qint64 left =
+            *shownSinceMs + qint64(std::chrono::milliseconds(kSosShownAtLeast).count()) - clock->nowMsSinceEpoch();
+        if (left > 0)
+            co_await clock->sleep(std::chrono::milliseconds(left));
+    }
+    if (!*alive)
+        co_return;
+    if (awayFromWindow(ref)) {
+        Log::d(kSosTag, u"The window is away, the SOS page stays"_s);
+        co_return;
+    }
     co_await popIfShown(ref, kSosRoute);
+}
+
+QCoro::Task<void> sosAt119(Ref ref, std::optional<qint64> shownSinceMs, std::shared_ptr<bool> alive)
+{
+    co_await closeSosPageOnceSeen(ref, shownSinceMs, alive);
     co_await afterDelay(ref);
     if (!*alive)
         co_return;
@@ -62,12 +98,32 @@ QCoro::Task<void> sosAt119(Ref ref, std::shared_ptr<bool> alive)
     co_await safety::openCustomContent(ref, button->name.value_or(QString()), action->text.value_or(QString()), false);
 }
 
-QCoro::Task<void> sosAtZero(Ref ref, std::shared_ptr<bool> alive)
+QCoro::Task<void> stopSosSoon(Ref ref, std::shared_ptr<bool> alive)
 {
-    co_await popIfShown(ref, kSosRoute);
     co_await afterDelay(ref);
     if (*alive)
         ref.notifier(safety::sosActiveProvider)->stopSOS();
+}
+
+/// Tells the member of an SOS that was raised or failed out of their sight: a failure always gets its
+/// page (it stays until the member acts), and a notification goes out while the window is away or
+/// another page is shown. A silent SOS shows nothing.
+QCoro::Task<void> tellSos(Ref ref, bool failed)
+{
+    if (safety::isSilentSos(ref))
+        co_return;
+    const bool away = awayFromWindow(ref);
+    const bool onPage = ref.read(router::appRouterProvider)->location() == kSosRoute;
+    if (failed)
+        co_await safety::showSosState(ref);
+    if (!away && (onPage || failed))
+        co_return;
+    const L10n& texts = Localization::current();
+    const QString title = texts.sos();
+    const QString body = failed ? texts.sosAlarmFailed() : texts.escortlineSOSActive();
+    Log::d(kSosTag, failed ? u"The SOS failed out of sight, notifying"_s : u"The SOS runs out of sight, notifying"_s);
+    const auto notifications = co_await ref.future(localNotificationsServiceProvider);
+    notifications->showNotificationForSos(title, body);
 }
 
 QCoro::Task<void> endPanic(Ref ref)
@@ -77,24 +133,10 @@ QCoro::Task<void> endPanic(Ref ref)
         ->changePanic(sos->panicId(), u"STOP"_s, std::nullopt, sos->archiveId());
 }
 
-/// Whether the journey's warning goes to a notification: the app is paused, or its main window is not
-/// in front (hidden in the tray, minimised or on another workspace; Qt on Linux reports each only as
-/// "inactive", never as paused).
-bool journeyWarningInBackground(Ref ref)
-{
-    if (lastLifecycleState() == AppLifecycleState::paused)
-        return true;
-    try {
-        return !ref.read(platform::windowManagerProvider)->isInFront();
-    } catch (const std::exception&) {
-        return false; // no main window installed
-    }
-}
-
 QCoro::Task<void> journeyAt45(Ref ref)
 {
     // Desktops report no vibrator.
-    if (journeyWarningInBackground(ref)) {
+    if (awayFromWindow(ref)) {
         const L10n& texts = Localization::current();
         const QString title = texts.escortlineCheckInNotificationTitle();
         const QString body = texts.escortlineCheckInNotificationBody();
@@ -120,8 +162,8 @@ QCoro::Task<void> journeyRanOut(Ref ref)
         for (int i = 0; i < kMorePops && router->location() == kJourneyRoute; ++i)
             co_await router->pop();
     }
-    const std::optional<AppLifecycleState> state = lastLifecycleState();
-    if ((state && *state != AppLifecycleState::resumed) || silent)
+    // Also with the window away: the SOS page is there when it comes back. Only a silent SOS has none.
+    if (silent)
         spawn(ref.notifier(safety::sosActiveProvider)->startSOS(journeyId, button)); // raised, not awaited
     else
         co_await safety::clickSOS(ref, button, journeyId);
@@ -147,11 +189,20 @@ void SosCountdownReaction::onChange(std::optional<int> previous, int next)
         Log::d(kSosTag,
                u"prevCount="_s + (previous ? QString::number(*previous) : u"null"_s) + u", newCount="_s + QString::number(next));
     const Ref ref = m_container.read(screenRefProvider);
+    if (next > 0 && (!previous || *previous <= 0)) {
+        // A countdown starts: the SOS shows as raised from now.
+        m_shownSinceMs = ref.read(clockProvider)->nowMsSinceEpoch();
+        if (m_container.notifier(safety::sosActiveProvider)->accepted())
+            spawn(tellSos(ref, false));
+    }
     if (next == 119) {
-        spawn(sosAt119(ref, m_alive));
+        spawn(sosAt119(ref, m_shownSinceMs, m_alive));
     } else if (next == 0) {
         Log::d(kSosTag, u"new count = 0, stop SOS and end session"_s);
-        spawn(sosAtZero(ref, m_alive));
+        spawn(closeSosPageOnceSeen(ref, m_shownSinceMs, m_alive));
+        spawn(stopSosSoon(ref, m_alive));
+    } else if (next == safety::SosActive::kPanicFailed) {
+        spawn(tellSos(ref, true));
     } else if (next == safety::SosActive::kVideoLoggedOut) {
         Log::d(kSosTag, u"openTok Logged out, make api end panic call"_s);
         spawn(endPanic(ref));

@@ -12,7 +12,10 @@ namespace ql::home {
 
 /// At 119 (six seconds into an SOS with video) closes the SOS page and, half a second later, opens the
 /// SOS button's custom content; at 0 closes the SOS page and stops the SOS half a second later; at -5
-/// (the video stream logged out) ends the panic on the server. Logs under "sosListen".
+/// (the video stream logged out) ends the panic on the server. The SOS page is closed only while the
+/// window is in front and once it has shown the SOS for a few seconds. An SOS raised or failed out of
+/// the member's sight is told by a notification; a failed one also gets its page. Logs under
+/// "sosListen".
 class SosCountdownReaction {
 public:
     explicit SosCountdownReaction(ProviderContainer& container);
@@ -26,12 +29,14 @@ private:
     ProviderContainer& m_container;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     Subscription m_subscription;
+    /// When the running SOS's countdown started (milliseconds since the epoch, app clock).
+    std::optional<qint64> m_shownSinceMs;
 };
 
 /// At 45 seconds left asks the member to check in (a notification while the application is paused,
 /// otherwise the running-journey page); at 0 with a journey the time ran out: the running-journey page
-/// is closed, the SOS raised for the journey (at once when the application is not in the foreground or
-/// the journey is silent, else through the SOS page) and the journey stopped. Logs under
+/// is closed, the SOS raised for the journey (at once when the journey is silent, else through the SOS
+/// page, also while the window is away) and the journey stopped. Logs under
 /// "escortlineActiveNotifier".
 class EscortlineCountdownReaction {
 public:

@@ -14,6 +14,8 @@ Rectangle {
 
     property var button
     property var escortlineId: null
+    // Shows the SOS as it stands and starts nothing (a notification's tap).
+    property bool showOnly: false
     property string pageName: "SOSPage"
     property string route: ""
     property string location: ""
@@ -28,6 +30,7 @@ Rectangle {
         id: sos
         button: root.button
         escortlineId: root.escortlineId
+        showOnly: root.showOnly
     }
 
     // Once per page, without waiting for a frame: a window in the tray or minimised draws none, and a

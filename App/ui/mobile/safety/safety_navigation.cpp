@@ -83,6 +83,23 @@ QCoro::Task<void> clickSOS(Ref ref, std::optional<rest::QLCustomButton> button, 
     co_await router->push(kSosRoute, sosExtra(button, escortlineId));
 }
 
+bool isSilentSos(Ref ref)
+{
+    const auto sos = ref.notifier(sosActiveProvider);
+    return sos->lastEscortlineId() && ref.notifier(escortlineActiveProvider)->silentSOS();
+}
+
+QCoro::Task<void> showSosState(Ref ref)
+{
+    const auto sos = ref.notifier(sosActiveProvider);
+    const auto router = ref.read(router::appRouterProvider);
+    if (!sos->lastButton() || isSilentSos(ref) || router->location() == kSosRoute)
+        co_return;
+    QVariantMap extra = sosExtra(sos->lastButton(), sos->lastEscortlineId());
+    extra.insert(u"showOnly"_s, true);
+    co_await router->push(kSosRoute, extra);
+}
+
 QCoro::Task<void> clickSystemSOS(Ref ref)
 {
     const auto button = systemSosButton(ref.read(session::sessionManagerChangeNotifierProvider)->getOrgSettings());

@@ -24,6 +24,13 @@ std::optional<rest::QLCustomButton> systemSosButton(const std::optional<rest::QL
 QCoro::Task<void> clickSOS(Ref ref, std::optional<rest::QLCustomButton> button,
                            std::optional<qint64> escortlineId = std::nullopt);
 
+/// The last SOS raised came from a journey's duress code: nothing of it may show.
+bool isSilentSos(Ref ref);
+
+/// Shows the last SOS raised as it stands (running, ended or failed) on "/safety/sos" with "showOnly",
+/// unless that page is shown already; nothing for a silent SOS or before any SOS.
+QCoro::Task<void> showSosState(Ref ref);
+
 /// Raises the organisation's system SOS; without a system SOS button nothing happens. A running journey
 /// is ended on the server and then (whatever the answer) locally, with a toast; the SOS does not wait.
 QCoro::Task<void> clickSystemSOS(Ref ref);

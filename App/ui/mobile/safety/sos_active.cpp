@@ -16,11 +16,14 @@
 #include "ql_localization/localization.h"
 #include "ql_logging/log.h"
 #include "ql_rest_api/http/ql_http_types.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 #include "ui/mobile/safety/safety_utils.h"
 #include "ui/mobile/safety/sos_video_stream_manager.h"
 
 #include <chrono>
+#include <coroutine>
 #include <cstdio>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -77,13 +80,17 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
     }
     const auto alive = m_alive;
     const Ref ref = m_ref;
+    const int attempt = ++m_attempt;
     m_started = true;
     m_autoCheckInDone = false;
     m_failed = false;
     m_accepted = false;
+    m_acceptedLast = false;
     m_running = true;
     m_escortlineId = escortlineId;
     m_button = button;
+    m_lastEscortlineId = escortlineId;
+    m_lastButton = button;
     // A new try after a failed panic starts from idle, so that another failure is heard again.
     if (state() == kPanicFailed && mounted())
         setCount(kIdle);
@@ -92,9 +99,17 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
     if (button && button->id == 2)
         video = getSystemSOSVideoAudioAction(ref);
 
+    // Held by the request after this SOS gave up on it; the state may be gone by then.
+    CreatePanicNotifier::LateAnswer late = [this, alive, ref, attempt, video, escortlineId,
+                                            button](data::safety::CreatePanicResponseModel panic) {
+        if (*alive)
+            onLatePanic(attempt, video, escortlineId, button, std::move(panic));
+        else if (panic.panicId)
+            spawn(stopLatePanic(ref, *panic.panicId));
+    };
     const auto panics = ref.notifier(createPanicNotifierProvider);
     const std::optional<data::safety::CreatePanicResponseModel> panic =
-        co_await panics->createSOSPanic(button, video, escortlineId);
+        co_await panics->createSOSPanic(button, video, escortlineId, std::move(late));
     if (!*alive)
         co_return;
     Log::d(kSosActiveTag, u"recordVideoAudio="_s + sosBoolText(video) + u"; isIosBackground="_s + sosBoolText(false));
@@ -103,8 +118,16 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
         endFailedSOS();
         co_return;
     }
+    co_await runAcceptedSOS(*panic, video);
+}
+
+QCoro::Task<void> SosActive::runAcceptedSOS(data::safety::CreatePanicResponseModel panic, bool video)
+{
+    const auto alive = m_alive;
+    const Ref ref = m_ref;
     // The countdown that starts next tells the listeners.
     m_accepted = true;
+    m_acceptedLast = true;
 
     if (!video) {
         startSOSTimer(kPlainCountdown);
@@ -115,10 +138,10 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
     }
 
     startSOSTimer(kVideoCountdown);
-    if (!panic->panicId || !panic->sessionId || !panic->appKey || !panic->token)
+    if (!panic.panicId || !panic.sessionId || !panic.appKey || !panic.token)
         throw StateError("OpenTok cannot be created and started with null values from create panic api call");
-    const qint64 panicId = *panic->panicId;
-    const QString sessionId = *panic->sessionId;
+    const qint64 panicId = *panic.panicId;
+    const QString sessionId = *panic.sessionId;
     m_panicId = panicId;
     m_video = ref.read(sosVideoStreamManagerProvider);
     SosVideoStreamManager::ErrorCallback onError = [this, alive](std::optional<QString> description) -> QCoro::Task<void> {
@@ -136,9 +159,34 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
             onStreamingLoggedOut();
     };
     m_videoSessionOpen = true;
-    spawn(m_video->initSession(*panic->appKey, std::move(onError), std::move(onLoggedIn), std::move(onLoggedOut), sessionId,
-                               *panic->token));
+    spawn(m_video->initSession(*panic.appKey, std::move(onError), std::move(onLoggedIn), std::move(onLoggedOut), sessionId,
+                               *panic.token));
     // A journey's platform service does not exist on this system.
+}
+
+void SosActive::onLatePanic(int attempt, bool video, std::optional<qint64> escortlineId,
+                            std::optional<rest::QLCustomButton> button, data::safety::CreatePanicResponseModel panic)
+{
+    if (attempt != m_attempt || m_started) {
+        // A newer SOS was started (Retry): it is the one that runs.
+        Log::w(kSosActiveTag, u"A panic was accepted after the SOS gave up on it; a newer SOS was started, stopping it"_s);
+        if (panic.panicId)
+            spawn(stopLatePanic(m_ref, *panic.panicId));
+        return;
+    }
+    Log::w(kSosActiveTag, u"A panic was accepted after the SOS gave up on it; it is the running SOS"_s);
+    // A pre-SOS count started meanwhile would raise a second SOS.
+    cancelTicket(m_preSosTicket);
+    m_ready = false;
+    m_started = true;
+    m_running = true;
+    m_failed = false;
+    m_autoCheckInDone = false;
+    m_escortlineId = escortlineId;
+    m_button = button;
+    m_lastEscortlineId = escortlineId;
+    m_lastButton = std::move(button);
+    spawn(runAcceptedSOS(std::move(panic), video));
 }
 
 void SosActive::endFailedSOS()
@@ -203,6 +251,7 @@ void SosActive::startSOSTimeRemaining(std::optional<qint64> escortlineId, std::o
     m_ready = true;
     m_failed = false;
     m_accepted = false;
+    m_acceptedLast = false;
     m_escortlineId = escortlineId;
     m_button = std::move(button);
     if (state() == kPanicFailed && mounted())
@@ -323,12 +372,82 @@ const NotifierProvider<SosActive> sosActiveProvider(
 
 const StateProvider<int> sosTimerProvider("sosTimerProvider", [](Ref&) { return 0; });
 
+QCoro::Task<void> stopLatePanic(Ref ref, qint64 panicId)
+{
+    data::safety::ChangePanicStateRequestModel request;
+    request.operation = u"STOP"_s;
+    try {
+        const auto repository = ref.read(data::safety::safetyRepositoryProvider);
+        co_await repository->changePanicState(panicId, std::move(request));
+        Log::d(kSosActiveTag, u"Stopped the panic accepted late"_s);
+    } catch (...) {
+        Log::e(kSosActiveTag, u"Could not stop the panic accepted late"_s, std::current_exception());
+    }
+}
+
+namespace {
+
+/// One panic request raced against the time the SOS waits for it: whichever ends first wakes the SOS;
+/// a record that comes after the wait ended goes to the late listener.
+struct PanicFlight {
+    bool ended = false;
+    bool gaveUp = false;
+    std::optional<data::safety::CreatePanicResponseModel> created;
+    std::exception_ptr failure;
+    std::coroutine_handle<> waiter;
+    std::function<void(data::safety::CreatePanicResponseModel)> late;
+
+    void wake()
+    {
+        if (waiter)
+            std::exchange(waiter, {}).resume();
+    }
+};
+
+// A plain pointer: the awaiting frame keeps the flight alive (see SingleFlight's awaiter).
+struct PanicFlightAwaiter {
+    PanicFlight* flight;
+    bool await_ready() const noexcept { return flight->ended || flight->gaveUp; }
+    void await_suspend(std::coroutine_handle<> waiter) noexcept { flight->waiter = waiter; }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<void> flyPanic(std::shared_ptr<PanicFlight> flight,
+                           std::function<QCoro::Task<data::safety::CreatePanicResponseModel>()> attempt, RetryOptions options)
+{
+    try {
+        flight->created = co_await retry<data::safety::CreatePanicResponseModel>(std::move(attempt), std::move(options));
+    } catch (...) {
+        flight->failure = std::current_exception();
+    }
+    flight->ended = true;
+    if (!flight->gaveUp) {
+        flight->wake();
+    } else if (flight->created && flight->late) {
+        flight->late(*flight->created);
+    } else if (flight->failure) {
+        Log::w(kSosActiveTag, u"A panic given up on failed"_s, flight->failure);
+    }
+}
+
+QCoro::Task<void> giveUpOnPanic(std::shared_ptr<PanicFlight> flight, Clock* clock, std::chrono::milliseconds wait)
+{
+    co_await clock->sleep(wait);
+    if (flight->ended || flight->gaveUp)
+        co_return;
+    flight->gaveUp = true;
+    flight->wake();
+}
+
+} // namespace
+
 QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>>
 CreatePanicNotifier::createSOSPanic(std::optional<rest::QLCustomButton> button, bool recordVideo,
-                                    std::optional<qint64> escortlineId)
+                                    std::optional<qint64> escortlineId, LateAnswer late)
 {
     using data::safety::CreatePanicResponseModel;
     const Ref ref = m_ref;
+    const int asked = ++*m_requests;
     setState(AsyncValue<CreatePanicResponseModel>::loading());
     const auto handler = ref.read(exceptionHandlerProvider);
 
@@ -358,25 +477,42 @@ CreatePanicNotifier::createSOSPanic(std::optional<rest::QLCustomButton> button, 
         co_return std::nullopt;
     }
 
-    std::optional<CreatePanicResponseModel> created;
-    try {
-        const auto repository = ref.read(data::safety::safetyRepositoryProvider);
-        std::function<QCoro::Task<CreatePanicResponseModel>()> attempt = [repository, request]() {
-            return repository->createPanic(request);
-        };
-        RetryOptions options;
-        options.clock = *ref.read(clockProvider);
-        options.retryIf = neverReachedServer;
-        options.onRetry = [](const std::exception_ptr& error) {
-            Log::w(kSosActiveTag, u"Panic did not reach the server, trying again"_s, error);
-        };
-        created = co_await retry<CreatePanicResponseModel>(std::move(attempt), std::move(options));
-        if (created->token)
-            Log::registerSecret(*created->token);
-        if (created->appKey)
-            Log::registerSecret(*created->appKey);
-    } catch (...) {
-        failure = std::current_exception();
+    auto flight = std::make_shared<PanicFlight>();
+    // A late record becomes the state only while no newer panic was asked for.
+    // The count lives as long as this notifier: while it can be locked, `this` is alive.
+    flight->late = [this, requests = std::weak_ptr<int>(m_requests), asked,
+                    late = std::move(late)](CreatePanicResponseModel created) {
+        const auto count = requests.lock();
+        if (count && *count == asked && mounted())
+            setState(AsyncValue<CreatePanicResponseModel>::data(created));
+        if (late)
+            late(std::move(created));
+    };
+    const auto repository = ref.read(data::safety::safetyRepositoryProvider);
+    std::function<QCoro::Task<CreatePanicResponseModel>()> attempt = [repository, request]() {
+        return repository->createPanic(request);
+    };
+    RetryOptions options;
+    options.clock = *ref.read(clockProvider);
+    options.retryIf = neverReachedServer;
+    options.onRetry = [](const std::exception_ptr& error) {
+        Log::w(kSosActiveTag, u"Panic did not reach the server, trying again"_s, error);
+    };
+    Clock* clock = ref.read(clockProvider);
+    const std::chrono::milliseconds wait = ref.read(rest::qlHttpClientProvider)->options().receiveTimeout;
+    spawn(flyPanic(flight, std::move(attempt), std::move(options)));
+    spawn(giveUpOnPanic(flight, clock, wait));
+    co_await PanicFlightAwaiter {flight.get()};
+
+    std::optional<CreatePanicResponseModel> created = flight->created;
+    if (flight->gaveUp) {
+        Log::w(kSosActiveTag, u"No answer to the panic in time, the SOS fails; its answer is still awaited"_s);
+        rest::RequestOptions given;
+        given.method = "POST";
+        given.path = u"/contacts/panics"_s;
+        failure = std::make_exception_ptr(rest::HttpFailure(given, rest::HttpFailureKind::receiveTimeout));
+    } else {
+        failure = flight->failure;
     }
     if (failure) {
         if (mounted())
@@ -388,7 +524,7 @@ CreatePanicNotifier::createSOSPanic(std::optional<rest::QLCustomButton> button, 
     // The report never fails and may wait long (its own service, its own time-out): it must not hold
     // back the end of a failed SOS nor a new try.
     spawn(location::reportLocation(ref, position));
-    co_return created;
+    co_return failure ? std::nullopt : created;
 }
 
 const NotifierProvider<CreatePanicNotifier> createPanicNotifierProvider("createPanicNotifierProvider", [](Ref& ref) {

@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,6 +67,12 @@ public:
     /// The server has accepted the panic of the current SOS (its answer came); until then the SOS is
     /// only being sent. Cleared when the next SOS or pre-SOS count starts and when a panic fails.
     bool accepted() const { return m_accepted; }
+    /// The last SOS raised had its panic accepted; kept after it stopped (the member may not have seen
+    /// it yet), cleared when the next SOS or pre-SOS count starts.
+    bool acceptedLast() const { return m_acceptedLast; }
+    /// The button and journey of the last SOS raised, kept after it stopped or failed, for showing it.
+    const std::optional<rest::QLCustomButton>& lastButton() const { return m_lastButton; }
+    std::optional<qint64> lastEscortlineId() const { return m_lastEscortlineId; }
     const std::optional<rest::QLCustomButton>& button() const { return m_button; }
     std::optional<qint64> escortlineId() const { return m_escortlineId; }
     std::optional<qint64> panicId() const { return m_panicId; }
@@ -79,12 +86,15 @@ protected:
     bool m_autoCheckInDone = false;
     bool m_failed = false;
     bool m_accepted = false;
+    bool m_acceptedLast = false;
     /// Set by `startSOS` until the SOS stops or its countdown ends: a second start in between is dropped.
     bool m_started = false;
     std::optional<rest::QLCustomButton> m_button;
     std::optional<qint64> m_escortlineId;
     std::optional<qint64> m_panicId;
     std::optional<QString> m_archiveId;
+    std::optional<rest::QLCustomButton> m_lastButton;
+    std::optional<qint64> m_lastEscortlineId;
 
 private:
     QCoro::Task<void> runSosTimer(std::shared_ptr<bool> ticket, std::shared_ptr<bool> alive);
@@ -92,6 +102,12 @@ private:
     QCoro::Task<void> onVideoLoggedIn(qint64 panicId, QString sessionId);
     QCoro::Task<void> onVideoError(std::optional<QString> description);
     void endFailedSOS();
+    /// The accepted panic's part of an SOS: the countdown, automatic check-in or the video session.
+    QCoro::Task<void> runAcceptedSOS(data::safety::CreatePanicResponseModel panic, bool video);
+    /// A panic answered after the SOS gave up on it: taken as the running SOS while no newer SOS was
+    /// started, otherwise stopped on the server.
+    void onLatePanic(int attempt, bool video, std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button,
+                     data::safety::CreatePanicResponseModel panic);
     static void cancelTicket(std::shared_ptr<bool>& ticket);
 
     Ref m_ref;
@@ -101,6 +117,8 @@ private:
     std::shared_ptr<SosVideoStreamManager> m_video;
     /// This SOS started a video session that `stopSOS` has not ended yet.
     bool m_videoSessionOpen = false;
+    /// Counts the starts of `startSOS`, so that a late panic knows whether a newer SOS followed it.
+    int m_attempt = 0;
 };
 
 /// Auto-disposed: it lives while something listens (the home page for as long as it exists, the SOS
@@ -114,9 +132,16 @@ extern const StateProvider<int> sosTimerProvider;
 /// the failure.
 using CreatePanicState = std::optional<AsyncValue<data::safety::CreatePanicResponseModel>>;
 
+/// Stops a panic on the server ("STOP") outside the SOS state, for a panic the server accepted after the
+/// SOS gave up on it. A failure is logged.
+QCoro::Task<void> stopLatePanic(Ref ref, qint64 panicId);
+
 /// Creates the panic of an SOS on the server (POST "/contacts/panics").
 class CreatePanicNotifier : public Notifier<CreatePanicState> {
 public:
+    /// Hears a panic record the server gave after `createSOSPanic` had given up waiting for it.
+    using LateAnswer = std::function<void(data::safety::CreatePanicResponseModel)>;
+
     explicit CreatePanicNotifier(Ref ref) : Notifier<CreatePanicState>(std::nullopt), m_ref(std::move(ref)) {}
 
     /// Sends the panic with the current position (0, 0 and "fakeGis" true without one), then starts the
@@ -124,14 +149,20 @@ public:
     /// outcome is given as soon as the server answered (or the request failed). A request that never reached the server is tried
     /// again with back-off (the state stays loading); an answer of the server or a time-out is not.
     /// A final failure becomes the state, goes to the exception handler (without sign-out) and always
-    /// shows a toast. Gives this request's panic record, or none; never fails.
+    /// shows a toast. Without an outcome within the member API client's receive time-out the panic
+    /// counts as failed (a receive time-out) while the request goes on: a record that comes later goes
+    /// to `late` (and becomes the state when no newer panic was asked for since).
+    /// Gives this request's panic record, or none; never fails.
     virtual QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>>
-    createSOSPanic(std::optional<rest::QLCustomButton> button, bool recordVideo, std::optional<qint64> escortlineId);
+    createSOSPanic(std::optional<rest::QLCustomButton> button, bool recordVideo, std::optional<qint64> escortlineId,
+                   LateAnswer late = {});
 
     bool isLoading() const { return state() && state()->isLoading(); }
 
 private:
     Ref m_ref;
+    /// Counts the panics asked for; shared only so that a late answer can tell whether this notifier lives.
+    std::shared_ptr<int> m_requests = std::make_shared<int>(0);
 };
 
 extern const NotifierProvider<CreatePanicNotifier> createPanicNotifierProvider;

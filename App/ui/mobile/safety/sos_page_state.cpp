@@ -97,6 +97,13 @@ void SosPageState::setEscortlineId(const QVariant& id)
     emit changed();
 }
 
+void SosPageState::setShowOnly(bool showOnly)
+{
+    m_showOnly = showOnly;
+    emit buttonChanged();
+    emit changed();
+}
+
 int SosPageState::count() const
 {
     return m_container ? std::min(m_container->read(sosTimerProvider), SosActive::kPreSosSeconds) : 0;
@@ -117,17 +124,23 @@ bool SosPageState::raised() const
     if (!m_container)
         return false;
     const auto sos = m_container->notifier(sosActiveProvider);
-    return (sos->running() || m_escortlineId) && !sos->ready() && !failed();
+    // An accepted SOS that ended while its page stayed still shows as raised.
+    const bool ended = m_opened && !sos->running() && sos->acceptedLast();
+    return (sos->running() || m_escortlineId || m_showOnly || ended) && !sos->ready() && !failed();
 }
 
 bool SosPageState::activated() const
 {
-    return raised() && m_container->notifier(sosActiveProvider)->accepted();
+    if (!raised())
+        return false;
+    const auto sos = m_container->notifier(sosActiveProvider);
+    // An SOS that ended while its page stayed (unseen, or not seen long enough) still reads as raised.
+    return sos->accepted() || (m_opened && !sos->running() && sos->acceptedLast());
 }
 
 bool SosPageState::sending() const
 {
-    return raised() && !m_container->notifier(sosActiveProvider)->accepted();
+    return raised() && !activated();
 }
 
 bool SosPageState::failed() const
@@ -187,8 +200,10 @@ void SosPageState::opened()
         return;
     m_opened = true;
     const auto sos = m_container->notifier(sosActiveProvider);
-    if (sos->running())
+    if (sos->running() || m_showOnly) {
+        emit changed();
         return;
+    }
     if (m_escortlineId)
         createPanic();
     else

@@ -21,13 +21,15 @@ class SosPageState : public QObject {
     /// The route's button (a `QLCustomButton`) and journey id (an integer or null).
     Q_PROPERTY(QVariant button READ button WRITE setButton NOTIFY buttonChanged)
     Q_PROPERTY(QVariant escortlineId READ escortlineId WRITE setEscortlineId NOTIFY buttonChanged)
+    /// The page shows the SOS as it stands (running, ended or failed) and starts nothing.
+    Q_PROPERTY(bool showOnly READ showOnly WRITE setShowOnly NOTIFY buttonChanged)
     /// The pre-SOS count, at most 10.
     Q_PROPERTY(int count READ count NOTIFY changed)
     /// 10 minus the count, two digits.
     Q_PROPERTY(QString remaining READ remaining NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
-    /// The SOS runs (or the page belongs to a journey), the pre-SOS count does not, and the server has
-    /// accepted the panic.
+    /// The SOS runs (or the page belongs to a journey, or only shows the SOS), the pre-SOS count does
+    /// not, and the server has accepted the panic (also of an SOS that has ended since).
     Q_PROPERTY(bool activated READ activated NOTIFY changed)
     /// As `activated`, but the server has not answered the panic yet: the SOS is being sent.
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
@@ -52,6 +54,8 @@ public:
     void setButton(const QVariant& button);
     QVariant escortlineId() const;
     void setEscortlineId(const QVariant& id);
+    bool showOnly() const { return m_showOnly; }
+    void setShowOnly(bool showOnly);
 
     int count() const;
     QString remaining() const;
@@ -64,8 +68,8 @@ public:
     bool failed() const;
     QString emergencyNumber() const;
 
-    /// Once per page, after it was made: nothing while an SOS runs; with a journey the SOS at once,
-    /// otherwise the pre-SOS count.
+    /// Once per page, after it was made: nothing while an SOS runs or when the page only shows it; with
+    /// a journey the SOS at once, otherwise the pre-SOS count.
     Q_INVOKABLE void opened();
     /// The SOS-now button: stops the pre-SOS count and raises the SOS at once.
     Q_INVOKABLE void createPanic();
@@ -93,6 +97,7 @@ private:
     QVariant m_buttonValue;
     std::optional<rest::QLCustomButton> m_button;
     std::optional<qint64> m_escortlineId;
+    bool m_showOnly = false;
     bool m_opened = false;
     std::vector<Subscription> m_subscriptions;
 };

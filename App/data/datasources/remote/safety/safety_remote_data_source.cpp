@@ -7,9 +7,12 @@ using namespace Qt::StringLiterals;
 namespace ql::data::safety {
 
 template<typename T, typename Body>
-QCoro::Task<T> SafetyRemoteDataSource::send(QByteArray method, QString path, Body body) const
+QCoro::Task<T> SafetyRemoteDataSource::send(QByteArray method, QString path, Body body,
+                                            std::optional<std::chrono::milliseconds> receiveTimeout) const
 {
     auto request = options(std::move(method), std::move(path));
+    if (receiveTimeout)
+        request.receiveTimeout = receiveTimeout;
     request.body = rest::RequestBody::fromJson(body.toJson());
     // Panic, check-in, journey and emergency call never wait behind polls or page loads.
     request.urgent = true;
@@ -36,7 +39,7 @@ QCoro::Task<SafetyResponseModel> SafetyRemoteDataSource::createEscortline(Create
 
 QCoro::Task<CreatePanicResponseModel> SafetyRemoteDataSource::createPanic(CreatePanicRequestModel request) const
 {
-    auto answer = co_await send<CreatePanicResponseModel>("POST", u"/contacts/panics"_s, std::move(request));
+    auto answer = co_await send<CreatePanicResponseModel>("POST", u"/contacts/panics"_s, std::move(request), kPanicAnswerWait);
     // The video session's keys never reach a log line, whoever logs the answer later.
     for (const auto& key : {answer.token, answer.appKey}) {
         if (key)

@@ -4,7 +4,12 @@
 #include "data/models/safety/safety_requests.h"
 #include "data/models/safety/safety_responses.h"
 
+#include <chrono>
+
 namespace ql::data::safety {
+
+/// How long a panic's answer is awaited.
+inline constexpr std::chrono::minutes kPanicAnswerWait {10};
 
 /// The member-API calls of the safety features: check-ins, SOS panics and their video state, journeys,
 /// emergency calls, the travel-risk country reports and custom report forms. Bodies are the records'
@@ -17,7 +22,9 @@ public:
     QCoro::Task<CheckInResponseModel> checkIn(CheckInRequestModel request) const;
     /// POST "/contacts/escortlines".
     QCoro::Task<SafetyResponseModel> createEscortline(CreateEscortlineRequestModel request) const;
-    /// POST "/contacts/panics"; the answer's token and app key are registered with the log redactor.
+    /// POST "/contacts/panics"; the answer's token and app key are registered with the log redactor. The
+    /// answer is awaited for up to `kPanicAnswerWait`: the SOS gives up sooner, but a panic the server
+    /// took late must still be known, to be stopped or run.
     QCoro::Task<CreatePanicResponseModel> createPanic(CreatePanicRequestModel request) const;
     /// PUT "/contacts/panics/<panicId>".
     QCoro::Task<ChangePanicStateResponseModel> changePanicState(qint64 panicId, ChangePanicStateRequestModel request) const;
@@ -41,7 +48,8 @@ public:
 
 private:
     template<typename T, typename Body>
-    QCoro::Task<T> send(QByteArray method, QString path, Body body) const;
+    QCoro::Task<T> send(QByteArray method, QString path, Body body,
+                        std::optional<std::chrono::milliseconds> receiveTimeout = std::nullopt) const;
     rest::RequestOptions report(QString path, const std::optional<QString>& sourceSystemId) const;
 };
 
