@@ -1,6 +1,7 @@
 #include "ql_ui_toolkit/outside_http_client.h"
 
 #include "kernel/errors.h"
+#include "kernel/net/cut_reply.h"
 #include "kernel/net/first_connection.h"
 #include "kernel/net/no_cookie_jar.h"
 
@@ -43,7 +44,10 @@ QCoro::Task<OutsideHttpClient::Response> OutsideHttpClient::get(QUrl url)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw Exception("Request failed: " + reply->errorString().toStdString());
-    co_return Response {status.toInt(), reply->readAll()};
+    QByteArray body = reply->readAll();
+    if (const std::optional<QString> cut = net::cutReplyReason(*reply, body.size(), "GET"))
+        throw Exception("Request failed: " + cut->toStdString());
+    co_return Response {status.toInt(), std::move(body)};
 }
 
 } // namespace ql::ui

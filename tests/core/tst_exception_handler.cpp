@@ -201,6 +201,72 @@ private slots:
         QVERIFY(signOut->signedOut.isEmpty());
     }
 
+    // A failure without the server's answer has no code of the server's: a time-out or a cancel never names
+    // the sign-in's "not valid" text, a poll's handler shows nothing for it and a cut reply gets the network
+    // text; a request the member made (`tell`) hears of a time-out as network trouble (a safety call, whose
+    // request may have arrived, the generic text). None signs out.
+    void unansweredFailuresNameNoCredentials_data()
+    {
+        QTest::addColumn<int>("how"); // 0: receive time-out, 1: cancelled, 2: reply cut half-way
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("handled");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("toldAsSafety");
+
+        const QString network = u"Network unavailable"_s;
+        const QString generic = u"Something went wrong"_s;
+        QTest::newRow("receive time-out") << 0 << u"Not received within 200 ms"_s << QString() << network << generic;
+        QTest::newRow("cancelled") << 1 << u"The request was cancelled"_s << QString() << generic << generic;
+        QTest::newRow("reply cut half-way") << 2 << u"The reply was cut off"_s << network << network << network;
+    }
+
+    void unansweredFailuresNameNoCredentials()
+    {
+        QFETCH(int, how);
+        QFETCH(QString, logged);
+        QFETCH(QString, handled);
+        QFETCH(QString, told);
+        QFETCH(QString, toldAsSafety);
+
+        m_server.on("GET", "/api/v2/stall", test::Action::stall());
+        m_server.on("GET", "/api/v2/cut", test::Action::cut(Reply::json(200, "[" + QByteArray(1774, ' ') + "]"), 888));
+        rest::HttpClientOptions options {m_base};
+        options.receiveTimeout = std::chrono::milliseconds(200);
+        rest::QLHttpClient client(options);
+        rest::RequestOptions request = client.request("GET", {}, how == 2 ? u"/cut"_s : u"/stall"_s);
+        request.cancelToken = std::make_shared<rest::CancelToken>();
+        const auto sent = test::observe(client.send(request));
+        if (how == 1) {
+            QVERIFY(m_server.waitForRequests(1));
+            request.cancelToken->cancel();
+        }
+        QVERIFY(test::spinUntil([&] { return sent->done; }));
+        QVERIFY(sent->failure);
+
+        QLLogger::resetForTesting();
+        auto sink = std::make_shared<test::CaptureSink>();
+        QLLogger::initialize({sink});
+        auto signOut = std::make_shared<RecordingSignOut>();
+        ProviderContainer container({exceptionSignOutProvider.overrideWith(
+            [signOut](Ref&) { return std::static_pointer_cast<ExceptionSignOut>(signOut); })});
+        const auto handler = container.read(exceptionHandlerProvider);
+        Toasts toasts;
+        toasts.attach();
+
+        QVERIFY(test::runToEnd(handler->handle(sent->failure))->done);
+        QCOMPARE(toasts.texts, handled.isEmpty() ? QStringList() : QStringList {handled});
+        const QStringList errors = sink->linesAt(LogLevel::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(u"HTTP Status Code: null"_s) && errors.first().contains(logged),
+                 qPrintable(errors.first()));
+
+        toasts.texts.clear();
+        QVERIFY(test::runToEnd(handler->tell(sent->failure, u"Login"_s))->done);
+        QVERIFY(test::runToEnd(handler->tell(sent->failure, u"Safety"_s, false))->done);
+        QCOMPARE(toasts.texts, (QStringList {told, toldAsSafety}));
+        QVERIFY(signOut->signedOut.isEmpty());
+    }
+
     void withoutBarHostSignOutStillHappens()
     {
         m_server.on("GET", "/api/v2/me", Reply::json(500, "{\"error\":{\"code\":11104,\"message\":\"m\"}}"));

@@ -102,6 +102,24 @@ private slots:
         QCOMPARE(ql::test::readFile(expected), "second, longer"_ba);
     }
 
+    // A download cut short of its announced length fails: its bytes are never handed on, nor written over
+    // the file an earlier download left.
+    void cutDownloadIsNeverStored()
+    {
+        const QByteArray picture(4096, 'p');
+        m_apis.us->on("GET", "/api/v2/resources/images/logo-1",
+                      {Reply {200, "first"}, ql::test::Action::cut(Reply {200, picture}, 2048)});
+        m_apis.us->on("GET", "/api/v2/resources/attachments/a-1", ql::test::Action::cut(Reply {200, picture}, 2048));
+        const QString path = run(files()->downloadImageToFile(u"logo-1"_s));
+
+        const auto image = ql::test::runToEnd(files()->downloadImageToFile(u"logo-1"_s, false));
+        QVERIFY(ql::test::failureAs<ql::rest::HttpFailure>(*image));
+        QCOMPARE(ql::test::readFile(path), "first"_ba);
+
+        const auto attachment = ql::test::runToEnd(files()->getAttachmentBytes(u"a-1"_s));
+        QVERIFY(ql::test::failureAs<ql::rest::HttpFailure>(*attachment));
+    }
+
     // Two readers of a missing file at once (two logo views): one request, one write, both get the path.
     // A later call downloads again.
     void concurrentDownloadsOfOneFileShareOneRequest()

@@ -157,7 +157,7 @@ QByteArray standardReason(int status)
     }
 }
 
-void writeReply(QTcpSocket* socket, const Reply& reply)
+void writeReply(QTcpSocket* socket, const Reply& reply, qint64 sent = -1)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status);
     const QByteArray reason = reply.reason.isEmpty() ? standardReason(reply.status) : reply.reason;
@@ -167,7 +167,7 @@ void writeReply(QTcpSocket* socket, const Reply& reply)
     for (const auto& [name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-    out += reply.body;
+    out += sent < 0 ? reply.body : reply.body.left(sent);
     socket->write(out);
 }
 
@@ -241,6 +241,14 @@ Action Action::stall()
 Action Action::close()
 {
     return Action(Kind::Close);
+}
+
+Action Action::cut(Reply reply, qint64 sent)
+{
+    Action action(Kind::Cut);
+    action.m_reply = std::move(reply);
+    action.m_sent = sent;
+    return action;
 }
 
 Action Action::trickle(std::chrono::milliseconds every, std::optional<qint64> length)
@@ -440,6 +448,10 @@ bool FakeApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
         timer->start(action.m_every);
         break;
     }
+    case Action::Kind::Cut:
+        writeReply(socket, action.m_reply, action.m_sent);
+        socket->disconnectFromHost();
+        break;
     case Action::Kind::Close:
         socket->disconnectFromHost();
         break;

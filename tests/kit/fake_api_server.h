@@ -60,8 +60,8 @@ struct Reply {
 
 /// What a route does with one request: answer with a reply, ask a handler for one, answer with a reply
 /// after a delay, hold the answer for the test to give later (see HeldReply), stall (never answer), trickle
-/// (announce a huge body and send one byte of it per tick, for as long as the client listens), or close the
-/// connection unanswered.
+/// (announce a huge body and send one byte of it per tick, for as long as the client listens), cut (announce
+/// a reply's whole length, send only part of its body, then close), or close the connection unanswered.
 class Action {
 public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
@@ -81,10 +81,13 @@ public:
     /// 200 announcing a body of `length` bytes (none: chunked, without a length), then one body byte
     /// every `every`.
     static Action trickle(std::chrono::milliseconds every, std::optional<qint64> length = qint64(2147483648));
+    /// The status and headers of `reply` with the Content-Length of its whole body, then its first `sent`
+    /// body bytes, then the connection is closed.
+    static Action cut(Reply reply, qint64 sent);
 
 private:
     friend class FakeApiServer;
-    enum class Kind { Reply, Handler, Later, Hold, Stall, Trickle, Close };
+    enum class Kind { Reply, Handler, Later, Hold, Stall, Trickle, Cut, Close };
     explicit Action(Kind kind) : m_kind(kind) {}
 
     Kind m_kind = Kind::Reply;
@@ -93,6 +96,7 @@ private:
     std::chrono::milliseconds m_delay {0};
     std::chrono::milliseconds m_every {0};
     std::optional<qint64> m_length;
+    qint64 m_sent = 0;
 };
 
 /// A request whose answer a route held back: the test answers it when it chooses, for example to

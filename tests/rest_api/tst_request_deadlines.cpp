@@ -1,9 +1,12 @@
-// The member-API client against servers that answer slowly, hugely or not at all: each phase of a request
-// has one deadline for the whole phase (a trickle does not move it), a reply's body has a cap, urgent
-// requests have connections of their own with the same headers, and no cookie is kept.
+// The member-API client against servers that answer slowly, hugely, half or not at all: each phase of a
+// request has one deadline for the whole phase (a trickle does not move it), a reply's body has a cap, a
+// reply cut short of its length is a failure, urgent requests have connections of their own with the same
+// headers, and no cookie is kept.
 
 #include "pipeline_fixture.h"
+#include "ql_rest_api/api/ql_org_api.h"
 #include "ql_rest_api/api/ql_user_api.h"
+#include "ql_rest_api/ql_app_exception.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 
 #include <QTest>
@@ -97,6 +100,77 @@ private slots:
         } catch (const HttpFailure& http) {
             QCOMPARE(HttpFailure::kindName(http.kind()) + u": "_s + http.message().value_or(QString()), failure);
         }
+    }
+
+    // Status, headers and Content-Length, then part of the body and a close: the request fails as a
+    // connection failure with no reply, whatever its status; a whole body before the close is a reply.
+    void repliesCutShortFail_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<bool>("fails");
+
+        QTest::newRow("200 cut half-way") << 200 << qint64(888) << true;
+        QTest::newRow("200 cut after the headers") << 200 << qint64(0) << true;
+        QTest::newRow("500 error body cut half-way") << 500 << qint64(888) << true;
+        QTest::newRow("whole body, then the close") << 200 << qint64(1776) << false;
+    }
+
+    void repliesCutShortFail()
+    {
+        QFETCH(int, status);
+        QFETCH(qint64, sent);
+        QFETCH(bool, fails);
+        QByteArray body = "[" + QByteArray(1774, ' ') + "]";
+        QCOMPARE(body.size(), 1776);
+        m_server->on("GET", "/cut", Action::cut(Reply::json(status, body), sent));
+        QLHttpClient client;
+        auto outcome = ql::test::observe(client.send(client.request("GET", m_server->origin(), u"/cut"_s)));
+        QVERIFY(ql::test::spinUntil([&] { return outcome->done; }, 20s));
+        if (!fails) {
+            QVERIFY(!outcome->failure);
+            QCOMPARE(outcome->value->body, body);
+            return;
+        }
+        QVERIFY2(outcome->failure, "a cut reply was taken");
+        try {
+            std::rethrow_exception(outcome->failure);
+        } catch (const HttpFailure& http) {
+            QCOMPARE(http.kind(), HttpFailureKind::connectionError);
+            QVERIFY(!http.response());
+            QVERIFY2(http.message().value_or(QString()).startsWith(u"The reply was cut off"_s),
+                     qPrintable(http.message().value_or(QString())));
+            QCOMPARE(QLAppException::create(http)->kind(), QLAppException::Kind::notConnected);
+        }
+    }
+
+    // The member's contact and the organisation's settings are records: a reply past a record's cap ends
+    // as soon as its length is announced.
+    void recordRepliesHaveTheRecordCap_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("own contact") << "GET"_ba
+                                     << "/api/v2/contacts/me"_ba;
+        QTest::newRow("organisation settings") << "POST"_ba
+                                               << "/api/v2/organizations/settings"_ba;
+    }
+
+    void recordRepliesHaveTheRecordCap()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        PipelineFixture fixture(*m_server);
+        m_server->on(method, path, Reply::json(200, "{\"a\":\"" + QByteArray(kRecordReplyBytes, 'x') + "\"}"));
+        const std::exception_ptr failure =
+            path.endsWith("/me")
+                ? ql::test::runToEnd(fixture.container->read(qlUserApiProvider)->getMyContact())->failure
+                : ql::test::runToEnd(fixture.container->read(qlOrgApiProvider)->getOrganizationSettings())->failure;
+        QVERIFY2(failure, "a record past its cap was taken");
+        const QString text = QString::fromStdString(ql::describe(failure));
+        const QString expected = u"[unknown] "_s + QString::fromLatin1(method) + u' ' + QString::fromLatin1(path.mid(7))
+                                 + u": The reply is larger than 1048576 bytes"_s;
+        QVERIFY2(text.contains(expected), qPrintable(text));
     }
 
     // Six held polls take all of Qt's connections to the host and more wait behind them; a panic and a

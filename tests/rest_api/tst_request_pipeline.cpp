@@ -195,6 +195,49 @@ private slots:
         QVERIFY(!m_sink->all().contains(accessOf(u"1"_s)));
     }
 
+    // A refresh that gets no usable answer says nothing of the token: after its three attempts the request
+    // fails with that network failure (no reply, so no status or code to tell), and the member stays signed in.
+    void unansweredRefreshKeepsTheSession_data()
+    {
+        QTest::addColumn<int>("answer"); // 0: past the record cap, 1: cut short, 2: never
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("reply past the record cap") << 0 << u"unknown"_s;
+        QTest::newRow("reply cut short") << 1 << u"connection error"_s;
+        QTest::newRow("no answer: receive time-out") << 2 << u"receive timeout"_s;
+    }
+
+    void unansweredRefreshKeepsTheSession()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, kind);
+        HttpClientOptions options;
+        options.receiveTimeout = std::chrono::milliseconds(300);
+        PipelineFixture fixture(*m_server, nullptr, options);
+        scriptSignIn(*m_server);
+        signInAs(fixture);
+        const QByteArray refreshed = ql::test::signInJson(u"acc-1"_s, "7", u"2"_s);
+        const ql::test::Action refresh = answer == 0
+                                             ? ql::test::Action(Reply::json(200, refreshed + QByteArray(kRecordReplyBytes, ' ')))
+                                         : answer == 1 ? ql::test::Action::cut(Reply::json(200, refreshed), refreshed.size() / 2)
+                                                       : ql::test::Action::stall();
+        m_server->on("GET", "/api/v2/authorizations/token/refresh", refresh);
+        m_server->on("GET", "/api/v2/contacts/me", Reply {401});
+
+        auto result = ql::test::observe(fixture.container->read(qlUserApiProvider)->getMyContact());
+        QVERIFY(ql::test::spinUntil([&] { return result->done; }));
+        const auto failure = ql::test::failureAs<HttpFailure>(*result);
+        QVERIFY2(failure, qPrintable(result->failureText()));
+        QCOMPARE(HttpFailure::kindName(failure->kind()), kind);
+        QCOMPARE(failure->requestOptions().path, u"/contacts/me"_s);
+        QVERIFY(!failure->response());
+        QVERIFY2(failure->message().value_or(QString()).startsWith(u"Token refresh failed: "_s),
+                 qPrintable(result->failureText()));
+        QCOMPARE(fixture.clock.sleeps().size(), std::size_t(2)); // three attempts
+        QCOMPARE(m_sink->count(u"[ql_rest_api.QLInterceptor]  onError"_s), 1);
+        QVERIFY(!fixture.interceptor->loggedOutNotifier().value());
+        QCOMPARE(fixture.cache()->currentAccount().authorization->accessToken.value, accessOf(u"1"_s));
+    }
+
     void refreshWithoutABodyIsAFailedRefresh()
     {
         PipelineFixture fixture(*m_server);

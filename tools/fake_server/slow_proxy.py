@@ -2,12 +2,15 @@
 """A hostile loopback proxy in front of ql-fake-server's member API, for trying the client against a slow server.
 
     slow_proxy.py --hosts-in /tmp/ql-hosts.json --hosts-out /tmp/ql-slow-hosts.json \
-        --trickle /api/v2/notifications/messages [--mode trickle|stall] [--length N] [--switch FILE] [--log FILE]
+        --trickle /api/v2/notifications/messages [--mode trickle|stall|cut] [--length N] [--switch FILE]
+        [--times N] [--log FILE]
 
 Requests whose path starts with a --trickle prefix (any method given with --methods, GET by default) are answered
 by the proxy itself: in "trickle" mode announcing a body of --length bytes (2147483648 unless given) and sending one
-byte of it a second, in "stall" mode not at all; the connection stays open until the client closes it. With --switch
-this happens only while FILE exists (sign in first, then create it). Every other request is passed to the member API
+byte of it a second, in "stall" mode not at all (the connection stays open until the client closes it), in "cut" mode
+with the member API's own answer cut half-way: its status and headers (Content-Length as announced), the first half
+of its body, then the connection is closed. With --switch this happens only while FILE exists (sign in first, then
+create it), with --times only to the first N such requests. Every other request is passed to the member API
 named in the hosts file, one connection per request. The hosts file written points the member API of every
 environment and region at the proxy; the rest stays as it was. Listens on 127.0.0.1 only and logs one line per
 request with the monotonic time, so the log gives when each request arrived and how long a trickled one was held.
@@ -27,7 +30,8 @@ def now():
 
 
 class Proxy:
-    def __init__(self, upstream, prefixes, methods, mode, log, length=2147483648, switch=None):
+    def __init__(self, upstream, prefixes, methods, mode, log, length=2147483648, switch=None, times=None):
+        self.times = times
         self.length = length
         self.switch = switch
         self.upstream = upstream
@@ -55,8 +59,15 @@ class Proxy:
                 body = await reader.readexactly(length) if length else b""
                 path = target.split("?", 1)[0]
                 slow = self.switch is None or os.path.exists(self.switch)
+                if self.times is not None and self.times <= 0:
+                    slow = False
                 if slow and method in self.methods and any(path.startswith(p) for p in self.prefixes):
-                    await self.slow(method, path, reader, writer)
+                    if self.times is not None:
+                        self.times -= 1
+                    if self.mode == "cut":
+                        await self.cut(method, path, head, body, writer)
+                    else:
+                        await self.slow(method, path, reader, writer)
                     return
                 self.write_log(f"pass {method} {path}")
                 await self.forward(head, body, writer)
@@ -86,7 +97,20 @@ class Proxy:
             self.open_slow -= 1
             self.write_log(f"closed {method} {path} after {time.monotonic() - started:.1f} s (open: {self.open_slow})")
 
+    async def cut(self, method, path, head, body, writer):
+        answer_head, answer_body = await self.ask_upstream(head, body)
+        half = answer_body[:len(answer_body) // 2]
+        writer.write(answer_head + half)
+        await writer.drain()
+        self.write_log(f"cut {method} {path}: {len(half)} of {len(answer_body)} bytes, then closed")
+
     async def forward(self, head, body, writer):
+        answer_head, answer_body = await self.ask_upstream(head, body)
+        # The answer goes back as it came; the client's connection stays open for its next request.
+        writer.write(answer_head + answer_body)
+        await writer.drain()
+
+    async def ask_upstream(self, head, body):
         host, port = self.upstream
         up_reader, up_writer = await asyncio.open_connection(host, port)
         lines = head.decode("latin-1").split("\r\n")
@@ -100,11 +124,9 @@ class Proxy:
             name, _, value = line.partition(":")
             if name.strip().lower() == "content-length":
                 length = int(value.strip())
-        answer = head + (await up_reader.readexactly(length) if length else b"")
+        answer = await up_reader.readexactly(length) if length else b""
         up_writer.close()
-        # The answer goes back as it came; the client's connection stays open for its next request.
-        writer.write(answer)
-        await writer.drain()
+        return head, answer
 
 
 async def main():
@@ -113,9 +135,10 @@ async def main():
     parser.add_argument("--hosts-out", required=True)
     parser.add_argument("--trickle", action="append", default=[], help="path prefix answered slowly")
     parser.add_argument("--methods", default="GET")
-    parser.add_argument("--mode", choices=["trickle", "stall"], default="trickle")
+    parser.add_argument("--mode", choices=["trickle", "stall", "cut"], default="trickle")
     parser.add_argument("--length", type=int, default=2147483648)
     parser.add_argument("--switch")
+    parser.add_argument("--times", type=int, help="only the first N matching requests")
     parser.add_argument("--log", default="-")
     args = parser.parse_args()
 
@@ -126,7 +149,7 @@ async def main():
         sys.exit("the member API is not on loopback")
     log = sys.stdout if args.log == "-" else open(args.log, "a", encoding="utf-8")
     proxy = Proxy((origin.hostname, origin.port), args.trickle, set(args.methods.split(",")), args.mode, log,
-                  args.length, args.switch)
+                  args.length, args.switch, args.times)
     server = await asyncio.start_server(proxy.handle, "127.0.0.1", 0)
     mine = f"http://127.0.0.1:{server.sockets[0].getsockname()[1]}"
     for environment in hosts["memberApi"].values():

@@ -81,13 +81,11 @@ QCoro::Task<void> ExceptionHandler::handle(std::exception_ptr error, std::option
     const std::shared_ptr<QLAppException> converted = QLAppException::create(*failure);
     const bool hasCustom = customError && !customError->isEmpty();
     const QLAppException::Kind kind = converted->kind();
-    const qint64 code = !hasCustom
-                                && (kind == QLAppException::Kind::api || kind == QLAppException::Kind::badRequest
-                                    || kind == QLAppException::Kind::unauthorized)
-                            ? converted->code()
-                            : 0;
+    const qint64 code = hasCustom ? 0 : serverCode(*failure, *converted);
 
-    Log::e(QString::fromLatin1(kTag), logMessage(*failure));
+    // Without a reply the line names no status or body: the failure's own text says what ended it.
+    Log::e(QString::fromLatin1(kTag), logMessage(*failure),
+           failure->response() ? std::exception_ptr() : std::make_exception_ptr(*failure));
 
     if (toast.hasHost()) {
         if (kind == QLAppException::Kind::notConnected) {
@@ -106,40 +104,57 @@ QCoro::Task<void> ExceptionHandler::handle(std::exception_ptr error, std::option
         co_await signOut();
 }
 
-bool ExceptionHandler::hasOwnText(const std::exception_ptr& failure, bool timeOutHasText)
+qint64 ExceptionHandler::serverCode(const rest::HttpFailure& failure, const QLAppException& converted)
+{
+    // A time-out, a cancel or a cut reply carries -1 but no answer of the server's: it names no cause.
+    if (!failure.response())
+        return 0;
+    const QLAppException::Kind kind = converted.kind();
+    const bool coded = kind == QLAppException::Kind::api || kind == QLAppException::Kind::badRequest
+                       || kind == QLAppException::Kind::unauthorized;
+    return coded ? converted.code() : 0;
+}
+
+bool ExceptionHandler::isTimeOut(const rest::HttpFailure& failure)
+{
+    const rest::HttpFailureKind kind = failure.kind();
+    return kind == rest::HttpFailureKind::connectionTimeout || kind == rest::HttpFailureKind::sendTimeout
+           || kind == rest::HttpFailureKind::receiveTimeout;
+}
+
+bool ExceptionHandler::hasOwnText(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const rest::HttpFailure& http) {
         const std::shared_ptr<QLAppException> converted = convertHttpClientErrorToAppException(http);
-        const QLAppException::Kind kind = converted->kind();
-        if (kind == QLAppException::Kind::notConnected)
+        if (converted->kind() == QLAppException::Kind::notConnected)
             return true;
-        const bool coded = kind == QLAppException::Kind::api || kind == QLAppException::Kind::badRequest
-                           || kind == QLAppException::Kind::unauthorized;
-        if (!coded || (converted->code() == -1 && !timeOutHasText))
-            return false;
-        return !getErrorMessage(Localization::current(), converted->code()).isEmpty();
+        const qint64 code = serverCode(http, *converted);
+        return code != 0 && !getErrorMessage(Localization::current(), code).isEmpty();
     } catch (...) {
         return false;
     }
 }
 
-QCoro::Task<void> ExceptionHandler::tell(std::exception_ptr failure, QString tag, bool timeOutHasText, bool logoutIfRequired)
+QCoro::Task<void> ExceptionHandler::tell(std::exception_ptr failure, QString tag, bool timeOutIsNetwork, bool logoutIfRequired)
 {
     bool http = false;
+    std::optional<QString> text;
     try {
         std::rethrow_exception(failure);
-    } catch (const rest::HttpFailure&) {
+    } catch (const rest::HttpFailure& httpFailure) {
         http = true;
+        // A server that did not answer in time is told as the network trouble it is.
+        if (isTimeOut(httpFailure) && timeOutIsNetwork)
+            text = Localization::current().networkUnavailable();
+        else if (!hasOwnText(failure))
+            text = Localization::current().genericErrorText();
     } catch (const QLAppException&) {
         co_return; // the app's own refusal (a registration link for the account signed in): no text, as in `handle`
     } catch (...) {
     }
     if (http) {
-        std::optional<QString> text;
-        if (!hasOwnText(failure, timeOutHasText))
-            text = Localization::current().genericErrorText();
         co_await handle(failure, text, logoutIfRequired);
         co_return;
     }

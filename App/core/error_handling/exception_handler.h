@@ -47,16 +47,23 @@ public:
     QCoro::Task<void> handle(std::exception_ptr error, std::optional<QString> customError = std::nullopt,
                              bool logoutIfRequired = true);
 
-    /// Tells the member of a failed request they started, whatever failed: through `handle`, with the generic
-    /// error text where the handler has no text of its own (a refusing server's status without one, a
-    /// transport failure); a failure outside the HTTP client (a request that could not be made) is logged
-    /// under `tag` and shown as the generic error text, but for the app's own `QLAppException`, which shows
-    /// nothing (as in `handle`). Never fails.
-    QCoro::Task<void> tell(std::exception_ptr failure, QString tag, bool timeOutHasText = true, bool logoutIfRequired = true);
+    /// Tells the member of a failed request they started, whatever failed: through `handle`, with "Network
+    /// unavailable" for a time-out (the generic error text when `timeOutIsNetwork` is false) and the generic
+    /// error text where the handler has no text of its own (a refusing server's status without one, a cancel);
+    /// a failure outside the HTTP client (a request that could not be made) is logged under `tag` and shown as
+    /// the generic error text, but for the app's own `QLAppException`, which shows nothing (as in `handle`).
+    /// Never fails.
+    QCoro::Task<void> tell(std::exception_ptr failure, QString tag, bool timeOutIsNetwork = true, bool logoutIfRequired = true);
 
     /// True when `handle`, given no text of the caller's, shows a text of its own for `failure`: the network is
-    /// unavailable, or the server's error code has a text (a time-out's -1 only when `timeOutHasText`).
-    static bool hasOwnText(const std::exception_ptr& failure, bool timeOutHasText = true);
+    /// unavailable, or the server answered with an error code that has a text.
+    static bool hasOwnText(const std::exception_ptr& failure);
+
+    /// The code `handle` tells and signs out by: the server's error code (or status) of a failure that has a
+    /// reply; 0 for a failure without one (a time-out, a cancel, a cut reply), whose -1 is no server's code.
+    static qint64 serverCode(const rest::HttpFailure& failure, const rest::QLAppException& converted);
+    /// A connection, send or receive time-out.
+    static bool isTimeOut(const rest::HttpFailure& failure);
 
     /// The failure with its body normalised (the failure's reply is shared and read-only, so a copy):
     /// {"error": …} around a body without "error", "code" taken from "errorCode" or else "status".

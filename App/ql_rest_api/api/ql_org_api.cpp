@@ -23,8 +23,9 @@ QCoro::Task<QLCompanyCodeDto> QLOrgApi::getCompanyInfoByCode(QString code) const
 
 QCoro::Task<QLOrganizationSettingsDto> QLOrgApi::getOrganizationSettings() const
 {
-    co_return QLOrganizationSettingsDto::fromJson(
-        co_await m_request.object(m_request.options("POST", u"/organizations/settings"_s)));
+    RequestOptions options = m_request.options("POST", u"/organizations/settings"_s);
+    options.maxResponseBytes = kRecordReplyBytes;
+    co_return QLOrganizationSettingsDto::fromJson(co_await m_request.object(std::move(options)));
 }
 
 } // namespace ql::rest

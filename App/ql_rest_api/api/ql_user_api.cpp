@@ -69,7 +69,9 @@ QCoro::Task<QLLogoutDto> QLUserApi::logout(std::optional<QString> individualAcco
 
 QCoro::Task<QLMyContactDto> QLUserApi::getMyContact() const
 {
-    co_return QLMyContactDto::fromJson(co_await m_request.object(m_request.options("GET", u"/contacts/me"_s)));
+    RequestOptions options = m_request.options("GET", u"/contacts/me"_s);
+    options.maxResponseBytes = kRecordReplyBytes;
+    co_return QLMyContactDto::fromJson(co_await m_request.object(std::move(options)));
 }
 
 } // namespace ql::rest

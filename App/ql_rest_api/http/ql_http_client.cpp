@@ -1,6 +1,7 @@
 #include "ql_rest_api/http/ql_http_client.h"
 
 #include "kernel/async/off_thread.h"
+#include "kernel/net/cut_reply.h"
 #include "kernel/net/first_connection.h"
 #include "kernel/net/no_cookie_jar.h"
 #include "ql_logging/log.h"
@@ -343,6 +344,9 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
     for (const auto& header : sent->rawHeaderPairs())
         response.headers.append({header.first, header.second});
     response.body = sent->readAll();
+    // A reply cut half-way leaves no usable reply, whatever its status.
+    if (const std::optional<QString> cut = net::cutReplyReason(*sent, response.body.size(), options.method))
+        throw HttpFailure(options, HttpFailureKind::connectionError, std::nullopt, *cut);
     if (!response.body.isEmpty()) {
         // A body that is not JSON, or nests too deeply, is kept as text: callers treat it as unreadable.
         // Only an object can carry tokens: a body asked for as text is parsed only when it is one. A

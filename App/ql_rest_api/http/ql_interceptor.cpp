@@ -49,6 +49,19 @@ QString dateTimeText(const QDateTime& value)
     return value.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s) + (value.timeSpec() == Qt::UTC ? u"Z"_s : QString());
 }
 
+// The failure of a request the server never answered usably (no reply), or none.
+std::optional<HttpFailure> unansweredFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpFailure& http) {
+        if (!http.response())
+            return http;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QLInterceptor::QLInterceptor(Ref ref, std::shared_ptr<QLInterceptorCache> cache, Clock& clock, RandomSource& random)
@@ -183,6 +196,12 @@ QCoro::Task<Response> QLInterceptor::onError(HttpFailure failure)
         if (refreshFailure != m_lastRefreshFailure)
             Log::e(tag(), u"onError"_s, refreshFailure);
         m_lastRefreshFailure = refreshFailure;
+        // Only the server's refusal ends the session. A refresh that got no usable answer (a time-out, a cut
+        // or oversized reply, no connection) says nothing of the token: the request fails as that network
+        // failure, and the next 401 tries again.
+        if (const std::optional<HttpFailure> unanswered = unansweredFailure(refreshFailure))
+            throw HttpFailure(failure.requestOptions(), unanswered->kind(), std::nullopt,
+                              u"Token refresh failed: "_s + unanswered->message().value_or(QString()));
         m_loggedOutNotifier.setValue(true);
         throw failure;
     }

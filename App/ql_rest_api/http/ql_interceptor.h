@@ -26,7 +26,9 @@ class QLInterceptorCache;
 /// member-API host of the current configuration), stores sign-in, contact and sign-out replies in the
 /// account store, follows an organisation-code reply's region, and answers a 401 with one token refresh
 /// shared by every waiting request (up to three attempts), after which the request is sent again. When
-/// the refresh fails the request fails with its first failure and `loggedOutNotifier` turns true.
+/// the server refuses the refresh the request fails with its first failure and `loggedOutNotifier` turns
+/// true; when the refresh gets no usable answer (a time-out, a cut or oversized reply, no connection) the
+/// request fails with that network failure and the member stays signed in.
 /// A request bound to another stored account (`RequestOptions::accountId`) carries that account's
 /// tokens (none when it is not stored) and is never refreshed: the refresh is the current account's.
 /// A 401 of a sign-in request (password, single sign-on, registration link) is that sign-in's refusal:

@@ -137,7 +137,7 @@ QCoro::Task<void> SafetyUtils::setRemainingAttempts(Ref ref, qint64 attempts)
 
 QCoro::Task<void> showSafetyFailure(std::shared_ptr<ExceptionHandler> handler, std::exception_ptr failure, bool logoutIfRequired)
 {
-    // A time-out's -1 names a sign-in text, which says nothing of a safety call: the generic text instead.
+    // A timed-out safety call may have reached the server: the generic text, not the network one.
     co_await handler->tell(std::move(failure), kSafetyFailureTag, false, logoutIfRequired);
 }
 
