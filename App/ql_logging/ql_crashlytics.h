@@ -10,8 +10,8 @@ namespace ql {
 class Clock;
 
 /// The crash-report sink: debug, info and refused entries become breadcrumbs; warnings, errors and the
-/// fatal entry are recorded as non-fatal errors, each after the key "millisToCorrelate" is set to the current time in
-/// milliseconds since the epoch. Trace entries are not reported.
+/// fatal entry are recorded as non-fatal errors, each after the key "millisToCorrelate" is set to the
+/// current time in milliseconds since the epoch. Trace entries are not reported.
 class QLCrashlytics final : public QLLoggerTemplate {
 public:
     /// The clock must outlive the sink.
