@@ -38,6 +38,11 @@ void QLCrashlytics::fatal(const QString& message)
     record(message, std::nullopt, LogLevel::Fatal);
 }
 
+void QLCrashlytics::refused(const QString& message)
+{
+    m_service->log(message, LogLevel::Warning);
+}
+
 void QLCrashlytics::record(const QString& message, const std::optional<QString>& error, LogLevel level)
 {
     m_service->setCustomKey(u"millisToCorrelate"_s, QString::number(m_clock.nowMsSinceEpoch()));

@@ -9,9 +9,9 @@ namespace ql {
 
 class Clock;
 
-/// The crash-report sink: debug and info entries become breadcrumbs; warnings, errors and the fatal entry
-/// are recorded as non-fatal errors, each after the key "millisToCorrelate" is set to the current time in
-/// milliseconds since the epoch. Trace entries are not reported.
+/// The crash-report sink: debug, info and refused entries become breadcrumbs; warnings, errors and the
+/// fatal entry are recorded as non-fatal errors, each after the key "millisToCorrelate" is set to the
+/// current time in milliseconds since the epoch. Trace entries are not reported.
 class QLCrashlytics final : public QLLoggerTemplate {
 public:
     /// The clock must outlive the sink.
@@ -23,6 +23,8 @@ public:
     void warning(const QString& message, const std::optional<QString>& error) override;
     void error(const QString& message, const std::optional<QString>& error) override;
     void fatal(const QString& message) override;
+    /// A breadcrumb at warning level, never a report of its own.
+    void refused(const QString& message) override;
 
 private:
     void record(const QString& message, const std::optional<QString>& error, LogLevel level);

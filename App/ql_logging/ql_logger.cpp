@@ -107,6 +107,14 @@ void QLLogger::f(const QString& message)
         sink->fatal(line);
 }
 
+void QLLogger::refused(const QString& message)
+{
+    const auto sinks = checkedSinks();
+    const QString line = redacted(message);
+    for (const auto& sink : sinks)
+        sink->refused(line);
+}
+
 void QLLogger::resetForTesting()
 {
     state() = State {};

@@ -22,6 +22,9 @@ public:
     virtual void warning(const QString& message, const std::optional<QString>& error) = 0;
     virtual void error(const QString& message, const std::optional<QString>& error) = 0;
     virtual void fatal(const QString& message) = 0;
+    /// A warning about something another party sent and that was refused (a forged chat record): by
+    /// default an ordinary warning.
+    virtual void refused(const QString& message) { warning(message, std::nullopt); }
 };
 
 /// Thrown by every facade call before `QLLogger::initialize`.
@@ -46,6 +49,9 @@ public:
     static void w(const QString& message, std::exception_ptr error = nullptr);
     static void e(const QString& message, std::exception_ptr error = nullptr);
     static void f(const QString& message);
+    /// A warning of its own kind: something another party sent was refused. The day file has it as a
+    /// warning; crash reports keep it only as a breadcrumb, so a peer cannot fill them.
+    static void refused(const QString& message);
 
     /// Back to the uninitialised state (tests only).
     static void resetForTesting();

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace ql::rest {
 namespace {
 
-enum class Level { Debug, Info, Warning, Error };
+enum class Level { Debug, Info, Warning, Error, Refused };
 
 void write(Level level, const QString& tag, const QString& message, const std::exception_ptr& error)
 {
@@ -29,6 +29,9 @@ void write(Level level, const QString& tag, const QString& message, const std::e
             return;
         case Level::Error:
             QLLogger::e(line, error);
+            return;
+        case Level::Refused:
+            QLLogger::refused(line);
             return;
         }
     } catch (const std::exception&) {
@@ -60,6 +63,11 @@ void Log::w(const QString& tag, const QString& message, std::exception_ptr error
 void Log::e(const QString& tag, const QString& message, std::exception_ptr error)
 {
     write(Level::Error, tag, message, error);
+}
+
+void Log::refused(const QString& tag, const QString& message)
+{
+    write(Level::Refused, tag, message, nullptr);
 }
 
 } // namespace ql::rest

@@ -15,6 +15,8 @@ public:
     static void i(const QString& tag, const QString& message);
     static void w(const QString& tag, const QString& message, std::exception_ptr error = nullptr);
     static void e(const QString& tag, const QString& message, std::exception_ptr error = nullptr);
+    /// A warning about something another party sent that was refused (`QLLogger::refused`).
+    static void refused(const QString& tag, const QString& message);
 };
 
 } // namespace ql::rest

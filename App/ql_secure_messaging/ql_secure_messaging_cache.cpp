@@ -390,6 +390,9 @@ QCoro::Task<void> QLSecureMessagingCache::saveContacts(QList<QLContact> contacts
                         known.awayEnabled = copy.awayEnabled;
                         known.awayMessage = copy.awayMessage;
                         known.dto.groupsName = copy.dto.groupsName;
+                        // A renamed contact shows its new name in this run, not only after the next start.
+                        known.dto.firstName = copy.dto.firstName;
+                        known.dto.lastName = copy.dto.lastName;
                         break;
                     }
                 }

@@ -390,6 +390,31 @@ private slots:
         QVERIFY(service->breadcrumbs().isEmpty());
     }
 
+    // Something another party sent was refused (a forged chat record): a warning line of the day file
+    // and a breadcrumb of the next report, never a report of its own, so a peer cannot fill the reports.
+    void aRefusedEntryIsNoCrashReport()
+    {
+        startDayFileLogger();
+        auto service = std::make_shared<ql::LocalCrashReportService>(m_dayFile->output(), m_filter);
+        ql::QLLogger::resetForTesting();
+        ql::QLLogger::initialize({m_dayFile, std::make_shared<ql::QLCrashlytics>(service, m_clock)});
+        for (int i = 0; i < 3; ++i)
+            ql::QLLogger::refused(u"[Peer]  Dropped a record"_s);
+        QStringList texts = lineTexts(fileLines(dayFilePath()));
+        QCOMPARE(texts, QStringList(3, u"[Peer]  Dropped a record"_s));
+        QCOMPARE(service->breadcrumbs(), QStringList(3, u"[Peer]  Dropped a record"_s));
+
+        ql::Log::e(u"T"_s, u"failed"_s);
+        texts = lineTexts(fileLines(dayFilePath()));
+        QCOMPARE(texts.filter(u"CRASH REPORT non-fatal"_s), QStringList {u"CRASH REPORT non-fatal: ERROR [T]  failed"_s});
+        QCOMPARE(texts.filter(u"CRASH REPORT breadcrumb"_s),
+                 QStringList(3, u"CRASH REPORT breadcrumb: [Peer]  Dropped a record"_s));
+        // With verbose logging off the day file still has it: it is a warning.
+        m_filter->setLogLevel(false);
+        ql::QLLogger::refused(u"[Peer]  again"_s);
+        QVERIFY(lineTexts(fileLines(dayFilePath())).contains(u"[Peer]  again"_s));
+    }
+
     void crashReportLinesPassTheLevelFilter_data()
     {
         QTest::addColumn<bool>("verbose");

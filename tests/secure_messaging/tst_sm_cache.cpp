@@ -337,13 +337,15 @@ private slots:
         QCOMPARE(ql::test::text(storedRecord("ql_contacts", u"11"_s).at("organizationId")), ql::test::text(json::Json("42")));
         QCOMPARE(ids(*cache->getAllContacts()), (QStringList {u"10"_s, u"11"_s, u"12"_s}));
 
-        // A second save updates the held contact's switches and groups, not its names.
-        QLContact changed = contact(u"10"_s, u"42"_s, u"Anne"_s, u"Baker"_s, {u"Day"_s});
+        // A second save updates the held contact's switches, groups and names (a rename shows in this run).
+        QLContact changed = contact(u"10"_s, u"42"_s, u"Anne"_s, u"Barker"_s, {u"Day"_s});
         changed.awayEnabled = true;
         changed.awayMessage = u"Out"_s;
         run(cache->saveContacts({changed}));
         const QLContact held = *cache->getContactById(u"10"_s);
-        QCOMPARE(held.dto.firstName, u"Ann"_s);
+        QCOMPARE(held.dto.firstName, u"Anne"_s);
+        QCOMPARE(held.dto.lastName, u"Barker"_s);
+        QCOMPARE(cache->getAllContacts()->first().dto.fullName(), u"Anne Barker"_s);
         QCOMPARE(held.dto.groupsName, QList<QString> {u"Day"_s});
         QCOMPARE(held.awayMessage, u"Out"_s);
         QCOMPARE(ql::test::text(storedRecord("ql_contacts", u"10"_s).at("dto").at("firstName")),

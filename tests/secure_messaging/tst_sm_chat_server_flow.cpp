@@ -125,7 +125,53 @@ private slots:
         }));
     }
 
+    // Closed after the team chat showed one text, then started again hidden in the tray (no resume)
+    // while 30 texts had come in: the start-up's own listing stores the server's newest message time
+    // before it subscribes the chats, yet every missed text is fetched and gets its download receipt,
+    // beyond the history's first page, without the member opening the chat.
+    void aStartCatchesUpEveryMissedText()
+    {
+        run(m_fx->fx->accounts()->setDeviceId(u"dev-demo"_s));
+        m_fx->service.on("POST", "/api/v2/organizations/settings",
+                         ql::test::Reply::json(200, "{\"organizationId\": 123, \"enableSecureChat\": true}"));
+        const QString channel = m_chat->chat(m_team)->channel;
+        startChatForSignedInMember(m_fx->container(), true);
+        runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
+        QVERIFY(ChatFixture::waitFor([&] {
+            const auto polls = m_fx->service.requestsOf(FakePubSubService::Operation::subscribe);
+            return m_fx->service.heldPolls() > 0 && !polls.isEmpty() && polls.last().path.contains(channel);
+        }));
+        const QString seen = m_chat->postText(m_team, u"demo2"_s, u"seen"_s);
+        QVERIFY(ChatFixture::waitFor([&] { return downloadReceipts(channel).contains(seen); }));
+
+        m_fx->pubSub()->unsubscribeAll();
+        QSet<QString> missed;
+        for (int i = 1; i <= 30; ++i)
+            missed.insert(m_chat->postText(m_team, u"demo2"_s, u"missed "_s + QString::number(i)));
+        m_fx->fx->start();
+        m_fx->fx->initialize();
+        startChatForSignedInMember(m_fx->container(), true);
+        runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
+
+        QVERIFY2(ChatFixture::waitFor([&] { return downloadReceipts(channel).contains(missed); }),
+                 qPrintable(QString::number((missed - downloadReceipts(channel)).size()) + u" without a receipt"_s));
+        QVERIFY(m_fx->fx->log->contains(u"Caught up on channel "_s + channel + u": 30 messages"_s));
+    }
+
 private:
+    /// The ids of the download receipts the member (contact 1001) published on a chat.
+    QSet<QString> downloadReceipts(const QString& channel) const
+    {
+        QSet<QString> ids;
+        for (const auto& receipt : m_fx->service.messages(channel + u"-utility"_s)) {
+            if (receipt.publisher != u"1001"_s || receipt.payload.value("type", std::string()) != "DOWNLOAD_RECEIPT")
+                continue;
+            for (const auto& id : receipt.payload.value("messageIds", json::Json::array()))
+                ids.insert(QString::fromStdString(id.get<std::string>()));
+        }
+        return ids;
+    }
+
     std::unique_ptr<ChatFixture> m_fx;
     std::unique_ptr<FakeChatServer> m_chat;
     QString m_team;

@@ -92,8 +92,9 @@ private slots:
         // A message arriving while the screen is open is receipted at once.
         run(content()->onReceiveBatchHistory({}));
         run(content()->onReceiveTextMessage(storedTextFrom(kConvPeer, u"m4"_s, QDateTime::currentMSecsSinceEpoch())));
-        QVERIFY(ChatFixture::waitFor([&] { return readReceiptsOn(*m_fx, kConvChannel).size() == 2; }));
-        QCOMPARE(readReceiptsOn(*m_fx, kConvChannel).last(), QStringList {u"m4"_s});
+        // The receipt it means, not a count another receipt could fill.
+        QVERIFY(ChatFixture::waitFor([&] { return readReceiptsOn(*m_fx, kConvChannel).contains(QStringList {u"m4"_s}); }));
+        QCOMPARE(readReceiptsOn(*m_fx, kConvChannel), (QList<QStringList> {{u"m1"_s, u"m2"_s, u"m3"_s}, {u"m4"_s}}));
         QVERIFY(ChatFixture::waitFor([&] { return badge().isEmpty(); }));
 
         // Hidden again: a new message waits for the window.
@@ -103,8 +104,8 @@ private slots:
         QCOMPARE(readReceiptsOn(*m_fx, kConvChannel).size(), 2);
         QCOMPARE(badge(), QSet<QString> {u"m5"_s});
         view->setWindowShown(true);
-        QVERIFY(ChatFixture::waitFor([&] { return readReceiptsOn(*m_fx, kConvChannel).size() == 3; }));
-        QCOMPARE(readReceiptsOn(*m_fx, kConvChannel).last(), QStringList {u"m5"_s});
+        QVERIFY(ChatFixture::waitFor([&] { return readReceiptsOn(*m_fx, kConvChannel).contains(QStringList {u"m5"_s}); }));
+        QCOMPARE(readReceiptsOn(*m_fx, kConvChannel), (QList<QStringList> {{u"m1"_s, u"m2"_s, u"m3"_s}, {u"m4"_s}, {u"m5"_s}}));
     }
 
     /// A refused receipt is logged and the ids stay unread; the screen's join ran on opening.

@@ -75,8 +75,9 @@ private slots:
         QCOMPARE(readReceiptsOn(*m_fx, kConvChannel).size(), 1);
         QCOMPARE(badge(), QSet<QString> {u"m4"_s});
         m_window->showNormal();
-        QVERIFY(ChatFixture::waitFor([&] { return readReceiptsOn(*m_fx, kConvChannel).size() == 2; }));
-        QCOMPARE(readReceiptsOn(*m_fx, kConvChannel).last(), QStringList {u"m4"_s});
+        // The receipt it means, not a count another receipt could fill; then no other one came.
+        QVERIFY(ChatFixture::waitFor([&] { return readReceiptsOn(*m_fx, kConvChannel).contains(QStringList {u"m4"_s}); }));
+        QCOMPARE(readReceiptsOn(*m_fx, kConvChannel), (QList<QStringList> {{u"m1"_s, u"m2"_s, u"m3"_s}, {u"m4"_s}}));
     }
 
     /// Placeholder first; then the bubbles with one date header per gap of a minute or more, the

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -70,7 +72,15 @@ private slots:
         run(fx.pubSub()->subscribeChatChannel(u"D"_s));
         QVERIFY(fx.waitFor([&] { return fx.fx.clock.pendingSleepers() > 0; }));
         fx.fx.clock.advance(std::chrono::seconds(2));
-        QVERIFY(fx.waitFor([&] { return fx.service.heldPolls() == 1 && fx.service.requestsOf(Op::subscribe).size() >= 4; }));
+        // The poll after the wait, naming D, is held (polls repeat on their own: their number says little).
+        QVERIFY(fx.waitFor([&] {
+            const auto polls = fx.service.requestsOf(Op::subscribe);
+            const auto namingD = std::count_if(polls.cbegin(), polls.cend(), [](const RecordedRequest& r) {
+                return r.rawPath.split('/').value(4).split(',').contains("D");
+            });
+            return fx.service.heldPolls() == 1 && namingD >= 2
+                   && polls.last().rawPath.split('/').value(4).split(',').contains("D");
+        }));
         QVERIFY(fx.fx.log->contains(u"/v2/subscribe/"_s));
         for (const QString& secret : {PubSubIds::subscribeKey(), PubSubIds::publishKey(), PubSubIds::authKey()})
             QVERIFY2(!fx.fx.log->all().contains(secret), qPrintable(secret));
@@ -344,10 +354,11 @@ private slots:
         }));
 
         const json::Json payload = ql::sm::QlNotificationPayload::make(u"ctx-C"_s, u"789"_s, u"New Secure Message"_s).toJson();
-        fx.service.publish(u"C-push"_s, payload, PubSubIds::otherMember());
+        // The member's own push first: once the other member's, published after it, is in, the own one
+        // was handled (and dropped).
         fx.service.publish(u"C-push"_s, payload, PubSubIds::contactId());
-        QVERIFY(fx.waitFor([&] { return pushes.size() >= 1 && fx.service.heldPolls() == 2; }));
-        QTest::qWait(50);
+        fx.service.publish(u"C-push"_s, payload, PubSubIds::otherMember());
+        QVERIFY(fx.waitFor([&] { return !pushes.isEmpty() && fx.service.heldPolls() == 2; }));
         QCOMPARE(pushes.size(), 1);
         const ql::RemoteMessage push = pushes.first();
         QCOMPARE(push.dataText("conversation"), std::optional<QString>(u"ctx-C"_s));
@@ -448,8 +459,9 @@ private slots:
         fx.state->lastTimes.insert(u"C"_s, base + (25 - newer) * 1000);
 
         run(fx.pubSub()->subscribeAll());
-        QVERIFY(fx.waitFor([&] { return fx.state->texts.size() >= handed && fx.service.heldPolls() == 2; }));
-        QTest::qWait(100);
+        // Earlier pages are handed on again with each later one: the count alone does not tell the end.
+        QVERIFY(fx.waitFor([&] { return fx.fx.log->contains(u"Caught up on channel C: "_s) && fx.service.heldPolls() == 2; }));
+        QVERIFY(fx.fx.log->contains(u"Caught up on channel C: "_s + QString::number(newer) + u" messages"_s));
         const auto history = fx.service.requestsOf(Op::history);
         QCOMPARE(history.size(), pages);
         QCOMPARE(history[0].rawPath, "/v3/history/sub-key/" + PubSubIds::subscribeKey().toUtf8() + "/channel/C");

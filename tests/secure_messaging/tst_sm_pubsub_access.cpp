@@ -171,10 +171,10 @@ private slots:
             fx.service.publish(u"B"_s, fx.sealed(u"B"_s, PubSubFixture::textFrom(other, u"b-"_s + QString::number(i))), other);
         }
         run(fx.pubSub()->subscribeAll());
-        QVERIFY(fx.waitFor([&] { return fx.state->texts.size() >= 3 && fx.service.heldPolls() == 2; }));
+        QVERIFY(fx.waitFor(
+            [&] { return fx.fx.log->contains(u"Caught up on channel B: 3 messages"_s) && fx.service.heldPolls() == 2; }));
         fx.service.publish(u"B"_s, fx.sealed(u"B"_s, PubSubFixture::textFrom(other, u"b-4"_s)), other);
         QVERIFY(fx.waitFor([&] { return fx.state->texts.contains(u"b-4"_s); }));
-        QTest::qWait(50);
         QCOMPARE(QSet<QString>(fx.state->texts.cbegin(), fx.state->texts.cend()),
                  (QSet<QString> {u"b-1"_s, u"b-2"_s, u"b-3"_s, u"b-4"_s}));
         QVERIFY(fx.pubSub()->refusedChats().contains(u"A"_s));
@@ -183,8 +183,10 @@ private slots:
     }
 
     // Listing the chats at a start without a resume (hidden in the tray): a chat known from before
-    // catches up on everything it missed, beyond the history's first page, so each missed message is
-    // handed on (and gets its download receipt); a chat never seen before leaves that to its first page.
+    // catches up on everything after the last message the device held, beyond the history's first page,
+    // so each missed message is handed on (and gets its download receipt); a chat never seen before
+    // leaves that to its first page. The chat states already hold the listing's time, the server's newest
+    // message: the catch-up starts from what the listing was given, not from that.
     void listingCatchesUpAKnownChat()
     {
         auto& fx = *m_fx;
@@ -196,17 +198,22 @@ private slots:
             fx.service.publish(u"K"_s, fx.sealed(u"K"_s, PubSubFixture::textFrom(other, u"k-"_s + QString::number(i))), other,
                                (base + i * 1000) * 10'000);
         fx.service.publish(u"N"_s, fx.sealed(u"N"_s, PubSubFixture::textFrom(other, u"n-1"_s)), other);
-        fx.state->lastTimes.insert(u"K"_s, base + 5 * 1000); // k-6 … k-30 arrived since
-        run(fx.pubSub()->subscribe({u"K"_s, u"N"_s}));
-        QVERIFY(fx.waitFor([&] { return fx.state->texts.size() >= 25 && fx.service.heldPolls() == 2; }));
-        QTest::qWait(50);
+        fx.state->lastTimes.insert(u"K"_s, base + 30 * 1000);
+        fx.state->lastTimes.insert(u"N"_s, base);
+        run(fx.pubSub()->subscribe({u"K"_s, u"N"_s}, {{u"K"_s, base + 5 * 1000}})); // k-6 … k-30 arrived since
+        // Earlier pages are handed on again with each later one: wait for the catch-up's end, not a count.
+        QVERIFY(fx.waitFor(
+            [&] { return fx.fx.log->contains(u"Caught up on channel K: 25 messages"_s) && fx.service.heldPolls() == 2; }));
         QStringList expected;
         for (int i = 6; i <= 30; ++i)
             expected.append(u"k-"_s + QString::number(i));
         QCOMPARE(QSet<QString>(fx.state->texts.cbegin(), fx.state->texts.cend()),
                  QSet<QString>(expected.cbegin(), expected.cend()));
-        for (const RecordedRequest& request : fx.service.requestsOf(Op::history))
+        const auto history = fx.service.requestsOf(Op::history);
+        QCOMPARE(history.size(), 3);
+        for (const RecordedRequest& request : history)
             QVERIFY(request.rawPath.endsWith("/channel/K"));
+        QVERIFY(!fx.fx.log->contains(u"Caught up on channel N"_s));
     }
 
     // JOIN, LEAVE, CHAT_INVITATION and NAME_CHANGE count only from the member they name: another member

@@ -262,11 +262,19 @@ QCoro::Task<void> QLPubNubService::handleOrganizationEnvelope(QLPubSubEnvelope e
 
 QCoro::Task<void> QLPubNubService::subscribeChatChannel(QString channel, bool fromResume)
 {
+    co_await subscribeChatChannelFrom(std::move(channel), fromResume, std::nullopt);
+}
+
+QCoro::Task<void> QLPubNubService::subscribeChatChannelFrom(QString channel, bool catchUp, std::optional<qint64> knownUntil)
+{
     if (m_subscriptions.contains(channel))
         co_return;
     try {
-        const std::optional<QDateTime> last = m_ref.read(qlPubSubChatStateProvider)->lastMessageTimestamp(channel);
-        const qint64 lastMs = last ? last->toMSecsSinceEpoch() : 0;
+        qint64 lastMs = knownUntil.value_or(0);
+        if (!knownUntil) {
+            const std::optional<QDateTime> last = m_ref.read(qlPubSubChatStateProvider)->lastMessageTimestamp(channel);
+            lastMs = last ? last->toMSecsSinceEpoch() : 0;
+        }
         logD(u"Subscibing to message channel "_s + channel + u" from time: "_s + QString::number(lastMs) + u"ms, "_s
              + QDateTime::fromMSecsSinceEpoch(lastMs).toLocalTime().toString(Qt::ISODateWithMs));
         QStringList names;
@@ -284,8 +292,8 @@ QCoro::Task<void> QLPubNubService::subscribeChatChannel(QString channel, bool fr
             if (const auto held = alive.lock(); held && *held)
                 chatRefused(channel);
         });
-        if (fromResume)
-            co_await catchUp(channel, subscription, lastMs);
+        if (catchUp)
+            co_await this->catchUp(channel, subscription, lastMs);
     } catch (...) {
         logE(u"subscribeChatChannel error"_s, std::current_exception());
     }
@@ -302,6 +310,7 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
     QList<QLPubSubEnvelope> fetched; // oldest first
     bool more = true;
     bool fetchedAny = false;
+    qsizetype missed = 0;
     while (more) {
         if (fetchedAny && !fetched.isEmpty() && lastMs >= Timetoken::toCreatedAt(fetched.first().message.timetoken))
             break;
@@ -331,12 +340,17 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
         }
         if (!*alive)
             co_return;
+        missed = messages.size();
         std::vector<QCoro::Task<void>> handling;
         for (const QLMessage& message : messages)
             handling.push_back(handleMessageChannel(channel, message));
         for (auto& task : handling)
             co_await std::move(task);
+        if (!*alive)
+            co_return;
     }
+    logD(u"Caught up on channel "_s + channel + u": "_s + QString::number(missed) + u" messages after "_s
+         + QString::number(lastMs) + u"ms"_s);
 }
 
 void QLPubNubService::onChatEnvelope(const QString& channel, const QLPubSubEnvelope& envelope)
@@ -378,7 +392,7 @@ void QLPubNubService::scheduleChatEnvelopes()
     });
 }
 
-QCoro::Task<void> QLPubNubService::subscribe(QStringList channels)
+QCoro::Task<void> QLPubNubService::subscribe(QStringList channels, QHash<QString, qint64> knownUntil)
 {
     if (channels.isEmpty())
         co_return;
@@ -390,9 +404,11 @@ QCoro::Task<void> QLPubNubService::subscribe(QStringList channels)
         const std::optional<QString> organization = co_await subscribeOrgChannel();
         // A chat known from before catches up on what it missed (and sends its download receipts), as on
         // a resume: a start hidden in the tray has no resume, and the history's first page is not all.
-        const auto state = m_ref.read(qlPubSubChatStateProvider);
-        for (const QString& channel : channels)
-            spawn(subscribeChatChannel(channel, state->lastMessageTimestamp(channel).has_value()));
+        for (const QString& channel : channels) {
+            const auto known = knownUntil.constFind(channel);
+            const bool wasKnown = known != knownUntil.constEnd();
+            spawn(subscribeChatChannelFrom(channel, wasKnown, wasKnown ? std::optional<qint64>(*known) : std::nullopt));
+        }
         if (token && !token->isEmpty()) {
             Log::registerSecret(*token);
             // Only the listed chats: a cached chat the member was taken out of is refused.
@@ -513,8 +529,9 @@ bool QLPubNubService::fromItsSender(const QString& kind, const QString& contactI
 {
     if (envelope.publisher && *envelope.publisher == contactId)
         return true;
-    logW(u"Dropped a "_s + kind + u" record on channel "_s + envelope.message.channel
-         + u": its contactId is not its publisher"_s);
+    // Any member can publish these: a warning of its own kind, never a crash report.
+    rest::Log::refused(logTag(), u"Dropped a "_s + kind + u" record on channel "_s + envelope.message.channel
+                                     + u": its contactId is not its publisher"_s);
     return false;
 }
 

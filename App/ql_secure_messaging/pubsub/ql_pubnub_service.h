@@ -8,6 +8,7 @@
 #include "ql_secure_messaging/pubsub/ql_pubsub_client.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QQueue>
@@ -100,7 +101,11 @@ public:
     void endSession();
     QCoro::Task<std::optional<QString>> subscribeOrgChannel();
     QCoro::Task<void> subscribeChatChannel(QString channel, bool fromResume = false);
-    QCoro::Task<void> subscribe(QStringList channels);
+    /// Subscribes the chats of a listing. `knownUntil` holds the chats the device knew before the listing,
+    /// each with the time (ms) of the last message it holds: those catch up on what came after it, as on
+    /// a resume (a start hidden in the tray has none). The listing's own last message times are the
+    /// server's newest and would leave nothing to catch up.
+    QCoro::Task<void> subscribe(QStringList channels, QHash<QString, qint64> knownUntil = {});
     void unsubscribeChannel(const QString& channel);
     QCoro::Task<std::optional<QLConversation>> joinFetchHistoryAndSetupSubscription(QString title, QString contextString);
     QCoro::Task<QList<QLMessage>> getChannelHistory(QString channel);
@@ -147,6 +152,9 @@ private:
     /// Hands the queued chat envelopes on, `kChatEnvelopeBudgetMs` of them per turn of the event loop.
     void scheduleChatEnvelopes();
     void onPushEnvelope(const QLPubSubEnvelope& envelope);
+    /// `subscribeChatChannel`, catching up when `catchUp` on what came after `knownUntil` (ms), or after the
+    /// chat's last message time without it.
+    QCoro::Task<void> subscribeChatChannelFrom(QString channel, bool catchUp, std::optional<qint64> knownUntil);
     QCoro::Task<void> catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription, qint64 lastMs);
     QCoro::Task<QList<qint64>> sendReceipts(QString channel, QLPubNubReceiptType type, QStringList messageIds, QString contactId);
     /// False, with a warning, when a record that names its sender does not come from that sender.
