@@ -254,12 +254,18 @@ void Preferences::save() const
         throw Exception("Cannot create the preferences folder");
 
     QSaveFile file(m_filePath);
+    const auto fail = [&file, &folder] {
+        const std::string message = "Cannot write the preferences: " + file.errorString().toStdString();
+        if (isStorageFull(file))
+            throw StorageFullException(message, folder);
+        throw Exception(message);
+    };
     if (!file.open(QIODevice::WriteOnly))
-        throw Exception("Cannot write the preferences: " + file.errorString().toStdString());
+        fail();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.write(text.data(), qint64(text.size()));
     if (!file.commit())
-        throw Exception("Cannot write the preferences: " + file.errorString().toStdString());
+        fail();
 }
 
 Preferences::WriteBatch::WriteBatch(Preferences& store) : m_store(store)
