@@ -220,6 +220,27 @@ private slots:
         QVERIFY(*reopened->get(u"ql_accounts"_s, u"acc-2"_s) == json::Json("later"));
     }
 
+    // Preferences that cannot be written in a full folder fail, naming it, and keep the file they had (a
+    // buffered save committed an empty file in its place and reported success).
+    void preferencesKeepTheirFileInAFullFolder()
+    {
+        const QString path = folder() + u"/preferences.json"_s;
+        Preferences preferences(path);
+        preferences.setString(u"ql_environment_key"_s, u"QLEnvironment.prod"_s);
+        const QByteArray before = readAll(path);
+        QVERIFY(before.contains("QLEnvironment.prod"));
+
+        Filler filler(m_home->path());
+        try {
+            preferences.setString(u"ql_push_token"_s, QString(8192, u't'));
+            QFAIL("a save to a full disk succeeded");
+        } catch (const StorageFull& full) {
+            QCOMPARE(full.folder(), folder());
+        }
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(Preferences(path).getString(u"ql_environment_key"_s), std::optional<QString>(u"QLEnvironment.prod"_s));
+    }
+
     // The program's start-up steps over a real session (boxes, account database, preferences and day log in
     // the data folder; the secure store in memory) in a full folder: every attempt fails naming the full
     // folder, retries and new tasks leave no store behind, and the day log says once on the console that it

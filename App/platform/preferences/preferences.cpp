@@ -253,6 +253,7 @@ void Preferences::save() const
     if (!makePrivateFolder(folder))
         throw Exception("Cannot create the preferences folder");
 
+    // Unbuffered: Qt commits a buffered save whose write failed (a full disk) as an empty file.
     QSaveFile file(m_filePath);
     const auto fail = [&file, &folder] {
         const std::string message = "Cannot write the preferences: " + file.errorString().toStdString();
@@ -260,7 +261,7 @@ void Preferences::save() const
             throw StorageFullException(message, folder);
         throw Exception(message);
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.write(text.data(), qint64(text.size()));
