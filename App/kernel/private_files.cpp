@@ -1,5 +1,7 @@
 #include "kernel/private_files.h"
 
+#include "kernel/nested_failure.h"
+
 #include <algorithm>
 
 #include <QDir>
@@ -75,21 +77,7 @@ void writeFully(QFile& file, const QByteArray& bytes)
 
 std::optional<QString> storageFullFolderOf(const std::exception_ptr& failure)
 {
-    if (!failure)
-        return std::nullopt;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const StorageFull& full) {
-        return full.folder();
-    } catch (const std::exception& e) {
-        try {
-            std::rethrow_if_nested(e);
-        } catch (...) {
-            return storageFullFolderOf(std::current_exception());
-        }
-    } catch (...) {
-    }
-    return std::nullopt;
+    return findNestedFailure<StorageFull>(failure, [](const StorageFull& full) { return full.folder(); });
 }
 
 QString storageFullText(const QString& folder)

@@ -1,6 +1,7 @@
 #include "ql_logging/log.h"
 
 #include "kernel/errors.h"
+#include "kit/counted_messages.h"
 #include "platform/preferences/preferences.h"
 #include "ql_logging/desktop_log_filter.h"
 #include "ql_logging/file_log_output.h"
@@ -59,15 +60,6 @@ public:
 std::exception_ptr failure(const char* text)
 {
     return std::make_exception_ptr(ql::Exception(text));
-}
-
-int g_dayFileWarnings = 0;
-QtMessageHandler g_testHandler = nullptr;
-void countDayFileWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.contains(u"Cannot write the log file"_s))
-        ++g_dayFileWarnings;
-    g_testHandler(type, context, message);
 }
 
 QStringList fileLines(const QString& path)
@@ -444,13 +436,13 @@ private slots:
         startDayFileLogger();
         QVERIFY(QDir(m_dir->path()).mkdir(u"log_2024-03-05.log"_s)); // a folder where the file should be
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Cannot write the log file"_s));
-        g_dayFileWarnings = 0;
-        g_testHandler = qInstallMessageHandler(&countDayFileWarnings);
-        ql::Log::i(u"T"_s, u"lost"_s); // must not throw
-        ql::Log::w(u"T"_s, u"lost too"_s, std::make_exception_ptr(ql::Exception("with an error line")));
-        ql::Log::i(u"T"_s, u"and lost"_s);
-        qInstallMessageHandler(g_testHandler);
-        QCOMPARE(g_dayFileWarnings, 1);
+        {
+            ql::test::CountedMessages said(u"Cannot write the log file"_s);
+            ql::Log::i(u"T"_s, u"lost"_s); // must not throw
+            ql::Log::w(u"T"_s, u"lost too"_s, std::make_exception_ptr(ql::Exception("with an error line")));
+            ql::Log::i(u"T"_s, u"and lost"_s);
+            QCOMPARE(said.count(), 1);
+        }
 
         QVERIFY(QDir(m_dir->path()).rmdir(u"log_2024-03-05.log"_s));
         ql::Log::i(u"T"_s, u"written"_s);

@@ -11,7 +11,9 @@
 
 #include "kernel/private_files.h"
 #include "kit/capture_sink.h"
+#include "kit/counted_messages.h"
 #include "kit/fake_clock.h"
+#include "kit/file_bytes.h"
 #include "kit/task_outcome.h"
 #include "kit/temp_home.h"
 #include "platform/preferences/preferences.h"
@@ -96,22 +98,6 @@ QStringList storeFiles(const QString& folder)
     return QDir(folder).entryList({u"ql_*.db*"_s, u"*.unreadable*"_s, u"~*"_s}, QDir::Files, QDir::Name);
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-/// The message handler's lines that name the day log, counted.
-int g_logFileWarnings = 0;
-QtMessageHandler g_previousHandler = nullptr;
-void countLogFileWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.contains(u"Cannot write the log file"_s))
-        ++g_logFileWarnings;
-    g_previousHandler(type, context, message);
-}
-
 } // namespace
 
 class TestFullDataFolder : public QObject {
@@ -186,7 +172,7 @@ private slots:
         QVERIFY(damaged.open(QIODevice::Append));
         damaged.write("not a record\n");
         damaged.close();
-        const QByteArray before = readAll(path);
+        const QByteArray before = test::readFile(path);
 
         Filler filler(m_home->path());
         auto store = std::make_shared<MemorySecureStore>();
@@ -195,7 +181,7 @@ private slots:
         const auto database = test::run(opener.openDatabase(path));
         QVERIFY(*database->get(u"ql_accounts"_s, u"acc-1"_s) == json::Json("kept"));
         QCOMPARE(storeFiles(folder()), QStringList {u"ql_rest_api.db"_s});
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(test::readFile(path), before);
         QCOMPARE(log->count(u"Could not compact ql_rest_api.db"_s), 1);
 
         // Larger than a page: the write is cut short where the disk ends.
@@ -207,7 +193,7 @@ private slots:
             } catch (const StorageFull& full) {
                 QCOMPARE(full.folder(), folder());
             }
-            QCOMPARE(readAll(path), before);
+            QCOMPARE(test::readFile(path), before);
         }
         QVERIFY(!database->contains(u"ql_accounts"_s, u"acc-2"_s));
         QCOMPARE(log->count(u"Could not compact ql_rest_api.db"_s), 1);
@@ -227,7 +213,7 @@ private slots:
         const QString path = folder() + u"/preferences.json"_s;
         Preferences preferences(path);
         preferences.setString(u"ql_environment_key"_s, u"QLEnvironment.prod"_s);
-        const QByteArray before = readAll(path);
+        const QByteArray before = test::readFile(path);
         QVERIFY(before.contains("QLEnvironment.prod"));
 
         Filler filler(m_home->path());
@@ -237,7 +223,7 @@ private slots:
         } catch (const StorageFull& full) {
             QCOMPARE(full.folder(), folder());
         }
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(test::readFile(path), before);
         QCOMPARE(Preferences(path).getString(u"ql_environment_key"_s), std::optional<QString>(u"QLEnvironment.prod"_s));
     }
 
@@ -264,8 +250,7 @@ private slots:
         config->discard = [&container] { container.invalidate(session::sessionManagerProvider); };
 
         Filler filler(m_home->path());
-        g_logFileWarnings = 0;
-        g_previousHandler = qInstallMessageHandler(&countLogFileWarnings);
+        std::optional<test::CountedMessages> said(std::in_place, u"Cannot write the log file"_s);
         const auto failsNamingTheFolder = [&] {
             QVERIFY(test::spinUntil([&] { return container.read(app::appStartupProvider).hasError(); }));
             QCOMPARE(container.read(app::startupTroubleProvider), storageFullText(data));
@@ -276,18 +261,18 @@ private slots:
             container.invalidate(app::appStartupProvider);
             failsNamingTheFolder();
         }
-        QCOMPARE(g_logFileWarnings, 1);
+        QCOMPARE(said->count(), 1);
 
         filler.free();
         container.invalidate(app::appStartupProvider);
         QVERIFY(test::spinUntil([&] { return container.read(app::appStartupProvider).hasValue(); }));
-        qInstallMessageHandler(g_previousHandler);
+        QCOMPARE(said->count(), 1);
+        said.reset();
         QCOMPARE(container.read(app::startupTroubleProvider), QString());
         QCOMPARE(storeFiles(data), (QStringList {u"ql_rest_api.db"_s, u"ql_secure_messaging.db"_s}));
-        QCOMPARE(g_logFileWarnings, 1);
         const QStringList dayLogs = QDir(data).entryList({u"log_*.log"_s}, QDir::Files);
         QCOMPARE(dayLogs.size(), 1);
-        const QString dayLog = QString::fromUtf8(readAll(data + u'/' + dayLogs.first()));
+        const QString dayLog = QString::fromUtf8(test::readFile(data + u'/' + dayLogs.first()));
         QCOMPARE(dayLog.count(u"log line(s) could not be written to this file from"_s), 1);
         QVERIFY2(dayLog.contains(u"No space left on device"_s), qPrintable(dayLog));
         QVERIFY(dayLog.section(u'\n', 0, 0).contains(u"WARN [Log]  "_s));
