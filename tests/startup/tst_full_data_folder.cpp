@@ -225,6 +225,15 @@ private slots:
         }
         QCOMPARE(test::readFile(path), before);
         QCOMPARE(Preferences(path).getString(u"ql_environment_key"_s), std::optional<QString>(u"QLEnvironment.prod"_s));
+
+        // Batches (a log line's copy outside production is one) say it on the console once, not every time.
+        test::CountedMessages said(u"Preferences: Cannot write the preferences: no space left"_s);
+        for (int batch = 0; batch < 3; ++batch) {
+            Preferences::WriteBatch writes(preferences);
+            preferences.setString(u"nonprodenv_log_startup"_s, QString(8192, u'l'));
+        }
+        QCOMPARE(said.count(), 1);
+        QCOMPARE(test::readFile(path), before);
     }
 
     // The program's start-up steps over a real session (boxes, account database, preferences and day log in

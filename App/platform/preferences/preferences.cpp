@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
@@ -256,10 +258,10 @@ void Preferences::save() const
     // Unbuffered: Qt commits a buffered save whose write failed (a full disk) as an empty file.
     QSaveFile file(m_filePath);
     const auto fail = [&file, &folder] {
-        const std::string message = "Cannot write the preferences: " + file.errorString().toStdString();
         if (isStorageFull(file))
-            throw StorageFullException(message, folder);
-        throw Exception(message);
+            throw StorageFullException("Cannot write the preferences: no space left on the disk of " + folder.toStdString(),
+                                       folder);
+        throw Exception("Cannot write the preferences: " + file.errorString().toStdString());
     };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail();
@@ -281,8 +283,11 @@ Preferences::WriteBatch::~WriteBatch()
     m_store.m_dirty = false;
     try {
         m_store.save();
+        m_store.m_batchSaveFailed = false;
     } catch (const std::exception& failure) {
-        qWarning().noquote() << "Preferences:" << failure.what();
+        // Once, not at every batch (every log line outside production is one) while the disk stays full.
+        if (!std::exchange(m_store.m_batchSaveFailed, true))
+            qWarning().noquote() << "Preferences:" << failure.what();
     }
 }
 
