@@ -22,6 +22,7 @@
 #include "ql_localization/language_store.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/desktop_log_filter.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_secure_messaging/l10n/chat_localization.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
@@ -43,6 +44,7 @@
 #include "ui/mobile/alert/message_polling.h"
 #include "ui/mobile/home/home_navigation.h"
 #include "ui/mobile/home/home_notifier.h"
+#include "ui/mobile/safety/safety_dialogs.h"
 #include "ui/mobile/splash_page/splash_page_state.h"
 
 #include <QColor>
@@ -170,6 +172,7 @@ struct AppShell::Parts {
     std::unique_ptr<alerts::InboxPollingWhileSignedIn> polling;
     QMetaObject::Connection notificationTaps;
     QMetaObject::Connection chatTapsToFront;
+    QMetaObject::Connection safetyDialogsOnSignOut;
     Subscription languageSubscription;
     Subscription sessionSubscription;
     bool effectRun = false;
@@ -314,6 +317,8 @@ void AppShell::runOnceOnlyEffect()
         if (sm::QLSecureMessagingPushNotificationHandler::isChatNotificationPayload(payload))
             spawn(handle->read(desktop::desktopManagerProvider)->bringToFront());
     });
+    // A dialog of the safety pages never stays over organisation-code entry after a sign-out.
+    m->safetyDialogsOnSignOut = safety::dismissSafetyDialogsOnSignOut(*container.read(rest::qlInterceptorProvider));
     m->lifecycle = std::make_unique<AppLifecycleObservers>();
     m->handlerObserver = std::make_shared<HandlerLifecycleObserver>(container.read(lifecycleEventHandlerProvider));
     m->lifecycle->add(m->handlerObserver);
@@ -328,6 +333,7 @@ void AppShell::cleanUp()
     m->polling.reset();
     QObject::disconnect(m->notificationTaps);
     QObject::disconnect(m->chatTapsToFront);
+    QObject::disconnect(m->safetyDialogsOnSignOut);
     m->lifecycle->remove(m->handlerObserver);
     m->lifecycle->remove(m->chatObserver);
     m->effectRun = false;

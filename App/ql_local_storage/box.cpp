@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,7 +37,10 @@ QByteArray nativePath(const QString& path)
 
 [[noreturn]] void throwIo(const QString& what, const QString& path, int error = errno)
 {
-    throw BoxError(what + u" "_s + path + u": "_s + QString::fromLocal8Bit(std::strerror(error)));
+    const QString message = what + u" "_s + path + u": "_s + QString::fromLocal8Bit(std::strerror(error));
+    if (isStorageFullError(error))
+        throw BoxStorageFull(message, QFileInfo(path).absolutePath());
+    throw BoxError(message);
 }
 
 bool exists(const QString& path)

@@ -20,7 +20,9 @@ public:
 
     QString filePath() const { return m_filePath; }
 
-    /// Writes `lines` in order. A failure is printed to the console and the lines are lost for the file.
+    /// Writes `lines` in order, each whole or not at all. A failure is printed to the console once and the
+    /// lines are lost for the file until it takes a line again; that line follows a warning that counts
+    /// them and names the failure. Outputs to the same file share that count.
     void output(const QStringList& lines) const;
 
 private:

@@ -40,9 +40,10 @@ struct ArchiveCloser {
 void writeEmptyArchive(const QString& path)
 {
     static constexpr char endRecord[22] = {'P', 'K', 5, 6};
+    // Unbuffered: Qt commits a buffered save whose write failed (a full disk) as an empty file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(endRecord, sizeof endRecord) != qint64(sizeof endRecord)
-        || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        || file.write(endRecord, sizeof endRecord) != qint64(sizeof endRecord) || !file.commit()) {
         throw Exception(u"Cannot write the archive %1: %2"_s.arg(path, file.errorString()).toStdString());
     }
 }

@@ -175,8 +175,11 @@ QCoro::Task<void> QLInterceptorCache::saveAuthorization(QLAuthorizationDto autho
         account = QLAccount {authorization, organizationId, region, std::nullopt, std::nullopt};
     }
     writeAccount(key, account);
+    m_database->put(QlDocumentDatabase::mainStore(), currentAccountKey(), key.toStdString());
+    // Current only once both records are written: a write that fails leaves the account current before.
+    m_currentIndividualAccountId = key;
     m_currentAccount = std::move(account);
-    co_await setCurrentIndividualAccountId(key);
+    co_return;
 }
 
 QCoro::Task<void> QLInterceptorCache::setDeviceId(QString id)
@@ -200,9 +203,10 @@ QCoro::Task<void> QLInterceptorCache::deleteAuthorization(std::optional<QString>
     if (!stored || !stored->authorization)
         co_return;
     stored->authorization.reset();
-    m_database->put(accountsStoreName(), *key, stored->toJson());
+    // Signed out in memory also when the write fails (a full disk): no request carries the token any more.
     if (m_currentAccount.id() == key)
         m_currentAccount = *stored;
+    m_database->put(accountsStoreName(), *key, stored->toJson());
 }
 
 QCoro::Task<void> QLInterceptorCache::deleteAccount(QLLogoutDto reply)

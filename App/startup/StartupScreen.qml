@@ -25,7 +25,7 @@ AppLoadingWidget {
         font: QLTheme.theme.font("titleMedium")
         color: QLTheme.theme.textColor("titleMedium")
     }
-    // What the latest failed attempt names as the cause (a missing or locked keyring), under the notice.
+    // What the latest failed attempt names as the cause (a missing or locked keyring, a full data folder), under the notice.
     Text {
         objectName: "startupTroubleDetail"
         visible: root.startup && root.startup.actionsShown && root.startup.troubleDetail.length > 0

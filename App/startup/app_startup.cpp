@@ -1,6 +1,7 @@
 #include "startup/app_startup.h"
 
 #include "kernel/errors.h"
+#include "kernel/private_files.h"
 #include "kernel/providers/provider_container.h"
 #include "platform/secure_store/keychain_trouble.h"
 #include "ql_logging/log.h"
@@ -33,8 +34,7 @@ QCoro::Task<void> runAttempt(std::shared_ptr<const StartupConfig> config, std::s
     } catch (...) {
         failure = std::current_exception();
     }
-    const std::optional<KeychainTrouble> trouble = keychainTroubleOf(failure);
-    const QString cause = trouble ? keychainTroubleText(*trouble) : QString();
+    const QString cause = startupTroubleText(failure);
     if (!*disposed)
         ref.notifier(startupTroubleProvider)->setState(cause);
     // Said where the member's support finds it (the day file, once the loggers exist) and on standard
@@ -69,6 +69,15 @@ QCoro::Task<void> appStartup(Ref ref)
 }
 
 } // namespace
+
+QString startupTroubleText(const std::exception_ptr& failure)
+{
+    if (const std::optional<KeychainTrouble> trouble = keychainTroubleOf(failure))
+        return keychainTroubleText(*trouble);
+    if (const std::optional<QString> folder = storageFullFolderOf(failure))
+        return storageFullText(*folder);
+    return {};
+}
 
 RetryOptions startupRetryOptions(const StartupConfig& config)
 {

@@ -30,9 +30,14 @@ extern const Provider<std::shared_ptr<const StartupConfig>> startupConfigProvide
 /// and any attempt it still starts does nothing.
 extern const FutureProvider<void> appStartupProvider;
 
-/// The cause the start-up's latest failed attempt names (a missing or locked keyring), shown under the
-/// start-up screen's trouble text; empty when it named none or the attempt succeeded.
+/// The cause the start-up's latest failed attempt names (a missing or locked keyring, a full data
+/// folder), shown under the start-up screen's trouble text; empty when it named none or the attempt
+/// succeeded.
 extern const StateProvider<QString> startupTroubleProvider;
+
+/// The cause a failed attempt names: the keyring trouble or the full data folder behind it; empty for
+/// any other failure.
+QString startupTroubleText(const std::exception_ptr& failure);
 
 /// The retry settings of the start-up task.
 RetryOptions startupRetryOptions(const StartupConfig& config);

@@ -34,7 +34,7 @@ public:
     bool failed() const { return m_failed; }
     QString failureText() const { return m_failureText; }
     bool actionsShown() const { return m_actionsShown; }
-    /// The cause the latest failed attempt named (a missing or locked keyring), shown under the trouble
+    /// The cause the latest failed attempt named (a missing or locked keyring, a full data folder), shown under the trouble
     /// text; empty when none was named.
     QString troubleDetail() const { return m_troubleDetail; }
 

@@ -2,6 +2,7 @@
 #include "kernel/qml_setup.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_ui_toolkit/action_notice.h"
 #include "ql_ui_toolkit/toast.h"
 #include "router/app_router.h"
@@ -251,6 +252,34 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(secondDialog, "closeRequested"));
         QTRY_COMPARE(*second, std::optional<bool>(false));
         QTRY_VERIFY(safetyDialogs().isEmpty());
+    }
+
+    /// A sign-out closes the safety dialogs it finds shown (the duress-code warning of the safety settings,
+    /// a check-in's retry), each answered as closed, as the app shell joins them: the interceptor's
+    /// logged-out flag, which every sign-out raises. A dialog asked for afterwards shows as before.
+    void safetyDialogsCloseWithASignOut()
+    {
+        start();
+        const auto interceptor = m_run->container().read(ql::rest::qlInterceptorProvider);
+        const QMetaObject::Connection joined = ql::safety::dismissSafetyDialogsOnSignOut(*interceptor);
+        auto duress = std::make_shared<std::optional<bool>>();
+        auto retry = std::make_shared<std::optional<bool>>();
+        ql::safety::SafetyDialogHost::instance().request(QString(), u"Please create a Duress Code"_s, QString(), u"OK"_s,
+                                                         [duress](bool accepted) { *duress = accepted; });
+        askSafety(u"Check-in"_s, retry);
+        QTRY_COMPARE(safetyDialogs().size(), 2);
+
+        interceptor->loggedOutNotifier().setValue(true);
+        QTRY_VERIFY(safetyDialogs().isEmpty());
+        QCOMPARE(*duress, std::optional<bool>(false));
+        QCOMPARE(*retry, std::optional<bool>(false));
+        QVERIFY(named(u"companyCodePage"_s));
+
+        auto later = std::make_shared<std::optional<bool>>();
+        askSafety(u"Later"_s, later);
+        QTRY_COMPARE(safetyDialogs().size(), 1);
+        QVERIFY(!later->has_value());
+        disconnect(joined);
     }
 
     /// A notice told before its host exists shows with its texts; the next goes to the same host.

@@ -1,6 +1,7 @@
 #include "ql_logging/log.h"
 
 #include "kernel/errors.h"
+#include "kit/counted_messages.h"
 #include "platform/preferences/preferences.h"
 #include "ql_logging/desktop_log_filter.h"
 #include "ql_logging/file_log_output.h"
@@ -453,12 +454,30 @@ private slots:
         QCOMPARE(fatalReported, !verbose);
     }
 
-    void unwritableDayFileIsReported()
+    // A day file that cannot be written is said on the console once, not at every line; the lines lost
+    // are counted in the file, before the first line it takes again.
+    void unwritableDayFileIsReportedOnce()
     {
         startDayFileLogger();
         QVERIFY(QDir(m_dir->path()).mkdir(u"log_2024-03-05.log"_s)); // a folder where the file should be
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Cannot write the log file"_s));
-        ql::Log::i(u"T"_s, u"lost"_s); // must not throw
+        {
+            ql::test::CountedMessages said(u"Cannot write the log file"_s);
+            ql::Log::i(u"T"_s, u"lost"_s); // must not throw
+            ql::Log::w(u"T"_s, u"lost too"_s, std::make_exception_ptr(ql::Exception("with an error line")));
+            ql::Log::i(u"T"_s, u"and lost"_s);
+            QCOMPARE(said.count(), 1);
+        }
+
+        QVERIFY(QDir(m_dir->path()).rmdir(u"log_2024-03-05.log"_s));
+        ql::Log::i(u"T"_s, u"written"_s);
+        ql::Log::i(u"T"_s, u"written again"_s);
+        const QStringList lines = lineTexts(fileLines(dayFilePath()));
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.at(0).startsWith(u"WARN [Log]  4 log line(s) could not be written to this file from 2024-03-05 "_s),
+                 qPrintable(lines.at(0)));
+        QCOMPARE(lines.at(1), u"INFO [T]  written"_s);
+        QCOMPARE(lines.at(2), u"INFO [T]  written again"_s);
     }
 };
 

@@ -359,14 +359,15 @@ private slots:
         auto sink = ql::test::captureLog();
         auto store = std::make_shared<ql::MemorySecureStore>();
         QlDatabaseIoImp opener(store);
-        for (const QString& suffix : {u".unreadable"_s, u".unreadable-2"_s}) {
+        // Numbered from 1 once the plain name is taken.
+        for (const QString& suffix : {u".unreadable"_s, u".unreadable-1"_s, u".unreadable-2"_s}) {
             QVERIFY(ql::test::writeFile(m_path, "not a database\n"));
             auto database = ql::test::run(opener.openDatabase(m_path));
             QVERIFY(database->records(u"s"_s).isEmpty());
             QCOMPARE(fileLines(m_path).size(), 1);
             QCOMPARE(ql::test::readFile(m_path + suffix), "not a database\n"_ba);
         }
-        QCOMPARE(sink->count(u"[QlDatabaseIoImp]  Failed to open database. Will recreate it. Invalid database format"_s), 2);
+        QCOMPARE(sink->count(u"[QlDatabaseIoImp]  Failed to open database. Will recreate it. Invalid database format"_s), 3);
     }
 
     void secureStoreFailureReachesTheCaller()

@@ -243,7 +243,9 @@ private slots:
             QVERIFY(signedIn->failure);
             QVERIFY(!errors.filter(u"[UserRepositoryImpl]  _login"_s).isEmpty());
             QVERIFY(!world.calls().contains(u"POST /api/v2/contacts/devices"_s));
-            QVERIFY(!world.session->currentAccount());
+            // Taken back: nobody is signed in.
+            QVERIFY(!world.session->isLoggedIn());
+            QVERIFY(!world.session->currentAccount() || !world.session->currentAccount()->authorization);
             return;
         }
         QVERIFY2(!signedIn->failure, qPrintable(signedIn->failureText()));
@@ -320,6 +322,91 @@ private slots:
                  "{\"token\":\"" + pushToken.toUtf8() + "\",\"type\":\"Mac\",\"provider\":\"FCM\"}");
         QCOMPARE(world.home->secureStore->entries().value(u"deviceToken"_s), pushToken);
         QVERIFY(log->all().contains(u"[UpdateDevice]  No Device Id, Registering new device"_s));
+    }
+
+    // A sign-in that fails after the server signed the member in (a refused keyring, the settings request) is
+    // taken back: the member, told it failed, is not signed in in this run nor after a restart, and the next
+    // sign-in goes through every step. A second account's failed sign-in leaves the first one signed in.
+    void aFailedSignInLeavesNobodySignedIn_data()
+    {
+        QTest::addColumn<QString>("refusedWrite");
+        QTest::addColumn<int>("settingsStatus");
+        QTest::addColumn<bool>("secondAccount");
+        QTest::newRow("the push token cannot be saved") << InstallationPushClient::tokenKey() << 200 << false;
+        QTest::newRow("the device token cannot be saved") << u"deviceToken"_s << 200 << false;
+        QTest::newRow("the organisation settings fail") << QString() << 500 << false;
+        QTest::newRow("a second account: the first stays signed in") << u"deviceToken"_s << 200 << true;
+    }
+    void aFailedSignInLeavesNobodySignedIn()
+    {
+        QFETCH(QString, refusedWrite);
+        QFETCH(int, settingsStatus);
+        QFETCH(bool, secondAccount);
+        SignInWorld world;
+        auto log = captureLog();
+        QTemporaryDir folder;
+        const QByteArray southSettings = QByteArray(kSettings).replace("North", "South");
+        if (secondAccount) {
+            world.server.on("POST", "/api/v2/authorizations/oauth2/token",
+                            QList<test::Action> {Reply::json(200, test::signInJson(u"acc-1"_s, "7", u"a"_s)),
+                                                 Reply::json(200, test::signInJson(u"acc-2"_s, "7", u"b"_s))});
+        }
+        const QByteArray refused = R"({"error":{"code":500,"message":"down"}})";
+        world.server.on(
+            "POST", "/api/v2/organizations/settings",
+            QList<test::Action> {Reply::json(secondAccount ? 200 : settingsStatus, secondAccount ? kSettings : refused),
+                                 Reply::json(200, southSettings)});
+        const auto pushClient = [&] {
+            return pushClientProvider.overrideWithValue(std::static_pointer_cast<PushClient>(
+                std::make_shared<InstallationPushClient>(world.home->secureStore, folder.path())));
+        };
+        world.start(u"unused"_s, {pushClient()});
+        if (secondAccount)
+            QVERIFY(!test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s))->failure);
+        if (!refusedWrite.isEmpty())
+            world.home->secureStore->failOn(MemorySecureStore::Operation::Write, refusedWrite);
+
+        const auto failed = test::runToEnd(world.users().login(secondAccount ? u"bob"_s : u"ann"_s, u"pw"_s, u"7"_s));
+        QVERIFY(failed->failure);
+        QVERIFY(!log->linesAt(LogLevel::Error).filter(u"[UserRepositoryImpl]  _login"_s).isEmpty());
+        QVERIFY(log->linesAt(LogLevel::Error).filter(u"Could not undo"_s).isEmpty());
+        const auto checkSignedIn = [&] {
+            if (!secondAccount) {
+                QVERIFY(!world.session->isLoggedIn());
+                QVERIFY(!world.cache()->currentAccount().authorization);
+                QVERIFY(!world.session->currentAccount() || !world.session->currentAccount()->authorization);
+                QVERIFY(!world.session->getOrgSettings());
+                for (const rest::QLAccount& account : world.session->accounts())
+                    QVERIFY(!account.authorization);
+                return;
+            }
+            // The first account is current again, with its own token and settings.
+            QCOMPARE(text(world.cache()->currentAccount().id()), u"acc-1"_s);
+            QCOMPARE(text(world.session->currentAccount()->id()), u"acc-1"_s);
+            QVERIFY(world.cache()->currentAccount().authorization);
+            QCOMPARE(world.session->getOrgSettings()->organizationName, u"North"_s);
+            for (const rest::QLAccount& account : world.cache()->getAllAccountAuthorizations())
+                QCOMPARE(account.authorization.has_value(), account.id() == u"acc-1"_s);
+        };
+        checkSignedIn();
+        if (QTest::currentTestFailed())
+            return;
+
+        // Restarted with a keyring that works: as the sign-in left it.
+        world.home->secureStore->clearFailures();
+        world.start(u"unused"_s, {pushClient()});
+        checkSignedIn();
+        if (QTest::currentTestFailed() || secondAccount)
+            return;
+
+        // The next sign-in completes: settings, current account and device registration.
+        world.server.clear();
+        const auto again = test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s));
+        QVERIFY2(!again->failure, qPrintable(again->failureText()));
+        QVERIFY(world.session->isLoggedIn());
+        QCOMPARE(text(world.session->currentAccount()->id()), u"acc-1"_s);
+        QCOMPARE(world.session->getOrgSettings()->organizationName, u"South"_s);
+        QVERIFY(world.calls().contains(u"POST /api/v2/contacts/devices"_s));
     }
 
     void signInWithoutPushToken()

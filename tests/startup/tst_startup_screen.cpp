@@ -8,6 +8,7 @@
 #include "kit/gate.h"
 #include "kit/qml_test_theme.h"
 #include "platform/secure_store/keychain_trouble.h"
+#include "ql_local_storage/box_error.h"
 #include "startup/app_startup.h"
 #include "startup/startup_screen_state.h"
 
@@ -27,7 +28,9 @@ using ql::app::StartupScreenState;
 namespace {
 
 /// How each attempt of the test's start-up task ends.
-enum class Outcome { Hold, Succeed, FailOnce, TypeFailure, NoKeyring };
+enum class Outcome { Hold, Succeed, FailOnce, TypeFailure, NoKeyring, FolderFull };
+
+const QString kDataFolder = QStringLiteral("/home/member/.local/share/Quillorane");
 
 QCoro::Task<void> attempt(Outcome* outcome, ql::test::Gate* gate, int* attempts)
 {
@@ -47,6 +50,12 @@ QCoro::Task<void> attempt(Outcome* outcome, ql::test::Gate* gate, int* attempts)
             throw ql::KeychainUnavailable(ql::KeychainTrouble::NoSecretService, "OtherError", "no service");
         } catch (...) {
             std::throw_with_nested(ql::Exception("Cannot read from secure storage, perhaps device is locked."));
+        }
+    case Outcome::FolderFull:
+        try {
+            throw ql::BoxStorageFull(QStringLiteral("Cannot write quillorane_box.boxdb: No space left on device"), kDataFolder);
+        } catch (...) {
+            std::throw_with_nested(ql::Exception("exception in configureSessionStorage"));
         }
     }
 }
@@ -176,16 +185,17 @@ private slots:
 
     // The cause a failed attempt names shows under the trouble text once the actions show; a failure that
     // names none shows nothing there.
-    void keychainCauseShownUnderTheTroubleText_data()
+    void causeShownUnderTheTroubleText_data()
     {
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("detail");
         QTest::newRow("no Secret Service") << int(Outcome::NoKeyring)
                                            << ql::keychainTroubleText(ql::KeychainTrouble::NoSecretService);
+        QTest::newRow("a full data folder") << int(Outcome::FolderFull) << ql::storageFullText(kDataFolder);
         QTest::newRow("another failure") << int(Outcome::FailOnce) << QString();
     }
 
-    void keychainCauseShownUnderTheTroubleText()
+    void causeShownUnderTheTroubleText()
     {
         QFETCH(int, outcome);
         QFETCH(QString, detail);

@@ -241,7 +241,7 @@ void TstBoxStore::boxOfAnotherKeyIsKeptAside()
     // A second time, the first copy stays and the next one gets a number.
     box = open();
     QCOMPARE(box->length(), 0);
-    QVERIFY(QFile::exists(file + u".unreadable-2"_s));
+    QVERIFY(QFile::exists(file + u".unreadable-1"_s));
     QCOMPARE(ql::test::readFile(file + u".unreadable"_s), original);
 }
 

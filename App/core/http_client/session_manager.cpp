@@ -269,6 +269,23 @@ QCoro::Task<void> SessionManager::setActiveAccount(QLAccount account)
     co_await m_keyValueStorage->putString(key::activeId, account.authorization->individualAccountId);
 }
 
+QCoro::Task<void>
+SessionManager::restoreAfterFailedSignIn(std::optional<std::optional<rest::QLOrganizationSettingsDto>> settingsBefore)
+{
+    const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
+    m_currentAccount = cache->currentAccount();
+    m_accounts = cache->getAllAccountAuthorizations();
+    if (settingsBefore)
+        m_orgSettings = *settingsBefore;
+    notifyListeners();
+    if (!settingsBefore)
+        co_return;
+    if (*settingsBefore)
+        co_await m_keyValueStorage->putMap(key::orgSettings, (*settingsBefore)->toJson());
+    else
+        co_await m_keyValueStorage->remove(key::orgSettings);
+}
+
 void SessionManager::refreshAccount(const QLAccount& account)
 {
     const std::optional<QString> id = account.id();

@@ -66,6 +66,11 @@ public:
     /// registered): the current account and the list entry with the same id become `account`, and
     /// listeners hear it. An account the session does not hold is ignored.
     void refreshAccount(const rest::QLAccount& account);
+    /// After a sign-in that failed once the account store had taken its authorization back: the accounts
+    /// and the current account as the account store holds them now (as a restart would restore them) and,
+    /// when `settingsBefore` is given, the organisation settings as they were before that sign-in (none
+    /// deletes them). Listeners hear it.
+    QCoro::Task<void> restoreAfterFailedSignIn(std::optional<std::optional<rest::QLOrganizationSettingsDto>> settingsBefore);
     QCoro::Task<void> setClientId(QString clientId);
     QString getClientId();
     /// The first account with that id, else the current account (which must exist).

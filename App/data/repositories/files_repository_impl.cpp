@@ -36,8 +36,9 @@ QCoro::Task<QString> writeImageFile(Ref ref, QString imageId, QString path)
 {
     const auto api = ref.read(fileApiProvider);
     const QByteArray bytes = co_await api->getImageBytes(std::move(imageId));
+    // Unbuffered: Qt commits a buffered save whose write failed (a full disk) as an empty file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Exception("Cannot write the image file: " + file.errorString().toStdString());
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.write(bytes);

@@ -128,7 +128,9 @@ UserRepositoryImpl::SignInReads UserRepositoryImpl::startSignInReads()
     // Tasks run at once; a sign-in that fails before it takes them leaves them to end alone.
     QCoro::Task<QString> pushToken = m_ref.read(pushClientProvider)->getToken();
     QCoro::Task<std::optional<QString>> previousToken = m_ref.read(session::secureStorageProvider)->read(kDeviceToken);
-    return SignInReads {std::move(pushToken), std::move(previousToken)};
+    const rest::QLAccount& current = m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount();
+    std::optional<QString> previousAccount = current.authorization ? current.id() : std::nullopt;
+    return SignInReads {std::move(pushToken), std::move(previousToken), std::move(previousAccount)};
 }
 
 QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::QLAuthorizationDto authorization,
@@ -136,6 +138,9 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
 {
     std::shared_ptr<session::SessionManager> session;
     rest::QLOrganizationSettingsDto settings;
+    // The session's settings before this sign-in replaced them; none while they were not replaced.
+    std::optional<std::optional<rest::QLOrganizationSettingsDto>> settingsBefore;
+    std::exception_ptr failure;
     try {
         // The member record and the organisation settings are asked for at once (tasks run at once); their
         // answers are taken in order below. A start that fails before they are taken leaves them to end alone.
@@ -167,6 +172,7 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
 
         settings = co_await std::move(fetchedSettings);
         session = co_await m_ref.future(session::sessionManagerProvider);
+        settingsBefore = session->getOrgSettings();
         co_await session->setOrgSettings(settings);
         co_await session->setActiveAccount(m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount());
         co_await session->setClientId(authorization.clientId);
@@ -180,13 +186,33 @@ QCoro::Task<rest::QLAuthorizationDto> UserRepositoryImpl::completeSignIn(rest::Q
             }
         }
     } catch (...) {
-        Log::e(tag(), u"_login"_s, std::current_exception());
-        throw;
+        failure = std::current_exception();
+    }
+    if (failure) {
+        Log::e(tag(), u"_login"_s, failure);
+        co_await undoSignIn(authorization.individualAccountId, reads.previousAccount, std::move(settingsBefore));
+        std::rethrow_exception(failure);
     }
 
     spawn(session->addSimpleOrgInfo(QString::number(settings.organizationId),
                                     session::OrganizationInformation {settings.organizationId, settings.organizationName}));
     co_return authorization;
+}
+
+QCoro::Task<void> UserRepositoryImpl::undoSignIn(QString account, std::optional<QString> previousAccount,
+                                                 std::optional<std::optional<rest::QLOrganizationSettingsDto>> settingsBefore)
+{
+    try {
+        const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
+        co_await cache->deleteAuthorization(account);
+        if (previousAccount && *previousAccount != account)
+            co_await cache->setCurrentAccount(previousAccount);
+        const auto session = co_await m_ref.future(session::sessionManagerProvider);
+        co_await session->restoreAfterFailedSignIn(std::move(settingsBefore));
+    } catch (...) {
+        // The sign-in's own failure is what the member is told.
+        Log::e(tag(), u"Could not undo the failed sign-in"_s, std::current_exception());
+    }
 }
 
 QCoro::Task<std::optional<UserRepositoryImpl::PreparedRegistration>>

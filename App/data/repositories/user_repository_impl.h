@@ -2,6 +2,7 @@
 
 #include "domain/repositories/user_repository.h"
 #include "kernel/providers/provider.h"
+#include "ql_rest_api/models/responses/ql_organization_settings_dto.h"
 
 #include <memory>
 
@@ -32,13 +33,23 @@ private:
     /// What a sign-in reads from the secure store, started with its first request so that the reads are
     /// done while the server answers: the installation's push token and the previous "deviceToken" (read
     /// before the sign-in stores the new one). Their failures reach the sign-in where it takes them.
+    /// The account signed in and current before the sign-in, if any, is noted with them.
     struct SignInReads {
         QCoro::Task<QString> pushToken;
         QCoro::Task<std::optional<QString>> previousToken;
+        std::optional<QString> previousAccount;
     };
     SignInReads startSignInReads();
-    /// What every sign-in does once the account store holds the signed-in account.
+    /// What every sign-in does once the account store holds the signed-in account. When a step fails, the
+    /// sign-in is undone before the failure reaches the caller (`undoSignIn`): the member, told it
+    /// failed, is never found signed in later.
     QCoro::Task<rest::QLAuthorizationDto> completeSignIn(rest::QLAuthorizationDto authorization, SignInReads reads);
+    /// Takes a failed sign-in back: `account` keeps its record without authorization, the account that
+    /// was current before (`previousAccount`) is current again, and the session follows the account store
+    /// with the organisation settings of before (`settingsBefore`, when they were replaced). Its own
+    /// failures are logged, never passed on.
+    QCoro::Task<void> undoSignIn(QString account, std::optional<QString> previousAccount,
+                                 std::optional<std::optional<rest::QLOrganizationSettingsDto>> settingsBefore);
     /// The current account's stored member record, else the one `getMe` fetches.
     QCoro::Task<rest::QLMyContactDto> storedOrFetchedMe();
     QCoro::Task<rest::QLMyContactDto> fetchMeOnce();

@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
@@ -253,13 +255,20 @@ void Preferences::save() const
     if (!makePrivateFolder(folder))
         throw Exception("Cannot create the preferences folder");
 
+    // Unbuffered: Qt commits a buffered save whose write failed (a full disk) as an empty file.
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto fail = [&file, &folder] {
+        if (isStorageFull(file))
+            throw StorageFullException("Cannot write the preferences: no space left on the disk of " + folder.toStdString(),
+                                       folder);
         throw Exception("Cannot write the preferences: " + file.errorString().toStdString());
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fail();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.write(text.data(), qint64(text.size()));
     if (!file.commit())
-        throw Exception("Cannot write the preferences: " + file.errorString().toStdString());
+        fail();
 }
 
 Preferences::WriteBatch::WriteBatch(Preferences& store) : m_store(store)
@@ -274,8 +283,11 @@ Preferences::WriteBatch::~WriteBatch()
     m_store.m_dirty = false;
     try {
         m_store.save();
+        m_store.m_batchSaveFailed = false;
     } catch (const std::exception& failure) {
-        qWarning().noquote() << "Preferences:" << failure.what();
+        // Once, not at every batch (every log line outside production is one) while the disk stays full.
+        if (!std::exchange(m_store.m_batchSaveFailed, true))
+            qWarning().noquote() << "Preferences:" << failure.what();
     }
 }
 

@@ -52,7 +52,7 @@ public:
     QString filePath() const { return m_filePath; }
 
     /// Holds back writing the file while it lives; the changes made meanwhile are written once at its end.
-    /// A failure at that point is printed to the console (a destructor cannot throw).
+    /// A failure at that point is printed to the console (a destructor cannot throw), once until a save succeeds.
     class WriteBatch {
     public:
         explicit WriteBatch(Preferences& store);
@@ -74,6 +74,8 @@ private:
     QStringList m_order; // keys in the order first stored, so the file is stable
     int m_batchDepth = 0;
     bool m_dirty = false;
+    // A batch's failed save was said on the console; said again only after a save succeeded.
+    bool m_batchSaveFailed = false;
 };
 
 } // namespace ql

@@ -67,8 +67,9 @@ QCoro::Task<QString> InstallationPushClient::getInstallationId()
         if (!idPattern.match(stored).hasMatch()) {
             stored = QString::fromLatin1(
                 secureRandomBytes(16).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+            // Unbuffered: Qt commits a buffered save whose write failed (a full disk) as an empty file.
             QSaveFile out(path);
-            if (!makePrivateFolder(m_folder) || !out.open(QIODevice::WriteOnly)
+            if (!makePrivateFolder(m_folder) || !out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
                 || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || out.write(stored.toLatin1()) != 22
                 || !out.commit())
                 throw Exception("Cannot write the installation id to " + path.toStdString());

@@ -1,5 +1,7 @@
 #include "platform/secure_store/keychain_trouble.h"
 
+#include "kernel/nested_failure.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -65,21 +67,7 @@ QString keychainTroubleText(KeychainTrouble trouble)
 
 std::optional<KeychainTrouble> keychainTroubleOf(const std::exception_ptr& failure)
 {
-    if (!failure)
-        return std::nullopt;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const KeychainUnavailable& e) {
-        return e.trouble();
-    } catch (const std::exception& e) {
-        try {
-            std::rethrow_if_nested(e);
-        } catch (...) {
-            return keychainTroubleOf(std::current_exception());
-        }
-    } catch (...) {
-    }
-    return std::nullopt;
+    return findNestedFailure<KeychainUnavailable>(failure, [](const KeychainUnavailable& found) { return found.trouble(); });
 }
 
 QCoro::Task<KeychainTrouble> diagnoseKeychain(KeychainFailure failure)

@@ -28,6 +28,9 @@ QCoro::Task<std::shared_ptr<QlDocumentDatabase>> QlDatabaseIoImp::openDatabase(Q
         co_return QlDocumentDatabase::open(path, codec);
     } catch (const Error&) {
         throw;
+    } catch (const StorageFull&) {
+        // Nothing is wrong with what the file holds: it stays, and no empty one is made in its place.
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }

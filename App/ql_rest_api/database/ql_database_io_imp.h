@@ -19,8 +19,9 @@ namespace ql::rest {
 
 /// Opens the library's encrypted document databases. Every database is encrypted with one shared
 /// password kept in the secure store ("ql_shared_db_password_key"), made on first use. A file that
-/// cannot be opened is moved aside to "<file>.unreadable" ("-2", "-3", … when taken) and the database
-/// starts empty, so that the data it held is not destroyed.
+/// cannot be opened is moved aside to "<file>.unreadable" ("-1", "-2", … when taken) and the database
+/// starts empty, so that the data it held is not destroyed. A disk that is full is no reason to set a
+/// file aside: that failure reaches the caller and the file stays as it is.
 class QlDatabaseIoImp {
 public:
     static QString passwordKey() { return QStringLiteral("ql_shared_db_password_key"); }

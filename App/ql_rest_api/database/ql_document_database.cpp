@@ -28,12 +28,6 @@ bool isMeta(const json::Json& value)
     return value.is_object() && value.contains("version");
 }
 
-void writeAll(QFile& file, const QByteArray& bytes, const QString& path)
-{
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throwIo("Cannot write", path, file);
-}
-
 } // namespace
 
 QlDocumentDatabase::QlDocumentDatabase(QString path, DatabaseCodec codec, int version)
@@ -65,7 +59,14 @@ void QlDocumentDatabase::load()
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throwIo("Cannot create", m_path, file);
         file.setPermissions(kOwnerOnly);
-        writeAll(file, metaLine() + '\n', m_path);
+        try {
+            writeFully(file, metaLine() + '\n');
+        } catch (...) {
+            // No file without its meta line: the next opening would take an empty one for lost records.
+            file.close();
+            QFile::remove(m_path);
+            throw;
+        }
         m_lines = 1;
         return;
     }
@@ -241,14 +242,32 @@ void QlDocumentDatabase::append(const QByteArray& line)
     QFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throwIo("Cannot write", m_path, file);
-    writeAll(file, line + '\n', m_path);
+    const qint64 before = file.size();
+    try {
+        writeFully(file, line + '\n');
+    } catch (...) {
+        // A line cut short would join the next one: the file goes back to its last whole line.
+        file.close();
+        QFile::resize(m_path, before);
+        throw;
+    }
     ++m_lines;
 }
 
 void QlDocumentDatabase::compactIfNeeded()
 {
-    if (m_unreadableLines || (m_obsolete > 5 && m_obsolete * 5 > m_lines))
+    if (!m_unreadableLines && !(m_obsolete > 5 && m_obsolete * 5 > m_lines))
+        return;
+    // The file stays whole and valid without it (a full disk, say): told once, tried again at the next change.
+    try {
         compact();
+        m_compactionFailed = false;
+    } catch (const std::exception& failure) {
+        if (!m_compactionFailed)
+            Log::w(u"QlDocumentDatabase"_s,
+                   u"Could not compact "_s + QFileInfo(m_path).fileName() + u": "_s + QString::fromStdString(failure.what()));
+        m_compactionFailed = true;
+    }
 }
 
 void QlDocumentDatabase::compact()
@@ -271,7 +290,13 @@ void QlDocumentDatabase::compact()
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throwIo("Cannot write", temporary, file);
     file.setPermissions(kOwnerOnly);
-    writeAll(file, content, temporary);
+    try {
+        writeFully(file, content);
+    } catch (...) {
+        file.close();
+        QFile::remove(temporary);
+        throw;
+    }
     file.close();
     // One atomic step: the old file stays whole until the new one replaces it.
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(m_path).constData()) != 0) {

@@ -25,8 +25,10 @@ public:
 /// entry. The first line is the plain JSON meta entry {"version", format, "codec"}; every further line is
 /// the codec's text of {"key", "deleted"?, "store"? (absent for the main store), "value"?}. Each change
 /// appends one line; when more than 5 lines are obsolete and they are more than a fifth of all lines,
-/// the file is rewritten through "~<file name>" with one line per current record. Everything is read
-/// into memory at open; writes are synchronous (one UI thread, so commits never interleave).
+/// the file is rewritten through "~<file name>" with one line per current record (a rewrite that fails
+/// leaves the file as it was, and is logged once). Everything is read into memory at open; writes are
+/// synchronous (one UI thread, so commits never interleave). A write that finds the disk full fails
+/// with a `StorageFullException`, and a new file whose first line cannot be written is not left behind.
 class QlDocumentDatabase {
 public:
     /// The name of the main store (written without a "store" member).
@@ -81,6 +83,7 @@ private:
     int m_lines = 0;
     int m_obsolete = 0;
     bool m_unreadableLines = false;
+    bool m_compactionFailed = false;
     int m_skippedLines = 0;
 };
 

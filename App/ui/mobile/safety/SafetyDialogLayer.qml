@@ -32,10 +32,17 @@ Item {
         function onDialogRequested(id, title, message, cancelText, okText, detail) {
             root.show(id, title, message, cancelText, okText, detail)
         }
+        // A sign-out closes them all.
+        function onDismissed() {
+            for (const content of root.shown.slice())
+                content.closeRequested()
+        }
     }
 
     // The request a newly made dialog takes, oldest first.
     property var pending: []
+    // The dialogs' contents while they show.
+    property var shown: []
 
     Component {
         id: dialog
@@ -44,7 +51,15 @@ Item {
             objectName: "safetyDialog"
             property var request: null
             maxMessageWidth: Math.min(400, root.width - 96)
-            Component.onCompleted: request = root.pending.shift()
+            Component.onCompleted: {
+                request = root.pending.shift()
+                root.shown.push(content)
+            }
+            Component.onDestruction: {
+                const at = root.shown.indexOf(content)
+                if (at >= 0)
+                    root.shown.splice(at, 1)
+            }
             titleText: request ? request.title : ""
             message: request ? request.message : ""
             // A number to dial by hand, to select and copy.

@@ -3,6 +3,7 @@
 #include "kernel/qml_setup.h"
 #include "platform_plugins/channel_calls.h"
 #include "ql_localization/localization.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 
 namespace ql::safety {
 
@@ -82,6 +83,21 @@ void SafetyDialogHost::request(QString title, QString message, QString cancelTex
 void SafetyDialogHost::answer(int id, bool accepted)
 {
     m_pending.answer(id, accepted);
+}
+
+void SafetyDialogHost::dismissAll()
+{
+    m_pending.answerAllWithFallback();
+    emit dismissed();
+}
+
+QMetaObject::Connection dismissSafetyDialogsOnSignOut(rest::QLInterceptor& interceptor)
+{
+    return QObject::connect(&interceptor.loggedOutNotifier(), &rest::QLLoggedOutNotifier::valueChanged,
+                            &SafetyDialogHost::instance(), [](bool loggedOut) {
+                                if (loggedOut)
+                                    SafetyDialogHost::instance().dismissAll();
+                            });
 }
 
 } // namespace ql::safety

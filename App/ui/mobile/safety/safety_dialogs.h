@@ -14,6 +14,10 @@
 #include <functional>
 #include <memory>
 
+namespace ql::rest {
+class QLInterceptor;
+}
+
 namespace ql::safety {
 
 /// Dialogs that a tap outside does not close.
@@ -59,8 +63,13 @@ public:
     /// QML's answer to dialog `id`.
     Q_INVOKABLE void answer(int id, bool accepted);
 
+    /// Closes every dialog shown or waiting; each request gets the fallback answer (false).
+    void dismissAll();
+
 signals:
     void attachedChanged();
+    /// The shown dialogs are to close (their requests are answered already).
+    void dismissed();
     void dialogRequested(int id, const QString& title, const QString& message, const QString& cancelText, const QString& okText,
                          const QString& detail);
 
@@ -69,5 +78,9 @@ private:
     bool m_attached = false;
     PendingAnswers<bool> m_pending {false};
 };
+
+/// Makes the safety dialogs close with a sign-out: whenever the interceptor raises its logged-out flag
+/// (the member's sign-out, a session-ending answer, a refused token refresh). The app shell joins them.
+QMetaObject::Connection dismissSafetyDialogsOnSignOut(rest::QLInterceptor& interceptor);
 
 } // namespace ql::safety

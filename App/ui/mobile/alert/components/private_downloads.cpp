@@ -93,8 +93,9 @@ QString PrivateDownloads::write(const QString& owner, const QString& name, const
     if (!makePrivateFolder(subfolder))
         throw Exception("Cannot create a download folder");
     const QString path = subfolder + u'/' + safeFileName(name);
+    // Unbuffered: Qt commits a buffered save whose write failed (a full disk) as an empty file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Exception("Cannot write a downloaded file: " + file.errorString().toStdString());
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.write(bytes);
