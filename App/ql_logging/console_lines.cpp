@@ -69,7 +69,8 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& te
         if (t_writing || type == QtFatalMsg)
             return;
     }
-    ConsoleLine line {type != QtDebugMsg && type != QtInfoMsg, text};
+    // Qt's warnings are diagnostics, not the program's failures: only critical ones count as warnings.
+    ConsoleLine line {type == QtCriticalMsg, text};
     if (onUiThread()) {
         take(std::move(line));
         return;

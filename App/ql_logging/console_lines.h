@@ -5,8 +5,8 @@ namespace ql {
 /// The program's console lines (Qt's messages: the start-up's own lines, entries logged before the
 /// loggers exist, Qt's and the QML engine's warnings) go to the day log instead of the terminal the member
 /// started the program from: held (at most `kHeldConsoleLines`) until the logger facade is initialised,
-/// then written there, warnings and worse as warnings, the rest as information. Critical and fatal
-/// messages reach the terminal as well; so does a message the day log's own writing causes. Messages of
+/// then written there as information (critical messages as warnings). Critical and fatal messages reach
+/// the terminal as well; so does a message the day log's own writing causes. Messages of
 /// other threads are handed to the UI thread. Only the program installs it.
 void routeConsoleToDayLog();
 

@@ -1,5 +1,5 @@
 // The program's console lines go to the day log: held until the logger facade is initialised (at most
-// kHeldConsoleLines), then written in order, warnings as warnings; lines of other threads reach it through
+// kHeldConsoleLines), then written in order as information; lines of other threads reach it through
 // the UI thread; what a sink itself says while writing never comes back to it. A process of its own: the
 // message handler is process-wide.
 #include "ql_logging/console_lines.h"
@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(sink->lines.size(), ql::kHeldConsoleLines);
         QCOMPARE(sink->lines.mid(0, 4),
                  (QStringList {u"info app startup at 2026-12-16 15:00:00.000"_s, u"info appFlavorFromEnvironmentVariable=null"_s,
-                               u"warning QLLogger has not been initialized."_s, u"info line 0"_s}));
+                               u"info QLLogger has not been initialized."_s, u"info line 0"_s}));
 
         // Once there, a line is written at once; one of another thread through the UI thread.
         sink->lines.clear();
@@ -67,7 +67,7 @@ private slots:
         QVERIFY(thread->wait(5000));
         delete thread;
         QTRY_COMPARE(sink->lines.size(), 2);
-        QCOMPARE(sink->lines.last(), u"warning from a reader thread"_s);
+        QCOMPARE(sink->lines.last(), u"info from a reader thread"_s);
 
         // What the sink says while writing goes to the terminal, not back into the sink.
         sink->lines.clear();
