@@ -396,8 +396,10 @@ private slots:
                              "function uncover() { pop() }"_s));
         QQuickItem* stack = screens.item(u"page"_s);
         screens.settle();
-        QVERIFY(tabTo(screens, card));
         QQuickItem* opener = screens.item(card);
+        // The replacement card opens its page once the ticked calendar's organisation is known.
+        QVERIFY(spinUntil([&] { return !opener->property("disabled").toBool(); }, std::chrono::seconds(10)));
+        QVERIFY(tabTo(screens, card));
         QCOMPARE(screens.window->activeFocusItem(), opener);
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
         QVERIFY(spinUntil([&] { return screens.router->location() == route; }, std::chrono::seconds(3)));
