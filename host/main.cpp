@@ -24,6 +24,8 @@ int main(int argc, char* argv[])
         std::fputs(ql::host::kNoDisplayText, stderr);
         return 1;
     }
+    // A member's terminal gets what is meant for them; diagnostics go to the day log.
+    ql::app::routeConsoleToDayLog();
     QApplication::setOrganizationName(QStringLiteral("Quillorane"));
     QApplication::setApplicationName(QStringLiteral("Quillorane"));
     QApplication app(argc, argv);
@@ -43,6 +45,9 @@ int main(int argc, char* argv[])
                    stderr);
         return 0;
     }
+    // Only asked whether a program runs (scripts/run asks before it sets up and builds): none does.
+    if (qEnvironmentVariableIsSet("QUILLORANE_ONLY_IF_RUNNING"))
+        return ql::host::kNotRunningStatus;
     // The keychain, TLS and fonts are readied on other threads while the window is built.
     ql::app::prepareInBackground();
     QObject::connect(&instance, &ql::host::SingleInstance::linkReceived, &app, &ql::app::deliverAppLink);

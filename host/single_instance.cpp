@@ -5,6 +5,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <cstdio>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,7 +73,8 @@ bool SingleInstance::forwardLink(const QString& link)
 {
     const QByteArray bytes = link.toUtf8();
     if (bytes.isEmpty() || bytes.size() > kMaxLinkBytes || bytes.contains('\n') || bytes.contains('\r')) {
-        qWarning("The link is empty, longer than %d bytes or holds a line break: not forwarded", int(kMaxLinkBytes));
+        std::fprintf(stderr, "The link is empty, longer than %d bytes or holds a line break: not forwarded\n",
+                     int(kMaxLinkBytes));
         return false;
     }
     return forward(kLinkPrefix + bytes + '\n');
@@ -89,11 +92,11 @@ bool SingleInstance::forward(const QByteArray& message)
         QThread::msleep(kTimeoutMs / 50);
     }
     if (socket.state() != QLocalSocket::ConnectedState) {
-        qWarning("Quillorane is already running but does not answer on %s", qPrintable(path));
+        std::fprintf(stderr, "Quillorane is already running but does not answer on %s\n", qPrintable(path));
         return false;
     }
     if (!peerIsSameUser(socket.socketDescriptor())) {
-        qWarning("The program listening on %s belongs to another user", qPrintable(path));
+        std::fprintf(stderr, "The program listening on %s belongs to another user\n", qPrintable(path));
         return false;
     }
     socket.write(message);

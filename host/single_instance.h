@@ -9,6 +9,9 @@
 
 namespace ql::host {
 
+/// The exit status of a start with QUILLORANE_ONLY_IF_RUNNING set when no program runs (it starts none).
+inline constexpr int kNotRunningStatus = 3;
+
 /// One running program per user. The first start holds a lock and listens on a local socket; a later
 /// start forwards "reopen", or the link it was started with, to it and exits. Both ends accept only a
 /// peer of the same user. Each message is one line: "reopen", or "link " and the link's text.

@@ -9,6 +9,7 @@
 #include "platform/secure_store/secret_service_warm_up.h"
 #include "platform/window_manager/window_manager.h"
 #include "platform_plugins/channel_calls.h"
+#include "ql_logging/console_lines.h"
 #include "ql_ui_toolkit/font_fallbacks.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
@@ -85,6 +86,12 @@ void reportPageFramesWhenAsked(AppShell* shell, QQuickWindow* window)
 }
 
 } // namespace
+
+void routeConsoleToDayLog()
+{
+    if (qEnvironmentVariableIsEmpty("QUILLORANE_CONSOLE"))
+        ql::routeConsoleToDayLog();
+}
 
 void prepareInBackground()
 {

@@ -18,6 +18,11 @@ class BinaryMessenger;
 
 namespace ql::app {
 
+/// Sends the program's console lines (Qt's messages) to the day log instead of the terminal, unless
+/// QUILLORANE_CONSOLE is set (a developer's run). Call first, before the application object exists;
+/// only the program calls it.
+QL_APP_EXPORT void routeConsoleToDayLog();
+
 /// Starts, on threads of their own, what the first steps of the start would otherwise wait for on the UI
 /// thread: the connection to the Secret Service and the system's font list (the TLS library waits for the
 /// first connection). Call once the application object exists, before loadMainWindow; only the

@@ -14,6 +14,7 @@
 #include "kernel/providers/provider_container.h"
 #include "platform/preferences/preferences.h"
 #include "ql_analytics/ql_analytics.h"
+#include "ql_logging/console_lines.h"
 #include "ql_logging/log.h"
 #include "ql_logging/log_environment.h"
 #include "ql_logging/ql_crashlytics.h"
@@ -22,6 +23,7 @@
 #include "ql_rest_api/ql_dovrenna_api_config.h"
 #include "utils/background_parameters.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -34,10 +36,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+/// A console line: in the program it goes to the day log (see `routeConsoleToDayLog`).
 void console(const QString& line)
 {
-    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stdout);
+    qInfo().noquote() << line;
 }
 
 QString failureText(std::exception_ptr failure)
@@ -66,9 +68,12 @@ void initializeLoggers(Ref& ref)
         sinks.push_back(std::make_shared<QLCrashlytics>(ref.read(dayFileCrashReportServiceProvider), clock));
         QLLogger::initialize(std::move(sinks));
     } catch (...) {
-        console(u"problem initalizing loggers: "_s + failureText(std::current_exception()));
+        // No day log will hold it: said on the terminal.
+        const QString line = u"problem initalizing loggers: "_s + failureText(std::current_exception());
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
         QLLogger::initialize({});
     }
+    flushConsoleLines();
 }
 
 QCoro::Task<void> logVersion(Ref ref)

@@ -5,7 +5,8 @@ Checks, with the program's own session bus and an unlocked keyring (its box key 
 first start at 440 x 850, its window shown once (the window-state journal: mapped once, never hidden
 before); the window moved and resized by the member comes back so at the next start;
 closing hides it and the process lives on; a second start brings it back while the tray icon shows;
-the tray's Exit ends the program with exit code 0. Exit 77 (skipped) when a tool is missing.
+the tray's Exit ends the program with exit code 0. With --no-tray (a desktop without a tray host): closing
+the window ends the program with exit code 0. Exit 77 (skipped) when a tool is missing.
 """
 
 import os
@@ -249,15 +250,42 @@ def check(program):
     print("PASS: first start 440 x 850 shown once, no media or position library at start, bounds restored, close hides, second start reopens, Exit gives 0")
 
 
+def check_without_tray(program):
+    """No tray host: a window closed could not come back, so closing ends the program."""
+    desktop = Desktop(program)
+    process = desktop.start()
+    try:
+        pid = program_pid(process)
+        wait_for("the window shown after the start-up", lambda: process.frames >= 1)
+        window = wait_for("the main window", lambda: main_window(pid))
+        settled_geometry(window)
+        run("xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4")
+        code = wait_for("the program to end after closing its window",
+                        lambda: process.poll() is not None and (process.returncode,))
+        if code[0] != 0:
+            fail("closing the window without a tray ended the program with %d" % code[0])
+    finally:
+        stop(process)
+        desktop.cleanup()
+    print("PASS: without a tray, closing the window ends the program with 0")
+
+
 def main():
-    if len(sys.argv) != 2:
-        print("usage: desktop_program_check.py <Quillorane>", file=sys.stderr)
+    arguments = sys.argv[1:]
+    without_tray = arguments[:1] == ["--no-tray"]
+    if without_tray:
+        arguments = arguments[1:]
+    if len(arguments) != 1:
+        print("usage: desktop_program_check.py [--no-tray] <Quillorane>", file=sys.stderr)
         return 2
     for tool in ("dbus-run-session", "gnome-keyring-daemon", "xdotool", "xwininfo", "pgrep"):
         if not shutil.which(tool):
             print("skipped: %s is not installed" % tool, file=sys.stderr)
             return 77
-    check(sys.argv[1])
+    if without_tray:
+        check_without_tray(arguments[0])
+    else:
+        check(arguments[0])
     return 0
 
 

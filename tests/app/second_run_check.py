@@ -2,7 +2,9 @@
 """Two runs of the program as scripts/run makes them where no Secret Service runs: each on a private session
 bus with a throwaway keyring (scripts/with_keyring) and a home of its own, from one shell (one
 XDG_RUNTIME_DIR). The second start finds the first: it asks it to come forward, says so and ends with
-status 0, while the first runs on. Offscreen; exit 77 (skipped) when a tool is missing.
+status 0, while the first runs on. Asked only whether a program runs (QUILLORANE_ONLY_IF_RUNNING, as scripts/run
+asks before it builds), a start does the same while one runs and ends with status 3, starting nothing, once none
+does. Offscreen; exit 77 (skipped) when a tool is missing.
 
     second_run_check.py <Quillorane> <scripts/with_keyring>
 """
@@ -51,6 +53,16 @@ def stop(process):
             continue
 
 
+def ask_if_running(program, env):
+    """A start asked only whether a program runs: its status and what it said on standard error."""
+    try:
+        done = subprocess.run([program], env=dict(env, QUILLORANE_ONLY_IF_RUNNING="1"), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=WAIT_S)
+    except subprocess.TimeoutExpired:
+        fail("a start asked whether a program runs did not end: it started one")
+    return done.returncode, done.stderr
+
+
 def main(program, with_keyring):
     for tool in ("dbus-run-session", "gnome-keyring-daemon", "dbus-send"):
         if not shutil.which(tool):
@@ -87,10 +99,20 @@ def main(program, with_keyring):
             fail("the second run did not say the program runs: " + said)
         if first.poll() is not None:
             fail("the first run ended with %d after the second start" % first.returncode)
+        code, said = ask_if_running(program, environment(homes[1], runtime))
+        if code != 0 or ALREADY_RUNNING not in said:
+            fail("asked whether a program runs while one does: status %d, said %r" % (code, said))
+        stop(first)
+        code, said = ask_if_running(program, environment(homes[1], runtime))
+        if code != 3:
+            fail("asked whether a program runs while none does: status %d, said %r" % (code, said))
+        if os.path.exists(socket):
+            fail("the question left a program listening on " + socket)
     finally:
         stop(first)
         shutil.rmtree(folder, ignore_errors=True)
-    print("PASS: a second run with its own keyring and home asked the first to come forward and ended with 0")
+    print("PASS: a second run with its own keyring and home asked the first to come forward and ended with 0; "
+          "asked only whether a program runs: 0 while one does, 3 once none does")
     return 0
 
 

@@ -325,16 +325,83 @@ private slots:
         ql::ui::WindowMaximizedState::instance().setMaximized(false);
     }
 
-    void closeHides()
+    // The close button: with a tray the window hides; without one the app ends as through Exit (refused
+    // the same way while an SOS or a journey runs, the window staying), or, with Exit hidden by the managed
+    // configuration, the window is minimised. The tray is asked at each close.
+    void closeButton_data()
     {
-        Desktop desktop(m_folder.path());
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<bool>("hideExit");
+        QTest::addColumn<bool>("sos");
+        QTest::addColumn<bool>("journey");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("toast");
+        const QString sosRefused = "Quillorane can't exit while an SOS is active";
+        QTest::newRow("tray: hides") << true << false << false << false << "hidden"
+                                     << "";
+        QTest::newRow("tray, SOS: hides") << true << false << true << false << "hidden"
+                                          << "";
+        QTest::newRow("tray, Exit hidden: hides") << true << true << false << false << "hidden"
+                                                  << "";
+        QTest::newRow("no tray: ends with 0") << false << false << false << false << "exit 0"
+                                              << "";
+        QTest::newRow("no tray, SOS: stays") << false << false << true << false << "shown" << sosRefused;
+        QTest::newRow("no tray, journey: stays") << false << false << false << true << "shown"
+                                                 << "Quillorane can't exit while a Escortline is active";
+        QTest::newRow("no tray, Exit hidden: minimised") << false << true << false << false << "minimised"
+                                                         << "";
+        QTest::newRow("no tray, Exit hidden, SOS: minimised") << false << true << true << false << "minimised"
+                                                              << "";
+    }
+    void closeButton()
+    {
+        QFETCH(bool, tray);
+        QFETCH(bool, hideExit);
+        QFETCH(bool, sos);
+        QFETCH(bool, journey);
+        QFETCH(QString, outcome);
+        QFETCH(QString, toast);
+        AppTexts texts("en");
+        Desktop desktop(m_folder.path(), {{"hideExitMenuItem", hideExit}});
         DesktopManager& manager = desktop.start();
         desktop.window->becomeReady();
         manager.show();
         QVERIFY(desktop.window->visible);
+        desktop.tray->available = tray;
+        desktop.sosRunning = sos;
+        desktop.escortlineRunning = journey;
+        QSignalSpy toasts(&ql::ui::Toast::instance(), &ql::ui::Toast::showRequested);
+        desktop.window->pressClose();
+        QString seen = "shown";
+        if (!desktop.exitCodes.isEmpty())
+            seen = QString("exit %1").arg(desktop.exitCodes.front());
+        else if (!desktop.window->visible)
+            seen = "hidden";
+        else if (desktop.window->minimized)
+            seen = "minimised";
+        QCOMPARE(seen, outcome);
+        QCOMPARE(desktop.exitCodes.size(), outcome.startsWith("exit") ? 1 : 0);
+        QCOMPARE(toasts.size(), toast.isEmpty() ? 0 : 1);
+        if (!toast.isEmpty())
+            QCOMPARE(toasts.front().front().toString(), toast);
+    }
+
+    // A tray host that comes or goes while the app runs: each close asks the tray as it is then.
+    void closeFollowsTheTray()
+    {
+        Desktop desktop(m_folder.path());
+        DesktopManager& manager = desktop.start();
+        desktop.window->becomeReady();
+        desktop.tray->available = false;
+        manager.show();
+        desktop.tray->available = true; // a tray host starts
         desktop.window->pressClose();
         QVERIFY(!desktop.window->visible);
         QVERIFY(desktop.exitCodes.isEmpty());
+        manager.show();
+        desktop.tray->available = false; // and ends
+        desktop.window->pressClose();
+        QCOMPARE(desktop.exitCodes, QList<int> {0});
     }
 
     void trayMenu_data()

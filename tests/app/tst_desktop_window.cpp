@@ -132,6 +132,9 @@ class TestDesktopWindow : public QObject {
     QTemporaryDir m_folder;
 
 private slots:
+    // The tray host runs before any window closes: with a tray, closing hides.
+    void initTestCase() { QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), kTimeout); }
+
     // First start: 440 × 850 and hidden; the member moves, resizes and maximises; each next start
     // restores it. Closing hides.
     void boundsAndMaximisedStateAcrossStarts()

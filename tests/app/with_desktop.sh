@@ -1,6 +1,12 @@
 #!/bin/sh
 # Runs a command on the current X display with a window manager (openbox) and a tray host (trayer), as
-# a member's desktop has them. Exits 77 (skipped) when one of them is not installed.
+# a member's desktop has them; with --no-tray first, without the tray host (as many desktops are). Exits 77
+# (skipped) when one of them is not installed.
+with_tray=1
+if [ "$1" = "--no-tray" ]; then
+    with_tray=
+    shift
+fi
 for tool in openbox trayer xprop xdotool; do
     command -v "$tool" >/dev/null || { echo "with_desktop: $tool is not installed" >&2; exit 77; }
 done
@@ -14,6 +20,8 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
     [ $tries -gt 600 ] && { echo "with_desktop: the window manager did not start" >&2; exit 1; }
     sleep 0.05
 done
-trayer --edge top --align left --widthtype request --height 32 --transparent false >/dev/null 2>&1 &
-tray=$!
+if [ -n "$with_tray" ]; then
+    trayer --edge top --align left --widthtype request --height 32 --transparent false >/dev/null 2>&1 &
+    tray=$!
+fi
 "$@"

@@ -14,6 +14,7 @@
 #include "kit/text_overlaps.h"
 #include "router/route_table.h"
 #include "router/router_providers.h"
+#include "ui/mobile/scheduling/calendar_list.h"
 #include "ui/mobile/scheduling/calendar_page_state.h"
 #include "ui/mobile/scheduling/scheduling_events.h"
 #include "ui/mobile/scheduling/staff_substitutions.h"

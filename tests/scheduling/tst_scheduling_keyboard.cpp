@@ -50,6 +50,15 @@ bool tabTo(SchedulingScreens& screens, const QString& name, int limit = 40)
     return false;
 }
 
+/// The calendar-choice row (a calendar's or an organisation's heading) that holds `item`; empty when none does.
+QString choiceRowOf(const QQuickItem* item)
+{
+    for (const QQuickItem* at = item; at; at = at->parentItem())
+        if (at->objectName().startsWith(u"calendarRow-"_s) || at->objectName().startsWith(u"organisationSection-"_s))
+            return at->objectName();
+    return {};
+}
+
 /// Whether the focus ring under `item` (its own) shows.
 bool ringShown(QQuickItem* item)
 {
@@ -88,6 +97,12 @@ private slots:
         QVERIFY2(chain.mid(6).contains(u"eventItem"_s) && chain.mid(6).contains(u"eventMenuButton"_s),
                  qPrintable(chain.join(u", "_s)));
         QCOMPARE(chain.indexOf(u"eventMenuButton"_s), chain.indexOf(u"eventItem"_s, chain.indexOf(u"eventMenuButton"_s) - 1) + 1);
+        // From the grid one Tab reaches the day list: no stop in between that shows nothing.
+        screens.window->contentItem()->forceActiveFocus();
+        QVERIFY(tabTo(screens, u"calendarDayGrid"_s));
+        QCOMPARE(screens.window->activeFocusItem()->objectName(), u"calendarDayGrid"_s);
+        QTest::keyClick(screens.window.get(), Qt::Key_Tab);
+        QCOMPARE(ownerName(screens.window->activeFocusItem(), names), u"eventItem"_s);
         for (const char* name : {"monthPickerButton", "scheduleMenuButton", "calendarSelectionButton", "refreshButton"}) {
             QQuickItem* control = screens.item(QString::fromLatin1(name));
             QVERIFY(!ringShown(control));
@@ -270,6 +285,136 @@ private slots:
         QVERIFY(tabTo(screens, u"replacementCard"_s));
         QTest::keyClick(screens.window.get(), Qt::Key_Space);
         QVERIFY(spinUntil([&] { return screens.router->location() == u"/replacements"_s; }, std::chrono::seconds(3)));
+    }
+
+    // The calendar choices by keyboard alone: Space on a calendar's box or on an organisation's all-on /
+    // all-off button ticks, and the keyboard stays on that control (its ring shown), so the next Tab goes
+    // on from it; on the editor's calendar page and in the calendar page's sheet.
+    void calendarChoiceKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("editor's calendar page") << false;
+        QTest::newRow("calendar page's sheet") << true;
+    }
+    void calendarChoiceKeepsTheKeyboard()
+    {
+        QFETCH(bool, sheet);
+        SchedulingScreens screens;
+        QQuickWindow* window = screens.window.get();
+        ProviderContainer& container = screens.fixture->container();
+        screens.fixture->watch(unavailabilityControllerProvider);
+        screens.fixture->watch(calendarVisibilitiesProvider);
+        const auto ticked = [&](qint64 id) {
+            return sheet ? container.notifier(calendarVisibilitiesProvider)->isCalendarVisible(id)
+                         : container.notifier(unavailabilityControllerProvider)->isCalendarVisible(id);
+        };
+        std::unique_ptr<QSignalSpy> resets;
+        if (sheet) {
+            QVERIFY(screens.show(u"CalendarPage"_s, 480, 900));
+            QVERIFY(screens.loadMonth());
+            window = screens.window.get();
+            QObject* choiceSheet = screens.item(u"calendarSelectionButton"_s)->property("sheet").value<QObject*>();
+            QVERIFY(tabTo(screens, u"calendarSelectionButton"_s));
+            QTest::keyClick(window, Qt::Key_Return);
+            QVERIFY(spinUntil([&] { return choiceSheet->property("opened").toBool(); }, std::chrono::seconds(3)));
+        } else {
+            QVERIFY(screens.show(u"UnavailabilityCalendarPage"_s, 480, 760));
+            window = screens.window.get();
+        }
+        const auto shownBoxes = [&] {
+            qsizetype shown = 0;
+            for (QQuickItem* box : screens.items(u"calendarCheck"_s))
+                shown += box->isVisible() ? 1 : 0;
+            return shown;
+        };
+        QVERIFY(spinUntil([&] { return shownBoxes() == 3; }, std::chrono::seconds(5)));
+        screens.settle();
+        // The ticks below change rows, never the whole list.
+        if (!sheet) {
+            auto* rows =
+                screens.item(u"page"_s)->property("pageState").value<QObject*>()->property("rows").value<QAbstractItemModel*>();
+            QVERIFY(rows);
+            resets = std::make_unique<QSignalSpy>(rows, &QAbstractItemModel::modelReset);
+        }
+
+        // A calendar's box.
+        QVERIFY(tabTo(screens, u"calendarRow-12"_s));
+        QQuickItem* box = window->activeFocusItem();
+        bool before = ticked(12);
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(spinUntil([&] { return ticked(12) != before; }, std::chrono::seconds(2)));
+        screens.settle();
+        QCOMPARE(window->activeFocusItem(), box);
+        QVERIFY(ringShown(box));
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(spinUntil([&] { return ticked(12) == before; }, std::chrono::seconds(2)));
+        screens.settle();
+        QCOMPARE(window->activeFocusItem(), box);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(choiceRowOf(window->activeFocusItem()), u"calendarRow-13"_s);
+
+        // The second organisation's all-on / all-off button: its calendar turns, its label with it.
+        QVERIFY(tabTo(screens, u"organisationSection-9"_s));
+        QQuickItem* all = window->activeFocusItem();
+        QQuickItem* allButton = test::firstNamed(screens.item(u"organisationSection-9"_s), u"allButton"_s);
+        const QString label = allButton->property("text").toString();
+        before = ticked(20);
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(spinUntil([&] { return ticked(20) != before; }, std::chrono::seconds(2)));
+        screens.settle();
+        QCOMPARE(window->activeFocusItem(), all);
+        QVERIFY(allButton->property("text").toString() != label);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(choiceRowOf(window->activeFocusItem()), u"calendarRow-20"_s);
+        if (resets)
+            QCOMPARE(resets->size(), 0);
+    }
+
+    // Back from the page a card opened by keyboard, that card has the keyboard again (its ring shown), not
+    // the top of the editor: the next Tab goes on from it.
+    void editorCardTakesTheKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("calendar") << u"calendarCard"_s << u"/unavailbilityCalendars"_s << u"replacementCard"_s;
+        QTest::newRow("replacement") << u"replacementCard"_s << u"/replacements"_s << u"saveButton"_s;
+    }
+    void editorCardTakesTheKeyboardBack()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, route);
+        QFETCH(QString, next);
+        SchedulingScreens screens;
+        screens.fixture->watch(unavailabilityControllerProvider);
+        screens.fixture->container().notifier(unavailabilityControllerProvider)->updateCalendarVisbility(12, true);
+        // The editor in a stack, as the app shows it; the page a card opens stands in as a cover that takes the keyboard.
+        QVERIFY(screens.show(u"StackView"_s, 480, 700,
+                             u"initialItem: MakeUnavailabilityPage {}\n"
+                             "property Component coverPage: Rectangle { objectName: \"cover\"; activeFocusOnTab: true }\n"
+                             "function cover() { push(coverPage) }\n"
+                             "function uncover() { pop() }"_s));
+        QQuickItem* stack = screens.item(u"page"_s);
+        screens.settle();
+        QQuickItem* opener = screens.item(card);
+        // The replacement card opens its page once the ticked calendar's organisation is known.
+        QVERIFY(spinUntil([&] { return !opener->property("disabled").toBool(); }, std::chrono::seconds(10)));
+        QVERIFY(tabTo(screens, card));
+        QCOMPARE(screens.window->activeFocusItem(), opener);
+        QTest::keyClick(screens.window.get(), Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return screens.router->location() == route; }, std::chrono::seconds(3)));
+
+        QMetaObject::invokeMethod(stack, "cover");
+        QVERIFY(
+            spinUntil([&] { return !stack->property("busy").toBool() && screens.item(u"cover"_s); }, std::chrono::seconds(3)));
+        screens.item(u"cover"_s)->forceActiveFocus(Qt::TabFocusReason);
+        QMetaObject::invokeMethod(stack, "uncover");
+        QVERIFY(
+            spinUntil([&] { return !stack->property("busy").toBool() && !screens.item(u"cover"_s); }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return screens.window->activeFocusItem() == opener; }, std::chrono::seconds(3)));
+        QVERIFY(ringShown(opener));
+        QTest::keyClick(screens.window.get(), Qt::Key_Tab);
+        QCOMPARE(ownerName(screens.window->activeFocusItem(), {next}), next);
     }
 
     // The replacement list: Tab reaches "No Replacement" and each contact; Space checks the one reached.

@@ -48,6 +48,11 @@ public:
         calls << QStringLiteral("hide");
         visible = false;
     }
+    void minimize() override
+    {
+        calls << QStringLiteral("minimize");
+        minimized = true;
+    }
     void focus() override { calls << QStringLiteral("focus"); }
     bool isVisible() const override { return visible; }
     bool isMinimized() const override { return minimized; }

@@ -141,6 +141,12 @@ void QWindowManager::hide()
         m_window->hide();
 }
 
+void QWindowManager::minimize()
+{
+    if (m_window)
+        m_window->showMinimized();
+}
+
 void QWindowManager::focus()
 {
     if (!m_window)

@@ -59,6 +59,8 @@ public:
     virtual QCoro::Task<void> waitUntilReady() = 0;
     virtual QCoro::Task<void> show() = 0;
     virtual void hide() = 0;
+    /// Minimises the window (it stays in the desktop's task list).
+    virtual void minimize() = 0;
     virtual void focus() = 0;
     virtual bool isVisible() const = 0;
     /// Whether the window is minimised (a hidden window answers as it was when it was hidden).
@@ -97,6 +99,7 @@ public:
     QCoro::Task<void> waitUntilReady() override;
     QCoro::Task<void> show() override;
     void hide() override;
+    void minimize() override;
     void focus() override;
     bool isVisible() const override;
     bool isMinimized() const override;

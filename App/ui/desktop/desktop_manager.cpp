@@ -94,8 +94,10 @@ QCoro::Task<void> DesktopManager::runConfiguration()
     m_configured = true;
     setUpTray();
     window->setListener(this);
-    // Closing only hides: the app lives on in the tray.
-    window->setPreventClose([window] { window->hide(); });
+    window->setPreventClose([this, alive] {
+        if (*alive)
+            closeWindow();
+    });
     window->setMinimumSize(kMinimumWindowSize);
     if (bounds)
         window->setBounds(*bounds);
@@ -189,6 +191,19 @@ void DesktopManager::exitApp()
         return;
     }
     m_ref.read(applicationExitProvider)(0);
+}
+
+void DesktopManager::closeWindow()
+{
+    if (m_tray->isAvailable()) {
+        m_window->hide();
+        return;
+    }
+    if (m_ref.read(device_management::deviceManagementProvider)->hideExitMenuItem()) {
+        m_window->minimize();
+        return;
+    }
+    exitApp();
 }
 
 void DesktopManager::storeMaximised(bool maximised)

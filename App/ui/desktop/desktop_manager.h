@@ -29,7 +29,7 @@ extern const Provider<std::function<void(int)>> applicationExitProvider;
 
 /// The window and tray controller of the main window. Creating it starts the one configuration: the
 /// window is hidden, gets its size (the remembered bounds when they still fit a screen, else 440 × 850)
-/// and minimum size, the tray is set up, closing becomes hiding, and the remembered bounds and
+/// and minimum size, the tray is set up, closing is intercepted (`closeWindow`), and the remembered bounds and
 /// maximised state are applied. `show` requests made before the configuration has ended are kept (the
 /// latest one) and carried out at its end. From then on the window's bounds and maximised state are
 /// stored whenever they change.
@@ -56,6 +56,11 @@ public:
     QCoro::Task<void> resetWindowSize();
     /// The tray's Exit: refused with a toast while an SOS or a journey runs, else the app ends with 0.
     void exitApp();
+    /// The window's close button. With a tray the window hides (the app lives on there). Without one a
+    /// hidden window could not come back: the app ends as through Exit (refused the same way), or, where
+    /// the managed configuration hides Exit, the window is minimised. The tray is asked at each close, so
+    /// a tray host that comes or goes while the app runs counts.
+    void closeWindow();
 
     /// Installed by the app shell; the latest one counts.
     void setNavigationCallback(NavigationCallback callback) { m_navigate = std::move(callback); }

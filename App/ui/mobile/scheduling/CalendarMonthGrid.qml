@@ -64,6 +64,9 @@ Item {
     MonthGrid {
         id: grid
         objectName: "calendarMonthGrid"
+        // The grid above is the one Tab stop: the control would be a second one that shows nothing.
+        focusPolicy: Qt.NoFocus
+        activeFocusOnTab: false
         anchors.top: weekdays.bottom
         width: parent.width
         height: Math.max(implicitHeight, 6 * 44)

@@ -63,6 +63,15 @@ Rectangle {
         function onActiveFocusItemChanged() { root.revealFocus() }
     }
 
+    // The card that opened a page from the keyboard takes it back when the member returns.
+    property Item openedBy: null
+    function opening(card) { openedBy = card.activeFocus ? card : null }
+    StackView.onActivated: {
+        if (openedBy)
+            openedBy.forceActiveFocus(Qt.TabFocusReason)
+        openedBy = null
+    }
+
     QLAppBar {
         id: bar
         width: parent.width
@@ -303,21 +312,29 @@ Rectangle {
             }
 
             UnavailabilitySelectionCard {
+                id: calendarCard
                 objectName: "calendarCard"
                 visible: !pageState.editing
                 width: parent.width
                 title: Localization.l10n.calendar
                 value: pageState.calendarLabel
-                onTapped: pageState.openCalendars()
+                onTapped: {
+                    root.opening(calendarCard)
+                    pageState.openCalendars()
+                }
             }
             UnavailabilitySelectionCard {
+                id: replacementCard
                 objectName: "replacementCard"
                 width: parent.width
                 title: Localization.l10n.replacement
                 value: pageState.replacementLabel
                 disabled: !pageState.replacementEnabled
                 disabledText: Localization.l10n.selectCalendar
-                onTapped: pageState.openReplacement()
+                onTapped: {
+                    root.opening(replacementCard)
+                    pageState.openReplacement()
+                }
             }
         }
     }

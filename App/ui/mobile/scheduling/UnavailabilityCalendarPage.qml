@@ -44,11 +44,9 @@ Rectangle {
             id: sections
             width: parent.width
             Repeater {
-                model: choices.groups
-                CalendarOrganisationSection {
-                    required property var modelData
+                model: choices.rows
+                CalendarChoiceRow {
                     width: sections.width
-                    group: modelData
                     choiceState: choices
                 }
             }

@@ -81,38 +81,6 @@ private:
     QList<StaffSubstitution> list() const;
 };
 
-/// The calendar choices: the calendar page's sheet over the visibility map ("visibility"), or the
-/// editor's calendar page over its ticked calendars ("editor").
-class CalendarChoiceState : public SchedulingPageBase {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    /// Each a map: organizationId, name, showName, allLabel, calendars (each id, name, checked).
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
-
-public:
-    explicit CalendarChoiceState(QObject* parent = nullptr);
-    explicit CalendarChoiceState(ProviderContainer& container, QObject* parent = nullptr);
-
-    QString mode() const { return m_editor ? QStringLiteral("editor") : QStringLiteral("visibility"); }
-    void setMode(const QString& mode);
-    bool loading() const;
-    QVariantList groups() const;
-
-    Q_INVOKABLE void setChecked(qint64 calendarId, bool checked);
-    /// Shows (ticks) every calendar of the organisation when none is, else hides (unticks) them all.
-    Q_INVOKABLE void toggleAll(qint64 organizationId);
-    /// Before the sheet opens: the day list stops following the member.
-    Q_INVOKABLE void sheetOpening();
-
-private:
-    void init();
-    bool isChecked(qint64 calendarId) const;
-
-    bool m_editor = false;
-};
-
 /// The editor page ("/makeUnavailability"): the editor state's fields, the date coupling, the repeat
 /// pickers, the calendar and replacement cards and the save with its checks.
 class MakeUnavailabilityState : public SchedulingPageBase {
