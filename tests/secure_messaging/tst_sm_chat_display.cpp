@@ -212,7 +212,7 @@ private slots:
         QVERIFY2(inOrder(line, start, line.size() - 1), qPrintable(line));
         // Without the isolates the override runs on to the end of the line.
         QString bare = line;
-        bare.remove(QChar(0x2068)).remove(QChar(0x2069));
+        bare.remove(QChar(0x2068)).remove(QChar(0x2069)).remove(QChar(0x202C));
         QVERIFY(!inOrder(bare, bare.indexOf(after), bare.size() - 1));
 
         const QFontMetricsF metrics(QGuiApplication::font());

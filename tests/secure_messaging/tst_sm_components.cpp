@@ -97,6 +97,16 @@ private slots:
             << std::optional(u"\U00010428ora"_s) << std::optional(u"lee"_s) << true << u"en"_s << u"\U00010400L"_s;
         QTest::newRow("accent as a second code point")
             << std::optional(u"e\u0301mile"_s) << std::optional(u"zola"_s) << true << u"en"_s << u"E\u0301Z"_s;
+        // Controls and other characters that draw nothing are no letters.
+        QTest::newRow("override before the first name")
+            << std::optional(u"\u202EDana"_s) << std::optional(u"Second\u2067"_s) << true << u"en"_s << u"DS"_s;
+        QTest::newRow("marks, isolates and joiners before both names")
+            << std::optional(u"\u200F\u2067\u200Ddana"_s) << std::optional(u"\u2069\u200B\u00ADsecond"_s) << true << u"en"_s
+            << u"DS"_s;
+        QTest::newRow("number sign, a format character that joins the next letter")
+            << std::optional(u"\u0600dana"_s) << none << true << u"en"_s << u"D"_s;
+        QTest::newRow("only controls, inactive")
+            << std::optional(u"\u202E\u2066"_s) << std::optional(u"\u2069"_s) << false << u"en"_s << u"D/U"_s;
         QTest::newRow("no names, inactive") << none << none << false << u"en"_s << u"D/U"_s;
         QTest::newRow("no names, inactive, Arabic") << none << none << false << u"ar"_s << u"\u062F/\u0623"_s;
         QTest::newRow("empty names, inactive")

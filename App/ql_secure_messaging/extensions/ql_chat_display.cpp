@@ -21,15 +21,35 @@ qint64 decimalIdOrMinusOne(const QString& id)
     return ok ? value : -1;
 }
 
+/// Whether the code point draws nothing: a control, a format character (direction marks and overrides,
+/// joiners) or a line or paragraph separator.
+bool drawsNothing(char32_t code)
+{
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line
+           || category == QChar::Separator_Paragraph;
+}
+
 /// The name's first character as a reader sees it (a letter outside the BMP or with its accents
-/// whole), upper case.
+/// whole, invisible characters before it skipped), upper case.
 QString firstLetterUpper(const std::optional<QString>& name)
 {
-    if (!name || name->isEmpty())
+    if (!name)
         return {};
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, *name);
+    QStringView rest(*name);
+    while (!rest.isEmpty()) {
+        const bool pair = rest.size() > 1 && rest.front().isHighSurrogate() && rest.at(1).isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(rest.front(), rest.at(1)) : rest.front().unicode();
+        if (!drawsNothing(code))
+            break;
+        rest = rest.sliced(pair ? 2 : 1);
+    }
+    if (rest.isEmpty())
+        return {};
+    const QString visible = rest.toString();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, visible);
     const qsizetype end = graphemes.toNextBoundary();
-    return name->left(end > 0 ? end : 1).toUpper();
+    return visible.left(end > 0 ? end : 1).toUpper();
 }
 
 } // namespace
