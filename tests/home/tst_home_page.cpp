@@ -540,8 +540,10 @@ private slots:
         {
             ql::home::HomePageState again(run.c());
             QSignalSpy secondTip(&again, &ql::home::HomePageState::safetyTipRequested);
+            // The second page has started once it asks for its own refresh.
+            const qsizetype refreshes = run.calls->log.count(u"refresh"_s);
             again.start();
-            QTRY_VERIFY(run.calls->log.count(u"refresh"_s) >= 2);
+            QTRY_VERIFY(run.calls->log.count(u"refresh"_s) > refreshes);
             QCOMPARE(secondTip.size(), 0);
             QVERIFY(!again.tipPending());
         }

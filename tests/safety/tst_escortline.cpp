@@ -424,6 +424,22 @@ private slots:
         QCOMPARE(notifier->state(), 123);
     }
 
+    /// A duress code ends a journey with a silent SOS; the next journey, started afresh, raises a heard one.
+    void freshJourneyIsNotSilent()
+    {
+        SafetyRun run;
+        prepare(run);
+        const auto notifier = journey(run);
+        ql::test::run(notifier->startTimer(run.ref(), kPin, 300, 77, walkButton()));
+        notifier->raiseJourneySOS(run.ref(), true);
+        QVERIFY(notifier->silentSOS());
+        notifier->stopEscortline(run.ref());
+        QVERIFY(notifier->silentSOS());
+        ql::test::run(notifier->startTimer(run.ref(), kPin, 300, 78, walkButton()));
+        QVERIFY(!notifier->silentSOS());
+        SafetyRun::settle();
+    }
+
     // --- the journey start and end on the server ---
 
     void startBody_data()

@@ -264,8 +264,10 @@ private slots:
         world.server.on("GET", "/api/v2/travel/itineraries/PNR1/segments", ql::test::Action::hold());
         TravelPageState page(world.container());
         QVERIFY(waitFor([&] { return world.server.heldReplies().size() >= 2; }));
+        // The latest build's request is the one that comes after the selection, however many came before.
+        const qsizetype before = world.server.heldReplies().size();
         page.selectSegment(u"Past"_s);
-        QVERIFY(waitFor([&] { return world.server.heldReplies().size() >= 3; }));
+        QVERIFY(waitFor([&] { return world.server.heldReplies().size() > before; }));
         const auto held = world.server.heldReplies();
         // The latest answers first, then the older ones with other segments.
         held.last()->reply(

@@ -70,6 +70,9 @@ QCoro::Task<void> EscortlineActiveNotifier::startTimer(Ref ref, QString pin, qin
     qint64 remaining = intervalSeconds;
     if (fresh) {
         startTime = now;
+        // A new journey starts with its own SOS kind: a duress code entered on an earlier journey must not
+        // make this one's SOS silent.
+        m_silentSOS = false;
     } else {
         if (now - *startTime >= intervalSeconds * 1000) {
             m_running = false;

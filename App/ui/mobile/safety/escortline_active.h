@@ -33,7 +33,8 @@ public:
     explicit EscortlineActiveNotifier(Ref ref);
     ~EscortlineActiveNotifier() override;
 
-    /// Starts a fresh interval (no `startTime`: now, attempts back to 3, the record rewritten) or
+    /// Starts a fresh interval (no `startTime`: now, attempts back to 3, the silent flag cleared, the record
+    /// rewritten) or
     /// resumes one that began at `startTime` (ms since the epoch); a resumed interval that has already
     /// ended only clears the running flag.
     virtual QCoro::Task<void> startTimer(Ref ref, QString pin, qint64 intervalSeconds, qint64 escortlineId,
