@@ -68,6 +68,15 @@ struct Run {
         });
         // The host leaves the window hidden; the controller comes once the start-up has run.
         manager = container->read(ql::desktop::desktopManagerProvider);
+        manager->setNavigationCallback([shows = shows](bool, ql::desktop::TrayNavigationType) { ++*shows; });
+    }
+    /// Shows the window as the program does and waits until the controller has shown and activated it: an
+    /// activation still on its way would bring back a window the test minimises.
+    bool showAndWait()
+    {
+        const int before = *shows;
+        manager->show();
+        return QTest::qWaitFor([&] { return *shows > before; }, kTimeout) && QTest::qWaitForWindowExposed(window.get());
     }
     ~Run()
     {
@@ -91,6 +100,7 @@ struct Run {
     std::shared_ptr<ql::platform::QtTrayService> tray;
     std::unique_ptr<ql::ProviderContainer> container;
     std::shared_ptr<DesktopManager> manager;
+    std::shared_ptr<int> shows = std::make_shared<int>(0);
 };
 
 QString run(const QString& program, const QStringList& arguments)
@@ -192,8 +202,7 @@ private slots:
     void fullScreenResetAndBringToFront()
     {
         Run desktop(m_folder.path());
-        desktop.manager->show();
-        QVERIFY(QTest::qWaitForWindowExposed(desktop.window.get(), kTimeout));
+        QVERIFY(desktop.showAndWait());
 
         ql::test::run(desktop.manager->setWindowFullScreen());
         QTRY_VERIFY_WITH_TIMEOUT(netWmState(*desktop.window).contains("_NET_WM_STATE_FULLSCREEN"), kTimeout);
@@ -221,8 +230,7 @@ private slots:
     void inFront()
     {
         Run desktop(m_folder.path());
-        desktop.manager->show();
-        QVERIFY(QTest::qWaitForWindowExposed(desktop.window.get(), kTimeout));
+        QVERIFY(desktop.showAndWait());
         QTRY_VERIFY_WITH_TIMEOUT(desktop.windowManager->isInFront(), kTimeout);
         const QString id = QString::number(desktop.window->winId());
         settle(*desktop.window);
