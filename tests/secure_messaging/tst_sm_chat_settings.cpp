@@ -15,6 +15,9 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
@@ -139,6 +142,14 @@ private slots:
         mute.setContextString(team);
         QVERIFY(!mute.muted());
         const int before = pushRequests(m_run->fx->service).size();
+        // A poll made after a change: the server may record an aborted poll after its successor, so the
+        // last poll recorded is not always the live one.
+        const auto pollSince = [this](qsizetype from, const std::function<bool(const QString&)>& matches) {
+            const auto polls = m_run->fx->service.requestsOf(FakePubSubService::Operation::subscribe);
+            return std::any_of(polls.cbegin() + std::min(from, polls.size()), polls.cend(),
+                               [&](const auto& poll) { return matches(poll.path); });
+        };
+        qsizetype polls = m_run->fx->service.requestsOf(FakePubSubService::Operation::subscribe).size();
 
         QVERIFY(mute.setMuted(true));
         QVERIFY(mute.muted());
@@ -151,19 +162,16 @@ private slots:
         QVERIFY(!m_run->fx->pubSub()->pushChannels().contains(push));
         // The push channel leaves the poll: the shared loop polls again without it.
         QVERIFY(ChatFixture::waitFor([&] {
-            const auto polls = m_run->fx->service.requestsOf(FakePubSubService::Operation::subscribe);
-            return !polls.isEmpty() && polls.last().path.contains(channel) && !polls.last().path.contains(push);
+            return pollSince(polls, [&](const QString& path) { return path.contains(channel) && !path.contains(push); });
         }));
         QVERIFY(m_run->fx->cache()->getConversationByContextString(team)->mutedNotifications);
 
+        polls = m_run->fx->service.requestsOf(FakePubSubService::Operation::subscribe).size();
         QVERIFY(mute.setMuted(false));
         QVERIFY(ChatFixture::waitFor([&] { return !mute.busy(); }));
         QVERIFY(pushRequests(m_run->fx->service).last().queryValues().contains(qMakePair(u"add"_s, push)));
         QVERIFY(m_run->fx->pubSub()->pushChannels().contains(push));
-        QVERIFY(ChatFixture::waitFor([&] {
-            const auto polls = m_run->fx->service.requestsOf(FakePubSubService::Operation::subscribe);
-            return !polls.isEmpty() && polls.last().path.contains(push);
-        }));
+        QVERIFY(ChatFixture::waitFor([&] { return pollSince(polls, [&](const QString& path) { return path.contains(push); }); }));
         QVERIFY(!m_run->fx->cache()->getConversationByContextString(team)->mutedNotifications);
         QVERIFY(m_run->fx->fx->log->linesAt(ql::LogLevel::Error).filter(u"QLChatMute"_s).isEmpty());
     }
