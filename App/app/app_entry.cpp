@@ -7,6 +7,7 @@
 #include "kernel/qml_setup.h"
 #include "platform/app_links/app_links.h"
 #include "platform/secure_store/secret_service_warm_up.h"
+#include "platform/tray/tray_service.h"
 #include "platform/window_manager/window_manager.h"
 #include "platform_plugins/channel_calls.h"
 #include "ql_logging/console_lines.h"
@@ -148,6 +149,16 @@ QQuickWindow* loadMainWindow(QQmlEngine& engine)
     for (const char* page : {"qrc:/qt/qml/Quillorane/Shell/RoutedApp.qml", "qrc:/qt/qml/Quillorane/Login/CompanyCodePage.qml"})
         new QQmlComponent(&engine, QUrl(QLatin1String(page)), QQmlComponent::Asynchronous, window);
     windowManager->setWindow(window);
+    // Until the window controller takes over (once the start-up has run), closing follows its rule: the
+    // window hides where a tray can bring it back, else the program ends, as no SOS can run yet.
+    windowManager->setPreventClose([shell, weakWindow = std::weak_ptr<platform::QWindowManager>(windowManager)] {
+        if (shell->container().read(platform::trayServiceProvider)->isAvailable()) {
+            if (const auto window = weakWindow.lock())
+                window->hide();
+            return;
+        }
+        shell->container().read(desktop::applicationExitProvider)(0);
+    });
     reportPageFramesWhenAsked(shell, window);
     *mainWindow = window;
     return window;

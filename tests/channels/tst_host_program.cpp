@@ -1,5 +1,5 @@
-// The real program under an X server: where its window appears, that closing it leaves the process
-// running, and that a second start brings the window back instead of running twice.
+// The real program under an X server without a tray host: where its window appears, that a second start
+// asks it to come forward instead of running twice, and that closing the window ends it.
 #include "window_placement.h"
 
 #include <QGuiApplication>
@@ -162,7 +162,9 @@ private slots:
         stop(m_first);
     }
 
-    void windowPlacementCloseAndReopen()
+    // Placed at the area's top right; a second start asks the running program to come forward and ends;
+    // closing the window where no tray could bring it back ends the program (this display has no tray host).
+    void windowPlacementReopenAndClose()
     {
         XServer x;
         QVERIFY(x.connected());
@@ -180,18 +182,20 @@ private slots:
         const int top = area.top() + std::max(0, std::min(20, area.height() - size.height()));
         QTRY_COMPARE_WITH_TIMEOUT(x.geometry(window).topLeft(), QPoint(placed.x(), top), 10000);
 
-        x.close(window);
-        QTRY_COMPARE_WITH_TIMEOUT(x.viewableWindowsOf(m_first.processId()).size(), 0, 30000);
-        QCOMPARE(m_first.state(), QProcess::Running);
-
         m_second.start(kProgram);
         QVERIFY(m_second.waitForFinished(30000));
         QCOMPARE(m_second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_second.exitCode(), 0);
         // The terminal says why nothing new opened (the window may come forward on another screen or desktop).
         QVERIFY(m_second.readAllStandardError().contains("Quillorane is already running: its window was asked to come forward."));
-        QTRY_COMPARE_WITH_TIMEOUT(x.viewableWindowsOf(m_first.processId()).size(), 1, 30000);
+        QCOMPARE(x.viewableWindowsOf(m_first.processId()).size(), 1);
         QCOMPARE(m_first.state(), QProcess::Running);
+
+        // Whether the start-up has run by now or not, the close ends the program.
+        x.close(window);
+        QVERIFY(m_first.waitForFinished(30000));
+        QCOMPARE(m_first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_first.exitCode(), 0);
     }
 
     // Started where no display is named (a remote shell): a plain word and a failure status, not an abort.
