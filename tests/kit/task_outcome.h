@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernel/errors.h"
+#include "kit/patience.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -62,9 +63,9 @@ std::shared_ptr<Outcome<T>> observe(QCoro::Task<T> task)
     return outcome;
 }
 
-/// Turns the event loop until `done()` holds or `limit` has passed; false when it never held.
+/// Turns the event loop until `done()` holds or `limit` (the kit's patience) has passed; false when it never held.
 template<typename F>
-bool spinUntil(F done, std::chrono::milliseconds limit = std::chrono::seconds(60))
+bool spinUntil(F done, std::chrono::milliseconds limit = patience())
 {
     QDeadlineTimer deadline(limit);
     while (!done() && !deadline.hasExpired())
@@ -72,7 +73,7 @@ bool spinUntil(F done, std::chrono::milliseconds limit = std::chrono::seconds(60
     return done();
 }
 
-/// Starts `task` and turns the event loop until it ends (at most 60 s); `done` tells whether it did.
+/// Starts `task` and turns the event loop until it ends (at most the kit's patience); `done` tells whether it did.
 template<typename T>
 std::shared_ptr<Outcome<T>> runToEnd(QCoro::Task<T> task)
 {
@@ -87,7 +88,7 @@ T run(QCoro::Task<T> task)
 {
     const auto outcome = runToEnd(std::move(task));
     if (!outcome->done)
-        throw std::runtime_error("the task did not finish within 60 s");
+        throw std::runtime_error("the task did not finish within the test kit's patience");
     if (outcome->failure)
         std::rethrow_exception(outcome->failure);
     if constexpr (!std::is_void_v<T>)
