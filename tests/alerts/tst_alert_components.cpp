@@ -231,7 +231,7 @@ private slots:
         std::unique_ptr<QQuickImageResponse> response(
             provider.requestImageResponse(source.mid(u"image://member/"_s.size()), QSize(4, 2)));
         QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(ql::test::patienceMs()));
         QCOMPARE(response->errorString(), QString());
         std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
         QCOMPARE(texture->image().size(), QSize(4, 2));
@@ -244,7 +244,7 @@ private slots:
         std::unique_ptr<QQuickImageResponse> broken(
             provider.requestImageResponse(MemberImageProvider::source(u"broken"_s).mid(15), {}));
         QSignalSpy brokenFinished(broken.get(), &QQuickImageResponse::finished);
-        QVERIFY(brokenFinished.wait());
+        QVERIFY(brokenFinished.wait(ql::test::patienceMs()));
         QVERIFY(!broken->errorString().isEmpty());
     }
 
@@ -264,7 +264,7 @@ private slots:
                           QUrl());
         std::unique_ptr<QObject> image(component.create());
         QVERIFY2(image, qPrintable(component.errorString()));
-        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        QL_TRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
         QCOMPARE(image->property("sourceSize").toSize(), QSize(6, 3));
         QCOMPARE(fetchThreads, QList<QThread*> {QCoreApplication::instance()->thread()});
     }
@@ -278,11 +278,12 @@ private slots:
         });
         std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(u"***"_s, {}));
         QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(ql::test::patienceMs()));
         QVERIFY(!response->errorString().isEmpty());
         QCOMPARE(fetched, 0);
     }
 };
 
 QTEST_MAIN(TestAlertComponents)
+#include "kit/patience.h"
 #include "tst_alert_components.moc"

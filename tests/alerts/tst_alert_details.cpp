@@ -134,12 +134,12 @@ private slots:
         {
             auto a = container.listen(messageDetailsProvider(u"m6"_s), [](const auto&, const auto&) {});
             auto b = container.listen(messageDetailsProvider(u"m6"_s), [](const auto&, const auto&) {});
-            QTRY_VERIFY(container.read(messageDetailsProvider(u"m6"_s)).alert);
+            QL_TRY_VERIFY(container.read(messageDetailsProvider(u"m6"_s)).alert);
             QCOMPARE(requestCount("/api/v2/notifications/messages/m6"), 1);
         }
         // Unwatched: gone; the next watcher loads it again.
         auto c = container.listen(messageDetailsProvider(u"m6"_s), [](const auto&, const auto&) {});
-        QTRY_VERIFY(container.read(messageDetailsProvider(u"m6"_s)).alert);
+        QL_TRY_VERIFY(container.read(messageDetailsProvider(u"m6"_s)).alert);
         QCOMPARE(requestCount("/api/v2/notifications/messages/m6"), 2);
         // No id: no alert, no request.
         QCOMPARE(container.read(messageDetailsProvider(QString())), MessageDetailsState {});
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(id, u"1234"_s);
         auto& container = *m_fixture->container;
         auto keep = container.listen(incidentDetailProvider(id), [](const auto&, const auto&) {});
-        QTRY_VERIFY(container.read(incidentDetailProvider(id)).hasValue());
+        QL_TRY_VERIFY(container.read(incidentDetailProvider(id)).hasValue());
         QCOMPARE(m_server->requests().last().rawTarget, "/api/v2/incidents/1234"_ba);
         const auto incident = container.read(incidentDetailProvider(id)).value();
         QCOMPARE(incidentDurationText(incident.incidentDuration), u" : 1d 2h 3m 4s"_s);
@@ -208,7 +208,7 @@ private slots:
 
         list.click(0);
         list.click(0); // quickly again: ignored
-        QTRY_COMPARE(player.played, QList<QByteArray> {"MP3-BYTES"});
+        QL_TRY_COMPARE(player.played, QList<QByteArray> {"MP3-BYTES"});
         QCOMPARE(requestCount("/api/v2/resources/attachments/au"), 1);
         QCOMPARE(list.playingIndex(), 0);
         // The playing item stops at once, even while clicks are ignored.
@@ -216,9 +216,9 @@ private slots:
         QVERIFY(!player.isPlaying());
         QCOMPARE(list.playingIndex(), -1);
 
-        QTRY_VERIFY(list.enabled());
+        QL_TRY_VERIFY(list.enabled());
         list.click(1);
-        QTRY_COMPARE(opener.opened.size(), 1);
+        QL_TRY_COMPARE(opener.opened.size(), 1);
         QVERIFY(opener.opened.first().startsWith(PrivateDownloads::folder() + u"/pdf/"_s));
         QVERIFY(opener.opened.first().endsWith(u"/x.pdf"_s));
         QCOMPARE(ql::test::readFile(opener.opened.first()), "%PDF-1.4\n"_ba);
@@ -236,7 +236,7 @@ private slots:
         });
         list.setAttachments({attachment(u"desk"_s, u"evil.desktop"_s)});
         list.click(0);
-        QTRY_VERIFY(settled);
+        QL_TRY_VERIFY(settled);
         QVERIFY(launcher.launched.isEmpty());
         QVERIFY(m_sink->contains(u"Not opening"_s));
     }
@@ -249,7 +249,7 @@ private slots:
         list.setAttachments({attachment(u"gone"_s, u"a.wav"_s)});
         list.click(0);
         QVERIFY(!list.enabled());
-        QTRY_VERIFY(list.enabled());
+        QL_TRY_VERIFY(list.enabled());
         QVERIFY(player.played.isEmpty());
     }
 
@@ -260,12 +260,12 @@ private slots:
         AlertAttachments list(fetchAttachment(), &player, [](const QString&) { return true; });
         list.setAttachments({attachment(u"au"_s, u"a.wav"_s)});
         list.click(0);
-        QTRY_COMPARE(player.played.size(), 1);
+        QL_TRY_COMPARE(player.played.size(), 1);
         player.finish();
         QCOMPARE(list.playingIndex(), -1);
-        QTRY_VERIFY(list.enabled());
+        QL_TRY_VERIFY(list.enabled());
         list.click(0);
-        QTRY_COMPARE(player.played.size(), 2);
+        QL_TRY_COMPARE(player.played.size(), 2);
     }
 
     void audioNames_data()
@@ -319,7 +319,7 @@ private:
     {
         auto& container = *m_fixture->container;
         m_keep.push_back(container.listen(messageDetailsProvider(id), [](const auto&, const auto&) {}));
-        if (!QTest::qWaitFor([&] { return !container.read(messageDetailsProvider(id)).loading; }, 10000))
+        if (!QTest::qWaitFor([&] { return !container.read(messageDetailsProvider(id)).loading; }, ql::test::patienceMs()))
             return nullptr;
         return container.read(messageDetailsProvider(id)).alert;
     }
@@ -350,4 +350,5 @@ private:
 };
 
 QTEST_MAIN(TestAlertDetails)
+#include "kit/patience.h"
 #include "tst_alert_details.moc"

@@ -279,7 +279,7 @@ private slots:
             server().on("GET", kList + "/" + QByteArray::fromStdString(alert["id"].get<std::string>()),
                         Reply::json(200, json::dump(alert)));
         ql::test::run(inbox()->loadNewMessages());
-        QTRY_COMPARE(*recorded, opened);
+        QL_TRY_COMPARE(*recorded, opened);
         QTest::qWait(0);
         QCOMPARE(*recorded, opened); // and nothing more
     }
@@ -313,4 +313,5 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestMessageList)
+#include "kit/patience.h"
 #include "tst_message_list.moc"

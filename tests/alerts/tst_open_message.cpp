@@ -72,7 +72,7 @@ private slots:
         QVERIFY(!selected->showIncident);
         QCOMPARE(selected->highPriority, std::optional<bool>(true));
         QCOMPARE(open.listLoads(), 0); // refreshed, not waited for
-        QTRY_COMPARE(open.listLoads(), 1);
+        QL_TRY_COMPARE(open.listLoads(), 1);
         QVERIFY(open.run->sink->contains(u"open: m1"_s));
     }
 
@@ -111,9 +111,9 @@ private slots:
         OpenOptions options;
         options.imminentThreat = imminentThreat;
         ql::test::run(c.read(ql::app::openMessageProvider)->open(u"m1"_s, options));
-        QTRY_COMPARE(c.read(ql::navigation::messageIdProvider).has_value(), selected);
+        QL_TRY_COMPARE(c.read(ql::navigation::messageIdProvider).has_value(), selected);
         if (selected) {
-            QTRY_COMPARE(open.listLoads(), 1);
+            QL_TRY_COMPARE(open.listLoads(), 1);
             QCOMPARE(open.window->calls, journal);
             QCOMPARE(c.read(ql::navigation::homeTabProvider), 1);
             QCOMPARE(open.run->router->location(), u"/home"_s);
@@ -147,7 +147,7 @@ private slots:
         const std::uint64_t homeEntry = open.run->router->stack().front().id;
         QSignalSpy changes(open.run->router.get(), &ql::router::AppRouter::stackChanged);
         ql::test::run(c.read(ql::app::openMessageProvider)->open(u"m1"_s, OpenOptions {}));
-        QTRY_COMPARE(open.listLoads(), 1);
+        QL_TRY_COMPARE(open.listLoads(), 1);
         QCOMPARE(changes.size(), stackChanges);
         QCOMPARE(open.run->router->depth(), 1);
         QCOMPARE(open.run->router->stack().front().id, homeEntry);
@@ -159,4 +159,5 @@ private slots:
 };
 
 QTEST_MAIN(TestOpenMessage)
+#include "kit/patience.h"
 #include "tst_open_message.moc"

@@ -188,7 +188,7 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(ok->property("text").toString(), QString("OK"));
         QVERIFY(QMetaObject::invokeMethod(ok, "clicked"));
-        QTRY_VERIFY(root->property("closed").toBool());
+        QL_TRY_VERIFY(root->property("closed").toBool());
     }
 
     void testRunnerIsMarked()
@@ -199,4 +199,5 @@ private slots:
 };
 
 QTEST_MAIN(TestAppProviders)
+#include "kit/patience.h"
 #include "tst_app_providers.moc"

@@ -552,7 +552,7 @@ private slots:
         QVERIFY(!tray.icon()->contextMenu());
         emit tray.icon()->activated(QSystemTrayIcon::Trigger);
         QVERIFY(tray.menu());
-        QTRY_VERIFY(tray.menu()->isVisible());
+        QL_TRY_VERIFY(tray.menu()->isVisible());
         tray.menu()->hide();
         const QList<QAction*> actions = tray.menu()->actions();
         QCOMPARE(actions.size(), 4);
@@ -571,4 +571,5 @@ private slots:
 };
 
 QTEST_MAIN(TestDesktopManager)
+#include "kit/patience.h"
 #include "tst_desktop_manager.moc"

@@ -43,7 +43,7 @@ private slots:
 
         // Shown (a reopen from the tray, say) before the start has decided: the start-up screen shows.
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, ql::test::patienceMs()));
         QVERIFY(window->findChild<QQuickItem*>(QStringLiteral("startupScreen")));
     }
 
@@ -55,7 +55,7 @@ private slots:
         QQuickWindow* window = ql::app::loadMainWindow(engine);
         QVERIFY(window);
         QVERIFY(!window->findChild<QQuickItem*>(QStringLiteral("startupScreen")));
-        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 20000);
+        QL_TRY_VERIFY(window->isVisible());
         auto* screen = window->findChild<QQuickItem*>(QStringLiteral("startupScreen"));
         QVERIFY(screen);
         auto* exit = screen->findChild<QQuickItem*>(QStringLiteral("exitButton"));
@@ -67,4 +67,5 @@ private slots:
 };
 
 QTEST_MAIN(TestMainWindow)
+#include "kit/patience.h"
 #include "tst_main_window.moc"

@@ -101,7 +101,7 @@ private slots:
         QVERIFY(first.isVisible());
         QVERIFY(second.isVisible());
         // Each window is made active in turn: the last one ends up active.
-        QTRY_COMPARE(QGuiApplication::focusWindow(), &second);
+        QL_TRY_COMPARE(QGuiApplication::focusWindow(), &second);
     }
 
     // A minimised window is no visible window: the reopen restores it (the second start's promise to show
@@ -214,7 +214,7 @@ private slots:
         ql::host::SingleInstance second;
         QVERIFY(!second.becomePrimary());
         QVERIFY(second.forwardReopen());
-        QTRY_COMPARE(reopened.count(), 1);
+        QL_TRY_COMPARE(reopened.count(), 1);
     }
 
     // A link travels as a message of its own and asks for no reopen; what cannot be one line of a
@@ -245,11 +245,11 @@ private slots:
         QVERIFY(!second.becomePrimary());
         QCOMPARE(second.forwardLink(link), forwarded);
         if (forwarded) {
-            QTRY_COMPARE(links.count(), 1);
+            QL_TRY_COMPARE(links.count(), 1);
             QCOMPARE(links.at(0).at(0).toString(), link);
         }
         QVERIFY(second.forwardReopen()); // the connection after it is still served
-        QTRY_COMPARE(reopened.count(), 1);
+        QL_TRY_COMPARE(reopened.count(), 1);
         QCOMPARE(links.count(), forwarded ? 1 : 0);
     }
 
@@ -264,10 +264,11 @@ private slots:
         peer.connectToServer(ql::host::SingleInstance::socketPath());
         QVERIFY(peer.waitForConnected(5000));
         peer.write("link " + QByteArray(ql::host::SingleInstance::kMaxLinkBytes + 10, 'a') + "\n");
-        QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        QL_TRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(links.count(), 0);
     }
 };
 
 QTEST_MAIN(TestHost)
+#include "kit/patience.h"
 #include "tst_host.moc"

@@ -171,7 +171,7 @@ private slots:
 
         m_first.start(kProgram);
         QVERIFY2(m_first.waitForStarted(), qPrintable(m_first.errorString()));
-        QTRY_COMPARE_WITH_TIMEOUT(x.viewableWindowsOf(m_first.processId()).size(), 1, 30000);
+        QL_TRY_COMPARE(x.viewableWindowsOf(m_first.processId()).size(), 1);
         const xcb_window_t window = x.viewableWindowsOf(m_first.processId()).constFirst();
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const QSize size = x.geometry(window).size();
@@ -180,7 +180,7 @@ private slots:
         const QPoint placed = ql::host::mainWindowOrigin(QRect(QPoint(), size), area);
         QCOMPARE(placed.y(), area.top() + 20);
         const int top = area.top() + std::max(0, std::min(20, area.height() - size.height()));
-        QTRY_COMPARE_WITH_TIMEOUT(x.geometry(window).topLeft(), QPoint(placed.x(), top), 10000);
+        QL_TRY_COMPARE(x.geometry(window).topLeft(), QPoint(placed.x(), top));
 
         m_second.start(kProgram);
         QVERIFY(m_second.waitForFinished(30000));
@@ -230,4 +230,5 @@ int main(int argc, char* argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
+#include "kit/patience.h"
 #include "tst_host_program.moc"

@@ -403,7 +403,7 @@ private slots:
             ql::home::HomePageState page(run.c());
             page.start();
             run.links->deliver(link);
-            QTRY_COMPARE(run.stack(), opens ? (QStringList {u"/home"_s, u"/device_registration"_s}) : QStringList {u"/home"_s});
+            QL_TRY_COMPARE(run.stack(), opens ? (QStringList {u"/home"_s, u"/device_registration"_s}) : QStringList {u"/home"_s});
             QVERIFY2(m_sink->all().contains(logged), qPrintable(m_sink->all()));
             QVERIFY(!m_sink->all().contains(u"s3cret"_s));
         }
@@ -460,18 +460,18 @@ private slots:
         QSignalSpy dialog(&page, &ql::home::HomePageState::emergencyLocationConfirmationRequested);
         page.start();
         run.push().gate.open();
-        QTRY_VERIFY(run.calls->log.contains(u"refresh"_s));
+        QL_TRY_VERIFY(run.calls->log.contains(u"refresh"_s));
         const bool checked = managed.isEmpty() && emergencyCall;
         QCOMPARE(run.calls->log.contains(u"location"_s), checked);
         QCOMPARE(dialog.size(), asked ? 1 : 0);
         if (!checked)
             return;
         if (!storedAfter.isEmpty())
-            QTRY_COMPARE(run.home->session->getEmergencyCountry().value_or(ql::CountryModel {}).name, storedAfter);
+            QL_TRY_COMPARE(run.home->session->getEmergencyCountry().value_or(ql::CountryModel {}).name, storedAfter);
         if (asked) {
             QCOMPARE(dialog.first().first().toString(), *located);
             page.confirmEmergencyCountry(*located);
-            QTRY_COMPARE(run.home->session->getEmergencyCountry().value_or(ql::CountryModel {}).name, *located);
+            QL_TRY_COMPARE(run.home->session->getEmergencyCountry().value_or(ql::CountryModel {}).name, *located);
         }
     }
 
@@ -543,7 +543,7 @@ private slots:
             // The second page has started once it asks for its own refresh.
             const qsizetype refreshes = run.calls->log.count(u"refresh"_s);
             again.start();
-            QTRY_VERIFY(run.calls->log.count(u"refresh"_s) > refreshes);
+            QL_TRY_VERIFY(run.calls->log.count(u"refresh"_s) > refreshes);
             QCOMPARE(secondTip.size(), 0);
             QVERIFY(!again.tipPending());
         }
@@ -553,7 +553,7 @@ private slots:
         QVERIFY(page.tipPending());
         page.openSafetySettings();
         QVERIFY(!page.tipPending());
-        QTRY_COMPARE(router.location(), u"/safetySetting"_s);
+        QL_TRY_COMPARE(router.location(), u"/safetySetting"_s);
         QVERIFY(!page.onTop());
         QCOMPARE(tip.size(), 1);
     }
@@ -740,7 +740,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(run.stack(), sosPage);
         run.home->run->clock.advance(std::chrono::milliseconds(closedAfterMs.at(1) - closedAfterMs.at(0)));
-        QTRY_COMPARE(run.stack(), QStringList {u"/home"_s});
+        QL_TRY_COMPARE(run.stack(), QStringList {u"/home"_s});
     }
 
     /// An SOS raised or failed out of the member's sight is told: a notification while the window is
@@ -794,8 +794,8 @@ private slots:
         page.start();
         run.calls->log.clear();
         run.sos()->outcome(accepted, 77, button);
-        QTRY_COMPARE(run.stack(), stack);
-        QTRY_COMPARE(run.calls->log, calls);
+        QL_TRY_COMPARE(run.stack(), stack);
+        QL_TRY_COMPARE(run.calls->log, calls);
         if (!onSosPage && !accepted && !silent) {
             // The failure's page only shows the SOS: it starts nothing, and keeps the journey for a retry.
             const QVariantMap shown = run.home->router->topProperties();
@@ -890,7 +890,7 @@ private slots:
         m_sink->clear();
         journey->tick(value + 1);
         journey->tick(value);
-        QTRY_COMPARE(run.stack(), stack);
+        QL_TRY_COMPARE(run.stack(), stack);
         QCOMPARE(m_analytics->calls.mid(0, 1) + run.calls->log, calls);
         QCOMPARE(m_sink->contains(u"DEBUG [escortlineActiveNotifier]  45 second mark, vibrate"_s), value == 45);
         if (value == 0) {
@@ -919,7 +919,7 @@ private slots:
         ql::home::HomePageState page(run.c());
         page.start();
         run.journey()->tick(0);
-        QTRY_VERIFY(run.calls->log.contains(u"stopEscortline"_s));
+        QL_TRY_VERIFY(run.calls->log.contains(u"stopEscortline"_s));
         QCOMPARE(asked, 11);
     }
 
@@ -946,4 +946,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestHomePage)
+#include "kit/patience.h"
 #include "tst_home_page.moc"

@@ -88,8 +88,8 @@ private slots:
         world.inbox = alerts::MessageListValue::data(inbox);
         world.start(demoProperties());
         QVERIFY(world.show(width, 900));
-        QVERIFY(QTest::qWaitForWindowExposed(world.window.get()));
-        QTRY_COMPARE(world.items(u"tile_"_s).size(), 8);
+        QVERIFY(QTest::qWaitForWindowExposed(world.window.get(), ql::test::patienceMs()));
+        QL_TRY_COMPARE(world.items(u"tile_"_s).size(), 8);
         QTest::qWait(300); // canvases and fonts settle; the picture is for a person to look at
         const QImage image = world.window->grabWindow();
         QVERIFY(!image.isNull());
@@ -113,4 +113,5 @@ int main(int argc, char* argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
+#include "kit/patience.h"
 #include "tst_home_tab_screens.moc"

@@ -20,7 +20,7 @@ namespace {
 
 bool waitFinished(QNetworkReply* reply)
 {
-    return QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
+    return QTest::qWaitFor([reply] { return reply->isFinished(); }, ql::test::patienceMs());
 }
 
 int statusOf(QNetworkReply* reply)
@@ -210,7 +210,7 @@ private slots:
                 answers += socket.readAll();
                 return answers.count("HTTP/1.1 404") == 2;
             },
-            5000));
+            ql::test::patienceMs()));
     }
 
     void pathMatching_data()
@@ -246,7 +246,7 @@ private slots:
                 answer += socket.readAll();
                 return answer.contains("\r\n\r\n");
             },
-            5000));
+            ql::test::patienceMs()));
         QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.constData());
     }
 
@@ -359,7 +359,7 @@ private slots:
         const auto held = m_server->heldReplies().value(0);
         QVERIFY(held);
         reply->abort();
-        QTRY_VERIFY(!held->isWaiting());
+        QL_TRY_VERIFY(!held->isWaiting());
         QVERIFY(!held->reply(200, "late"));
         m_server.reset();
         QVERIFY(!held->reply(200, "later"));
@@ -435,4 +435,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestFakeApiServer)
+#include "kit/patience.h"
 #include "tst_fake_api_server.moc"

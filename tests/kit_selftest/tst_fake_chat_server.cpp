@@ -60,7 +60,7 @@ private:
         if (!authorization.isEmpty())
             request.setRawHeader("Authorization", authorization);
         QNetworkReply* reply = m_nam.sendCustomRequest(request, method, body);
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, ql::test::patienceMs()))
             return {};
         const QByteArray bytes = reply->readAll();
         reply->deleteLater();
@@ -556,4 +556,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestFakeChatServer)
+#include "kit/patience.h"
 #include "tst_fake_chat_server.moc"

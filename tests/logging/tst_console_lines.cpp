@@ -64,9 +64,9 @@ private slots:
         QCOMPARE(sink->lines, QStringList {u"info later"_s});
         QThread* thread = QThread::create([] { qWarning().noquote() << "from a reader thread"; });
         thread->start();
-        QVERIFY(thread->wait(5000));
+        QVERIFY(thread->wait(ql::test::patienceMs()));
         delete thread;
-        QTRY_COMPARE(sink->lines.size(), 2);
+        QL_TRY_COMPARE(sink->lines.size(), 2);
         QCOMPARE(sink->lines.last(), u"info from a reader thread"_s);
 
         // What the sink says while writing goes to the terminal, not back into the sink.
@@ -79,4 +79,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestConsoleLines)
+#include "kit/patience.h"
 #include "tst_console_lines.moc"

@@ -288,7 +288,7 @@ private slots:
         startDayFileLogger();
         ql::Log::i(u"Later"_s, u"x"_s);
         QVERIFY(preferencesList(u"nonprodenv_log_later"_s).isEmpty());
-        QTRY_COMPARE(preferencesList(u"nonprodenv_log_later"_s).size(), 1);
+        QL_TRY_COMPARE(preferencesList(u"nonprodenv_log_later"_s).size(), 1);
     }
 
     void productionWritesNoCopies()
@@ -482,4 +482,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestLogging)
+#include "kit/patience.h"
 #include "tst_logging.moc"

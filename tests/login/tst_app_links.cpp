@@ -143,7 +143,7 @@ private slots:
         AppLinks links(appLinkSchemes(AppFlavor::prod), QString(), &inbox);
         QSignalSpy first(&links, &AppLinks::linkReceived);
         QSignalSpy second(&links, &AppLinks::linkReceived);
-        QTRY_COMPARE(first.count(), 1);
+        QL_TRY_COMPARE(first.count(), 1);
         inbox.post(u"qlmobile://x?companycode=LATE"_s);
         inbox.post(u"https://example.invalid/?companycode=NO"_s);
         QCOMPARE(first.count(), 2);
@@ -179,4 +179,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestAppLinks)
+#include "kit/patience.h"
 #include "tst_app_links.moc"

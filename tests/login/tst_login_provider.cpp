@@ -208,7 +208,7 @@ private slots:
         AuthorizationState last = world.container().read(member);
         QCOMPARE(last, AuthorizationState::loading());
         const auto subscription = world.container().listen(member, [&](const auto&, const auto& next) { last = next; });
-        QTRY_VERIFY(last.isSuccess() || last.isError());
+        QL_TRY_VERIFY(last.isSuccess() || last.isError());
         const QByteArray printed = output.take();
         QCOMPARE(outcome(last), u"ok"_s);
         QVERIFY(printed.contains("Auto Signup Uri Query: orgId: 7, contactId: 9, time: 123\n"));
@@ -235,4 +235,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestLoginProvider)
+#include "kit/patience.h"
 #include "tst_login_provider.moc"

@@ -186,7 +186,7 @@ private slots:
         QCOMPARE((*record)["escortlineId"].get<qint64>(), 77);
         QVERIFY((*record)["button"].is_object());
         QCOMPARE((*record)["button"]["name"].get<std::string>(), std::string("Walk"));
-        QTRY_COMPARE(storage(run)->getString(u"escortlineInfoRemainingAttempts"_s), u"3"_s);
+        QL_TRY_COMPARE(storage(run)->getString(u"escortlineInfoRemainingAttempts"_s), u"3"_s);
 
         run.seconds(299);
         QCOMPARE(notifier->state(), 1);
@@ -284,8 +284,8 @@ private slots:
         QVERIFY(notifier->isRunning());
         run.seconds(2);
         QCOMPARE(notifier->state(), attempts == 1 ? 0 : 593);
-        QTRY_COMPARE(storage(run)->getString(u"escortlineInfoRemainingAttempts"_s),
-                     attempts == 1 ? u"3"_s : QString::number(attempts - 1));
+        QL_TRY_COMPARE(storage(run)->getString(u"escortlineInfoRemainingAttempts"_s),
+                       attempts == 1 ? u"3"_s : QString::number(attempts - 1));
     }
 
     // The count follows the wall clock: a jump between ticks is taken at once, the warning mark is
@@ -340,10 +340,10 @@ private slots:
         run.seconds(5);
         run.run->clock.setNow(run.run->clock.now().addSecs(600));
         run.seconds(1);
-        QTRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
+        QL_TRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
         page.reset();
         auto sosPage = openSosPage(run);
-        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
         QCOMPARE(panicBody(run)["escortlineId"].get<qint64>(), 77);
         run.seconds(10);
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
@@ -380,12 +380,12 @@ private slots:
         QCOMPARE(*run.notifications,
                  QStringList {u"100 Escortline Check In / Escortline task is running. Please enter your pin code."_s});
         run.seconds(45);
-        QTRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
+        QL_TRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
         page.reset();
         auto sosPage = openSosPage(run); // the page starts its journey's SOS in a window that draws nothing
-        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
         QCOMPARE(panicBody(run)["escortlineId"].get<qint64>(), 77);
-        QTRY_COMPARE(run.notifications->size(), 2);
+        QL_TRY_COMPARE(run.notifications->size(), 2);
         QCOMPARE(run.notifications->last(), u"101 SOS / SOS is active"_s);
         run.seconds(30);
         QVERIFY(!run.sos()->running()); // no video: ended once automatic check-in was handled
@@ -535,7 +535,7 @@ private slots:
         QVERIFY(create2->isLoading());
         QCOMPARE(second.requestsTo("POST", kJourneyPath).size(), 0);
         later->gate.open();
-        QTRY_COMPARE(calls, 1);
+        QL_TRY_COMPARE(calls, 1);
         QCOMPARE(second.requestsTo("POST", kJourneyPath).size(), 1);
         QVERIFY(second.requestsTo("POST", kJourneyPath).first().body.startsWith("{\"latitude\":51.5,\"longitude\":-0.1276,"));
     }
@@ -565,7 +565,7 @@ private slots:
         page.setButton(run.router->topProperties().value(u"button"_s));
         page.setPin(run.router->topProperties().value(u"pin"_s));
         page.clickStartBtn(u"15"_s);
-        QTRY_COMPARE(run.requestsTo("POST", u"/locations/batch"_s).size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("POST", u"/locations/batch"_s).size(), 1);
         QCOMPARE(run.requestsTo("POST", kJourneyPath).size(), 1);
         QCOMPARE(run.toasts.size(), 1);
         QVERIFY(!page.loading());
@@ -582,7 +582,7 @@ private slots:
         QVERIFY(create->state() && create->state()->hasError());
         QVERIFY(!page.loading());
         // ... and the member is told.
-        QTRY_COMPARE(run.toasts.size(), 2);
+        QL_TRY_COMPARE(run.toasts.size(), 2);
         QCOMPARE(run.toasts.last(), ql::Localization::current().genericErrorText());
     }
 
@@ -665,7 +665,7 @@ private slots:
         page.clickStartBtn(u"0"_s);
         QCOMPARE(run.toasts, QStringList {u"Check-in time could not be 0 min."_s});
         page.clickStartBtn(u"15"_s);
-        QTRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/escortline_active"_s}));
+        QL_TRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/escortline_active"_s}));
         QVERIFY(run.requestsTo("POST", kJourneyPath).first().body.contains("\"interval\":15,\"timeUnit\":\"MINUTES\""));
         const QVariantMap shown = run.router->topProperties();
         QCOMPARE(shown.value(u"interval"_s).toLongLong(), 900);
@@ -734,22 +734,22 @@ private slots:
             SafetyRun::settle();
         }
         QCOMPARE(got, outcomes);
-        QTRY_COMPARE(run.stack(), stack);
+        QL_TRY_COMPARE(run.stack(), stack);
         std::unique_ptr<ql::safety::SosPageState> sosPage;
         if (stack.last() == u"/safety/sos"_s)
             sosPage = openSosPage(run);
-        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), panics);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), panics);
         if (panics > 0)
             QCOMPARE(panicBody(run)["escortlineId"].get<qint64>(), 77);
         QCOMPARE(run.toasts, toasts);
-        QTRY_COMPARE(notifier->isRunning(), running);
+        QL_TRY_COMPARE(notifier->isRunning(), running);
         if (outcomes.last() == int(PinEntryOutcome::checkIn)) {
-            QTRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 1);
+            QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 1);
             const Json checkIn = Json::parse(run.requestsTo("POST", ql::test::kCheckInPath).first().body.toStdString());
             QCOMPARE(checkIn["escortlineId"].get<qint64>(), 77);
             QCOMPARE(notifier->state(), 900);
             QCOMPARE(notifier->startTime(), std::optional<qint64>(*firstStart + 30000));
-            QTRY_COMPARE(storage(run)->getMap(u"escortlineInfo"_s)->value("startTime", qint64(0)), *firstStart + 30000);
+            QL_TRY_COMPARE(storage(run)->getMap(u"escortlineInfo"_s)->value("startTime", qint64(0)), *firstStart + 30000);
         }
         if (outcomes.last() == int(PinEntryOutcome::exit)) {
             QCOMPARE(run.requestsTo("PUT", kJourneyEndPath).size(), 1);
@@ -808,16 +808,16 @@ private slots:
         run.seconds(30);
         QCOMPARE(page->submit(kPin), int(PinEntryOutcome::checkIn));
         QCOMPARE(notifier->state(), 900); // the ring runs afresh at once
-        QTRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!run.toasts.isEmpty(), 10000);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 1);
+        QL_TRY_VERIFY(!run.toasts.isEmpty());
         QCOMPARE(run.toasts.first(), toasts.first());
         if (then == u"pin"_s) {
             QCOMPARE(page->submit(kPin), int(PinEntryOutcome::checkIn));
-            QTRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 2);
+            QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 2);
         } else if (then == u"exit"_s) {
             page->clickExit();
             QCOMPARE(page->submit(kPin), int(PinEntryOutcome::exit));
-            QTRY_VERIFY(!notifier->isRunning());
+            QL_TRY_VERIFY(!notifier->isRunning());
         }
         // A check-in without an answer waits 10 s on the app's clock, then goes again.
         const auto waits = [&run] {
@@ -826,11 +826,11 @@ private slots:
         };
         const int sentFirst = int(run.requestsTo("POST", ql::test::kCheckInPath).size());
         for (int sent = sentFirst; sent < checkIns; ++sent) {
-            QTRY_COMPARE_WITH_TIMEOUT(waits(), sent, 10000);
+            QL_TRY_COMPARE(waits(), sent);
             run.seconds(10);
-            QTRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), sent + 1);
+            QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), sent + 1);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(run.toasts, toasts, 10000);
+        QL_TRY_COMPARE(run.toasts, toasts);
         const int waited = waits();
         run.seconds(30);
         QCOMPARE(waits(), waited); // nothing waits to go again
@@ -852,8 +852,8 @@ private slots:
         page->clickExit();
         QCOMPARE(page->submit(kPin), int(PinEntryOutcome::exit));
         QVERIFY(journey(run)->isRunning()); // not before the answer
-        QTRY_COMPARE(run.requestsTo("PUT", kJourneyEndPath).size(), 1);
-        QTRY_COMPARE(run.toasts.size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("PUT", kJourneyEndPath).size(), 1);
+        QL_TRY_COMPARE(run.toasts.size(), 1);
         SafetyRun::settle();
         QVERIFY(journey(run)->isRunning());
         QVERIFY(page->exitMode());
@@ -914,8 +914,8 @@ private slots:
         QCOMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
         QVERIFY(!run.router->topProperties().value(u"escortlineId"_s).isValid()
                 || run.router->topProperties().value(u"escortlineId"_s).isNull());
-        QTRY_COMPARE(run.requestsTo("PUT", kJourneyEndPath).size(), 1);
-        QTRY_VERIFY(!journey(run)->isRunning());
+        QL_TRY_COMPARE(run.requestsTo("PUT", kJourneyEndPath).size(), 1);
+        QL_TRY_VERIFY(!journey(run)->isRunning());
         QCOMPARE(run.toasts, QStringList {u"Escortline is no longer active."_s});
     }
 
@@ -1047,7 +1047,7 @@ private slots:
         choosing.clickContinueBtn(kDuress);
         QCOMPARE(run.toasts, QStringList {u"Cannot be equal to duress code."_s});
         choosing.clickContinueBtn(kPin);
-        QTRY_COMPARE(run.stack().size(), 3);
+        QL_TRY_COMPARE(run.stack().size(), 3);
         ql::safety::EscortlineSetPinCodePageState confirming(&run.container(), nullptr);
         confirming.setButton(run.router->topProperties().value(u"button"_s));
         confirming.setPin(run.router->topProperties().value(u"pin"_s));
@@ -1056,7 +1056,7 @@ private slots:
         SafetyRun::settle();
         QCOMPARE(run.stack().size(), 3);
         run.run->clock.advance(100ms);
-        QTRY_COMPARE(run.stack().last(), u"/safety/escortline_checkin_time"_s);
+        QL_TRY_COMPARE(run.stack().last(), u"/safety/escortline_checkin_time"_s);
     }
 
     /// After a whole journey the PIN and the duress code appear in no log line and in no property a
@@ -1084,7 +1084,7 @@ private slots:
         run.seconds(30);
         page->clickExit();
         page->submit(kPin);
-        QTRY_VERIFY(!journey(run)->isRunning());
+        QL_TRY_VERIFY(!journey(run)->isRunning());
         const QMetaObject* meta = page->metaObject();
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
             const QVariant value = meta->property(i).read(page.get());
@@ -1098,7 +1098,7 @@ private slots:
         // The duress code raises its silent SOS on a second journey; the panic's lines go to standard output.
         auto second = openJourneyPage(run);
         second->submit(kDuress);
-        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
         SafetyRun::settle();
         restore.dismiss();
         std::fflush(stdout);
@@ -1114,4 +1114,5 @@ private slots:
 };
 
 QTEST_MAIN(TestEscortline)
+#include "kit/patience.h"
 #include "tst_escortline.moc"

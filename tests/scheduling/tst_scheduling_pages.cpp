@@ -351,7 +351,7 @@ private slots:
             m_fixture->container().notifier(unavailabilityControllerProvider)->updateCalendarVisbility(id, true);
         QCOMPARE(page.replacementEnabled(), !ticked.isEmpty());
         page.openReplacement();
-        QVERIFY(spinUntil([&] { return m_router->location() == location; }, std::chrono::milliseconds(2000)));
+        QVERIFY(spinUntil([&] { return m_router->location() == location; }));
         QCOMPARE(m_router->top()->state.extra, extra);
     }
 
@@ -391,7 +391,7 @@ private slots:
         }
         m_fixture->toasts.clear();
         page.save(formValid);
-        QVERIFY(spinUntil([&] { return !m_fixture->toasts.isEmpty(); }, std::chrono::milliseconds(2000)));
+        QVERIFY(spinUntil([&] { return !m_fixture->toasts.isEmpty(); }));
         QCOMPARE(m_fixture->toastTexts(), QStringList {toast});
         QVERIFY(m_fixture->toasts.first().error);
         QVERIFY(m_fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).isEmpty());

@@ -137,8 +137,8 @@ private slots:
         world.server.clear();
         world.server.on("DELETE", "/api/v2/authorizations/logout", Reply::json(200, R"({"individualAccountId":"acc-2"})"));
         page.signOut();
-        QTRY_VERIFY(!logouts(world).isEmpty());
-        QTRY_VERIFY(!page.loading());
+        QL_TRY_VERIFY(!logouts(world).isEmpty());
+        QL_TRY_VERIFY(!page.loading());
 
         QCOMPARE(logouts(world).first().header("Authorization"), token);
         QVERIFY(world.session->isLoggedIn());
@@ -218,4 +218,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSettingsSignOut)
+#include "kit/patience.h"
 #include "tst_settings_sign_out.moc"

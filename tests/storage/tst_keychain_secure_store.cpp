@@ -49,7 +49,7 @@ void TstKeychainSecureStore::initTestCase()
     // As the program does from its start: the connection to the Secret Service is made on a thread of its
     // own before the first keychain job, and every case below runs over it.
     ql::warmUpSecretService();
-    QTRY_VERIFY_WITH_TIMEOUT(ql::secretServiceWarmUpFinished(), 30000);
+    QL_TRY_VERIFY(ql::secretServiceWarmUpFinished());
 }
 
 void TstKeychainSecureStore::entriesAndIndex()
@@ -272,4 +272,5 @@ void TstKeychainSecureStore::callsOutliveTheStore()
 }
 
 QTEST_GUILESS_MAIN(TstKeychainSecureStore)
+#include "kit/patience.h"
 #include "tst_keychain_secure_store.moc"

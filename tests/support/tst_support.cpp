@@ -60,7 +60,7 @@ QStringList zipEntryNames(const QString& path)
 template<typename F>
 bool settle(F done)
 {
-    return QTest::qWaitFor(done, 5000);
+    return QTest::qWaitFor(done, ql::test::patienceMs());
 }
 
 class FixedRandom final : public ql::RandomSource {
@@ -656,4 +656,5 @@ private slots:
 };
 
 QTEST_MAIN(TestSupport)
+#include "kit/patience.h"
 #include "tst_support.moc"

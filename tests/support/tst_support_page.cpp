@@ -21,7 +21,7 @@ namespace {
 
 bool settle(const std::function<bool()>& done)
 {
-    return QTest::qWaitFor(done, 5000);
+    return QTest::qWaitFor(done, ql::test::patienceMs());
 }
 
 class NullLauncher final : public ql::ui::UrlLauncher {
@@ -225,4 +225,5 @@ private slots:
 };
 
 QTEST_MAIN(TestSupportPage)
+#include "kit/patience.h"
 #include "tst_support_page.moc"

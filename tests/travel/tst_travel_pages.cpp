@@ -104,9 +104,10 @@ private slots:
     {
         QVERIFY(show(u"TravelItinerariesPage.qml"_s));
         QQuickItem* page = this->page();
-        QVERIFY(QTest::qWaitFor(
-            [&] { return page->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return page->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; },
+                            ql::test::patienceMs()));
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, ql::test::patienceMs()));
         const QStringList shown = visibleTexts(m_window->contentItem());
         QVERIFY2(shown.contains(u"Trip to Paris, FR"_s), qPrintable(shown.join(u'|')));
         QVERIFY(shown.contains(u"In 4 days"_s));
@@ -120,11 +121,11 @@ private slots:
 
         // The past tab: the first row's status would be highlighted too, but an ended trip has none.
         ql::test::tap(items(u"segmentPast"_s).value(0));
-        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 1; }, ql::test::patienceMs()));
         QVERIFY(!items(u"tripStatus"_s)[0]->isVisible());
 
         ql::test::tap(items(u"travelListItem"_s).value(0));
-        QVERIFY(QTest::qWaitFor([&] { return m_world->router->location() == u"/travel/details"_s; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_world->router->location() == u"/travel/details"_s; }, ql::test::patienceMs()));
         // The route builds the itinerary's page from the itinerary tapped.
         QCOMPARE(m_world->router->topPage(), QString::fromLatin1(ql::router::kItineraryDetailsPage));
         const QVariant handed = m_world->router->topProperties().value(u"itinerary"_s);
@@ -144,11 +145,12 @@ private slots:
         QFETCH(QString, message);
         m_world->server.on("GET", "/api/v2/travel/itineraries", Reply::json(status, ql::test::travelListJson()));
         QVERIFY(show(u"TravelItinerariesPage.qml"_s));
-        QVERIFY(QTest::qWaitFor([&] { return visibleTexts(m_window->contentItem()).contains(message); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return visibleTexts(m_window->contentItem()).contains(message); }, ql::test::patienceMs()));
         QVERIFY(items(u"travelListItem"_s).isEmpty());
         // No upcoming trip: no banner at all; a failed list: the banner's own message.
         QVERIFY(QTest::qWaitFor(
-            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") != u"loading"_s; }, 5000));
+            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") != u"loading"_s; },
+            ql::test::patienceMs()));
         QCOMPARE(items(u"nextLegBar"_s)[0]->isVisible(), false);
     }
 
@@ -156,7 +158,7 @@ private slots:
     void timeline()
     {
         QVERIFY(showDetails());
-        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, ql::test::patienceMs()));
         const QStringList shown = visibleTexts(m_window->contentItem());
         QVERIFY2(shown.contains(u"Layover"_s), qPrintable(shown.join(u'|')));
         QVERIFY(shown.contains(u"2 hr 35 min"_s));
@@ -171,10 +173,10 @@ private slots:
             if (row->property("row").toMap().value(u"kind"_s) == u"Hotel"_s)
                 hotelRow = row;
         ql::test::tap(hotelRow);
-        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, ql::test::patienceMs()));
         QVERIFY(visibleTexts(items(u"segmentHotelDetails"_s)[0]).contains(u"\u2066+442071234567\u2069"_s));
         ql::test::tap(items(u"hotelAddress"_s)[0]->childItems().value(1));
-        QVERIFY(QTest::qWaitFor([&] { return !m_world->launcher.launched.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_world->launcher.launched.isEmpty(); }, ql::test::patienceMs()));
         QCOMPARE(m_world->launcher.launched[0].toString(QUrl::FullyEncoded),
                  u"https://maps.example.org/search?q=12%20Riverside%20Walk%2C%20London%2C%20SE1%209PX%2C%20GB"_s);
     }
@@ -204,8 +206,9 @@ private slots:
             QGuiApplication::platformName() == u"offscreen"_s ? QString() : qEnvironmentVariable("QL_TRAVEL_SCREENSHOTS");
         QVERIFY(show(u"TravelItinerariesPage.qml"_s));
         QVERIFY(QTest::qWaitFor(
-            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
+            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; },
+            ql::test::patienceMs()));
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, ql::test::patienceMs()));
         QTest::qWait(100);
         QStringList overlaps = ql::test::overlappingTexts(m_window->contentItem());
         QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(u"; "_s)));
@@ -227,7 +230,7 @@ private slots:
         }
 
         QVERIFY(showDetails());
-        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, ql::test::patienceMs()));
         QTest::qWait(100);
         overlaps = ql::test::overlappingTexts(m_window->contentItem());
         QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(u"; "_s)));
@@ -246,7 +249,7 @@ private slots:
                 ql::test::tap(row);
                 break;
             }
-        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, ql::test::patienceMs()));
         QTest::qWait(400);
         QQuickItem* overlay = nullptr;
         for (QQuickItem* layer : m_window->contentItem()->childItems())
@@ -268,11 +271,11 @@ private slots:
         for (const QString& theme : {u"light"_s, u"dark"_s}) {
             m_theme.theme.setThemeMode(theme);
             QVERIFY(show(u"TravelItinerariesPage.qml"_s));
-            QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, ql::test::patienceMs()));
             QTest::qWait(300);
             m_window->grabWindow().save(u"%1/travel-%2.png"_s.arg(folder, theme));
             QVERIFY(showDetails());
-            QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, ql::test::patienceMs()));
             QTest::qWait(300);
             m_window->grabWindow().save(u"%1/timeline-%2.png"_s.arg(folder, theme));
             for (QQuickItem* row : items(u"segmentRow"_s))
@@ -299,8 +302,9 @@ private slots:
     {
         QVERIFY(show(u"TravelItinerariesPage.qml"_s));
         QVERIFY(QTest::qWaitFor(
-            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
+            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; },
+            ql::test::patienceMs()));
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, ql::test::patienceMs()));
         QStringList chain;
         for (int i = 0; i < 12; ++i) {
             QTest::keyClick(m_window.get(), Qt::Key_Tab);
@@ -316,15 +320,15 @@ private slots:
         while (focusedName(m_window.get()) != u"segmentChoicePast"_s)
             QTest::keyClick(m_window.get(), Qt::Key_Tab);
         QTest::keyClick(m_window.get(), Qt::Key_Space);
-        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 1; }, ql::test::patienceMs()));
         QTest::keyClick(m_window.get(), Qt::Key_Tab);
         QCOMPARE(focusedName(m_window.get()), u"travelListItemArea"_s);
         QVERIFY(ql::test::firstNamed(m_window->activeFocusItem(), u"focusRing"_s)->isVisible());
         QTest::keyClick(m_window.get(), Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor([&] { return m_world->router->location() == u"/travel/details"_s; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_world->router->location() == u"/travel/details"_s; }, ql::test::patienceMs()));
 
         QVERIFY(showDetails());
-        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, ql::test::patienceMs()));
         QStringList reached;
         for (int i = 0; i < 30 && !reached.contains(u"segmentRowArea"_s); ++i) {
             QTest::keyClick(m_window.get(), Qt::Key_Tab);
@@ -334,8 +338,9 @@ private slots:
                  qPrintable(reached.join(u", "_s)));
         QVERIFY(reached.indexOf(u"sectionToggle"_s) < reached.indexOf(u"segmentRowArea"_s));
         QTest::keyClick(m_window.get(), Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return !items(u"segmentDetails"_s).isEmpty() || !items(u"segmentHotelDetails"_s).isEmpty(); }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return !items(u"segmentDetails"_s).isEmpty() || !items(u"segmentHotelDetails"_s).isEmpty(); },
+                            ql::test::patienceMs()));
     }
 
     // In Arabic both travel pages read from the right, mirrored with the whole window (no page of its own).
@@ -397,7 +402,7 @@ private:
         item->setParentItem(items(u"mirrorRoot"_s).value(0));
         item->setSize(m_window->size());
         item->setObjectName(u"pageUnderTest"_s);
-        return QTest::qWaitForWindowExposed(m_window.get());
+        return QTest::qWaitForWindowExposed(m_window.get(), ql::test::patienceMs());
     }
 
     bool showDetails()
@@ -428,4 +433,5 @@ private:
 };
 
 QTEST_MAIN(TestTravelPages)
+#include "kit/patience.h"
 #include "tst_travel_pages.moc"

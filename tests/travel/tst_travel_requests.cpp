@@ -42,7 +42,7 @@ QByteArray upcomingTrip(const QByteArray& pnr = "PNR1")
 
 bool waitFor(const std::function<bool()>& done)
 {
-    return QTest::qWaitFor(done, 5000);
+    return QTest::qWaitFor(done, ql::test::patienceMs());
 }
 
 } // namespace
@@ -418,4 +418,5 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestTravelRequests)
+#include "kit/patience.h"
 #include "tst_travel_requests.moc"

@@ -74,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(!request.hasHeader("Authorization"));
         QVERIFY(!request.hasHeader("Client-Id"));
         QVERIFY(!request.hasHeader("Cookie"));
-        QTRY_VERIFY(renderer.document()->resource(QTextDocument::ImageResource, QUrl(src)).isValid());
+        QL_TRY_VERIFY(renderer.document()->resource(QTextDocument::ImageResource, QUrl(src)).isValid());
         // The same image twice in one document is fetched once.
         QCOMPARE(m_server.requests().size(), 1);
     }
@@ -89,13 +89,13 @@ private Q_SLOTS:
         QVERIFY(renderer.loading());
         QVERIFY(m_server.waitForRequests(1));
         renderer.setAddress(m_server.origin() + u"/fast"_s);
-        QTRY_VERIFY(renderer.shownHtml().contains(u"second"_s));
+        QL_TRY_VERIFY(renderer.shownHtml().contains(u"second"_s));
         QVERIFY(!renderer.loading());
 
         const auto held = m_server.heldReplies();
         QCOMPARE(held.size(), 1);
         QVERIFY(held.constFirst()->reply(200, "<p>first</p>"));
-        QTRY_COMPARE(settled.size(), 2);
+        QL_TRY_COMPARE(settled.size(), 2);
         QVERIFY(renderer.shownHtml().contains(u"second"_s));
     }
 
@@ -107,11 +107,11 @@ private Q_SLOTS:
         QSignalSpy settled(&renderer, &QlHtmlRenderer::loadSettled);
         QSignalSpy failed(&renderer, &QlHtmlRenderer::loadFailed);
         renderer.setAddress(m_server.origin() + u"/missing"_s);
-        QTRY_COMPARE(settled.size(), 1);
+        QL_TRY_COMPARE(settled.size(), 1);
         QVERIFY(renderer.shownHtml().contains(u"not here"_s));
         QCOMPARE(failed.size(), 0);
         renderer.setAddress(m_server.origin() + u"/gone"_s);
-        QTRY_COMPARE(settled.size(), 2);
+        QL_TRY_COMPARE(settled.size(), 2);
         QVERIFY(renderer.shownHtml().contains(u"not here"_s));
         QVERIFY(!renderer.loading());
         QCOMPARE(failed.size(), 1);
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(held.size(), 1);
         held.constFirst()->reply(200, "<p>late</p>");
         // The answer reaches a renderer that no longer exists: it must go nowhere.
-        QTRY_VERIFY(!held.constFirst()->isWaiting());
+        QL_TRY_VERIFY(!held.constFirst()->isWaiting());
         QCoreApplication::processEvents();
     }
 
@@ -231,4 +231,5 @@ private:
 };
 
 QTEST_MAIN(TestUiHtml)
+#include "kit/patience.h"
 #include "tst_ui_html.moc"

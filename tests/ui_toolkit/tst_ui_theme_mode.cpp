@@ -128,7 +128,7 @@ private slots:
         ql::test::run(std::move(task));
         QCOMPARE(store.getString(QStringLiteral("theme")), QStringLiteral("ThemeMode.light"));
         QCOMPARE(stack.chatModes.back(), std::optional(ThemeMode::Light));
-        QTRY_COMPARE(stack.modes.mode(), ThemeMode::Light);
+        QL_TRY_COMPARE(stack.modes.mode(), ThemeMode::Light);
         QCOMPARE(stack.theme.modeName(), QStringLiteral("light"));
         QVERIFY(modeChanged.size() >= 1);
 
@@ -250,10 +250,10 @@ private slots:
             QVERIFY(portalBus.send(signal));
         };
         announce("org.freedesktop.appearance", "color-scheme", 2);
-        QTRY_COMPARE(changed.size(), 1);
+        QL_TRY_COMPARE(changed.size(), 1);
         QVERIFY(!source.prefersDark());
         announce("org.freedesktop.appearance", "color-scheme", 1);
-        QTRY_COMPARE(changed.size(), 2);
+        QL_TRY_COMPARE(changed.size(), 2);
         QVERIFY(source.prefersDark());
 
         // Other settings of the portal change nothing.
@@ -280,4 +280,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestUiThemeMode)
+#include "kit/patience.h"
 #include "tst_ui_theme_mode.moc"

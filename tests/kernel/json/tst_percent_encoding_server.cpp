@@ -49,7 +49,7 @@ private slots:
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
         QNetworkAccessManager manager;
         std::unique_ptr<QNetworkReply> reply(manager.post(request, ql::net::encodeForm(form)));
-        QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, ql::test::patienceMs()));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
 
         QCOMPARE(server.requests().size(), 1);
@@ -65,4 +65,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestPercentEncodingServer)
+#include "kit/patience.h"
 #include "tst_percent_encoding_server.moc"
