@@ -3,6 +3,7 @@
 
 #include "answers_fixture.h"
 #include "core/location/ql_location.h"
+#include "kit/patience.h"
 #include "kit/temp_home.h"
 #include "platform/geolocation/fake_geolocation.h"
 #include "ui/mobile/alert/forms/confirm_button_state.h"
@@ -527,5 +528,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestAlertAnswers)
-#include "kit/patience.h"
 #include "tst_alert_answers.moc"

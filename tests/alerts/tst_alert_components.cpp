@@ -6,6 +6,7 @@
 #include "alert_test_support.h"
 #include "data/repositories/files_repository_impl.h"
 #include "kit/file_bytes.h"
+#include "kit/patience.h"
 #include "kit/scoped_hosts_file.h"
 #include "ql_logging/log.h"
 #include "ql_ui_toolkit/url_launcher.h"
@@ -285,5 +286,4 @@ private slots:
 };
 
 QTEST_MAIN(TestAlertComponents)
-#include "kit/patience.h"
 #include "tst_alert_components.moc"

@@ -9,6 +9,7 @@
 #include "fake_clip_player.h"
 #include "kernel/json/json.h"
 #include "kit/file_bytes.h"
+#include "kit/patience.h"
 #include "ql_logging/log.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "ui/mobile/alert/components/alert_attachments.h"
@@ -350,5 +351,4 @@ private:
 };
 
 QTEST_MAIN(TestAlertDetails)
-#include "kit/patience.h"
 #include "tst_alert_details.moc"

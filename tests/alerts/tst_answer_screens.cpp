@@ -3,6 +3,7 @@
 // Run as "screenshots" under a display it also writes the forms in both themes to
 // <build>/screenshots.
 
+#include "kit/patience.h"
 #include "screen_world.h"
 #include "ui/mobile/alert/forms/message_form_requests.h"
 
@@ -217,5 +218,4 @@ int main(int argc, char** argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-#include "kit/patience.h"
 #include "tst_answer_screens.moc"

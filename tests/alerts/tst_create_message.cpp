@@ -2,6 +2,7 @@
 // with its nulls, the upload first, and the failures that keep what was entered.
 
 #include "answers_fixture.h"
+#include "kit/patience.h"
 #include "ui/mobile/alert/forms/create_message_form_state.h"
 
 #include <QFile>
@@ -231,5 +232,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestCreateMessage)
-#include "kit/patience.h"
 #include "tst_create_message.moc"

@@ -4,6 +4,7 @@
 // it also writes the page in both themes (it stays light) to <build>/screenshots.
 
 #include "core/audio/audio_player.h"
+#include "kit/patience.h"
 #include "platform/tray/fake_tray_service.h"
 #include "platform/window_manager/fake_window_manager.h"
 #include "router/navigation_state.h"
@@ -232,5 +233,4 @@ int main(int argc, char** argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-#include "kit/patience.h"
 #include "tst_emergency_page.moc"

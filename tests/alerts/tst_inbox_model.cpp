@@ -10,6 +10,7 @@
 #include "kernel/qml_setup.h"
 #include "kit/fake_api_server.h"
 #include "kit/fake_clock.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "ui/desktop/pages/alert_card_data.h"
 #include "ui/desktop/pages/alert_pages_context.h"
@@ -550,5 +551,4 @@ private slots:
 };
 
 QTEST_MAIN(TestInboxModel)
-#include "kit/patience.h"
 #include "tst_inbox_model.moc"

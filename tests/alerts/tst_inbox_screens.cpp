@@ -10,6 +10,7 @@
 #include "kit/fake_api_server.h"
 #include "kit/file_bytes.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
 #include "ql_localization/language.h"
@@ -782,5 +783,4 @@ int main(int argc, char** argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-#include "kit/patience.h"
 #include "tst_inbox_screens.moc"

@@ -2,6 +2,7 @@
 // flight together, marking read and adding one alert.
 
 #include "inbox_fixture.h"
+#include "kit/patience.h"
 #include "startup/open_message_handler.h"
 #include "ui/mobile/alert/message_list.h"
 
@@ -313,5 +314,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestMessageList)
-#include "kit/patience.h"
 #include "tst_message_list.moc"

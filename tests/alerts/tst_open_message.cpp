@@ -5,6 +5,7 @@
 
 #include "core/services/service_hooks.h"
 #include "inbox_fixture.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform/tray/fake_tray_service.h"
 #include "platform/window_manager/fake_window_manager.h"
@@ -159,5 +160,4 @@ private slots:
 };
 
 QTEST_MAIN(TestOpenMessage)
-#include "kit/patience.h"
 #include "tst_open_message.moc"

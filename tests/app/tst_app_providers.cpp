@@ -11,6 +11,7 @@
 #include "ui/extension/theme_extensions.h"
 
 #include "kernel/qml_setup.h"
+#include "kit/patience.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
 #include "ql_localization/language.h"
 #include "ql_localization/language_store.h"
@@ -199,5 +200,4 @@ private slots:
 };
 
 QTEST_MAIN(TestAppProviders)
-#include "kit/patience.h"
 #include "tst_app_providers.moc"

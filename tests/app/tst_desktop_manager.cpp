@@ -7,6 +7,7 @@
 #include "core/device_management/live_device_management.h"
 #include "core/services/service_hooks.h"
 #include "kernel/providers/provider_container.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform/tray/fake_tray_service.h"
 #include "platform/window_manager/fake_window_manager.h"
@@ -571,5 +572,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDesktopManager)
-#include "kit/patience.h"
 #include "tst_desktop_manager.moc"

@@ -8,6 +8,7 @@
 #include "core/device_management/device_management_providers.h"
 #include "core/device_management/live_device_management.h"
 #include "kernel/providers/provider_container.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform/tray/tray_service.h"
 #include "platform/window_manager/window_manager.h"
@@ -299,5 +300,4 @@ int main(int argc, char* argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "kit/patience.h"
 #include "tst_desktop_window.moc"

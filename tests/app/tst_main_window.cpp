@@ -1,4 +1,5 @@
 #include "app/app_entry.h"
+#include "kit/patience.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -67,5 +68,4 @@ private slots:
 };
 
 QTEST_MAIN(TestMainWindow)
-#include "kit/patience.h"
 #include "tst_main_window.moc"

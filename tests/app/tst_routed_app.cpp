@@ -1,5 +1,6 @@
 #include "../home/home_page_fixture.h"
 #include "kernel/qml_setup.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "ql_rest_api/http/ql_interceptor.h"
@@ -319,5 +320,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "kit/patience.h"
 #include "tst_routed_app.moc"

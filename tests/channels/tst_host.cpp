@@ -2,6 +2,7 @@
 
 #include "app_delegate.h"
 #include "generated_plugins.h"
+#include "kit/patience.h"
 #include "kit/temp_home.h"
 #include "main_app_window.h"
 #include "ql_macos_permission_handler/plugin.h"
@@ -270,5 +271,4 @@ private slots:
 };
 
 QTEST_MAIN(TestHost)
-#include "kit/patience.h"
 #include "tst_host.moc"

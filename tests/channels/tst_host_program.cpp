@@ -1,5 +1,6 @@
 // The real program under an X server without a tray host: where its window appears, that a second start
 // asks it to come forward instead of running twice, and that closing the window ends it.
+#include "kit/patience.h"
 #include "window_placement.h"
 
 #include <QGuiApplication>
@@ -230,5 +231,4 @@ int main(int argc, char* argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "kit/patience.h"
 #include "tst_host_program.moc"

@@ -3,6 +3,7 @@
 
 #include "home_fixture.h"
 #include "kit/file_bytes.h"
+#include "kit/patience.h"
 #include "ui/mobile/home/home_logo.h"
 #include "ui/mobile/home/home_state.h"
 
@@ -137,5 +138,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestHomeLogo)
-#include "kit/patience.h"
 #include "tst_home_logo.moc"

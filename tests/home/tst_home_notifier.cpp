@@ -5,6 +5,7 @@
 #include "home_fixture.h"
 #include "kernel/async/spawn.h"
 #include "kernel/async/unhandled_error.h"
+#include "kit/patience.h"
 #include "ql_localization/l10n_generated.h"
 #include "ui/mobile/home/home_notifier.h"
 #include "ui/mobile/home/home_state.h"
@@ -259,8 +260,7 @@ private slots:
 
         QVERIFY(loaded().travelEnabled);
         QVERIFY(gate());
-        QTest::qWait(50);
-        QCOMPARE(counts(), 1);
+        QL_TRY_COMPARE(counts(), 1);
         QCOMPARE(m_fx->container().read(sessionOrgSettingsProvider)->organizationName, u"Demo"_s);
 
         stored(u"Demo again"_s, true);
@@ -310,5 +310,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestHomeNotifier)
-#include "kit/patience.h"
 #include "tst_home_notifier.moc"

@@ -7,6 +7,7 @@
 #include "kit/capture_sink.h"
 #include "kit/gate.h"
 #include "kit/isolates.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform/app_links/app_links.h"
 #include "platform/window_manager/fake_window_manager.h"
@@ -946,5 +947,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestHomePage)
-#include "kit/patience.h"
 #include "tst_home_page.moc"

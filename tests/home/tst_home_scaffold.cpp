@@ -3,6 +3,7 @@
 #include "kit/capture_sink.h"
 #include "kit/isolates.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "ql_logging/ql_logger.h"
 #include "router/navigation_state.h"
@@ -487,5 +488,4 @@ private slots:
 };
 
 QTEST_MAIN(TestHomeScaffold)
-#include "kit/patience.h"
 #include "tst_home_scaffold.moc"

@@ -5,6 +5,7 @@
 #include "home_tab_fixture.h"
 #include "kit/capture_sink.h"
 #include "kit/fake_api_server.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "ql_logging/ql_logger.h"
 #include "router/app_router.h"
@@ -448,5 +449,4 @@ private:
 };
 
 QTEST_MAIN(TestHomeTab)
-#include "kit/patience.h"
 #include "tst_home_tab.moc"

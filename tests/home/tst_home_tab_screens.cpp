@@ -3,6 +3,7 @@
 // (home-tab-<theme>-<width>.png) for a person to look at; the test checks the tiles' colours.
 
 #include "home_tab_fixture.h"
+#include "kit/patience.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -113,5 +114,4 @@ int main(int argc, char* argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "kit/patience.h"
 #include "tst_home_tab_screens.moc"

@@ -1,5 +1,6 @@
 #include "kernel/hosts_config.h"
 #include "kit/fake_api_server.h"
+#include "kit/patience.h"
 #include "kit/scoped_hosts_file.h"
 
 #include <QNetworkAccessManager>
@@ -435,5 +436,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestFakeApiServer)
-#include "kit/patience.h"
 #include "tst_fake_api_server.moc"

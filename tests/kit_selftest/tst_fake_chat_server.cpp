@@ -4,6 +4,7 @@
 #include "../secure_messaging/sm_fixture.h"
 #include "kit/fake_chat_server.h"
 #include "kit/fake_pubsub_service.h"
+#include "kit/patience.h"
 #include "ql_secure_messaging/crypto/ql_sm_utils.h"
 #include "ql_secure_messaging/models/ql_base_message.h"
 
@@ -556,5 +557,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestFakeChatServer)
-#include "kit/patience.h"
 #include "tst_fake_chat_server.moc"

@@ -1,5 +1,6 @@
 #include "kernel/hosts_config.h"
 #include "kit/fake_api_server.h"
+#include "kit/patience.h"
 #include "route_data.h"
 #include "sample_alerts.h"
 
@@ -733,5 +734,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestFakeServerTool)
-#include "kit/patience.h"
 #include "tst_fake_server_tool.moc"

@@ -2,6 +2,7 @@
 // kHeldConsoleLines), then written in order as information; lines of other threads reach it through
 // the UI thread; what a sink itself says while writing never comes back to it. A process of its own: the
 // message handler is process-wide.
+#include "kit/patience.h"
 #include "ql_logging/console_lines.h"
 #include "ql_logging/ql_logger.h"
 
@@ -79,5 +80,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestConsoleLines)
-#include "kit/patience.h"
 #include "tst_console_lines.moc"

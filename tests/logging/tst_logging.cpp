@@ -2,6 +2,7 @@
 
 #include "kernel/errors.h"
 #include "kit/counted_messages.h"
+#include "kit/patience.h"
 #include "platform/preferences/preferences.h"
 #include "ql_logging/desktop_log_filter.h"
 #include "ql_logging/file_log_output.h"
@@ -482,5 +483,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestLogging)
-#include "kit/patience.h"
 #include "tst_logging.moc"

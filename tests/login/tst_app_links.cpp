@@ -1,5 +1,6 @@
 #include "platform/app_links/app_links.h"
 
+#include "kit/patience.h"
 #include "ql_logging/log.h"
 #include "ql_logging/log_redactor.h"
 
@@ -179,5 +180,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestAppLinks)
-#include "kit/patience.h"
 #include "tst_app_links.moc"

@@ -8,6 +8,7 @@
 #include "kernel/qml_setup.h"
 #include "kit/fake_clock.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "platform/app_links/app_links.h"
 #include "platform/window_manager/fake_window_manager.h"
@@ -643,5 +644,4 @@ private slots:
 };
 
 QTEST_MAIN(TestCompanyCodePage)
-#include "kit/patience.h"
 #include "tst_company_code_page.moc"

@@ -7,6 +7,7 @@
 
 #include "core/device_management/device_management_providers.h"
 #include "kit/fake_api_server.h"
+#include "kit/patience.h"
 #include "ql_rest_api/http/ql_http_types.h"
 #include "ql_rest_api/http/ql_interceptor.h"
 #include "ui/mobile/login/login_provider.h"
@@ -235,5 +236,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestLoginProvider)
-#include "kit/patience.h"
 #include "tst_login_provider.moc"

@@ -15,6 +15,7 @@
 #include "ql_ui_toolkit/url_launcher.h"
 
 #include "kit/capture_sink.h"
+#include "kit/patience.h"
 #include "ql_analytics/ql_analytics.h"
 #include "ql_logging/ql_logger.h"
 #include "router/navigation_state.h"
@@ -525,5 +526,4 @@ private slots:
 };
 
 QTEST_MAIN(TestLoginScreens)
-#include "kit/patience.h"
 #include "tst_login_screens.moc"

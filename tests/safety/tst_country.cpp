@@ -7,6 +7,7 @@
 
 #include "core/http_client/country_list.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "router/route_table.h"
@@ -870,5 +871,4 @@ private:
 };
 
 QTEST_MAIN(TestCountry)
-#include "kit/patience.h"
 #include "tst_country.moc"

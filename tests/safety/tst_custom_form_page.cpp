@@ -8,6 +8,7 @@
 #include "safety_pages.h"
 
 #include "kernel/bidi_text.h"
+#include "kit/patience.h"
 #include "router/route_table.h"
 #include "ui/mobile/safety/custom_form_input.h"
 #include "ui/mobile/safety/custom_form_model.h"
@@ -666,5 +667,4 @@ private slots:
 };
 
 QTEST_MAIN(TestCustomFormPage)
-#include "kit/patience.h"
 #include "tst_custom_form_page.moc"

@@ -10,6 +10,7 @@
 #include "domain/repositories/user_repository.h"
 #include "kit/capture_sink.h"
 #include "kit/gate.h"
+#include "kit/patience.h"
 #include "platform/window_manager/fake_window_manager.h"
 #include "ql_local_storage/app_lifecycle_state.h"
 #include "ql_local_storage/key_value_storage.h"
@@ -1114,5 +1115,4 @@ private slots:
 };
 
 QTEST_MAIN(TestEscortline)
-#include "kit/patience.h"
 #include "tst_escortline.moc"

@@ -8,6 +8,7 @@
 
 #include "core/http_client/session_manager.h"
 #include "kernel/bidi_text.h"
+#include "kit/patience.h"
 #include "ql_local_storage/app_lifecycle_state.h"
 #include "router/route_table.h"
 #include "ui/mobile/safety/escortline_active.h"
@@ -380,5 +381,4 @@ private slots:
 };
 
 QTEST_MAIN(TestEscortlinePages)
-#include "kit/patience.h"
 #include "tst_escortline_pages.moc"

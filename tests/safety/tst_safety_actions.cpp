@@ -8,6 +8,7 @@
 #include "kernel/errors.h"
 #include "kernel/json/json.h"
 #include "kit/capture_sink.h"
+#include "kit/patience.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/ql_logger.h"
 #include "ql_rest_api/http/ql_http_types.h"
@@ -559,5 +560,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSafetyActions)
-#include "kit/patience.h"
 #include "tst_safety_actions.moc"

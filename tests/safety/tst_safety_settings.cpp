@@ -13,6 +13,7 @@
 #include "domain/entities/safety_switches.h"
 #include "kernel/bidi_text.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform_plugins/ql_macos_permission_handler.h"
 #include "ql_analytics/ql_analytics.h"
@@ -756,5 +757,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSafetySettings)
-#include "kit/patience.h"
 #include "tst_safety_settings.moc"

@@ -10,6 +10,7 @@
 #include "core/location/location_switches.h"
 #include "core/services/service_hooks.h"
 #include "kit/capture_sink.h"
+#include "kit/patience.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/ql_logger.h"
 #include "ql_platform_channels/plugin_registry.h"
@@ -670,5 +671,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSosActive)
-#include "kit/patience.h"
 #include "tst_sos_active.moc"

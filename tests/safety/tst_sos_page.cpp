@@ -7,6 +7,7 @@
 
 #include "core/location/location_switches.h"
 #include "kernel/bidi_text.h"
+#include "kit/patience.h"
 #include "ql_localization/localization.h"
 #include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_ui_toolkit/url_launcher.h"
@@ -593,5 +594,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSosPage)
-#include "kit/patience.h"
 #include "tst_sos_page.moc"

@@ -3,6 +3,7 @@
 // side's answers.
 
 #include "kit/capture_sink.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform_plugins/opentok_bridge.h"
 #include "platform_plugins/platform_exception.h"
@@ -230,5 +231,4 @@ private slots:
 };
 
 QTEST_MAIN(TestVideoBridge)
-#include "kit/patience.h"
 #include "tst_video_bridge.moc"

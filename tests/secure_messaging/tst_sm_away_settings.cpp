@@ -5,6 +5,7 @@
 
 #include "sm_screens_fixture.h"
 
+#include "kit/patience.h"
 #include "ql_secure_messaging/models/ql_base_message.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "ql_secure_messaging/view/ql_away_message_settings.h"
@@ -327,5 +328,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSmAwaySettings)
-#include "kit/patience.h"
 #include "tst_sm_away_settings.moc"

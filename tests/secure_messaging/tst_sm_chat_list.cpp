@@ -4,6 +4,7 @@
 
 #include "chat_list_fixture.h"
 #include "kit/isolates.h"
+#include "kit/patience.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "ql_secure_messaging/view/ql_chat_list_state.h"
 #include "router/router_providers.h"
@@ -397,5 +398,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestChatList)
-#include "kit/patience.h"
 #include "tst_sm_chat_list.moc"

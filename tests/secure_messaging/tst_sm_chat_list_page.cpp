@@ -6,6 +6,7 @@
 #include "chat_list_fixture.h"
 #include "kernel/qml_setup.h"
 #include "kit/isolates.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "ql_secure_messaging/l10n/chat_localization.h"
@@ -341,5 +342,4 @@ private slots:
 };
 
 QTEST_MAIN(TestChatListPage)
-#include "kit/patience.h"
 #include "tst_sm_chat_list_page.moc"

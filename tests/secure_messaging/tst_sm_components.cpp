@@ -5,6 +5,7 @@
 
 #include "sm_screens_fixture.h"
 
+#include "kit/patience.h"
 #include "ql_localization/locale_id.h"
 #include "ql_rest_api/http/ql_http_types.h"
 #include "ql_rest_api/ql_app_exception.h"
@@ -323,5 +324,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSmComponents)
-#include "kit/patience.h"
 #include "tst_sm_components.moc"

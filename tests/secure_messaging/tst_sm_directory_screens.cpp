@@ -8,6 +8,7 @@
 #include "kit/isolates.h"
 
 #include "kernel/qml_setup.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "ql_secure_messaging/view/ql_directory_state.h"
@@ -327,5 +328,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "kit/patience.h"
 #include "tst_sm_directory_screens.moc"

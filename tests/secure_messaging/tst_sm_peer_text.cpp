@@ -7,6 +7,7 @@
 #include "directory_fixture.h"
 
 #include "kernel/qml_setup.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "ql_secure_messaging/state/ql_receipts_state.h"
@@ -270,5 +271,4 @@ private:
 };
 
 QTEST_MAIN(TestPeerText)
-#include "kit/patience.h"
 #include "tst_sm_peer_text.moc"

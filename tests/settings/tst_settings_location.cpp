@@ -8,6 +8,7 @@
 #include "core/http_client/session_providers.h"
 #include "core/location/location_switches.h"
 #include "core/location/location_tracker.h"
+#include "kit/patience.h"
 #include "ui/mobile/settings/location_settings.h"
 
 using namespace Qt::StringLiterals;
@@ -176,5 +177,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSettingsLocation)
-#include "kit/patience.h"
 #include "tst_settings_location.moc"

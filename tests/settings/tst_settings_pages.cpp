@@ -8,6 +8,7 @@
 #include "domain/entities/safety_switches.h"
 #include "kit/gate.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "ui/mobile/settings/notification_settings.h"
 
 #include <QSignalSpy>
@@ -239,5 +240,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSettingsPages)
-#include "kit/patience.h"
 #include "tst_settings_pages.moc"

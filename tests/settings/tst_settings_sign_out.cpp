@@ -7,6 +7,7 @@
 #include "core/http_client/session_providers.h"
 #include "core/location/location_switches.h"
 #include "data/models/mappers/message_mapper.h"
+#include "kit/patience.h"
 #include "ql_localization/localization.h"
 #include "ql_ui_toolkit/toast.h"
 #include "ui/mobile/alert/message_list.h"
@@ -218,5 +219,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSettingsSignOut)
-#include "kit/patience.h"
 #include "tst_settings_sign_out.moc"

@@ -3,6 +3,7 @@
 
 #include "settings_fixture.h"
 
+#include "kit/patience.h"
 #include "ui/mobile/settings/notification_settings.h"
 
 #include <QTest>
@@ -160,5 +161,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSettingsSounds)
-#include "kit/patience.h"
 #include "tst_settings_sounds.moc"

@@ -2,6 +2,7 @@
 // session bus with a throwaway keyring (see CMakeLists.txt): it never touches the member's own keyring.
 #include "box_test_support.h"
 
+#include "kit/patience.h"
 #include "platform/secure_store/keychain_index.h"
 #include "platform/secure_store/keychain_secure_store.h"
 #include "platform/secure_store/secret_service_warm_up.h"
@@ -272,5 +273,4 @@ void TstKeychainSecureStore::callsOutliveTheStore()
 }
 
 QTEST_GUILESS_MAIN(TstKeychainSecureStore)
-#include "kit/patience.h"
 #include "tst_keychain_secure_store.moc"

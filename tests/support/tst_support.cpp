@@ -6,6 +6,7 @@
 #include "core/device_management/device_management_providers.h"
 #include "kernel/errors.h"
 #include "kernel/random_source.h"
+#include "kit/patience.h"
 #include "ql_logging/log_level.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_ui_toolkit/toast.h"
@@ -656,5 +657,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSupport)
-#include "kit/patience.h"
 #include "tst_support.moc"

@@ -4,6 +4,7 @@
 #include "../login/screen_harness.h"
 #include "support_world.h"
 
+#include "kit/patience.h"
 #include "ql_ui_toolkit/hidden_feature.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "router/route_table.h"
@@ -225,5 +226,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSupportPage)
-#include "kit/patience.h"
 #include "tst_support_page.moc"

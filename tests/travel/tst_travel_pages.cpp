@@ -4,6 +4,7 @@
 
 #include "kernel/qml_setup.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "kit/text_overlaps.h"
@@ -209,9 +210,10 @@ private slots:
             [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; },
             ql::test::patienceMs()));
         QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, ql::test::patienceMs()));
-        QTest::qWait(100);
-        QStringList overlaps = ql::test::overlappingTexts(m_window->contentItem());
-        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(u"; "_s)));
+        // The layout settles: no two texts overlap.
+        QStringList overlaps;
+        QL_TRY_VERIFY2((overlaps = ql::test::overlappingTexts(m_window->contentItem())).isEmpty(),
+                       qPrintable(overlaps.join(u"; "_s)));
         for (QQuickItem* row : items(u"travelListItem"_s)) {
             QQuickItem* chip = ql::test::firstNamed(row, u"pnrChip"_s);
             QQuickItem* status = ql::test::firstNamed(row, u"tripStatus"_s);
@@ -231,9 +233,8 @@ private slots:
 
         QVERIFY(showDetails());
         QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, ql::test::patienceMs()));
-        QTest::qWait(100);
-        overlaps = ql::test::overlappingTexts(m_window->contentItem());
-        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(u"; "_s)));
+        QL_TRY_VERIFY2((overlaps = ql::test::overlappingTexts(m_window->contentItem())).isEmpty(),
+                       qPrintable(overlaps.join(u"; "_s)));
         if (!folder.isEmpty())
             m_window->grabWindow().save(u"%1/timeline-ar-%2.png"_s.arg(folder).arg(width));
         int placeLines = 0;
@@ -433,5 +434,4 @@ private:
 };
 
 QTEST_MAIN(TestTravelPages)
-#include "kit/patience.h"
 #include "tst_travel_pages.moc"

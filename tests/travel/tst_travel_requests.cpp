@@ -4,6 +4,7 @@
 
 #include "data/repositories/travel_itinerary_repository_impl.h"
 #include "kit/capture_sink.h"
+#include "kit/patience.h"
 #include "ql_logging/ql_logger.h"
 #include "travel_fixture.h"
 #include "travel_samples.h"
@@ -418,5 +419,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestTravelRequests)
-#include "kit/patience.h"
 #include "tst_travel_requests.moc"

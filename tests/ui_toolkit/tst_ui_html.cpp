@@ -1,6 +1,7 @@
 // The HTML renderer against a fake server on 127.0.0.1: credential-free fetches, the latest document
 // wins, anchors, links and which local files may be shown.
 #include "kit/fake_api_server.h"
+#include "kit/patience.h"
 #include "ql_ui_toolkit/html_renderer.h"
 #include "ql_ui_toolkit/url_launcher.h"
 
@@ -231,5 +232,4 @@ private:
 };
 
 QTEST_MAIN(TestUiHtml)
-#include "kit/patience.h"
 #include "tst_ui_html.moc"

@@ -1,3 +1,4 @@
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
 #include "platform/color_scheme/portal_color_scheme_source.h"
@@ -280,5 +281,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestUiThemeMode)
-#include "kit/patience.h"
 #include "tst_ui_theme_mode.moc"

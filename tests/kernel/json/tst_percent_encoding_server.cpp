@@ -1,5 +1,6 @@
 #include "kernel/net/percent_encoding.h"
 #include "kit/fake_api_server.h"
+#include "kit/patience.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -65,5 +66,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestPercentEncodingServer)
-#include "kit/patience.h"
 #include "tst_percent_encoding_server.moc"
