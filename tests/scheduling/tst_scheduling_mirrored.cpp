@@ -91,7 +91,7 @@ private slots:
                 entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
                 return entry && entry->isVisible() && entry->width() > 0;
             }));
-            QTest::qWait(300); // the menu's opening transition
+            QVERIFY(spinUntil([&] { return test::popupOpened(entry); })); // the menu's opening transition
             const QRectF at = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
             QVERIFY2(at.left() >= 0 && at.right() <= width && at.bottom() <= 800,
                      qPrintable(u"menu item at %1..%2"_s.arg(at.left()).arg(at.right())));
@@ -141,7 +141,7 @@ private slots:
             sheet = screens.overlay() ? test::firstNamed(screens.overlay(), u"detailsCalendar"_s) : nullptr;
             return sheet && sheet->isVisible() && sheet->width() > 0;
         }));
-        QTest::qWait(300);
+        QVERIFY(spinUntil([&] { return test::popupOpened(sheet); }));
         for (const char* name : {"detailsFirstLine", "detailsCalendar", "detailsOrganization"}) {
             QQuickItem* line = test::firstNamed(screens.overlay(), QString::fromLatin1(name));
             QVERIFY2(line && startsAtRight(line), name);

@@ -200,7 +200,7 @@ private slots:
             entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
             return entry && entry->isVisible() && entry->width() > 0;
         }));
-        QTest::qWait(300);
+        QVERIFY(spinUntil([&] { return test::popupOpened(entry); })); // the menu's opening transition
         const QRectF at = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
         QVERIFY2(at.left() >= 0 && at.right() <= 440, qPrintable(u"menu item at %1..%2"_s.arg(at.left()).arg(at.right())));
         QVERIFY(at.top() >= button->mapToScene(QPointF(0, 0)).y());

@@ -100,7 +100,7 @@ private slots:
                 grid = screens.overlay() ? test::firstNamed(screens.overlay(), u"dayGrid"_s) : nullptr;
                 return grid && grid->isVisible() && grid->width() > 0;
             }));
-            QTest::qWait(300); // the dialog's opening transition
+            QVERIFY(spinUntil([&] { return test::popupOpened(grid); })); // the dialog's opening transition
             // The calendar opens on the field's day.
             QQuickItem* former = test::firstNamed(grid, u"day"_s + QString::number(before.day()));
             QVERIFY(former && former->property("chosen").toBool());

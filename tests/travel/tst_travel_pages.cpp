@@ -251,7 +251,8 @@ private slots:
                 break;
             }
         QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, ql::test::patienceMs()));
-        QTest::qWait(400);
+        QVERIFY(QTest::qWaitFor([&] { return ql::test::popupOpened(items(u"segmentHotelDetails"_s).first()); },
+                                ql::test::patienceMs()));
         QQuickItem* overlay = nullptr;
         for (QQuickItem* layer : m_window->contentItem()->childItems())
             if (layer->inherits("QQuickOverlay"))
