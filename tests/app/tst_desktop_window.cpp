@@ -271,6 +271,7 @@ private slots:
         for (int attempt = 0; attempt < 4 && !menuShown(); ++attempt) {
             const QRect icon = desktop.tray->icon()->geometry();
             run("xdotool", {"mousemove", QString::number(icon.center().x()), QString::number(icon.center().y()), "click", "1"});
+            // Not the patience: a click the tray host lost is sent again after this long.
             static_cast<void>(QTest::qWaitFor(menuShown, 5000));
         }
         QL_TRY_VERIFY(menuShown());

@@ -139,6 +139,7 @@ private slots:
         controller->searchByContactName(u"ann"_s, true);
         QVERIFY(spinUntil([&] { return names(controller->state().value()) == QStringList {u"Ann Lee"_s}; }));
         QVERIFY(api.heldReplies().first()->reply(Reply::json(200, contactsPage({u"Andrew Old"_s}, 1))));
+        // The stale answer changes nothing (half a second to land; no later event tells it was handled).
         QVERIFY(!spinUntil([&] { return names(controller->state().value()) != QStringList {u"Ann Lee"_s}; },
                            std::chrono::milliseconds(500)));
         QCOMPARE(controller->state().value().term, u"ann"_s);
