@@ -465,7 +465,9 @@ private slots:
         QCOMPARE(clips.isPlaying(), !noOutput);
         if (!noOutput)
             QL_TRY_COMPARE(fake->plays, 1);
-        QTest::qWait(20);
+        else
+            QL_TRY_COMPARE(told.size(), 1);
+        QTest::qWait(20); // nothing more follows
         QCOMPARE(fake->sources.size(), noOutput ? 0 : 1);
         QCOMPARE(playing.size(), noOutput ? 0 : 1);
         QCOMPARE(told.size(), noOutput ? 1 : 0);
