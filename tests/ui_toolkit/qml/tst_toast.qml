@@ -77,10 +77,18 @@ Item {
             compare(first.text, "Your unavailability has been created for Ward A.")
             compare(first.color, "#237804")
             compare(host.waiting.length, 2)
+            // The first stands its whole 3 s alone (a timer may fire a little early): the bars change no
+            // sooner than 2.5 s after it came.
             const shownAt = Date.now()
-            // The first stands its whole 3 s (a timer may fire a little early): it is not gone at 2.5 s.
-            tryVerify(() => host.count !== 1 || host.bars[0] !== first, TestPatience.ms)
-            verify(Date.now() - shownAt >= 2500, "the first went after " + (Date.now() - shownAt) + " ms")
+            let changedAt = 0
+            const note = () => { if (!changedAt) changedAt = Date.now() }
+            host.barsChanged.connect(note)
+            try {
+                tryVerify(() => changedAt > 0, TestPatience.ms)
+            } finally {
+                host.barsChanged.disconnect(note)
+            }
+            verify(changedAt - shownAt >= 2500, "the bars changed after " + (changedAt - shownAt) + " ms")
             tryVerify(() => host.count === 1 && host.bars[0].text === "Overlaps a shift", TestPatience.ms)
             const second = host.bars[0]
             compare(second.color, "#b3261e")
