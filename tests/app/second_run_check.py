@@ -17,7 +17,18 @@ import sys
 import tempfile
 import time
 
-WAIT_S = 60
+
+def patience_s():
+    """How long a wait allows the state it waits for to come about: the test kit's one patience
+    (QL_TEST_PATIENCE_MS, default 60 s). A wait that holds returns at once."""
+    try:
+        ms = int(os.environ.get("QL_TEST_PATIENCE_MS", ""))
+    except ValueError:
+        ms = 0
+    return (ms if ms > 0 else 60000) / 1000
+
+
+WAIT_S = patience_s()
 ALREADY_RUNNING = "Quillorane is already running: its window was asked to come forward."
 
 
