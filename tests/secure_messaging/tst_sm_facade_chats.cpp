@@ -463,7 +463,9 @@ private slots:
             outcome = ql::test::observe(discard(fixture->facade()->getAllChats()));
             break;
         case LateOperation::orgSettings:
-            body = "{\"organizationId\": 123}";
+            body = ql::test::sq("{'organizationId': 123, 'organizationName': 'North', 'enableIncidentChat': false, "
+                                "'enableDirectoryChat': true, 'enableSecureChat': true, 'enableVideoChat': false, "
+                                "'enableChatReceipt': true}");
             outcome = ql::test::observe(discard(fixture->facade()->getOrgSettings()));
             break;
         case LateOperation::leave:
