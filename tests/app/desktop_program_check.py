@@ -243,7 +243,7 @@ def check(program):
         # The window the member sees once the start-up has decided (nobody signed in): shown once, by
         # the window controller, 440 x 850, where the host placed it.
         wait_for("the window shown after the start-up", lambda: first.frames >= 1)
-        # The journal is read by the state it records, not when the first frame has been counted.
+        # The journal's entry is waited for itself: a counted first frame does not say it is there.
         wait_for("the window-state journal of the start-up", lambda: first.states)
         window = wait_for("the main window", lambda: main_window(pid))
         x, y, width, height = settled_geometry(window)
