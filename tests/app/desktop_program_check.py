@@ -23,17 +23,10 @@ import time
 PASSWORD = "check-password"
 
 
-def patience_s():
-    """How long a wait allows the state it waits for to come about: the test kit's one patience
-    (QL_TEST_PATIENCE_MS, default 60 s). A wait that holds returns at once."""
-    try:
-        ms = int(os.environ.get("QL_TEST_PATIENCE_MS", ""))
-    except ValueError:
-        ms = 0
-    return (ms if ms > 0 else 60000) / 1000
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kit"))
+from patience import PATIENCE_S  # noqa: E402
 
-
-WAIT_S = patience_s()
+WAIT_S = PATIENCE_S
 
 LAUNCH = (
     'printf "%s" "$QL_CHECK_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 3; '
