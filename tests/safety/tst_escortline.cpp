@@ -143,6 +143,7 @@ class TestEscortline : public QObject {
         page->setButton(properties.value(u"button"_s));
         page->setEscortlineId(properties.value(u"escortlineId"_s));
         page->setShowOnly(properties.value(u"showOnly"_s).toBool());
+        page->setUnattended(properties.value(u"unattended"_s).toBool());
         page->opened();
         return page;
     }
@@ -352,17 +353,19 @@ private slots:
         QVERIFY(!journey(run)->escortlineId());
     }
 
-    /// A journey that runs out while the window is away (in the tray, minimised, on another workspace):
-    /// the SOS page is raised all the same, the panic goes out with the journey, a notification tells
-    /// the member within the second, and the page still shows the SOS when the window comes back.
-    void journeyRunOutWhileAway_data()
+    /// A journey that runs out with nobody acting at the window (in front and untouched, in the tray,
+    /// minimised, on another workspace): the SOS page is raised all the same, the panic goes out with the
+    /// journey, a notification tells the member within the second, and the page still shows the SOS 30 s
+    /// later and when the window comes back, until the member leaves it.
+    void journeyRunOutUntouched_data()
     {
-        QTest::addColumn<int>("away"); // 1 in the tray, 2 minimised, 3 on another workspace
+        QTest::addColumn<int>("away"); // 0 in front, 1 in the tray, 2 minimised, 3 on another workspace
+        QTest::newRow("in front, untouched") << 0;
         QTest::newRow("in the tray") << 1;
         QTest::newRow("minimised") << 2;
         QTest::newRow("on another workspace") << 3;
     }
-    void journeyRunOutWhileAway()
+    void journeyRunOutUntouched()
     {
         QFETCH(int, away);
         auto window = std::make_shared<ql::platform::FakeWindowManager>();
@@ -376,18 +379,23 @@ private slots:
         window->visible = away != 1;
         window->minimized = away == 2;
         window->onWorkspace = away != 3;
-        ql::setLastLifecycleState(ql::AppLifecycleState::inactive); // how Qt on Linux reports each of them
+        // How Qt on Linux reports a window in the tray, minimised or elsewhere.
+        ql::setLastLifecycleState(away == 0 ? ql::AppLifecycleState::resumed : ql::AppLifecycleState::inactive);
         run.seconds(15);
-        QCOMPARE(*run.notifications,
-                 QStringList {u"100 Escortline Check In / Escortline task is running. Please enter your pin code."_s});
+        // In front the 45-second warning is the journey page itself, which is shown.
+        const QStringList warned =
+            away == 0 ? QStringList {}
+                      : QStringList {u"100 Escortline Check In / Escortline task is running. Please enter your pin code."_s};
+        QCOMPARE(*run.notifications, warned);
         run.seconds(45);
         QL_TRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
         page.reset();
         auto sosPage = openSosPage(run); // the page starts its journey's SOS in a window that draws nothing
         QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
         QCOMPARE(panicBody(run)["escortlineId"].get<qint64>(), 77);
-        QL_TRY_COMPARE(run.notifications->size(), 2);
+        QL_TRY_COMPARE(run.notifications->size(), warned.size() + 1);
         QCOMPARE(run.notifications->last(), u"101 SOS / SOS is active"_s);
+        QVERIFY(!run.sos()->byHand());
         run.seconds(30);
         QVERIFY(!run.sos()->running()); // no video: ended once automatic check-in was handled
         QCOMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
@@ -401,7 +409,36 @@ private slots:
         QCOMPARE(run.stack().last(), u"/safety/sos"_s);
         QVERIFY(sosPage->activated());
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
-        QCOMPARE(run.notifications->size(), 2);
+        QCOMPARE(run.notifications->size(), warned.size() + 1);
+        ql::test::run(run.router->pop()); // the member leaves it
+        QCOMPARE(run.stack(), QStringList {u"/home"_s});
+    }
+
+    /// The journey page's SOS button, pressed with the window in front: the SOS page shows the SOS, as
+    /// raised by the member's own press, and closes once it has been shown four seconds, with no
+    /// notification.
+    void journeySosPressedClosesAsBefore()
+    {
+        auto window = std::make_shared<ql::platform::FakeWindowManager>();
+        SafetyRun run({ql::platform::windowManagerProvider.overrideWithValue(
+            std::static_pointer_cast<ql::platform::WindowManager>(window))});
+        prepare(run);
+        run.listenToSos();
+        ql::home::SosCountdownReaction sosReaction(run.container());
+        ql::home::EscortlineCountdownReaction reaction(run.container());
+        auto page = openJourneyPage(run, 60);
+        run.seconds(5);
+        page->startSOS();
+        QL_TRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
+        QCOMPARE(run.router->topProperties().value(u"unattended"_s).toBool(), false);
+        page.reset();
+        auto sosPage = openSosPage(run);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        QL_TRY_VERIFY(sosPage->activated());
+        QVERIFY(run.sos()->byHand());
+        run.seconds(5);
+        QL_TRY_COMPARE(run.stack(), QStringList {u"/home"_s});
+        QCOMPARE(*run.notifications, QStringList {});
     }
 
     void stopKeepsTheCount()
@@ -765,30 +802,31 @@ private slots:
     }
 
     /// A journey check-in the server does not answer in time (slow past the client's time-out): the ring has
-    /// started afresh, as after every PIN, and the member is told once; the check-in is sent again 10 s later
-    /// until the server answers, and one that goes through then says so. An answered refusal is told and not
-    /// sent again; a newer check-in or the journey's end stops the sending again.
+    /// started afresh, as after every PIN, and the member is told that it has not reached the organisation
+    /// and will be sent again (a toast once, and on the journey page until it is settled); it is sent again
+    /// 10 s later until the server answers, and one that goes through then says so. An answered refusal is
+    /// told and not sent again; a newer check-in or the journey's end stops the sending again.
     void checkInWithoutAnswer_data()
     {
         QTest::addColumn<QList<ql::test::Action>>("answers");
         QTest::addColumn<QString>("then");
         QTest::addColumn<QStringList>("toasts");
         QTest::addColumn<int>("checkIns");
-        const QString generic = ql::Localization::current().genericErrorText();
+        const QString notSent = ql::Localization::current().escortlineCheckInNotSent();
         const QString success = ql::Localization::current().checkInSuccess();
         const Reply taken = Reply::json(200, "{\"id\":\"ci-1\"}");
         using Action = ql::test::Action;
         QTest::newRow("time-out, then taken")
-            << QList<Action> {Action::stall(), taken} << QString() << QStringList {generic, success} << 2;
+            << QList<Action> {Action::stall(), taken} << QString() << QStringList {notSent, success} << 2;
         QTest::newRow("time-out twice, then taken")
-            << QList<Action> {Action::stall(), Action::stall(), taken} << QString() << QStringList {generic, success} << 3;
+            << QList<Action> {Action::stall(), Action::stall(), taken} << QString() << QStringList {notSent, success} << 3;
         QTest::newRow("refused with a code: not sent again")
             << QList<Action> {Reply::json(400, "{\"error\":{\"code\":11303}}"), taken} << QString()
             << QStringList {u"Check-in is not available for your organization."_s} << 1;
         QTest::newRow("a newer check-in takes over")
-            << QList<Action> {Action::stall(), taken} << u"pin"_s << QStringList {generic} << 2;
+            << QList<Action> {Action::stall(), taken} << u"pin"_s << QStringList {notSent} << 2;
         QTest::newRow("the journey ended meanwhile")
-            << QList<Action> {Action::stall(), taken} << u"exit"_s << QStringList {generic} << 1;
+            << QList<Action> {Action::stall(), taken} << u"exit"_s << QStringList {notSent} << 1;
     }
     void checkInWithoutAnswer()
     {
@@ -812,13 +850,17 @@ private slots:
         QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 1);
         QL_TRY_VERIFY(!run.toasts.isEmpty());
         QCOMPARE(run.toasts.first(), toasts.first());
+        const bool unanswered = toasts.first() == ql::Localization::current().escortlineCheckInNotSent();
+        QCOMPARE(page->checkInUnanswered(), unanswered); // said on the page until it is settled
         if (then == u"pin"_s) {
             QCOMPARE(page->submit(kPin), int(PinEntryOutcome::checkIn));
+            QVERIFY(!page->checkInUnanswered()); // the member acted
             QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 2);
         } else if (then == u"exit"_s) {
             page->clickExit();
             QCOMPARE(page->submit(kPin), int(PinEntryOutcome::exit));
             QL_TRY_VERIFY(!notifier->isRunning());
+            QVERIFY(!page->checkInUnanswered());
         }
         // A check-in without an answer waits 10 s on the app's clock, then goes again.
         const auto waits = [&run] {
@@ -828,6 +870,7 @@ private slots:
         const int sentFirst = int(run.requestsTo("POST", ql::test::kCheckInPath).size());
         for (int sent = sentFirst; sent < checkIns; ++sent) {
             QL_TRY_COMPARE(waits(), sent);
+            QCOMPARE(page->checkInUnanswered(), then.isEmpty());
             run.seconds(10);
             QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), sent + 1);
         }
@@ -837,6 +880,7 @@ private slots:
         QCOMPARE(waits(), waited); // nothing waits to go again
         QCOMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), checkIns);
         QCOMPARE(run.toasts, toasts);
+        QVERIFY(!run.container().read(ql::safety::journeyCheckInUnansweredProvider));
         for (const auto& request : run.requestsTo("POST", ql::test::kCheckInPath))
             QCOMPARE(Json::parse(request.body.toStdString())["escortlineId"].get<qint64>(), 77);
         QVERIFY2(run.uncaught.isEmpty(), qPrintable(run.uncaught.join(u" | "_s)));

@@ -19,6 +19,7 @@
 #include "startup/desktop_overrides.h"
 #include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/home/countdown_reactions.h"
+#include "ui/mobile/safety/sos_page_state.h"
 
 #include <QTest>
 
@@ -574,6 +575,43 @@ private slots:
         QCOMPARE(*run.notifications, QStringList {});
         run.seconds(30);
         QCOMPARE(run.stack().last(), u"/safety/sos"_s);
+    }
+
+    /// A panic the server takes after its failure was shown, with the window in front and the member on
+    /// the SOS page: nothing the member did raised what now runs, so a notification tells it and the page,
+    /// turned to "SOS is active", stays 30 s later and until the member leaves it.
+    void latePanicInFrontIsTold()
+    {
+        SafetyRun run;
+        panicAnswers(run);
+        run.server.on("POST", "/api/v2/contacts/panics", ql::test::Action::hold());
+        run.setOrgSettings(ql::test::safetyOrgSettings({sosButton()}, true));
+        ql::home::SosCountdownReaction reaction(run.container());
+        run.listenToSos();
+        ql::test::run(run.router->go(u"/home"_s));
+        ql::test::run(run.router->push(u"/safety/sos"_s, QVariantMap {{u"button"_s, QVariant::fromValue(sosButton())}}));
+        const auto sos = run.sos();
+        ql::spawn(sos->startSOS(std::nullopt, sosButton())); // the member's press
+        ql::safety::SosPageState page(&run.container(), nullptr);
+        page.setButton(QVariant::fromValue(sosButton()));
+        page.opened();
+        QL_TRY_COMPARE(run.server.heldReplies().size(), 1);
+        QVERIFY(sos->byHand());
+        run.run->clock.advance(60s); // the client's time-out: the failure shows on the page
+        QL_TRY_COMPARE(sos->state(), ql::safety::SosActive::kPanicFailed);
+        QL_TRY_VERIFY(page.failed());
+        QCOMPARE(*run.notifications, QStringList {}); // in front on its page: the page tells it
+
+        QVERIFY(run.server.heldReplies().first()->reply(Reply::json(200, "{\"panicId\":42,\"sessionId\":null}")));
+        QL_TRY_COMPARE(*run.notifications, QStringList {u"101 SOS / SOS is active"_s});
+        QVERIFY(!sos->byHand());
+        QL_TRY_VERIFY(page.activated());
+        run.seconds(30);
+        QVERIFY(!sos->running()); // no video: ended once automatic check-in was handled
+        QCOMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
+        QVERIFY(page.activated() && !page.failed());
+        QCOMPARE(run.notifications->size(), 1);
+        QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
     }
 
     /// One press, one panic: whatever is pressed while an SOS starts or runs, one POST.
