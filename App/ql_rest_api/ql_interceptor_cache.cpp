@@ -197,7 +197,7 @@ QCoro::Task<void> QLInterceptorCache::saveAuthorization(QLAuthorizationDto autho
     co_return;
 }
 
-QCoro::Task<std::exception_ptr> QLInterceptorCache::keepAuthorization(QLAuthorizationDto authorization, QLRegion region)
+std::exception_ptr QLInterceptorCache::keepAuthorization(QLAuthorizationDto authorization, QLRegion region)
 {
     requireInit();
     registerTokens(authorization);
@@ -217,7 +217,7 @@ QCoro::Task<std::exception_ptr> QLInterceptorCache::keepAuthorization(QLAuthoriz
         m_heldAuthorization = std::move(authorization);
     else
         dropHeldAuthorization(key);
-    co_return failure;
+    return failure;
 }
 
 bool QLInterceptorCache::saveHeldAuthorization()

@@ -63,7 +63,7 @@ public:
     /// does not undo it: the account is current with it in memory, it is held, and the write's failure is
     /// returned (none when it was written). `saveHeldAuthorization` writes it later. Throws as
     /// `saveAuthorization` does for an authorization that is not usable.
-    QCoro::Task<std::exception_ptr> keepAuthorization(QLAuthorizationDto authorization, QLRegion region);
+    std::exception_ptr keepAuthorization(QLAuthorizationDto authorization, QLRegion region);
     /// An authorization is held in memory only (its write failed).
     bool hasHeldAuthorization() const { return m_heldAuthorization.has_value(); }
     /// Writes the held authorization into its account's record (and the current-account record when it is

@@ -28,6 +28,10 @@ ql::test::PrivateTmpfs g_tmpfs;
 const QByteArray kContact = "{\"accountId\":\"acc-1\",\"contactId\":\"c-1\",\"firstName\":\"Ada\",\"lastName\":\"L\","
                             "\"status\":\"Active\"}";
 
+// The refreshed tokens: a record line longer than a page, so that no slack of the database file's last
+// page can take it on a full disk.
+const QString kRefreshedTag = u"2-"_s + QString(8192, u'x');
+
 QString accessOf(const QString& tag)
 {
     return ql::test::signIn(u"acc-1"_s, "7", tag).accessToken.value;
@@ -64,11 +68,16 @@ private slots:
         auto api = fixture.container->read(qlUserApiProvider);
         ql::test::run(api->login(u"u"_s, u"pw-secret-1"_s, u"7"_s));
         const QString database = fixture.cache()->database()->path();
-        const qint64 sizeSignedIn = QFileInfo(database).size();
+        // The database takes a record only once its line is written.
+        const auto storedAccess = [&] {
+            const QList<QLAccount> stored = fixture.cache()->getAllAccountAuthorizations();
+            return stored.size() == 1 && stored.first().authorization ? stored.first().authorization->accessToken.value
+                                                                      : QString();
+        };
 
         m_server->on("GET", "/api/v2/contacts/me", {Reply {401}, Reply::json(200, kContact)});
         m_server->on("GET", "/api/v2/authorizations/token/refresh",
-                     Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", u"2"_s)));
+                     Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", kRefreshedTag)));
         auto filler = std::make_unique<ql::test::DiskFiller>(fixture.home.path());
         auto result = ql::test::observe(api->getMyContact());
         QVERIFY(ql::test::spinUntil([&] { return result->done; }));
@@ -78,16 +87,16 @@ private slots:
         QCOMPARE(result->value->firstName, u"Ada"_s);
         const auto contacts = ql::test::requestsTo(*m_server, u"/api/v2/contacts/me"_s);
         QCOMPARE(contacts.size(), 2);
-        QCOMPARE(contacts[1].header("Authorization"), "token " + accessOf(u"2"_s).toLatin1());
+        QCOMPARE(contacts[1].header("Authorization"), "token " + accessOf(kRefreshedTag).toLatin1());
         QVERIFY(!fixture.interceptor->loggedOutNotifier().value());
-        QCOMPARE(fixture.cache()->currentAccount().authorization->accessToken.value, accessOf(u"2"_s));
+        QCOMPARE(fixture.cache()->currentAccount().authorization->accessToken.value, accessOf(kRefreshedTag));
         QVERIFY(fixture.cache()->hasHeldAuthorization());
-        QCOMPARE(QFileInfo(database).size(), sizeSignedIn);
+        QCOMPARE(storedAccess(), accessOf(u"1"_s));
         // Told once, with the full folder.
         QCOMPARE(told.size(), std::size_t(1));
         QCOMPARE(ql::storageFullFolderOf(told.front()), std::optional<QString>(QFileInfo(database).absolutePath()));
         QCOMPARE(m_sink->count(u"[ql_rest_api.QLInterceptor]  The refreshed authorization is kept in memory"_s), 1);
-        QVERIFY(!m_sink->all().contains(accessOf(u"2"_s)));
+        QVERIFY(!m_sink->all().contains(accessOf(kRefreshedTag)));
 
         // Still full: a reply tries again and the tokens stay held.
         m_server->on("GET", "/api/v2/contacts/me", Reply::json(200, kContact));
@@ -95,7 +104,7 @@ private slots:
         QVERIFY(ql::test::spinUntil([&] { return stillFull->done; }));
         QVERIFY(!stillFull->failure);
         QVERIFY(fixture.cache()->hasHeldAuthorization());
-        QCOMPARE(QFileInfo(database).size(), sizeSignedIn);
+        QCOMPARE(storedAccess(), accessOf(u"1"_s));
 
         // Room again: the next reply writes them.
         filler.reset();
@@ -103,11 +112,8 @@ private slots:
         QVERIFY(ql::test::spinUntil([&] { return roomAgain->done; }));
         QVERIFY(!roomAgain->failure);
         QVERIFY(!fixture.cache()->hasHeldAuthorization());
-        QVERIFY(QFileInfo(database).size() > sizeSignedIn);
+        QCOMPARE(storedAccess(), accessOf(kRefreshedTag));
         QCOMPARE(m_sink->count(u"[ql_rest_api.QLInterceptor]  The refreshed authorization is saved"_s), 1);
-        const QList<QLAccount> stored = fixture.cache()->getAllAccountAuthorizations();
-        QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored.first().authorization->accessToken.value, accessOf(u"2"_s));
         QCOMPARE(told.size(), std::size_t(1));
     }
 };

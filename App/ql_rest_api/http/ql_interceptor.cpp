@@ -272,7 +272,7 @@ QCoro::Task<void> QLInterceptor::doRefreshToken()
     if (response.statusCode == 200 && response.data && response.data->is_object()) {
         const QLAuthorizationDto refreshed = QLAuthorizationDto::fromJson(*response.data);
         Log::i(tag(), u"Refreshed Authorization Token | Expiry: "_s + dateTimeText(refreshed.accessToken.expireDate));
-        const std::exception_ptr notSaved = co_await m_cache->keepAuthorization(refreshed, currentRegion());
+        const std::exception_ptr notSaved = m_cache->keepAuthorization(refreshed, currentRegion());
         if (notSaved) {
             // The server has already taken the old refresh token back: the new tokens work from memory.
             Log::w(tag(), u"The refreshed authorization is kept in memory until it can be saved"_s, notSaved);
