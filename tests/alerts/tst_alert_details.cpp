@@ -105,15 +105,45 @@ private slots:
         QCOMPARE(requestCount("/api/v2/resources/attachments/h"), 0);
     }
 
-    void malformedUtf8FailsTheLoadWithoutAToast()
+    // A rich-text page that cannot be had (unreadable, refused, cut) leaves the alert with its own text and
+    // no page; the load ends, and a later load that gets the page shows it.
+    void failedRichTextLeavesTheAlert_data()
     {
-        m_server->on("GET", "/api/v2/notifications/messages/m4", Reply::json(200, richAlert("m4", "bad")));
-        m_server->on("GET", "/api/v2/resources/attachments/bad", Reply {200, "ok \xff\xfe broken"});
-        QVERIFY(!load(u"m4"_s));
+        QTest::addColumn<int>("answer"); // 0: malformed UTF-8, 1: 503, 2: cut short
+        QTest::addColumn<bool>("handled");
+        QTest::newRow("malformed UTF-8") << 0 << false;
+        QTest::newRow("503") << 1 << true;
+        QTest::newRow("cut short") << 2 << true;
+    }
+
+    void failedRichTextLeavesTheAlert()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, handled);
+        m_server->on("GET", "/api/v2/notifications/messages/m4", Reply::json(200, richAlert("m4", "r4")));
+        const QByteArray page = "<p>Newsletter</p>";
+        const ql::test::Action failing = answer == 0   ? ql::test::Action(Reply {200, "ok \xff\xfe broken"})
+                                         : answer == 1 ? ql::test::Action(Reply {503})
+                                                       : ql::test::Action::cut(Reply {200, page + QByteArray(2000, ' ')}, 10);
+        m_server->on("GET", "/api/v2/resources/attachments/r4", {failing, Reply {200, page}});
+        const auto alert = load(u"m4"_s);
+        QVERIFY(alert);
+        QCOMPARE(alert->title, std::optional<QString>(u"T"_s));
+        QVERIFY(!alert->richTextFile);
         const MessageDetailsState state = m_fixture->container->read(messageDetailsProvider(u"m4"_s));
-        QVERIFY(!state.alert); // the page keeps its spinner
         QVERIFY(!state.loading);
-        QVERIFY2(!m_sink->contains(u"API Exception Handler"_s), qPrintable(m_sink->all()));
+        QVERIFY(!state.richTextLoading);
+        QVERIFY(state.richTextFailed);
+        QCOMPARE(m_sink->contains(u"API Exception Handler"_s), handled);
+        if (!handled)
+            QVERIFY(m_sink->contains(u"The rich text could not be prepared"_s));
+
+        auto details = m_fixture->container->notifier(messageDetailsProvider(u"m4"_s));
+        const auto again = run(details->getMessageDetail(u"m4"_s));
+        QVERIFY(again && again->richTextFile);
+        QVERIFY(QString::fromUtf8(ql::test::readFile(*again->richTextFile)).contains(u"<p>Newsletter</p>"_s));
+        QCOMPARE(details->state().alert, again);
+        QVERIFY(!details->state().richTextFailed);
     }
 
     void failedReloadKeepsTheAlert()

@@ -419,6 +419,49 @@ private slots:
         QVERIFY(!shown(u"richTextMenuButton"_s));
     }
 
+    // A rich text that cannot be downloaded (refused, cut) leaves the alert's title and text on the page with a
+    // note and Retry; no spinner stays. Retry shows the page once the download works.
+    void failedRichTextShowsTheAlertAndRetries_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("503") << false;
+        QTest::newRow("cut short") << true;
+    }
+
+    void failedRichTextShowsTheAlertAndRetries()
+    {
+        QFETCH(bool, cut);
+        const QByteArray page = "<h1>Monthly newsletter</h1>";
+        const ql::test::Action failing =
+            cut ? ql::test::Action::cut(Reply {200, page + QByteArray(4000, ' ')}, 20) : ql::test::Action(Reply {503});
+        m_server->on("GET", "/api/v2/resources/attachments/rtf-1", {failing, Reply {200, page}});
+        const QByteArray alert = alertJson("r1", "Monthly safety newsletter", true, kRich);
+        answerInbox({alert});
+        m_server->on("GET", "/api/v2/notifications/messages/r1", Reply::json(200, alert));
+        showPage(1200);
+        run(inbox()->refreshMessages());
+        select(u"r1"_s);
+
+        QL_TRY_VERIFY(shown(u"richNotLoaded"_s));
+        QVERIFY(!shown(u"alertLoading"_s));
+        QVERIFY(!shown(u"richLoading"_s));
+        QVERIFY(!shown(u"richBody"_s));
+        QVERIFY(shown(u"alertTitle"_s));
+        QCOMPARE(item(u"alertTitle"_s)->property("text").toString(), u"Monthly safety newsletter"_s);
+        QVERIFY(shown(u"plainBody"_s));
+        QVERIFY(item(u"plainBody"_s)->property("text").toString().contains(u"Body of Monthly safety newsletter."_s));
+
+        QQuickItem* retry = item(u"richRetryButton"_s);
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                          retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());
+        QL_TRY_VERIFY(shown(u"richBody"_s));
+        QVERIFY(!shown(u"richNotLoaded"_s));
+        QVERIFY(!shown(u"plainBody"_s));
+        QL_TRY_VERIFY(item(u"htmlRenderer"_s)->property("shownHtml").toString().contains(u"Monthly newsletter"_s));
+        QCOMPARE(requestsTo("GET", "/api/v2/resources/attachments/rtf-1"), 2);
+    }
+
     void priorityToneOnlyForAHighPriorityOpening()
     {
         auto fake = std::make_shared<ql::audio::FakeAudioPlayer>();
