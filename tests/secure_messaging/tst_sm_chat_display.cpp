@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <unicode/ubidi.h>
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
@@ -69,6 +71,21 @@ bool inOrder(const QString& line, qsizetype from, qsizetype to)
     return true;
 }
 
+/// The bidirectional level of each UTF-16 unit of `line`, in a paragraph of the given direction.
+QList<int> bidiLevels(const QString& line, bool rightToLeft)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_open();
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(line.utf16()), int32_t(line.size()), rightToLeft ? 1 : 0, nullptr,
+                  &status);
+    const UBiDiLevel* levels = ubidi_getLevels(bidi, &status);
+    QList<int> out;
+    for (qsizetype i = 0; U_SUCCESS(status) && i < line.size(); ++i)
+        out.append(levels[i]);
+    ubidi_close(bidi);
+    return out;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ChatUser)
@@ -93,9 +110,9 @@ private slots:
         QTest::addColumn<ChatUser>("person");
         QTest::addColumn<QString>("expected");
         QTest::newRow("active") << user(u"1"_s, u"Ann"_s, u"Bell"_s, true) << u"Ann Bell"_s;
-        QTest::newRow("inactive") << user(u"1"_s, u"Ann"_s, u"Bell"_s, false) << u"Ann Bell (deactivated)"_s;
+        QTest::newRow("inactive") << user(u"1"_s, u"Ann"_s, u"Bell"_s, false) << withIsolates(u"[Ann Bell] (deactivated)"_s);
         QTest::newRow("no isActive counts as inactive")
-            << user(u"1"_s, u"Ann"_s, u"Bell"_s, std::nullopt) << u"Ann Bell (deactivated)"_s;
+            << user(u"1"_s, u"Ann"_s, u"Bell"_s, std::nullopt) << withIsolates(u"[Ann Bell] (deactivated)"_s);
         QTest::newRow("untrimmed") << user(u"1"_s, u" Ann"_s, QString(), true) << u" Ann "_s;
         QTest::newRow("empty names, active") << user(u"1"_s, QString(), QString(), true) << u"(Deactivated User)"_s;
         QTest::newRow("blank names, inactive") << user(u"1"_s, u"  "_s, u" "_s, false) << u"(Deactivated User)"_s;
@@ -139,8 +156,8 @@ private slots:
         QCOMPARE(groups(u), QList<QString> {u"Ops"_s});
         QCOMPARE(intId(c), qint64(42));
         QCOMPARE(fullName(c), u"Ann Bell"_s);
-        QCOMPARE(fullNameActivated(c, *m_l10n), u"Ann Bell (deactivated)"_s);
-        QCOMPARE(contactFullNameOrYou(*m_l10n, c, m_me), u"Ann Bell (deactivated)"_s);
+        QCOMPARE(fullNameActivated(c, *m_l10n), withIsolates(u"[Ann Bell] (deactivated)"_s));
+        QCOMPARE(contactFullNameOrYou(*m_l10n, c, m_me), withIsolates(u"[Ann Bell] (deactivated)"_s));
         QCOMPARE(contactFullNameOrYou(*m_l10n, contact(u"7"_s, u"Mia"_s, u"Moss"_s), m_me), u"You"_s);
     }
 
@@ -169,7 +186,7 @@ private slots:
         QTest::newRow("unknown last is named")
             << a << Invited {b, std::nullopt} << withIsolates(u"[Ann A] invited [Bob B] and (Deactivated User) to the chat."_s);
         QTest::newRow("inactive invitee") << a << Invited {gone, b}
-                                          << withIsolates(u"[Ann A] invited [Eve E (deactivated)] and [Bob B] to the chat."_s);
+                                          << withIsolates(u"[Ann A] invited [[Eve E] (deactivated)] and [Bob B] to the chat."_s);
         QTest::newRow("inviter among invitees left out")
             << a << Invited {a, b, c} << withIsolates(u"[Ann A] invited [Bob B] and [Cat C] to the chat."_s);
     }
@@ -217,6 +234,49 @@ private slots:
 
         const QFontMetricsF metrics(QGuiApplication::font());
         QCOMPARE(metrics.horizontalAdvance(ql::isolated(u"Bob B"_s)), metrics.horizontalAdvance(u"Bob B"_s));
+    }
+
+    // A deactivated member's name that opens a direction it never closes (an override, a right-to-left or
+    // a left-to-right isolate) leaves the program's own "(deactivated)" where it stands, in a sentence
+    // and as a member-list row, in English and in Arabic: the label's characters get the levels they get
+    // beside a plain name.
+    void deactivatedLabelStaysInPlace_data()
+    {
+        QTest::addColumn<QChar>("opener");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("sentence");
+        const QList<QPair<QChar, const char*>> openers {
+            {QChar(0x202E), "U+202E"}, {QChar(0x2067), "U+2067"}, {QChar(0x2066), "U+2066"}};
+        for (const auto& [opener, name] : openers) {
+            for (const QString& language : {u"en"_s, u"ar"_s}) {
+                QTest::addRow("%s, %s, sentence", name, qPrintable(language)) << opener << language << true;
+                QTest::addRow("%s, %s, member row", name, qPrintable(language)) << opener << language << false;
+            }
+        }
+    }
+    void deactivatedLabelStaysInPlace()
+    {
+        QFETCH(QChar, opener);
+        QFETCH(QString, language);
+        QFETCH(bool, sentence);
+        const auto texts = ql::lookupQLChatL10n(ql::LocaleId::parse(language));
+        const bool rightToLeft = language == u"ar";
+        const auto shown = [&](const QString& first) {
+            const QLContact former = contact(u"9"_s, first, u"Colleague"_s, false);
+            if (!sentence)
+                return fullNameActivated(former, *texts);
+            return invitedString(Invited {former}, *texts, contact(u"2"_s, u"Dana"_s, u"Second"_s), m_me);
+        };
+        const QString label = texts->deactivated();
+        const QString line = shown(opener + u"Former"_s);
+        const QString plain = shown(u"Former"_s);
+        QVERIFY(line.contains(label));
+        const auto labelLevels = [&](const QString& text) { return bidiLevels(text, rightToLeft).mid(text.lastIndexOf(label), label.size()); };
+        QCOMPARE(labelLevels(line), labelLevels(plain));
+
+        // The name and the label isolated as one, as before, let the name's opener take the label too.
+        const QString joined = opener + u"Former Colleague "_s + label;
+        QVERIFY(labelLevels(sentence ? ql::isolated(joined) : joined) != labelLevels(plain));
     }
 
     void oneLineTexts()
