@@ -347,11 +347,15 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
         for (const QLPubSubEnvelope& envelope : batch)
             envelopes.append(envelope.message);
         QList<std::optional<QLPubNubMessage>> records;
+        bool eachAlone = false;
         try {
             QList<QLPubNubMessage> opened = co_await cache->decryptEnvelopes(envelopes, channel);
             for (QLPubNubMessage& record : opened)
                 records.append(std::move(record));
         } catch (...) {
+            eachAlone = true;
+        }
+        if (eachAlone) {
             // One record that does not open costs only itself.
             records.clear();
             for (const BaseMessage& envelope : std::as_const(envelopes)) {
