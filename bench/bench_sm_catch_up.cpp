@@ -99,8 +99,8 @@ Round measure(int missedCount)
     });
     round.pages = fx->service.requestsOf(FakePubSubService::Operation::history).size() - historyBefore;
     round.lines = fx->fx->log->lines().size();
-    round.infoLines = round.lines - fx->fx->log->linesAt(ql::LogLevel::Debug).size()
-                      - fx->fx->log->linesAt(ql::LogLevel::Trace).size();
+    round.infoLines =
+        round.lines - fx->fx->log->linesAt(ql::LogLevel::Debug).size() - fx->fx->log->linesAt(ql::LogLevel::Trace).size();
     fx->pubSub()->unsubscribeAll();
     fx.reset();
     return round;

@@ -373,8 +373,8 @@ QSet<QString> QLSecureMessagingCache::messageIdsAt(const QString& channel, qint6
 {
     requireDatabase();
     QSet<QString> ids;
-    for (const auto& record :
-         m_messages.find(QLDocumentStore::all({QLDocumentStore::equals("channel", utf8(channel)), QLDocumentStore::equals("createdAt", createdAt)})))
+    for (const auto& record : m_messages.find(QLDocumentStore::all(
+             {QLDocumentStore::equals("channel", utf8(channel)), QLDocumentStore::equals("createdAt", createdAt)})))
         ids.insert(record.first);
     return ids;
 }

@@ -271,7 +271,9 @@ private slots:
         const QString line = shown(opener + u"Former"_s);
         const QString plain = shown(u"Former"_s);
         QVERIFY(line.contains(label));
-        const auto labelLevels = [&](const QString& text) { return bidiLevels(text, rightToLeft).mid(text.lastIndexOf(label), label.size()); };
+        const auto labelLevels = [&](const QString& text) {
+            return bidiLevels(text, rightToLeft).mid(text.lastIndexOf(label), label.size());
+        };
         QCOMPARE(labelLevels(line), labelLevels(plain));
 
         // The name and the label isolated as one, as before, let the name's opener take the label too.

@@ -172,7 +172,8 @@ private slots:
         const QString channel = m_chat->chat(m_team)->channel;
         startChatForSignedInMember(m_fx->container(), true);
         runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
-        QL_TRY_VERIFY(m_fx->service.heldPolls() > 0 && !m_fx->service.requestsOf(FakePubSubService::Operation::subscribe).isEmpty()
+        QL_TRY_VERIFY(m_fx->service.heldPolls() > 0
+                      && !m_fx->service.requestsOf(FakePubSubService::Operation::subscribe).isEmpty()
                       && m_fx->service.requestsOf(FakePubSubService::Operation::subscribe).last().path.contains(channel));
         // From here on the service's clock stands still at the start of a millisecond a second ahead: every
         // text gets the next timetoken of that one millisecond.
@@ -193,7 +194,8 @@ private slots:
         QL_TRY_VERIFY2(downloadReceipts(channel).contains(missed),
                        qPrintable(QString::number((missed - downloadReceipts(channel)).size()) + u" without a receipt"_s));
         QL_TRY_VERIFY(m_fx->fx->log->contains(u"Caught up on channel "_s + channel + u": "_s));
-        QVERIFY2(m_fx->fx->log->contains(u"Caught up on channel "_s + channel + u": 25 messages"_s), qPrintable(m_fx->fx->log->all()));
+        QVERIFY2(m_fx->fx->log->contains(u"Caught up on channel "_s + channel + u": 25 messages"_s),
+                 qPrintable(m_fx->fx->log->all()));
     }
 
 private:

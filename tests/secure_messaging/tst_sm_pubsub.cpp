@@ -493,8 +493,9 @@ private slots:
         fx.addChat(u"C"_s);
         const qint64 tied = 1'700'000'000'000; // ms
         for (int i = 1; i <= 3; ++i)
-            fx.service.publish(u"C"_s, fx.sealed(u"C"_s, PubSubFixture::textFrom(PubSubIds::otherMember(), u"old-"_s + QString::number(i))),
-                               PubSubIds::otherMember(), (tied - 100 + i) * 10'000);
+            fx.service.publish(
+                u"C"_s, fx.sealed(u"C"_s, PubSubFixture::textFrom(PubSubIds::otherMember(), u"old-"_s + QString::number(i))),
+                PubSubIds::otherMember(), (tied - 100 + i) * 10'000);
         QStringList burst;
         for (int i = 0; i < 14; ++i) {
             burst.append(u"b-"_s + QString::number(i));

@@ -377,7 +377,8 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
             QLPubNubMessage record = *std::move(records[i]);
             if (held.contains(record.id) || !fromItsSender(wireValue(record.type), record.contactId, batch[i]))
                 continue;
-            handling.push_back(handleMessage(channel, receivedMessage(std::move(record), batch[i].message.timetoken, channel), false));
+            handling.push_back(
+                handleMessage(channel, receivedMessage(std::move(record), batch[i].message.timetoken, channel), false));
         }
         handed += qsizetype(handling.size());
         for (auto& task : handling) {
@@ -394,9 +395,8 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
             co_return;
     }
     logD(u"Caught up on channel "_s + channel + u": "_s + QString::number(handed) + u" messages after "_s
-         + QString::number(lastMs) + u"ms ("_s + QString::number(pageCount) + u" pages, "_s
-         + QString::number(unreadable) + u" unreadable, "_s + QString::number(skipped) + u" not handled, "_s
-         + QString::number(took.elapsed()) + u" ms)"_s);
+         + QString::number(lastMs) + u"ms ("_s + QString::number(pageCount) + u" pages, "_s + QString::number(unreadable)
+         + u" unreadable, "_s + QString::number(skipped) + u" not handled, "_s + QString::number(took.elapsed()) + u" ms)"_s);
 }
 
 void QLPubNubService::onChatEnvelope(const QString& channel, const QLPubSubEnvelope& envelope)
