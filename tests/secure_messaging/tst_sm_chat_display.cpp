@@ -276,9 +276,12 @@ private slots:
         };
         QCOMPARE(labelLevels(line), labelLevels(plain));
 
-        // The name and the label isolated as one, as before, let the name's opener take the label too.
-        const QString joined = opener + u"Former Colleague "_s + label;
-        QVERIFY(labelLevels(sentence ? ql::isolated(joined) : joined) != labelLevels(plain));
+        // As before, the name and the label closed and isolated as one: the name's opener takes the label too.
+        const QString name = opener + u"Former Colleague"_s;
+        QString before = line;
+        before.replace(ql::isolated(name) + u' ' + label, ql::closedDirections(name + u' ' + label));
+        QVERIFY(before != line);
+        QVERIFY(labelLevels(before) != labelLevels(plain));
     }
 
     void oneLineTexts()
