@@ -71,19 +71,30 @@ bool inOrder(const QString& line, qsizetype from, qsizetype to)
     return true;
 }
 
-/// The bidirectional level of each UTF-16 unit of `line`, in a paragraph of the given direction.
-QList<int> bidiLevels(const QString& line, bool rightToLeft)
+/// Where each UTF-16 unit of `line` stands on screen (its visual index), in a paragraph of the given direction.
+QList<int> visualPlaces(const QString& line, bool rightToLeft)
 {
     UErrorCode status = U_ZERO_ERROR;
     UBiDi* bidi = ubidi_open();
     ubidi_setPara(bidi, reinterpret_cast<const UChar*>(line.utf16()), int32_t(line.size()), rightToLeft ? 1 : 0, nullptr,
                   &status);
-    const UBiDiLevel* levels = ubidi_getLevels(bidi, &status);
-    QList<int> out;
-    for (qsizetype i = 0; U_SUCCESS(status) && i < line.size(); ++i)
-        out.append(levels[i]);
+    std::vector<int32_t> map(std::size_t(line.size()), -1);
+    if (U_SUCCESS(status))
+        ubidi_getLogicalMap(bidi, map.data(), &status);
     ubidi_close(bidi);
-    return out;
+    return QList<int>(map.cbegin(), map.cend());
+}
+
+/// How the label `label` reads in `line`: its characters' places relative to its first one, and whether it
+/// stands right of the name's "Colleague".
+QPair<QList<int>, bool> labelReading(const QString& line, const QString& label, bool rightToLeft)
+{
+    const QList<int> places = visualPlaces(line, rightToLeft);
+    const qsizetype at = line.lastIndexOf(label);
+    QList<int> relative;
+    for (qsizetype k = 0; k < label.size(); ++k)
+        relative.append(places[at + k] - places[at]);
+    return {relative, places[at] > places[line.indexOf(u"Colleague")]};
 }
 
 } // namespace
@@ -238,8 +249,8 @@ private slots:
 
     // A deactivated member's name that opens a direction it never closes (an override, a right-to-left or
     // a left-to-right isolate) leaves the program's own "(deactivated)" where it stands, in a sentence
-    // and as a member-list row, in English and in Arabic: the label's characters get the levels they get
-    // beside a plain name.
+    // and as a member-list row, in English and in Arabic: the label reads as it does beside a plain name,
+    // on the same side of the name.
     void deactivatedLabelStaysInPlace_data()
     {
         QTest::addColumn<QChar>("opener");
@@ -271,17 +282,15 @@ private slots:
         const QString line = shown(opener + u"Former"_s);
         const QString plain = shown(u"Former"_s);
         QVERIFY(line.contains(label));
-        const auto labelLevels = [&](const QString& text) {
-            return bidiLevels(text, rightToLeft).mid(text.lastIndexOf(label), label.size());
-        };
-        QCOMPARE(labelLevels(line), labelLevels(plain));
+        QCOMPARE(labelReading(line, label, rightToLeft), labelReading(plain, label, rightToLeft));
 
-        // As before, the name and the label closed and isolated as one: the name's opener takes the label too.
+        // As before, the name and the label closed and isolated as one: in English an override reversed the label.
         const QString name = opener + u"Former Colleague"_s;
         QString before = line;
         before.replace(ql::isolated(name) + u' ' + label, ql::closedDirections(name + u' ' + label));
         QVERIFY(before != line);
-        QVERIFY(labelLevels(before) != labelLevels(plain));
+        if (opener == QChar(0x202E) && !rightToLeft)
+            QVERIFY(labelReading(before, label, rightToLeft) != labelReading(plain, label, rightToLeft));
     }
 
     void oneLineTexts()
