@@ -5,8 +5,10 @@
 // has one thread; without the right to mount, `path` stays empty and `failure` says why (the test skips).
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
+#include <QTest>
 
 #include <cerrno>
 #include <cstdlib>
@@ -81,5 +83,23 @@ public:
 private:
     QString m_path;
 };
+
+/// The `main` of a test program whose data folders lie on `tmpfs`: mounted while the process has one thread
+/// (the mount namespace can then be its own), the test run under the program's own names, then unmounted.
+template<typename Test>
+int execOnPrivateTmpfs(PrivateTmpfs& tmpfs, int argc, char** argv)
+{
+    tmpfs.mount();
+    int result = 0;
+    {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("Quillorane"));
+        QCoreApplication::setApplicationName(QStringLiteral("Quillorane"));
+        Test test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    tmpfs.unmount();
+    return result;
+}
 
 } // namespace ql::test

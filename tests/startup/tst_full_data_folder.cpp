@@ -237,18 +237,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // One thread so far: the mount namespace can be this process's own.
-    g_tmpfs.mount();
-    int result = 0;
-    {
-        QCoreApplication app(argc, argv);
-        QCoreApplication::setOrganizationName(u"Quillorane"_s);
-        QCoreApplication::setApplicationName(u"Quillorane"_s);
-        TestFullDataFolder test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    g_tmpfs.unmount();
-    return result;
+    return ql::test::execOnPrivateTmpfs<TestFullDataFolder>(g_tmpfs, argc, argv);
 }
 
 #include "tst_full_data_folder.moc"
