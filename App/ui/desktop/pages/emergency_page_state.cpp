@@ -93,9 +93,11 @@ bool stillToShow(data::MessageDetailEntity alert, const navigation::WaitingThrea
     return alert.ittl.value_or(false) && alert.shouldOpenMessageAutomatically(clock);
 }
 
-/// Out of emergency mode, then the next waiting threat that is still to be shown opens in its turn.
+/// Home and out of emergency mode, then the next waiting threat that is still to be shown opens in its turn
+/// (only once the window left is no longer on top, so the opening does not take it for one it replaces).
 QCoro::Task<void> leaveForTheNextThreat(Ref ref)
 {
+    co_await ref.read(router::appRouterProvider)->go(u"/home"_s);
     co_await ref.read(services::resetWindowSizeProvider)(ref);
     while (const std::optional<navigation::WaitingThreat> next = navigation::takeWaitingThreat(ref)) {
         data::MessageDetailEntityPtr alert;
@@ -126,7 +128,6 @@ void EmergencyPageState::back()
     // The member has seen this one: it no longer waits.
     navigation::removeWaitingThreat(ref, messageId());
     container->notifier(navigation::messageIdProvider)->setState(std::nullopt);
-    container->read(router::appRouterProvider)->goTo(u"/home"_s);
     spawn(leaveForTheNextThreat(ref));
 }
 
