@@ -37,10 +37,11 @@ using ql::test::Reply;
 namespace {
 
 const QString kMessages = u"/api/v2/notifications/messages/"_s;
+const qint64 kNow = 1765710000000;
 
 ql::json::Json alert(const QString& id, qint64 createdAt, bool threat, bool priority, bool read, ql::json::Json setting)
 {
-    ql::json::Json made = ql::test::alertJson(id, createdAt, QString(), priority, threat, read);
+    ql::json::Json made = ql::test::alertJson(id, kNow - 60'000 + createdAt, QString(), priority, threat, read);
     made["setting"] = std::move(setting);
     return made;
 }
@@ -108,6 +109,8 @@ struct OpeningWorld {
             ql::alerts::getNotificationSettingsProvider.overrideWithValue(sounds),
         });
         run->signIn();
+        // Alerts created just before now can still be confirmed.
+        run->clock().setNow(QDateTime::fromMSecsSinceEpoch(kNow));
         ql::test::run(container().read(ql::desktop::desktopManagerProvider)->configure());
         ql::setQmlProviderContainer(&container());
         ql::router::AppRouter::setInstance(run->router.get());
