@@ -66,6 +66,8 @@ Item {
             stack.pop()
             return
         }
+        if (!AppRouter.topPage())
+            return
         const made = Qt.createComponent(page(AppRouter.topPage()))
         if (operation === AppRouter.Push)
             stack.push(made, AppRouter.topProperties())
@@ -173,6 +175,16 @@ struct OpeningWorld {
     {
         auto* stack = ql::test::firstNamed(window->contentItem(), u"appStack"_s);
         return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+    }
+    /// The page stack at rest: no page sliding in or out (a moving stack takes no clicks), and the
+    /// emergency window, when on top, showing its alert.
+    bool settled() const
+    {
+        auto* stack = ql::test::firstNamed(window->contentItem(), u"appStack"_s);
+        if (!stack || stack->property("busy").toBool())
+            return false;
+        QQuickItem* loading = shown(u"emergencyLoading"_s);
+        return !loading;
     }
     /// The reply sheets on screen, of every page.
     int sheetsShown() const
@@ -294,6 +306,7 @@ private slots:
         QVERIFY(!world.shown(u"replyComment"_s));
 
         // The first click on Confirm confirms the alert shown.
+        QL_TRY_VERIFY(world.settled());
         QL_TRY_VERIFY(world.shown(u"confirmButton"_s));
         world.click(world.shown(u"confirmButton"_s));
         QL_TRY_COMPARE(world.confirmations(u"b1"_s), 1);
@@ -351,10 +364,12 @@ private slots:
             world.poll();
         }
         QL_TRY_COMPARE(world.emergencyShown(), u"t2"_s);
+        QL_TRY_VERIFY(world.settled());
         QL_TRY_VERIFY(world.shown(u"emergencyBack"_s));
         world.click(world.shown(u"emergencyBack"_s));
         QL_TRY_COMPARE(world.emergencyShown(), u"t1"_s);
         QVERIFY(world.run->window->fullScreen);
+        QL_TRY_VERIFY(world.settled());
         QL_TRY_VERIFY(world.shown(u"emergencyBack"_s));
         world.click(world.shown(u"emergencyBack"_s));
         QL_TRY_COMPARE(world.run->router->location(), u"/home"_s);
