@@ -86,10 +86,12 @@ QCoro::Task<void> ThemeProvider::setTheme(ThemeMode mode)
     } catch (...) {
         notKept = std::current_exception();
     }
-    updateChatTheme(mode);
-    if (!notKept)
+    if (!notKept) {
+        updateChatTheme(mode);
         co_return;
-    // Applied for this run all the same; a full disk is named as the start-up screen names it.
+    }
+    // Applied for this run all the same (the chat screens keep theirs); a full disk is named as the start-up
+    // screen names it.
     if (const std::optional<QString> folder = storageFullFolderOf(notKept)) {
         Log::w(u"Theme"_s, u"The theme is applied but not kept"_s, notKept);
         Toast::instance().show(storageFullText(*folder), ToastType::Error);

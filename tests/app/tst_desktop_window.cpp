@@ -238,7 +238,10 @@ private slots:
         settle(*desktop.window);
 
         run("xdotool", {"windowminimize", id});
-        QL_TRY_VERIFY(!desktop.windowManager->isInFront());
+        // Minimised as the window manager reports it (the unmap can come before the state): a bring-to-front
+        // between the two would meet a window that is neither minimised nor exposed yet.
+        QL_TRY_VERIFY(desktop.windowManager->isMinimized());
+        QVERIFY(!desktop.windowManager->isInFront());
         QVERIFY(desktop.windowManager->isVisible());
         ql::test::run(desktop.manager->bringToFront());
         QL_TRY_VERIFY(desktop.windowManager->isInFront());

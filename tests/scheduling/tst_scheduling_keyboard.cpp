@@ -59,6 +59,14 @@ QString choiceRowOf(const QQuickItem* item)
     return {};
 }
 
+/// Whether the month picker is open: its content takes the keyboard once it has opened.
+bool pickerHasTheKeyboard(SchedulingScreens& screens)
+{
+    const QQuickItem* focused = screens.window->activeFocusItem();
+    return focused && screens.overlay() && test::isWithin(focused, screens.overlay())
+           && test::firstNamed(screens.overlay(), u"month2"_s);
+}
+
 /// Whether the focus ring under `item` (its own) shows.
 bool ringShown(QQuickItem* item)
 {
@@ -86,8 +94,9 @@ private slots:
         QVERIFY(screens.show(u"CalendarPage"_s, 1280, 800));
         QVERIFY(screens.loadMonth());
         screens.tap(screens.item(u"day-2025-3-10"_s));
-        QVERIFY(spinUntil([&] { return !screens.items(u"eventMenuButton"_s).isEmpty(); }, std::chrono::seconds(5)));
-        QTest::qWait(700); // the list's move to the day
+        QVERIFY(spinUntil([&] { return !screens.items(u"eventMenuButton"_s).isEmpty(); }));
+        QQuickItem* dayList = screens.item(u"schedulingEventList"_s);
+        QVERIFY(spinUntil([&] { return !dayList->property("programMove").toBool(); })); // the list's move to the day
         const QStringList names {
             u"appBarBack"_s,    u"monthPickerButton"_s, u"scheduleMenuButton"_s, u"calendarSelectionButton"_s,
             u"refreshButton"_s, u"calendarDayGrid"_s,   u"eventItem"_s,          u"eventMenuButton"_s};
@@ -124,8 +133,7 @@ private slots:
         const qsizetype before = screens.fixture->requestsTo("GET", u"/api/v2/scheduling/staff-substitutions"_s).size();
         QTest::keyClick(screens.window.get(), Qt::Key_Space);
         QVERIFY(spinUntil(
-            [&] { return screens.fixture->requestsTo("GET", u"/api/v2/scheduling/staff-substitutions"_s).size() > before; },
-            std::chrono::seconds(5)));
+            [&] { return screens.fixture->requestsTo("GET", u"/api/v2/scheduling/staff-substitutions"_s).size() > before; }));
         Q_UNUSED(calendarsAsked);
         QVERIFY(screens.loadMonth());
 
@@ -133,27 +141,27 @@ private slots:
         QObject* sheet = button->property("sheet").value<QObject*>();
         QVERIFY(tabTo(screens, u"calendarSelectionButton"_s));
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
-        QVERIFY(spinUntil([&] { return sheet->property("opened").toBool(); }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return sheet->property("opened").toBool(); }));
         // The sheet has the keyboard: Tab walks its check boxes, Escape closes it.
         QTest::keyClick(screens.window.get(), Qt::Key_Tab);
         QVERIFY(test::isWithin(screens.window->activeFocusItem(), sheet->property("contentItem").value<QQuickItem*>()));
         QTest::keyClick(screens.window.get(), Qt::Key_Escape);
-        QVERIFY(spinUntil([&] { return !sheet->property("visible").toBool(); }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return !sheet->property("visible").toBool(); }));
 
         screens.window->contentItem()->forceActiveFocus();
         QVERIFY(tabTo(screens, u"scheduleMenuButton"_s));
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
         QQuickItem* entry = nullptr;
-        QVERIFY(spinUntil(
-            [&] {
-                entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
-                return entry && entry->isVisible() && entry->width() > 0;
-            },
-            std::chrono::seconds(3)));
-        QTest::qWait(300); // the menu's opening transition
+        QVERIFY(spinUntil([&] {
+            entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
+            return entry && entry->isVisible() && entry->width() > 0;
+        }));
+        QObject* menu = entry->property("menu").value<QObject*>();
+        QVERIFY(menu);
+        QVERIFY(spinUntil([&] { return menu->property("opened").toBool(); }));
         QTest::keyClick(screens.window.get(), Qt::Key_Down);
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
-        QVERIFY(spinUntil([&] { return screens.router->location() == u"/manageUnavailability"_s; }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return screens.router->location() == u"/manageUnavailability"_s; }));
     }
 
     // The grid moves by the arrow keys: right a day on, down a week on, Page Down a month on; the list
@@ -205,13 +213,11 @@ private slots:
         CalendarPageState* state = screens.calendarState();
         screens.tap(screens.item(u"monthPickerButton"_s));
         QQuickItem* october = nullptr;
-        QVERIFY(spinUntil(
-            [&] {
-                october = screens.overlay() ? test::firstNamed(screens.overlay(), u"month9"_s) : nullptr;
-                return october && october->isVisible() && october->width() > 0;
-            },
-            std::chrono::seconds(3)));
-        QTest::qWait(300);
+        QVERIFY(spinUntil([&] {
+            october = screens.overlay() ? test::firstNamed(screens.overlay(), u"month9"_s) : nullptr;
+            return october && october->isVisible() && october->width() > 0;
+        }));
+        QVERIFY(spinUntil([&] { return pickerHasTheKeyboard(screens); }));
         // An event card lies under October.
         const QPointF at = october->mapToScene(QPointF(october->width() / 2, october->height() / 2));
         bool overCard = false;
@@ -227,8 +233,12 @@ private slots:
                          .arg(item->isVisible());
         QVERIFY2(overCard, qPrintable(u"no event card under the month at %1,%2:"_s.arg(at.x()).arg(at.y()) + cards));
         QTest::mouseClick(screens.window.get(), Qt::LeftButton, {}, at.toPoint());
-        QVERIFY(spinUntil([&] { return state->focusedMonth() == 9; }, std::chrono::seconds(3)));
-        QTest::qWait(300);
+        QVERIFY(spinUntil([&] { return state->focusedMonth() == 9; }));
+        // The picker has closed: what the click could have opened under it would be open by now.
+        QVERIFY(spinUntil([&] {
+            const QQuickItem* month = test::firstNamed(screens.overlay(), u"month9"_s);
+            return !month || !month->isVisible();
+        }));
         auto* page = screens.item(u"page"_s);
         QObject* details = page->property("detailsSheet").value<QObject*>();
         QVERIFY(!details->property("visible").toBool());
@@ -237,9 +247,8 @@ private slots:
         screens.window->contentItem()->forceActiveFocus();
         QVERIFY(tabTo(screens, u"monthPickerButton"_s));
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
-        QVERIFY(spinUntil([&] { return screens.overlay() && test::firstNamed(screens.overlay(), u"month2"_s); },
-                          std::chrono::seconds(3)));
-        QTest::qWait(300);
+        QVERIFY(spinUntil([&] { return screens.overlay() && test::firstNamed(screens.overlay(), u"month2"_s); }));
+        QVERIFY(spinUntil([&] { return pickerHasTheKeyboard(screens); }));
         bool reached = false;
         for (int i = 0; i < 20 && !reached; ++i) {
             QTest::keyClick(screens.window.get(), Qt::Key_Tab);
@@ -248,7 +257,7 @@ private slots:
         }
         QVERIFY(reached);
         QTest::keyClick(screens.window.get(), Qt::Key_Space);
-        QVERIFY(spinUntil([&] { return state->focusedMonth() == 2; }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return state->focusedMonth() == 2; }));
     }
 
     // The editor: Back, All Day, the start date and time, the end date and time, the repeat pickers,
@@ -278,13 +287,15 @@ private slots:
         QVERIFY2(inView.top() >= 0 && inView.bottom() <= scroller->height(),
                  qPrintable(u"card at %1..%2 of %3"_s.arg(inView.top()).arg(inView.bottom()).arg(scroller->height())));
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
-        QVERIFY(spinUntil([&] { return screens.router->location() == u"/unavailbilityCalendars"_s; }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return screens.router->location() == u"/unavailbilityCalendars"_s; }));
 
         editor->updateCalendarVisbility(12, true);
-        screens.settle();
+        // The replacement card opens its page once the ticked calendar's organisation is known.
+        auto* replacementCard = screens.item(u"replacementCard"_s);
+        QVERIFY(spinUntil([&] { return !replacementCard->property("disabled").toBool(); }));
         QVERIFY(tabTo(screens, u"replacementCard"_s));
         QTest::keyClick(screens.window.get(), Qt::Key_Space);
-        QVERIFY(spinUntil([&] { return screens.router->location() == u"/replacements"_s; }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return screens.router->location() == u"/replacements"_s; }));
     }
 
     // The calendar choices by keyboard alone: Space on a calendar's box or on an organisation's all-on /
@@ -316,7 +327,7 @@ private slots:
             QObject* choiceSheet = screens.item(u"calendarSelectionButton"_s)->property("sheet").value<QObject*>();
             QVERIFY(tabTo(screens, u"calendarSelectionButton"_s));
             QTest::keyClick(window, Qt::Key_Return);
-            QVERIFY(spinUntil([&] { return choiceSheet->property("opened").toBool(); }, std::chrono::seconds(3)));
+            QVERIFY(spinUntil([&] { return choiceSheet->property("opened").toBool(); }));
         } else {
             QVERIFY(screens.show(u"UnavailabilityCalendarPage"_s, 480, 760));
             window = screens.window.get();
@@ -327,7 +338,7 @@ private slots:
                 shown += box->isVisible() ? 1 : 0;
             return shown;
         };
-        QVERIFY(spinUntil([&] { return shownBoxes() == 3; }, std::chrono::seconds(5)));
+        QVERIFY(spinUntil([&] { return shownBoxes() == 3; }));
         screens.settle();
         // The ticks below change rows, never the whole list.
         if (!sheet) {
@@ -342,12 +353,12 @@ private slots:
         QQuickItem* box = window->activeFocusItem();
         bool before = ticked(12);
         QTest::keyClick(window, Qt::Key_Space);
-        QVERIFY(spinUntil([&] { return ticked(12) != before; }, std::chrono::seconds(2)));
+        QVERIFY(spinUntil([&] { return ticked(12) != before; }));
         screens.settle();
         QCOMPARE(window->activeFocusItem(), box);
         QVERIFY(ringShown(box));
         QTest::keyClick(window, Qt::Key_Space);
-        QVERIFY(spinUntil([&] { return ticked(12) == before; }, std::chrono::seconds(2)));
+        QVERIFY(spinUntil([&] { return ticked(12) == before; }));
         screens.settle();
         QCOMPARE(window->activeFocusItem(), box);
         QTest::keyClick(window, Qt::Key_Tab);
@@ -360,7 +371,7 @@ private slots:
         const QString label = allButton->property("text").toString();
         before = ticked(20);
         QTest::keyClick(window, Qt::Key_Space);
-        QVERIFY(spinUntil([&] { return ticked(20) != before; }, std::chrono::seconds(2)));
+        QVERIFY(spinUntil([&] { return ticked(20) != before; }));
         screens.settle();
         QCOMPARE(window->activeFocusItem(), all);
         QVERIFY(allButton->property("text").toString() != label);
@@ -398,20 +409,18 @@ private slots:
         screens.settle();
         QQuickItem* opener = screens.item(card);
         // The replacement card opens its page once the ticked calendar's organisation is known.
-        QVERIFY(spinUntil([&] { return !opener->property("disabled").toBool(); }, std::chrono::seconds(10)));
+        QVERIFY(spinUntil([&] { return !opener->property("disabled").toBool(); }));
         QVERIFY(tabTo(screens, card));
         QCOMPARE(screens.window->activeFocusItem(), opener);
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
-        QVERIFY(spinUntil([&] { return screens.router->location() == route; }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return screens.router->location() == route; }));
 
         QMetaObject::invokeMethod(stack, "cover");
-        QVERIFY(
-            spinUntil([&] { return !stack->property("busy").toBool() && screens.item(u"cover"_s); }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return !stack->property("busy").toBool() && screens.item(u"cover"_s); }));
         screens.item(u"cover"_s)->forceActiveFocus(Qt::TabFocusReason);
         QMetaObject::invokeMethod(stack, "uncover");
-        QVERIFY(
-            spinUntil([&] { return !stack->property("busy").toBool() && !screens.item(u"cover"_s); }, std::chrono::seconds(3)));
-        QVERIFY(spinUntil([&] { return screens.window->activeFocusItem() == opener; }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return !stack->property("busy").toBool() && !screens.item(u"cover"_s); }));
+        QVERIFY(spinUntil([&] { return screens.window->activeFocusItem() == opener; }));
         QVERIFY(ringShown(opener));
         QTest::keyClick(screens.window.get(), Qt::Key_Tab);
         QCOMPARE(ownerName(screens.window->activeFocusItem(), {next}), next);
@@ -423,7 +432,7 @@ private slots:
         SchedulingScreens screens;
         screens.fixture->watch(unavailabilityControllerProvider);
         QVERIFY(screens.show(u"ReplacementsPage"_s, 480, 760, u"text: \"7\"; flag: true"_s));
-        QVERIFY(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 2; }, std::chrono::seconds(5)));
+        QVERIFY(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 2; }));
         screens.settle();
         const QStringList chain = walk(screens.window.get(), screens.item(u"page"_s),
                                        {u"appBarBack"_s, u"replacementSearch"_s, u"noReplacementRow"_s, u"contactRow"_s});
@@ -431,13 +440,10 @@ private slots:
         QVERIFY(tabTo(screens, u"contactRow"_s));
         QTest::keyClick(screens.window.get(), Qt::Key_Tab);
         QTest::keyClick(screens.window.get(), Qt::Key_Space);
-        QVERIFY(spinUntil(
-            [&] {
-                const auto& chosen =
-                    screens.fixture->container().notifier(unavailabilityControllerProvider)->state().replacements;
-                return chosen.size() == 1 && chosen.first().second.id == std::optional<QString>(u"78"_s);
-            },
-            std::chrono::seconds(2)));
+        QVERIFY(spinUntil([&] {
+            const auto& chosen = screens.fixture->container().notifier(unavailabilityControllerProvider)->state().replacements;
+            return chosen.size() == 1 && chosen.first().second.id == std::optional<QString>(u"78"_s);
+        }));
     }
 
 private:

@@ -198,10 +198,13 @@ private slots:
             fx.service.publish(u"K"_s, fx.sealed(u"K"_s, PubSubFixture::textFrom(other, u"k-"_s + QString::number(i))), other,
                                (base + i * 1000) * 10'000);
         fx.service.publish(u"N"_s, fx.sealed(u"N"_s, PubSubFixture::textFrom(other, u"n-1"_s)), other);
+        // The device holds k-5, its newest message there: the catch-up starts at its millisecond and skips it.
+        const QLMessage held {PubSubFixture::textFrom(other, u"k-5"_s), base + 5 * 1000, QLPubNubMessageState::delivered, u"K"_s};
+        run(fx.cache()->saveMessage(held));
         fx.state->lastTimes.insert(u"K"_s, base + 30 * 1000);
         fx.state->lastTimes.insert(u"N"_s, base);
         run(fx.pubSub()->subscribe({u"K"_s, u"N"_s}, {{u"K"_s, base + 5 * 1000}})); // k-6 … k-30 arrived since
-        // Earlier pages are handed on again with each later one: wait for the catch-up's end, not a count.
+        // Wait for the catch-up's end, not a count.
         QVERIFY(fx.waitFor(
             [&] { return fx.fx.log->contains(u"Caught up on channel K: 25 messages"_s) && fx.service.heldPolls() == 2; }));
         QStringList expected;
