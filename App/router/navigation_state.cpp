@@ -2,6 +2,8 @@
 
 #include "kernel/providers/provider_container.h"
 
+#include <algorithm>
+
 namespace ql::navigation {
 
 const StateProvider<int> homeTabProvider("homeTabProvider", [](Ref&) { return 0; });
@@ -13,6 +15,47 @@ const StateProvider<std::optional<AlertReturn>> alertReturnProvider("alertReturn
                                                                     [](Ref&) { return std::optional<AlertReturn>(); });
 
 const StateProvider<bool> scrollToTopProvider("scrollToTopProvider", [](Ref&) { return false; });
+
+const StateProvider<quint64> alertOpeningsProvider("alertOpeningsProvider", [](Ref&) { return quint64(0); });
+
+const StateProvider<QList<WaitingThreat>> waitingThreatsProvider("waitingThreatsProvider",
+                                                                 [](Ref&) { return QList<WaitingThreat>(); });
+
+void addWaitingThreat(Ref ref, WaitingThreat threat)
+{
+    const auto waiting = ref.notifier(waitingThreatsProvider);
+    QList<WaitingThreat> next = waiting->state();
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        if (next.at(i).messageId == threat.messageId) {
+            threat.shown = threat.shown || next.at(i).shown;
+            next.removeAt(i);
+            break;
+        }
+    }
+    const auto place =
+        std::find_if(next.begin(), next.end(), [&](const WaitingThreat& other) { return other.createdAt < threat.createdAt; });
+    next.insert(place, std::move(threat));
+    waiting->setState(std::move(next));
+}
+
+void removeWaitingThreat(Ref ref, const QString& messageId)
+{
+    const auto waiting = ref.notifier(waitingThreatsProvider);
+    QList<WaitingThreat> next = waiting->state();
+    if (next.removeIf([&](const WaitingThreat& threat) { return threat.messageId == messageId; }) > 0)
+        waiting->setState(std::move(next));
+}
+
+std::optional<WaitingThreat> takeWaitingThreat(Ref ref)
+{
+    const auto waiting = ref.notifier(waitingThreatsProvider);
+    QList<WaitingThreat> next = waiting->state();
+    if (next.isEmpty())
+        return std::nullopt;
+    WaitingThreat first = next.takeFirst();
+    waiting->setState(std::move(next));
+    return first;
+}
 
 void selectInInbox(Ref ref, const QString& messageId, std::optional<json::Number> incidentId, std::optional<bool> highPriority,
                    QList<std::pair<QString, QVariant>> pagesAbove)

@@ -53,6 +53,33 @@ extern const StateProvider<std::optional<AlertReturn>> alertReturnProvider;
 /// App-wide; each change asks the inbox list to scroll back to its top.
 extern const StateProvider<bool> scrollToTopProvider;
 
+/// Moves on each time the app's alert opener opens an alert: what stood open over a page for an alert
+/// (its reply sheet, an image shown over the window, a menu) closes, since the opening replaces the page.
+extern const StateProvider<quint64> alertOpeningsProvider;
+
+/// An imminent threat waiting for its emergency window.
+struct WaitingThreat {
+    QString messageId;
+    /// Milliseconds since the epoch; 0 when not known.
+    qint64 createdAt = 0;
+    /// Its emergency window was shown (and so marked it read) and replaced before the member left it.
+    bool shown = false;
+    friend bool operator==(const WaitingThreat&, const WaitingThreat&) = default;
+};
+
+/// The imminent threats the member has not yet left an emergency window of, newest first: the others of a
+/// poll that brought several, and those whose window another opening replaced. When the member leaves an
+/// emergency window the first opens in its turn. Emptied at sign-out.
+extern const StateProvider<QList<WaitingThreat>> waitingThreatsProvider;
+
+/// Puts `threat` in its place by creation time (among equal times after those waiting); an id already
+/// waiting is replaced, keeping `shown` when either was shown.
+void addWaitingThreat(Ref ref, WaitingThreat threat);
+/// Takes `messageId` out of the waiting threats (its window opens, or the member left it).
+void removeWaitingThreat(Ref ref, const QString& messageId);
+/// Takes the first waiting threat out; none when none waits.
+std::optional<WaitingThreat> takeWaitingThreat(Ref ref);
+
 /// Shows one alert in the inbox on the home page already shown: the way back remembered (the tab, the
 /// selection and the pages above home the member had), the communications tab, the alert selected.
 void selectInInbox(Ref ref, const QString& messageId, std::optional<json::Number> incidentId, std::optional<bool> highPriority,

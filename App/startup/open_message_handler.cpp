@@ -12,6 +12,8 @@
 #include <QList>
 #include <QVariant>
 
+#include <optional>
+
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +46,36 @@ QList<std::pair<QString, QVariant>> pagesAboveHome(const Ref& ref)
     return pages;
 }
 
+/// The alert of the emergency window on top; none when none is shown.
+std::optional<QString> emergencyAlertShown(const Ref& ref)
+{
+    const std::vector<router::StackEntry>& stack = ref.read(router::appRouterProvider)->stack();
+    if (stack.empty() || !stack.back().state.location.startsWith(u"/emergency"_s))
+        return std::nullopt;
+    return stack.back().page.properties.value(u"messageId"_s).toString();
+}
+
+qint64 createdAtInInbox(const Ref& ref, const QString& messageId)
+{
+    for (const auto& message : ref.read(alerts::messageListProvider).messages()) {
+        if (message && message->id == messageId)
+            return message->createdAt.value_or(0);
+    }
+    return 0;
+}
+
+/// Every opening replaces the page shown: what stood open over it for an alert closes. A threat whose
+/// emergency window the opening replaces before the member left it waits for its turn again.
+void leaveThePageShown(const Ref& ref, const QString& messageId, bool imminentThreat)
+{
+    ref.notifier(navigation::alertOpeningsProvider)->update([](quint64 openings) { return openings + 1; });
+    const std::optional<QString> shown = emergencyAlertShown(ref);
+    if (shown && !shown->isEmpty() && *shown != messageId)
+        navigation::addWaitingThreat(ref, {*shown, createdAtInInbox(ref, *shown), true});
+    if (imminentThreat)
+        navigation::removeWaitingThreat(ref, messageId);
+}
+
 } // namespace
 
 QCoro::Task<void> bringWindowForward(Ref ref)
@@ -63,6 +95,7 @@ QCoro::Task<void> DesktopOpenMessageHandler::open(QString messageId, OpenOptions
 {
     const Ref ref = m_ref;
     Log::d(u"OpenMessageHandler"_s, u"open: "_s + messageId);
+    leaveThePageShown(ref, messageId, options.imminentThreat);
     if (options.imminentThreat) {
         const auto router = ref.read(router::appRouterProvider);
         const auto window = ref.read(desktop::desktopManagerProvider);

@@ -68,6 +68,7 @@ void forgetSignedOutMember(Ref ref)
 {
     ref.notifier(alerts::messageListProvider)->logout();
     ref.notifier(home::homeNotifierProvider)->logout();
+    ref.notifier(navigation::waitingThreatsProvider)->setState({});
 }
 
 void showWindow(Ref ref)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quillorane.AlertForms
 import Quillorane.DesktopPages
 import Quillorane.Localization
 import Quillorane.UiToolkit
@@ -55,6 +56,9 @@ Rectangle {
         Menu {
             id: incidentMenu
             y: menuButton.height
+            readonly property AlertOpenings openings: AlertOpenings {
+                onOpening: incidentMenu.close()
+            }
             MenuItem {
                 height: 48
                 text: Localization.l10n.viewIncidentButton

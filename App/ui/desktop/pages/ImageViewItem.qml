@@ -1,5 +1,6 @@
 import QtQuick
 import Quillorane.AlertComponents
+import Quillorane.AlertForms
 import Quillorane.UiToolkit
 
 // An image of the member API, fetched with the member's credentials: a spinner while it loads, a
@@ -79,6 +80,10 @@ Item {
             focus: true
             Keys.onEscapePressed: layer.destroy()
             Component.onCompleted: forceActiveFocus()
+            // An alert opened by the opener replaces the page the image belongs to.
+            AlertOpenings {
+                onOpening: layer.destroy()
+            }
             Image {
                 id: full
                 anchors.fill: parent

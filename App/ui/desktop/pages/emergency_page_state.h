@@ -13,7 +13,7 @@ namespace ql::pages {
 /// The emergency window's page of one alert ("/emergency/:messageId"): marks the alert read at every
 /// opening and each id change (read or not), plays the member's critical sound ("default": "Alarm.wav")
 /// on the page's own player, which stops when the page goes, says whether the second column shows,
-/// and leaves the window by its back button.
+/// and leaves the window by its back button, after which the next waiting threat opens.
 class EmergencyPageState : public alerts::WatchedAlert, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -37,7 +37,8 @@ public:
     QString richTextFile() const { return alert() ? alert()->richTextFile.value_or(QString()) : QString(); }
     QString body() const { return alert() ? alert()->body.value_or(QString()) : QString(); }
 
-    /// Clears the inbox's selection, goes to "/home" and takes the window out of emergency mode.
+    /// Clears the inbox's selection, goes to "/home" and takes the window out of emergency mode; then the
+    /// next imminent threat waiting for its turn, if one is still to be shown, opens.
     Q_INVOKABLE void back();
 
     void classBegin() override {}

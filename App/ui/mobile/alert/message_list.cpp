@@ -7,6 +7,7 @@
 #include "kernel/clock_provider.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
+#include "router/navigation_state.h"
 
 #include <QSet>
 
@@ -264,6 +265,12 @@ QCoro::Task<void> MessageList::openLastestRecentUnreadPriorityMessage(QList<Mess
     });
     if (first == messages.end())
         co_return;
+    // The other threats of the list take their turn when the member leaves an emergency window.
+    for (auto other = std::next(first); other != messages.end(); ++other) {
+        const MessageDetailEntityPtr& message = *other;
+        if (message && message->id && message->ittl.value_or(false) && message->shouldOpenMessageAutomatically(*clock))
+            navigation::addWaitingThreat(m_ref, {*message->id, message->createdAt.value_or(0), false});
+    }
     const auto repository = m_ref.read(data::messagesRepositoryProvider);
     const MessageDetailEntityPtr detail = co_await repository->getMessageDetail((*first)->id.value_or(QString()));
     if (!mounted())

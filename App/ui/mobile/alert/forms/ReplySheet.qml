@@ -5,12 +5,21 @@ import Quillorane.UiToolkit
 
 // The reply sheet of one alert: a modal sheet from the bottom of the window, up to its full height,
 // holding the reply form. A send that ended with an answer closes it and runs `afterSend` (the pages
-// reload the alert); a failed send leaves it open with what was entered.
+// reload the alert); a failed send leaves it open with what was entered. The form keeps the alert it was
+// opened for; the sheet closes when its page shows another alert or the alert opener opens one.
 Popup {
     id: sheet
 
     property string messageId: ""
     property var afterSend: null
+    // The alert the open sheet answers.
+    property string openedFor: ""
+
+    onAboutToShow: openedFor = messageId
+    onMessageIdChanged: if (visible && messageId !== openedFor) close()
+    readonly property AlertOpenings openings: AlertOpenings {
+        onOpening: sheet.close()
+    }
 
     objectName: "replySheet"
     parent: Overlay.overlay
@@ -52,7 +61,7 @@ Popup {
             width: parent.width
             active: sheet.visible
             sourceComponent: ReplyWidget {
-                messageId: sheet.messageId
+                messageId: sheet.openedFor
                 onDone: {
                     sheet.close()
                     if (typeof sheet.afterSend === "function")
