@@ -1,7 +1,11 @@
 // The scheduling pages with the keyboard alone: Tab reaches every control in reading order (a control
 // that takes no focus breaks the walk), Space and Return press what Tab reached, the arrow keys move the
-// month grid's day, and a month chosen in the month picker reaches nothing under the dialog.
+// month grid's day, and a month chosen in the month picker reaches nothing under the dialog. The lists
+// scroll with the keyboard, a key acts only on a row in sight, and a closed sheet gives the keyboard back.
 #include "scheduling_screens.h"
+
+#include <QPointer>
+#include <QSet>
 
 namespace {
 
@@ -59,6 +63,27 @@ QString choiceRowOf(const QQuickItem* item)
     return {};
 }
 
+/// Whether the month picker is open: its content takes the keyboard once it has opened.
+bool pickerHasTheKeyboard(SchedulingScreens& screens)
+{
+    const QQuickItem* focused = screens.window->activeFocusItem();
+    return focused && screens.overlay() && test::isWithin(focused, screens.overlay())
+           && test::firstNamed(screens.overlay(), u"month2"_s);
+}
+
+/// Whether `item` shows whole inside `view`, below the `covered` strip at its top (a sticky label).
+bool shownIn(const QQuickItem* item, const QQuickItem* view, qreal covered = 0)
+{
+    const QRectF at = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+    return item->isVisible() && at.top() >= covered - 0.5 && at.bottom() <= view->height() + 0.5;
+}
+
+QString placeOf(const QQuickItem* item, const QQuickItem* view)
+{
+    const QRectF at = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+    return u"%1 at %2..%3 of %4"_s.arg(item->objectName()).arg(at.top()).arg(at.bottom()).arg(view->height());
+}
+
 /// Whether the focus ring under `item` (its own) shows.
 bool ringShown(QQuickItem* item)
 {
@@ -86,8 +111,9 @@ private slots:
         QVERIFY(screens.show(u"CalendarPage"_s, 1280, 800));
         QVERIFY(screens.loadMonth());
         screens.tap(screens.item(u"day-2025-3-10"_s));
-        QVERIFY(spinUntil([&] { return !screens.items(u"eventMenuButton"_s).isEmpty(); }, std::chrono::seconds(5)));
-        QTest::qWait(700); // the list's move to the day
+        QVERIFY(spinUntil([&] { return !screens.items(u"eventMenuButton"_s).isEmpty(); }));
+        QQuickItem* dayList = screens.item(u"schedulingEventList"_s);
+        QVERIFY(spinUntil([&] { return !dayList->property("programMove").toBool(); })); // the list's move to the day
         const QStringList names {
             u"appBarBack"_s,    u"monthPickerButton"_s, u"scheduleMenuButton"_s, u"calendarSelectionButton"_s,
             u"refreshButton"_s, u"calendarDayGrid"_s,   u"eventItem"_s,          u"eventMenuButton"_s};
@@ -124,8 +150,7 @@ private slots:
         const qsizetype before = screens.fixture->requestsTo("GET", u"/api/v2/scheduling/staff-substitutions"_s).size();
         QTest::keyClick(screens.window.get(), Qt::Key_Space);
         QVERIFY(spinUntil(
-            [&] { return screens.fixture->requestsTo("GET", u"/api/v2/scheduling/staff-substitutions"_s).size() > before; },
-            std::chrono::seconds(5)));
+            [&] { return screens.fixture->requestsTo("GET", u"/api/v2/scheduling/staff-substitutions"_s).size() > before; }));
         Q_UNUSED(calendarsAsked);
         QVERIFY(screens.loadMonth());
 
@@ -133,12 +158,12 @@ private slots:
         QObject* sheet = button->property("sheet").value<QObject*>();
         QVERIFY(tabTo(screens, u"calendarSelectionButton"_s));
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
-        QVERIFY(spinUntil([&] { return sheet->property("opened").toBool(); }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return sheet->property("opened").toBool(); }));
         // The sheet has the keyboard: Tab walks its check boxes, Escape closes it.
         QTest::keyClick(screens.window.get(), Qt::Key_Tab);
         QVERIFY(test::isWithin(screens.window->activeFocusItem(), sheet->property("contentItem").value<QQuickItem*>()));
         QTest::keyClick(screens.window.get(), Qt::Key_Escape);
-        QVERIFY(spinUntil([&] { return !sheet->property("visible").toBool(); }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return !sheet->property("visible").toBool(); }));
 
         screens.window->contentItem()->forceActiveFocus();
         QVERIFY(tabTo(screens, u"scheduleMenuButton"_s));
@@ -148,12 +173,142 @@ private slots:
             [&] {
                 entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
                 return entry && entry->isVisible() && entry->width() > 0;
-            },
-            std::chrono::seconds(3)));
-        QTest::qWait(300); // the menu's opening transition
+            }));
+        QObject* menu = entry->property("menu").value<QObject*>();
+        QVERIFY(menu);
+        QVERIFY(spinUntil([&] { return menu->property("opened").toBool(); }));
         QTest::keyClick(screens.window.get(), Qt::Key_Down);
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
-        QVERIFY(spinUntil([&] { return screens.router->location() == u"/manageUnavailability"_s; }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return screens.router->location() == u"/manageUnavailability"_s; }));
+    }
+
+    // The day list longer than its view, walked by Tab or the arrows and back: every event the keyboard
+    // reaches shows whole below the sticky day label, so the list scrolls with the focus both ways.
+    void dayListFollowsTheKeyboard_data()
+    {
+        QTest::addColumn<int>("onward");
+        QTest::addColumn<int>("back");
+        QTest::addColumn<int>("backModifiers");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::Key_Tab) << int(Qt::ShiftModifier);
+        QTest::newRow("arrows") << int(Qt::Key_Down) << int(Qt::Key_Up) << int(Qt::NoModifier);
+    }
+    void dayListFollowsTheKeyboard()
+    {
+        QFETCH(int, onward);
+        QFETCH(int, back);
+        QFETCH(int, backModifiers);
+        SchedulingScreens screens(QDateTime(QDate(2025, 3, 15), QTime(14, 29, 59, 250)),
+                                  scheduling_screens::dailyShifts(QDate(2025, 2, 1), QDate(2025, 4, 30), QDate()));
+        QVERIFY(screens.show(u"CalendarPage"_s, 1280, 800));
+        QVERIFY(screens.loadMonth());
+        QQuickWindow* window = screens.window.get();
+        QQuickItem* list = screens.item(u"schedulingEventList"_s);
+        const qreal covered = list->property("sectionHeight").toReal();
+        QVERIFY(spinUntil([&] { return !list->property("programMove").toBool() && !screens.items(u"eventItem"_s).isEmpty(); }));
+        QVERIFY(tabTo(screens, u"calendarDayGrid"_s));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem* first = window->activeFocusItem();
+        QCOMPARE(first->objectName(), u"eventItem"_s);
+        const qreal top = list->property("contentY").toReal();
+
+        // Onward past the rows first shown.
+        QList<const QQuickItem*> events;
+        for (int i = 0; i < 16; ++i) {
+            const QQuickItem* focused = window->activeFocusItem();
+            QVERIFY(focused && test::isWithin(focused, list));
+            QVERIFY2(shownIn(focused, list, covered), qPrintable(placeOf(focused, list)));
+            if (focused->objectName() == u"eventItem"_s && !events.contains(focused)) {
+                QVERIFY(ringShown(const_cast<QQuickItem*>(focused)));
+                events << focused;
+            }
+            QTest::keyClick(window, Qt::Key(onward));
+        }
+        QVERIFY2(events.size() >= 6, qPrintable(QString::number(events.size())));
+        QVERIFY(list->property("contentY").toReal() > top + list->height());
+
+        // And back to the first event.
+        for (int i = 0; i < 40 && window->activeFocusItem() != first; ++i) {
+            QTest::keyClick(window, Qt::Key(back), Qt::KeyboardModifiers(backModifiers));
+            const QQuickItem* focused = window->activeFocusItem();
+            QVERIFY(focused && test::isWithin(focused, list));
+            QVERIFY2(shownIn(focused, list, covered), qPrintable(placeOf(focused, list)));
+        }
+        QCOMPARE(window->activeFocusItem(), first);
+    }
+
+    // Return on an event the list scrolled away (the wheel) opens nothing: it brings the event back into
+    // sight, and the next Return opens its details.
+    void pressActsOnlyOnAShownEvent()
+    {
+        SchedulingScreens screens(QDateTime(QDate(2025, 3, 15), QTime(14, 29, 59, 250)),
+                                  scheduling_screens::dailyShifts(QDate(2025, 2, 1), QDate(2025, 4, 30), QDate()));
+        QVERIFY(screens.show(u"CalendarPage"_s, 1280, 800));
+        QVERIFY(screens.loadMonth());
+        QQuickWindow* window = screens.window.get();
+        QQuickItem* list = screens.item(u"schedulingEventList"_s);
+        QVERIFY(spinUntil([&] { return !list->property("programMove").toBool() && !screens.items(u"eventItem"_s).isEmpty(); }));
+        QVERIFY(tabTo(screens, u"calendarDayGrid"_s));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QPointer<QQuickItem> event = window->activeFocusItem();
+        QCOMPARE(event->objectName(), u"eventItem"_s);
+        QObject* details = screens.item(u"page"_s)->property("detailsSheet").value<QObject*>();
+
+        const QRectF at = event->mapRectToItem(list, QRectF(0, 0, event->width(), event->height()));
+        list->setProperty("contentY", list->property("contentY").toReal() + at.bottom() + 10);
+        QVERIFY(event && window->activeFocusItem() == event);
+        QVERIFY(!shownIn(event, list));
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(!details->property("visible").toBool());
+        QVERIFY2(shownIn(event, list, list->property("sectionHeight").toReal()), qPrintable(placeOf(event, list)));
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return details->property("opened").toBool(); }));
+    }
+
+    // A sheet closed by Escape or by its own button gives the keyboard back to what opened it, ring and
+    // all: the next Tab goes on from there.
+    void sheetGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<QString>("closer");
+        QTest::newRow("details, Escape") << true << QString();
+        QTest::newRow("details, Close") << true << u"detailsClose"_s;
+        QTest::newRow("calendar choice, Escape") << false << QString();
+        QTest::newRow("calendar choice, Done") << false << u"calendarChoiceDone"_s;
+    }
+    void sheetGivesTheKeyboardBack()
+    {
+        QFETCH(bool, details);
+        QFETCH(QString, closer);
+        SchedulingScreens screens;
+        QVERIFY(screens.show(u"CalendarPage"_s, 1280, 800));
+        QVERIFY(screens.loadMonth());
+        QQuickWindow* window = screens.window.get();
+        QObject* sheet = nullptr;
+        if (details) {
+            QQuickItem* list = screens.item(u"schedulingEventList"_s);
+            QVERIFY(spinUntil([&] { return !list->property("programMove").toBool() && !screens.items(u"eventItem"_s).isEmpty(); }));
+            QVERIFY(tabTo(screens, u"calendarDayGrid"_s));
+            QTest::keyClick(window, Qt::Key_Tab);
+            sheet = screens.item(u"page"_s)->property("detailsSheet").value<QObject*>();
+        } else {
+            QVERIFY(tabTo(screens, u"calendarSelectionButton"_s));
+            sheet = screens.item(u"calendarSelectionButton"_s)->property("sheet").value<QObject*>();
+        }
+        QQuickItem* opener = window->activeFocusItem();
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return sheet->property("opened").toBool(); }));
+        if (closer.isEmpty()) {
+            QTest::keyClick(window, Qt::Key_Escape);
+        } else {
+            QVERIFY(tabTo(screens, closer));
+            QTest::keyClick(window, Qt::Key_Space);
+        }
+        QVERIFY(spinUntil([&] { return !sheet->property("visible").toBool(); }));
+        QCOMPARE(window->activeFocusItem(), opener);
+        QVERIFY(ringShown(opener));
+        QTest::keyClick(window, Qt::Key_Tab);
+        const QString next = details ? u"eventMenuButton"_s : u"refreshButton"_s;
+        QCOMPARE(ownerName(window->activeFocusItem(), {next}), next);
     }
 
     // The grid moves by the arrow keys: right a day on, down a week on, Page Down a month on; the list
@@ -209,9 +364,8 @@ private slots:
             [&] {
                 october = screens.overlay() ? test::firstNamed(screens.overlay(), u"month9"_s) : nullptr;
                 return october && october->isVisible() && october->width() > 0;
-            },
-            std::chrono::seconds(3)));
-        QTest::qWait(300);
+            }));
+        QVERIFY(spinUntil([&] { return pickerHasTheKeyboard(screens); }));
         // An event card lies under October.
         const QPointF at = october->mapToScene(QPointF(october->width() / 2, october->height() / 2));
         bool overCard = false;
@@ -227,8 +381,12 @@ private slots:
                          .arg(item->isVisible());
         QVERIFY2(overCard, qPrintable(u"no event card under the month at %1,%2:"_s.arg(at.x()).arg(at.y()) + cards));
         QTest::mouseClick(screens.window.get(), Qt::LeftButton, {}, at.toPoint());
-        QVERIFY(spinUntil([&] { return state->focusedMonth() == 9; }, std::chrono::seconds(3)));
-        QTest::qWait(300);
+        QVERIFY(spinUntil([&] { return state->focusedMonth() == 9; }));
+        // The picker has closed: what the click could have opened under it would be open by now.
+        QVERIFY(spinUntil([&] {
+            const QQuickItem* month = test::firstNamed(screens.overlay(), u"month9"_s);
+            return !month || !month->isVisible();
+        }));
         auto* page = screens.item(u"page"_s);
         QObject* details = page->property("detailsSheet").value<QObject*>();
         QVERIFY(!details->property("visible").toBool());
@@ -237,9 +395,8 @@ private slots:
         screens.window->contentItem()->forceActiveFocus();
         QVERIFY(tabTo(screens, u"monthPickerButton"_s));
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
-        QVERIFY(spinUntil([&] { return screens.overlay() && test::firstNamed(screens.overlay(), u"month2"_s); },
-                          std::chrono::seconds(3)));
-        QTest::qWait(300);
+        QVERIFY(spinUntil([&] { return screens.overlay() && test::firstNamed(screens.overlay(), u"month2"_s); }));
+        QVERIFY(spinUntil([&] { return pickerHasTheKeyboard(screens); }));
         bool reached = false;
         for (int i = 0; i < 20 && !reached; ++i) {
             QTest::keyClick(screens.window.get(), Qt::Key_Tab);
@@ -248,7 +405,7 @@ private slots:
         }
         QVERIFY(reached);
         QTest::keyClick(screens.window.get(), Qt::Key_Space);
-        QVERIFY(spinUntil([&] { return state->focusedMonth() == 2; }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return state->focusedMonth() == 2; }));
     }
 
     // The editor: Back, All Day, the start date and time, the end date and time, the repeat pickers,
@@ -278,13 +435,15 @@ private slots:
         QVERIFY2(inView.top() >= 0 && inView.bottom() <= scroller->height(),
                  qPrintable(u"card at %1..%2 of %3"_s.arg(inView.top()).arg(inView.bottom()).arg(scroller->height())));
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
-        QVERIFY(spinUntil([&] { return screens.router->location() == u"/unavailbilityCalendars"_s; }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return screens.router->location() == u"/unavailbilityCalendars"_s; }));
 
         editor->updateCalendarVisbility(12, true);
-        screens.settle();
+        // The replacement card opens its page once the ticked calendar's organisation is known.
+        auto* replacementCard = screens.item(u"replacementCard"_s);
+        QVERIFY(spinUntil([&] { return !replacementCard->property("disabled").toBool(); }));
         QVERIFY(tabTo(screens, u"replacementCard"_s));
         QTest::keyClick(screens.window.get(), Qt::Key_Space);
-        QVERIFY(spinUntil([&] { return screens.router->location() == u"/replacements"_s; }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return screens.router->location() == u"/replacements"_s; }));
     }
 
     // The calendar choices by keyboard alone: Space on a calendar's box or on an organisation's all-on /
@@ -316,7 +475,7 @@ private slots:
             QObject* choiceSheet = screens.item(u"calendarSelectionButton"_s)->property("sheet").value<QObject*>();
             QVERIFY(tabTo(screens, u"calendarSelectionButton"_s));
             QTest::keyClick(window, Qt::Key_Return);
-            QVERIFY(spinUntil([&] { return choiceSheet->property("opened").toBool(); }, std::chrono::seconds(3)));
+            QVERIFY(spinUntil([&] { return choiceSheet->property("opened").toBool(); }));
         } else {
             QVERIFY(screens.show(u"UnavailabilityCalendarPage"_s, 480, 760));
             window = screens.window.get();
@@ -327,7 +486,7 @@ private slots:
                 shown += box->isVisible() ? 1 : 0;
             return shown;
         };
-        QVERIFY(spinUntil([&] { return shownBoxes() == 3; }, std::chrono::seconds(5)));
+        QVERIFY(spinUntil([&] { return shownBoxes() == 3; }));
         screens.settle();
         // The ticks below change rows, never the whole list.
         if (!sheet) {
@@ -342,12 +501,12 @@ private slots:
         QQuickItem* box = window->activeFocusItem();
         bool before = ticked(12);
         QTest::keyClick(window, Qt::Key_Space);
-        QVERIFY(spinUntil([&] { return ticked(12) != before; }, std::chrono::seconds(2)));
+        QVERIFY(spinUntil([&] { return ticked(12) != before; }));
         screens.settle();
         QCOMPARE(window->activeFocusItem(), box);
         QVERIFY(ringShown(box));
         QTest::keyClick(window, Qt::Key_Space);
-        QVERIFY(spinUntil([&] { return ticked(12) == before; }, std::chrono::seconds(2)));
+        QVERIFY(spinUntil([&] { return ticked(12) == before; }));
         screens.settle();
         QCOMPARE(window->activeFocusItem(), box);
         QTest::keyClick(window, Qt::Key_Tab);
@@ -360,7 +519,7 @@ private slots:
         const QString label = allButton->property("text").toString();
         before = ticked(20);
         QTest::keyClick(window, Qt::Key_Space);
-        QVERIFY(spinUntil([&] { return ticked(20) != before; }, std::chrono::seconds(2)));
+        QVERIFY(spinUntil([&] { return ticked(20) != before; }));
         screens.settle();
         QCOMPARE(window->activeFocusItem(), all);
         QVERIFY(allButton->property("text").toString() != label);
@@ -398,20 +557,20 @@ private slots:
         screens.settle();
         QQuickItem* opener = screens.item(card);
         // The replacement card opens its page once the ticked calendar's organisation is known.
-        QVERIFY(spinUntil([&] { return !opener->property("disabled").toBool(); }, std::chrono::seconds(10)));
+        QVERIFY(spinUntil([&] { return !opener->property("disabled").toBool(); }));
         QVERIFY(tabTo(screens, card));
         QCOMPARE(screens.window->activeFocusItem(), opener);
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
-        QVERIFY(spinUntil([&] { return screens.router->location() == route; }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return screens.router->location() == route; }));
 
         QMetaObject::invokeMethod(stack, "cover");
         QVERIFY(
-            spinUntil([&] { return !stack->property("busy").toBool() && screens.item(u"cover"_s); }, std::chrono::seconds(3)));
+            spinUntil([&] { return !stack->property("busy").toBool() && screens.item(u"cover"_s); }));
         screens.item(u"cover"_s)->forceActiveFocus(Qt::TabFocusReason);
         QMetaObject::invokeMethod(stack, "uncover");
         QVERIFY(
-            spinUntil([&] { return !stack->property("busy").toBool() && !screens.item(u"cover"_s); }, std::chrono::seconds(3)));
-        QVERIFY(spinUntil([&] { return screens.window->activeFocusItem() == opener; }, std::chrono::seconds(3)));
+            spinUntil([&] { return !stack->property("busy").toBool() && !screens.item(u"cover"_s); }));
+        QVERIFY(spinUntil([&] { return screens.window->activeFocusItem() == opener; }));
         QVERIFY(ringShown(opener));
         QTest::keyClick(screens.window.get(), Qt::Key_Tab);
         QCOMPARE(ownerName(screens.window->activeFocusItem(), {next}), next);
@@ -423,7 +582,7 @@ private slots:
         SchedulingScreens screens;
         screens.fixture->watch(unavailabilityControllerProvider);
         QVERIFY(screens.show(u"ReplacementsPage"_s, 480, 760, u"text: \"7\"; flag: true"_s));
-        QVERIFY(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 2; }, std::chrono::seconds(5)));
+        QVERIFY(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 2; }));
         screens.settle();
         const QStringList chain = walk(screens.window.get(), screens.item(u"page"_s),
                                        {u"appBarBack"_s, u"replacementSearch"_s, u"noReplacementRow"_s, u"contactRow"_s});
@@ -436,8 +595,61 @@ private slots:
                 const auto& chosen =
                     screens.fixture->container().notifier(unavailabilityControllerProvider)->state().replacements;
                 return chosen.size() == 1 && chosen.first().second.id == std::optional<QString>(u"78"_s);
-            },
-            std::chrono::seconds(2)));
+            }));
+    }
+
+    // The replacement list taller than its view, walked by Tab, by Shift+Tab round from Back and by the
+    // arrows: the row the keyboard reaches shows whole, and Space picks that row.
+    void replacementListFollowsTheKeyboard_data()
+    {
+        QTest::addColumn<int>("onward");
+        QTest::addColumn<int>("back");
+        QTest::addColumn<int>("backModifiers");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::Key_Tab) << int(Qt::ShiftModifier);
+        QTest::newRow("arrows") << int(Qt::Key_Down) << int(Qt::Key_Up) << int(Qt::NoModifier);
+    }
+    void replacementListFollowsTheKeyboard()
+    {
+        QFETCH(int, onward);
+        QFETCH(int, back);
+        QFETCH(int, backModifiers);
+        SchedulingScreens screens;
+        screens.fixture->watch(unavailabilityControllerProvider);
+        QVERIFY(screens.show(u"ReplacementsPage"_s, 480, 250, u"text: \"7\"; flag: true"_s));
+        QVERIFY(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 2; }));
+        QQuickWindow* window = screens.window.get();
+        QQuickItem* list = screens.item(u"replacementList"_s);
+        QVERIFY(spinUntil([&] { return list->isVisible() && list->height() > 0; }));
+        // Taller than its view: the last row starts below it.
+        QVERIFY2(!shownIn(screens.items(u"contactRow"_s).last(), list), qPrintable(placeOf(screens.items(u"contactRow"_s).last(), list)));
+
+        QVERIFY(tabTo(screens, u"noReplacementRow"_s));
+        QList<const QQuickItem*> rows {window->activeFocusItem()};
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(window, Qt::Key(onward));
+            const QQuickItem* focused = window->activeFocusItem();
+            QCOMPARE(focused->objectName(), u"contactRow"_s);
+            QVERIFY2(shownIn(focused, list), qPrintable(placeOf(focused, list)));
+            rows << focused;
+        }
+        QCOMPARE(QSet<const QQuickItem*>(rows.begin(), rows.end()).size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(window, Qt::Key(back), Qt::KeyboardModifiers(backModifiers));
+            QCOMPARE(window->activeFocusItem(), rows.at(1 - i));
+            QVERIFY2(shownIn(rows.at(1 - i), list), qPrintable(placeOf(rows.at(1 - i), list)));
+        }
+
+        // Shift+Tab from Back goes round to the list's last row, shown; Space picks it.
+        QVERIFY(tabTo(screens, u"appBarBack"_s));
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+        const QQuickItem* last = window->activeFocusItem();
+        QCOMPARE(last->objectName(), u"contactRow"_s);
+        QVERIFY2(shownIn(last, list), qPrintable(placeOf(last, list)));
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(spinUntil([&] {
+            const auto& chosen = screens.fixture->container().notifier(unavailabilityControllerProvider)->state().replacements;
+            return chosen.size() == 1 && chosen.first().second.id == std::optional<QString>(u"78"_s);
+        }));
     }
 
 private:

@@ -54,6 +54,7 @@ Rectangle {
         onClicked: incidentMenu.open()
         Menu {
             id: incidentMenu
+            QLFocusReturn.enabled: true
             y: menuButton.height
             MenuItem {
                 height: 48
