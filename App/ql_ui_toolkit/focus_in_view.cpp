@@ -337,6 +337,12 @@ void FocusReturnAttached::closed()
         return;
     // Only when the keyboard is nowhere: the popup's own choice may have given it to something else.
     const QQuickItem* focused = window->activeFocusItem();
+    if (focused == opener) {
+        // Back through its focus scope: a control shows its ring as it did.
+        if (opener->property("focusReason").isValid())
+            opener->setProperty("focusReason", m_reason);
+        return;
+    }
     if (focused && focused != window->contentItem() && !focused->isAncestorOf(opener))
         return;
     opener->forceActiveFocus(m_reason);
