@@ -8,7 +8,6 @@
 #include <QtQml/qqml.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace ql::ui {
 
@@ -64,6 +63,10 @@ qreal shiftFor(qreal start, qreal end, qreal low, qreal high)
 bool scrollInto(QQuickItem* flickable, const QQuickItem* item)
 {
     if (flickable->width() <= 0 || flickable->height() <= 0)
+        return false;
+    // A list that keeps its current row in a fixed range (a carousel) places it itself.
+    constexpr int strictlyEnforceRange = 2; // ListView.StrictlyEnforceRange
+    if (isListView(flickable) && flickable->property("highlightRangeMode").toInt() == strictlyEnforceRange)
         return false;
     const QRectF rect = boundsIn(item, flickable);
     const QRectF viewport = viewportOf(flickable);
@@ -129,8 +132,8 @@ QQuickItem* rowOf(QQuickItem* item, const QQuickItem* content)
 int rowIndex(QQuickItem* list, const QQuickItem* row)
 {
     int index = -1;
-    QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, row->x() + row->width() / 2),
-                              Q_ARG(qreal, row->y() + row->height() / 2));
+    QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(double, row->x() + row->width() / 2),
+                              Q_ARG(double, row->y() + row->height() / 2));
     return index;
 }
 
@@ -146,7 +149,7 @@ QQuickItem* neighbourStop(QQuickItem* list, QQuickItem* focused, int step, bool 
     const QRectF from = boundsIn(focused, content);
     const auto start = [&](const QRectF& r) { return vertical ? r.top() : r.left(); };
     const auto end = [&](const QRectF& r) { return vertical ? r.bottom() : r.right(); };
-    const bool mirrored = !vertical && list->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft;
+    const bool mirrored = list->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft;
     const auto across = [&](const QRectF& r) { return vertical ? (mirrored ? -r.right() : r.left()) : r.top(); };
     QQuickItem* best = nullptr;
     QRectF bestRect;
@@ -196,8 +199,7 @@ bool moveAlongList(QQuickItem* list, QQuickItem* focused, const QKeyEvent* key)
         // The next row may not be built yet: have the list build it, then look again.
         const int count = list->property("count").toInt();
         const int index = rowIndex(list, row);
-        int wanted = index < 0 ? (step > 0 && row == list->property("headerItem").value<QQuickItem*>() ? 0 : -1)
-                               : index + step;
+        int wanted = index < 0 ? (step > 0 && row == list->property("headerItem").value<QQuickItem*>() ? 0 : -1) : index + step;
         if (wanted >= 0 && wanted < count) {
             constexpr int contain = 4; // ListView.Contain
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, wanted), Q_ARG(int, contain));

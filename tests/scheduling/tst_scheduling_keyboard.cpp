@@ -169,11 +169,10 @@ private slots:
         QVERIFY(tabTo(screens, u"scheduleMenuButton"_s));
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
         QQuickItem* entry = nullptr;
-        QVERIFY(spinUntil(
-            [&] {
-                entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
-                return entry && entry->isVisible() && entry->width() > 0;
-            }));
+        QVERIFY(spinUntil([&] {
+            entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
+            return entry && entry->isVisible() && entry->width() > 0;
+        }));
         QObject* menu = entry->property("menu").value<QObject*>();
         QVERIFY(menu);
         QVERIFY(spinUntil([&] { return menu->property("opened").toBool(); }));
@@ -286,7 +285,8 @@ private slots:
         QObject* sheet = nullptr;
         if (details) {
             QQuickItem* list = screens.item(u"schedulingEventList"_s);
-            QVERIFY(spinUntil([&] { return !list->property("programMove").toBool() && !screens.items(u"eventItem"_s).isEmpty(); }));
+            QVERIFY(
+                spinUntil([&] { return !list->property("programMove").toBool() && !screens.items(u"eventItem"_s).isEmpty(); }));
             QVERIFY(tabTo(screens, u"calendarDayGrid"_s));
             QTest::keyClick(window, Qt::Key_Tab);
             sheet = screens.item(u"page"_s)->property("detailsSheet").value<QObject*>();
@@ -360,11 +360,10 @@ private slots:
         CalendarPageState* state = screens.calendarState();
         screens.tap(screens.item(u"monthPickerButton"_s));
         QQuickItem* october = nullptr;
-        QVERIFY(spinUntil(
-            [&] {
-                october = screens.overlay() ? test::firstNamed(screens.overlay(), u"month9"_s) : nullptr;
-                return october && october->isVisible() && october->width() > 0;
-            }));
+        QVERIFY(spinUntil([&] {
+            october = screens.overlay() ? test::firstNamed(screens.overlay(), u"month9"_s) : nullptr;
+            return october && october->isVisible() && october->width() > 0;
+        }));
         QVERIFY(spinUntil([&] { return pickerHasTheKeyboard(screens); }));
         // An event card lies under October.
         const QPointF at = october->mapToScene(QPointF(october->width() / 2, october->height() / 2));
@@ -564,12 +563,10 @@ private slots:
         QVERIFY(spinUntil([&] { return screens.router->location() == route; }));
 
         QMetaObject::invokeMethod(stack, "cover");
-        QVERIFY(
-            spinUntil([&] { return !stack->property("busy").toBool() && screens.item(u"cover"_s); }));
+        QVERIFY(spinUntil([&] { return !stack->property("busy").toBool() && screens.item(u"cover"_s); }));
         screens.item(u"cover"_s)->forceActiveFocus(Qt::TabFocusReason);
         QMetaObject::invokeMethod(stack, "uncover");
-        QVERIFY(
-            spinUntil([&] { return !stack->property("busy").toBool() && !screens.item(u"cover"_s); }));
+        QVERIFY(spinUntil([&] { return !stack->property("busy").toBool() && !screens.item(u"cover"_s); }));
         QVERIFY(spinUntil([&] { return screens.window->activeFocusItem() == opener; }));
         QVERIFY(ringShown(opener));
         QTest::keyClick(screens.window.get(), Qt::Key_Tab);
@@ -590,12 +587,10 @@ private slots:
         QVERIFY(tabTo(screens, u"contactRow"_s));
         QTest::keyClick(screens.window.get(), Qt::Key_Tab);
         QTest::keyClick(screens.window.get(), Qt::Key_Space);
-        QVERIFY(spinUntil(
-            [&] {
-                const auto& chosen =
-                    screens.fixture->container().notifier(unavailabilityControllerProvider)->state().replacements;
-                return chosen.size() == 1 && chosen.first().second.id == std::optional<QString>(u"78"_s);
-            }));
+        QVERIFY(spinUntil([&] {
+            const auto& chosen = screens.fixture->container().notifier(unavailabilityControllerProvider)->state().replacements;
+            return chosen.size() == 1 && chosen.first().second.id == std::optional<QString>(u"78"_s);
+        }));
     }
 
     // The replacement list taller than its view, walked by Tab, by Shift+Tab round from Back and by the
@@ -621,7 +616,8 @@ private slots:
         QQuickItem* list = screens.item(u"replacementList"_s);
         QVERIFY(spinUntil([&] { return list->isVisible() && list->height() > 0; }));
         // Taller than its view: the last row starts below it.
-        QVERIFY2(!shownIn(screens.items(u"contactRow"_s).last(), list), qPrintable(placeOf(screens.items(u"contactRow"_s).last(), list)));
+        QVERIFY2(!shownIn(screens.items(u"contactRow"_s).last(), list),
+                 qPrintable(placeOf(screens.items(u"contactRow"_s).last(), list)));
 
         QVERIFY(tabTo(screens, u"noReplacementRow"_s));
         QList<const QQuickItem*> rows {window->activeFocusItem()};
