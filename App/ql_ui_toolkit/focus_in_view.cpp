@@ -212,6 +212,73 @@ bool moveAlongList(QQuickItem* list, QQuickItem* focused, const QKeyEvent* key)
     return true;
 }
 
+/// The list's tab stops in reading order: row by row as the rows lie (a list builds rows in any order,
+/// and Tab would follow that order), within a row in the row's own order.
+QList<QQuickItem*> stopsInReadingOrder(QQuickItem* list, QQuickItem* content)
+{
+    QList<QQuickItem*> stops;
+    collectTabStops(content, stops);
+    const bool vertical = list->property("orientation").toInt() == Qt::Vertical;
+    const bool mirrored = list->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft;
+    const auto place = [&](const QQuickItem* row) {
+        if (vertical)
+            return row->y();
+        return mirrored ? -(row->x() + row->width()) : row->x();
+    };
+    std::stable_sort(stops.begin(), stops.end(),
+                     [&](QQuickItem* a, QQuickItem* b) { return place(rowOf(a, content)) < place(rowOf(b, content)); });
+    return stops;
+}
+
+/// Tab and Shift+Tab on a list's row: the next stop in reading order, the list building the next row when
+/// it has not yet; past the list's ends, the control before or after the list.
+bool tabAlongList(QQuickItem* list, QQuickItem* focused, bool forward)
+{
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    const QQuickItem* row = content ? rowOf(focused, content) : nullptr;
+    if (!row)
+        return false;
+    const auto neighbour = [&]() -> QQuickItem* {
+        const QList<QQuickItem*> stops = stopsInReadingOrder(list, content);
+        const qsizetype at = stops.indexOf(focused);
+        const qsizetype next = at + (forward ? 1 : -1);
+        return at >= 0 && next >= 0 && next < stops.size() ? stops.at(next) : nullptr;
+    };
+    QQuickItem* next = neighbour();
+    if (!next) {
+        const int count = list->property("count").toInt();
+        const int index = rowIndex(list, row);
+        const bool header = row == list->property("headerItem").value<QQuickItem*>();
+        const int wanted = index < 0 ? (forward && header ? 0 : -1) : index + (forward ? 1 : -1);
+        if (wanted >= 0 && wanted < count) {
+            constexpr int contain = 4; // ListView.Contain
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, wanted), Q_ARG(int, contain));
+            next = neighbour();
+        }
+    }
+    if (!next) {
+        // Out of the list: the first control of the chain that lies outside it.
+        next = focused;
+        for (int i = 0; i < 1000 && next && list->isAncestorOf(next); ++i) {
+            next = next->nextItemInFocusChain(forward);
+            if (next == focused)
+                return false;
+        }
+        if (!next || list->isAncestorOf(next))
+            return false;
+    }
+    next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+QQuickItem* listAround(QQuickItem* item)
+{
+    for (QQuickItem* at = item->parentItem(); at; at = at->parentItem())
+        if (isListView(at))
+            return at;
+    return nullptr;
+}
+
 } // namespace
 
 void FocusInViewAttached::setTopInset(qreal inset)
@@ -281,6 +348,17 @@ bool FocusInView::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool tab = key->key() == Qt::Key_Tab && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier);
+    const bool backtab = key->key() == Qt::Key_Backtab && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier;
+    if (item == focused && (tab || backtab)) {
+        QQuickItem* list = listAround(item);
+        if (list && tabAlongList(list, item, tab && modifiers == Qt::NoModifier)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
     if (item == focused && isPress(key) && insideFlickable(item) && !inSight(item)) {
         reveal(item);
         event->accept();

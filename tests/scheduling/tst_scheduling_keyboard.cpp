@@ -206,8 +206,13 @@ private slots:
         QVERIFY(spinUntil([&] { return !list->property("programMove").toBool() && !screens.items(u"eventItem"_s).isEmpty(); }));
         QVERIFY(tabTo(screens, u"calendarDayGrid"_s));
         QTest::keyClick(window, Qt::Key_Tab);
-        QQuickItem* first = window->activeFocusItem();
-        QCOMPARE(first->objectName(), u"eventItem"_s);
+        QCOMPARE(window->activeFocusItem()->objectName(), u"eventItem"_s);
+        // The list builds its rows anew as it scrolls: the first event is known by its day.
+        const int firstDay = window->activeFocusItem()->property("dayIndex").toInt();
+        const auto atFirst = [&] {
+            const QQuickItem* focused = window->activeFocusItem();
+            return focused && focused->objectName() == u"eventItem"_s && focused->property("dayIndex").toInt() == firstDay;
+        };
         const qreal top = list->property("contentY").toReal();
 
         // Onward past the rows first shown.
@@ -226,13 +231,13 @@ private slots:
         QVERIFY(list->property("contentY").toReal() > top + list->height());
 
         // And back to the first event.
-        for (int i = 0; i < 40 && window->activeFocusItem() != first; ++i) {
+        for (int i = 0; i < 40 && !atFirst(); ++i) {
             QTest::keyClick(window, Qt::Key(back), Qt::KeyboardModifiers(backModifiers));
             const QQuickItem* focused = window->activeFocusItem();
-            QVERIFY(focused && test::isWithin(focused, list));
+            QVERIFY2(focused && test::isWithin(focused, list), qPrintable(focused ? focused->objectName() : u"nothing"_s));
             QVERIFY2(shownIn(focused, list, covered), qPrintable(placeOf(focused, list)));
         }
-        QCOMPARE(window->activeFocusItem(), first);
+        QVERIFY(atFirst());
     }
 
     // Return on an event the list scrolled away (the wheel) opens nothing: it brings the event back into
@@ -295,6 +300,7 @@ private slots:
             sheet = screens.item(u"calendarSelectionButton"_s)->property("sheet").value<QObject*>();
         }
         QQuickItem* opener = window->activeFocusItem();
+        QPointer<QQuickItem> afterOpener = opener->nextItemInFocusChain(true);
         QTest::keyClick(window, Qt::Key_Return);
         QVERIFY(spinUntil([&] { return sheet->property("opened").toBool(); }));
         if (closer.isEmpty()) {
@@ -307,8 +313,8 @@ private slots:
         QCOMPARE(window->activeFocusItem(), opener);
         QVERIFY(ringShown(opener));
         QTest::keyClick(window, Qt::Key_Tab);
-        const QString next = details ? u"eventMenuButton"_s : u"refreshButton"_s;
-        QCOMPARE(ownerName(window->activeFocusItem(), {next}), next);
+        QVERIFY(afterOpener);
+        QCOMPARE(window->activeFocusItem(), afterOpener.data());
     }
 
     // The grid moves by the arrow keys: right a day on, down a week on, Page Down a month on; the list
