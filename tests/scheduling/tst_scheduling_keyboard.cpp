@@ -300,7 +300,10 @@ private slots:
             sheet = screens.item(u"calendarSelectionButton"_s)->property("sheet").value<QObject*>();
         }
         QQuickItem* opener = window->activeFocusItem();
-        QPointer<QQuickItem> afterOpener = opener->nextItemInFocusChain(true);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QPointer<QQuickItem> afterOpener = window->activeFocusItem();
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(window->activeFocusItem(), opener);
         QTest::keyClick(window, Qt::Key_Return);
         QVERIFY(spinUntil([&] { return sheet->property("opened").toBool(); }));
         if (closer.isEmpty()) {
