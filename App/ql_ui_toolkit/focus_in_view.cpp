@@ -92,6 +92,15 @@ bool scrollInto(QQuickItem* flickable, const QQuickItem* item)
     return moved;
 }
 
+/// Lays out the lists around `item` now: a list lays out changes once a frame, and until then a row just
+/// built or moved stands where it was.
+void layOutListsAround(const QQuickItem* item)
+{
+    for (QQuickItem* at = item ? item->parentItem() : nullptr; at; at = at->parentItem())
+        if (at->inherits("QQuickItemView"))
+            QMetaObject::invokeMethod(at, "forceLayout");
+}
+
 bool insideFlickable(const QQuickItem* item)
 {
     for (const QQuickItem* at = item->parentItem(); at; at = at->parentItem())
@@ -144,6 +153,7 @@ QQuickItem* neighbourStop(QQuickItem* list, QQuickItem* focused, int step, bool 
     auto* content = list->property("contentItem").value<QQuickItem*>();
     if (!content)
         return nullptr;
+    layOutListsAround(focused);
     QList<QQuickItem*> stops;
     collectTabStops(content, stops);
     const QRectF from = boundsIn(focused, content);
@@ -216,6 +226,7 @@ bool moveAlongList(QQuickItem* list, QQuickItem* focused, const QKeyEvent* key)
 /// and Tab would follow that order), within a row in the row's own order.
 QList<QQuickItem*> stopsInReadingOrder(QQuickItem* list, QQuickItem* content)
 {
+    layOutListsAround(content);
     QList<QQuickItem*> stops;
     collectTabStops(content, stops);
     const bool vertical = list->property("orientation").toInt() == Qt::Vertical;
@@ -309,6 +320,7 @@ void FocusInView::install()
 
 bool FocusInView::reveal(QQuickItem* item)
 {
+    layOutListsAround(item);
     bool moved = false;
     for (QQuickItem* at = item ? item->parentItem() : nullptr; at; at = at->parentItem())
         if (isFlickable(at))
@@ -320,6 +332,7 @@ bool FocusInView::inSight(const QQuickItem* item)
 {
     if (!item || !item->isVisible())
         return false;
+    layOutListsAround(item);
     for (const QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
         if (!isFlickable(at))
             continue;
