@@ -101,25 +101,6 @@ void layOutListsAround(const QQuickItem* item)
             QMetaObject::invokeMethod(at, "forceLayout");
 }
 
-QQuickItem* rowOf(QQuickItem* item, const QQuickItem* content);
-int rowIndex(QQuickItem* list, const QQuickItem* row);
-
-/// Each list around `item` makes the row that holds it its current row: a list keeps its current row in
-/// view when it lays out again, and would otherwise pull the view back to that row.
-void makeCurrent(QQuickItem* item)
-{
-    constexpr int strictlyEnforceRange = 2; // ListView.StrictlyEnforceRange
-    for (QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
-        if (!isListView(at) || at->property("highlightRangeMode").toInt() == strictlyEnforceRange)
-            continue;
-        auto* content = at->property("contentItem").value<QQuickItem*>();
-        const QQuickItem* row = content ? rowOf(item, content) : nullptr;
-        const int index = row ? rowIndex(at, row) : -1;
-        if (index >= 0 && at->property("currentIndex").toInt() != index)
-            at->setProperty("currentIndex", index);
-    }
-}
-
 bool insideFlickable(const QQuickItem* item)
 {
     for (const QQuickItem* at = item->parentItem(); at; at = at->parentItem())
@@ -375,11 +356,8 @@ bool FocusInView::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // A press of the pointer shows what it pressed; moving it could take the release elsewhere.
-        if (item == focused && reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason) {
-            layOutListsAround(item);
-            makeCurrent(item);
+        if (item == focused && reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason)
             reveal(item);
-        }
         return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
