@@ -147,6 +147,8 @@ Item {
         function test_walkKeepsTheFocusShown(data) {
             const made = createTemporaryObject(data.component, page)
             const view = made.view
+            // The list's first frame: a member reaches no list before it shows (60 s: the kit's patience).
+            waitForRendering(view, 60000)
             const last = data.component === listPage ? 19 : 9
             findNamed(made, "row0").forceActiveFocus(Qt.TabFocusReason)
             let reached = ["row0"]
