@@ -13,6 +13,7 @@
 #include "core/services/notification_tap_handler.h"
 #include "kernel/async/spawn.h"
 #include "kernel/clock.h"
+#include "kernel/private_files.h"
 #include "kernel/providers/screen_ref.h"
 #include "kernel/qml_setup.h"
 #include "platform/color_scheme/color_scheme_provider.h"
@@ -31,6 +32,7 @@
 #include "ql_ui_toolkit/message_bar.h"
 #include "ql_ui_toolkit/theme_mode_storage.h"
 #include "ql_ui_toolkit/theme_providers.h"
+#include "ql_ui_toolkit/toast.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
 #include "router/screen_analytics_observer.h"
@@ -319,6 +321,11 @@ void AppShell::runOnceOnlyEffect()
     });
     // A dialog of the safety pages never stays over organisation-code entry after a sign-out.
     m->safetyDialogsOnSignOut = safety::dismissSafetyDialogsOnSignOut(*container.read(rest::qlInterceptorProvider));
+    // Refreshed tokens that found the disk full keep the member signed in: the full folder is named.
+    container.read(rest::qlInterceptorProvider)->setAuthorizationNotSavedHandler([](const std::exception_ptr& failure) {
+        if (const std::optional<QString> folder = storageFullFolderOf(failure))
+            ui::Toast::instance().show(storageFullText(*folder), ui::ToastType::Error);
+    });
     m->lifecycle = std::make_unique<AppLifecycleObservers>();
     m->handlerObserver = std::make_shared<HandlerLifecycleObserver>(container.read(lifecycleEventHandlerProvider));
     m->lifecycle->add(m->handlerObserver);
@@ -334,6 +341,7 @@ void AppShell::cleanUp()
     QObject::disconnect(m->notificationTaps);
     QObject::disconnect(m->chatTapsToFront);
     QObject::disconnect(m->safetyDialogsOnSignOut);
+    m_container->read(rest::qlInterceptorProvider)->setAuthorizationNotSavedHandler({});
     m->lifecycle->remove(m->handlerObserver);
     m->lifecycle->remove(m->chatObserver);
     m->effectRun = false;

@@ -136,4 +136,21 @@ std::shared_ptr<QLAppException> QLAppException::create(const std::exception_ptr&
     }
 }
 
+bool QLAppException::endsSession(qint64 code)
+{
+    switch (code) {
+    case 99989:
+    case 99990:
+    case 99991:
+    case 99999:
+    case 11102:
+    case 11104:
+    case 11105:
+    case 11022:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace ql::rest

@@ -48,6 +48,8 @@ public:
     /// The same for any failure: an HttpFailure is mapped, a QLAppException kept, anything else becomes
     /// a QLAppException with code -1 and the failure's text.
     static std::shared_ptr<QLAppException> create(const std::exception_ptr& failure);
+    /// The server's error codes that end the member's session.
+    static bool endsSession(qint64 code);
 
 private:
     std::optional<QString> m_message;

@@ -160,26 +160,91 @@ QCoro::Task<void> QLInterceptorCache::saveMe(QLMyContactDto contact)
     co_return;
 }
 
+QLAccount QLInterceptorCache::accountWith(const QLAuthorizationDto& authorization, QLRegion region) const
+{
+    const QString organizationId = organizationIdClaim(authorization.accessToken.value);
+    if (auto stored = storedAccount(authorization.individualAccountId)) {
+        stored->authorization = authorization;
+        return *std::move(stored);
+    }
+    return QLAccount {authorization, organizationId, region, std::nullopt, std::nullopt};
+}
+
+void QLInterceptorCache::makeCurrent(const QString& key, QLAccount account)
+{
+    m_currentIndividualAccountId = key;
+    m_currentAccount = std::move(account);
+}
+
+void QLInterceptorCache::dropHeldAuthorization(const QString& individualAccountId)
+{
+    if (m_heldAuthorization && m_heldAuthorization->individualAccountId == individualAccountId)
+        m_heldAuthorization.reset();
+}
+
 QCoro::Task<void> QLInterceptorCache::saveAuthorization(QLAuthorizationDto authorization, QLRegion region)
 {
     requireInit();
     registerTokens(authorization);
     ++m_authorizationsSaved;
-    const QString organizationId = organizationIdClaim(authorization.accessToken.value);
     const QString key = authorization.individualAccountId;
-    QLAccount account;
-    if (auto stored = storedAccount(key)) {
-        account = *std::move(stored);
-        account.authorization = authorization;
-    } else {
-        account = QLAccount {authorization, organizationId, region, std::nullopt, std::nullopt};
-    }
+    QLAccount account = accountWith(authorization, region);
     writeAccount(key, account);
     m_database->put(QlDocumentDatabase::mainStore(), currentAccountKey(), key.toStdString());
     // Current only once both records are written: a write that fails leaves the account current before.
-    m_currentIndividualAccountId = key;
-    m_currentAccount = std::move(account);
+    dropHeldAuthorization(key);
+    makeCurrent(key, std::move(account));
     co_return;
+}
+
+std::exception_ptr QLInterceptorCache::keepAuthorization(QLAuthorizationDto authorization, QLRegion region)
+{
+    requireInit();
+    registerTokens(authorization);
+    ++m_authorizationsSaved;
+    const QString key = authorization.individualAccountId;
+    QLAccount account = accountWith(authorization, region);
+    std::exception_ptr failure;
+    try {
+        writeAccount(key, account);
+        m_database->put(QlDocumentDatabase::mainStore(), currentAccountKey(), key.toStdString());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The server took the old refresh token back: the new tokens are the only ones that still work.
+    makeCurrent(key, std::move(account));
+    if (failure)
+        m_heldAuthorization = std::move(authorization);
+    else
+        dropHeldAuthorization(key);
+    return failure;
+}
+
+bool QLInterceptorCache::saveHeldAuthorization()
+{
+    if (!m_heldAuthorization)
+        return true;
+    const QString key = m_heldAuthorization->individualAccountId;
+    const bool current = m_currentAccount.id() == key;
+    QLAccount account;
+    if (current) {
+        account = m_currentAccount;
+    } else if (auto stored = storedAccount(key)) {
+        account = *std::move(stored);
+        account.authorization = m_heldAuthorization;
+    } else {
+        m_heldAuthorization.reset(); // its account is gone
+        return true;
+    }
+    try {
+        writeAccount(key, account);
+        if (current)
+            m_database->put(QlDocumentDatabase::mainStore(), currentAccountKey(), key.toStdString());
+    } catch (...) {
+        return false;
+    }
+    m_heldAuthorization.reset();
+    return true;
 }
 
 QCoro::Task<void> QLInterceptorCache::setDeviceId(QString id)
@@ -199,6 +264,7 @@ QCoro::Task<void> QLInterceptorCache::deleteAuthorization(std::optional<QString>
     const std::optional<QString> key = individualAccountId ? individualAccountId : m_currentAccount.id();
     if (!key)
         co_return;
+    dropHeldAuthorization(*key);
     std::optional<QLAccount> stored = storedAccount(*key);
     if (!stored || !stored->authorization)
         co_return;
@@ -213,6 +279,7 @@ QCoro::Task<void> QLInterceptorCache::deleteAccount(QLLogoutDto reply)
 {
     requireInit();
     const QString signedOut = reply.individualAccountId;
+    dropHeldAuthorization(signedOut);
     if (m_currentAccount.id() == signedOut) {
         std::optional<QString> next;
         for (const QLAccount& account : getAllAccountAuthorizations()) {

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -58,6 +59,16 @@ public:
     /// Stores a sign-in or refreshed authorization and makes its account current. Throws
     /// ql::FormatException ("Invalid token") before writing anything when the access token is no JWT.
     QCoro::Task<void> saveAuthorization(QLAuthorizationDto authorization, QLRegion region);
+    /// Stores a refreshed authorization as `saveAuthorization` does, but a write that fails (a full disk)
+    /// does not undo it: the account is current with it in memory, it is held, and the write's failure is
+    /// returned (none when it was written). `saveHeldAuthorization` writes it later. Throws as
+    /// `saveAuthorization` does for an authorization that is not usable.
+    std::exception_ptr keepAuthorization(QLAuthorizationDto authorization, QLRegion region);
+    /// An authorization is held in memory only (its write failed).
+    bool hasHeldAuthorization() const { return m_heldAuthorization.has_value(); }
+    /// Writes the held authorization into its account's record (and the current-account record when it is
+    /// the current one). True when nothing is held any more; false when the write failed again (it stays held).
+    bool saveHeldAuthorization();
     QCoro::Task<void> setDeviceId(QString id);
     /// Strips the authorization from the stored account `individualAccountId` (default: the current
     /// one), keeping the record; nothing happens when the record is gone or has none.
@@ -96,6 +107,10 @@ private:
     void requireInit() const;
     std::optional<QLAccount> storedAccount(const QString& key) const;
     void writeAccount(const QString& key, const QLAccount& account);
+    /// The account record `authorization` makes (the stored one with it, or a new one).
+    QLAccount accountWith(const QLAuthorizationDto& authorization, QLRegion region) const;
+    void makeCurrent(const QString& key, QLAccount account);
+    void dropHeldAuthorization(const QString& individualAccountId);
 
     Ref m_ref;
     Preferences* m_sharedPreferences = nullptr;
@@ -105,6 +120,7 @@ private:
     QLEnvironment m_environment = QLEnvironment::qa1;
     bool m_savedSignInLost = false;
     quint64 m_authorizationsSaved = 0;
+    std::optional<QLAuthorizationDto> m_heldAuthorization;
 };
 
 /// The process-wide account store: created empty, filled by `init`, never disposed.

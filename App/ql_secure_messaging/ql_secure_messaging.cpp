@@ -1,5 +1,6 @@
 #include "ql_secure_messaging/ql_secure_messaging.h"
 
+#include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
@@ -26,6 +27,12 @@ QLSecureMessaging::QLSecureMessaging(Ref ref, std::shared_ptr<rest::QLIntercepto
 {
 }
 
+void QLSecureMessaging::Alive::check() const
+{
+    if (!m_ref.mounted())
+        throw StateError("The chat facade was disposed while one of its operations was waiting");
+}
+
 QCoro::Task<void> QLSecureMessaging::initialize()
 {
     if (m_initialized)
@@ -38,14 +45,17 @@ QCoro::Task<void> QLSecureMessaging::runInitialize()
 {
     if (m_initialized)
         co_return;
+    const Alive alive = aliveGuard();
     if (const auto install = m_ref.read(qlNativeChatChannelInstallerProvider))
         (*install)(m_ref);
     // The account store opens its database: once per process, like the chat cache's.
     if (!m_interceptorReady) {
         co_await m_interceptor->initialize();
+        alive.check();
         m_interceptorReady = true;
     }
     co_await m_cache->initialize();
+    alive.check();
     m_initialized = m_cache->isInitialized();
 }
 
@@ -78,7 +88,9 @@ QCoro::Task<void> QLSecureMessaging::onAppPaused()
 {
     if (!m_cache->isInitialized() || !m_cache->device())
         co_return;
+    const Alive alive = aliveGuard();
     co_await m_cache->setAppPausedTime();
+    alive.check();
     m_ref.read(qlPubNubServiceProvider)->unsubscribeAll();
 }
 

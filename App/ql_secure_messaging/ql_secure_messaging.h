@@ -129,6 +129,21 @@ public:
     QCoro::Task<void> onAppPaused();
 
 private:
+    /// Asked by the facade's coroutines after each suspension: once the facade's build is disposed (its
+    /// container went), the facade and what it read from the container (the clock, the cache's
+    /// neighbours) may be gone. Holds a copy of the facade's ref, so it outlives the facade.
+    class Alive {
+    public:
+        explicit Alive(Ref ref) : m_ref(std::move(ref)) {}
+        /// Throws StateError when the facade is gone, before the coroutine touches anything of it.
+        void check() const;
+
+    private:
+        Ref m_ref;
+    };
+    /// Copied into a coroutine's frame before its first suspension.
+    Alive aliveGuard() const { return Alive(m_ref); }
+
     QCoro::Task<void> runInitialize();
 
     Ref m_ref;

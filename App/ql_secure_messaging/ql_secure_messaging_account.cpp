@@ -42,25 +42,32 @@ QCoro::Task<Failure> failureOf(QCoro::Task<T> task)
 
 QCoro::Task<rest::QLOrganizationSettingsDto> QLSecureMessaging::getOrgSettings()
 {
+    const Alive alive = aliveGuard();
     const auto api = m_ref.read(rest::qlOrgApiProvider);
     const rest::QLOrganizationSettingsDto settings = co_await api->getOrganizationSettings();
+    alive.check();
     co_await m_cache->saveOrganizationSettings(settings);
     co_return settings;
 }
 
 QCoro::Task<rest::QLRegisterChatDeviceDto> QLSecureMessaging::registerDevice(QString deviceId)
 {
+    const Alive alive = aliveGuard();
     const QLKeyPair pair = co_await m_cache->getAsymmetricKeyPair();
+    alive.check();
     rest::QLRegisterChatDeviceBody body {deviceId, u"macos-"_s + deviceId, KeyPairX::encodedPublicKey(pair)};
     const auto api = m_ref.read(rest::qlSecureMessagingApiProvider);
     const rest::QLRegisterChatDeviceDto device = co_await api->registerDevice(std::move(body), deviceId);
+    alive.check();
     co_await m_cache->setDevice(device);
+    alive.check();
     m_ref.read(qlChatSessionPartsProvider)->refreshKeySets();
     co_return device;
 }
 
 QCoro::Task<void> QLSecureMessaging::logout(std::optional<QString> individualAccountId)
 {
+    const Alive alive = aliveGuard();
     const auto accounts = m_interceptor->cache();
     // Named now: once the server's reply removed the account, "the current account" is another one,
     // whose authorization must stay.
@@ -71,11 +78,14 @@ QCoro::Task<void> QLSecureMessaging::logout(std::optional<QString> individualAcc
     const std::exception_ptr serverFailure = (co_await failureOf(api->logout(accountId))).error;
     if (serverFailure)
         rest::Log::e(logTag(), u"logout"_s, serverFailure);
+    alive.check();
 
     // Every step of the clean-up runs, whatever failed before it.
     std::exception_ptr cleanUpFailure = (co_await failureOf(m_cache->logout())).error;
+    alive.check();
     if (accountId) {
         const std::exception_ptr failure = (co_await failureOf(accounts->deleteAuthorization(accountId))).error;
+        alive.check();
         if (!cleanUpFailure)
             cleanUpFailure = failure;
     }

@@ -15,6 +15,7 @@ namespace ql::sm {
 
 QCoro::Task<void> QLSecureMessaging::handleAwayMessageHistory()
 {
+    const Alive alive = aliveGuard();
     try {
         const auto& device = m_cache->device();
         if (!device || !device->pubNub || device->pubNub->channel.isEmpty())
@@ -22,6 +23,7 @@ QCoro::Task<void> QLSecureMessaging::handleAwayMessageHistory()
         const QString channel = device->pubNub->channel;
         const auto controller = m_ref.notifier(QLFetchMessagesControllerFamily(channel));
         const QList<QLMessage> history = co_await controller->getAll();
+        alive.check();
         // The newest away record of each sender, senders in the order they first appear.
         QStringList senders;
         QHash<QString, QLMessage> newest;
@@ -43,14 +45,18 @@ QCoro::Task<void> QLSecureMessaging::handleAwayMessageHistory()
         for (const QString& sender : senders) {
             const QLPubNubMessage& record = newest.value(sender).payload;
             std::optional<rest::QLContact> contact = m_cache->getContactById(sender);
-            if (!contact)
+            if (!contact) {
                 contact = co_await getChatContactDetail(sender);
+                alive.check();
+            }
             contact->awayMessage = record.awayMessage;
             contact->awayEnabled = record.awayEnabled.value_or(false);
             contacts.append(*contact);
             if (!own.isEmpty() && sender == own) {
                 co_await m_cache->setChatAwayMessage(record.awayMessage);
+                alive.check();
                 co_await m_cache->setChatAwayMessageEnabled(record.awayEnabled.value_or(false));
+                alive.check();
             }
             state->invalidateUserAwayState(sender);
         }

@@ -369,6 +369,16 @@ std::optional<QDateTime> QLSecureMessagingCache::getLastMessageTimestamp(const Q
     return QDateTime::fromMSecsSinceEpoch(createdAt->get<qint64>());
 }
 
+QSet<QString> QLSecureMessagingCache::messageIdsAt(const QString& channel, qint64 createdAt) const
+{
+    requireDatabase();
+    QSet<QString> ids;
+    for (const auto& record : m_messages.find(QLDocumentStore::all(
+             {QLDocumentStore::equals("channel", utf8(channel)), QLDocumentStore::equals("createdAt", createdAt)})))
+        ids.insert(record.first);
+    return ids;
+}
+
 // Contacts
 
 QCoro::Task<void> QLSecureMessagingCache::saveContacts(QList<QLContact> contacts)

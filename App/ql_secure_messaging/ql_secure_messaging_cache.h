@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -134,6 +135,9 @@ public:
     QList<QLMessage> queryErrorMessages(const QString& channel) const;
     /// The newest createdAt of the channel's messages that did not fail, as local time.
     std::optional<QDateTime> getLastMessageTimestamp(const QString& channel) const;
+    /// The ids of the channel's stored messages created in the millisecond `createdAt` (a burst can
+    /// share one).
+    QSet<QString> messageIdsAt(const QString& channel, qint64 createdAt) const;
 
     // Contacts
 

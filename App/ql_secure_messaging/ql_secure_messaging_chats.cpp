@@ -104,7 +104,9 @@ QCoro::Task<void> registerJoinedChatPush(std::shared_ptr<QLPubNubService> pubSub
 
 QCoro::Task<QLJoinResult> QLSecureMessaging::joinChat(QString channelName, QString contextString)
 {
+    const Alive alive = aliveGuard();
     const QLKeyPair pair = co_await m_cache->getAsymmetricKeyPair();
+    alive.check();
     const auto accounts = m_ref.read(rest::qlInterceptorCacheProvider);
     const QString organizationId = accounts->currentAccount().organizationId;
     const std::optional<QString> accountId = accounts->currentIndividualAccountId();
@@ -122,6 +124,7 @@ QCoro::Task<QLJoinResult> QLSecureMessaging::joinChat(QString channelName, QStri
         // Named: GCC 12 destroys a braced temporary of an awaited call twice.
         rest::QLJoinChatBody body {channelName, device->deviceId, KeyPairX::encodedPublicKey(pair)};
         const rest::QLJoinChatDto reply = co_await api->joinChat(std::move(body), contextString);
+        alive.check();
         QLConversation conversation;
         conversation.dto.channel = reply.pubNub.channel;
         conversation.dto.channelName = reply.channelName;
@@ -138,6 +141,7 @@ QCoro::Task<QLJoinResult> QLSecureMessaging::joinChat(QString channelName, QStri
         conversation.organizationId = organizationId;
         conversation.accountId = *accountId;
         co_await m_cache->upsertChat(conversation);
+        alive.check();
         const std::optional<QString> pushToken = accounts->pushToken();
         if (pushToken && !pushToken->isEmpty() && !conversation.mutedNotifications)
             spawn(registerJoinedChatPush(m_ref.read(qlPubNubServiceProvider), conversation));
@@ -151,7 +155,9 @@ QCoro::Task<QLJoinResult> QLSecureMessaging::joinChat(QString channelName, QStri
 
 QCoro::Task<rest::QLPaginatedDto<rest::QLChatInfoDto>> QLSecureMessaging::getChats(int page)
 {
+    const Alive alive = aliveGuard();
     const QLKeyPair pair = co_await m_cache->getAsymmetricKeyPair();
+    alive.check();
     std::optional<QString> deviceId;
     if (m_cache->device())
         deviceId = m_cache->device()->deviceId;
@@ -166,6 +172,7 @@ QCoro::Task<rest::QLPaginatedDto<rest::QLChatInfoDto>> QLSecureMessaging::getCha
         const auto api = m_ref.read(rest::qlSecureMessagingApiProvider);
         const QString publicKey = KeyPairX::encodedPublicKey(pair);
         rest::QLPaginatedDto<rest::QLChatInfoDto> chats = co_await api->getChats(deviceId, true, kChatPageSize, page, publicKey);
+        alive.check();
         QList<QLConversation> conversations;
         for (const rest::QLChatInfoDto& entry : chats.content) {
             QLConversation conversation;
@@ -186,8 +193,10 @@ QCoro::Task<rest::QLPaginatedDto<rest::QLChatInfoDto>> QLSecureMessaging::getCha
 QCoro::Task<QList<QLConversation>> QLSecureMessaging::getAllChats()
 {
     rest::Log::i(logTag(), u"getAllChats"_s);
+    const Alive alive = aliveGuard();
     const QHash<QString, qint64> known = knownUntil(*m_cache);
     const rest::QLPaginatedDto<rest::QLChatInfoDto> first = co_await getChats(1);
+    alive.check();
     QList<QLConversation> result;
     const auto appendPage = [&result](const rest::QLPaginatedDto<rest::QLChatInfoDto>& page) {
         for (const rest::QLChatInfoDto& entry : page.content) {
@@ -205,6 +214,7 @@ QCoro::Task<QList<QLConversation>> QLSecureMessaging::getAllChats()
         } catch (...) {
             failure = std::current_exception();
         }
+        alive.check();
         if (failure) {
             everyPage = false;
             rest::Log::e(logTag(), u"getAllChats:page:"_s + QString::number(number), failure);
@@ -226,6 +236,7 @@ QCoro::Task<QList<QLConversation>> QLSecureMessaging::getAllChats()
         } catch (...) {
             failure = std::current_exception();
         }
+        alive.check();
         if (failure)
             rest::Log::e(logTag(), u"subscribe:"_s + channelSetText(channels), failure);
     }
@@ -251,6 +262,7 @@ QCoro::Task<QList<QLConversation>> QLSecureMessaging::getAllChats()
         for (const auto& conversation : gone) {
             pubSub->unsubscribeChannel(conversation->dto.channel);
             co_await m_cache->deleteChat(conversation->dto.contextString);
+            alive.check();
         }
     }
     co_return result;
@@ -258,6 +270,7 @@ QCoro::Task<QList<QLConversation>> QLSecureMessaging::getAllChats()
 
 QCoro::Task<QLChatContacts> QLSecureMessaging::getAllChatContacts()
 {
+    const Alive alive = aliveGuard();
     const QString organizationId = m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount().organizationId;
     if (organizationId.isEmpty())
         throw Exception("Organization id is null in ql interceptor cache.");
@@ -270,6 +283,7 @@ QCoro::Task<QLChatContacts> QLSecureMessaging::getAllChatContacts()
 
     QLChatContacts result;
     const rest::QLContactPageDto first = co_await api->getContacts(kContactPageSize, 1, since);
+    alive.check();
     QList<rest::QLContact> firstPage;
     for (const rest::QLContactDto& dto : first.active) {
         result.active.append(contactFrom(dto, organizationId, true));
@@ -280,6 +294,7 @@ QCoro::Task<QLChatContacts> QLSecureMessaging::getAllChatContacts()
         firstPage.append(result.inactive.last());
     }
     co_await saveContactPage(cache, firstPage);
+    alive.check();
 
     for (qint64 sliceStart = 2; sliceStart <= first.totalPageCount; sliceStart += kContactSlice) {
         QList<int> pages;
@@ -299,6 +314,7 @@ QCoro::Task<QLChatContacts> QLSecureMessaging::getAllChatContacts()
                     failure = std::current_exception();
             }
         }
+        alive.check();
         if (!failure) {
             try {
                 for (const rest::QLContactPageDto& answer : answers) {
@@ -316,6 +332,7 @@ QCoro::Task<QLChatContacts> QLSecureMessaging::getAllChatContacts()
             } catch (...) {
                 failure = std::current_exception();
             }
+            alive.check();
         }
         if (failure)
             rest::Log::e(logTag(), u"getAllChatContacts"_s, failure);
@@ -331,6 +348,7 @@ QCoro::Task<rest::QLContact> QLSecureMessaging::getChatContactDetail(QString con
     const QString organizationId = m_ref.read(rest::qlInterceptorCacheProvider)->currentAccount().organizationId;
     if (organizationId.isEmpty())
         throw Exception("Organization id is null in ql interceptor cache.");
+    const Alive alive = aliveGuard();
     const auto api = m_ref.read(rest::qlSecureMessagingApiProvider);
     std::optional<rest::QLContactDto> dto;
     std::exception_ptr failure;
@@ -339,6 +357,7 @@ QCoro::Task<rest::QLContact> QLSecureMessaging::getChatContactDetail(QString con
     } catch (...) {
         failure = std::current_exception();
     }
+    alive.check();
     if (failure) {
         if (!isBadRequest(failure))
             std::rethrow_exception(failure);
@@ -366,6 +385,7 @@ QCoro::Task<std::optional<QLConversation>> QLSecureMessaging::createDirectoryCha
         }
         name = texts->chatWithX(firstNames.join(u","_s));
     }
+    const Alive alive = aliveGuard();
     std::exception_ptr failure;
     try {
         rest::QLCreateChatInvite invite;
@@ -375,8 +395,10 @@ QCoro::Task<std::optional<QLConversation>> QLSecureMessaging::createDirectoryCha
         invite.chatType = rest::QLChatType::directory;
         const auto api = m_ref.read(rest::qlSecureMessagingApiProvider);
         const rest::QLCreateChatInvite reply = co_await api->createDirectoryChat(invite);
+        alive.check();
         const std::chrono::milliseconds joinDelay(5000);
         co_await m_ref.read(clockProvider)->sleep(joinDelay);
+        alive.check();
         if (!reply.contextString) {
             rest::Log::i(logTag(), u"createDirectoryChat: response from create directory chat did not contain a contextString"_s);
             co_return std::nullopt;
@@ -414,7 +436,9 @@ QCoro::Task<rest::QLPatchChatName> QLSecureMessaging::patchChatName(QString newN
     rest::QLPatchChatName body;
     body.channelName = newName;
     const auto api = m_ref.read(rest::qlSecureMessagingApiProvider);
+    const Alive alive = aliveGuard();
     const rest::QLPatchChatName reply = co_await api->patchChatName(body, contextString);
+    alive.check();
     if (const auto conversation = m_cache->getConversationByContextString(contextString)) {
         QLConversation renamed = *conversation;
         renamed.dto.channelName = reply.channelName;
@@ -425,15 +449,18 @@ QCoro::Task<rest::QLPatchChatName> QLSecureMessaging::patchChatName(QString newN
 
 QCoro::Task<qint64> QLSecureMessaging::leaveChat(QString contextString)
 {
+    const Alive alive = aliveGuard();
     std::exception_ptr failure;
     try {
         const auto api = m_ref.read(rest::qlSecureMessagingApiProvider);
         const qint64 left = co_await api->leaveChat(contextString);
+        alive.check();
         if (const auto conversation = m_cache->getConversationByContextString(contextString)) {
             const QLConversation copy = *conversation;
             const auto pubSub = m_ref.read(qlPubNubServiceProvider);
             pubSub->unsubscribeChannel(copy.dto.channel);
             co_await pubSub->removeChatPushChannel(copy);
+            alive.check();
         }
         co_await m_cache->deleteChat(contextString);
         co_return left;
@@ -446,10 +473,12 @@ QCoro::Task<qint64> QLSecureMessaging::leaveChat(QString contextString)
 
 QCoro::Task<QList<rest::QLMessageReceiptDto>> QLSecureMessaging::getMessageReceipts(QString messageId)
 {
+    const Alive alive = aliveGuard();
     std::exception_ptr failure;
     try {
         const auto api = m_ref.read(rest::qlSecureMessagingApiProvider);
         const QList<rest::QLMessageReceiptDto> receipts = co_await api->getMessageReceipts(messageId);
+        alive.check();
         co_await m_cache->upsertReceipts(receipts);
         co_return receipts;
     } catch (...) {
@@ -471,17 +500,20 @@ QCoro::Task<void> QLSecureMessaging::getIncidentDetailForConversation(QLConversa
         rest::Log::d(logTag(), u"conversation has already been closed.  no need to check"_s);
         co_return;
     }
+    const Alive alive = aliveGuard();
     std::exception_ptr failure;
     try {
         Clock* clock = m_ref.read(clockProvider);
         const qint64 started = clock->nowMsSinceEpoch();
         const auto api = m_ref.read(rest::qlMessagesApiProvider);
         const rest::QLIncidentDetailDto detail = co_await api->getIncidentDetail(incidentId);
+        alive.check();
         rest::Log::i(logTag(), u"Loaded getIncidentDetailForConversation in "_s
                                    + QString::number((clock->nowMsSinceEpoch() - started) / 1000) + u" seconds"_s);
         conversation.hasBeenClosed = detail.incidentClosedDate.has_value();
         if (conversation.hasBeenClosed) {
             co_await m_cache->upsertChat(conversation);
+            alive.check();
             m_ref.notifier(QlConversationHasBeenClosedStateFamily(conversation.dto.channel))->setHasBeenClosed();
         }
     } catch (...) {

@@ -1,14 +1,19 @@
 #include "ql_ui_toolkit/theme_providers.h"
 
 #include "kernel/async/spawn.h"
+#include "kernel/private_files.h"
 #include "platform/color_scheme/color_scheme_source.h"
+#include "ql_logging/log.h"
 #include "ql_ui_toolkit/current_platform.h"
 #include "ql_ui_toolkit/font_fallbacks.h"
+#include "ql_ui_toolkit/toast.h"
 
 #include <QJSEngine>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace ql::ui {
 
@@ -75,8 +80,22 @@ QCoro::Task<void> ThemeProvider::setTheme(ThemeMode mode)
 {
     m_modeProvider.setThemeMode(mode);
     publish(themeFor(mode));
-    co_await m_storage->setTheme(mode);
+    std::exception_ptr notKept;
+    try {
+        co_await m_storage->setTheme(mode);
+    } catch (...) {
+        notKept = std::current_exception();
+    }
     updateChatTheme(mode);
+    if (!notKept)
+        co_return;
+    // Applied for this run all the same; a full disk is named as the start-up screen names it.
+    if (const std::optional<QString> folder = storageFullFolderOf(notKept)) {
+        Log::w(u"Theme"_s, u"The theme is applied but not kept"_s, notKept);
+        Toast::instance().show(storageFullText(*folder), ToastType::Error);
+        co_return;
+    }
+    std::rethrow_exception(notKept);
 }
 
 void ThemeProvider::setThemeMode(const QString& name)

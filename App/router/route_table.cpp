@@ -66,10 +66,13 @@ PageSpec sosPage(const RouteState& state)
     const auto journey = optionalExtra<qint64>(map, QStringLiteral("escortlineId"));
     // "showOnly": the page shows the SOS as it stands and starts nothing (a notification's tap).
     const auto showOnly = optionalExtra<bool>(map, QStringLiteral("showOnly"));
+    // "unattended": the SOS the page raises comes from nothing the member did (a journey that ran out).
+    const auto unattended = optionalExtra<bool>(map, QStringLiteral("unattended"));
     return PageSpec {QString::fromLatin1(kSosPage),
                      {{QStringLiteral("button"), QVariant::fromValue(button)},
                       {QStringLiteral("escortlineId"), optionalValue(journey)},
-                      {QStringLiteral("showOnly"), showOnly.value_or(false)}}};
+                      {QStringLiteral("showOnly"), showOnly.value_or(false)},
+                      {QStringLiteral("unattended"), unattended.value_or(false)}}};
 }
 
 /// A custom form's page from its required "button".

@@ -60,6 +60,11 @@ QCoro::Task<void> prepareNotifications(Ref ref)
 
 void initializeLoggers(Ref& ref)
 {
+    // A start-up attempt after a failed one (Retry) keeps the loggers the first one set up.
+    if (QLLogger::isInitialized()) {
+        flushConsoleLines();
+        return;
+    }
     try {
         const Clock& clock = *ref.read(clockProvider);
         QLLogger::Sinks sinks;

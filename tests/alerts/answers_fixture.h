@@ -6,6 +6,7 @@
 #include "../rest_api/pipeline_fixture.h"
 #include "kernel/clock_provider.h"
 #include "kernel/qml_setup.h"
+#include "kit/patience.h"
 #include "ql_ui_toolkit/toast.h"
 #include "ui/mobile/alert/components/message_details.h"
 
@@ -53,7 +54,8 @@ struct AnswersFixture {
     data::MessageDetailEntityPtr load(const QString& id)
     {
         keep.push_back(container().listen(alerts::messageDetailsProvider(id), [](const auto&, const auto&) {}));
-        if (!QTest::qWaitFor([&] { return !container().read(alerts::messageDetailsProvider(id)).loading; }, 10000))
+        if (!QTest::qWaitFor([&] { return !container().read(alerts::messageDetailsProvider(id)).loading; },
+                             ql::test::patienceMs()))
             return nullptr;
         return container().read(alerts::messageDetailsProvider(id)).alert;
     }

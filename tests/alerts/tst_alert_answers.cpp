@@ -3,6 +3,7 @@
 
 #include "answers_fixture.h"
 #include "core/location/ql_location.h"
+#include "kit/patience.h"
 #include "kit/temp_home.h"
 #include "platform/geolocation/fake_geolocation.h"
 #include "ui/mobile/alert/forms/confirm_button_state.h"
@@ -85,7 +86,7 @@ private slots:
         QVERIFY(!button.showNote());
         button.press();
         QVERIFY(button.busy());
-        QVERIFY(QTest::qWaitFor([&] { return !button.busy(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !button.busy(); }, ql::test::patienceMs()));
 
         QCOMPARE(server.requests().first().method, QByteArray("PATCH"));
         QCOMPARE(server.requests().first().rawQuery, QByteArray("operation=MARK_AS_CONFIRMED"));
@@ -109,7 +110,7 @@ private slots:
         ConfirmButtonState button;
         button.setMessageId(u"m1"_s);
         button.press();
-        QVERIFY(QTest::qWaitFor([&] { return !button.busy(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !button.busy(); }, ql::test::patienceMs()));
         QCOMPARE(m_run->toastTexts.size(), 2);
         QCOMPARE(m_run->toastTexts.last(), u"Your reply was unable to be sent. Try again."_s);
         QVERIFY(!button.confirmed());
@@ -133,7 +134,7 @@ private slots:
         button.reset();
         for (const auto& held : server.heldReplies())
             held->reply(Reply::json(200, "{\"id\":\"m1\"}"));
-        QVERIFY(QTest::qWaitFor([&] { return m_run->toastTexts.size() == 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return m_run->toastTexts.size() == 2; }, ql::test::patienceMs()));
         QCOMPARE(m_run->toastTexts, QStringList(2, u"Thanks, your reply was sent!"_s));
     }
 
@@ -276,7 +277,7 @@ private slots:
             form.attachments()->setPosition(AttachedPosition {52.52, 13.405});
         form.submit();
         QVERIFY(form.sending());
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(ql::test::patienceMs()));
 
         const auto replies = ql::test::requestsTo(server, u"/api/v2/notifications/messages/r1"_s);
         QCOMPARE(replies.size(), 1);
@@ -391,7 +392,7 @@ private slots:
         form.attachments()->setPhotoPath(photo);
         form.attachments()->setPosition(AttachedPosition {52.52, 13.405});
         form.submit();
-        QVERIFY(QTest::qWaitFor([&] { return !form.sending(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !form.sending(); }, ql::test::patienceMs()));
         QCOMPARE(done.count(), 0); // the sheet stays open
         QCOMPARE(form.comment(), u"On my way"_s);
         QCOMPARE(form.attachments()->photoPath(), photo);
@@ -411,7 +412,7 @@ private slots:
         QSignalSpy done(&form, &ReplyFormState::done);
         form.setComment(u"x"_s);
         form.submit();
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(ql::test::patienceMs()));
         QVERIFY(m_run->toastTexts.isEmpty());
     }
 
@@ -444,7 +445,7 @@ private slots:
         });
         FormAttachments attachments;
         attachments.attachCurrentLocation();
-        QVERIFY(QTest::qWaitFor([&] { return !attachments.locating(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !attachments.locating(); }, ql::test::patienceMs()));
         QCOMPARE(attachments.hasPosition(), position);
         if (position) {
             QCOMPARE(*attachments.position(), (AttachedPosition {52.52, 13.405}));

@@ -6,6 +6,7 @@
 #include "alert_test_support.h"
 #include "data/repositories/files_repository_impl.h"
 #include "kit/file_bytes.h"
+#include "kit/patience.h"
 #include "kit/scoped_hosts_file.h"
 #include "ql_logging/log.h"
 #include "ql_ui_toolkit/url_launcher.h"
@@ -231,7 +232,7 @@ private slots:
         std::unique_ptr<QQuickImageResponse> response(
             provider.requestImageResponse(source.mid(u"image://member/"_s.size()), QSize(4, 2)));
         QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(ql::test::patienceMs()));
         QCOMPARE(response->errorString(), QString());
         std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
         QCOMPARE(texture->image().size(), QSize(4, 2));
@@ -244,7 +245,7 @@ private slots:
         std::unique_ptr<QQuickImageResponse> broken(
             provider.requestImageResponse(MemberImageProvider::source(u"broken"_s).mid(15), {}));
         QSignalSpy brokenFinished(broken.get(), &QQuickImageResponse::finished);
-        QVERIFY(brokenFinished.wait());
+        QVERIFY(brokenFinished.wait(ql::test::patienceMs()));
         QVERIFY(!broken->errorString().isEmpty());
     }
 
@@ -264,7 +265,7 @@ private slots:
                           QUrl());
         std::unique_ptr<QObject> image(component.create());
         QVERIFY2(image, qPrintable(component.errorString()));
-        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        QL_TRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
         QCOMPARE(image->property("sourceSize").toSize(), QSize(6, 3));
         QCOMPARE(fetchThreads, QList<QThread*> {QCoreApplication::instance()->thread()});
     }
@@ -278,7 +279,7 @@ private slots:
         });
         std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(u"***"_s, {}));
         QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(ql::test::patienceMs()));
         QVERIFY(!response->errorString().isEmpty());
         QCOMPARE(fetched, 0);
     }

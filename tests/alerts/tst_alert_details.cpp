@@ -9,6 +9,7 @@
 #include "fake_clip_player.h"
 #include "kernel/json/json.h"
 #include "kit/file_bytes.h"
+#include "kit/patience.h"
 #include "ql_logging/log.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "ui/mobile/alert/components/alert_attachments.h"
@@ -104,15 +105,45 @@ private slots:
         QCOMPARE(requestCount("/api/v2/resources/attachments/h"), 0);
     }
 
-    void malformedUtf8FailsTheLoadWithoutAToast()
+    // A rich-text page that cannot be had (unreadable, refused, cut) leaves the alert with its own text and
+    // no page; the load ends, and a later load that gets the page shows it.
+    void failedRichTextLeavesTheAlert_data()
     {
-        m_server->on("GET", "/api/v2/notifications/messages/m4", Reply::json(200, richAlert("m4", "bad")));
-        m_server->on("GET", "/api/v2/resources/attachments/bad", Reply {200, "ok \xff\xfe broken"});
-        QVERIFY(!load(u"m4"_s));
+        QTest::addColumn<int>("answer"); // 0: malformed UTF-8, 1: 503, 2: cut short
+        QTest::addColumn<bool>("handled");
+        QTest::newRow("malformed UTF-8") << 0 << false;
+        QTest::newRow("503") << 1 << true;
+        QTest::newRow("cut short") << 2 << true;
+    }
+
+    void failedRichTextLeavesTheAlert()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, handled);
+        m_server->on("GET", "/api/v2/notifications/messages/m4", Reply::json(200, richAlert("m4", "r4")));
+        const QByteArray page = "<p>Newsletter</p>";
+        const ql::test::Action failing = answer == 0   ? ql::test::Action(Reply {200, "ok \xff\xfe broken"})
+                                         : answer == 1 ? ql::test::Action(Reply {503})
+                                                       : ql::test::Action::cut(Reply {200, page + QByteArray(2000, ' ')}, 10);
+        m_server->on("GET", "/api/v2/resources/attachments/r4", {failing, Reply {200, page}});
+        const auto alert = load(u"m4"_s);
+        QVERIFY(alert);
+        QCOMPARE(alert->title, std::optional<QString>(u"T"_s));
+        QVERIFY(!alert->richTextFile);
         const MessageDetailsState state = m_fixture->container->read(messageDetailsProvider(u"m4"_s));
-        QVERIFY(!state.alert); // the page keeps its spinner
         QVERIFY(!state.loading);
-        QVERIFY2(!m_sink->contains(u"API Exception Handler"_s), qPrintable(m_sink->all()));
+        QVERIFY(!state.richTextLoading);
+        QVERIFY(state.richTextFailed);
+        QCOMPARE(m_sink->contains(u"API Exception Handler"_s), handled);
+        if (!handled)
+            QVERIFY(m_sink->contains(u"The rich text could not be prepared"_s));
+
+        auto details = m_fixture->container->notifier(messageDetailsProvider(u"m4"_s));
+        const auto again = run(details->getMessageDetail(u"m4"_s));
+        QVERIFY(again && again->richTextFile);
+        QVERIFY(QString::fromUtf8(ql::test::readFile(*again->richTextFile)).contains(u"<p>Newsletter</p>"_s));
+        QCOMPARE(details->state().alert, again);
+        QVERIFY(!details->state().richTextFailed);
     }
 
     void failedReloadKeepsTheAlert()
@@ -134,12 +165,12 @@ private slots:
         {
             auto a = container.listen(messageDetailsProvider(u"m6"_s), [](const auto&, const auto&) {});
             auto b = container.listen(messageDetailsProvider(u"m6"_s), [](const auto&, const auto&) {});
-            QTRY_VERIFY(container.read(messageDetailsProvider(u"m6"_s)).alert);
+            QL_TRY_VERIFY(container.read(messageDetailsProvider(u"m6"_s)).alert);
             QCOMPARE(requestCount("/api/v2/notifications/messages/m6"), 1);
         }
         // Unwatched: gone; the next watcher loads it again.
         auto c = container.listen(messageDetailsProvider(u"m6"_s), [](const auto&, const auto&) {});
-        QTRY_VERIFY(container.read(messageDetailsProvider(u"m6"_s)).alert);
+        QL_TRY_VERIFY(container.read(messageDetailsProvider(u"m6"_s)).alert);
         QCOMPARE(requestCount("/api/v2/notifications/messages/m6"), 2);
         // No id: no alert, no request.
         QCOMPARE(container.read(messageDetailsProvider(QString())), MessageDetailsState {});
@@ -155,7 +186,7 @@ private slots:
         QCOMPARE(id, u"1234"_s);
         auto& container = *m_fixture->container;
         auto keep = container.listen(incidentDetailProvider(id), [](const auto&, const auto&) {});
-        QTRY_VERIFY(container.read(incidentDetailProvider(id)).hasValue());
+        QL_TRY_VERIFY(container.read(incidentDetailProvider(id)).hasValue());
         QCOMPARE(m_server->requests().last().rawTarget, "/api/v2/incidents/1234"_ba);
         const auto incident = container.read(incidentDetailProvider(id)).value();
         QCOMPARE(incidentDurationText(incident.incidentDuration), u" : 1d 2h 3m 4s"_s);
@@ -208,7 +239,7 @@ private slots:
 
         list.click(0);
         list.click(0); // quickly again: ignored
-        QTRY_COMPARE(player.played, QList<QByteArray> {"MP3-BYTES"});
+        QL_TRY_COMPARE(player.played, QList<QByteArray> {"MP3-BYTES"});
         QCOMPARE(requestCount("/api/v2/resources/attachments/au"), 1);
         QCOMPARE(list.playingIndex(), 0);
         // The playing item stops at once, even while clicks are ignored.
@@ -216,9 +247,9 @@ private slots:
         QVERIFY(!player.isPlaying());
         QCOMPARE(list.playingIndex(), -1);
 
-        QTRY_VERIFY(list.enabled());
+        QL_TRY_VERIFY(list.enabled());
         list.click(1);
-        QTRY_COMPARE(opener.opened.size(), 1);
+        QL_TRY_COMPARE(opener.opened.size(), 1);
         QVERIFY(opener.opened.first().startsWith(PrivateDownloads::folder() + u"/pdf/"_s));
         QVERIFY(opener.opened.first().endsWith(u"/x.pdf"_s));
         QCOMPARE(ql::test::readFile(opener.opened.first()), "%PDF-1.4\n"_ba);
@@ -236,7 +267,7 @@ private slots:
         });
         list.setAttachments({attachment(u"desk"_s, u"evil.desktop"_s)});
         list.click(0);
-        QTRY_VERIFY(settled);
+        QL_TRY_VERIFY(settled);
         QVERIFY(launcher.launched.isEmpty());
         QVERIFY(m_sink->contains(u"Not opening"_s));
     }
@@ -249,7 +280,7 @@ private slots:
         list.setAttachments({attachment(u"gone"_s, u"a.wav"_s)});
         list.click(0);
         QVERIFY(!list.enabled());
-        QTRY_VERIFY(list.enabled());
+        QL_TRY_VERIFY(list.enabled());
         QVERIFY(player.played.isEmpty());
     }
 
@@ -260,12 +291,12 @@ private slots:
         AlertAttachments list(fetchAttachment(), &player, [](const QString&) { return true; });
         list.setAttachments({attachment(u"au"_s, u"a.wav"_s)});
         list.click(0);
-        QTRY_COMPARE(player.played.size(), 1);
+        QL_TRY_COMPARE(player.played.size(), 1);
         player.finish();
         QCOMPARE(list.playingIndex(), -1);
-        QTRY_VERIFY(list.enabled());
+        QL_TRY_VERIFY(list.enabled());
         list.click(0);
-        QTRY_COMPARE(player.played.size(), 2);
+        QL_TRY_COMPARE(player.played.size(), 2);
     }
 
     void audioNames_data()
@@ -319,7 +350,7 @@ private:
     {
         auto& container = *m_fixture->container;
         m_keep.push_back(container.listen(messageDetailsProvider(id), [](const auto&, const auto&) {}));
-        if (!QTest::qWaitFor([&] { return !container.read(messageDetailsProvider(id)).loading; }, 10000))
+        if (!QTest::qWaitFor([&] { return !container.read(messageDetailsProvider(id)).loading; }, ql::test::patienceMs()))
             return nullptr;
         return container.read(messageDetailsProvider(id)).alert;
     }

@@ -3,6 +3,7 @@
 // Run as "screenshots" under a display it also writes the forms in both themes to
 // <build>/screenshots.
 
+#include "kit/patience.h"
 #include "screen_world.h"
 #include "ui/mobile/alert/forms/message_form_requests.h"
 
@@ -42,11 +43,11 @@ private slots:
         ScreenWorld world;
         world.server.on("GET", "/api/v2/providers", Reply::json(200, kProviders));
         QVERIFY(world.show("CreateMessageForm { objectName: \"form\"; anchors.fill: parent }"));
-        QTRY_VERIFY(world.shown(u"Auto_Button_send-message"_s) && !world.shown(u"loadingBarrier"_s));
+        QL_TRY_VERIFY(world.shown(u"Auto_Button_send-message"_s) && !world.shown(u"loadingBarrier"_s));
         QVERIFY(!world.shown(u"formErrors"_s));
         QVERIFY(!world.shown(u"chosenCategory"_s)); // nothing chosen at start
         world.click(world.item(u"Auto_Button_send-message"_s));
-        QTRY_VERIFY(world.shown(u"formErrors"_s));
+        QL_TRY_VERIFY(world.shown(u"formErrors"_s));
         QCOMPARE(text(world.item(u"errorCount"_s)), u"2 Errors in Form"_s);
         QStringList errors;
         for (QQuickItem* error : world.all(u"formError"_s))
@@ -64,7 +65,7 @@ private slots:
         ScreenWorld world;
         world.server.on("GET", "/api/v2/providers", Reply::json(500, "{}"));
         QVERIFY(world.show("CreateMessageForm { anchors.fill: parent }"));
-        QTRY_VERIFY(world.shown(u"formNotice"_s));
+        QL_TRY_VERIFY(world.shown(u"formNotice"_s));
         QCOMPARE(text(world.item(u"formNotice"_s)), u"Member Messages are currently not enabled for this organization."_s);
         QVERIFY(!world.shown(u"Auto_Button_send-message"_s));
         QCOMPARE(world.toastTexts,
@@ -79,12 +80,12 @@ private slots:
         QVERIFY(world.load(u"r1"_s));
         world.server.clear();
         QVERIFY(world.show("ReplyWidget { messageId: \"r1\"; width: parent.width }"));
-        QTRY_VERIFY(world.shown(u"reply-card"_s));
+        QL_TRY_VERIFY(world.shown(u"reply-card"_s));
         QQuickItem* send = world.item(u"Auto_Button_send-message"_s);
         QCOMPARE(text(send), u"Send Response"_s);
         for (int press = 0; press < 2; ++press) {
             world.click(send);
-            QTRY_COMPARE(world.all(u"formError"_s).size(), 1);
+            QL_TRY_COMPARE(world.all(u"formError"_s).size(), 1);
             QCOMPARE(text(world.all(u"formError"_s).first()),
                      u"The reply message must contain an input for one of Message, Photo or Location"_s);
             QVERIFY(ScreenWorld::find(world.item(u"reply-card"_s), u"formError"_s)->isVisible());
@@ -100,22 +101,22 @@ private slots:
         QVERIFY(world.load(u"p1"_s));
         world.server.clear();
         QVERIFY(world.show("InlinePollWidget { messageId: \"p1\"; width: parent.width }"));
-        QTRY_COMPARE(world.all(u"pollOption"_s).size(), 2);
+        QL_TRY_COMPARE(world.all(u"pollOption"_s).size(), 2);
         QQuickItem* no = world.all(u"pollOption"_s).at(1);
         QCOMPARE(text(no), u"No"_s);
         world.click(no);
         QQuickItem* host = world.item(u"barHost"_s);
-        QTRY_COMPARE(host->property("count").toInt(), 1);
+        QL_TRY_COMPARE(host->property("count").toInt(), 1);
         for (QQuickItem* option : world.all(u"pollOption"_s))
             QVERIFY(!option->isEnabled());
         QQuickItem* undo = ScreenWorld::find(host, u"undoButton"_s);
         QVERIFY(undo);
-        QTRY_VERIFY(undo->mapToScene(QPointF()).y() + undo->height() <= world.window->height()); // slid in
+        QL_TRY_VERIFY(undo->mapToScene(QPointF()).y() + undo->height() <= world.window->height()); // slid in
         QTest::qWait(700);
         world.click(undo);
         for (QQuickItem* option : world.all(u"pollOption"_s))
             QVERIFY(option->isEnabled());
-        QTRY_COMPARE(host->property("count").toInt(), 0);
+        QL_TRY_COMPARE(host->property("count").toInt(), 0);
         world.clock.advance(5s);
         QTest::qWait(20);
         QVERIFY(world.server.requests().isEmpty());
@@ -132,9 +133,9 @@ private slots:
         auto* picker = button->property("picker").value<QObject*>();
         QVERIFY(picker);
         world.click(button);
-        QTRY_VERIFY(picker->property("visible").toBool());
+        QL_TRY_VERIFY(picker->property("visible").toBool());
         QVERIFY(QMetaObject::invokeMethod(picker, "reject"));
-        QTRY_VERIFY(!picker->property("visible").toBool());
+        QL_TRY_VERIFY(!picker->property("visible").toBool());
     }
 
     void theReportTileOpensTheFormInADialogThatClosesOnceSent()
@@ -146,8 +147,8 @@ private slots:
         ql::alerts::DialogMessageFormOpener opener;
         opener.showCreateMessageForm();
         QQuickItem* dialog = nullptr;
-        QTRY_VERIFY((dialog = ScreenWorld::find(world.window->contentItem(), u"createMessageDialog"_s)));
-        QTRY_VERIFY(!ScreenWorld::find(dialog, u"loadingBarrier"_s)->isVisible());
+        QL_TRY_VERIFY((dialog = ScreenWorld::find(world.window->contentItem(), u"createMessageDialog"_s)));
+        QL_TRY_VERIFY(!ScreenWorld::find(dialog, u"loadingBarrier"_s)->isVisible());
         QObject* form = ScreenWorld::find(dialog, u"form"_s);
         QVERIFY(form);
         auto* state = form->property("formState").value<ql::alerts::CreateMessageFormState*>();
@@ -156,7 +157,7 @@ private slots:
         state->setTitle(u"Leak"_s);
         // The button sits below the dialog's fold: pressed without scrolling to it.
         QVERIFY(QMetaObject::invokeMethod(ScreenWorld::find(dialog, u"Auto_Button_send-message"_s), "clicked"));
-        QTRY_VERIFY(!ScreenWorld::find(world.window->contentItem(), u"createMessageDialog"_s));
+        QL_TRY_VERIFY(!ScreenWorld::find(world.window->contentItem(), u"createMessageDialog"_s));
         QCOMPARE(world.requestLines().last(), u"POST /api/v2/notifications/messages"_s);
         QCOMPARE(world.server.requests().last().body,
                  QByteArray(
@@ -164,9 +165,9 @@ private slots:
         QCOMPARE(world.toastTexts, QStringList {u"Your message has been created."_s});
         // Opened again, it starts empty.
         opener.showCreateMessageForm();
-        QTRY_VERIFY((dialog = ScreenWorld::find(world.window->contentItem(), u"createMessageDialog"_s)));
+        QL_TRY_VERIFY((dialog = ScreenWorld::find(world.window->contentItem(), u"createMessageDialog"_s)));
         form = ScreenWorld::find(dialog, u"form"_s);
-        QTRY_VERIFY(!ScreenWorld::find(dialog, u"loadingBarrier"_s)->isVisible());
+        QL_TRY_VERIFY(!ScreenWorld::find(dialog, u"loadingBarrier"_s)->isVisible());
         state = form->property("formState").value<ql::alerts::CreateMessageFormState*>();
         QCOMPARE(state->chosenIndex(), -1);
         QVERIFY(state->title().isEmpty());
@@ -186,8 +187,8 @@ private slots:
             QVERIFY(world.load(u"r1"_s));
             QVERIFY(world.load(u"p1"_s));
             QVERIFY(world.show("CreateMessageForm { anchors.fill: parent }", 600, 900));
-            QVERIFY(QTest::qWaitForWindowExposed(world.window.get()));
-            QTRY_VERIFY(world.shown(u"Auto_Button_send-message"_s) && !world.shown(u"loadingBarrier"_s));
+            QVERIFY(QTest::qWaitForWindowExposed(world.window.get(), ql::test::patienceMs()));
+            QL_TRY_VERIFY(world.shown(u"Auto_Button_send-message"_s) && !world.shown(u"loadingBarrier"_s));
             world.click(world.item(u"Auto_Button_send-message"_s));
             QTest::qWait(300);
             QVERIFY(world.window->grabWindow().save(folder + u"/new-message-"_s + theme + u".png"_s));
@@ -196,8 +197,8 @@ private slots:
                                "InlinePollWidget { messageId: \"p1\"; width: 520 }\n"
                                "ReplyWidget { messageId: \"r1\"; width: 520 } }",
                                600, 900));
-            QVERIFY(QTest::qWaitForWindowExposed(world.window.get()));
-            QTRY_VERIFY(world.shown(u"reply-card"_s));
+            QVERIFY(QTest::qWaitForWindowExposed(world.window.get(), ql::test::patienceMs()));
+            QL_TRY_VERIFY(world.shown(u"reply-card"_s));
             world.click(world.item(u"Auto_Button_send-message"_s));
             world.click(world.all(u"pollOption"_s).first());
             QTest::qWait(900);

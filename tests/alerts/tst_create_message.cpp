@@ -2,6 +2,7 @@
 // with its nulls, the upload first, and the failures that keep what was entered.
 
 #include "answers_fixture.h"
+#include "kit/patience.h"
 #include "ui/mobile/alert/forms/create_message_form_state.h"
 
 #include <QFile>
@@ -166,7 +167,7 @@ private slots:
             form->attachments()->setPosition(AttachedPosition {52.52, 13.405});
         form->send();
         QVERIFY(form->sending());
-        QVERIFY(closed.wait(10000));
+        QVERIFY(closed.wait(ql::test::patienceMs()));
         QCOMPARE(m_run->requestLines().last(), u"POST /api/v2/notifications/messages"_s);
         QCOMPARE(server.requests().last().body, sent);
         QCOMPARE(m_run->requestLines().size(), photo ? 2 : 1);
@@ -202,7 +203,7 @@ private slots:
         const QString photo = writePhoto();
         form->attachments()->setPhotoPath(photo);
         form->send();
-        QVERIFY(QTest::qWaitFor([&] { return !form->sending(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !form->sending(); }, ql::test::patienceMs()));
         QCOMPARE(closed.count(), 0);
         QCOMPARE(ql::test::requestsTo(server, u"/api/v2/notifications/messages"_s).size(), posts);
         QCOMPARE(form->title(), u"T"_s);
@@ -219,7 +220,7 @@ private:
     {
         m_run->server.on("GET", "/api/v2/providers", providers);
         auto form = std::make_unique<CreateMessageFormState>();
-        if (!QTest::qWaitFor([&] { return !form->loading(); }, 10000))
+        if (!QTest::qWaitFor([&] { return !form->loading(); }, ql::test::patienceMs()))
             qWarning("the providers did not load");
         return form;
     }

@@ -39,7 +39,7 @@ private slots:
         m_daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--print-address"_s});
         if (!m_daemon.waitForStarted())
             QSKIP("dbus-daemon is not available");
-        QVERIFY(ql::test::spinUntil([&] { return m_daemon.canReadLine(); }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon.canReadLine(); }));
         m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
         QVERIFY(!m_address.isEmpty());
     }
@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(m_service->calls[1].replacesId, 41u);
 
         QDBusConnection(u"service"_s).send(actionSignal(41, u"default"_s));
-        QVERIFY(ql::test::spinUntil([&] { return !taps.isEmpty(); }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return !taps.isEmpty(); }));
         QCOMPARE(taps[0].id, 7);
         QCOMPARE(taps[0].actionId, QString());
         QCOMPARE(taps[0].payload, uR"({"messageId":"m2"})"_s);
@@ -92,7 +92,7 @@ private slots:
         QDBusConnection stranger = QDBusConnection::connectToBus(m_address, u"stranger"_s);
         stranger.send(actionSignal(41, u"default"_s));
         QDBusConnection(u"service"_s).send(actionSignal(41, u"later"_s)); // a marker that comes after both
-        QVERIFY(ql::test::spinUntil([&] { return taps.size() == 2; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return taps.size() == 2; }));
         QCOMPARE(taps[1].actionId, u"later"_s);
     }
 

@@ -4,6 +4,7 @@
 // it also writes the page in both themes (it stays light) to <build>/screenshots.
 
 #include "core/audio/audio_player.h"
+#include "kit/patience.h"
 #include "platform/tray/fake_tray_service.h"
 #include "platform/window_manager/fake_window_manager.h"
 #include "router/navigation_state.h"
@@ -113,27 +114,27 @@ private slots:
         QFETCH(QString, asset);
         EmergencyWorld run(critical);
         QVERIFY(run.show(kAlert));
-        QTRY_VERIFY(run.world->shown(u"emergencyTitle"_s));
+        QL_TRY_VERIFY(run.world->shown(u"emergencyTitle"_s));
         if (asset.isEmpty()) {
             QTest::qWait(50);
             QVERIFY(run.player->sources.isEmpty());
             QCOMPARE(run.player->plays, 0);
             return;
         }
-        QTRY_COMPARE(run.player->plays, 1);
+        QL_TRY_COMPARE(run.player->plays, 1);
         QCOMPARE(run.player->sources, QList<QByteArray> {sound(asset)});
         // The page's player stops when the page goes.
         const int stops = run.player->stops;
         delete run.world->root;
         run.world->root = nullptr;
-        QTRY_VERIFY(run.player->stops > stops);
+        QL_TRY_VERIFY(run.player->stops > stops);
     }
 
     void anAlertWithoutItsToneIsLogged()
     {
         EmergencyWorld run(u"Missing.wav"_s);
         QVERIFY(run.show(kAlert));
-        QTRY_VERIFY(run.world->sink->contains(u"Error playing tone "_s));
+        QL_TRY_VERIFY(run.world->sink->contains(u"Error playing tone "_s));
         QCOMPARE(run.player->plays, 0);
     }
 
@@ -141,16 +142,16 @@ private slots:
     {
         EmergencyWorld run(u"None"_s);
         QVERIFY(run.show(kAlert));
-        QTRY_COMPARE(run.markReads(), 1);
+        QL_TRY_COMPARE(run.markReads(), 1);
         QVERIFY(run.show(kAlert)); // opened again
-        QTRY_COMPARE(run.markReads(), 2);
+        QL_TRY_COMPARE(run.markReads(), 2);
         run.world->server.on("GET", "/api/v2/notifications/messages/e2", Reply::json(200, R"({"id":"e2","title":"Next"})"));
         run.world->server.on("PATCH", "/api/v2/notifications/messages/e2", Reply::json(200, R"({"id":"e2"})"));
         QQuickItem* page = run.world->item(u"EmergencyDetailPage"_s);
         page->setProperty("messageId", u"e2"_s);
-        QTRY_VERIFY(!ql::test::requestsTo(run.world->server, u"/api/v2/notifications/messages/e2"_s).isEmpty());
-        QTRY_VERIFY(std::any_of(run.world->server.requests().cbegin(), run.world->server.requests().cend(),
-                                [](const auto& r) { return r.method == "PATCH" && r.path.endsWith(u"/e2"_s); }));
+        QL_TRY_VERIFY(!ql::test::requestsTo(run.world->server, u"/api/v2/notifications/messages/e2"_s).isEmpty());
+        QL_TRY_VERIFY(std::any_of(run.world->server.requests().cbegin(), run.world->server.requests().cend(),
+                                  [](const auto& r) { return r.method == "PATCH" && r.path.endsWith(u"/e2"_s); }));
     }
 
     void columns_data()
@@ -170,7 +171,7 @@ private slots:
         QByteArray alert = kAlert;
         alert.chop(1);
         QVERIFY(run.show(alert + extra + "}"));
-        QTRY_VERIFY(run.world->shown(u"emergency-first-column"_s));
+        QL_TRY_VERIFY(run.world->shown(u"emergency-first-column"_s));
         QCOMPARE(run.world->shown(u"emergency-second-column"_s), second);
         QQuickItem* first = run.world->item(u"emergency-first-column"_s);
         QQuickItem* title = run.world->item(u"emergencyTitle"_s);
@@ -189,11 +190,11 @@ private slots:
         container.notifier(ql::navigation::messageIdProvider)
             ->setState(ql::navigation::MessageId {u"e1"_s, std::nullopt, false, std::nullopt});
         QVERIFY(run.show(kAlert));
-        QTRY_VERIFY(run.world->shown(u"emergencyBack"_s));
+        QL_TRY_VERIFY(run.world->shown(u"emergencyBack"_s));
         run.world->click(run.world->item(u"emergencyBack"_s));
-        QTRY_COMPARE(run.router->location(), u"/home"_s);
+        QL_TRY_COMPARE(run.router->location(), u"/home"_s);
         QVERIFY(!container.read(ql::navigation::messageIdProvider).has_value());
-        QTRY_VERIFY(!run.window->fullScreen);
+        QL_TRY_VERIFY(!run.window->fullScreen);
         QVERIFY(!run.window->alwaysOnTop);
         QVERIFY(!run.window->maximized);
     }
@@ -213,8 +214,8 @@ private slots:
             EmergencyWorld run(u"None"_s, theme);
             run.world->clock.setNow(QDateTime::currentDateTime());
             QVERIFY(run.show(alert, 1200, 800));
-            QVERIFY(QTest::qWaitForWindowExposed(run.world->window.get()));
-            QTRY_VERIFY(run.world->shown(u"emergency-second-column"_s));
+            QVERIFY(QTest::qWaitForWindowExposed(run.world->window.get(), ql::test::patienceMs()));
+            QL_TRY_VERIFY(run.world->shown(u"emergency-second-column"_s));
             QTest::qWait(300);
             QVERIFY(run.world->window->grabWindow().save(folder + u"/emergency-"_s + theme + u".png"_s));
         }

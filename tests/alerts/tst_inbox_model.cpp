@@ -10,6 +10,7 @@
 #include "kernel/qml_setup.h"
 #include "kit/fake_api_server.h"
 #include "kit/fake_clock.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "ui/desktop/pages/alert_card_data.h"
 #include "ui/desktop/pages/alert_pages_context.h"
@@ -332,7 +333,7 @@ private slots:
         InboxListModel* model = page.messages();
         const auto inbox = run->container->notifier(ql::alerts::messageListProvider);
         ql::test::run(inbox->refreshMessages());
-        QTRY_COMPARE(model->rowCount(), 1000);
+        QL_TRY_COMPARE(model->rowCount(), 1000);
         QCOMPARE(page.cardsBuilt(), 1000);
         QCOMPARE(model->textsMade(), 0); // no row shown
 
@@ -404,7 +405,7 @@ private slots:
         model.setCards(cardsOf(second));
         QCOMPARE(model.rowCount(), 2 * InboxListModel::kRowsPerSlice);
         QCOMPARE(model.data(model.index(10), InboxListModel::ReadRole).toBool(), true);
-        QTRY_VERIFY(!model.slicing());
+        QL_TRY_VERIFY(!model.slicing());
         QCOMPARE(describe(model.cards()), describe(cardsOf(second)));
         QCOMPARE(resets.size(), 0);
         QCOMPARE(removed.size(), 0);
@@ -487,9 +488,9 @@ private slots:
         QCOMPARE(page.showLoadingOverlay(), false);
         QCOMPARE(page.showEmpty(), false);
 
-        QTRY_VERIFY(model->rowCount() > InboxListModel::kRowsPerSlice);
+        QL_TRY_VERIFY(model->rowCount() > InboxListModel::kRowsPerSlice);
         ql::test::run(inbox->loadNewMessages()); // a poll, perhaps between two slices
-        QTRY_VERIFY(!model->slicing());
+        QL_TRY_VERIFY(!model->slicing());
 
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
         QCOMPARE(resets.size(), 0);
@@ -505,7 +506,7 @@ private slots:
 
         // One load of the same alerts into a page built now: the same rows in the same order with the same cards.
         ql::pages::InboxPageState again;
-        QTRY_VERIFY(!again.messages()->slicing());
+        QL_TRY_VERIFY(!again.messages()->slicing());
         QCOMPARE(describe(again.messages()->cards()), describe(model->cards()));
         QCOMPARE(again.messages()->data(again.messages()->index(kCount), InboxListModel::CardRole).toMap(),
                  model->data(model->index(kCount), InboxListModel::CardRole).toMap());

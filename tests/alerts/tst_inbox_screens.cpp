@@ -10,6 +10,7 @@
 #include "kit/fake_api_server.h"
 #include "kit/file_bytes.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
 #include "ql_localization/language.h"
@@ -240,13 +241,13 @@ private slots:
         QCOMPARE(shown(u"noSelection"_s), detailBeside);
 
         select(u"m2"_s);
-        QTRY_VERIFY(shown(u"AlertDetailPage"_s));
+        QL_TRY_VERIFY(shown(u"AlertDetailPage"_s));
         // Narrow: the alert replaces the list and the title bar has a way back.
         QCOMPARE(shown(u"CommunicationsList"_s), detailBeside);
         if (!detailBeside) {
             QCOMPARE(item(u"detailPane"_s)->width(), qreal(width));
             m_fixture->container->notifier(ql::navigation::messageIdProvider)->setState(std::nullopt);
-            QTRY_VERIFY(shown(u"CommunicationsList"_s));
+            QL_TRY_VERIFY(shown(u"CommunicationsList"_s));
         }
     }
 
@@ -257,10 +258,10 @@ private slots:
         m_server->on("PATCH", "/api/v2/notifications/messages/m1", Reply::json(200, "{\"id\":\"m1\"}"));
         showPage(1200);
         run(inbox()->refreshMessages());
-        QTRY_VERIFY(shown(u"unread-icon"_s));
+        QL_TRY_VERIFY(shown(u"unread-icon"_s));
         select(u"m1"_s);
-        QTRY_COMPARE(requestsTo("PATCH", "/api/v2/notifications/messages/m1?operation=MARK_AS_READ"), 1);
-        QTRY_VERIFY(!shown(u"unread-icon"_s));
+        QL_TRY_COMPARE(requestsTo("PATCH", "/api/v2/notifications/messages/m1?operation=MARK_AS_READ"), 1);
+        QL_TRY_VERIFY(!shown(u"unread-icon"_s));
         const auto patch = std::find_if(m_server->requests().cbegin(), m_server->requests().cend(),
                                         [](const auto& request) { return request.method == "PATCH"; });
         QVERIFY(patch->body.isEmpty());
@@ -283,7 +284,7 @@ private slots:
         m_server->on("GET", "/api/v2/resources/audios/aud-1", Reply {200, "ID3\x03\x00"_ba, {{"Content-Type", "audio/mpeg"}}});
         showPage(440);
         run(inbox()->refreshMessages());
-        QTRY_VERIFY(item(u"card-m3"_s));
+        QL_TRY_VERIFY(item(u"card-m3"_s));
         QQuickItem* withImage = item(u"card-m1"_s);
         QQuickItem* withAudio = item(u"card-m2"_s);
         QQuickItem* plain = item(u"card-m3"_s);
@@ -291,18 +292,18 @@ private slots:
 
         QQuickItem* image = find(withImage, u"memberImage"_s);
         QVERIFY(image);
-        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        QL_TRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
         QVERIFY(image->isVisible());
         QCOMPARE(image->width(), 40.0); // its natural size: smaller than the card
         QVERIFY(!image->property("mipmap").toBool());
         // Shown at less than half its size: through mipmaps.
-        QTRY_VERIFY(item(u"card-m4"_s));
+        QL_TRY_VERIFY(item(u"card-m4"_s));
         QQuickItem* large = find(item(u"card-m4"_s), u"memberImage"_s);
         QVERIFY(large);
-        QTRY_COMPARE(large->property("status").toInt(), 1);
+        QL_TRY_COMPARE(large->property("status").toInt(), 1);
         QVERIFY(large->width() < 800);
         QVERIFY(large->property("mipmap").toBool());
-        QTRY_VERIFY(find(withAudio, u"audio-aud-1"_s) && find(withAudio, u"audio-aud-1"_s)->isVisible());
+        QL_TRY_VERIFY(find(withAudio, u"audio-aud-1"_s) && find(withAudio, u"audio-aud-1"_s)->isVisible());
         for (QQuickItem* card : {withAudio, plain})
             QVERIFY(!find(card, u"memberImage"_s));
         for (QQuickItem* card : {withImage, plain})
@@ -316,10 +317,10 @@ private slots:
         QQuickItem* time = find(plain, u"cardTime"_s);
         QVERIFY(time);
         QTest::mouseMove(m_window.get(), time->mapToScene(QPointF(time->width() / 2, time->height() / 2)).toPoint());
-        QTRY_VERIFY(find(plain, u"timeToolTip"_s) && find(plain, u"timeToolTip"_s)->isVisible());
+        QL_TRY_VERIFY(find(plain, u"timeToolTip"_s) && find(plain, u"timeToolTip"_s)->isVisible());
         QVERIFY(find(plain, u"timeToolTip"_s)->property("text").toString().contains(u"2025"_s));
         QTest::mouseMove(m_window.get(), QPoint(m_window->width() - 2, m_window->height() - 2));
-        QTRY_VERIFY(!find(plain, u"timeToolTip"_s));
+        QL_TRY_VERIFY(!find(plain, u"timeToolTip"_s));
     }
 
     // Cards clip their content to their rectangle without a layer per card; that looks the same as the rounded clip
@@ -335,9 +336,9 @@ private slots:
         m_server->on("GET", "/api/v2/resources/audios/aud-1", Reply {200, "ID3\x03\x00"_ba, {{"Content-Type", "audio/mpeg"}}});
         showPage(440);
         run(inbox()->refreshMessages());
-        QTRY_VERIFY(item(u"card-m3"_s));
-        QTRY_COMPARE(find(item(u"card-m1"_s), u"memberImage"_s)->property("status").toInt(), 1); // Image.Ready
-        QTRY_VERIFY(find(item(u"card-m2"_s), u"audio-aud-1"_s) && find(item(u"card-m2"_s), u"audio-aud-1"_s)->isVisible());
+        QL_TRY_VERIFY(item(u"card-m3"_s));
+        QL_TRY_COMPARE(find(item(u"card-m1"_s), u"memberImage"_s)->property("status").toInt(), 1); // Image.Ready
+        QL_TRY_VERIFY(find(item(u"card-m2"_s), u"audio-aud-1"_s) && find(item(u"card-m2"_s), u"audio-aud-1"_s)->isVisible());
         constexpr qreal kRadius = 12;
         for (const QString& id : {u"m1"_s, u"m2"_s, u"m3"_s}) {
             QQuickItem* content = find(item(u"card-"_s + id), u"gradientCardContent"_s);
@@ -370,7 +371,7 @@ private slots:
         run(inbox()->refreshMessages()); // fails
         QVERIFY(!shown(u"no-messages-display"_s));
         run(inbox()->refreshMessages());
-        QTRY_VERIFY(shown(u"no-messages-display"_s));
+        QL_TRY_VERIFY(shown(u"no-messages-display"_s));
     }
 
     void richAlertShowsItsOwnPageAndTheMenu()
@@ -381,7 +382,7 @@ private slots:
         showPage(1200);
         run(inbox()->refreshMessages());
         select(u"p1"_s);
-        QTRY_VERIFY(shown(u"plainBody"_s));
+        QL_TRY_VERIFY(shown(u"plainBody"_s));
         QVERIFY(!shown(u"richTextMenuButton"_s));
         QVERIFY(item(u"plainBody"_s)
                     ->property("text")
@@ -389,19 +390,19 @@ private slots:
                     .contains(u"<a href=\"https://example.org/a\">example.org/a</a>."_s));
 
         select(u"r1"_s);
-        QTRY_VERIFY(shown(u"richBody"_s));
+        QL_TRY_VERIFY(shown(u"richBody"_s));
         QVERIFY(shown(u"richTextMenuButton"_s));
         auto* renderer = item(u"htmlRenderer"_s);
         QVERIFY(renderer);
-        QTRY_VERIFY(renderer->property("shownHtml").toString().contains(u"Rich one"_s));
+        QL_TRY_VERIFY(renderer->property("shownHtml").toString().contains(u"Rich one"_s));
         // The sheet holds the whole page with the view's margins (20 on each side): nothing to scroll inside.
-        QTRY_VERIFY(renderer->property("implicitHeight").toReal() > 0);
+        QL_TRY_VERIFY(renderer->property("implicitHeight").toReal() > 0);
         QCOMPARE(item(u"richBody"_s)->height(), std::max(120.0, renderer->property("implicitHeight").toReal() + 40));
         QVERIFY(!shown(u"webViewScrollBar"_s));
         // On its white sheet the rich page keeps dark text, also in the dark theme.
         for (const bool dark : {false, true}) {
             m_colorScheme->setDark(dark);
-            QTRY_COMPARE(item(u"plainBody"_s)->property("color").value<QColor>().lightnessF() > 0.5, dark);
+            QL_TRY_COMPARE(item(u"plainBody"_s)->property("color").value<QColor>().lightnessF() > 0.5, dark);
             QVERIFY2(renderer->property("textColor").value<QColor>().lightnessF() < 0.5,
                      qPrintable(renderer->property("textColor").value<QColor>().name()));
         }
@@ -409,13 +410,56 @@ private slots:
 
         // A rich view that fails falls back to the plain body.
         QVERIFY(QMetaObject::invokeMethod(renderer, "loadFailed"));
-        QTRY_VERIFY(shown(u"plainBody"_s));
+        QL_TRY_VERIFY(shown(u"plainBody"_s));
         QVERIFY(!shown(u"richBody"_s));
 
         // The incident page has no rich-text menu.
         select(u"r1"_s, true);
-        QTRY_VERIFY(shown(u"IncidentDetailPage"_s));
+        QL_TRY_VERIFY(shown(u"IncidentDetailPage"_s));
         QVERIFY(!shown(u"richTextMenuButton"_s));
+    }
+
+    // A rich text that cannot be downloaded (refused, cut) leaves the alert's title and text on the page with a
+    // note and Retry; no spinner stays. Retry shows the page once the download works.
+    void failedRichTextShowsTheAlertAndRetries_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("503") << false;
+        QTest::newRow("cut short") << true;
+    }
+
+    void failedRichTextShowsTheAlertAndRetries()
+    {
+        QFETCH(bool, cut);
+        const QByteArray page = "<h1>Monthly newsletter</h1>";
+        const ql::test::Action failing =
+            cut ? ql::test::Action::cut(Reply {200, page + QByteArray(4000, ' ')}, 20) : ql::test::Action(Reply {503});
+        m_server->on("GET", "/api/v2/resources/attachments/rtf-1", {failing, Reply {200, page}});
+        const QByteArray alert = alertJson("r1", "Monthly safety newsletter", true, kRich);
+        answerInbox({alert});
+        m_server->on("GET", "/api/v2/notifications/messages/r1", Reply::json(200, alert));
+        showPage(1200);
+        run(inbox()->refreshMessages());
+        select(u"r1"_s);
+
+        QL_TRY_VERIFY(shown(u"richNotLoaded"_s));
+        QVERIFY(!shown(u"alertLoading"_s));
+        QVERIFY(!shown(u"richLoading"_s));
+        QVERIFY(!shown(u"richBody"_s));
+        QVERIFY(shown(u"alertTitle"_s));
+        QCOMPARE(item(u"alertTitle"_s)->property("text").toString(), u"Monthly safety newsletter"_s);
+        QVERIFY(shown(u"plainBody"_s));
+        QVERIFY(item(u"plainBody"_s)->property("text").toString().contains(u"Body of Monthly safety newsletter."_s));
+
+        QQuickItem* retry = item(u"richRetryButton"_s);
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                          retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());
+        QL_TRY_VERIFY(shown(u"richBody"_s));
+        QVERIFY(!shown(u"richNotLoaded"_s));
+        QVERIFY(!shown(u"plainBody"_s));
+        QL_TRY_VERIFY(item(u"htmlRenderer"_s)->property("shownHtml").toString().contains(u"Monthly newsletter"_s));
+        QCOMPARE(requestsTo("GET", "/api/v2/resources/attachments/rtf-1"), 2);
     }
 
     void priorityToneOnlyForAHighPriorityOpening()
@@ -433,13 +477,13 @@ private slots:
         showPage(1200);
         run(inbox()->refreshMessages());
         select(u"m1"_s); // from the list: no tone
-        QTRY_VERIFY(shown(u"plainBody"_s));
+        QL_TRY_VERIFY(shown(u"plainBody"_s));
         m_fixture->container->notifier(ql::navigation::messageIdProvider)
             ->setState(ql::navigation::MessageId {u"m2"_s, std::nullopt, false, true});
-        QTRY_COMPARE(fake->sources.size(), 1);
+        QL_TRY_COMPARE(fake->sources.size(), 1);
         QVERIFY(fake->sources.first().startsWith("RIFF"));
         QCOMPARE(fake->sources.first(), ql::test::readFile(u":/assets/sounds/Bulletin.wav"_s));
-        QTRY_COMPARE(fake->plays, 1);
+        QL_TRY_COMPARE(fake->plays, 1);
         QCOMPARE(requestsTo("GET", "/api/v2/contacts/preferences"), 1);
         delete attachments;
     }
@@ -463,8 +507,10 @@ private slots:
         clips.play(ql::test::readFile(u":/assets/sounds/Bulletin.wav"_s));
         QCOMPARE(clips.isPlaying(), !noOutput);
         if (!noOutput)
-            QTRY_COMPARE(fake->plays, 1);
-        QTest::qWait(20);
+            QL_TRY_COMPARE(fake->plays, 1);
+        else
+            QL_TRY_COMPARE(told.size(), 1);
+        QTest::qWait(20); // nothing more follows
         QCOMPARE(fake->sources.size(), noOutput ? 0 : 1);
         QCOMPARE(playing.size(), noOutput ? 0 : 1);
         QCOMPARE(told.size(), noOutput ? 1 : 0);
@@ -484,29 +530,29 @@ private slots:
         m_server->on("GET", "/api/v2/resources/images/img-1", Reply {200, sitePng(), {{"Content-Type", "image/png"}}});
         showPage(1200);
         m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), ql::test::patienceMs()));
         run(inbox()->refreshMessages());
         select(u"m1"_s);
-        QTRY_VERIFY(shown(u"replyButtonSlot"_s));
+        QL_TRY_VERIFY(shown(u"replyButtonSlot"_s));
 
         QObject* sheet = m_page->findChild<QObject*>(u"replySheet"_s);
         QVERIFY(sheet);
-        QTRY_VERIFY(item(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>());
+        QL_TRY_VERIFY(item(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>());
         auto* replyButton = item(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>();
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
                           replyButton->mapToScene(QPointF(replyButton->width() / 2, replyButton->height() / 2)).toPoint());
-        QTRY_VERIFY(sheet->property("opened").toBool());
+        QL_TRY_VERIFY(sheet->property("opened").toBool());
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QL_TRY_VERIFY(!sheet->property("visible").toBool());
 
         QQuickItem* image = find(item(u"imageBanner"_s), u"memberImage"_s); // the detail's, not the card's
         QVERIFY(image);
-        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready: only a shown image opens
+        QL_TRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready: only a shown image opens
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
                           image->mapToScene(QPointF(image->width() / 2, image->height() / 2)).toPoint());
-        QTRY_VERIFY(find(m_window->contentItem(), u"image-overlay"_s));
+        QL_TRY_VERIFY(find(m_window->contentItem(), u"image-overlay"_s));
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!find(m_window->contentItem(), u"image-overlay"_s));
+        QL_TRY_VERIFY(!find(m_window->contentItem(), u"image-overlay"_s));
     }
 
     // An alert's title and body from the server are shown as written: markup and an image link on the
@@ -534,8 +580,8 @@ private slots:
             return found;
         };
         // The card and the headline hold the title as it is; the body's linked text escapes it.
-        QTRY_VERIFY(showing(shownTitle).size() >= 2);
-        QTRY_VERIFY(!showing(u"Body of &lt;img"_s).isEmpty());
+        QL_TRY_VERIFY(showing(shownTitle).size() >= 2);
+        QL_TRY_VERIFY(!showing(u"Body of &lt;img"_s).isEmpty());
         for (QQuickItem* text : showing(shownTitle))
             QCOMPARE(text->property("textFormat").toInt(), 0); // Text.PlainText
         QTest::qWait(300);
@@ -552,17 +598,17 @@ private slots:
         m_server->on("GET", "/api/v2/notifications/messages/m2", Reply::json(200, alert));
         showPage(1200);
         m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), ql::test::patienceMs()));
         run(inbox()->refreshMessages());
-        QTRY_VERIFY(shown(u"card-m3"_s));
+        QL_TRY_VERIFY(shown(u"card-m3"_s));
         m_page->forceActiveFocus();
         QCOMPARE(ql::test::tabChain(m_window.get(), m_page),
                  (QStringList {u"refreshButton"_s, u"card-m1"_s, u"card-m2"_s, u"card-m3"_s}));
         item(u"card-m2"_s)->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(ql::test::firstNamed(item(u"card-m2"_s), u"cardFocusRing"_s)->isVisible());
         QTest::keyClick(m_window.get(), Qt::Key_Return);
-        QTRY_VERIFY(shown(u"AlertDetailPage"_s));
-        QTRY_VERIFY(item(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>());
+        QL_TRY_VERIFY(shown(u"AlertDetailPage"_s));
+        QL_TRY_VERIFY(item(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>());
         // On from the selected card: the alert page's controls follow the list's.
         QStringList onward = ql::test::tabChain(m_window.get(), item(u"detailPane"_s));
         QVERIFY2(onward.contains(u"Auto_Button_respond-message"_s), qPrintable(onward.join(u", "_s)));
@@ -570,10 +616,10 @@ private slots:
         replyButton->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(m_window.get(), Qt::Key_Return);
         QObject* sheet = m_page->findChild<QObject*>(u"replySheet"_s);
-        QTRY_VERIFY(sheet->property("opened").toBool());
+        QL_TRY_VERIFY(sheet->property("opened").toBool());
         QQuickItem* comment = find(m_window->contentItem(), u"replyComment"_s);
         QVERIFY(comment);
-        QTRY_VERIFY(comment->property("editor").value<QQuickItem*>()->hasActiveFocus());
+        QL_TRY_VERIFY(comment->property("editor").value<QQuickItem*>()->hasActiveFocus());
         ql::test::typeText(m_window.get(), u"On my way"_s);
         QCOMPARE(comment->property("text").toString(), u"On my way"_s);
         // Tab leaves the message for the sheet's next control (no tab typed into it); Shift+Tab comes back.
@@ -585,7 +631,7 @@ private slots:
         QVERIFY(editor->hasActiveFocus());
         QCOMPARE(comment->property("text").toString(), u"On my way"_s);
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QL_TRY_VERIFY(!sheet->property("visible").toBool());
     }
 
     /// In Arabic the inbox reads from the right: the list at the right edge, the alert beside it at the
@@ -618,10 +664,10 @@ private slots:
         run(inbox()->refreshMessages());
         if (control != u"CommunicationsList"_s && control != u"unread-icon"_s) {
             select(u"m1"_s);
-            QTRY_VERIFY(shown(u"AlertDetailPage"_s));
-            QTRY_VERIFY(item(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>());
+            QL_TRY_VERIFY(shown(u"AlertDetailPage"_s));
+            QL_TRY_VERIFY(item(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>());
         }
-        QTRY_VERIFY(shown(control));
+        QL_TRY_VERIFY(shown(control));
         QQuickItem* target = item(control);
         const ql::test::EdgeGaps leftToRight = ql::test::edgeGaps(target);
         QVERIFY2(qAbs(leftToRight.left - leftToRight.right) > 2, "a control off the middle shows a mirror");
@@ -675,11 +721,11 @@ private slots:
         run(inbox()->refreshMessages());
         if (!control.startsWith(u"card"_s)) {
             m_server->on("GET", "/api/v2/notifications/messages/m1", Reply::json(200, alertJson("m1", title, false)));
-            QTRY_VERIFY(shown(u"card-m1"_s));
+            QL_TRY_VERIFY(shown(u"card-m1"_s));
             select(u"m1"_s);
-            QTRY_VERIFY(shown(u"AlertDetailPage"_s));
+            QL_TRY_VERIFY(shown(u"AlertDetailPage"_s));
         }
-        QTRY_VERIFY(shown(control));
+        QL_TRY_VERIFY(shown(control));
         QCOMPARE(item(control)->property("effectiveHorizontalAlignment").toInt(), alignment);
     }
 
@@ -717,7 +763,7 @@ private slots:
         showPage(1200);
         run(inbox()->refreshMessages());
         select(u"m1"_s);
-        QTRY_VERIFY(shown(u"conferenceButton"_s));
+        QL_TRY_VERIFY(shown(u"conferenceButton"_s));
         QVERIFY(QMetaObject::invokeMethod(item(u"conferenceButton"_s), "clicked"));
         QCOMPARE(launcher.urls, launched);
         QVERIFY(shown(u"AlertDetailPage"_s));
@@ -729,7 +775,7 @@ private slots:
         showPage(1200);
         run(inbox()->refreshMessages());
         select(u"m1"_s, true);
-        QTRY_VERIFY(shown(u"durationValue"_s));
+        QL_TRY_VERIFY(shown(u"durationValue"_s));
         QCOMPARE(requestsTo("GET", "/api/v2/incidents/1234"), 1);
         QCOMPARE(item(u"durationValue"_s)->property("text").toString(), u" : 1d 2h 3m 4s"_s);
         QCOMPARE(item(u"statusValue"_s)->property("text").toString(), u" : Open"_s);
@@ -754,12 +800,12 @@ private slots:
                 showPage(width);
                 run(inbox()->refreshMessages());
                 m_fixture->container->notifier(ql::navigation::messageIdProvider)->setState(std::nullopt);
-                QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+                QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), ql::test::patienceMs()));
                 QTest::qWait(200);
                 const QString theme = dark ? u"dark"_s : u"light"_s;
                 QVERIFY(m_window->grabWindow().save(folder + u"/inbox-%1-%2.png"_s.arg(width).arg(theme)));
                 select(u"r1"_s);
-                QTRY_VERIFY(shown(u"richBody"_s));
+                QL_TRY_VERIFY(shown(u"richBody"_s));
                 QTest::qWait(300);
                 QVERIFY(m_window->grabWindow().save(folder + u"/alert-%1-%2.png"_s.arg(width).arg(theme)));
                 delete m_page;

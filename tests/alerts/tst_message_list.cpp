@@ -2,6 +2,7 @@
 // flight together, marking read and adding one alert.
 
 #include "inbox_fixture.h"
+#include "kit/patience.h"
 #include "startup/open_message_handler.h"
 #include "ui/mobile/alert/message_list.h"
 
@@ -279,7 +280,7 @@ private slots:
             server().on("GET", kList + "/" + QByteArray::fromStdString(alert["id"].get<std::string>()),
                         Reply::json(200, json::dump(alert)));
         ql::test::run(inbox()->loadNewMessages());
-        QTRY_COMPARE(*recorded, opened);
+        QL_TRY_COMPARE(*recorded, opened);
         QTest::qWait(0);
         QCOMPARE(*recorded, opened); // and nothing more
     }

@@ -121,9 +121,9 @@ private slots:
         m_run->sink->clear();
         m_run->clock().advance(1min);
         m_run->clock().advance(1min);
-        QTest::qWait(50);
+        // Both runs were skipped: once they say so, neither sent anything.
+        QL_TRY_COMPARE(m_run->sink->count(u"[MessagePolling] Skipped a run: the previous one has not ended"_s), 2);
         QCOMPARE(server().requests().size(), 2);
-        QCOMPARE(m_run->sink->count(u"[MessagePolling] Skipped a run: the previous one has not ended"_s), 2);
         QVERIFY(poller()->isRunning());
         server().heldReplies().constFirst()->reply(Reply::json(200, "[]"));
         QVERIFY(ql::test::spinUntil([&] { return !poller()->isRunning(); }));

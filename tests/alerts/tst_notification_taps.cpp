@@ -122,7 +122,7 @@ private slots:
     void theServiceGetsTheAppsNotification()
     {
         service()->showLocalNotification(7, u"Water main"_s, u"Body"_s, ql::json::parse(R"({"messageId":"m1"})"));
-        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }));
         const FakeNotificationDaemon::Call call = m_daemon->calls.at(0);
         QCOMPARE(call.appName, u"Quillorane"_s);
         QCOMPARE(call.replacesId, 0u);
@@ -179,7 +179,7 @@ private slots:
             ql::test::run(service()->showNotificationForSafety(u"Title"_s, u"Body"_s));
         else
             service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(payload.toUtf8()));
-        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }));
 
         // An alert was opened before: the digest shows the list, not that alert.
         container()
@@ -187,12 +187,12 @@ private slots:
             ->setState(ql::navigation::MessageId {u"m0"_s, std::nullopt, false, std::nullopt});
         m_daemon->invokeAction(m_daemon->calls.at(0).id, action);
         if (action == u"default"_s)
-            QVERIFY(ql::test::spinUntil([&] { return tapped.size() == 1; }, 10s));
+            QVERIFY(ql::test::spinUntil([&] { return tapped.size() == 1; }));
         // A marker tap on a notification of another program comes after the one above.
         m_daemon->invokeAction(999);
         QTest::qWait(50);
         if (!location.isEmpty())
-            QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == location; }, 10s));
+            QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == location; }));
         QCOMPARE(*m_calls, expected);
         QCOMPARE(container().read(ql::navigation::homeTabProvider), tab);
         QCOMPARE(tapped.size(), action == u"default"_s ? 1 : 0);
@@ -212,13 +212,13 @@ private slots:
         QFETCH(bool, closedFirstInTheSameTurn);
         service()->showLocalNotification(9, u"Title"_s, std::nullopt,
                                          ql::json::parse(R"({"accountId":"acc-1","messageId":"m1"})"));
-        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }));
         const uint id = m_daemon->calls.at(0).id;
         m_daemon->invokeAction(id);
         if (!closedFirstInTheSameTurn)
-            QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }, 10s));
+            QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }));
         m_daemon->close(id, 2);
-        QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }));
         // A marker tap on a notification of another program comes after both.
         m_daemon->invokeAction(999);
         QTest::qWait(50);
@@ -243,20 +243,20 @@ private slots:
                                          ql::json::parse(R"({"accountId":"acc-1","messageId":"m1"})"));
         service()->showLocalNotification(9, u"Title"_s, std::nullopt,
                                          ql::json::parse(R"({"accountId":"acc-1","messageId":"m2"})"));
-        QVERIFY(ql::test::spinUntil([&] { return daemon.calls.size() == 2; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return daemon.calls.size() == 2; }));
         QTest::qWait(100); // both answers are in
         QCOMPARE(daemon.calls.at(1).replacesId, 0u);
         QVERIFY(daemon.calls.at(0).id != daemon.calls.at(1).id);
 
         daemon.invokeAction(daemon.calls.at(0).id);
-        QVERIFY(ql::test::spinUntil([&] { return tapped.size() == 1; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return tapped.size() == 1; }));
         QVERIFY2(tapped.at(0).contains(uR"("messageId":"m2")"_s), qPrintable(tapped.at(0)));
-        QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }));
         QCOMPARE(*m_calls, QStringList {u"open m2"_s});
         // The earlier one closed, the newest still opens its payload.
         daemon.close(daemon.calls.at(0).id, 2);
         daemon.invokeAction(daemon.calls.at(1).id);
-        QVERIFY(ql::test::spinUntil([&] { return tapped.size() == 2; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return tapped.size() == 2; }));
         QVERIFY2(tapped.at(1).contains(uR"("messageId":"m2")"_s), qPrintable(tapped.at(1)));
     }
 
@@ -266,13 +266,13 @@ private slots:
         QObject::disconnect(m_taps);
         service()->showLocalNotification(9, u"Title"_s, std::nullopt,
                                          ql::json::parse(R"({"accountId":"acc-1","messageId":"m1"})"));
-        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }));
         m_daemon->invokeAction(m_daemon->calls.at(0).id);
-        QVERIFY(ql::test::spinUntil([&] { return ql::selectNotificationSubject().pending().has_value(); }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return ql::selectNotificationSubject().pending().has_value(); }));
         QVERIFY(m_calls->isEmpty());
 
         m_taps = ql::listenToNotificationTaps(container().read(ql::screenRefProvider));
-        QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }));
         const QMetaObject::Connection second = ql::listenToNotificationTaps(container().read(ql::screenRefProvider));
         QTest::qWait(50);
         QObject::disconnect(second);
@@ -284,16 +284,16 @@ private slots:
     {
         m_daemon->unregister();
         service()->showLocalNotification(9, u"Digest"_s, std::nullopt, ql::json::parse(R"({"action":"notificationDigest"})"));
-        QVERIFY(ql::test::spinUntil([&] { return !m_tray->messages.isEmpty(); }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return !m_tray->messages.isEmpty(); }));
         QCOMPARE(m_tray->messages, QStringList {u"Digest|"_s});
         m_tray->clickMessage();
-        QVERIFY(ql::test::spinUntil([&] { return container().read(ql::navigation::homeTabProvider) == 1; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return container().read(ql::navigation::homeTabProvider) == 1; }));
 
         // Neither a service nor a tray: one warning, and the notification is dropped.
         m_tray->showsMessages = false;
         m_run->sink->clear();
         service()->showLocalNotification(10, u"Lost"_s, std::nullopt, std::nullopt);
-        QVERIFY(ql::test::spinUntil([&] { return m_run->sink->contains(u"[LocalNotificationsClient]"_s); }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return m_run->sink->contains(u"[LocalNotificationsClient]"_s); }));
         QCOMPARE(m_run->sink->count(u"WARN [LocalNotificationsClient]  No notification server and no tray icon"_s), 1);
         QCOMPARE(m_tray->messages.size(), 1);
 
@@ -367,13 +367,13 @@ private slots:
         m_run->run->push->deliverForeground(push);
 
         if (data.contains("messageId"))
-            QVERIFY(ql::test::spinUntil([&] { return alertRequests() > 0; }, 10s));
+            QVERIFY(ql::test::spinUntil([&] { return alertRequests() > 0; }));
         if (added) {
-            QVERIFY(ql::test::spinUntil([&] { return !inboxIds().isEmpty(); }, 10s));
+            QVERIFY(ql::test::spinUntil([&] { return !inboxIds().isEmpty(); }));
             QCOMPARE(inboxIds(), QStringList {u"m1"_s});
         }
         if (status != 200)
-            QVERIFY(ql::test::spinUntil([&] { return !unhandled.isEmpty(); }, 10s));
+            QVERIFY(ql::test::spinUntil([&] { return !unhandled.isEmpty(); }));
         QTest::qWait(50);
         QCOMPARE(*m_calls, expected);
         QCOMPARE(m_daemon->calls.size(), shown ? 1 : 0);
@@ -420,7 +420,7 @@ private slots:
         container().notifier(ql::navigation::homeTabProvider)->setState(tab);
         if (!selected.isEmpty()) {
             m_inbox->select(selected);
-            QVERIFY(ql::test::spinUntil([&] { return detailLoads(selected) == 1; }, 10s));
+            QVERIFY(ql::test::spinUntil([&] { return detailLoads(selected) == 1; }));
         }
         if (!above.isEmpty())
             ql::test::run(m_run->router->push(above));
@@ -430,7 +430,7 @@ private slots:
         m_window->calls.clear();
 
         tap(uR"({"accountId":"acc-1","messageId":"m2"})"_s);
-        QVERIFY(ql::test::spinUntil([&] { return detailLoads(u"m2"_s) == 1; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return detailLoads(u"m2"_s) == 1; }));
         QCOMPARE(m_inbox->selectedId(), u"m2"_s);
         QCOMPARE(container().read(ql::navigation::homeTabProvider), 1);
         QCOMPARE(m_run->router->location(), u"/home"_s);
@@ -449,7 +449,7 @@ private slots:
         QCOMPARE(m_inbox->selectedId(), selected);
         QCOMPARE(container().read(ql::navigation::messageIdProvider).has_value(), !selected.isEmpty());
         if (!above.isEmpty()) {
-            QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == above; }, 10s));
+            QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == above; }));
             QCOMPARE(m_run->router->depth(), 2);
         } else {
             QTest::qWait(20);
@@ -471,15 +471,15 @@ private slots:
         showInboxPage();
         container().notifier(ql::navigation::homeTabProvider)->setState(2);
         tap(uR"({"accountId":"acc-1","messageId":"m2"})"_s);
-        QVERIFY(ql::test::spinUntil([&] { return m_inbox->selectedId() == u"m2"_s; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return m_inbox->selectedId() == u"m2"_s; }));
         tap(uR"({"accountId":"acc-1","messageId":"m2"})"_s);
-        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 2 && m_run->listTargets().size() == 3; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 2 && m_run->listTargets().size() == 3; }));
         m_inbox->back();
         QCOMPARE(container().read(ql::navigation::homeTabProvider), 2);
         QVERIFY(!m_inbox->hasSelection());
 
         tap(uR"({"accountId":"acc-1","messageId":"m2"})"_s);
-        QVERIFY(ql::test::spinUntil([&] { return m_inbox->selectedId() == u"m2"_s; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return m_inbox->selectedId() == u"m2"_s; }));
         m_inbox->select(u"m1"_s);
         m_inbox->back();
         QCOMPARE(container().read(ql::navigation::homeTabProvider), 1);
@@ -511,12 +511,11 @@ private slots:
         m_window->calls.clear();
 
         service()->showNotificationDigest(2);
-        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }));
         QCOMPARE(m_daemon->calls.at(0).summary, u"You have 2 new messages"_s);
         m_daemon->invokeAction(m_daemon->calls.at(0).id);
-        QVERIFY(ql::test::spinUntil([&] { return container().read(ql::navigation::homeTabProvider) == 1 && m_window->visible; },
-                                    10s));
-        QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == u"/home"_s; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return container().read(ql::navigation::homeTabProvider) == 1 && m_window->visible; }));
+        QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == u"/home"_s; }));
         QCOMPARE(m_window->calls.first(), u"show"_s);
         QVERIFY(!m_inbox->hasSelection());
         QCOMPARE(m_run->router->depth(), 1);
@@ -545,9 +544,9 @@ private slots:
             ql::test::run(service()->showNotificationForSafety(u"Escortline Check In"_s, u"Check in now"_s));
         else
             service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(payload.toUtf8()));
-        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == 1; }));
         m_daemon->invokeAction(m_daemon->calls.at(0).id);
-        QVERIFY(ql::test::spinUntil([&] { return !m_window->calls.isEmpty(); }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return !m_window->calls.isEmpty(); }));
         QCOMPARE(m_window->calls.first(), u"show"_s);
         QVERIFY(m_window->visible);
         // No journey runs: the member stays where they were.
@@ -575,7 +574,7 @@ private:
     {
         const int before = m_daemon->calls.size();
         service()->showLocalNotification(9, u"Title"_s, std::nullopt, ql::json::parse(payload.toUtf8()));
-        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == before + 1; }, 10s));
+        QVERIFY(ql::test::spinUntil([&] { return m_daemon->calls.size() == before + 1; }));
         m_daemon->invokeAction(m_daemon->calls.at(before).id);
     }
     int detailLoads(const QString& id) const

@@ -5,6 +5,7 @@
 
 #include "core/services/service_hooks.h"
 #include "inbox_fixture.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform/tray/fake_tray_service.h"
 #include "platform/window_manager/fake_window_manager.h"
@@ -72,7 +73,7 @@ private slots:
         QVERIFY(!selected->showIncident);
         QCOMPARE(selected->highPriority, std::optional<bool>(true));
         QCOMPARE(open.listLoads(), 0); // refreshed, not waited for
-        QTRY_COMPARE(open.listLoads(), 1);
+        QL_TRY_COMPARE(open.listLoads(), 1);
         QVERIFY(open.run->sink->contains(u"open: m1"_s));
     }
 
@@ -111,9 +112,9 @@ private slots:
         OpenOptions options;
         options.imminentThreat = imminentThreat;
         ql::test::run(c.read(ql::app::openMessageProvider)->open(u"m1"_s, options));
-        QTRY_COMPARE(c.read(ql::navigation::messageIdProvider).has_value(), selected);
+        QL_TRY_COMPARE(c.read(ql::navigation::messageIdProvider).has_value(), selected);
         if (selected) {
-            QTRY_COMPARE(open.listLoads(), 1);
+            QL_TRY_COMPARE(open.listLoads(), 1);
             QCOMPARE(open.window->calls, journal);
             QCOMPARE(c.read(ql::navigation::homeTabProvider), 1);
             QCOMPARE(open.run->router->location(), u"/home"_s);
@@ -147,7 +148,7 @@ private slots:
         const std::uint64_t homeEntry = open.run->router->stack().front().id;
         QSignalSpy changes(open.run->router.get(), &ql::router::AppRouter::stackChanged);
         ql::test::run(c.read(ql::app::openMessageProvider)->open(u"m1"_s, OpenOptions {}));
-        QTRY_COMPARE(open.listLoads(), 1);
+        QL_TRY_COMPARE(open.listLoads(), 1);
         QCOMPARE(changes.size(), stackChanges);
         QCOMPARE(open.run->router->depth(), 1);
         QCOMPARE(open.run->router->stack().front().id, homeEntry);

@@ -9,6 +9,8 @@ the tray's Exit ends the program with exit code 0. With --no-tray (a desktop wit
 the window ends the program with exit code 0. Exit 77 (skipped) when a tool is missing.
 """
 
+import ctypes
+import ctypes.util
 import os
 import shutil
 import signal
@@ -19,7 +21,12 @@ import threading
 import time
 
 PASSWORD = "check-password"
-WAIT_S = 60
+
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kit"))
+from patience import PATIENCE_S  # noqa: E402
+
+WAIT_S = PATIENCE_S
 
 LAUNCH = (
     'printf "%s" "$QL_CHECK_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 3; '
@@ -33,7 +40,7 @@ def fail(message):
 
 
 def run(*command):
-    return subprocess.run(command, capture_output=True, text=True, timeout=30).stdout
+    return subprocess.run(command, capture_output=True, text=True, timeout=WAIT_S).stdout
 
 
 def wait_for(what, condition, seconds=WAIT_S):
@@ -78,6 +85,55 @@ def main_window(pid):
         if found and found[2] >= 350 and found[3] >= 300:
             return window
     return None
+
+
+class XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(window):
+    """Asks the window manager to close `window` (_NET_CLOSE_WINDOW, as a task bar or the title bar's close
+    button does), whichever window has the focus. A key such as alt+F4 closes the focused window, and under
+    load the focus can still be elsewhere when the key arrives."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        fail("no connection to the display to close the window")
+    try:
+        event = XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.send_event = 1
+        event.xclient.window = int(window, 0)
+        event.xclient.message_type = x11.XInternAtom(display, b"_NET_CLOSE_WINDOW", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = 0  # CurrentTime
+        event.xclient.data[1] = 2  # from a pager or task bar: the member's own request
+        substructure = (1 << 19) | (1 << 20)  # SubstructureNotifyMask | SubstructureRedirectMask
+        if not x11.XSendEvent(display, x11.XDefaultRootWindow(display), 0, substructure, ctypes.byref(event)):
+            fail("the close request could not be sent")
+        x11.XSync(display, 0)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def visible_windows(pid):
+    """The ids of every viewable window of `pid` (its main window, its tray icon, an open menu)."""
+    return set(run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).split())
 
 
 def program_pid(launcher):
@@ -180,6 +236,8 @@ def check(program):
         # The window the member sees once the start-up has decided (nobody signed in): shown once, by
         # the window controller, 440 x 850, where the host placed it.
         wait_for("the window shown after the start-up", lambda: first.frames >= 1)
+        # The journal's entry is waited for itself: a counted first frame does not say it is there.
+        wait_for("the window-state journal of the start-up", lambda: first.states)
         window = wait_for("the main window", lambda: main_window(pid))
         x, y, width, height = settled_geometry(window)
         if (width, height) != (440, 850):
@@ -213,6 +271,7 @@ def check(program):
         try:
             pid = program_pid(second)
             wait_for("the window shown after the restart's start-up", lambda: second.frames >= 1)
+            wait_for("the window-state journal of the restart", lambda: second.states)
             window = wait_for("the main window after a restart", lambda: main_window(pid))
             restored = settled_geometry(window)
             if restored != moved:
@@ -221,7 +280,7 @@ def check(program):
                 fail("restart: window states %s, not shown once" % second.states)
 
             # Closing hides the window; the process lives on.
-            run("xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4")
+            close_window(window)
             wait_for("the window to hide", lambda: main_window(pid) is None)
             time.sleep(1)
             if second.poll() is not None:
@@ -236,8 +295,10 @@ def check(program):
             # The tray's Exit (the last item of its menu) ends the program with 0.
             tray = wait_for("the tray icon", lambda: run("xdotool", "search", "--class", "trayer").split())
             tx, ty, tw, th = geometry(tray[0])
+            before = visible_windows(pid)
             run("xdotool", "mousemove", str(tx + th // 2), str(ty + th // 2), "click", "1")
-            time.sleep(1)
+            # The keys go to the menu only once it shows.
+            wait_for("the tray menu", lambda: visible_windows(pid) - before)
             run("xdotool", "key", "Up", "Return")
             code = wait_for("the program to exit", lambda: second.poll() is not None and (second.returncode,))
             if code[0] != 0:
@@ -259,7 +320,7 @@ def check_without_tray(program):
         wait_for("the window shown after the start-up", lambda: process.frames >= 1)
         window = wait_for("the main window", lambda: main_window(pid))
         settled_geometry(window)
-        run("xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4")
+        close_window(window)
         code = wait_for("the program to end after closing its window",
                         lambda: process.poll() is not None and (process.returncode,))
         if code[0] != 0:

@@ -17,7 +17,10 @@ import sys
 import tempfile
 import time
 
-WAIT_S = 60
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kit"))
+from patience import PATIENCE_S  # noqa: E402
+
+WAIT_S = PATIENCE_S
 ALREADY_RUNNING = "Quillorane is already running: its window was asked to come forward."
 
 

@@ -11,6 +11,7 @@
 #include "ui/extension/theme_extensions.h"
 
 #include "kernel/qml_setup.h"
+#include "kit/patience.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
 #include "ql_localization/language.h"
 #include "ql_localization/language_store.h"
@@ -188,7 +189,7 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(ok->property("text").toString(), QString("OK"));
         QVERIFY(QMetaObject::invokeMethod(ok, "clicked"));
-        QTRY_VERIFY(root->property("closed").toBool());
+        QL_TRY_VERIFY(root->property("closed").toBool());
     }
 
     void testRunnerIsMarked()

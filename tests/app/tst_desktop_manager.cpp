@@ -7,6 +7,7 @@
 #include "core/device_management/live_device_management.h"
 #include "core/services/service_hooks.h"
 #include "kernel/providers/provider_container.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform/tray/fake_tray_service.h"
 #include "platform/window_manager/fake_window_manager.h"
@@ -552,7 +553,7 @@ private slots:
         QVERIFY(!tray.icon()->contextMenu());
         emit tray.icon()->activated(QSystemTrayIcon::Trigger);
         QVERIFY(tray.menu());
-        QTRY_VERIFY(tray.menu()->isVisible());
+        QL_TRY_VERIFY(tray.menu()->isVisible());
         tray.menu()->hide();
         const QList<QAction*> actions = tray.menu()->actions();
         QCOMPARE(actions.size(), 4);

@@ -8,6 +8,7 @@
 #include "core/device_management/device_management_providers.h"
 #include "core/device_management/live_device_management.h"
 #include "kernel/providers/provider_container.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform/tray/tray_service.h"
 #include "platform/window_manager/window_manager.h"
@@ -76,7 +77,8 @@ struct Run {
     {
         const int before = *shows;
         manager->show();
-        return QTest::qWaitFor([&] { return *shows > before; }, kTimeout) && QTest::qWaitForWindowExposed(window.get());
+        return QTest::qWaitFor([&] { return *shows > before; }, ql::test::patienceMs())
+               && QTest::qWaitForWindowExposed(window.get(), ql::test::patienceMs());
     }
     ~Run()
     {
@@ -131,7 +133,7 @@ void settle(QWindow& window)
     static int round = 0;
     const QString title = QString("settled %1").arg(++round);
     window.setTitle(title);
-    QTRY_VERIFY_WITH_TIMEOUT(run("xprop", {"-id", QString::number(window.winId()), "WM_NAME"}).contains(title), kTimeout);
+    QL_TRY_VERIFY(run("xprop", {"-id", QString::number(window.winId()), "WM_NAME"}).contains(title));
 }
 
 } // namespace
@@ -143,7 +145,7 @@ class TestDesktopWindow : public QObject {
 
 private slots:
     // The tray host runs before any window closes: with a tray, closing hides.
-    void initTestCase() { QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), kTimeout); }
+    void initTestCase() { QL_TRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable()); }
 
     // First start: 440 × 850 and hidden; the member moves, resizes and maximises; each next start
     // restores it. Closing hides.
@@ -157,20 +159,20 @@ private slots:
             QCOMPARE(first.window->size(), QSize(440, 850));
             QCOMPARE(first.window->minimumSize(), QSize(350, 300));
             first.manager->show();
-            QVERIFY(QTest::qWaitForWindowExposed(first.window.get(), kTimeout));
+            QVERIFY(QTest::qWaitForWindowExposed(first.window.get(), ql::test::patienceMs()));
             QCOMPARE(first.window->size(), QSize(440, 850));
 
             // As the member does it, through the window manager.
             const QString id = QString::number(first.window->winId());
             run("xdotool", {"windowsize", id, "600", "500"});
             run("xdotool", {"windowmove", id, "300", "120"});
-            QTRY_COMPARE_WITH_TIMEOUT(first.window->size(), QSize(600, 500), kTimeout);
+            QL_TRY_COMPARE(first.window->size(), QSize(600, 500));
             settle(*first.window);
             moved = first.window->geometry();
-            QTRY_COMPARE_WITH_TIMEOUT(first.storedBounds(), ql::desktop::windowBoundsText(moved), kTimeout);
+            QL_TRY_COMPARE(first.storedBounds(), ql::desktop::windowBoundsText(moved));
 
             first.window->close();
-            QTRY_VERIFY_WITH_TIMEOUT(!first.window->isExposed(), kTimeout);
+            QL_TRY_VERIFY(!first.window->isExposed());
             QVERIFY(!first.window->isVisible());
             QVERIFY(first.window->handle()); // hidden, not destroyed
         }
@@ -179,22 +181,22 @@ private slots:
             QVERIFY(!second.window->isVisible());
             QCOMPARE(second.window->geometry(), moved);
             second.manager->show();
-            QVERIFY(QTest::qWaitForWindowExposed(second.window.get(), kTimeout));
+            QVERIFY(QTest::qWaitForWindowExposed(second.window.get(), ql::test::patienceMs()));
             settle(*second.window);
             QCOMPARE(second.window->geometry(), moved);
             QVERIFY(!netWmState(*second.window).contains("_NET_WM_STATE_MAXIMIZED_VERT"));
 
             second.window->showMaximized();
-            QTRY_VERIFY_WITH_TIMEOUT(second.storage->getBool("window_maximised"), kTimeout);
+            QL_TRY_VERIFY(second.storage->getBool("window_maximised"));
         }
         {
             Run third(m_folder.path());
             third.manager->show();
-            QVERIFY(QTest::qWaitForWindowExposed(third.window.get(), kTimeout));
-            QTRY_VERIFY_WITH_TIMEOUT(netWmState(*third.window).contains("_NET_WM_STATE_MAXIMIZED_VERT"), kTimeout);
+            QVERIFY(QTest::qWaitForWindowExposed(third.window.get(), ql::test::patienceMs()));
+            QL_TRY_VERIFY(netWmState(*third.window).contains("_NET_WM_STATE_MAXIMIZED_VERT"));
             QVERIFY(netWmState(*third.window).contains("_NET_WM_STATE_MAXIMIZED_HORZ"));
             third.window->showNormal();
-            QTRY_VERIFY_WITH_TIMEOUT(!third.storage->getBool("window_maximised", true), kTimeout);
+            QL_TRY_VERIFY(!third.storage->getBool("window_maximised", true));
         }
     }
 
@@ -205,20 +207,20 @@ private slots:
         QVERIFY(desktop.showAndWait());
 
         ql::test::run(desktop.manager->setWindowFullScreen());
-        QTRY_VERIFY_WITH_TIMEOUT(netWmState(*desktop.window).contains("_NET_WM_STATE_FULLSCREEN"), kTimeout);
-        QTRY_VERIFY_WITH_TIMEOUT(netWmState(*desktop.window).contains("_NET_WM_STATE_ABOVE"), kTimeout);
+        QL_TRY_VERIFY(netWmState(*desktop.window).contains("_NET_WM_STATE_FULLSCREEN"));
+        QL_TRY_VERIFY(netWmState(*desktop.window).contains("_NET_WM_STATE_ABOVE"));
 
         ql::test::run(desktop.manager->resetWindowSize());
         settle(*desktop.window);
-        QTRY_VERIFY_WITH_TIMEOUT(!netWmState(*desktop.window).contains("_NET_WM_STATE_FULLSCREEN"), kTimeout);
+        QL_TRY_VERIFY(!netWmState(*desktop.window).contains("_NET_WM_STATE_FULLSCREEN"));
         const QStringList afterReset = netWmState(*desktop.window);
         QVERIFY2(!afterReset.contains("_NET_WM_STATE_ABOVE"), qPrintable(afterReset.join(u' ')));
         QVERIFY2(!afterReset.contains("_NET_WM_STATE_MAXIMIZED_VERT"), qPrintable(afterReset.join(u' ')));
 
         desktop.window->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window->isVisible(), kTimeout);
+        QL_TRY_VERIFY(!desktop.window->isVisible());
         ql::test::run(desktop.manager->bringToFront());
-        QVERIFY(QTest::qWaitForWindowExposed(desktop.window.get(), kTimeout));
+        QVERIFY(QTest::qWaitForWindowExposed(desktop.window.get(), ql::test::patienceMs()));
         settle(*desktop.window);
         QVERIFY(!netWmState(*desktop.window).contains("_NET_WM_STATE_ABOVE"));
     }
@@ -231,26 +233,26 @@ private slots:
     {
         Run desktop(m_folder.path());
         QVERIFY(desktop.showAndWait());
-        QTRY_VERIFY_WITH_TIMEOUT(desktop.windowManager->isInFront(), kTimeout);
+        QL_TRY_VERIFY(desktop.windowManager->isInFront());
         const QString id = QString::number(desktop.window->winId());
         settle(*desktop.window);
 
         run("xdotool", {"windowminimize", id});
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop.windowManager->isInFront(), kTimeout);
+        QL_TRY_VERIFY(!desktop.windowManager->isInFront());
         QVERIFY(desktop.windowManager->isVisible());
         ql::test::run(desktop.manager->bringToFront());
-        QTRY_VERIFY_WITH_TIMEOUT(desktop.windowManager->isInFront(), kTimeout);
+        QL_TRY_VERIFY(desktop.windowManager->isInFront());
 
         settle(*desktop.window);
         run("xdotool", {"set_desktop_for_window", id, "1"});
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop.windowManager->isInFront(), kTimeout);
+        QL_TRY_VERIFY(!desktop.windowManager->isInFront());
         QVERIFY(desktop.windowManager->isVisible());
         QVERIFY(!desktop.windowManager->isMinimized());
         ql::test::run(desktop.manager->bringToFront());
-        QTRY_VERIFY_WITH_TIMEOUT(desktop.windowManager->isInFront(), kTimeout);
+        QL_TRY_VERIFY(desktop.windowManager->isInFront());
 
         desktop.window->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop.windowManager->isInFront(), kTimeout);
+        QL_TRY_VERIFY(!desktop.windowManager->isInFront());
     }
 
     // The tray icon shows on the tray host; a left click opens the menu. With the window hidden, a
@@ -258,8 +260,8 @@ private slots:
     void trayIconAndReopen()
     {
         Run desktop(m_folder.path());
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), kTimeout);
-        QTRY_VERIFY_WITH_TIMEOUT(desktop.tray->icon()->geometry().isValid(), kTimeout);
+        QL_TRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+        QL_TRY_VERIFY(desktop.tray->icon()->geometry().isValid());
         QCOMPARE(desktop.tray->icon()->toolTip(), "Quillorane");
 
         // On a loaded machine the tray host can still be embedding the icon when its geometry is known, and
@@ -269,11 +271,12 @@ private slots:
         for (int attempt = 0; attempt < 4 && !menuShown(); ++attempt) {
             const QRect icon = desktop.tray->icon()->geometry();
             run("xdotool", {"mousemove", QString::number(icon.center().x()), QString::number(icon.center().y()), "click", "1"});
+            // Not the patience: a click the tray host lost is sent again after this long.
             static_cast<void>(QTest::qWaitFor(menuShown, 5000));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(menuShown(), kTimeout);
+        QL_TRY_VERIFY(menuShown());
         QCOMPARE(desktop.tray->menu()->actions().size(), 5);
-        QVERIFY(QTest::qWaitForWindowExposed(desktop.tray->menu()->windowHandle(), kTimeout));
+        QVERIFY(QTest::qWaitForWindowExposed(desktop.tray->menu()->windowHandle(), ql::test::patienceMs()));
         if (!qEnvironmentVariableIsEmpty("QL_SCREENSHOT"))
             run("import", {"-window", "root", qEnvironmentVariable("QL_SCREENSHOT")});
         desktop.tray->menu()->hide();
@@ -283,7 +286,7 @@ private slots:
         QVERIFY(windows.contains(desktop.window.get()));
         QVERIFY(!ql::host::AppDelegate::hasVisibleWindows(windows));
         ql::host::AppDelegate().applicationShouldHandleReopen(windows, false);
-        QVERIFY(QTest::qWaitForWindowExposed(desktop.window.get(), kTimeout));
+        QVERIFY(QTest::qWaitForWindowExposed(desktop.window.get(), ql::test::patienceMs()));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "app/app_entry.h"
+#include "kit/patience.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -43,7 +44,7 @@ private slots:
 
         // Shown (a reopen from the tray, say) before the start has decided: the start-up screen shows.
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, ql::test::patienceMs()));
         QVERIFY(window->findChild<QQuickItem*>(QStringLiteral("startupScreen")));
     }
 
@@ -55,7 +56,7 @@ private slots:
         QQuickWindow* window = ql::app::loadMainWindow(engine);
         QVERIFY(window);
         QVERIFY(!window->findChild<QQuickItem*>(QStringLiteral("startupScreen")));
-        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 20000);
+        QL_TRY_VERIFY(window->isVisible());
         auto* screen = window->findChild<QQuickItem*>(QStringLiteral("startupScreen"));
         QVERIFY(screen);
         auto* exit = screen->findChild<QQuickItem*>(QStringLiteral("exitButton"));

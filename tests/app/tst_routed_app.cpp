@@ -1,5 +1,6 @@
 #include "../home/home_page_fixture.h"
 #include "kernel/qml_setup.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "ql_rest_api/http/ql_interceptor.h"
@@ -69,8 +70,8 @@ class TestRoutedApp : public QObject {
         });
         m_window.reset(qobject_cast<QQuickWindow*>(component.create()));
         QVERIFY2(m_window, qPrintable(component.errorString()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QTRY_VERIFY(firstNamed(m_window->contentItem(), u"companyCodePage"_s));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), ql::test::patienceMs()));
+        QL_TRY_VERIFY(firstNamed(m_window->contentItem(), u"companyCodePage"_s));
     }
 
     QQuickItem* named(const QString& name) { return firstNamed(m_window->contentItem(), name); }
@@ -148,7 +149,7 @@ private slots:
         // Before the shell a request is answered (false) without a dialog.
         auto early = std::make_shared<std::optional<bool>>();
         askSafety(u"Before"_s, early);
-        QTRY_COMPARE(*early, std::optional<bool>(false));
+        QL_TRY_COMPARE(*early, std::optional<bool>(false));
 
         start();
         QVERIFY(!named(u"safetyDialogLayer"_s));
@@ -198,7 +199,7 @@ private slots:
         // The waiting toast shows once the first and the undo bar are gone.
         for (const QVariant& bar : host->property("bars").toList())
             QVERIFY(QMetaObject::invokeMethod(bar.value<QObject*>(), "dismiss"));
-        QTRY_COMPARE(barTexts(host), QStringList {u"Could not send"_s});
+        QL_TRY_COMPARE(barTexts(host), QStringList {u"Could not send"_s});
         QVERIFY(waitingTexts(host).isEmpty());
         // One host: a later toast goes to it.
         toast.show(u"Later"_s);
@@ -228,13 +229,13 @@ private slots:
             QVERIFY(!named(u"safetyDialogLayer"_s));
             askSafety(u"First"_s, first);
         }
-        QTRY_COMPARE(safetyDialogs().size(), 1);
+        QL_TRY_COMPARE(safetyDialogs().size(), 1);
         QVERIFY(named(u"safetyDialogLayer"_s));
         QCOMPARE(safetyDialogs().first()->property("titleText").toString(), u"First"_s);
         QVERIFY(!first->has_value());
 
         askSafety(u"Second"_s, second);
-        QTRY_COMPARE(safetyDialogs().size(), 2);
+        QL_TRY_COMPARE(safetyDialogs().size(), 2);
         QList<QQuickItem*> layers;
         ql::test::collectNamed(m_window->contentItem(), u"safetyDialogLayer"_s, layers);
         QCOMPARE(layers.size(), 1);
@@ -247,11 +248,11 @@ private slots:
         QJSValue retry = firstDialog->property("primaryAction").value<QJSValue>();
         QVERIFY(retry.isCallable());
         retry.call();
-        QTRY_COMPARE(*first, std::optional<bool>(true));
+        QL_TRY_COMPARE(*first, std::optional<bool>(true));
         QVERIFY(!second->has_value());
         QVERIFY(QMetaObject::invokeMethod(secondDialog, "closeRequested"));
-        QTRY_COMPARE(*second, std::optional<bool>(false));
-        QTRY_VERIFY(safetyDialogs().isEmpty());
+        QL_TRY_COMPARE(*second, std::optional<bool>(false));
+        QL_TRY_VERIFY(safetyDialogs().isEmpty());
     }
 
     /// A sign-out closes the safety dialogs it finds shown (the duress-code warning of the safety settings,
@@ -267,17 +268,17 @@ private slots:
         ql::safety::SafetyDialogHost::instance().request(QString(), u"Please create a Duress Code"_s, QString(), u"OK"_s,
                                                          [duress](bool accepted) { *duress = accepted; });
         askSafety(u"Check-in"_s, retry);
-        QTRY_COMPARE(safetyDialogs().size(), 2);
+        QL_TRY_COMPARE(safetyDialogs().size(), 2);
 
         interceptor->loggedOutNotifier().setValue(true);
-        QTRY_VERIFY(safetyDialogs().isEmpty());
+        QL_TRY_VERIFY(safetyDialogs().isEmpty());
         QCOMPARE(*duress, std::optional<bool>(false));
         QCOMPARE(*retry, std::optional<bool>(false));
         QVERIFY(named(u"companyCodePage"_s));
 
         auto later = std::make_shared<std::optional<bool>>();
         askSafety(u"Later"_s, later);
-        QTRY_COMPARE(safetyDialogs().size(), 1);
+        QL_TRY_COMPARE(safetyDialogs().size(), 1);
         QVERIFY(!later->has_value());
         disconnect(joined);
     }
@@ -288,14 +289,14 @@ private slots:
         start();
         QVERIFY(!named(u"actionNoticeHost"_s));
         ql::ui::ActionNotice::instance().tell(u"No application opened the link."_s, u"mailto:desk@example.org"_s);
-        QTRY_VERIFY(named(u"actionNotice"_s));
+        QL_TRY_VERIFY(named(u"actionNotice"_s));
         QVERIFY(named(u"actionNoticeHost"_s));
         QCOMPARE(ql::test::namedText(m_window->contentItem(), u"actionNoticeMessage"_s), u"No application opened the link."_s);
         QCOMPARE(ql::test::namedText(m_window->contentItem(), u"actionNoticeCopyText"_s), u"mailto:desk@example.org"_s);
 
         ql::ui::ActionNotice::instance().tell(u"No sound output."_s);
         QList<QQuickItem*> notices;
-        QTRY_VERIFY(
+        QL_TRY_VERIFY(
             (notices.clear(), ql::test::collectNamed(m_window->contentItem(), u"actionNotice"_s, notices), notices.size() == 2));
         QList<QQuickItem*> hosts;
         ql::test::collectNamed(m_window->contentItem(), u"actionNoticeHost"_s, hosts);

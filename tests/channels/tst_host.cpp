@@ -2,6 +2,7 @@
 
 #include "app_delegate.h"
 #include "generated_plugins.h"
+#include "kit/patience.h"
 #include "kit/temp_home.h"
 #include "main_app_window.h"
 #include "ql_macos_permission_handler/plugin.h"
@@ -101,7 +102,7 @@ private slots:
         QVERIFY(first.isVisible());
         QVERIFY(second.isVisible());
         // Each window is made active in turn: the last one ends up active.
-        QTRY_COMPARE(QGuiApplication::focusWindow(), &second);
+        QL_TRY_COMPARE(QGuiApplication::focusWindow(), &second);
     }
 
     // A minimised window is no visible window: the reopen restores it (the second start's promise to show
@@ -214,7 +215,7 @@ private slots:
         ql::host::SingleInstance second;
         QVERIFY(!second.becomePrimary());
         QVERIFY(second.forwardReopen());
-        QTRY_COMPARE(reopened.count(), 1);
+        QL_TRY_COMPARE(reopened.count(), 1);
     }
 
     // A link travels as a message of its own and asks for no reopen; what cannot be one line of a
@@ -245,11 +246,11 @@ private slots:
         QVERIFY(!second.becomePrimary());
         QCOMPARE(second.forwardLink(link), forwarded);
         if (forwarded) {
-            QTRY_COMPARE(links.count(), 1);
+            QL_TRY_COMPARE(links.count(), 1);
             QCOMPARE(links.at(0).at(0).toString(), link);
         }
         QVERIFY(second.forwardReopen()); // the connection after it is still served
-        QTRY_COMPARE(reopened.count(), 1);
+        QL_TRY_COMPARE(reopened.count(), 1);
         QCOMPARE(links.count(), forwarded ? 1 : 0);
     }
 
@@ -264,7 +265,7 @@ private slots:
         peer.connectToServer(ql::host::SingleInstance::socketPath());
         QVERIFY(peer.waitForConnected(5000));
         peer.write("link " + QByteArray(ql::host::SingleInstance::kMaxLinkBytes + 10, 'a') + "\n");
-        QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        QL_TRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(links.count(), 0);
     }
 };

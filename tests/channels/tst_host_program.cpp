@@ -1,5 +1,6 @@
 // The real program under an X server without a tray host: where its window appears, that a second start
 // asks it to come forward instead of running twice, and that closing the window ends it.
+#include "kit/patience.h"
 #include "window_placement.h"
 
 #include <QGuiApplication>
@@ -171,7 +172,7 @@ private slots:
 
         m_first.start(kProgram);
         QVERIFY2(m_first.waitForStarted(), qPrintable(m_first.errorString()));
-        QTRY_COMPARE_WITH_TIMEOUT(x.viewableWindowsOf(m_first.processId()).size(), 1, 30000);
+        QL_TRY_COMPARE(x.viewableWindowsOf(m_first.processId()).size(), 1);
         const xcb_window_t window = x.viewableWindowsOf(m_first.processId()).constFirst();
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const QSize size = x.geometry(window).size();
@@ -180,7 +181,7 @@ private slots:
         const QPoint placed = ql::host::mainWindowOrigin(QRect(QPoint(), size), area);
         QCOMPARE(placed.y(), area.top() + 20);
         const int top = area.top() + std::max(0, std::min(20, area.height() - size.height()));
-        QTRY_COMPARE_WITH_TIMEOUT(x.geometry(window).topLeft(), QPoint(placed.x(), top), 10000);
+        QL_TRY_COMPARE(x.geometry(window).topLeft(), QPoint(placed.x(), top));
 
         m_second.start(kProgram);
         QVERIFY(m_second.waitForFinished(30000));

@@ -3,11 +3,13 @@
 
 #include "core/error_handling/exception_handler.h"
 #include "core/request_state.h"
+#include "kernel/private_files.h"
 #include "kernel/providers/provider_container.h"
 #include "kit/capture_sink.h"
 #include "kit/fake_api_server.h"
 #include "kit/gate.h"
 #include "kit/task_outcome.h"
+#include "platform/secure_store/keychain_trouble.h"
 #include "ql_localization/locale_id.h"
 #include "ql_localization/lookup_l10n.h"
 #include "ql_logging/ql_logger.h"
@@ -307,6 +309,48 @@ private slots:
         QVERIFY(outcome->done && !outcome->failure);
         QVERIFY(sink->lines().isEmpty());
         QVERIFY(toasts.texts.isEmpty());
+    }
+
+    // A request that could not be made for a cause on this computer (a sign-in whose tokens found the data
+    // folder full or the keyring refusing) names that cause as the start-up screen does, also when the
+    // cause is nested in the store's own failure; any other such failure is the generic text.
+    void localCausesAreNamed_data()
+    {
+        QTest::addColumn<int>("cause"); // 0: full folder, 1: full folder nested, 2: keyring, 3: other
+        QTest::addColumn<QString>("told");
+        QTest::newRow("full data folder") << 0 << storageFullText(u"/data/Quillorane"_s);
+        QTest::newRow("full data folder, nested") << 1 << storageFullText(u"/data/Quillorane"_s);
+        QTest::newRow("keyring refused") << 2 << keychainTroubleText(KeychainTrouble::UnlockRefused);
+        QTest::newRow("anything else") << 3 << u"Something went wrong"_s;
+    }
+
+    void localCausesAreNamed()
+    {
+        QFETCH(int, cause);
+        QFETCH(QString, told);
+        const StorageFullException full("Cannot write ql_rest_api.db: No space left on device", u"/data/Quillorane"_s);
+        std::exception_ptr failure;
+        try {
+            if (cause == 0)
+                throw full;
+            if (cause == 1) {
+                try {
+                    throw full;
+                } catch (...) {
+                    std::throw_with_nested(Exception("The sign-in could not be saved"));
+                }
+            }
+            if (cause == 2)
+                throw KeychainUnavailable(KeychainTrouble::UnlockRefused, u"5"_s, u"Access denied"_s);
+            throw Exception("not http");
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ProviderContainer container;
+        Toasts toasts;
+        toasts.attach();
+        QVERIFY(test::runToEnd(container.read(exceptionHandlerProvider)->tell(failure, u"Login"_s))->done);
+        QCOMPARE(toasts.texts, QStringList {told});
     }
 
     void errorMessagesAndLogoutCodes()

@@ -3,6 +3,7 @@
 
 #include "home_fixture.h"
 #include "kit/file_bytes.h"
+#include "kit/patience.h"
 #include "ui/mobile/home/home_logo.h"
 #include "ui/mobile/home/home_state.h"
 
@@ -119,9 +120,9 @@ private slots:
         m_fx->server.on("GET", "/api/v2/resources/images/logo-2", Reply(200, kPng));
         m_fx->watch(organizationLogoFileProvider);
         test::run(m_fx->session()->setOrgSettings(withLogo(u"logo-1"_s)));
-        QTRY_COMPARE(shownFile(), m_fx->sm->home->appDataPath() + u"/logo-1.png"_s);
+        QL_TRY_COMPARE(shownFile(), m_fx->sm->home->appDataPath() + u"/logo-1.png"_s);
         test::run(m_fx->session()->setOrgSettings(withLogo(u"logo-2"_s)));
-        QTRY_COMPARE(shownFile(), m_fx->sm->home->appDataPath() + u"/logo-2.png"_s);
+        QL_TRY_COMPARE(shownFile(), m_fx->sm->home->appDataPath() + u"/logo-2.png"_s);
         QCOMPARE(m_fx->server.requests().size(), 2);
     }
 

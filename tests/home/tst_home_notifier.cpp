@@ -5,6 +5,7 @@
 #include "home_fixture.h"
 #include "kernel/async/spawn.h"
 #include "kernel/async/unhandled_error.h"
+#include "kit/patience.h"
 #include "ql_localization/l10n_generated.h"
 #include "ui/mobile/home/home_notifier.h"
 #include "ui/mobile/home/home_state.h"
@@ -143,7 +144,7 @@ private slots:
         m_fx->server.on("POST", kSettingsPath.toUtf8(), Reply::json(400, R"({"error": {"code": 1001}})"));
         m_fx->server.on("GET", kProvidersPath.toUtf8(), Reply::json(200, kOneProvider));
         m_fx->watch(homeNotifierProvider);
-        QTRY_VERIFY(!m_fx->container().read(homeNotifierProvider).isLoading());
+        QL_TRY_VERIFY(!m_fx->container().read(homeNotifierProvider).isLoading());
 
         QVERIFY(!properties());
         QVERIFY(!m_fx->session()->getOrgSettings());
@@ -176,7 +177,7 @@ private slots:
         QVERIFY(homeTiles(*properties(), sessionSettings, false).isEmpty());
 
         m_fx->server.heldReplies().first()->reply(Reply::json(503, R"({"error": {"code": 503}})"));
-        QTRY_COMPARE(m_failures.size(), 1); // the failure still reaches the uncaught-error handler
+        QL_TRY_COMPARE(m_failures.size(), 1); // the failure still reaches the uncaught-error handler
         QCOMPARE(*properties(), before);
         QCOMPARE(homeTiles(*properties(), sessionSettings, false), tilesBefore);
     }
@@ -259,8 +260,7 @@ private slots:
 
         QVERIFY(loaded().travelEnabled);
         QVERIFY(gate());
-        QTest::qWait(50);
-        QCOMPARE(counts(), 1);
+        QL_TRY_COMPARE(counts(), 1);
         QCOMPARE(m_fx->container().read(sessionOrgSettingsProvider)->organizationName, u"Demo"_s);
 
         stored(u"Demo again"_s, true);
@@ -291,7 +291,7 @@ private:
     HomeIconProperties loaded()
     {
         m_fx->watch(homeNotifierProvider);
-        [&] { QTRY_VERIFY(!m_fx->container().read(homeNotifierProvider).isLoading()); }();
+        [&] { QL_TRY_VERIFY(!m_fx->container().read(homeNotifierProvider).isLoading()); }();
         const HomeIconProperties* held = properties();
         if (!held) {
             for (const QString& line : m_fx->sm->log->lines())

@@ -7,6 +7,7 @@
 #include "kit/capture_sink.h"
 #include "kit/gate.h"
 #include "kit/isolates.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform/app_links/app_links.h"
 #include "platform/window_manager/fake_window_manager.h"
@@ -87,10 +88,12 @@ public:
         m_panicId = panicId;
         m_archiveId = std::move(archiveId);
     }
-    QCoro::Task<void> startSOS(std::optional<qint64> escortlineId, std::optional<ql::rest::QLCustomButton> button) override
+    QCoro::Task<void> startSOS(std::optional<qint64> escortlineId, std::optional<ql::rest::QLCustomButton> button,
+                               ql::safety::SosOrigin origin) override
     {
-        m_calls->log
-            << u"startSOS %1 %2"_s.arg(escortlineId.value_or(-1)).arg(button ? button->name.value_or(QString()) : u"none"_s);
+        m_calls->log << u"startSOS %1 %2%3"_s.arg(escortlineId.value_or(-1))
+                            .arg(button ? button->name.value_or(QString()) : u"none"_s,
+                                 origin == ql::safety::SosOrigin::unattended ? u" unattended"_s : QString());
         m_running = true;
         m_escortlineId = escortlineId;
         m_button = std::move(button);
@@ -102,9 +105,10 @@ public:
         SosActive::stopSOS();
     }
     /// The panic of an SOS for `button` (of journey `escortlineId`) was accepted (its countdown starts)
-    /// or failed.
-    void outcome(bool accepted, std::optional<qint64> escortlineId, ql::rest::QLCustomButton button)
+    /// or failed; `byHand` when the member's press raised it.
+    void outcome(bool accepted, std::optional<qint64> escortlineId, ql::rest::QLCustomButton button, bool byHand = true)
     {
+        m_byHand = byHand;
         m_lastEscortlineId = escortlineId;
         m_lastButton = button;
         m_running = accepted;
@@ -144,8 +148,10 @@ class FakeJourney final : public ql::safety::EscortlineActiveNotifier {
 public:
     explicit FakeJourney(std::shared_ptr<Calls> calls) : m_calls(std::move(calls)) {}
     void tick(int count) { setCount(count); }
-    void run(qint64 id, ql::rest::QLCustomButton button, bool silent)
+    /// A running journey; `sosByHand` when its SOS is to come from the member on its page.
+    void run(qint64 id, ql::rest::QLCustomButton button, bool silent, bool sosByHand = false)
     {
+        m_sosByHand = sosByHand;
         m_running = true;
         m_escortlineId = id;
         m_button = std::move(button);
@@ -403,7 +409,7 @@ private slots:
             ql::home::HomePageState page(run.c());
             page.start();
             run.links->deliver(link);
-            QTRY_COMPARE(run.stack(), opens ? (QStringList {u"/home"_s, u"/device_registration"_s}) : QStringList {u"/home"_s});
+            QL_TRY_COMPARE(run.stack(), opens ? (QStringList {u"/home"_s, u"/device_registration"_s}) : QStringList {u"/home"_s});
             QVERIFY2(m_sink->all().contains(logged), qPrintable(m_sink->all()));
             QVERIFY(!m_sink->all().contains(u"s3cret"_s));
         }
@@ -460,18 +466,18 @@ private slots:
         QSignalSpy dialog(&page, &ql::home::HomePageState::emergencyLocationConfirmationRequested);
         page.start();
         run.push().gate.open();
-        QTRY_VERIFY(run.calls->log.contains(u"refresh"_s));
+        QL_TRY_VERIFY(run.calls->log.contains(u"refresh"_s));
         const bool checked = managed.isEmpty() && emergencyCall;
         QCOMPARE(run.calls->log.contains(u"location"_s), checked);
         QCOMPARE(dialog.size(), asked ? 1 : 0);
         if (!checked)
             return;
         if (!storedAfter.isEmpty())
-            QTRY_COMPARE(run.home->session->getEmergencyCountry().value_or(ql::CountryModel {}).name, storedAfter);
+            QL_TRY_COMPARE(run.home->session->getEmergencyCountry().value_or(ql::CountryModel {}).name, storedAfter);
         if (asked) {
             QCOMPARE(dialog.first().first().toString(), *located);
             page.confirmEmergencyCountry(*located);
-            QTRY_COMPARE(run.home->session->getEmergencyCountry().value_or(ql::CountryModel {}).name, *located);
+            QL_TRY_COMPARE(run.home->session->getEmergencyCountry().value_or(ql::CountryModel {}).name, *located);
         }
     }
 
@@ -543,7 +549,7 @@ private slots:
             // The second page has started once it asks for its own refresh.
             const qsizetype refreshes = run.calls->log.count(u"refresh"_s);
             again.start();
-            QTRY_VERIFY(run.calls->log.count(u"refresh"_s) > refreshes);
+            QL_TRY_VERIFY(run.calls->log.count(u"refresh"_s) > refreshes);
             QCOMPARE(secondTip.size(), 0);
             QVERIFY(!again.tipPending());
         }
@@ -553,7 +559,7 @@ private slots:
         QVERIFY(page.tipPending());
         page.openSafetySettings();
         QVERIFY(!page.tipPending());
-        QTRY_COMPARE(router.location(), u"/safetySetting"_s);
+        QL_TRY_COMPARE(router.location(), u"/safetySetting"_s);
         QVERIFY(!page.onTop());
         QCOMPARE(tip.size(), 1);
     }
@@ -699,20 +705,26 @@ private slots:
         }
     }
 
-    /// The SOS page stays until the member can have seen the SOS: four seconds in front, and for good
-    /// while the window is away (the member leaves it).
+    /// The SOS page of an SOS the member raised by hand stays until they can have seen it: four seconds
+    /// in front, and for good while the window is away (the member leaves it). The page of an SOS they
+    /// did not raise by hand (a journey whose time ran out) stays in front too: nobody may be looking.
     void sosPageClosesOnceSeen_data()
     {
-        QTest::addColumn<int>("away");                 // 0 in front, 1 in the tray, 2 minimised, 3 on another workspace
+        QTest::addColumn<int>("away"); // 0 in front, 1 in the tray, 2 minimised, 3 on another workspace
+        QTest::addColumn<bool>("byHand");
         QTest::addColumn<QList<int>>("closedAfterMs"); // -1: still shown after ten seconds
-        QTest::newRow("in front, ended within a second: closed four seconds after the start") << 0 << QList<int> {3999, 4000};
-        QTest::newRow("in the tray: stays") << 1 << QList<int> {-1};
-        QTest::newRow("minimised: stays") << 2 << QList<int> {-1};
-        QTest::newRow("on another workspace: stays") << 3 << QList<int> {-1};
+        QTest::newRow("in front, ended within a second: closed four seconds after the start")
+            << 0 << true << QList<int> {3999, 4000};
+        QTest::newRow("in the tray: stays") << 1 << true << QList<int> {-1};
+        QTest::newRow("minimised: stays") << 2 << true << QList<int> {-1};
+        QTest::newRow("on another workspace: stays") << 3 << true << QList<int> {-1};
+        QTest::newRow("in front, not raised by hand: stays") << 0 << false << QList<int> {-1};
+        QTest::newRow("minimised, not raised by hand: stays") << 2 << false << QList<int> {-1};
     }
     void sosPageClosesOnceSeen()
     {
         QFETCH(int, away);
+        QFETCH(bool, byHand);
         QFETCH(QList<int>, closedAfterMs);
         PageRun run;
         const auto button = ql::test::button(u"Walk home"_s, u"Chaperone"_s, true);
@@ -724,7 +736,7 @@ private slots:
         page.start();
         run.calls->log.clear();
         const QStringList sosPage {u"/home"_s, u"/safety/sos"_s};
-        run.sos()->outcome(true, 77, button);
+        run.sos()->outcome(true, 77, button, byHand);
         run.home->run->clock.advance(300ms);
         run.sos()->tick(0); // no video: ended as soon as automatic check-in was handled
         QCOMPARE(run.stack(), sosPage);
@@ -740,17 +752,20 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(run.stack(), sosPage);
         run.home->run->clock.advance(std::chrono::milliseconds(closedAfterMs.at(1) - closedAfterMs.at(0)));
-        QTRY_COMPARE(run.stack(), QStringList {u"/home"_s});
+        QL_TRY_COMPARE(run.stack(), QStringList {u"/home"_s});
     }
 
     /// An SOS raised or failed out of the member's sight is told: a notification while the window is
-    /// away or another page is shown, and a failure's page that stays. A silent SOS shows nothing.
+    /// away or another page is shown, and a failure's page that stays. An SOS the member did not raise by
+    /// hand is told whatever the window's state: its page (again, when it was left) and a notification.
+    /// A silent SOS shows nothing.
     void sosToldOutOfSight_data()
     {
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<int>("away"); // 0 in front, 1 in the tray, 2 minimised, 3 on another workspace
         QTest::addColumn<bool>("onSosPage");
         QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("byHand");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QStringList>("stack");
         const QString active = u"SOS notification SOS / SOS is active"_s;
@@ -758,21 +773,32 @@ private slots:
         const QStringList sosPage {u"/home"_s, u"/safety/sos"_s};
         const QStringList about {u"/home"_s, u"/about"_s};
         const QStringList aboutThenSos {u"/home"_s, u"/about"_s, u"/safety/sos"_s};
-        QTest::newRow("raised, on its page in front: nothing more") << true << 0 << true << false << QStringList {} << sosPage;
-        QTest::newRow("raised, another page in front: notified") << true << 0 << false << false << QStringList {active} << about;
-        QTest::newRow("raised, window in the tray: notified") << true << 1 << true << false << QStringList {active} << sosPage;
-        QTest::newRow("raised, minimised: notified") << true << 2 << true << false << QStringList {active} << sosPage;
-        QTest::newRow("raised, another workspace: notified") << true << 3 << true << false << QStringList {active} << sosPage;
+        QTest::newRow("raised, on its page in front: nothing more")
+            << true << 0 << true << false << true << QStringList {} << sosPage;
+        QTest::newRow("raised, another page in front: notified")
+            << true << 0 << false << false << true << QStringList {active} << about;
+        QTest::newRow("raised, window in the tray: notified")
+            << true << 1 << true << false << true << QStringList {active} << sosPage;
+        QTest::newRow("raised, minimised: notified") << true << 2 << true << false << true << QStringList {active} << sosPage;
+        QTest::newRow("raised, another workspace: notified")
+            << true << 3 << true << false << true << QStringList {active} << sosPage;
         QTest::newRow("failed on its page in front: the page shows it")
-            << false << 0 << true << false << QStringList {} << sosPage;
+            << false << 0 << true << false << true << QStringList {} << sosPage;
         QTest::newRow("failed after the page was left: its page again")
-            << false << 0 << false << false << QStringList {} << aboutThenSos;
+            << false << 0 << false << false << true << QStringList {} << aboutThenSos;
         QTest::newRow("failed, page left, minimised: page and notification")
-            << false << 2 << false << false << QStringList {failed} << aboutThenSos;
+            << false << 2 << false << false << true << QStringList {failed} << aboutThenSos;
         QTest::newRow("failed on its page, in the tray: notified")
-            << false << 1 << true << false << QStringList {failed} << sosPage;
-        QTest::newRow("silent, raised in the tray: nothing") << true << 1 << false << true << QStringList {} << about;
-        QTest::newRow("silent, failed, minimised: nothing") << false << 2 << false << true << QStringList {} << about;
+            << false << 1 << true << false << true << QStringList {failed} << sosPage;
+        QTest::newRow("not by hand, raised on its page in front: notified")
+            << true << 0 << true << false << false << QStringList {active} << sosPage;
+        QTest::newRow("not by hand, raised after its page was left, in front: its page again and notified")
+            << true << 0 << false << false << false << QStringList {active} << aboutThenSos;
+        QTest::newRow("not by hand, failed on its page in front: notified")
+            << false << 0 << true << false << false << QStringList {failed} << sosPage;
+        QTest::newRow("silent, raised in the tray: nothing") << true << 1 << false << true << true << QStringList {} << about;
+        QTest::newRow("silent, failed, minimised: nothing") << false << 2 << false << true << true << QStringList {} << about;
+        QTest::newRow("silent, not by hand, in front: nothing") << true << 0 << false << true << false << QStringList {} << about;
     }
     void sosToldOutOfSight()
     {
@@ -780,6 +806,7 @@ private slots:
         QFETCH(int, away);
         QFETCH(bool, onSosPage);
         QFETCH(bool, silent);
+        QFETCH(bool, byHand);
         QFETCH(QStringList, calls);
         QFETCH(QStringList, stack);
         PageRun run;
@@ -793,11 +820,11 @@ private slots:
         ql::home::HomePageState page(run.c());
         page.start();
         run.calls->log.clear();
-        run.sos()->outcome(accepted, 77, button);
-        QTRY_COMPARE(run.stack(), stack);
-        QTRY_COMPARE(run.calls->log, calls);
-        if (!onSosPage && !accepted && !silent) {
-            // The failure's page only shows the SOS: it starts nothing, and keeps the journey for a retry.
+        run.sos()->outcome(accepted, 77, button, byHand);
+        QL_TRY_COMPARE(run.stack(), stack);
+        QL_TRY_COMPARE(run.calls->log, calls);
+        if (stack.size() == 3) {
+            // The page brought back only shows the SOS: it starts nothing, and keeps the journey for a retry.
             const QVariantMap shown = run.home->router->topProperties();
             QCOMPARE(shown.value(u"showOnly"_s).toBool(), true);
             QCOMPARE(shown.value(u"escortlineId"_s).toLongLong(), 77);
@@ -869,7 +896,7 @@ private slots:
         PageRun run;
         const auto button = ql::test::button(u"Walk home"_s, u"Chaperone"_s, true);
         const auto journey = run.journey();
-        journey->run(77, button, silent);
+        journey->run(77, button, silent, silent); // only the duress code on its page makes a journey silent
         run.home->showStack({u"/home"_s});
         if (onJourneyPage)
             ql::test::run(
@@ -890,7 +917,7 @@ private slots:
         m_sink->clear();
         journey->tick(value + 1);
         journey->tick(value);
-        QTRY_COMPARE(run.stack(), stack);
+        QL_TRY_COMPARE(run.stack(), stack);
         QCOMPARE(m_analytics->calls.mid(0, 1) + run.calls->log, calls);
         QCOMPARE(m_sink->contains(u"DEBUG [escortlineActiveNotifier]  45 second mark, vibrate"_s), value == 45);
         if (value == 0) {
@@ -898,6 +925,33 @@ private slots:
                      QStringList {u"DEBUG [escortlineActiveNotifier]  listen oldCount 1   newCount  0"_s});
             QCOMPARE(journey->isRunning(), false);
         }
+        if (stack.endsWith(u"/safety/sos"_s)) // the time ran out: nothing the member did raised it
+            QCOMPARE(run.home->router->topProperties().value(u"unattended"_s).toBool(), true);
+    }
+
+    /// A journey SOS the member raised on the journey page (its SOS button, the last wrong code) opens the
+    /// SOS page as raised by hand; one whose time ran out, as unattended.
+    void journeySosOrigin_data()
+    {
+        QTest::addColumn<bool>("byHand");
+        QTest::newRow("raised on the journey page: by hand") << true;
+        QTest::newRow("the time ran out: unattended") << false;
+    }
+    void journeySosOrigin()
+    {
+        QFETCH(bool, byHand);
+        PageRun run;
+        const auto button = ql::test::button(u"Walk home"_s, u"Chaperone"_s, true);
+        run.journey()->run(77, button, false, byHand);
+        run.home->showStack({u"/home"_s});
+        ql::home::HomePageState page(run.c());
+        page.start();
+        run.journey()->tick(1);
+        run.journey()->tick(0);
+        QL_TRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
+        const QVariantMap shown = run.home->router->topProperties();
+        QCOMPARE(shown.value(u"unattended"_s).toBool(), !byHand);
+        QCOMPARE(shown.value(u"escortlineId"_s).toLongLong(), 77);
     }
 
     void journeyPageThatWillNotCloseIsPoppedAtMostElevenTimes()
@@ -919,7 +973,7 @@ private slots:
         ql::home::HomePageState page(run.c());
         page.start();
         run.journey()->tick(0);
-        QTRY_VERIFY(run.calls->log.contains(u"stopEscortline"_s));
+        QL_TRY_VERIFY(run.calls->log.contains(u"stopEscortline"_s));
         QCOMPARE(asked, 11);
     }
 

@@ -3,6 +3,7 @@
 #include "kit/capture_sink.h"
 #include "kit/isolates.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "ql_logging/ql_logger.h"
 #include "router/navigation_state.h"
@@ -75,7 +76,7 @@ class TestHomeScaffold : public QObject {
         QVERIFY2(made, qPrintable(component.errorString()));
         m_window.reset(qobject_cast<QQuickWindow*>(made));
         QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), ql::test::patienceMs()));
     }
 
     /// Every item named `name` in the window's visual tree (delegates have no object parent).
@@ -245,7 +246,7 @@ private slots:
         } else {
             press(target);
         }
-        QTRY_COMPARE(m_home->router->location() == u"/safety/sos"_s, opensSos);
+        QL_TRY_COMPARE(m_home->router->location() == u"/safety/sos"_s, opensSos);
         QCOMPARE(m_home->container().read(ql::navigation::homeTabProvider), 0);
     }
 
@@ -271,7 +272,7 @@ private slots:
         QCOMPARE(item("poweredBy")->property("text").toString(), u"POWERED BY QUILLORANE"_s);
         // A destination chosen beside a pushed page goes back to "/home" with that tab.
         press(item("drawerDestination2"));
-        QTRY_COMPARE(m_home->router->location(), u"/home"_s);
+        QL_TRY_COMPARE(m_home->router->location(), u"/home"_s);
         QCOMPARE(m_home->container().read(ql::navigation::homeTabProvider), 2);
     }
 
@@ -290,7 +291,7 @@ private slots:
         startRun(true, true, false);
         m_home->showStack({u"/home"_s});
         show(1280);
-        QTRY_VERIFY(item("safetyTipDialog") && item("safetyTipDialog")->isVisible());
+        QL_TRY_VERIFY(item("safetyTipDialog") && item("safetyTipDialog")->isVisible());
         QCOMPARE(item("dialogMessage")->property("text").toString(),
                  ql::test::withIsolates(u"'[Harbour Trust]' has enabled some safety features that require your attention."_s));
         // A press outside the dialog leaves it open.
@@ -303,12 +304,12 @@ private slots:
             press(item("primaryButton"));
         } else {
             m_window->requestActivate();
-            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get(), ql::test::patienceMs()));
             QTest::keyClick(m_window.get(), answer == u"return"_s ? Qt::Key_Return : Qt::Key_Escape);
             QCoreApplication::processEvents();
         }
-        QTRY_COMPARE(m_home->router->location(), u"/safetySetting"_s);
-        QTRY_VERIFY(!item("safetyTipDialog"));
+        QL_TRY_COMPARE(m_home->router->location(), u"/safetySetting"_s);
+        QL_TRY_VERIFY(!item("safetyTipDialog"));
     }
 
     // The tip's popup is made when a tip is pending, not with the page: a member whose safety set-up is
@@ -329,13 +330,13 @@ private slots:
         QVERIFY(page);
         if (setUp) {
             // The push registration, after which the tip is decided, has run.
-            QTRY_COMPARE(m_home->run->push->permissionRequests().size(), 1);
+            QL_TRY_COMPARE(m_home->run->push->permissionRequests().size(), 1);
             QTest::qWait(100);
             QVERIFY(page->findChildren<QObject*>(u"safetyTipPopup"_s).isEmpty());
             QVERIFY(!item("safetyTipDialog"));
             return;
         }
-        QTRY_VERIFY(item("safetyTipDialog") && item("safetyTipDialog")->isVisible());
+        QL_TRY_VERIFY(item("safetyTipDialog") && item("safetyTipDialog")->isVisible());
         QCOMPARE(page->findChildren<QObject*>(u"safetyTipPopup"_s).size(), 1);
     }
 
@@ -345,7 +346,7 @@ private slots:
         startRun(true, true, false);
         m_home->showStack({u"/home"_s});
         show(440);
-        QTRY_VERIFY(item("safetyTipDialog") && item("safetyTipDialog")->isVisible());
+        QL_TRY_VERIFY(item("safetyTipDialog") && item("safetyTipDialog")->isVisible());
         const QRectF shown = item("safetyTipDialog")->mapRectToScene(QRectF(QPointF(0, 0), item("safetyTipDialog")->size()));
         QVERIFY2(shown.left() >= 0 && shown.right() <= 440, qPrintable(QString::number(shown.width())));
     }
@@ -363,15 +364,15 @@ private slots:
         ql::test::run(m_home->session->setEmergencyCountry(ql::CountryModel {u"France"_s, u"France"_s, u"fr"_s, u"+33"_s}));
         m_home->showStack({u"/home"_s});
         show(800);
-        QTRY_VERIFY(item("emergencyLocationDialog") && item("emergencyLocationDialog")->isVisible());
+        QL_TRY_VERIFY(item("emergencyLocationDialog") && item("emergencyLocationDialog")->isVisible());
         QCOMPARE(item("dialogMessage")->property("text").toString(), u"It looks like you're in Germany.\nIs this correct?"_s);
         QCOMPARE(dialogsDismissible(), QList<bool> {false});
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(5, 5));
         QCoreApplication::processEvents();
         QVERIFY(item("emergencyLocationDialog") && item("emergencyLocationDialog")->isVisible());
         QVERIFY(QMetaObject::invokeMethod(item("primaryButton"), "clicked"));
-        QTRY_COMPARE(m_home->session->getEmergencyCountry().value_or(ql::CountryModel {}).name, u"Germany"_s);
-        QTRY_VERIFY(!item("emergencyLocationDialog"));
+        QL_TRY_COMPARE(m_home->session->getEmergencyCountry().value_or(ql::CountryModel {}).name, u"Germany"_s);
+        QL_TRY_VERIFY(!item("emergencyLocationDialog"));
     }
 
     /// Tab walks the frame's destinations in reading order (the bar, the rail or the drawer), each of
@@ -400,7 +401,7 @@ private slots:
         m_home->showStack({u"/home"_s});
         show(width);
         m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), ql::test::patienceMs()));
         QStringList reached;
         for (const QString& name : ql::test::tabChain(m_window.get(), m_window->contentItem()))
             if (!name.contains(u"sos"_s, Qt::CaseInsensitive) || name.startsWith(u"drawerSos"_s))

@@ -5,6 +5,7 @@
 #include "home_tab_fixture.h"
 #include "kit/capture_sink.h"
 #include "kit/fake_api_server.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "ql_logging/ql_logger.h"
 #include "router/app_router.h"
@@ -111,8 +112,8 @@ private slots:
         m_world->inbox = alerts::MessageListValue::data(inboxOf(unread, 2));
         m_world->start(demoProperties());
         QVERIFY(m_world->show(width));
-        QTRY_COMPARE(m_world->items(u"recentCard"_s).size(), cards);
-        QTRY_COMPARE(m_world->items(u"carouselPage"_s).size() > 0, pages > 0);
+        QL_TRY_COMPARE(m_world->items(u"recentCard"_s).size(), cards);
+        QL_TRY_COMPARE(m_world->items(u"carouselPage"_s).size() > 0, pages > 0);
         if (pages > 0) {
             QQuickItem* list = m_world->item(u"carousel"_s);
             QCOMPARE(list->property("count").toInt(), pages);
@@ -146,7 +147,7 @@ private slots:
         m_world->inbox = alerts::MessageListValue::data(state);
         m_world->start(demoProperties());
         QVERIFY(m_world->show(width));
-        QTRY_VERIFY(m_world->item(bodyName));
+        QL_TRY_VERIFY(m_world->item(bodyName));
         QQuickItem* body = m_world->item(bodyName);
         QVERIFY(body);
         QCOMPARE(body->property("text").toString(), html);
@@ -187,9 +188,9 @@ private slots:
         QVERIFY(m_world->show(width));
         // The cards are built again while the layout settles: each check looks the title up anew.
         const auto text = [&] { return m_world->item(titleName); };
-        QTRY_VERIFY(text() && text()->width() > 0);
+        QL_TRY_VERIFY(text() && text()->width() > 0);
         QCOMPARE(text()->property("text").toString(), title);
-        QTRY_COMPARE(text()->property("truncated").toBool(), cut);
+        QL_TRY_COMPARE(text()->property("truncated").toBool(), cut);
         if (cut) {
             // Cut at the card's end: the title and what follows it reach the card's inner width.
             const QString cardName = titleName == u"cardTitle"_s ? u"recentCard"_s : u"carouselPage"_s;
@@ -200,7 +201,7 @@ private slots:
                     return -1.0;
                 return title->mapToItem(cards.first(), QPointF(title->width(), 0)).x() / cards.first()->width();
             };
-            QTRY_VERIFY2(reach() > 0.6, qPrintable(QString::number(reach())));
+            QL_TRY_VERIFY2(reach() > 0.6, qPrintable(QString::number(reach())));
         }
     }
 
@@ -212,9 +213,9 @@ private slots:
         m_world->inbox = alerts::MessageListValue::data(inboxOf(5, 2));
         m_world->start(demoProperties());
         QVERIFY(m_world->show(599));
-        QVERIFY(QTest::qWaitForWindowActive(m_world->window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_world->window.get(), ql::test::patienceMs()));
         QQuickItem* list = m_world->item(u"carousel"_s);
-        QTRY_COMPARE(list->property("count").toInt(), 3);
+        QL_TRY_COMPARE(list->property("count").toInt(), 3);
         QCOMPARE(list->property("currentIndex").toInt(), 0);
         const auto focusedPage = [&]() {
             const QList<QQuickItem*> pages = m_world->items(u"carouselPage"_s);
@@ -225,13 +226,13 @@ private slots:
         };
         for (int page = 0; page < 3; ++page) {
             QTest::keyClick(m_world->window.get(), Qt::Key_Tab);
-            QTRY_COMPARE(focusedPage(), page);
-            QTRY_COMPARE(list->property("currentIndex").toInt(), page);
+            QL_TRY_COMPARE(focusedPage(), page);
+            QL_TRY_COMPARE(list->property("currentIndex").toInt(), page);
         }
         for (int page = 1; page >= 0; --page) {
             QTest::keyClick(m_world->window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
-            QTRY_COMPARE(focusedPage(), page);
-            QTRY_COMPARE(list->property("currentIndex").toInt(), page);
+            QL_TRY_COMPARE(focusedPage(), page);
+            QL_TRY_COMPARE(list->property("currentIndex").toInt(), page);
         }
     }
 
@@ -242,10 +243,10 @@ private slots:
         m_world->inbox = alerts::MessageListValue::data(inboxOf(3));
         m_world->start(demoProperties());
         QVERIFY(m_world->show(440, 420));
-        QVERIFY(QTest::qWaitForWindowActive(m_world->window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_world->window.get(), ql::test::patienceMs()));
         QQuickItem* scroller = m_world->item(u"homeScroll"_s);
         QVERIFY(scroller);
-        QTRY_COMPARE(m_world->items(u"tile_"_s).size(), 3);
+        QL_TRY_COMPARE(m_world->items(u"tile_"_s).size(), 3);
         QVERIFY2(scroller->property("contentHeight").toReal() > scroller->height() + 50, "the tab does not fit");
         const auto inView = [&](QQuickItem* item) {
             const QRectF box = item->mapRectToItem(scroller, QRectF(0, 0, item->width(), item->height()));
@@ -257,14 +258,14 @@ private slots:
             QQuickItem* focused = m_world->window->activeFocusItem();
             QVERIFY(focused);
             reached << focused->objectName();
-            QTRY_VERIFY2(inView(focused), qPrintable(focused->objectName()));
+            QL_TRY_VERIFY2(inView(focused), qPrintable(focused->objectName()));
         }
         QVERIFY2(reached.contains(u"tile_checkIn"_s), qPrintable(reached.join(u' ')));
         for (int i = 0; i < 9; ++i) {
             QTest::keyClick(m_world->window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
             QQuickItem* focused = m_world->window->activeFocusItem();
             QVERIFY(focused);
-            QTRY_VERIFY2(inView(focused), qPrintable(focused->objectName()));
+            QL_TRY_VERIFY2(inView(focused), qPrintable(focused->objectName()));
         }
     }
 
@@ -286,11 +287,11 @@ private slots:
         HomeIconProperties refreshing = demoProperties();
         refreshing.refreshing = true;
         notifier->publish(refreshing);
-        QTRY_COMPARE(m_world->items(u"tile_"_s).size(), 0);
+        QL_TRY_COMPARE(m_world->items(u"tile_"_s).size(), 0);
         QVERIFY(m_world->item(u"loadingBarrier"_s)->isVisible());
         // What a failed refresh publishes: the previous properties, not refreshing.
         notifier->publish(demoProperties());
-        QTRY_COMPARE(m_world->items(u"tile_"_s).size(), 3);
+        QL_TRY_COMPARE(m_world->items(u"tile_"_s).size(), 3);
         QVERIFY(!m_world->item(u"loadingBarrier"_s)->isVisible());
     }
 
@@ -394,10 +395,10 @@ private slots:
         QSignalSpy recent(&state, &HomeTabState::recentMessagesChanged);
         QSignalSpy changed(&state, &HomeTabState::changed);
         state.setSliderIndex(1);
-        QTRY_VERIFY(changed.size() > 0);
+        QL_TRY_VERIFY(changed.size() > 0);
         QCOMPARE(recent.size(), 0);
         m_world->container->notifier(alerts::messageListProvider)->logout(); // the inbox empties
-        QTRY_COMPARE(recent.size(), 1);
+        QL_TRY_COMPARE(recent.size(), 1);
         QVERIFY(state.recentMessages().isEmpty());
     }
 
@@ -431,15 +432,15 @@ private slots:
         const auto tap = [&state](int index) { state.tapTile(index); };
 
         tap(0);
-        QTRY_COMPARE(m_world->container->read(navigation::homeTabProvider), 1);
+        QL_TRY_COMPARE(m_world->container->read(navigation::homeTabProvider), 1);
         tap(1);
-        QTRY_COMPARE(router->location(), u"/travel"_s);
+        QL_TRY_COMPARE(router->location(), u"/travel"_s);
         tap(2);
-        QTRY_COMPARE(router->location(), u"/calendar"_s);
+        QL_TRY_COMPARE(router->location(), u"/calendar"_s);
         tap(3);
-        QTRY_COMPARE(form->shown, 1);
+        QL_TRY_COMPARE(form->shown, 1);
         tap(4);
-        QTRY_COMPARE(safetyActions->performed.size(), 1);
+        QL_TRY_COMPARE(safetyActions->performed.size(), 1);
         QCOMPARE(safetyActions->performed.first().type, std::optional(u"Location"_s));
     }
 

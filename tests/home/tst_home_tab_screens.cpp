@@ -3,6 +3,7 @@
 // (home-tab-<theme>-<width>.png) for a person to look at; the test checks the tiles' colours.
 
 #include "home_tab_fixture.h"
+#include "kit/patience.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -88,8 +89,8 @@ private slots:
         world.inbox = alerts::MessageListValue::data(inbox);
         world.start(demoProperties());
         QVERIFY(world.show(width, 900));
-        QVERIFY(QTest::qWaitForWindowExposed(world.window.get()));
-        QTRY_COMPARE(world.items(u"tile_"_s).size(), 8);
+        QVERIFY(QTest::qWaitForWindowExposed(world.window.get(), ql::test::patienceMs()));
+        QL_TRY_COMPARE(world.items(u"tile_"_s).size(), 8);
         QTest::qWait(300); // canvases and fonts settle; the picture is for a person to look at
         const QImage image = world.window->grabWindow();
         QVERIFY(!image.isNull());

@@ -22,6 +22,15 @@ public:
     void warning(const QString& message, const std::optional<QString>& error) override { add(LogLevel::Warning, message, error); }
     void error(const QString& message, const std::optional<QString>& error) override { add(LogLevel::Error, message, error); }
     void fatal(const QString& message) override { add(LogLevel::Fatal, message); }
+    /// Kept as a warning, and also among the refused lines.
+    void refused(const QString& message) override
+    {
+        m_refused.append(message);
+        warning(message, std::nullopt);
+    }
+
+    /// The lines written as refused (something another party sent), in order.
+    const QStringList& refusedLines() const { return m_refused; }
 
     /// Every line, in order.
     const QStringList& lines() const { return m_lines; }
@@ -53,6 +62,7 @@ public:
 
     void clear()
     {
+        m_refused.clear();
         m_lines.clear();
         m_levels.clear();
     }
@@ -66,6 +76,7 @@ private:
 
     QStringList m_lines;
     QList<LogLevel> m_levels;
+    QStringList m_refused;
 };
 
 } // namespace ql::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/patience.h"
+
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QByteArrayView>
@@ -163,7 +165,7 @@ public:
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
     /// Processes events until at least `count` requests were recorded; false when the time ran out.
-    bool waitForRequests(int count, int timeoutMs = 5000);
+    bool waitForRequests(int count, int timeoutMs = patienceMs());
     /// Forgets the recorded requests; routes stay.
     void clear();
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QtGlobal>
 
 #include <chrono>
 
@@ -21,11 +22,31 @@ inline int patienceMs()
     return ms;
 }
 
-inline std::chrono::milliseconds patience() { return std::chrono::milliseconds(patienceMs()); }
+inline std::chrono::milliseconds patience()
+{
+    return std::chrono::milliseconds(patienceMs());
+}
 
 } // namespace ql::test
 
-/// QTRY_* with the kit's patience.
-#define QL_TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, ::ql::test::patienceMs())
-#define QL_TRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, ::ql::test::patienceMs())
-#define QL_TRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, ::ql::test::patienceMs())
+/// QTRY_* with the kit's patience. Not QTRY_*_WITH_TIMEOUT: when its wait fails, that waits twice as long
+/// again to say how long would have done, which would take a failing check past the test's own time limit.
+#define QL_TRY_LOOP(expr)                                                                                                        \
+    for (const QDeadlineTimer ql_try_deadline(::ql::test::patience());                                                           \
+         !(expr) && !ql_try_deadline.hasExpired() && !(QTest::runningTest() && QTest::currentTestFailed());)                     \
+    QTest::qWait(10)
+#define QL_TRY_VERIFY(expr)                                                                                                      \
+    do {                                                                                                                         \
+        QL_TRY_LOOP(expr);                                                                                                       \
+        QVERIFY(expr);                                                                                                           \
+    } while (false)
+#define QL_TRY_VERIFY2(expr, messageExpression)                                                                                  \
+    do {                                                                                                                         \
+        QL_TRY_LOOP(expr);                                                                                                       \
+        QVERIFY2(expr, messageExpression);                                                                                       \
+    } while (false)
+#define QL_TRY_COMPARE(expr, expected)                                                                                           \
+    do {                                                                                                                         \
+        QL_TRY_LOOP((expr) == (expected));                                                                                       \
+        QCOMPARE(expr, expected);                                                                                                \
+    } while (false)

@@ -47,6 +47,23 @@ inline QQuickItem* firstNamed(QQuickItem* from, const QString& name)
     return nullptr;
 }
 
+/// The popup (dialog, menu, sheet, drawer) that shows `item`, or null: a popup's item has the popup as its
+/// object parent.
+inline QObject* popupOf(QQuickItem* item)
+{
+    for (QQuickItem* at = item; at; at = at->parentItem())
+        if (at->parent() && at->parent()->inherits("QQuickPopup"))
+            return at->parent();
+    return nullptr;
+}
+
+/// Whether the popup that shows `item` has opened: its opening transition has ended.
+inline bool popupOpened(QQuickItem* item)
+{
+    const QObject* popup = popupOf(item);
+    return popup && popup->property("opened").toBool();
+}
+
 /// The "text" property of the first item named `name` under `from`.
 inline QString namedText(QQuickItem* from, const QString& name)
 {

@@ -1,5 +1,6 @@
 #include "kernel/hosts_config.h"
 #include "kit/fake_api_server.h"
+#include "kit/patience.h"
 #include "kit/scoped_hosts_file.h"
 
 #include <QNetworkAccessManager>
@@ -20,7 +21,7 @@ namespace {
 
 bool waitFinished(QNetworkReply* reply)
 {
-    return QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
+    return QTest::qWaitFor([reply] { return reply->isFinished(); }, ql::test::patienceMs());
 }
 
 int statusOf(QNetworkReply* reply)
@@ -210,7 +211,7 @@ private slots:
                 answers += socket.readAll();
                 return answers.count("HTTP/1.1 404") == 2;
             },
-            5000));
+            ql::test::patienceMs()));
     }
 
     void pathMatching_data()
@@ -246,7 +247,7 @@ private slots:
                 answer += socket.readAll();
                 return answer.contains("\r\n\r\n");
             },
-            5000));
+            ql::test::patienceMs()));
         QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.constData());
     }
 
@@ -359,7 +360,7 @@ private slots:
         const auto held = m_server->heldReplies().value(0);
         QVERIFY(held);
         reply->abort();
-        QTRY_VERIFY(!held->isWaiting());
+        QL_TRY_VERIFY(!held->isWaiting());
         QVERIFY(!held->reply(200, "late"));
         m_server.reset();
         QVERIFY(!held->reply(200, "later"));

@@ -4,6 +4,7 @@
 #include "../secure_messaging/sm_fixture.h"
 #include "kit/fake_chat_server.h"
 #include "kit/fake_pubsub_service.h"
+#include "kit/patience.h"
 #include "ql_secure_messaging/crypto/ql_sm_utils.h"
 #include "ql_secure_messaging/models/ql_base_message.h"
 
@@ -60,7 +61,7 @@ private:
         if (!authorization.isEmpty())
             request.setRawHeader("Authorization", authorization);
         QNetworkReply* reply = m_nam.sendCustomRequest(request, method, body);
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, ql::test::patienceMs()))
             return {};
         const QByteArray bytes = reply->readAll();
         reply->deleteLater();

@@ -1,5 +1,6 @@
 #include "kernel/hosts_config.h"
 #include "kit/fake_api_server.h"
+#include "kit/patience.h"
 #include "route_data.h"
 #include "sample_alerts.h"
 
@@ -94,7 +95,7 @@ public:
                 origin = match.hasMatch() ? match.captured(1) : QString();
                 return !origin.isEmpty() || m_process.state() == QProcess::NotRunning;
             },
-            10000));
+            ql::test::patienceMs()));
         return origin;
     }
 
@@ -105,7 +106,7 @@ public:
                 m_output += m_process.readAllStandardOutput();
                 return m_output.contains(text);
             },
-            5000);
+            ql::test::patienceMs());
     }
 
     const QByteArray& output() const { return m_output; }
@@ -127,7 +128,7 @@ private:
     QNetworkReply* get(const QString& url)
     {
         QNetworkReply* reply = m_nam.get(QNetworkRequest(QUrl(url, QUrl::StrictMode)));
-        return QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000) ? reply : nullptr;
+        return QTest::qWaitFor([reply] { return reply->isFinished(); }, ql::test::patienceMs()) ? reply : nullptr;
     }
 
     QNetworkReply* send(const QByteArray& method, const QString& url, const QByteArray& body)
@@ -135,7 +136,7 @@ private:
         QNetworkRequest request {QUrl(url, QUrl::StrictMode)};
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         QNetworkReply* reply = m_nam.sendCustomRequest(request, method, body);
-        return QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000) ? reply : nullptr;
+        return QTest::qWaitFor([reply] { return reply->isFinished(); }, ql::test::patienceMs()) ? reply : nullptr;
     }
 
 private slots:
@@ -375,7 +376,7 @@ private slots:
             if (!authorization.isEmpty())
                 request.setRawHeader("Authorization", authorization);
             QNetworkReply* reply = m_nam.sendCustomRequest(request, method, form);
-            if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
+            if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, ql::test::patienceMs()))
                 return QByteArray("unanswered");
             return QByteArray::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) + ' '
                    + reply->readAll();
@@ -420,7 +421,7 @@ private slots:
         multiPart->append(part);
         QNetworkReply* upload = m_nam.post(QNetworkRequest(QUrl(server.origin() + u"/api/v2/resources/images"_s)), multiPart);
         multiPart->setParent(upload);
-        QVERIFY(QTest::qWaitFor([upload] { return upload->isFinished(); }, 5000));
+        QVERIFY(QTest::qWaitFor([upload] { return upload->isFinished(); }, ql::test::patienceMs()));
         QVERIFY(parseJson(upload->readAll())["id"] == "img-upload-1");
 
         QNetworkReply* photo = get(server.origin() + u"/api/v2/resources/images/img-upload-1"_s);
@@ -541,7 +542,7 @@ private slots:
         QVERIFY(server.waitForRequests(2));
         QTest::qWait(50);
         QVERIFY(!late->isFinished());
-        QTRY_VERIFY_WITH_TIMEOUT(late->isFinished(), 10000);
+        QL_TRY_VERIFY(late->isFinished());
         QCOMPARE(late->readAll(), QByteArray("{\"panicId\":1}"));
         QVERIFY(!stalled->isFinished());
         QCOMPARE(answered, QList<int> {2});
@@ -711,7 +712,7 @@ private slots:
         const QByteArray publicKey = QByteArray(32, 'k').toBase64();
         QNetworkReply* registered =
             m_nam.put(registration, "{\"deviceId\":\"d1\",\"description\":\"macos-d1\",\"publicKey\":\"" + publicKey + "\"}");
-        QVERIFY(QTest::qWaitFor([registered] { return registered->isFinished(); }, 5000));
+        QVERIFY(QTest::qWaitFor([registered] { return registered->isFinished(); }, ql::test::patienceMs()));
         QCOMPARE(registered->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         const auto device = parseJson(registered->readAll());
         QVERIFY(device["contactId"] == 1001);

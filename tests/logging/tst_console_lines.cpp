@@ -2,6 +2,7 @@
 // kHeldConsoleLines), then written in order as information; lines of other threads reach it through
 // the UI thread; what a sink itself says while writing never comes back to it. A process of its own: the
 // message handler is process-wide.
+#include "kit/patience.h"
 #include "ql_logging/console_lines.h"
 #include "ql_logging/ql_logger.h"
 
@@ -64,9 +65,9 @@ private slots:
         QCOMPARE(sink->lines, QStringList {u"info later"_s});
         QThread* thread = QThread::create([] { qWarning().noquote() << "from a reader thread"; });
         thread->start();
-        QVERIFY(thread->wait(5000));
+        QVERIFY(thread->wait(ql::test::patienceMs()));
         delete thread;
-        QTRY_COMPARE(sink->lines.size(), 2);
+        QL_TRY_COMPARE(sink->lines.size(), 2);
         QCOMPARE(sink->lines.last(), u"info from a reader thread"_s);
 
         // What the sink says while writing goes to the terminal, not back into the sink.

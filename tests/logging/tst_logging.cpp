@@ -2,6 +2,7 @@
 
 #include "kernel/errors.h"
 #include "kit/counted_messages.h"
+#include "kit/patience.h"
 #include "platform/preferences/preferences.h"
 #include "ql_logging/desktop_log_filter.h"
 #include "ql_logging/file_log_output.h"
@@ -288,7 +289,7 @@ private slots:
         startDayFileLogger();
         ql::Log::i(u"Later"_s, u"x"_s);
         QVERIFY(preferencesList(u"nonprodenv_log_later"_s).isEmpty());
-        QTRY_COMPARE(preferencesList(u"nonprodenv_log_later"_s).size(), 1);
+        QL_TRY_COMPARE(preferencesList(u"nonprodenv_log_later"_s).size(), 1);
     }
 
     void productionWritesNoCopies()

@@ -1,5 +1,6 @@
 #include "platform/app_links/app_links.h"
 
+#include "kit/patience.h"
 #include "ql_logging/log.h"
 #include "ql_logging/log_redactor.h"
 
@@ -143,7 +144,7 @@ private slots:
         AppLinks links(appLinkSchemes(AppFlavor::prod), QString(), &inbox);
         QSignalSpy first(&links, &AppLinks::linkReceived);
         QSignalSpy second(&links, &AppLinks::linkReceived);
-        QTRY_COMPARE(first.count(), 1);
+        QL_TRY_COMPARE(first.count(), 1);
         inbox.post(u"qlmobile://x?companycode=LATE"_s);
         inbox.post(u"https://example.invalid/?companycode=NO"_s);
         QCOMPARE(first.count(), 2);

@@ -8,6 +8,7 @@
 #include "kernel/qml_setup.h"
 #include "kit/fake_clock.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "platform/app_links/app_links.h"
 #include "platform/window_manager/fake_window_manager.h"
@@ -523,9 +524,9 @@ private slots:
         window.show();
         world.page->setParentItem(window.contentItem());
         window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, ql::test::patienceMs()));
         world.firstFrame();
-        QTRY_VERIFY(world.input()->hasActiveFocus());
+        QL_TRY_VERIFY(world.input()->hasActiveFocus());
         test::typeText(&window, "DEMO");
         QCOMPARE(world.input()->property("text").toString(), QString("DEMO"));
         QCOMPARE(test::tabChain(&window, world.page.get()),
@@ -552,7 +553,7 @@ private slots:
         QVERIFY(test::mirrorLikeTheProgram(*world.engine, window));
         window.show();
         world.page->setParentItem(window.contentItem());
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, ql::test::patienceMs()));
         world.firstFrame();
         QQuickItem* target = test::firstNamed(world.item("company-code-text"), control);
         QVERIFY(target);
@@ -583,7 +584,7 @@ private slots:
         window.resize(800, 800);
         window.show();
         world.page->setParentItem(window.contentItem());
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, ql::test::patienceMs()));
         // Five taps on the title.
         QQuickItem* title = world.item("findOrgTitle");
         const QPoint onTitle = title->mapToScene(QPointF(20, title->height() / 2)).toPoint();
@@ -617,7 +618,7 @@ private slots:
         window.resize(440, 850);
         window.show();
         world.page->setParentItem(window.contentItem());
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, ql::test::patienceMs()));
         QQuickItem* root = world.page.get();
         QVERIFY(!root->findChild<QObject*>("companyCodeAboutDialog"));
         QVERIFY(QMetaObject::invokeMethod(world.item("company-code-learn-more-button"), "clicked"));

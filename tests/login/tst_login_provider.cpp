@@ -7,6 +7,7 @@
 
 #include "core/device_management/device_management_providers.h"
 #include "kit/fake_api_server.h"
+#include "kit/patience.h"
 #include "ql_rest_api/http/ql_http_types.h"
 #include "ql_rest_api/http/ql_interceptor.h"
 #include "ui/mobile/login/login_provider.h"
@@ -208,7 +209,7 @@ private slots:
         AuthorizationState last = world.container().read(member);
         QCOMPARE(last, AuthorizationState::loading());
         const auto subscription = world.container().listen(member, [&](const auto&, const auto& next) { last = next; });
-        QTRY_VERIFY(last.isSuccess() || last.isError());
+        QL_TRY_VERIFY(last.isSuccess() || last.isError());
         const QByteArray printed = output.take();
         QCOMPARE(outcome(last), u"ok"_s);
         QVERIFY(printed.contains("Auto Signup Uri Query: orgId: 7, contactId: 9, time: 123\n"));

@@ -15,6 +15,7 @@
 #include "ql_ui_toolkit/url_launcher.h"
 
 #include "kit/capture_sink.h"
+#include "kit/patience.h"
 #include "ql_analytics/ql_analytics.h"
 #include "ql_logging/ql_logger.h"
 #include "router/navigation_state.h"
@@ -168,7 +169,7 @@ private slots:
         QVERIFY(bar);
         QVERIFY(bar->property("canGoBack").toBool());
         QVERIFY(QMetaObject::invokeMethod(bar, "backRequested"));
-        QTRY_COMPARE(screen.router().location(), u"/companyCode"_s);
+        QL_TRY_COMPARE(screen.router().location(), u"/companyCode"_s);
     }
 
     // The member's sign-in: one token request with the trimmed password, the home page on its first tab.
@@ -182,7 +183,7 @@ private slots:
         screen.type(u"passwordField"_s, u" p+&=1 "_s);
         QVERIFY(loginEnabled(screen));
         screen.click(u"login-button"_s);
-        QTRY_COMPARE(screen.router().location(), u"/home"_s);
+        QL_TRY_COMPARE(screen.router().location(), u"/home"_s);
         QCOMPARE(world.container().read(navigation::homeTabProvider), 0);
         const auto tokens = LoginWorld::to(world.us, kTokenPath);
         QCOMPARE(tokens.size(), 1);
@@ -218,7 +219,7 @@ private slots:
         screen.type(u"usernameField"_s, u"demo.user"_s);
         screen.type(u"passwordField"_s, u"Secr3t-pw"_s);
         screen.click(u"login-button"_s);
-        QTRY_COMPARE(screen.toasts.size(), 1);
+        QL_TRY_COMPARE(screen.toasts.size(), 1);
         QCOMPARE(screen.toasts[0], toast);
         QVERIFY(!world.session->isLoggedIn());
         QCOMPARE(screen.input(u"passwordField"_s)->property("text").toString(), u"Secr3t-pw"_s);
@@ -237,14 +238,14 @@ private slots:
         screen.type(u"usernameField"_s, u"demo.user"_s);
         screen.type(u"passwordField"_s, u"Secr3t-pw"_s);
         screen.click(u"login-button"_s);
-        QTRY_COMPARE(screen.toasts.size(), 1);
+        QL_TRY_COMPARE(screen.toasts.size(), 1);
         QCOMPARE(screen.toasts[0], u"Something went wrong"_s);
         QVERIFY(screen.router().location() != u"/home"_s);
-        QTRY_VERIFY(loginEnabled(screen));
+        QL_TRY_VERIFY(loginEnabled(screen));
         QCOMPARE(LoginWorld::to(world.us, kTokenPath).size(), 1);
 
         screen.click(u"login-button"_s);
-        QTRY_COMPARE(screen.router().location(), u"/home"_s);
+        QL_TRY_COMPARE(screen.router().location(), u"/home"_s);
         QCOMPARE(LoginWorld::to(world.us, kTokenPath).size(), 2);
         QVERIFY(world.session->isLoggedIn());
         QCOMPARE(screen.toasts.size(), 1);
@@ -271,14 +272,14 @@ private slots:
         QQuickItem* stack = screen.show(QUrl::fromLocalFile(file).toString(), {});
         QVERIFY(stack);
         stack->window()->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(stack->window()));
+        QVERIFY(QTest::qWaitForWindowActive(stack->window(), ql::test::patienceMs()));
         QQuickItem* code = screen.find(u"codeInput"_s);
         code->forceActiveFocus();
-        QTRY_VERIFY(code->hasActiveFocus());
+        QL_TRY_VERIFY(code->hasActiveFocus());
         QVERIFY(QMetaObject::invokeMethod(stack, "pushLogin"));
-        QTRY_VERIFY(screen.input(u"usernameField"_s) != nullptr);
+        QL_TRY_VERIFY(screen.input(u"usernameField"_s) != nullptr);
         auto* username = qobject_cast<QQuickItem*>(screen.input(u"usernameField"_s));
-        QTRY_VERIFY(username->hasActiveFocus());
+        QL_TRY_VERIFY(username->hasActiveFocus());
         QVERIFY(!code->hasActiveFocus());
     }
 
@@ -295,11 +296,11 @@ private slots:
         QVERIFY(screen.find(u"usernameField"_s)->findChild<QQuickItem*>(u"fieldButton"_s)->isVisible());
         screen.window()->requestActivate();
         username->forceActiveFocus();
-        QTRY_VERIFY(username->hasActiveFocus());
+        QL_TRY_VERIFY(username->hasActiveFocus());
         QTest::keyClick(screen.window(), Qt::Key_Tab);
-        QTRY_VERIFY(password->hasActiveFocus());
+        QL_TRY_VERIFY(password->hasActiveFocus());
         QTest::keyClick(screen.window(), Qt::Key_Backtab);
-        QTRY_VERIFY(username->hasActiveFocus());
+        QL_TRY_VERIFY(username->hasActiveFocus());
     }
 
     // Managed values sign in by themselves once; the first failure is the dialog, the next the toast.
@@ -322,7 +323,7 @@ private slots:
         ScreenHarness screen(world.container());
         QVERIFY(showLoginPage(screen));
         QVERIFY(loginEnabled(screen));
-        QTRY_VERIFY(dialog(screen).has_value());
+        QL_TRY_VERIFY(dialog(screen).has_value());
         QCOMPARE(*dialog(screen),
                  (QStringList {u"Automatic Login Failure"_s, u"Our attempt to automatically log in has failed: \n"_s + reason}));
         const auto tokens = LoginWorld::to(world.us, kTokenPath);
@@ -339,9 +340,9 @@ private slots:
 
         // A second, manual attempt takes the ordinary road.
         QMetaObject::invokeMethod(screen.find<QObject>(u"alertDialog"_s), "close");
-        QTRY_VERIFY(!dialog(screen).has_value());
+        QL_TRY_VERIFY(!dialog(screen).has_value());
         screen.click(u"login-button"_s);
-        QTRY_COMPARE(screen.toasts.size(), 1);
+        QL_TRY_COMPARE(screen.toasts.size(), 1);
         QCOMPARE(screen.toasts[0], reason);
         QVERIFY(!dialog(screen).has_value());
         QVERIFY(LoginWorld::to(world.us, kTokenPath).size() > tokens.size());
@@ -367,13 +368,13 @@ private slots:
         const auto noAnalytics = qScopeGuard([] { QLAnalytics::resetForTesting(); });
         ScreenHarness screen(world.container());
         test::run(splash::decideStart(world.container().read(splash::splashStepsProvider), true));
-        QTRY_VERIFY(recorder->events.contains(u"OrgCodeSplashScreen"_s));
+        QL_TRY_VERIFY(recorder->events.contains(u"OrgCodeSplashScreen"_s));
         QCOMPARE(screen.router().location(), u"/companyCode"_s);
         QVERIFY(screen.show(screen.router().topPage(), screen.router().topProperties()));
         QCOMPARE(screen.page()->property("companycode").toString(), u"DEMO"_s);
-        QTRY_COMPARE(screen.router().location(), u"/quilloraneLogin/1"_s);
+        QL_TRY_COMPARE(screen.router().location(), u"/quilloraneLogin/1"_s);
         QVERIFY(screen.show(screen.router().topPage(), screen.router().topProperties()));
-        QTRY_COMPARE(screen.router().location(), u"/home"_s);
+        QL_TRY_COMPARE(screen.router().location(), u"/home"_s);
         const auto tokens = LoginWorld::to(world.us, kTokenPath);
         QCOMPARE(tokens.size(), 1);
         QCOMPARE(tokens[0].body, QByteArray("grant_type=password&username=demo.user&password=Secr3t-pw"
@@ -393,7 +394,7 @@ private slots:
         QVERIFY(showLoginPage(screen));
         QVERIFY(loginEnabled(screen));
         QVERIFY(world.us.waitForRequests(1));
-        QTRY_VERIFY(dialog(screen).has_value());
+        QL_TRY_VERIFY(dialog(screen).has_value());
         QCOMPARE(LoginWorld::to(world.us, kTokenPath).size(), 1);
         QVERIFY(!loginEnabled(screen));
     }
@@ -406,7 +407,7 @@ private slots:
         {
             ScreenHarness screen(world.container());
             QVERIFY(showLoginPage(screen));
-            QTRY_VERIFY(dialog(screen).has_value());
+            QL_TRY_VERIFY(dialog(screen).has_value());
         }
         ScreenHarness again(world.container());
         QVERIFY(showLoginPage(again));
@@ -437,7 +438,7 @@ private slots:
         // Without a credential a link is not this screen's.
         links->deliver(u"qlmobile://x?companycode=DEMO"_s);
         links->deliver(u"qlmobile://x?ssoCredential=a%20b%2B%2Fc"_s);
-        QTRY_COMPARE(screen.router().location(), u"/home"_s);
+        QL_TRY_COMPARE(screen.router().location(), u"/home"_s);
         const auto requests = LoginWorld::to(world.us, u"/api/v2/ssoAuthorize"_s);
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].rawTarget, QByteArray("/api/v2/ssoAuthorize?encryptedSsoKey=a%2520b%252B%252Fc"));
@@ -455,7 +456,7 @@ private slots:
         QVERIFY(screen.show(QString::fromLatin1(router::kSsoLoginPage), ssoPageProperties()));
         ui::UrlLauncher::setInstance(nullptr);
         screen.click(u"goLoginButton"_s);
-        QTRY_COMPARE(screen.router().location(), u"/quilloraneLogin/fake-org-0002"_s);
+        QL_TRY_COMPARE(screen.router().location(), u"/quilloraneLogin/fake-org-0002"_s);
     }
 
     // A refused registration link: the handler's toast, then organisation-code entry (nobody signed
@@ -468,7 +469,7 @@ private slots:
         world.run->clock.clearSleeps();
         test::CaptureStdout output;
         QVERIFY(screen.show(QString::fromLatin1(router::kDeviceRegistrationPage), {{u"uri"_s, QUrl(kRegistrationLink)}}));
-        QTRY_COMPARE(screen.router().location(), u"/companyCode"_s);
+        QL_TRY_COMPARE(screen.router().location(), u"/companyCode"_s);
         const QByteArray printed = output.take();
         QCOMPARE(screen.toasts, QStringList {u"Invalid invitation."_s});
         QVERIFY(printed.contains("Auto Signup Uri Query: orgId: 7, contactId: 9, time: 123\n"));
@@ -512,10 +513,10 @@ private slots:
         test::run(screen.router().go(u"/home"_s));
         test::run(screen.router().push(u"/device_registration"_s, QUrl(kRegistrationLink)));
         QVERIFY(screen.show(QString::fromLatin1(router::kDeviceRegistrationPage), {{u"uri"_s, QUrl(kRegistrationLink)}}));
-        QTRY_COMPARE(screen.router().depth(), 1);
+        QL_TRY_COMPARE(screen.router().depth(), 1);
         QCOMPARE(screen.router().location(), u"/home"_s);
         if (!toasts.isEmpty())
-            QTRY_COMPARE(screen.toasts, toasts);
+            QL_TRY_COMPARE(screen.toasts, toasts);
         QCOMPARE(screen.toasts, toasts);
         QVERIFY(world.session->isLoggedIn());
         QCOMPARE(world.run->cache()->currentAccount().id(), account);

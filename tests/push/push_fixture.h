@@ -188,7 +188,7 @@ struct PushWorld {
         container().read(data::userRepositoryProvider);
         const int before = users->updatesEnded;
         const auto subscriptions = ql::test::run(service()->registerFirebaseNotification());
-        if (!spinUntil([&] { return users->updatesEnded > before; }, std::chrono::seconds(10)))
+        if (!spinUntil([&] { return users->updatesEnded > before; }))
             qWarning("the device update did not end:\n%s", qPrintable(sink->all()));
         return subscriptions;
     }

@@ -269,7 +269,7 @@ private slots:
         if (foreground)
             expected << uR"(alert path {"messageId":"m1"})"_s << uR"(chat onMessage {"messageId":"m1"})"_s;
         expected << u"open m2"_s << uR"(chat onMessageOpenedApp {"messageId":"m2"})"_s;
-        QVERIFY(ql::test::spinUntil([&] { return world.calls->size() >= expected.size(); }, 5s));
+        QVERIFY(ql::test::spinUntil([&] { return world.calls->size() >= expected.size(); }));
         QCOMPARE(*world.calls, expected);
     }
 
@@ -292,7 +292,7 @@ private slots:
         const auto subscriptions = world.mount();
         world.client().deliverForeground(push(id, R"({"messageId":"m1"})"));
         world.client().deliverForeground(push(id, R"({"messageId":"m1"})"));
-        QVERIFY(ql::test::spinUntil([&] { return world.calls->size() >= 2 * handled; }, 5s));
+        QVERIFY(ql::test::spinUntil([&] { return world.calls->size() >= 2 * handled; }));
         QCOMPARE(world.calls->count(uR"(alert path {"messageId":"m1"})"_s), handled);
         QCOMPARE(world.calls->count(uR"(chat onMessage {"messageId":"m1"})"_s), handled);
         QCOMPARE(world.sink->count(u"DEBUG [onMessage.listen]  Duplicate message found, not notifiying"_s), 2 - handled);
@@ -335,7 +335,7 @@ private slots:
         world.client().deliverOpenedApp(push(u"p1"_s, data));
         const QString chat = u"chat onMessageOpenedApp "_s + QString::fromUtf8(ql::json::dump(ql::json::parse(data)));
         expected.replaceInStrings(QRegularExpression(u"^chat$"_s), chat);
-        QVERIFY(ql::test::spinUntil([&] { return world.calls->contains(chat); }, 5s));
+        QVERIFY(ql::test::spinUntil([&] { return world.calls->contains(chat); }));
         if (expected.contains(u"journey"_s)) {
             world.run->clock.advance(1999ms);
             QVERIFY(!world.calls->contains(u"journey"_s));
@@ -367,7 +367,7 @@ private slots:
         const auto service = world.service();
         const auto subscriptions = world.mount();
         const QString chat = u"chat getInitialMessage "_s + QString::fromUtf8(ql::json::dump(ql::json::parse(data)));
-        QVERIFY(ql::test::spinUntil([&] { return world.calls->contains(chat); }, 5s));
+        QVERIFY(ql::test::spinUntil([&] { return world.calls->contains(chat); }));
         const QStringList expected = opens ? QStringList {u"open m1"_s, chat} : QStringList {chat};
         QCOMPARE(*world.calls, expected);
         QCOMPARE(world.sink->count(u"DEBUG [registerNotification]  getInitialMessage"_s), 1);

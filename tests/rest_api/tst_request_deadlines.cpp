@@ -89,7 +89,7 @@ private slots:
         if (cap > 0)
             options.maxResponseBytes = cap;
         auto outcome = ql::test::observe(client.send(options));
-        QVERIFY(ql::test::spinUntil([&] { return outcome->done; }, 20s));
+        QVERIFY(ql::test::spinUntil([&] { return outcome->done; }));
         if (failure.isEmpty()) {
             QVERIFY(!outcome->failure);
             return;
@@ -126,7 +126,7 @@ private slots:
         m_server->on("GET", "/cut", Action::cut(Reply::json(status, body), sent));
         QLHttpClient client;
         auto outcome = ql::test::observe(client.send(client.request("GET", m_server->origin(), u"/cut"_s)));
-        QVERIFY(ql::test::spinUntil([&] { return outcome->done; }, 20s));
+        QVERIFY(ql::test::spinUntil([&] { return outcome->done; }));
         if (!fails) {
             QVERIFY(!outcome->failure);
             QCOMPARE(outcome->value->body, body);
@@ -226,8 +226,7 @@ private slots:
         QLHttpClient client(options);
         const QList<Outcome> polls = sendMany(client, m_server->origin(), u"/held"_s, 8);
         QVERIFY(ql::test::spinUntil(
-            [&] { return std::all_of(polls.cbegin(), polls.cend(), [](const Outcome& outcome) { return outcome->done; }); },
-            20s));
+            [&] { return std::all_of(polls.cbegin(), polls.cend(), [](const Outcome& outcome) { return outcome->done; }); }));
         QMap<QString, int> kinds;
         for (const Outcome& poll : polls) {
             QVERIFY(poll->failure);

@@ -158,15 +158,28 @@ private slots:
         QVERIFY(!fixture.interceptor->loggedOutNotifier().value());
     }
 
+    // The server's refusal of the token: its 4xx answers (but "try later") and the session-ending codes.
+    void failedRefreshEndsTheSession_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("401") << 401 << QByteArray();
+        QTest::newRow("403") << 403 << QByteArray();
+        QTest::newRow("400 with an error body") << 400 << "{\"error\":{\"code\":11022,\"message\":\"m\"}}"_ba;
+        QTest::newRow("500 carrying a session-ending code") << 500 << "{\"error\":{\"code\":99999,\"message\":\"m\"}}"_ba;
+    }
+
     void failedRefreshEndsTheSession()
     {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
         PipelineFixture fixture(*m_server);
         scriptSignIn(*m_server);
         signInAs(fixture);
         m_server->clear();
         m_server->on("GET", "/api/v2/contacts/me",
                      {ql::test::Action::hold(), ql::test::Action::hold(), Reply::json(200, kContact)});
-        m_server->on("GET", "/api/v2/authorizations/token/refresh", Reply {500});
+        m_server->on("GET", "/api/v2/authorizations/token/refresh", body.isEmpty() ? Reply {status} : Reply::json(status, body));
         bool notified = false;
         QObject::connect(&fixture.interceptor->loggedOutNotifier(), &QLLoggedOutNotifier::valueChanged,
                          [&](bool value) { notified = value; });
@@ -196,14 +209,18 @@ private slots:
     }
 
     // A refresh that gets no usable answer says nothing of the token: after its three attempts the request
-    // fails with that network failure (no reply, so no status or code to tell), and the member stays signed in.
+    // fails with the refresh's failure (a network failure without a reply, or the server's error status, as
+    // a server that restarts gives it), and the member stays signed in.
     void unansweredRefreshKeepsTheSession_data()
     {
-        QTest::addColumn<int>("answer"); // 0: past the record cap, 1: cut short, 2: never
+        QTest::addColumn<int>("answer"); // 0: past the record cap, 1: cut short, 2: never, else that status
         QTest::addColumn<QString>("kind");
         QTest::newRow("reply past the record cap") << 0 << u"unknown"_s;
         QTest::newRow("reply cut short") << 1 << u"connection error"_s;
         QTest::newRow("no answer: receive time-out") << 2 << u"receive timeout"_s;
+        QTest::newRow("500") << 500 << u"bad response"_s;
+        QTest::newRow("503") << 503 << u"bad response"_s;
+        QTest::newRow("429: try later") << 429 << u"bad response"_s;
     }
 
     void unansweredRefreshKeepsTheSession()
@@ -219,23 +236,38 @@ private slots:
         const ql::test::Action refresh = answer == 0
                                              ? ql::test::Action(Reply::json(200, refreshed + QByteArray(kRecordReplyBytes, ' ')))
                                          : answer == 1 ? ql::test::Action::cut(Reply::json(200, refreshed), refreshed.size() / 2)
-                                                       : ql::test::Action::stall();
+                                         : answer == 2 ? ql::test::Action::stall()
+                                                       : ql::test::Action(Reply {answer});
         m_server->on("GET", "/api/v2/authorizations/token/refresh", refresh);
         m_server->on("GET", "/api/v2/contacts/me", Reply {401});
 
-        auto result = ql::test::observe(fixture.container->read(qlUserApiProvider)->getMyContact());
+        auto api = fixture.container->read(qlUserApiProvider);
+        auto result = ql::test::observe(api->getMyContact());
         QVERIFY(ql::test::spinUntil([&] { return result->done; }));
         const auto failure = ql::test::failureAs<HttpFailure>(*result);
         QVERIFY2(failure, qPrintable(result->failureText()));
         QCOMPARE(HttpFailure::kindName(failure->kind()), kind);
         QCOMPARE(failure->requestOptions().path, u"/contacts/me"_s);
-        QVERIFY(!failure->response());
+        if (answer > 2)
+            QCOMPARE(failure->response()->statusCode, answer);
+        else
+            QVERIFY(!failure->response());
         QVERIFY2(failure->message().value_or(QString()).startsWith(u"Token refresh failed: "_s),
                  qPrintable(result->failureText()));
         QCOMPARE(fixture.clock.sleeps().size(), std::size_t(2)); // three attempts
+        QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).size(), 3);
         QCOMPARE(m_sink->count(u"[ql_rest_api.QLInterceptor]  onError"_s), 1);
         QVERIFY(!fixture.interceptor->loggedOutNotifier().value());
         QCOMPARE(fixture.cache()->currentAccount().authorization->accessToken.value, accessOf(u"1"_s));
+
+        // The next request's 401 tries again, and a server that is back answers it.
+        m_server->on("GET", "/api/v2/authorizations/token/refresh", Reply::json(200, refreshed));
+        m_server->on("GET", "/api/v2/contacts/me", {Reply {401}, Reply::json(200, kContact)});
+        auto again = ql::test::observe(api->getMyContact());
+        QVERIFY(ql::test::spinUntil([&] { return again->done; }));
+        QVERIFY2(!again->failure, qPrintable(again->failureText()));
+        QCOMPARE(fixture.cache()->currentAccount().authorization->accessToken.value, accessOf(u"2"_s));
+        QVERIFY(!fixture.interceptor->loggedOutNotifier().value());
     }
 
     void refreshWithoutABodyIsAFailedRefresh()
@@ -300,7 +332,7 @@ private slots:
         scriptSignIn(*m_server);
         signInAs(fixture);
         m_server->on("GET", "/api/v2/contacts/me", Reply {401});
-        m_server->on("GET", "/api/v2/authorizations/token/refresh", Reply::json(status, body));
+        m_server->on("GET", "/api/v2/authorizations/token/refresh", body.isEmpty() ? Reply {status} : Reply::json(status, body));
         auto result = ql::test::observe(fixture.container->read(qlUserApiProvider)->getMyContact());
         QVERIFY(ql::test::spinUntil([&] { return result->done; }));
         QVERIFY(result->failure);

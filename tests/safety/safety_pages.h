@@ -7,6 +7,7 @@
 
 #include "kernel/qml_setup.h"
 #include "kit/capture_sink.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "ql_logging/ql_logger.h"
@@ -113,7 +114,7 @@ public:
     void show()
     {
         window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        if (!QTest::qWaitForWindowExposed(window.get(), ql::test::patienceMs()))
             qWarning("the window was not exposed");
     }
 

@@ -7,6 +7,7 @@
 
 #include "core/http_client/country_list.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "ql_ui_toolkit/open_uri_handler.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "router/route_table.h"
@@ -125,10 +126,10 @@ class TestCountry : public QObject {
         if (!page)
             return nullptr;
         m_stage.window->requestActivate();
-        if (!QTest::qWaitForWindowActive(m_stage.window.get()))
+        if (!QTest::qWaitForWindowActive(m_stage.window.get(), ql::test::patienceMs()))
             return nullptr;
         QQuickItem* input = ql::test::firstNamed(page, u"searchInput"_s);
-        if (!input || !QTest::qWaitFor([&] { return input->hasActiveFocus(); }))
+        if (!input || !QTest::qWaitFor([&] { return input->hasActiveFocus(); }, ql::test::patienceMs()))
             return nullptr;
         ql::test::typeText(m_stage.window.get(), search);
         SafetyRun::settle(4);
@@ -251,7 +252,7 @@ private slots:
         QFETCH(QStringList, expected);
         SafetyRun run;
         auto load = run.container().notifier(ql::safety::loadCountryProvider);
-        QTRY_VERIFY(run.container().read(ql::safety::loadCountryProvider).hasValue());
+        QL_TRY_VERIFY(run.container().read(ql::safety::loadCountryProvider).hasValue());
         QCOMPARE(run.container().read(ql::safety::loadCountryProvider).value().size(), ql::loadCountries().size());
         load->searchCountry(text);
         QCOMPARE(names(run.container().read(ql::safety::loadCountryProvider).value()), expected);
@@ -306,7 +307,7 @@ private slots:
         QFETCH(QStringList, expected);
         SafetyRun run;
         auto load = run.container().notifier(ql::safety::loadCountryProvider);
-        QTRY_VERIFY(run.container().read(ql::safety::loadCountryProvider).hasValue());
+        QL_TRY_VERIFY(run.container().read(ql::safety::loadCountryProvider).hasValue());
         load->searchCountry(text, locale);
         QCOMPARE(names(run.container().read(ql::safety::loadCountryProvider).value()), expected);
     }
@@ -338,14 +339,14 @@ private slots:
 
         typeSearch(page, u"countrySearch"_s, u"staaten"_s);
         QQuickItem* unitedStates = nullptr;
-        QTRY_VERIFY(!visibleNamed(page, u"countryRow"_s).isEmpty());
+        QL_TRY_VERIFY(!visibleNamed(page, u"countryRow"_s).isEmpty());
         for (QQuickItem* row : visibleNamed(page, u"countryRow"_s))
             if (row->property("name").toString() == u"United States"_s)
                 unitedStates = row;
         QVERIFY(unitedStates);
         QCOMPARE(ql::test::visibleTexts(unitedStates).first(), u"Vereinigte Staaten"_s);
         click(unitedStates);
-        QTRY_VERIFY(session()->getSafetyPhoneCountry().has_value());
+        QL_TRY_VERIFY(session()->getSafetyPhoneCountry().has_value());
         QCOMPARE(*session()->getSafetyPhoneCountry(), (CountryModel {u"United States"_s, u"United States"_s, u"us"_s, u"1"_s}));
     }
 
@@ -401,8 +402,8 @@ private slots:
             QTest::keyClick(m_stage.window.get(), Qt::Key(key));
             SafetyRun::settle();
         }
-        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
-        QTRY_VERIFY(session()->getSafetyPhoneCountry().has_value());
+        QL_TRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
+        QL_TRY_VERIFY(session()->getSafetyPhoneCountry().has_value());
         QCOMPARE(session()->getSafetyPhoneCountry()->name, chosen);
     }
 
@@ -433,8 +434,8 @@ private slots:
         QCOMPARE(current->property("name").toString(), chosen);
         QVERIFY(firstNamed(current, u"countryRowRing"_s)->isVisible());
         QTest::keyClick(m_stage.window.get(), Qt::Key_Return);
-        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
-        QTRY_VERIFY(session()->getSafetyPhoneCountry().has_value());
+        QL_TRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
+        QL_TRY_VERIFY(session()->getSafetyPhoneCountry().has_value());
         QCOMPARE(session()->getSafetyPhoneCountry()->name, chosen);
     }
 
@@ -527,14 +528,14 @@ private slots:
         QVERIFY(stickyFound);
         typeSearch(page, u"countrySearch"_s, u"44"_s);
         QCOMPARE(rowNames(page), (QStringList {u"Angola"_s, u"Guernsey"_s, u"Isle of Man"_s, u"Jersey"_s, u"United Kingdom"_s}));
-        QTRY_COMPARE(visibleNamed(page, u"countryRow"_s).size(), 5);
+        QL_TRY_COMPARE(visibleNamed(page, u"countryRow"_s).size(), 5);
         QQuickItem* jersey = nullptr;
         for (QQuickItem* row : visibleNamed(page, u"countryRow"_s))
             if (row->property("name").toString() == u"Jersey"_s)
                 jersey = row;
         click(jersey);
-        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
-        QTRY_VERIFY(session()->getSafetyPhoneCountry().has_value());
+        QL_TRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
+        QL_TRY_VERIFY(session()->getSafetyPhoneCountry().has_value());
         QCOMPARE(session()->getSafetyPhoneCountry()->code, u"je"_s);
         QVERIFY(m_run->uncaught.isEmpty());
 
@@ -553,9 +554,9 @@ private slots:
         QQuickItem* page = openPicker(u"safety_phone"_s);
         QVERIFY(page);
         m_stage.window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_stage.window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_stage.window.get(), ql::test::patienceMs()));
         QQuickItem* input = firstNamed(page, u"searchInput"_s);
-        QTRY_VERIFY(input->hasActiveFocus());
+        QL_TRY_VERIFY(input->hasActiveFocus());
         for (const QChar c : u"jers"_s)
             QTest::keyClick(m_stage.window.get(), c.toLatin1());
         SafetyRun::settle(4);
@@ -570,7 +571,7 @@ private slots:
         serveReports(Reply::json(200, kWordRatingsJson), Reply::json(200, kWordLegendJson));
         QQuickItem* page = openReports();
         QVERIFY(page);
-        QTRY_COMPARE(visibleNamed(page, u"countryReportRating"_s).size(), 3);
+        QL_TRY_COMPARE(visibleNamed(page, u"countryReportRating"_s).size(), 3);
         for (QQuickItem* badge : visibleNamed(page, u"countryReportRating"_s)) {
             QQuickItem* text = firstNamed(badge, u"countryReportRatingText"_s);
             const QString rating = text->property("text").toString();
@@ -594,7 +595,7 @@ private slots:
         QVERIFY(state);
         state->choose(u"Atlantis"_s);
         SafetyRun::settle();
-        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
+        QL_TRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
         QVERIFY(!session()->getEmergencyCountry());
         QCOMPARE(m_run->uncaught.size(), 1);
         QVERIFY(m_run->uncaught.first().contains(u"Atlantis"_s));
@@ -602,7 +603,7 @@ private slots:
         page = open(u"/safetySetting/select_country"_s, {});
         QVERIFY(page);
         click(visibleNamed(page, u"countryRow"_s).first());
-        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
+        QL_TRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
         QVERIFY(!session()->getEmergencyCountry());
         QVERIFY(!session()->getSafetyPhoneCountry());
     }
@@ -614,7 +615,7 @@ private slots:
         SafetyRun run;
         serveReportsOn(run);
         ql::Subscription keep = run.container().listen(ql::safety::loadAllReportCountryProvider, [](const auto&, const auto&) {});
-        QTRY_VERIFY(run.container().read(ql::safety::loadAllReportCountryProvider).hasValue());
+        QL_TRY_VERIFY(run.container().read(ql::safety::loadAllReportCountryProvider).hasValue());
         const QList<CountryReportEntity> rows = run.container().read(ql::safety::loadAllReportCountryProvider).value();
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0], (CountryReportEntity {u"FR"_s, u"France"_s, u"2"_s, u"#00FF00"_s, u"#102030"_s}));
@@ -668,7 +669,7 @@ private slots:
         SafetyRun run;
         serveReportsOn(run);
         ql::Subscription keep = run.container().listen(ql::safety::loadAllReportCountryProvider, [](const auto&, const auto&) {});
-        QTRY_VERIFY(run.container().read(ql::safety::loadAllReportCountryProvider).hasValue());
+        QL_TRY_VERIFY(run.container().read(ql::safety::loadAllReportCountryProvider).hasValue());
         run.container().notifier(ql::safety::loadAllReportCountryProvider)->searchReportCountry(text);
         QStringList found;
         const auto state = run.container().read(ql::safety::loadAllReportCountryProvider);
@@ -700,7 +701,7 @@ private slots:
         run.server.on("GET", kRatingsPath, Reply::json(ratingsStatus, ratings));
         run.server.on("GET", kLegendPath, Reply::json(legendStatus, kLegendJson));
         ql::Subscription keep = run.container().listen(ql::safety::loadAllReportCountryProvider, [](const auto&, const auto&) {});
-        QTRY_VERIFY(!run.container().read(ql::safety::loadAllReportCountryProvider).isLoading());
+        QL_TRY_VERIFY(!run.container().read(ql::safety::loadAllReportCountryProvider).isLoading());
         const auto state = run.container().read(ql::safety::loadAllReportCountryProvider);
         QCOMPARE(state.hasError(), failed);
         if (!failed)
@@ -764,7 +765,7 @@ private slots:
         QCOMPARE(page->objectName(), u"CountryReportPage"_s);
         auto* state = reportState(page);
         QVERIFY(state);
-        QTRY_COMPARE(visibleNamed(page, u"countryReportRow"_s).size(), 4);
+        QL_TRY_COMPARE(visibleNamed(page, u"countryReportRow"_s).size(), 4);
         QVERIFY(!firstNamed(page, u"countryReportProgress"_s)->isVisible());
         const QStringList texts = ql::test::visibleTexts(page);
         QVERIFY(texts.contains(u"Travel risk"_s));
@@ -776,7 +777,7 @@ private slots:
         QCOMPARE(visibleNamed(page, u"countryReportRating"_s).first()->property("color").value<QColor>(), QColor(0, 255, 0));
         QSignalSpy busy(state, &ql::safety::CountryReportListState::busyChanged);
         click(visibleNamed(page, u"countryReportRow"_s).first());
-        QTRY_COMPARE(busy.size(), 2);
+        QL_TRY_COMPARE(busy.size(), 2);
         QVERIFY(!state->busy());
         if (launched.isEmpty())
             QVERIFY(m_launcher.launched.isEmpty());
@@ -792,7 +793,7 @@ private slots:
         serveReports(Reply::json(500, "{}"));
         QQuickItem* page = openReports();
         QVERIFY(page);
-        QTRY_VERIFY(reportState(page)->failed());
+        QL_TRY_VERIFY(reportState(page)->failed());
         QVERIFY(!firstNamed(page, u"countryReportProgress"_s)->isVisible());
         QVERIFY(!firstNamed(page, u"countryReportRows"_s)->isVisible());
         QVERIFY(visibleNamed(page, u"countryReportRow"_s).isEmpty());

@@ -8,6 +8,7 @@
 #include "safety_pages.h"
 
 #include "kernel/bidi_text.h"
+#include "kit/patience.h"
 #include "router/route_table.h"
 #include "ui/mobile/safety/custom_form_input.h"
 #include "ui/mobile/safety/custom_form_model.h"
@@ -196,7 +197,7 @@ private slots:
         QVERIFY(!swipeOn(page));
         type(page, u"Smoke"_s);
         press(actionButton(page));
-        QTRY_COMPARE(pageIndex(page), 1);
+        QL_TRY_COMPARE(pageIndex(page), 1);
         QCOMPARE(counter(page), u"2/2"_s);
         QCOMPARE(actionButton(page)->property("text").toString(), u"Submit"_s);
     }
@@ -212,7 +213,7 @@ private slots:
         QVERIFY(field);
         QQuickWindow* window = m_stage.window.get();
         window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, ql::test::patienceMs()));
         field->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(field->hasActiveFocus());
         for (const char c : QByteArrayLiteral("Smoke"))
@@ -239,25 +240,25 @@ private slots:
         QVERIFY(page);
         QQuickWindow* window = m_stage.window.get();
         window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, ql::test::patienceMs()));
         const auto ringShown = [](QQuickItem* control) {
             QQuickItem* ring = child(control, u"focusRing"_s);
             return ring && ring->isVisible();
         };
 
-        QTRY_COMPARE(window->activeFocusItem(), onCurrentPage(page, u"customFormTextField"_s));
+        QL_TRY_COMPARE(window->activeFocusItem(), onCurrentPage(page, u"customFormTextField"_s));
         for (const char c : QByteArrayLiteral("Smoke"))
             if (c)
                 QTest::keyClick(window, c);
         QTest::keyClick(window, Qt::Key_Tab);
         QCOMPARE(window->activeFocusItem(), actionButton(page));
         QTest::keyClick(window, Qt::Key_Space);
-        QTRY_COMPARE(pageIndex(page), 1);
+        QL_TRY_COMPARE(pageIndex(page), 1);
 
         QList<QQuickItem*> boxes;
         ql::test::collectNamed(page, u"customFormCheck"_s, boxes);
         QCOMPARE(boxes.size(), 2);
-        QTRY_COMPARE(window->activeFocusItem(), boxes.at(0));
+        QL_TRY_COMPARE(window->activeFocusItem(), boxes.at(0));
         QVERIFY(ringShown(boxes.at(0)));
         QTest::keyClick(window, Qt::Key_Space);
         QVERIFY(boxes.at(0)->property("checked").toBool());
@@ -266,25 +267,25 @@ private slots:
         QVERIFY(ringShown(boxes.at(1)));
         QVERIFY(!ringShown(boxes.at(0)));
         press(actionButton(page));
-        QTRY_COMPARE(pageIndex(page), 2);
+        QL_TRY_COMPARE(pageIndex(page), 2);
 
         QQuickItem* choice = window->activeFocusItem();
-        QTRY_VERIFY((choice = window->activeFocusItem()) && choice->property("value").toString() == u"Inside"_s);
+        QL_TRY_VERIFY((choice = window->activeFocusItem()) && choice->property("value").toString() == u"Inside"_s);
         QVERIFY(ringShown(choice));
         press(actionButton(page));
-        QTRY_COMPARE(pageIndex(page), 3);
+        QL_TRY_COMPARE(pageIndex(page), 3);
 
         QQuickItem* date = onCurrentPage(page, u"customFormDateField"_s);
         QVERIFY(date);
-        QTRY_VERIFY(window->activeFocusItem() && date->isAncestorOf(window->activeFocusItem()));
+        QL_TRY_VERIFY(window->activeFocusItem() && date->isAncestorOf(window->activeFocusItem()));
 
         // The exit dialog's Cancel gives the keyboard back to the page.
         QCOMPARE(ql::test::run(m_run->router->pop()), false);
         QQuickItem* dialog = nullptr;
-        QTRY_VERIFY((dialog = child(window->contentItem(), u"customFormExitDialog"_s)) != nullptr);
+        QL_TRY_VERIFY((dialog = child(window->contentItem(), u"customFormExitDialog"_s)) != nullptr);
         dialog->property("secondaryAction").value<QJSValue>().call();
-        QTRY_VERIFY(!child(window->contentItem(), u"customFormExitDialog"_s));
-        QTRY_VERIFY(window->activeFocusItem() && date->isAncestorOf(window->activeFocusItem()));
+        QL_TRY_VERIFY(!child(window->contentItem(), u"customFormExitDialog"_s));
+        QL_TRY_VERIFY(window->activeFocusItem() && date->isAncestorOf(window->activeFocusItem()));
         const auto input = m_run->container().notifier(ql::safety::inputCustomFormNotifierProvider);
         QCOMPARE(input->getValue(1).values, (QList<QString> {u"Smoke"_s}));
         QCOMPARE(input->getValue(2).values, (QList<QString> {u"Staff"_s}));
@@ -300,7 +301,7 @@ private slots:
         QVERIFY(page);
         QQuickWindow* window = m_stage.window.get();
         window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, ql::test::patienceMs()));
         QQuickItem* back = child(page, u"appBarBack"_s);
         QVERIFY(back);
         for (int step = 0; step < 2; ++step) {
@@ -316,7 +317,7 @@ private slots:
             QCOMPARE(window->activeFocusItem(), actionButton(page));
             if (step == 0) {
                 press(actionButton(page));
-                QTRY_COMPARE(pageIndex(page), 1);
+                QL_TRY_COMPARE(pageIndex(page), 1);
                 QCOMPARE(counter(page), u"2/2"_s);
             }
         }
@@ -333,13 +334,13 @@ private slots:
         QVERIFY(page);
         type(page, u"Alarm"_s);
         press(actionButton(page));
-        QTRY_COMPARE(pageIndex(page), 1);
+        QL_TRY_COMPARE(pageIndex(page), 1);
         QVERIFY(actionButton(page)->isEnabled());
         QVERIFY(!onCurrentPage(page, u"customFormItemLabel"_s)->isVisible());
         press(actionButton(page));
-        QTRY_COMPARE(pageIndex(page), 2);
+        QL_TRY_COMPARE(pageIndex(page), 2);
         press(actionButton(page));
-        QTRY_COMPARE(posts().size(), 1);
+        QL_TRY_COMPARE(posts().size(), 1);
         QCOMPARE(
             posts().first().body,
             R"({"buttonId":12,"incidentTemplateId":"345","anonymousReport":false,"formItems":[{"id":1,"name":"What happened","values":["Alarm"]},{"id":3,"name":"Seen","values":["Smoke"]}],"location":null,"phoneNumber":""})"_ba);
@@ -394,7 +395,7 @@ private slots:
         QCOMPARE(input->getValue(1).values, (QList<QString> {u"Smoke"_s}));
         QCOMPARE(boxes.at(2)->property("checked").toBool(), false);
         press(actionButton(page));
-        QTRY_COMPARE(posts().size(), 1);
+        QL_TRY_COMPARE(posts().size(), 1);
         QVERIFY2(posts().first().body.contains(R"("values":["Smoke"])"), posts().first().body.constData());
     }
 
@@ -415,7 +416,7 @@ private slots:
         QCOMPARE(input->getValue(1).values, (QList<QString> {u"Flood"_s}));
         QCOMPARE(options.at(1)->property("selected").toBool(), true);
         press(actionButton(page));
-        QTRY_COMPARE(pageIndex(page), 1);
+        QL_TRY_COMPARE(pageIndex(page), 1);
         type(page, u"AB\nC"_s);
         QCOMPARE(input->getValue(2).values, (QList<QString> {u"A"_s}));
         QCOMPARE(onCurrentPage(page, u"customFormTextField"_s)->property("text").toString(), u"A"_s);
@@ -448,7 +449,7 @@ private slots:
         // The calendar opens on the clock's day, also west of Greenwich.
         QVERIFY(QMetaObject::invokeMethod(field, "openDatePicker"));
         QQuickItem* chosenDay = nullptr;
-        QTRY_VERIFY((chosenDay = child(m_stage.window->contentItem(), u"day15"_s)) != nullptr);
+        QL_TRY_VERIFY((chosenDay = child(m_stage.window->contentItem(), u"day15"_s)) != nullptr);
         QVERIFY(chosenDay->property("chosen").toBool());
         QVERIFY(!child(m_stage.window->contentItem(), u"day14"_s)->property("chosen").toBool());
         // Picked in the calendar: the field hands the day to the form.
@@ -483,13 +484,13 @@ private slots:
         QVERIFY(page);
         QQuickWindow* window = m_stage.window.get();
         window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, ql::test::patienceMs()));
         QQuickItem* date = onCurrentPage(page, u"customFormDateField"_s);
         QVERIFY(date);
         auto* input = date->property("field").value<QQuickItem*>();
         QObject* typed = date->property("state").value<QObject*>();
         QVERIFY(input && typed);
-        QTRY_COMPARE(window->activeFocusItem(), input);
+        QL_TRY_COMPARE(window->activeFocusItem(), input);
         const auto answers = m_run->container().notifier(ql::safety::inputCustomFormNotifierProvider);
         if (typedFirst) {
             for (const char digit : QByteArrayLiteral("03202024"))
@@ -500,7 +501,7 @@ private slots:
             QCOMPARE(answers->getValue(1).values.size(), 1);
             QVERIFY(actionButton(page)->isEnabled());
             input->forceActiveFocus(Qt::BacktabFocusReason);
-            QTRY_COMPARE(window->activeFocusItem(), input);
+            QL_TRY_COMPARE(window->activeFocusItem(), input);
             QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(window, Qt::Key_Backspace);
             QCOMPARE(input->property("text").toString(), QString());
@@ -521,13 +522,13 @@ private slots:
         QQuickItem* page = openForm(pageButton(QList<QLFormItem> {}));
         QVERIFY(page);
         QQuickItem* dialog = nullptr;
-        QTRY_VERIFY((dialog = child(m_stage.window->contentItem(), u"customFormEmptyDialog"_s)) != nullptr);
+        QL_TRY_VERIFY((dialog = child(m_stage.window->contentItem(), u"customFormEmptyDialog"_s)) != nullptr);
         QCOMPARE(dialog->property("message").toString(),
                  u"It looks like your organization needs to update this button. Please contact your administrator."_s);
         QCOMPARE(counter(page), u"1/0"_s);
         QVERIFY(!actionButton(page)->isEnabled());
         QVERIFY(QMetaObject::invokeMethod(dialog, "closeRequested"));
-        QTRY_VERIFY(!child(m_stage.window->contentItem(), u"customFormEmptyDialog"_s));
+        QL_TRY_VERIFY(!child(m_stage.window->contentItem(), u"customFormEmptyDialog"_s));
         QCOMPARE(stack(), (QStringList {u"/home"_s, u"/safety/customForm"_s}));
     }
 
@@ -544,7 +545,7 @@ private slots:
             QCOMPARE(ql::test::run(m_run->router->pop()), false);
             QQuickItem* dialog = nullptr;
             QQuickItem* content = m_stage.window->contentItem();
-            QTRY_VERIFY((dialog = child(content, u"customFormExitDialog"_s)) != nullptr);
+            QL_TRY_VERIFY((dialog = child(content, u"customFormExitDialog"_s)) != nullptr);
             QCOMPARE(dialog->property("titleText").toString(), u"Exit Incident report?"_s);
             QCOMPARE(dialog->property("message").toString(), u"Changes you've made will not be saved."_s);
             QCOMPARE(dialog->property("secondaryLabel").toString(), u"Cancel"_s);
@@ -552,8 +553,8 @@ private slots:
             QJSValue choice = dialog->property(leave ? "primaryAction" : "secondaryAction").value<QJSValue>();
             QVERIFY(choice.isCallable());
             choice.call();
-            QTRY_VERIFY(!child(m_stage.window->contentItem(), u"customFormExitDialog"_s));
-            QTRY_COMPARE(stack().size(), leave ? 1 : 2);
+            QL_TRY_VERIFY(!child(m_stage.window->contentItem(), u"customFormExitDialog"_s));
+            QL_TRY_COMPARE(stack().size(), leave ? 1 : 2);
         }
         QCOMPARE(stack(), QStringList {u"/home"_s});
         QCOMPARE(posts().size(), 0);
@@ -577,14 +578,14 @@ private slots:
         QVERIFY(page);
         type(page, u"Broken window"_s);
         press(actionButton(page));
-        QTRY_COMPARE(m_run->toasts, QStringList {u"Submission failed!"_s});
-        QTRY_VERIFY(!form(page)->loading());
+        QL_TRY_COMPARE(m_run->toasts, QStringList {u"Submission failed!"_s});
+        QL_TRY_VERIFY(!form(page)->loading());
         QCOMPARE(stack(), (QStringList {u"/home"_s, u"/safety/customForm"_s}));
         QCOMPARE(onCurrentPage(page, u"customFormTextField"_s)->property("text").toString(), u"Broken window"_s);
         QCOMPARE(m_run->uncaught, QStringList());
         QVERIFY(m_run->session->isLoggedIn());
         press(actionButton(page));
-        QTRY_COMPARE(stack(), (QStringList {u"/home"_s, u"/safety/customFormConfirm"_s}));
+        QL_TRY_COMPARE(stack(), (QStringList {u"/home"_s, u"/safety/customFormConfirm"_s}));
         QCOMPARE(posts().size(), 2);
         QCOMPARE(posts().at(0).body, posts().at(1).body);
         QCOMPARE(m_run->toasts.size(), 1);
@@ -598,7 +599,7 @@ private slots:
         QVERIFY(child(confirm, u"customFormContentCard"_s)->isVisible());
         QVERIFY(child(confirm, u"htmlRenderer"_s)->property("html").toString().contains(u"<b>5550100</b>"_s));
         press(child(confirm, u"customFormCloseButton"_s));
-        QTRY_COMPARE(stack(), QStringList {u"/home"_s});
+        QL_TRY_COMPARE(stack(), QStringList {u"/home"_s});
     }
 
     /// A button without an id cannot be submitted: nothing is sent, the toast says so, the page stays.
@@ -610,7 +611,7 @@ private slots:
         QQuickItem* page = openForm(button);
         QVERIFY(page);
         press(actionButton(page));
-        QTRY_COMPARE(m_run->toasts, QStringList {u"Submission failed!"_s});
+        QL_TRY_COMPARE(m_run->toasts, QStringList {u"Submission failed!"_s});
         QCOMPARE(posts().size(), 0);
         QCOMPARE(stack(), (QStringList {u"/home"_s, u"/safety/customForm"_s}));
     }
@@ -648,17 +649,17 @@ private slots:
         QTest::qWait(300);
         QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"custom-form-text"_s, dark));
         press(actionButton(page));
-        QTRY_COMPARE(pageIndex(page), 1);
+        QL_TRY_COMPARE(pageIndex(page), 1);
         QTest::qWait(400);
         QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"custom-form-multiple"_s, dark));
         press(actionButton(page));
-        QTRY_COMPARE(pageIndex(page), 2);
+        QL_TRY_COMPARE(pageIndex(page), 2);
         QObject* typed = onCurrentPage(page, u"customFormDateField"_s)->property("state").value<QObject*>();
         QVERIFY(QMetaObject::invokeMethod(typed, "pick", Q_ARG(QDate, QDate(2024, 3, 14))));
         QTest::qWait(400);
         QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"custom-form-date"_s, dark));
         press(actionButton(page));
-        QTRY_COMPARE(stack(), (QStringList {u"/home"_s, u"/safety/customFormConfirm"_s}));
+        QL_TRY_COMPARE(stack(), (QStringList {u"/home"_s, u"/safety/customFormConfirm"_s}));
         QTest::qWait(400);
         QVERIFY(ql::test::saveShot(*m_stage.window, folder, u"custom-form-confirm"_s, dark));
         m_texts->colorScheme.setDark(false);

@@ -10,6 +10,7 @@
 #include "domain/repositories/user_repository.h"
 #include "kit/capture_sink.h"
 #include "kit/gate.h"
+#include "kit/patience.h"
 #include "platform/window_manager/fake_window_manager.h"
 #include "ql_local_storage/app_lifecycle_state.h"
 #include "ql_local_storage/key_value_storage.h"
@@ -142,6 +143,7 @@ class TestEscortline : public QObject {
         page->setButton(properties.value(u"button"_s));
         page->setEscortlineId(properties.value(u"escortlineId"_s));
         page->setShowOnly(properties.value(u"showOnly"_s).toBool());
+        page->setUnattended(properties.value(u"unattended"_s).toBool());
         page->opened();
         return page;
     }
@@ -186,7 +188,7 @@ private slots:
         QCOMPARE((*record)["escortlineId"].get<qint64>(), 77);
         QVERIFY((*record)["button"].is_object());
         QCOMPARE((*record)["button"]["name"].get<std::string>(), std::string("Walk"));
-        QTRY_COMPARE(storage(run)->getString(u"escortlineInfoRemainingAttempts"_s), u"3"_s);
+        QL_TRY_COMPARE(storage(run)->getString(u"escortlineInfoRemainingAttempts"_s), u"3"_s);
 
         run.seconds(299);
         QCOMPARE(notifier->state(), 1);
@@ -284,8 +286,8 @@ private slots:
         QVERIFY(notifier->isRunning());
         run.seconds(2);
         QCOMPARE(notifier->state(), attempts == 1 ? 0 : 593);
-        QTRY_COMPARE(storage(run)->getString(u"escortlineInfoRemainingAttempts"_s),
-                     attempts == 1 ? u"3"_s : QString::number(attempts - 1));
+        QL_TRY_COMPARE(storage(run)->getString(u"escortlineInfoRemainingAttempts"_s),
+                       attempts == 1 ? u"3"_s : QString::number(attempts - 1));
     }
 
     // The count follows the wall clock: a jump between ticks is taken at once, the warning mark is
@@ -340,10 +342,10 @@ private slots:
         run.seconds(5);
         run.run->clock.setNow(run.run->clock.now().addSecs(600));
         run.seconds(1);
-        QTRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
+        QL_TRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
         page.reset();
         auto sosPage = openSosPage(run);
-        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
         QCOMPARE(panicBody(run)["escortlineId"].get<qint64>(), 77);
         run.seconds(10);
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
@@ -351,17 +353,19 @@ private slots:
         QVERIFY(!journey(run)->escortlineId());
     }
 
-    /// A journey that runs out while the window is away (in the tray, minimised, on another workspace):
-    /// the SOS page is raised all the same, the panic goes out with the journey, a notification tells
-    /// the member within the second, and the page still shows the SOS when the window comes back.
-    void journeyRunOutWhileAway_data()
+    /// A journey that runs out with nobody acting at the window (in front and untouched, in the tray,
+    /// minimised, on another workspace): the SOS page is raised all the same, the panic goes out with the
+    /// journey, a notification tells the member within the second, and the page still shows the SOS 30 s
+    /// later and when the window comes back, until the member leaves it.
+    void journeyRunOutUntouched_data()
     {
-        QTest::addColumn<int>("away"); // 1 in the tray, 2 minimised, 3 on another workspace
+        QTest::addColumn<int>("away"); // 0 in front, 1 in the tray, 2 minimised, 3 on another workspace
+        QTest::newRow("in front, untouched") << 0;
         QTest::newRow("in the tray") << 1;
         QTest::newRow("minimised") << 2;
         QTest::newRow("on another workspace") << 3;
     }
-    void journeyRunOutWhileAway()
+    void journeyRunOutUntouched()
     {
         QFETCH(int, away);
         auto window = std::make_shared<ql::platform::FakeWindowManager>();
@@ -375,18 +379,23 @@ private slots:
         window->visible = away != 1;
         window->minimized = away == 2;
         window->onWorkspace = away != 3;
-        ql::setLastLifecycleState(ql::AppLifecycleState::inactive); // how Qt on Linux reports each of them
+        // How Qt on Linux reports a window in the tray, minimised or elsewhere.
+        ql::setLastLifecycleState(away == 0 ? ql::AppLifecycleState::resumed : ql::AppLifecycleState::inactive);
         run.seconds(15);
-        QCOMPARE(*run.notifications,
-                 QStringList {u"100 Escortline Check In / Escortline task is running. Please enter your pin code."_s});
+        // In front the 45-second warning is the journey page itself, which is shown.
+        const QStringList warned =
+            away == 0 ? QStringList {}
+                      : QStringList {u"100 Escortline Check In / Escortline task is running. Please enter your pin code."_s};
+        QCOMPARE(*run.notifications, warned);
         run.seconds(45);
-        QTRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
+        QL_TRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
         page.reset();
         auto sosPage = openSosPage(run); // the page starts its journey's SOS in a window that draws nothing
-        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
         QCOMPARE(panicBody(run)["escortlineId"].get<qint64>(), 77);
-        QTRY_COMPARE(run.notifications->size(), 2);
+        QL_TRY_COMPARE(run.notifications->size(), warned.size() + 1);
         QCOMPARE(run.notifications->last(), u"101 SOS / SOS is active"_s);
+        QVERIFY(!run.sos()->byHand());
         run.seconds(30);
         QVERIFY(!run.sos()->running()); // no video: ended once automatic check-in was handled
         QCOMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
@@ -400,7 +409,36 @@ private slots:
         QCOMPARE(run.stack().last(), u"/safety/sos"_s);
         QVERIFY(sosPage->activated());
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
-        QCOMPARE(run.notifications->size(), 2);
+        QCOMPARE(run.notifications->size(), warned.size() + 1);
+        ql::test::run(run.router->pop()); // the member leaves it
+        QCOMPARE(run.stack(), QStringList {u"/home"_s});
+    }
+
+    /// The journey page's SOS button, pressed with the window in front: the SOS page shows the SOS, as
+    /// raised by the member's own press, and closes once it has been shown four seconds, with no
+    /// notification.
+    void journeySosPressedClosesAsBefore()
+    {
+        auto window = std::make_shared<ql::platform::FakeWindowManager>();
+        SafetyRun run({ql::platform::windowManagerProvider.overrideWithValue(
+            std::static_pointer_cast<ql::platform::WindowManager>(window))});
+        prepare(run);
+        run.listenToSos();
+        ql::home::SosCountdownReaction sosReaction(run.container());
+        ql::home::EscortlineCountdownReaction reaction(run.container());
+        auto page = openJourneyPage(run, 60);
+        run.seconds(5);
+        page->startSOS();
+        QL_TRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
+        QCOMPARE(run.router->topProperties().value(u"unattended"_s).toBool(), false);
+        page.reset();
+        auto sosPage = openSosPage(run);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        QL_TRY_VERIFY(sosPage->activated());
+        QVERIFY(run.sos()->byHand());
+        run.seconds(5);
+        QL_TRY_COMPARE(run.stack(), QStringList {u"/home"_s});
+        QCOMPARE(*run.notifications, QStringList {});
     }
 
     void stopKeepsTheCount()
@@ -535,7 +573,7 @@ private slots:
         QVERIFY(create2->isLoading());
         QCOMPARE(second.requestsTo("POST", kJourneyPath).size(), 0);
         later->gate.open();
-        QTRY_COMPARE(calls, 1);
+        QL_TRY_COMPARE(calls, 1);
         QCOMPARE(second.requestsTo("POST", kJourneyPath).size(), 1);
         QVERIFY(second.requestsTo("POST", kJourneyPath).first().body.startsWith("{\"latitude\":51.5,\"longitude\":-0.1276,"));
     }
@@ -565,7 +603,7 @@ private slots:
         page.setButton(run.router->topProperties().value(u"button"_s));
         page.setPin(run.router->topProperties().value(u"pin"_s));
         page.clickStartBtn(u"15"_s);
-        QTRY_COMPARE(run.requestsTo("POST", u"/locations/batch"_s).size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("POST", u"/locations/batch"_s).size(), 1);
         QCOMPARE(run.requestsTo("POST", kJourneyPath).size(), 1);
         QCOMPARE(run.toasts.size(), 1);
         QVERIFY(!page.loading());
@@ -582,7 +620,7 @@ private slots:
         QVERIFY(create->state() && create->state()->hasError());
         QVERIFY(!page.loading());
         // ... and the member is told.
-        QTRY_COMPARE(run.toasts.size(), 2);
+        QL_TRY_COMPARE(run.toasts.size(), 2);
         QCOMPARE(run.toasts.last(), ql::Localization::current().genericErrorText());
     }
 
@@ -665,7 +703,7 @@ private slots:
         page.clickStartBtn(u"0"_s);
         QCOMPARE(run.toasts, QStringList {u"Check-in time could not be 0 min."_s});
         page.clickStartBtn(u"15"_s);
-        QTRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/escortline_active"_s}));
+        QL_TRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/escortline_active"_s}));
         QVERIFY(run.requestsTo("POST", kJourneyPath).first().body.contains("\"interval\":15,\"timeUnit\":\"MINUTES\""));
         const QVariantMap shown = run.router->topProperties();
         QCOMPARE(shown.value(u"interval"_s).toLongLong(), 900);
@@ -734,22 +772,22 @@ private slots:
             SafetyRun::settle();
         }
         QCOMPARE(got, outcomes);
-        QTRY_COMPARE(run.stack(), stack);
+        QL_TRY_COMPARE(run.stack(), stack);
         std::unique_ptr<ql::safety::SosPageState> sosPage;
         if (stack.last() == u"/safety/sos"_s)
             sosPage = openSosPage(run);
-        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), panics);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), panics);
         if (panics > 0)
             QCOMPARE(panicBody(run)["escortlineId"].get<qint64>(), 77);
         QCOMPARE(run.toasts, toasts);
-        QTRY_COMPARE(notifier->isRunning(), running);
+        QL_TRY_COMPARE(notifier->isRunning(), running);
         if (outcomes.last() == int(PinEntryOutcome::checkIn)) {
-            QTRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 1);
+            QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 1);
             const Json checkIn = Json::parse(run.requestsTo("POST", ql::test::kCheckInPath).first().body.toStdString());
             QCOMPARE(checkIn["escortlineId"].get<qint64>(), 77);
             QCOMPARE(notifier->state(), 900);
             QCOMPARE(notifier->startTime(), std::optional<qint64>(*firstStart + 30000));
-            QTRY_COMPARE(storage(run)->getMap(u"escortlineInfo"_s)->value("startTime", qint64(0)), *firstStart + 30000);
+            QL_TRY_COMPARE(storage(run)->getMap(u"escortlineInfo"_s)->value("startTime", qint64(0)), *firstStart + 30000);
         }
         if (outcomes.last() == int(PinEntryOutcome::exit)) {
             QCOMPARE(run.requestsTo("PUT", kJourneyEndPath).size(), 1);
@@ -764,30 +802,31 @@ private slots:
     }
 
     /// A journey check-in the server does not answer in time (slow past the client's time-out): the ring has
-    /// started afresh, as after every PIN, and the member is told once; the check-in is sent again 10 s later
-    /// until the server answers, and one that goes through then says so. An answered refusal is told and not
-    /// sent again; a newer check-in or the journey's end stops the sending again.
+    /// started afresh, as after every PIN, and the member is told that it has not reached the organisation
+    /// and will be sent again (a toast once, and on the journey page until it is settled); it is sent again
+    /// 10 s later until the server answers, and one that goes through then says so. An answered refusal is
+    /// told and not sent again; a newer check-in or the journey's end stops the sending again.
     void checkInWithoutAnswer_data()
     {
         QTest::addColumn<QList<ql::test::Action>>("answers");
         QTest::addColumn<QString>("then");
         QTest::addColumn<QStringList>("toasts");
         QTest::addColumn<int>("checkIns");
-        const QString generic = ql::Localization::current().genericErrorText();
+        const QString notSent = ql::Localization::current().escortlineCheckInNotSent();
         const QString success = ql::Localization::current().checkInSuccess();
         const Reply taken = Reply::json(200, "{\"id\":\"ci-1\"}");
         using Action = ql::test::Action;
         QTest::newRow("time-out, then taken")
-            << QList<Action> {Action::stall(), taken} << QString() << QStringList {generic, success} << 2;
+            << QList<Action> {Action::stall(), taken} << QString() << QStringList {notSent, success} << 2;
         QTest::newRow("time-out twice, then taken")
-            << QList<Action> {Action::stall(), Action::stall(), taken} << QString() << QStringList {generic, success} << 3;
+            << QList<Action> {Action::stall(), Action::stall(), taken} << QString() << QStringList {notSent, success} << 3;
         QTest::newRow("refused with a code: not sent again")
             << QList<Action> {Reply::json(400, "{\"error\":{\"code\":11303}}"), taken} << QString()
             << QStringList {u"Check-in is not available for your organization."_s} << 1;
         QTest::newRow("a newer check-in takes over")
-            << QList<Action> {Action::stall(), taken} << u"pin"_s << QStringList {generic} << 2;
+            << QList<Action> {Action::stall(), taken} << u"pin"_s << QStringList {notSent} << 2;
         QTest::newRow("the journey ended meanwhile")
-            << QList<Action> {Action::stall(), taken} << u"exit"_s << QStringList {generic} << 1;
+            << QList<Action> {Action::stall(), taken} << u"exit"_s << QStringList {notSent} << 1;
     }
     void checkInWithoutAnswer()
     {
@@ -808,16 +847,20 @@ private slots:
         run.seconds(30);
         QCOMPARE(page->submit(kPin), int(PinEntryOutcome::checkIn));
         QCOMPARE(notifier->state(), 900); // the ring runs afresh at once
-        QTRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!run.toasts.isEmpty(), 10000);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 1);
+        QL_TRY_VERIFY(!run.toasts.isEmpty());
         QCOMPARE(run.toasts.first(), toasts.first());
+        const bool unanswered = toasts.first() == ql::Localization::current().escortlineCheckInNotSent();
+        QCOMPARE(page->checkInUnanswered(), unanswered); // said on the page until it is settled
         if (then == u"pin"_s) {
             QCOMPARE(page->submit(kPin), int(PinEntryOutcome::checkIn));
-            QTRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 2);
+            QVERIFY(!page->checkInUnanswered()); // the member acted
+            QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 2);
         } else if (then == u"exit"_s) {
             page->clickExit();
             QCOMPARE(page->submit(kPin), int(PinEntryOutcome::exit));
-            QTRY_VERIFY(!notifier->isRunning());
+            QL_TRY_VERIFY(!notifier->isRunning());
+            QVERIFY(!page->checkInUnanswered());
         }
         // A check-in without an answer waits 10 s on the app's clock, then goes again.
         const auto waits = [&run] {
@@ -826,16 +869,18 @@ private slots:
         };
         const int sentFirst = int(run.requestsTo("POST", ql::test::kCheckInPath).size());
         for (int sent = sentFirst; sent < checkIns; ++sent) {
-            QTRY_COMPARE_WITH_TIMEOUT(waits(), sent, 10000);
+            QL_TRY_COMPARE(waits(), sent);
+            QCOMPARE(page->checkInUnanswered(), then.isEmpty());
             run.seconds(10);
-            QTRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), sent + 1);
+            QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), sent + 1);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(run.toasts, toasts, 10000);
+        QL_TRY_COMPARE(run.toasts, toasts);
         const int waited = waits();
         run.seconds(30);
         QCOMPARE(waits(), waited); // nothing waits to go again
         QCOMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), checkIns);
         QCOMPARE(run.toasts, toasts);
+        QVERIFY(!run.container().read(ql::safety::journeyCheckInUnansweredProvider));
         for (const auto& request : run.requestsTo("POST", ql::test::kCheckInPath))
             QCOMPARE(Json::parse(request.body.toStdString())["escortlineId"].get<qint64>(), 77);
         QVERIFY2(run.uncaught.isEmpty(), qPrintable(run.uncaught.join(u" | "_s)));
@@ -852,8 +897,8 @@ private slots:
         page->clickExit();
         QCOMPARE(page->submit(kPin), int(PinEntryOutcome::exit));
         QVERIFY(journey(run)->isRunning()); // not before the answer
-        QTRY_COMPARE(run.requestsTo("PUT", kJourneyEndPath).size(), 1);
-        QTRY_COMPARE(run.toasts.size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("PUT", kJourneyEndPath).size(), 1);
+        QL_TRY_COMPARE(run.toasts.size(), 1);
         SafetyRun::settle();
         QVERIFY(journey(run)->isRunning());
         QVERIFY(page->exitMode());
@@ -914,8 +959,8 @@ private slots:
         QCOMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
         QVERIFY(!run.router->topProperties().value(u"escortlineId"_s).isValid()
                 || run.router->topProperties().value(u"escortlineId"_s).isNull());
-        QTRY_COMPARE(run.requestsTo("PUT", kJourneyEndPath).size(), 1);
-        QTRY_VERIFY(!journey(run)->isRunning());
+        QL_TRY_COMPARE(run.requestsTo("PUT", kJourneyEndPath).size(), 1);
+        QL_TRY_VERIFY(!journey(run)->isRunning());
         QCOMPARE(run.toasts, QStringList {u"Escortline is no longer active."_s});
     }
 
@@ -1047,7 +1092,7 @@ private slots:
         choosing.clickContinueBtn(kDuress);
         QCOMPARE(run.toasts, QStringList {u"Cannot be equal to duress code."_s});
         choosing.clickContinueBtn(kPin);
-        QTRY_COMPARE(run.stack().size(), 3);
+        QL_TRY_COMPARE(run.stack().size(), 3);
         ql::safety::EscortlineSetPinCodePageState confirming(&run.container(), nullptr);
         confirming.setButton(run.router->topProperties().value(u"button"_s));
         confirming.setPin(run.router->topProperties().value(u"pin"_s));
@@ -1056,7 +1101,7 @@ private slots:
         SafetyRun::settle();
         QCOMPARE(run.stack().size(), 3);
         run.run->clock.advance(100ms);
-        QTRY_COMPARE(run.stack().last(), u"/safety/escortline_checkin_time"_s);
+        QL_TRY_COMPARE(run.stack().last(), u"/safety/escortline_checkin_time"_s);
     }
 
     /// After a whole journey the PIN and the duress code appear in no log line and in no property a
@@ -1084,7 +1129,7 @@ private slots:
         run.seconds(30);
         page->clickExit();
         page->submit(kPin);
-        QTRY_VERIFY(!journey(run)->isRunning());
+        QL_TRY_VERIFY(!journey(run)->isRunning());
         const QMetaObject* meta = page->metaObject();
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
             const QVariant value = meta->property(i).read(page.get());
@@ -1098,7 +1143,7 @@ private slots:
         // The duress code raises its silent SOS on a second journey; the panic's lines go to standard output.
         auto second = openJourneyPage(run);
         second->submit(kDuress);
-        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
         SafetyRun::settle();
         restore.dismiss();
         std::fflush(stdout);

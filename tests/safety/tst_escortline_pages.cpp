@@ -8,6 +8,7 @@
 
 #include "core/http_client/session_manager.h"
 #include "kernel/bidi_text.h"
+#include "kit/patience.h"
 #include "ql_local_storage/app_lifecycle_state.h"
 #include "router/route_table.h"
 #include "ui/mobile/safety/escortline_active.h"
@@ -142,8 +143,8 @@ private slots:
         QMetaObject::invokeMethod(entry, "clear");
         QCoreApplication::processEvents();
         type(page, kPagePin);
-        QTRY_COMPARE(m_run->requestsTo("POST", ql::test::kCheckInPath).size(), 1);
-        QTRY_COMPARE(entry->property("text").toString(), QString());
+        QL_TRY_COMPARE(m_run->requestsTo("POST", ql::test::kCheckInPath).size(), 1);
+        QL_TRY_COMPARE(entry->property("text").toString(), QString());
         QCOMPARE(m_run->container().notifier(ql::safety::escortlineActiveProvider)->remainingAttempts(), 3);
 
         press(page, u"journeyExitButton"_s);
@@ -151,8 +152,8 @@ private slots:
         QVERIFY(!firstNamed(page, u"journeyRing"_s)->isVisible());
         QVERIFY(firstNamed(page, u"cancelExitButton"_s)->isVisible());
         type(page, kPagePin);
-        QTRY_COMPARE(m_run->requestsTo("PUT", u"/api/v2/contacts/escortlines/77"_s).size(), 1);
-        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
+        QL_TRY_COMPARE(m_run->requestsTo("PUT", u"/api/v2/contacts/escortlines/77"_s).size(), 1);
+        QL_TRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
         QVERIFY(!m_run->container().notifier(ql::safety::escortlineActiveProvider)->isRunning());
     }
 
@@ -172,7 +173,7 @@ private slots:
         QVERIFY(firstNamed(page, u"pinNextButton"_s)->isEnabled());
         QCOMPARE(m_run->stack().last(), u"/safety/escortline_set_pin_code"_s); // 100 ms after the focus goes
         m_run->run->clock.advance(100ms);
-        QTRY_COMPARE(m_run->stack().last(), u"/safety/escortline_checkin_time"_s);
+        QL_TRY_COMPARE(m_run->stack().last(), u"/safety/escortline_checkin_time"_s);
     }
 
     /// The interval field: "0", "61" and "" disable start and colour the hint; "05" is valid.
@@ -216,16 +217,16 @@ private slots:
         QVERIFY(page);
         QQuickWindow* window = m_stage.window.get();
         window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, ql::test::patienceMs()));
         auto* field = firstNamed(page, u"intervalField"_s)->property("field").value<QQuickItem*>();
         QVERIFY(field);
-        QTRY_COMPARE(window->activeFocusItem(), field);
+        QL_TRY_COMPARE(window->activeFocusItem(), field);
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(window, Qt::Key_1);
         QTest::keyClick(window, Qt::Key_5);
         QCOMPARE(field->property("text").toString(), u"15"_s);
         QTest::keyClick(window, Qt::Key_Return);
-        QTRY_COMPARE(m_run->requestsTo("POST", u"/api/v2/contacts/escortlines"_s).size(), 1);
+        QL_TRY_COMPARE(m_run->requestsTo("POST", u"/api/v2/contacts/escortlines"_s).size(), 1);
         QVERIFY(m_run->requestsTo("POST", u"/api/v2/contacts/escortlines"_s).first().body.contains("\"interval\":15,"));
     }
 
@@ -240,14 +241,14 @@ private slots:
         QVERIFY(page);
         QQuickWindow* window = m_stage.window.get();
         window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, ql::test::patienceMs()));
         QQuickItem* continueButton = firstNamed(page, u"escortlineContinueButton"_s);
         QVERIFY(continueButton);
-        QTRY_COMPARE(window->activeFocusItem(), continueButton);
+        QL_TRY_COMPARE(window->activeFocusItem(), continueButton);
         QQuickItem* ring = firstNamed(continueButton, u"focusRing"_s);
         QVERIFY(ring && ring->isVisible());
         QTest::keyClick(window, Qt::Key_Space);
-        QTRY_COMPARE(m_run->router->location(), u"/safety/escortline_set_pin_code"_s);
+        QL_TRY_COMPARE(m_run->router->location(), u"/safety/escortline_set_pin_code"_s);
         QCOMPARE(m_run->stack(), (QStringList {u"/home"_s, u"/safety/escortline_set_pin_code"_s}));
     }
 
@@ -293,21 +294,21 @@ private slots:
             ql::test::clickCentre(part);
         } else {
             window->requestActivate();
-            QVERIFY(QTest::qWaitForWindowActive(window));
+            QVERIFY(QTest::qWaitForWindowActive(window, ql::test::patienceMs()));
             for (int tab = 0; tab < 20 && !target->hasActiveFocus(); ++tab)
                 QTest::keyClick(window, Qt::Key_Tab);
             QVERIFY(target->hasActiveFocus());
             QTest::keyClick(window, how == u"space"_s ? Qt::Key_Space : Qt::Key_Enter);
         }
         if (button == u"journeyExitButton"_s) {
-            QTRY_COMPARE(namedText(page, u"journeyTip"_s), u"Enter your PIN code to Exit"_s);
+            QL_TRY_COMPARE(namedText(page, u"journeyTip"_s), u"Enter your PIN code to Exit"_s);
         } else if (button == u"journeySosButton"_s) {
-            QTRY_COMPARE(journey->state(), 0);
+            QL_TRY_COMPARE(journey->state(), 0);
             QVERIFY(!journey->silentSOS());
         } else if (button == u"checkInTimeStartButton"_s) {
-            QTRY_COMPARE(m_run->requestsTo("POST", u"/api/v2/contacts/escortlines"_s).size(), 1);
+            QL_TRY_COMPARE(m_run->requestsTo("POST", u"/api/v2/contacts/escortlines"_s).size(), 1);
         } else {
-            QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
+            QL_TRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
             QCOMPARE(m_run->requestsTo("POST", u"/api/v2/contacts/escortlines"_s).size(), 0);
         }
     }
@@ -321,8 +322,8 @@ private slots:
         type(page, u"1111"_s);
         QMetaObject::invokeMethod(firstNamed(page, u"qlPinCode"_s), "clear");
         type(page, kPagePin);
-        QTRY_COMPARE(m_run->requestsTo("POST", ql::test::kCheckInPath).size(), 1);
-        QTRY_COMPARE(firstNamed(page, u"qlPinCode"_s)->property("text").toString(), QString());
+        QL_TRY_COMPARE(m_run->requestsTo("POST", ql::test::kCheckInPath).size(), 1);
+        QL_TRY_COMPARE(firstNamed(page, u"qlPinCode"_s)->property("text").toString(), QString());
         const QStringList texts = propertyTexts(page);
         QVERIFY(texts.size() > 50);
         for (const QString& shown : texts) {

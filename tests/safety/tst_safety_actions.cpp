@@ -8,6 +8,7 @@
 #include "kernel/errors.h"
 #include "kernel/json/json.h"
 #include "kit/capture_sink.h"
+#include "kit/patience.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/ql_logger.h"
 #include "ql_rest_api/http/ql_http_types.h"
@@ -194,7 +195,7 @@ private slots:
         ql::test::run(run.router->go(u"/home"_s));
         const auto actions = run.container().read(ql::safety::safetyActionsProvider);
         auto outcome = ql::test::observe(actions->performAction(button));
-        QTRY_VERIFY(outcome->done);
+        QL_TRY_VERIFY(outcome->done);
         QVERIFY2(!outcome->failure, qPrintable(outcome->failureText()));
         run.run->clock.advance(2s);
         run.settle();
@@ -311,21 +312,21 @@ private slots:
         ql::test::run(run.session->setSafetyPhoneCountry(kBritain));
         const auto actionsOf = run.container().read(ql::safety::safetyActionsProvider);
         auto outcome = ql::test::observe(actionsOf->performAction(phoneButton({}, std::nullopt, actions)));
-        QTRY_COMPARE(run.requestsTo("POST", ql::test::kEmergencyCallPath).size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kEmergencyCallPath).size(), 1);
         QCOMPARE(run.requestsTo("POST", ql::test::kEmergencyCallPath).first().body, body);
         QVERIFY(m_launcher.opened.isEmpty());
         run.run->clock.advance(999ms);
         run.settle();
         QVERIFY(m_launcher.opened.isEmpty());
         run.run->clock.advance(1ms);
-        QTRY_VERIFY(outcome->done);
+        QL_TRY_VERIFY(outcome->done);
         QCOMPARE(m_launcher.opened, QStringList {u"tel:+15550100"_s});
         QCOMPARE(m_dialogs->shown, handles ? QStringList {}
                                            : QStringList {u"number: Emergency Call|No application on this computer can place "
                                                           u"calls. Dial this number from a phone:|\u2066+15550100\u2069"_s});
         // A refused report is told; the number is dialled all the same.
-        QTRY_COMPARE(run.toasts,
-                     reportStatus == 500 ? QStringList {ql::Localization::current().genericErrorText()} : QStringList {});
+        QL_TRY_COMPARE(run.toasts,
+                       reportStatus == 500 ? QStringList {ql::Localization::current().genericErrorText()} : QStringList {});
     }
 
     void telAddress_data()
@@ -425,14 +426,14 @@ private slots:
         std::function<void()> onSuccess = [] { ql::ui::Toast::instance().show(ql::Localization::current().checkInSuccess()); };
         auto outcome = ql::test::observe(
             ql::safety::checkIn(run.ref(), button, journey ? std::optional<qint64>(31) : std::nullopt, onSuccess, journey));
-        QTRY_VERIFY(outcome->done);
+        QL_TRY_VERIFY(outcome->done);
         QVERIFY2(!outcome->failure, qPrintable(outcome->failureText()));
         QCOMPARE(m_dialogs->shown, dialogs);
         const auto posts = run.requestsTo("POST", ql::test::kCheckInPath);
         QCOMPARE(posts.size(), body.isEmpty() ? 0 : 1);
         if (!body.isEmpty())
             QCOMPARE(posts.first().body, body);
-        QTRY_COMPARE(run.toasts, toasts);
+        QL_TRY_COMPARE(run.toasts, toasts);
     }
 
     /// Every failed safety call reaches the member: the server's code text when the table has one, the
@@ -471,7 +472,7 @@ private slots:
         QFETCH(QString, toast);
         SafetyRun run;
         ql::test::run(ql::safety::showSafetyFailure(run.container().read(ql::exceptionHandlerProvider), failure));
-        QTRY_COMPARE(run.toasts, QStringList {toast});
+        QL_TRY_COMPARE(run.toasts, QStringList {toast});
     }
 
     /// Location services off outside a journey: the facade's prompt, and nothing is sent.
@@ -536,7 +537,7 @@ private slots:
         SafetyRun run;
         const auto dialogs = run.container().read(ql::safety::safetyDialogsProvider);
         auto unhosted = ql::test::observe(dialogs->askRetry(u"m"_s));
-        QTRY_VERIFY(unhosted->done);
+        QL_TRY_VERIFY(unhosted->done);
         QCOMPARE(unhosted->value, std::optional<bool>(false));
         auto& host = ql::safety::SafetyDialogHost::instance();
         host.setAttached(true);
@@ -551,7 +552,7 @@ private slots:
         QCOMPARE(shownMessage, u"again?"_s);
         QVERIFY(!hosted->done);
         host.answer(shownId, true);
-        QTRY_VERIFY(hosted->done);
+        QL_TRY_VERIFY(hosted->done);
         QCOMPARE(hosted->value, std::optional<bool>(true));
         disconnect(connection);
         host.setAttached(false);

@@ -13,6 +13,7 @@
 #include "domain/entities/safety_switches.h"
 #include "kernel/bidi_text.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform_plugins/ql_macos_permission_handler.h"
 #include "ql_analytics/ql_analytics.h"
@@ -327,7 +328,7 @@ private slots:
         QCOMPARE(m_dialogs->shown.size(), 2);
         // The keyboard's back and the mouse's back button too.
         m_stage.window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_stage.window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_stage.window.get(), ql::test::patienceMs()));
         QTest::keyClick(m_stage.window.get(), Qt::Key_Left, Qt::AltModifier);
         SafetyRun::settle();
         QCOMPARE(m_run->router->location(), u"/safetySetting"_s);
@@ -374,10 +375,10 @@ private slots:
         // Then OK.
         m_dialogs->confirmAnswers = {true};
         tap(page, u"duressCodeTap"_s);
-        QTRY_COMPARE(storage()->getString(u"duressCode"_s), kCleared);
+        QL_TRY_COMPARE(storage()->getString(u"duressCode"_s), kCleared);
         QCOMPARE(m_run->session->getDuressCode(), QString());
         QCOMPARE(namedText(page, u"duressCodeLabel"_s), u"Duress Code"_s);
-        QTRY_VERIFY(m_analytics->calls.contains(u"event UserClearedDuressCode"_s));
+        QL_TRY_VERIFY(m_analytics->calls.contains(u"event UserClearedDuressCode"_s));
         // Without a code the row opens the duress-code page.
         tap(page, u"duressCodeTap"_s);
         QCOMPARE(m_run->router->location(), u"/safetySetting/create_duress_code"_s);
@@ -460,7 +461,7 @@ private slots:
         QCOMPARE(storage()->getString(u"duressCode"_s), QString());
         QMetaObject::invokeMethod(firstNamed(confirming, u"qlPinCode"_s), "clear");
         type(confirming, u"4321"_s);
-        QTRY_COMPARE(m_run->router->location(), u"/safetySetting"_s);
+        QL_TRY_COMPARE(m_run->router->location(), u"/safetySetting"_s);
         QCOMPARE(m_run->stack(), (QStringList {u"/home"_s, u"/safetySetting"_s}));
         QCOMPARE(storage()->getString(u"duressCode"_s), u"4321"_s);
         QCOMPARE(namedText(settings, u"duressCodeLabel"_s), u"Clear Duress Code"_s);
@@ -484,7 +485,7 @@ private slots:
         QQuickItem* confirming = openRoute(u"/safetySetting/create_duress_code"_s, QVariantMap {{u"code"_s, u"4321"_s}});
         QVERIFY(confirming);
         QMetaObject::invokeMethod(confirming->property("pageState").value<QObject*>(), "clickCancelBtn");
-        QTRY_COMPARE(m_run->router->location(), u"/safetySetting"_s);
+        QL_TRY_COMPARE(m_run->router->location(), u"/safetySetting"_s);
         QCOMPARE(storage()->getString(u"duressCode"_s), QString());
         QCOMPARE(m_run->session->getDuressCode(), QString());
     }
@@ -505,13 +506,13 @@ private slots:
         SafetyRun::settle();
         QCOMPARE(storage()->getString(u"safety_phone_number"_s), QString()); // not while typing
         tap(page, u"safetySettingBackground"_s);
-        QTRY_COMPARE(storage()->getString(u"safety_phone_number"_s), u"5550100"_s);
+        QL_TRY_COMPARE(storage()->getString(u"safety_phone_number"_s), u"5550100"_s);
         QCOMPARE(m_run->session->getSafetyPhoneNumber(), u"5550100"_s);
         // Emptied: the empty text is stored.
         field->forceActiveFocus();
         field->setProperty("text", QString());
         tap(page, u"safetySettingBackground"_s);
-        QTRY_VERIFY(!storage()->getString(u"safety_phone_number"_s).contains(u"555"_s));
+        QL_TRY_VERIFY(!storage()->getString(u"safety_phone_number"_s).contains(u"555"_s));
         QCOMPARE(m_run->session->getSafetyPhoneNumber(), QString());
         // Typed and left without moving the focus: stored as the page goes.
         ql::test::typeDigits(m_stage.window.get(), field, u"5550199"_s);
@@ -519,7 +520,7 @@ private slots:
         QVERIFY(field->hasActiveFocus());
         m_stage.pages.removeOne(page);
         delete page;
-        QTRY_COMPARE(storage()->getString(u"safety_phone_number"_s), u"5550199"_s);
+        QL_TRY_COMPARE(storage()->getString(u"safety_phone_number"_s), u"5550199"_s);
     }
 
     /// The country rows push the picker with the selected country, whether calling codes show, and the kind of
@@ -587,7 +588,7 @@ private slots:
             ql::test::run(m_run->session->setEmergencyCountry(ql::CountryModel {u"France"_s, u"France"_s, u"fr"_s, u"33"_s}));
         QVERIFY(!m_run->session->hasCompletedSafetyFeatureOnboarding());
         QVERIFY(openSettings());
-        QTRY_VERIFY(m_run->session->hasCompletedSafetyFeatureOnboarding());
+        QL_TRY_VERIFY(m_run->session->hasCompletedSafetyFeatureOnboarding());
         QCOMPARE(m_asked, (QStringList {u"camera"_s, u"microphone"_s}));
         QVERIFY(m_sink->lines().contains(u"DEBUG [permissions]  isCameraAllowed=false; isMicrophoneAllowed=false"_s));
         const QString poping =
@@ -609,7 +610,7 @@ private slots:
         QVERIFY(settings);
         QQuickWindow* window = m_stage.window.get();
         window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, ql::test::patienceMs()));
         m_dialogs->shown.clear();
         settings->forceActiveFocus();
         QCOMPARE(ql::test::tabChain(window, settings), (QStringList {u"appBarBack"_s, u"duressCodeTap"_s, u"phoneCountryTap"_s,
@@ -640,14 +641,14 @@ private slots:
         QVERIFY(showTop());
         QCOMPARE(window->activeFocusItem()->objectName(), u"pinInput"_s);
         ql::test::typeText(window, u"4321"_s);
-        QTRY_COMPARE(m_run->router->location(), u"/safetySetting"_s);
+        QL_TRY_COMPARE(m_run->router->location(), u"/safetySetting"_s);
         QCOMPARE(storage()->getString(u"duressCode"_s), u"4321"_s);
         for (int closed = 0; closed < 2; ++closed) // the two duress pages, gone with their routes
             delete m_stage.pages.takeLast().data();
         // Now the keyboard's back leaves.
         settings->forceActiveFocus();
         QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
-        QTRY_COMPARE(m_run->router->location(), u"/home"_s);
+        QL_TRY_COMPARE(m_run->router->location(), u"/home"_s);
     }
 
     /// In Arabic the pages read from the right: each control stands where the mirror puts it.
@@ -704,12 +705,12 @@ private slots:
         QQuickItem* page = openSettings();
         QVERIFY(page);
         if (!locale.isEmpty())
-            QTRY_VERIFY(ql::test::edgeGaps(firstNamed(page, u"appBarBack"_s)).left
-                        > ql::test::edgeGaps(firstNamed(page, u"appBarBack"_s)).right);
+            QL_TRY_VERIFY(ql::test::edgeGaps(firstNamed(page, u"appBarBack"_s)).left
+                          > ql::test::edgeGaps(firstNamed(page, u"appBarBack"_s)).right);
         auto* prefix = firstNamed(page, u"phonePrefix"_s);
         auto* field = firstNamed(page, u"phoneNumberField"_s);
         QVERIFY(prefix && field);
-        QTRY_COMPARE(field->property("text").toString(), u"5550100"_s);
+        QL_TRY_COMPARE(field->property("text").toString(), u"5550100"_s);
         QCOMPARE(prefix->property("text").toString(), ql::leftToRight(u"+44"_s));
         // Where the number's characters stand on screen, left to right.
         QList<qreal> digits;

@@ -10,6 +10,7 @@
 #include "core/location/location_switches.h"
 #include "core/services/service_hooks.h"
 #include "kit/capture_sink.h"
+#include "kit/patience.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/ql_logger.h"
 #include "ql_platform_channels/plugin_registry.h"
@@ -18,6 +19,7 @@
 #include "startup/desktop_overrides.h"
 #include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/home/countdown_reactions.h"
+#include "ui/mobile/safety/sos_page_state.h"
 
 #include <QTest>
 
@@ -165,7 +167,7 @@ private slots:
         run.listenToSos();
         const auto sos = run.sos();
         auto outcome = ql::test::observe(sos->startSOS(std::nullopt, sosButton()));
-        QTRY_VERIFY(outcome->done);
+        QL_TRY_VERIFY(outcome->done);
         QVERIFY2(!outcome->failure, qPrintable(outcome->failureText()));
         // 4, then 0 as soon as automatic check-in was handled, before the short countdown ran out.
         QCOMPARE(run.counts, (QList<int> {4, 0}));
@@ -183,7 +185,7 @@ private slots:
         if (orgAllows && !alreadyOn) {
             // The tracker was started again in check-in mode: its first poll is an automatic check-in.
             QVERIFY(run.container().read(ql::location::backgroundLocationManagerProvider)->isStarted());
-            QTRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 1);
+            QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kCheckInPath).size(), 1);
             QVERIFY(run.requestsTo("POST", ql::test::kCheckInPath).first().body.contains("\"buttonId\":-1"));
         }
         // The running flag goes at the next tick.
@@ -206,30 +208,30 @@ private slots:
         run.listenToSos();
         const auto sos = run.sos();
         ql::spawn(sos->startSOS(std::nullopt, videoButton()));
-        QTRY_COMPARE(sos->state(), 125);
-        QTRY_COMPARE(native.configs.size(), 1);
+        QL_TRY_COMPARE(sos->state(), 125);
+        QL_TRY_COMPARE(native.configs.size(), 1);
         QCOMPARE(native.configs.first(),
                  std::optional(ql::platform_plugins::OpenTokConfig {u"key-secret-1"_s, u"s1"_s, u"tok-secret-1"_s}));
         QCOMPARE(sos->panicId(), std::optional<qint64>(42));
 
         native.report({ConnectionState::loggedIn, std::nullopt});
-        QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
         QCOMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).first().body,
                  QByteArray("{\"archiveId\":null,\"sessionId\":\"s1\",\"operation\":\"START\"}"));
-        QTRY_COMPARE(sos->archiveId(), std::optional(u"a1"_s));
-        QTRY_VERIFY(run.container().read(ql::location::autoCheckinEnabledProvider));
+        QL_TRY_COMPARE(sos->archiveId(), std::optional(u"a1"_s));
+        QL_TRY_VERIFY(run.container().read(ql::location::autoCheckinEnabledProvider));
 
         run.seconds(6);
         QCOMPARE(sos->state(), 119);
-        QTRY_COMPARE(run.stack(), QStringList {u"/home"_s});
+        QL_TRY_COMPARE(run.stack(), QStringList {u"/home"_s});
         run.seconds(119);
         QCOMPARE(sos->state(), 0);
         QVERIFY(!sos->running());
         // Half a second after 0 the SOS stops: the session ends, the native side logs out, -5, "STOP".
         run.run->clock.advance(500ms);
-        QTRY_COMPARE(native.ends, 1);
-        QTRY_COMPARE(sos->state(), ql::safety::SosActive::kVideoLoggedOut);
-        QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 2);
+        QL_TRY_COMPARE(native.ends, 1);
+        QL_TRY_COMPARE(sos->state(), ql::safety::SosActive::kVideoLoggedOut);
+        QL_TRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 2);
         QCOMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).last().body,
                  QByteArray("{\"archiveId\":\"a1\",\"sessionId\":null,\"operation\":\"STOP\"}"));
         QCOMPARE(run.counts.first(), 125);
@@ -251,9 +253,9 @@ private slots:
         run.listenToSos();
         const auto sos = run.sos();
         ql::spawn(sos->startSOS(std::nullopt, videoButton()));
-        QTRY_COMPARE(native.configs.size(), 1);
+        QL_TRY_COMPARE(native.configs.size(), 1);
         native.report({ConnectionState::loggedIn, std::nullopt});
-        QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
         native.heldStart(FakeVideoNative::success());
         run.settle();
         QVERIFY(run.uncaught.isEmpty());
@@ -295,15 +297,15 @@ private slots:
         FakeVideoNative native(run.messenger);
         run.listenToSos();
         ql::spawn(run.sos()->startSOS(std::nullopt, videoButton()));
-        QTRY_COMPARE(native.configs.size(), 1);
+        QL_TRY_COMPARE(native.configs.size(), 1);
         native.sendRaw(bytes);
-        QTRY_COMPARE(native.reportReplies.size(), 1);
+        QL_TRY_COMPARE(native.reportReplies.size(), 1);
         QVERIFY(native.reportReplies.first().isEmpty()); // refused: no answer
         // A good report after it is still taken.
         native.report({ConnectionState::loggedIn, std::nullopt});
-        QTRY_COMPARE(native.reportReplies.size(), 2);
+        QL_TRY_COMPARE(native.reportReplies.size(), 2);
         QVERIFY(!native.reportReplies.last().isEmpty());
-        QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
     }
 
     /// The Linux native side on the real messenger: every SOS with video reaches the error path (automatic
@@ -323,7 +325,7 @@ private slots:
         const auto sos = run.sos();
         for (int round = 1; round <= 2; ++round) {
             ql::spawn(sos->startSOS(std::nullopt, videoButton()));
-            QTRY_COMPARE(run.uncaught.size(), round);
+            QL_TRY_COMPARE(run.uncaught.size(), round);
             QVERIFY2(run.uncaught.last().contains(u"video streaming is not available on this system"_s),
                      qPrintable(run.uncaught.last()));
             QCOMPARE(
@@ -332,8 +334,8 @@ private slots:
             QVERIFY(run.container().read(ql::location::autoCheckinEnabledProvider));
             run.seconds(125);
             run.run->clock.advance(500ms);
-            QTRY_COMPARE(sos->state(), ql::safety::SosActive::kVideoLoggedOut);
-            QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), round);
+            QL_TRY_COMPARE(sos->state(), ql::safety::SosActive::kVideoLoggedOut);
+            QL_TRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), round);
             QCOMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).last().body,
                      QByteArray("{\"archiveId\":null,\"sessionId\":null,\"operation\":\"STOP\"}"));
         }
@@ -341,8 +343,8 @@ private slots:
 
         // An SOS without video afterwards ends no earlier session: no logout report, no second "STOP".
         ql::spawn(sos->startSOS(std::nullopt, sosButton()));
-        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 3);
-        QTRY_COMPARE(sos->state(), 0);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 3);
+        QL_TRY_COMPARE(sos->state(), 0);
         run.run->clock.advance(500ms);
         run.seconds(2);
         QCOMPARE(sos->state(), 0);
@@ -384,18 +386,18 @@ private slots:
         const auto panics = run.container().notifier(ql::safety::createPanicNotifierProvider);
         auto outcome = ql::test::observe(panics->createSOSPanic(sosButton(), false, std::nullopt));
         for (int refused = 0; refused < refusals; ++refused) {
-            QTRY_VERIFY(run.run->clock.pendingSleepers() > 1); // waiting to try again (and the give-up time)
+            QL_TRY_VERIFY(run.run->clock.pendingSleepers() > 1); // waiting to try again (and the give-up time)
             QVERIFY(panics->isLoading());
             if (refused + 1 == refusals)
                 QCOMPARE(run.server.start(port), port);
             run.run->clock.advance(1s);
         }
-        QTRY_VERIFY(outcome->done);
+        QL_TRY_VERIFY(outcome->done);
         QCOMPARE(outcome->value->has_value(), created);
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), posts);
         QCOMPARE(panics->state()->hasValue(), created);
         QCOMPARE(panics->state()->hasError(), !created);
-        QTRY_COMPARE(run.toasts, toasts);
+        QL_TRY_COMPARE(run.toasts, toasts);
     }
 
     /// A panic the server refuses (an answer or a time-out) ends the SOS at once: it is never shown as
@@ -443,17 +445,17 @@ private slots:
         auto first = ql::test::observe(sos->startSOS(std::optional<qint64>(12), button));
         QVERIFY(sos->running());
         if (status == 0) {
-            QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+            QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
             run.run->clock.advance(300ms); // the client's time-out, on the app's clock
         }
-        QTRY_VERIFY_WITH_TIMEOUT(first->done, 10000);
+        QL_TRY_VERIFY(first->done);
         QVERIFY2(!first->failure, qPrintable(first->failureText()));
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
         QCOMPARE(run.counts, QList<int> {ql::safety::SosActive::kPanicFailed});
         QVERIFY(!sos->running());
         QVERIFY(sos->failed());
         QCOMPARE(sos->escortlineId(), std::optional<qint64>(12)); // kept for the next try
-        QTRY_COMPARE(run.toasts, QStringList {toast});
+        QL_TRY_COMPARE(run.toasts, QStringList {toast});
         // Nothing runs on: no countdown, no automatic check-in, no "STOP".
         run.seconds(130);
         QCOMPARE(run.counts, QList<int> {ql::safety::SosActive::kPanicFailed});
@@ -462,7 +464,7 @@ private slots:
 
         // The next start is a new panic; its failure or success is heard again.
         auto second = ql::test::observe(sos->startSOS(std::optional<qint64>(12), sosButton()));
-        QTRY_VERIFY(second->done);
+        QL_TRY_VERIFY(second->done);
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 2);
         QVERIFY(!sos->failed());
         QCOMPARE(run.counts, (QList<int> {ql::safety::SosActive::kPanicFailed, ql::safety::SosActive::kIdle, 4, 0}));
@@ -498,47 +500,47 @@ private slots:
         const auto sos = run.sos();
 
         ql::spawn(sos->startSOS(std::nullopt, videoButton()));
-        QTRY_COMPARE(run.server.heldReplies().size(), 1);
+        QL_TRY_COMPARE(run.server.heldReplies().size(), 1);
         const std::shared_ptr<ql::test::HeldReply> first = run.server.heldReplies().first();
         run.run->clock.advance(59s);
         run.settle();
         QVERIFY(sos->running() && !sos->failed());
         run.run->clock.advance(1s); // the client's time-out: the SOS fails, the answer is still awaited
-        QTRY_COMPARE(sos->state(), ql::safety::SosActive::kPanicFailed);
+        QL_TRY_COMPARE(sos->state(), ql::safety::SosActive::kPanicFailed);
         QVERIFY(!sos->running());
         QVERIFY(first->isWaiting());
 
         std::shared_ptr<ql::test::HeldReply> second;
         if (retry != u"none"_s) {
             ql::spawn(sos->startSOS(std::nullopt, videoButton()));
-            QTRY_COMPARE(run.server.heldReplies().size(), 2);
+            QL_TRY_COMPARE(run.server.heldReplies().size(), 2);
             second = run.server.heldReplies().last();
             if (retry == u"accepted"_s) {
                 QVERIFY(
                     second->reply(Reply::json(200, "{\"panicId\":43,\"sessionId\":\"s2\",\"token\":\"t2\",\"appKey\":\"k2\"}")));
-                QTRY_COMPARE(sos->state(), 125);
+                QL_TRY_COMPARE(sos->state(), 125);
             }
         }
         QVERIFY(first->reply(Reply::json(200, kPanicReply)));
         if (retry == u"pending"_s) {
-            QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
+            QL_TRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
             QVERIFY(second->reply(Reply::json(200, "{\"panicId\":43,\"sessionId\":\"s2\",\"token\":\"t2\",\"appKey\":\"k2\"}")));
         }
-        QTRY_COMPARE(sos->state(), 125);
+        QL_TRY_COMPARE(sos->state(), 125);
         QVERIFY(sos->running() && sos->accepted() && !sos->failed());
         const qint64 running = retry == u"none"_s ? 42 : 43;
         QCOMPARE(sos->panicId(), std::optional<qint64>(running));
         if (retry != u"none"_s) {
-            QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
+            QL_TRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
             QVERIFY(linesWith(u"a newer SOS was started, stopping it"_s).size() == 1);
         }
 
         // The SOS runs to its end; its panic is stopped as usual.
         run.seconds(125);
         run.run->clock.advance(500ms);
-        QTRY_COMPARE(sos->state(), ql::safety::SosActive::kVideoLoggedOut);
+        QL_TRY_COMPARE(sos->state(), ql::safety::SosActive::kVideoLoggedOut);
         const QByteArray stop("{\"archiveId\":null,\"sessionId\":null,\"operation\":\"STOP\"}");
-        QTRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/"_s + QString::number(running)).size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/"_s + QString::number(running)).size(), 1);
         run.seconds(5);
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), retry == u"none"_s ? 1 : 2);
         for (const qint64 panic : retry == u"none"_s ? QList<qint64> {42} : QList<qint64> {42, 43}) {
@@ -561,11 +563,11 @@ private slots:
         ql::test::run(run.router->go(u"/home"_s));
         ql::test::run(run.router->push(u"/safety/sos"_s, QVariantMap {{u"button"_s, QVariant::fromValue(sosButton())}}));
         ql::spawn(run.sos()->startSOS(std::nullopt, sosButton()));
-        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
         ql::test::run(run.router->pop()); // back, while "Loading..."
         ql::test::run(run.router->push(u"/about"_s, QVariantMap {}));
         run.run->clock.advance(60s);
-        QTRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/about"_s, u"/safety/sos"_s}));
+        QL_TRY_COMPARE(run.stack(), (QStringList {u"/home"_s, u"/about"_s, u"/safety/sos"_s}));
         const QVariantMap shown = run.router->topProperties();
         QCOMPARE(shown.value(u"showOnly"_s).toBool(), true);
         QCOMPARE(shown.value(u"button"_s).value<ql::rest::QLCustomButton>().id, std::optional<qint64>(7));
@@ -573,6 +575,43 @@ private slots:
         QCOMPARE(*run.notifications, QStringList {});
         run.seconds(30);
         QCOMPARE(run.stack().last(), u"/safety/sos"_s);
+    }
+
+    /// A panic the server takes after its failure was shown, with the window in front and the member on
+    /// the SOS page: nothing the member did raised what now runs, so a notification tells it and the page,
+    /// turned to "SOS is active", stays 30 s later and until the member leaves it.
+    void latePanicInFrontIsTold()
+    {
+        SafetyRun run;
+        panicAnswers(run);
+        run.server.on("POST", "/api/v2/contacts/panics", ql::test::Action::hold());
+        run.setOrgSettings(ql::test::safetyOrgSettings({sosButton()}, true));
+        ql::home::SosCountdownReaction reaction(run.container());
+        run.listenToSos();
+        ql::test::run(run.router->go(u"/home"_s));
+        ql::test::run(run.router->push(u"/safety/sos"_s, QVariantMap {{u"button"_s, QVariant::fromValue(sosButton())}}));
+        const auto sos = run.sos();
+        ql::spawn(sos->startSOS(std::nullopt, sosButton())); // the member's press
+        ql::safety::SosPageState page(&run.container(), nullptr);
+        page.setButton(QVariant::fromValue(sosButton()));
+        page.opened();
+        QL_TRY_COMPARE(run.server.heldReplies().size(), 1);
+        QVERIFY(sos->byHand());
+        run.run->clock.advance(60s); // the client's time-out: the failure shows on the page
+        QL_TRY_COMPARE(sos->state(), ql::safety::SosActive::kPanicFailed);
+        QL_TRY_VERIFY(page.failed());
+        QCOMPARE(*run.notifications, QStringList {}); // in front on its page: the page tells it
+
+        QVERIFY(run.server.heldReplies().first()->reply(Reply::json(200, "{\"panicId\":42,\"sessionId\":null}")));
+        QL_TRY_COMPARE(*run.notifications, QStringList {u"101 SOS / SOS is active"_s});
+        QVERIFY(!sos->byHand());
+        QL_TRY_VERIFY(page.activated());
+        run.seconds(30);
+        QVERIFY(!sos->running()); // no video: ended once automatic check-in was handled
+        QCOMPARE(run.stack(), (QStringList {u"/home"_s, u"/safety/sos"_s}));
+        QVERIFY(page.activated() && !page.failed());
+        QCOMPARE(run.notifications->size(), 1);
+        QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
     }
 
     /// One press, one panic: whatever is pressed while an SOS starts or runs, one POST.
@@ -619,7 +658,7 @@ private slots:
                 QCOMPARE(count->state(), second);
             run.seconds(1);
         }
-        QTRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), posts);
+        QL_TRY_COMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), posts);
         run.seconds(5);
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), posts);
         QCOMPARE(count->state(), finalCount);
@@ -656,7 +695,7 @@ private slots:
         run.listenToSos();
         const auto first = run.sos();
         ql::spawn(first->startSOS(std::nullopt, videoButton()));
-        QTRY_COMPARE(native.configs.size(), 1);
+        QL_TRY_COMPARE(native.configs.size(), 1);
         QVERIFY(first->running());
         run.sosListener = ql::Subscription();
         run.settle();

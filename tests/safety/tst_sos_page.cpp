@@ -7,6 +7,7 @@
 
 #include "core/location/location_switches.h"
 #include "kernel/bidi_text.h"
+#include "kit/patience.h"
 #include "ql_localization/localization.h"
 #include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_ui_toolkit/url_launcher.h"
@@ -128,8 +129,8 @@ private slots:
             QCOMPARE(firstNamed(page, u"sosCountdownButtons"_s)->isVisible(), true);
             m_run->seconds(1);
         }
-        QTRY_COMPARE(posts(), 1);
-        QTRY_VERIFY(activated(page));
+        QL_TRY_COMPARE(posts(), 1);
+        QL_TRY_VERIFY(activated(page));
         QCOMPARE(page->property("pageState").value<QObject*>()->property("activated").toBool(), true);
         m_run->seconds(3);
         QCOMPARE(posts(), 1);
@@ -152,8 +153,8 @@ private slots:
         QCOMPARE(remaining(page), u"07"_s);
         for (int i = 0; i < presses; ++i)
             press(page, u"sosNowButton"_s);
-        QTRY_COMPARE(posts(), 1);
-        QTRY_VERIFY(activated(page));
+        QL_TRY_COMPARE(posts(), 1);
+        QL_TRY_VERIFY(activated(page));
         m_run->seconds(10);
         QCOMPARE(posts(), 1);
     }
@@ -167,7 +168,7 @@ private slots:
         ql::test::run(m_run->router->push(u"/safety/sos"_s, QVariantMap {{u"button"_s, QVariant::fromValue(pageButton())}}));
         m_run->seconds(4);
         press(page, u"sosCancelButton"_s);
-        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
+        QL_TRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
         m_run->seconds(12);
         QCOMPARE(posts(), 0);
         QVERIFY(!m_run->sos()->running());
@@ -189,8 +190,8 @@ private slots:
         QVERIFY(page);
         QVERIFY(sending(page) || activated(page));
         QVERIFY(!firstNamed(page, u"sosCountdownBody"_s)->isVisible());
-        QTRY_COMPARE(posts(), 1);
-        QTRY_VERIFY(activated(page));
+        QL_TRY_COMPARE(posts(), 1);
+        QL_TRY_VERIFY(activated(page));
         QVERIFY(!sending(page));
         QVERIFY(m_run->requestsTo("POST", ql::test::kPanicPath).first().body.contains("\"escortlineId\":77"));
     }
@@ -202,10 +203,10 @@ private slots:
         QQuickItem* first = openPage(std::nullopt);
         QVERIFY(first);
         press(first, u"sosNowButton"_s);
-        QTRY_COMPARE(posts(), 1);
+        QL_TRY_COMPARE(posts(), 1);
         QQuickItem* second = openPage(std::nullopt);
         QVERIFY(second);
-        QTRY_VERIFY(activated(second));
+        QL_TRY_VERIFY(activated(second));
         QVERIFY(!firstNamed(second, u"sosCountdownBody"_s)->isVisible());
         m_run->seconds(12);
         QCOMPARE(posts(), 1);
@@ -243,11 +244,11 @@ private slots:
             QVERIFY(part && part->isVisible());
             const QPoint centre = part->mapToScene(QPointF(part->width() / 2, part->height() / 2)).toPoint();
             QTest::mouseMove(window, centre);
-            QTRY_COMPARE(window->cursor().shape(), Qt::PointingHandCursor);
+            QL_TRY_COMPARE(window->cursor().shape(), Qt::PointingHandCursor);
             ql::test::clickCentre(part);
         } else {
             window->requestActivate();
-            QVERIFY(QTest::qWaitForWindowActive(window));
+            QVERIFY(QTest::qWaitForWindowActive(window, ql::test::patienceMs()));
             for (int tab = 0; tab < 12 && !target->hasActiveFocus(); ++tab)
                 QTest::keyClick(window, Qt::Key_Tab);
             QVERIFY(target->hasActiveFocus());
@@ -256,12 +257,12 @@ private slots:
             QTest::keyClick(window, key);
         }
         if (cancels) {
-            QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
+            QL_TRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
             m_run->seconds(12);
             QCOMPARE(posts(), 0);
         } else {
-            QTRY_COMPARE(posts(), 1);
-            QTRY_VERIFY(activated(page));
+            QL_TRY_COMPARE(posts(), 1);
+            QL_TRY_VERIFY(activated(page));
         }
     }
 
@@ -296,7 +297,7 @@ private slots:
         QQuickItem* page = openPage(std::nullopt);
         QVERIFY(page);
         press(page, u"sosNowButton"_s);
-        QTRY_VERIFY(firstNamed(page, u"sosFailedBody"_s)->isVisible());
+        QL_TRY_VERIFY(firstNamed(page, u"sosFailedBody"_s)->isVisible());
         QVERIFY(!activated(page));
         QVERIFY(!firstNamed(page, u"sosCountdownBody"_s)->isVisible());
         QVERIFY(!firstNamed(page, u"sosCountdownButtons"_s)->isVisible());
@@ -305,15 +306,15 @@ private slots:
         QVERIFY(!ql::test::visibleTexts(page).contains(u"SOS is active"_s));
         QCOMPARE(firstNamed(page, u"sosEmergencyCall"_s)->isVisible(), emergencyButton);
         QCOMPARE(ql::test::namedText(page, u"sosEmergencyNumber"_s), ql::leftToRight(number));
-        QTRY_COMPARE(m_run->toasts, QStringList {ql::Localization::current().genericErrorText()});
+        QL_TRY_COMPARE(m_run->toasts, QStringList {ql::Localization::current().genericErrorText()});
         m_run->seconds(5);
         QVERIFY(firstNamed(page, u"sosFailedBody"_s)->isVisible());
         QCOMPARE(posts(), 1);
 
         // "Retry" sends a new panic at once.
         ql::test::clickCentre(firstNamed(page, u"sosRetryButton"_s));
-        QTRY_COMPARE(posts(), 2);
-        QTRY_VERIFY(activated(page));
+        QL_TRY_COMPARE(posts(), 2);
+        QL_TRY_VERIFY(activated(page));
         QVERIFY(!firstNamed(page, u"sosFailedBody"_s)->isVisible());
     }
 
@@ -355,10 +356,10 @@ private slots:
         QVERIFY(page);
 
         press(page, u"sosNowButton"_s);
-        QTRY_COMPARE(posts(), 1);
+        QL_TRY_COMPARE(posts(), 1);
         std::shared_ptr<ql::test::HeldReply> held;
         if (answeredLate) {
-            QTRY_VERIFY(!m_run->server.heldReplies().isEmpty());
+            QL_TRY_VERIFY(!m_run->server.heldReplies().isEmpty());
             held = m_run->server.heldReplies().first();
         }
         QVERIFY(sending(page));
@@ -369,15 +370,15 @@ private slots:
 
         // The time-out: the failure page, and the SOS has ended while the position report still waits.
         m_run->run->clock.advance(300ms);
-        QTRY_VERIFY(failedShown(page));
+        QL_TRY_VERIFY(failedShown(page));
         QVERIFY(!sending(page) && !activated(page) && saysNothingActive(page));
         QVERIFY(!m_run->sos()->running());
-        QTRY_COMPARE(m_run->requestsTo("POST", u"/locations/batch"_s).size(), 1);
+        QL_TRY_COMPARE(m_run->requestsTo("POST", u"/locations/batch"_s).size(), 1);
         QCOMPARE(ql::test::namedText(page, u"sosEmergencyNumber"_s), ql::leftToRight(u"+15550100"_s));
 
         // The Escortline tile goes to the journey, not to the ended SOS.
         ql::test::run(ql::safety::clickEscortline(m_run->ref(), walk));
-        QTRY_COMPARE(m_run->stack().last(), u"/safety/escortline_explanation"_s);
+        QL_TRY_COMPARE(m_run->stack().last(), u"/safety/escortline_explanation"_s);
         ql::test::run(m_run->router->pop());
         QCOMPARE(m_run->stack().last(), u"/safety/sos"_s);
 
@@ -385,7 +386,7 @@ private slots:
         // it is the member's running SOS.
         if (answeredLate) {
             held->reply(Reply::json(200, "{\"panicId\":42}"));
-            QTRY_VERIFY(activated(page));
+            QL_TRY_VERIFY(activated(page));
             QVERIFY(!failedShown(page));
             QVERIFY(m_run->sos()->running());
             m_run->seconds(6);
@@ -396,17 +397,17 @@ private slots:
 
         // Retry: a new panic at once, shown as being sent, failing again at its time-out.
         ql::test::clickCentre(firstNamed(page, u"sosRetryButton"_s));
-        QTRY_COMPARE(posts(), 2);
-        QTRY_VERIFY(sending(page));
+        QL_TRY_COMPARE(posts(), 2);
+        QL_TRY_VERIFY(sending(page));
         QVERIFY(saysNothingActive(page));
         m_run->run->clock.advance(300ms);
-        QTRY_VERIFY(failedShown(page));
+        QL_TRY_VERIFY(failedShown(page));
         QVERIFY(!m_run->sos()->running());
 
         // The SOS button while the failure shows: a new panic at once, accepted this time.
         ql::test::run(ql::safety::clickSOS(m_run->ref(), pageButton()));
-        QTRY_COMPARE(posts(), 3);
-        QTRY_VERIFY(activated(page));
+        QL_TRY_COMPARE(posts(), 3);
+        QL_TRY_VERIFY(activated(page));
         QVERIFY(!failedShown(page));
         QCOMPARE(m_run->stack().last(), u"/safety/sos"_s);
     }
@@ -421,10 +422,10 @@ private slots:
         QQuickItem* page = openPage(std::nullopt);
         QVERIFY(page);
         press(page, u"sosNowButton"_s);
-        QTRY_VERIFY(failedShown(page));
+        QL_TRY_VERIFY(failedShown(page));
         QVERIFY(!firstNamed(page, u"sosEmergencyCall"_s)->isVisible());
         m_run->setOrgSettings(ql::test::safetyOrgSettings({pageButton(), emergencyCallButton()}, false));
-        QTRY_VERIFY(firstNamed(page, u"sosEmergencyCall"_s)->isVisible());
+        QL_TRY_VERIFY(firstNamed(page, u"sosEmergencyCall"_s)->isVisible());
         QCOMPARE(ql::test::namedText(page, u"sosEmergencyNumber"_s), ql::leftToRight(u"+15550100"_s));
     }
 
@@ -491,12 +492,12 @@ private slots:
         layer->setParentItem(m_stage.window->contentItem());
         m_stage.pages.append(layer);
         m_stage.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_stage.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_stage.window.get(), ql::test::patienceMs()));
         QVERIFY(ql::safety::SafetyDialogHost::instance().attached());
         const auto dialogs = m_run->container().read(ql::safety::safetyDialogsProvider);
         auto answer = ql::test::observe(dialogs->askRetry(u"Unable to fetch current location. Try again."_s));
         QQuickItem* shown = nullptr;
-        QTRY_VERIFY((shown = firstNamed(m_stage.window->contentItem(), u"safetyDialog"_s)) != nullptr);
+        QL_TRY_VERIFY((shown = firstNamed(m_stage.window->contentItem(), u"safetyDialog"_s)) != nullptr);
         QCOMPARE(shown->property("message").toString(), u"Unable to fetch current location. Try again."_s);
         QCOMPARE(shown->property("secondaryLabel").toString(), u"Cancel"_s);
         QCOMPARE(shown->property("primaryLabel").toString(), u"Retry"_s);
@@ -507,9 +508,9 @@ private slots:
         } else {
             QVERIFY(QMetaObject::invokeMethod(shown, "closeRequested"));
         }
-        QTRY_VERIFY(answer->done);
+        QL_TRY_VERIFY(answer->done);
         QCOMPARE(answer->value, std::optional<bool>(retry));
-        QTRY_VERIFY(!firstNamed(m_stage.window->contentItem(), u"safetyDialog"_s));
+        QL_TRY_VERIFY(!firstNamed(m_stage.window->contentItem(), u"safetyDialog"_s));
         m_stage.clearPages();
         QVERIFY(!ql::safety::SafetyDialogHost::instance().attached());
     }
@@ -535,7 +536,7 @@ private slots:
         const auto restore = qScopeGuard([] { ql::ui::UrlLauncher::setInstance(nullptr); });
         auto dialled = ql::test::observe(ql::safety::dial(m_run->ref(), u"+15550100"_s));
         QQuickItem* shown = nullptr;
-        QTRY_VERIFY((shown = firstNamed(m_stage.window->contentItem(), u"safetyDialog"_s)) != nullptr);
+        QL_TRY_VERIFY((shown = firstNamed(m_stage.window->contentItem(), u"safetyDialog"_s)) != nullptr);
         QCOMPARE(shown->property("titleText").toString(), u"Emergency Call"_s);
         QCOMPARE(shown->property("message").toString(),
                  u"No application on this computer can place calls. Dial this number from a phone:"_s);
@@ -548,7 +549,7 @@ private slots:
         QCOMPARE(detail->property("selectedText").toString(), ql::leftToRight(u"+15550100"_s));
         QVERIFY(!dialled->done);
         QVERIFY(QMetaObject::invokeMethod(shown, "closeRequested"));
-        QTRY_VERIFY(dialled->done);
+        QL_TRY_VERIFY(dialled->done);
         m_stage.clearPages();
     }
 
@@ -565,9 +566,9 @@ private slots:
         QTest::qWait(300);
         QVERIFY(m_stage.window->grabWindow().save(folder + u"/sos-countdown-07.png"_s));
         press(page, u"sosNowButton"_s);
-        QTRY_VERIFY(activated(page));
-        QTRY_VERIFY(m_run->container().read(ql::location::autoCheckinEnabledProvider));
-        QTRY_VERIFY(firstNamed(page, u"sosAutoCheckInText"_s)->isVisible());
+        QL_TRY_VERIFY(activated(page));
+        QL_TRY_VERIFY(m_run->container().read(ql::location::autoCheckinEnabledProvider));
+        QL_TRY_VERIFY(firstNamed(page, u"sosAutoCheckInText"_s)->isVisible());
         QTest::qWait(300);
         QVERIFY(m_stage.window->grabWindow().save(folder + u"/sos-activated.png"_s));
         m_stage.clearPages();
@@ -586,7 +587,7 @@ private slots:
         page = openPage(std::nullopt);
         QVERIFY(page);
         press(page, u"sosNowButton"_s);
-        QTRY_VERIFY(firstNamed(page, u"sosFailedBody"_s)->isVisible());
+        QL_TRY_VERIFY(firstNamed(page, u"sosFailedBody"_s)->isVisible());
         QTest::qWait(300);
         QVERIFY(m_stage.window->grabWindow().save(folder + u"/sos-failed.png"_s));
     }

@@ -3,6 +3,7 @@
 // side's answers.
 
 #include "kit/capture_sink.h"
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform_plugins/opentok_bridge.h"
 #include "platform_plugins/platform_exception.h"
@@ -111,7 +112,7 @@ private slots:
         OpenTokHostApi api(&messenger);
         for (int which = 0; which < 2; ++which) {
             auto outcome = ql::test::observe(which == 0 ? api.initSession({u"k"_s, u"s"_s, u"t"_s}) : api.endSession());
-            QTRY_VERIFY(outcome->done);
+            QL_TRY_VERIFY(outcome->done);
             if (code.isEmpty()) {
                 QVERIFY(!outcome->failure);
                 continue;
@@ -148,14 +149,14 @@ private slots:
                 [&calls, name] { calls << name + u" out"_s; }, u"s"_s, u"t"_s);
         };
         auto ending = ql::test::observe(manager.endSession());
-        QTRY_VERIFY(ending->done);
+        QL_TRY_VERIFY(ending->done);
         QVERIFY(ending->failure); // no session was ever started
         auto first = ql::test::observe(session(u"first"_s));
-        QTRY_VERIFY(first->done);
+        QL_TRY_VERIFY(first->done);
         auto send = [&](const QByteArray& bytes) {
             bool answered = false;
             messenger.send(OpenTokPlatformApi::kOnStateUpdateChannel, bytes, [&answered](const QByteArray&) { answered = true; });
-            QTRY_VERIFY(answered);
+            QL_TRY_VERIFY(answered);
         };
         send(reportBytes(ConnectionState::loggedIn));
         send(reportBytes(ConnectionState::wait));
@@ -163,7 +164,7 @@ private slots:
         send(reportBytes(ConnectionState::error, u"late"_s)); // after logging out: ignored
         QVERIFY(manager.loggedOut());
         auto second = ql::test::observe(session(u"second"_s));
-        QTRY_VERIFY(second->done);
+        QL_TRY_VERIFY(second->done);
         QVERIFY(!manager.loggedOut());
         send(reportBytes(ConnectionState::error));
         QCOMPARE(calls, (QStringList {u"first in"_s, u"first out"_s, u"second error none"_s}));
@@ -177,10 +178,10 @@ private slots:
         ql::channels::BinaryMessenger messenger; // nobody answers
         ql::safety::SosVideoStreamManager manager(&messenger);
         auto start = ql::test::observe(manager.initSession(u"k"_s, {}, {}, {}, u"s"_s, u"t"_s));
-        QTRY_VERIFY(start->done);
+        QL_TRY_VERIFY(start->done);
         QVERIFY(start->failure);
         auto end = ql::test::observe(manager.endSession());
-        QTRY_VERIFY(end->done);
+        QL_TRY_VERIFY(end->done);
         QVERIFY(!end->failure);
         QCOMPARE(m_sink->lines().filter(u"otf init session error"_s).size(), 1);
         QCOMPARE(m_sink->lines().filter(u"Error ending opentok session"_s).size(), 1);
@@ -199,15 +200,15 @@ private slots:
         OpenTokPlatformApi::setup([&reports](const ConnectionStateCallback& report) { reports.append(report); }, &messenger);
         OpenTokHostApi api(&messenger);
         auto start = ql::test::observe(api.initSession({u"k"_s, u"s"_s, u"t"_s}));
-        QTRY_VERIFY(start->done);
+        QL_TRY_VERIFY(start->done);
         QVERIFY(!start->failure);
-        QTRY_COMPARE(reports.size(), 1);
+        QL_TRY_COMPARE(reports.size(), 1);
         QCOMPARE(reports.first(),
                  (ConnectionStateCallback {ConnectionState::error, u"video streaming is not available on this system"_s}));
         auto end = ql::test::observe(api.endSession());
-        QTRY_VERIFY(end->done);
+        QL_TRY_VERIFY(end->done);
         QVERIFY(!end->failure);
-        QTRY_COMPARE(reports.size(), 2);
+        QL_TRY_COMPARE(reports.size(), 2);
         QCOMPARE(reports.last(), (ConnectionStateCallback {ConnectionState::loggedOut, std::nullopt}));
 
         QByteArray reply;
@@ -218,7 +219,7 @@ private slots:
                            reply = bytes;
                            answered = true;
                        });
-        QTRY_VERIFY(answered);
+        QL_TRY_VERIFY(answered);
         const auto decoded = OpenTokCodec::decode(reply);
         QVERIFY(decoded.value);
         const auto* list = decoded.value->getIf<EncodableList>();

@@ -9,6 +9,7 @@
 
 #include "kernel/qml_setup.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "kit/text_overlaps.h"
@@ -128,7 +129,7 @@ struct SchedulingScreens {
             return false;
         }
         window.reset(qobject_cast<QQuickWindow*>(made));
-        return window && item(u"page"_s) && QTest::qWaitForWindowExposed(window.get());
+        return window && item(u"page"_s) && QTest::qWaitForWindowExposed(window.get(), ql::test::patienceMs());
     }
 
     QQuickItem* item(const QString& name) const
@@ -177,11 +178,10 @@ struct SchedulingScreens {
     /// Lets the month's events arrive (the debounce is on the fake clock).
     bool loadMonth()
     {
-        if (!spinUntil([&] { return !calendarState()->loading(); }, std::chrono::seconds(10)))
+        if (!spinUntil([&] { return !calendarState()->loading(); }))
             return false;
         fixture->clock.advance(std::chrono::milliseconds(750));
-        return spinUntil([&] { return calendarState()->hasMarker(2025, 3, 15) && !calendarState()->loading(); },
-                         std::chrono::seconds(10));
+        return spinUntil([&] { return calendarState()->hasMarker(2025, 3, 15) && !calendarState()->loading(); });
     }
 
     void savePicture(const QString& name)

@@ -58,10 +58,9 @@ private slots:
                                   dailyShifts(day.addMonths(-1), day.addMonths(1), eventsBefore ? QDate() : day.addDays(-1)));
         QVERIFY(screens.show(u"CalendarPage"_s, 1280, 800));
         CalendarPageState* state = screens.calendarState();
-        QVERIFY(spinUntil([&] { return !state->loading(); }, std::chrono::seconds(10)));
+        QVERIFY(spinUntil([&] { return !state->loading(); }));
         screens.fixture->clock.advance(std::chrono::milliseconds(750));
-        QVERIFY(spinUntil([&] { return state->hasMarker(day.year(), day.month(), 20) && !state->loading(); },
-                          std::chrono::seconds(10)));
+        QVERIFY(spinUntil([&] { return state->hasMarker(day.year(), day.month(), 20) && !state->loading(); }));
         auto* list = screens.item(u"schedulingEventList"_s);
         const auto titleOf = [&](QDate date) {
             const int index = static_cast<int>(
@@ -73,8 +72,7 @@ private slots:
         screens.tap(screens.item(u"day-%1-%2-%3"_s.arg(day.year()).arg(day.month()).arg(day.day())));
         QCOMPARE(state->selectedDay(), day);
         QCOMPARE(state->focusedDay(), day);
-        QVERIFY2(spinUntil([&] { return listTop() == titleOf(day) && !list->property("programMove").toBool(); },
-                           std::chrono::seconds(3)),
+        QVERIFY2(spinUntil([&] { return listTop() == titleOf(day) && !list->property("programMove").toBool(); }),
                  qPrintable(listTop() + u" for "_s + titleOf(day)));
         // Landed: the list's own move did not pick another day.
         QTest::qWait(200);
@@ -99,12 +97,12 @@ private slots:
         for (int step = 0; step < 90; ++step) {
             at.ry() -= 4;
             QTest::mouseMove(screens.window.get(), at);
-            QVERIFY2(spinUntil(sameDay, std::chrono::milliseconds(500)), qPrintable(dayText()));
+            QVERIFY2(spinUntil(sameDay), qPrintable(dayText()));
         }
         QTest::qWait(300); // no speed left: no flick
         QTest::mouseRelease(screens.window.get(), Qt::LeftButton, {}, at);
         QVERIFY(state->selectedDay() > day);
-        QVERIFY(spinUntil([&] { return !list->property("moving").toBool(); }, std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] { return !list->property("moving").toBool(); }));
         QVERIFY2(sameDay(), qPrintable(dayText()));
 
         // Two notches of the wheel: the wheel is a scroll of the member's too.
@@ -120,9 +118,9 @@ private slots:
             QCoreApplication::sendEvent(screens.window.get(), &wheel);
             QTest::qWait(30);
         }
-        QVERIFY(spinUntil([&] { return list->property("contentY").toReal() > top + 100; }, std::chrono::seconds(3)));
-        QVERIFY(spinUntil([&] { return !list->property("moving").toBool(); }, std::chrono::seconds(3)));
-        QVERIFY2(spinUntil(sameDay, std::chrono::seconds(1)), qPrintable(dayText()));
+        QVERIFY(spinUntil([&] { return list->property("contentY").toReal() > top + 100; }));
+        QVERIFY(spinUntil([&] { return !list->property("moving").toBool(); }));
+        QVERIFY2(spinUntil(sameDay), qPrintable(dayText()));
         QVERIFY(state->selectedDay() >= beforeWheel);
     }
 

@@ -65,16 +65,16 @@ private slots:
         if (page == u"CalendarPage"_s) {
             QVERIFY(screens.loadMonth());
             screens.tap(screens.item(u"day-2025-3-10"_s));
-            QVERIFY(spinUntil([&] { return screens.items(u"eventItem"_s).size() >= 2; }, std::chrono::seconds(5)));
+            QVERIFY(spinUntil([&] { return screens.items(u"eventItem"_s).size() >= 2; }));
             QTest::qWait(700); // the list's move to the day
         } else if (page == u"ManageUnavailabilityPage"_s) {
-            QVERIFY(spinUntil([&] { return !screens.items(u"entryMenuButton"_s).isEmpty(); }, std::chrono::seconds(5)));
+            QVERIFY(spinUntil([&] { return !screens.items(u"entryMenuButton"_s).isEmpty(); }));
         } else if (page == u"MakeUnavailabilityPage"_s) {
             auto editor = screens.fixture->container().notifier(unavailabilityControllerProvider);
             editor->updateCalendarVisbility(12, true);
             editor->updateRepeats({.updateFrequency = RepeatsFrequency::weekly});
         } else {
-            QVERIFY(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 2; }, std::chrono::seconds(5)));
+            QVERIFY(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 2; }));
         }
         screens.settle();
         const QStringList overlaps = test::overlappingTexts(screens.window->contentItem());
@@ -87,13 +87,11 @@ private slots:
             QVERIFY(title.center().x() > width / 2.0);
             screens.tap(screens.item(u"scheduleMenuButton"_s));
             QQuickItem* entry = nullptr;
-            QVERIFY(spinUntil(
-                [&] {
-                    entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
-                    return entry && entry->isVisible() && entry->width() > 0;
-                },
-                std::chrono::seconds(3)));
-            QTest::qWait(300); // the menu's opening transition
+            QVERIFY(spinUntil([&] {
+                entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
+                return entry && entry->isVisible() && entry->width() > 0;
+            }));
+            QVERIFY(spinUntil([&] { return test::popupOpened(entry); })); // the menu's opening transition
             const QRectF at = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
             QVERIFY2(at.left() >= 0 && at.right() <= width && at.bottom() <= 800,
                      qPrintable(u"menu item at %1..%2"_s.arg(at.left()).arg(at.right())));
@@ -114,7 +112,7 @@ private slots:
         // Mirrored as the program mirrors its window: from the root item, sheets and menus included.
         QVERIFY(screens.show(u"ManageUnavailabilityPage"_s, 480, 800));
         QVERIFY(test::mirrorLikeTheProgram(*screens.engine, *screens.window));
-        QVERIFY(spinUntil([&] { return !screens.items(u"entryCalendar"_s).isEmpty(); }, std::chrono::seconds(5)));
+        QVERIFY(spinUntil([&] { return !screens.items(u"entryCalendar"_s).isEmpty(); }));
         screens.settle();
         for (const char* name : {"entryCalendar", "entryReplacement"}) {
             for (QQuickItem* line : screens.items(QString::fromLatin1(name)))
@@ -127,27 +125,23 @@ private slots:
         QVERIFY(screens.loadMonth());
         screens.tap(screens.item(u"day-2025-3-10"_s));
         QQuickItem* event = nullptr;
-        QVERIFY(spinUntil(
-            [&] {
-                for (QQuickItem* item : screens.items(u"eventItem"_s))
-                    if (item->isVisible()
-                        && test::firstNamed(item, u"eventTitle"_s)->property("text").toString().contains(u"Ann Lee"_s))
-                        event = item;
-                return event != nullptr;
-            },
-            std::chrono::seconds(5)));
+        QVERIFY(spinUntil([&] {
+            for (QQuickItem* item : screens.items(u"eventItem"_s))
+                if (item->isVisible()
+                    && test::firstNamed(item, u"eventTitle"_s)->property("text").toString().contains(u"Ann Lee"_s))
+                    event = item;
+            return event != nullptr;
+        }));
         QTest::qWait(700); // the list's move to the day
         screens.settle();
         QVERIFY(startsAtRight(test::firstNamed(event, u"eventCalendar"_s)));
         screens.tap(event);
         QQuickItem* sheet = nullptr;
-        QVERIFY(spinUntil(
-            [&] {
-                sheet = screens.overlay() ? test::firstNamed(screens.overlay(), u"detailsCalendar"_s) : nullptr;
-                return sheet && sheet->isVisible() && sheet->width() > 0;
-            },
-            std::chrono::seconds(3)));
-        QTest::qWait(300);
+        QVERIFY(spinUntil([&] {
+            sheet = screens.overlay() ? test::firstNamed(screens.overlay(), u"detailsCalendar"_s) : nullptr;
+            return sheet && sheet->isVisible() && sheet->width() > 0;
+        }));
+        QVERIFY(spinUntil([&] { return test::popupOpened(sheet); }));
         for (const char* name : {"detailsFirstLine", "detailsCalendar", "detailsOrganization"}) {
             QQuickItem* line = test::firstNamed(screens.overlay(), QString::fromLatin1(name));
             QVERIFY2(line && startsAtRight(line), name);
@@ -172,12 +166,10 @@ private slots:
         QVERIFY(screens.loadMonth());
         screens.tap(screens.item(u"scheduleMenuButton"_s));
         QQuickItem* entry = nullptr;
-        QVERIFY(spinUntil(
-            [&] {
-                entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
-                return entry && entry->isVisible() && entry->width() > 0;
-            },
-            std::chrono::seconds(3)));
+        QVERIFY(spinUntil([&] {
+            entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
+            return entry && entry->isVisible() && entry->width() > 0;
+        }));
         QObject* menu = entry->property("menu").value<QObject*>();
         QVERIFY(menu);
         auto* background = menu->property("background").value<QQuickItem*>();

@@ -139,6 +139,7 @@ private slots:
         controller->searchByContactName(u"ann"_s, true);
         QVERIFY(spinUntil([&] { return names(controller->state().value()) == QStringList {u"Ann Lee"_s}; }));
         QVERIFY(api.heldReplies().first()->reply(Reply::json(200, contactsPage({u"Andrew Old"_s}, 1))));
+        // The stale answer changes nothing (half a second to land; no later event tells it was handled).
         QVERIFY(!spinUntil([&] { return names(controller->state().value()) != QStringList {u"Ann Lee"_s}; },
                            std::chrono::milliseconds(500)));
         QCOMPARE(controller->state().value().term, u"ann"_s);
@@ -351,7 +352,7 @@ private slots:
             m_fixture->container().notifier(unavailabilityControllerProvider)->updateCalendarVisbility(id, true);
         QCOMPARE(page.replacementEnabled(), !ticked.isEmpty());
         page.openReplacement();
-        QVERIFY(spinUntil([&] { return m_router->location() == location; }, std::chrono::milliseconds(2000)));
+        QVERIFY(spinUntil([&] { return m_router->location() == location; }));
         QCOMPARE(m_router->top()->state.extra, extra);
     }
 
@@ -391,7 +392,7 @@ private slots:
         }
         m_fixture->toasts.clear();
         page.save(formValid);
-        QVERIFY(spinUntil([&] { return !m_fixture->toasts.isEmpty(); }, std::chrono::milliseconds(2000)));
+        QVERIFY(spinUntil([&] { return !m_fixture->toasts.isEmpty(); }));
         QCOMPARE(m_fixture->toastTexts(), QStringList {toast});
         QVERIFY(m_fixture->toasts.first().error);
         QVERIFY(m_fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).isEmpty());

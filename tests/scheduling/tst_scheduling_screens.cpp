@@ -44,8 +44,7 @@ private slots:
                 markers.append(marker);
         QCOMPARE(markers.size(), 2);
         // Today's shift: its timer beside the time.
-        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(u"Shift Ends in 1 hour 30 minutes"_s); },
-                          std::chrono::seconds(5)));
+        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(u"Shift Ends in 1 hour 30 minutes"_s); }));
         QVERIFY(screens.item(u"timerBeside"_s)->isVisible());
         QVERIFY(!screens.item(u"timerBelow"_s)->isVisible());
         screens.savePicture(u"calendar-today-"_s + theme);
@@ -54,10 +53,9 @@ private slots:
         const qreal before = list->property("contentY").toReal();
         screens.tap(screens.item(u"day-2025-3-10"_s));
         QCOMPARE(screens.calendarState()->selectedDay(), QDate(2025, 3, 10));
-        QVERIFY(spinUntil([&] { return list->property("contentY").toReal() != before; }, std::chrono::seconds(2)));
-        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(withIsolates(u"Unavailable: (R) [Ann Lee]"_s)); },
-                          std::chrono::seconds(3)));
-        QVERIFY2(spinUntil([&] { return screens.shownTexts().contains(u"Mon, Mar 10"_s); }, std::chrono::seconds(3)),
+        QVERIFY(spinUntil([&] { return list->property("contentY").toReal() != before; }));
+        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(withIsolates(u"Unavailable: (R) [Ann Lee]"_s)); }));
+        QVERIFY2(spinUntil([&] { return screens.shownTexts().contains(u"Mon, Mar 10"_s); }),
                  qPrintable(screens.shownTexts().join(u"|"_s)));
         QVERIFY(screens.item(u"eventMenuButton"_s)->isVisible());
         screens.savePicture(u"calendar-"_s + theme);
@@ -69,8 +67,7 @@ private slots:
         SchedulingScreens screens;
         QVERIFY(screens.show(u"CalendarPage"_s, 440, 900));
         QVERIFY(screens.loadMonth());
-        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(u"Shift Ends in 1 hour 30 minutes"_s); },
-                          std::chrono::seconds(5)));
+        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(u"Shift Ends in 1 hour 30 minutes"_s); }));
         QVERIFY(screens.item(u"timerBelow"_s)->isVisible());
         QVERIFY(!screens.item(u"timerBeside"_s)->isVisible());
     }
@@ -82,8 +79,7 @@ private slots:
         SchedulingScreens screens;
         screens.theme.theme.setThemeMode(theme);
         QVERIFY(screens.show(u"ManageUnavailabilityPage"_s, 480, 760));
-        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(withIsolates(u"Replaced by [Ann Lee]"_s)); },
-                          std::chrono::seconds(5)));
+        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(withIsolates(u"Replaced by [Ann Lee]"_s)); }));
         QVERIFY(screens.shownTexts().contains(u"Repeat: Every 2 Weeks, Day: Wednesday, Until Mar 31, 2025"_s));
         QVERIFY(screens.shownTexts().contains(u"Ward A"_s));
         screens.savePicture(u"list-"_s + theme);
@@ -109,7 +105,7 @@ private slots:
         screens.fixture->watch(unavailabilityControllerProvider);
         auto editor = screens.fixture->container().notifier(unavailabilityControllerProvider);
         QVERIFY(screens.show(u"MakeUnavailabilityPage"_s, width, 900));
-        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(u"Ward A"_s) || true; }, std::chrono::milliseconds(200)));
+        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(u"Ward A"_s) || true; }));
         editor->updateCalendarVisbility(12, true);
         editor->updateRepeats({.updateFrequency = RepeatsFrequency::weekly});
         screens.settle();
@@ -134,19 +130,16 @@ private slots:
         SchedulingScreens screens;
         screens.fixture->watch(unavailabilityControllerProvider);
         QVERIFY(screens.show(u"ReplacementsPage"_s, 480, 760, u"text: \"7\"; flag: true"_s));
-        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(u"Ann Lee"_s); }, std::chrono::seconds(5)));
+        QVERIFY(spinUntil([&] { return screens.shownTexts().contains(u"Ann Lee"_s); }));
         screens.settle();
         QVERIFY(screens.item(u"noReplacementRow"_s));
         auto rows = screens.items(u"contactRow"_s);
         QCOMPARE(rows.size(), 2);
         screens.tap(rows.first());
-        QVERIFY(spinUntil(
-            [&] {
-                const auto& chosen =
-                    screens.fixture->container().notifier(unavailabilityControllerProvider)->state().replacements;
-                return chosen.size() == 1 && chosen.first().first == u"7"_s;
-            },
-            std::chrono::seconds(2)));
+        QVERIFY(spinUntil([&] {
+            const auto& chosen = screens.fixture->container().notifier(unavailabilityControllerProvider)->state().replacements;
+            return chosen.size() == 1 && chosen.first().first == u"7"_s;
+        }));
         screens.savePicture(u"replacements-light"_s);
     }
 
@@ -171,7 +164,7 @@ private slots:
                {{u"pageNo"_s, u"2"_s}});
         screens.fixture->watch(unavailabilityControllerProvider);
         QVERIFY(screens.show(u"ReplacementsPage"_s, 480, 1400, u"text: \"7\"; flag: true"_s));
-        QVERIFY(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 10; }, std::chrono::seconds(5)));
+        QVERIFY(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 10; }));
         auto* list = screens.item(u"replacementList"_s);
         QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
         QVERIFY(list->property("atYEnd").toBool());
@@ -183,8 +176,7 @@ private slots:
         };
         QTest::qWait(50);
         screens.fixture->clock.advance(std::chrono::milliseconds(750));
-        QVERIFY2(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 16; }, std::chrono::seconds(5)),
-                 qPrintable(pagesAsked().join(u" | "_s)));
+        QVERIFY2(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 16; }), qPrintable(pagesAsked().join(u" | "_s)));
         QVERIFY(screens.shownTexts().contains(u"Member 16"_s));
         QTest::qWait(50);
         screens.fixture->clock.advance(std::chrono::milliseconds(750));
@@ -204,13 +196,11 @@ private slots:
         QQuickItem* button = screens.item(u"scheduleMenuButton"_s);
         screens.tap(button);
         QQuickItem* entry = nullptr;
-        QVERIFY(spinUntil(
-            [&] {
-                entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
-                return entry && entry->isVisible() && entry->width() > 0;
-            },
-            std::chrono::seconds(3)));
-        QTest::qWait(300);
+        QVERIFY(spinUntil([&] {
+            entry = screens.overlay() ? test::firstNamed(screens.overlay(), u"manageUnavailabilityItem"_s) : nullptr;
+            return entry && entry->isVisible() && entry->width() > 0;
+        }));
+        QVERIFY(spinUntil([&] { return test::popupOpened(entry); })); // the menu's opening transition
         const QRectF at = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
         QVERIFY2(at.left() >= 0 && at.right() <= 440, qPrintable(u"menu item at %1..%2"_s.arg(at.left()).arg(at.right())));
         QVERIFY(at.top() >= button->mapToScene(QPointF(0, 0)).y());

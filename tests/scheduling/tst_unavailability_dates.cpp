@@ -96,13 +96,11 @@ private slots:
         if (entry == Entry::picked) {
             screens.tap(test::firstNamed(dateField, u"fieldButton"_s));
             QQuickItem* grid = nullptr;
-            QVERIFY(spinUntil(
-                [&] {
-                    grid = screens.overlay() ? test::firstNamed(screens.overlay(), u"dayGrid"_s) : nullptr;
-                    return grid && grid->isVisible() && grid->width() > 0;
-                },
-                std::chrono::seconds(3)));
-            QTest::qWait(300); // the dialog's opening transition
+            QVERIFY(spinUntil([&] {
+                grid = screens.overlay() ? test::firstNamed(screens.overlay(), u"dayGrid"_s) : nullptr;
+                return grid && grid->isVisible() && grid->width() > 0;
+            }));
+            QVERIFY(spinUntil([&] { return test::popupOpened(grid); })); // the dialog's opening transition
             // The calendar opens on the field's day.
             QQuickItem* former = test::firstNamed(grid, u"day"_s + QString::number(before.day()));
             QVERIFY(former && former->property("chosen").toBool());
@@ -111,7 +109,7 @@ private slots:
             screens.settle();
             screens.tap(test::firstNamed(grid, u"day"_s + QString::number(day.day())));
             screens.tap(test::firstNamed(screens.overlay(), u"pickerOk"_s));
-            QVERIFY(spinUntil([&] { return !test::firstNamed(screens.overlay(), u"dayGrid"_s); }, std::chrono::seconds(3)));
+            QVERIFY(spinUntil([&] { return !test::firstNamed(screens.overlay(), u"dayGrid"_s); }));
         } else {
             screens.tap(input);
             QVERIFY(input->hasActiveFocus());
@@ -143,12 +141,11 @@ private slots:
 
         // The body sent.
         screens.tap(screens.item(u"saveButton"_s));
-        QVERIFY(
-            spinUntil([&] { return !screens.fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).isEmpty(); },
-                      std::chrono::seconds(5)));
+        QVERIFY(spinUntil(
+            [&] { return !screens.fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).isEmpty(); }));
         // The save runs to its end (the reload it asks for included) before the page goes.
         QObject* pageState = screens.item(u"page"_s)->property("pageState").value<QObject*>();
-        QVERIFY(spinUntil([&] { return !pageState->property("saving").toBool(); }, std::chrono::seconds(5)));
+        QVERIFY(spinUntil([&] { return !pageState->property("saving").toBool(); }));
         QTest::qWait(200);
         const auto body =
             ql::json::parse(screens.fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).first().body);

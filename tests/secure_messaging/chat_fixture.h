@@ -9,6 +9,7 @@
 #include "kernel/providers/provider_container.h"
 #include "kit/fake_clock.h"
 #include "kit/fake_pubsub_service.h"
+#include "kit/patience.h"
 #include "platform/connectivity/connectivity.h"
 #include "platform/push/fake_push_client.h"
 #include "platform/push/installation_push_client.h"
@@ -151,7 +152,7 @@ public:
     }
 
     template<typename F>
-    static bool waitFor(F done, int ms = 10'000)
+    static bool waitFor(F done, int ms = patienceMs())
     {
         return spinUntil(done, std::chrono::milliseconds(ms));
     }

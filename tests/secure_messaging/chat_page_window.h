@@ -4,6 +4,7 @@
 // `SecureMessaging/view/<name>.qml` filling it.
 
 #include "kernel/qml_setup.h"
+#include "kit/patience.h"
 
 #include <QDebug>
 #include <QQmlComponent>
@@ -46,7 +47,7 @@ inline QQuickItem* showChatPage(std::unique_ptr<QQmlEngine>& engine, std::unique
     page->setParent(window.get());
     page->setParentItem(window->contentItem());
     page->setSize(window->size());
-    if (!QTest::qWaitForWindowExposed(window.get()))
+    if (!QTest::qWaitForWindowExposed(window.get(), ql::test::patienceMs()))
         return nullptr;
     return page;
 }

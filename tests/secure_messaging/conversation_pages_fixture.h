@@ -6,6 +6,7 @@
 
 #include "conversation_fixture.h"
 #include "kernel/qml_setup.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "ql_secure_messaging/l10n/chat_localization.h"
@@ -113,7 +114,7 @@ public:
     void showWindow()
     {
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), ql::test::patienceMs()));
     }
 
     /// A history page: Olga's two messages `gapMs` apart, then the member's own, a minute later.

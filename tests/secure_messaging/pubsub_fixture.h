@@ -7,6 +7,7 @@
 #include "kernel/providers/provider_container.h"
 #include "kit/fake_clock.h"
 #include "kit/fake_pubsub_service.h"
+#include "kit/patience.h"
 #include "platform/push/fake_push_client.h"
 #include "platform/push/installation_push_client.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
@@ -211,7 +212,7 @@ public:
 
     /// Turns the event loop until `done` or `ms` have passed.
     template<typename F>
-    static bool waitFor(F done, int ms = 10'000)
+    static bool waitFor(F done, int ms = patienceMs())
     {
         return spinUntil(done, std::chrono::milliseconds(ms));
     }

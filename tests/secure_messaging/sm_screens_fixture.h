@@ -7,6 +7,7 @@
 
 #include "chat_fixture.h"
 #include "kernel/qml_setup.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "ql_secure_messaging/l10n/chat_localization.h"
@@ -89,7 +90,7 @@ struct SmScreens {
             return false;
         }
         window.reset(qobject_cast<QQuickWindow*>(made));
-        return window && QTest::qWaitForWindowExposed(window.get());
+        return window && QTest::qWaitForWindowExposed(window.get(), ql::test::patienceMs());
     }
 
     /// Shows the module's page `file` ("view/QLAwayMessageSettingsView.qml") filling the window.

@@ -5,6 +5,7 @@
 
 #include "sm_screens_fixture.h"
 
+#include "kit/patience.h"
 #include "ql_secure_messaging/models/ql_base_message.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "ql_secure_messaging/view/ql_away_message_settings.h"
@@ -211,7 +212,7 @@ private slots:
             QVERIFY(test::run(m_router->pop()));
         else
             goBack();
-        QTRY_COMPARE(m_router->location(), kAwayListPath);
+        QL_TRY_COMPARE(m_router->location(), kAwayListPath);
         QTest::qWait(50); // anything sent without waiting would have gone by now
         QCOMPARE(awayRequests().size(), 0);
         const auto cache = m_screens->chat->cache();
@@ -253,12 +254,12 @@ private slots:
         if (!typed.isEmpty())
             typeText(typed);
         goBack();
-        QTRY_COMPARE(m_router->location(), kAwayListPath);
+        QL_TRY_COMPARE(m_router->location(), kAwayListPath);
 
         const auto cache = m_screens->chat->cache();
         QCOMPARE(cache->chatAwayMessageEnabled(), sentEnabled);
         QCOMPARE(cache->chatAwayMessage(), sentMessage);
-        QTRY_COMPARE(service().requestsOf(FakePubSubService::Operation::publish).size(), 1);
+        QL_TRY_COMPARE(service().requestsOf(FakePubSubService::Operation::publish).size(), 1);
         const QList<test::RecordedRequest> patches = service().requestsOf(FakePubSubService::Operation::objects);
         QCOMPARE(patches.size(), 1);
         QCOMPARE(patches.first().method, QByteArray("PATCH"));
@@ -301,7 +302,7 @@ private slots:
         toggleSwitch();
         typeText(u"Gone fishing"_s);
         goBack();
-        QTRY_COMPARE(m_router->location(), kAwayListPath);
+        QL_TRY_COMPARE(m_router->location(), kAwayListPath);
         const auto cache = m_screens->chat->cache();
         QVERIFY(cache->chatAwayMessageEnabled());
         QCOMPARE(cache->chatAwayMessage(), std::optional(u"Gone fishing"_s));
@@ -321,7 +322,7 @@ private slots:
         QCOMPARE(editor()->property("text").toString().size(), 2000);
         QCOMPARE(pageState()->property("message").toString(), QString(1999, u'x') + u'a');
         goBack();
-        QTRY_COMPARE(m_router->location(), kAwayListPath);
+        QL_TRY_COMPARE(m_router->location(), kAwayListPath);
         QCOMPARE(m_screens->chat->cache()->chatAwayMessage(), std::optional(QString(1999, u'x') + u'a'));
     }
 };

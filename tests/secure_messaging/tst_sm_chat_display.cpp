@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <unicode/ubidi.h>
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
@@ -69,6 +71,32 @@ bool inOrder(const QString& line, qsizetype from, qsizetype to)
     return true;
 }
 
+/// Where each UTF-16 unit of `line` stands on screen (its visual index), in a paragraph of the given direction.
+QList<int> visualPlaces(const QString& line, bool rightToLeft)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_open();
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(line.utf16()), int32_t(line.size()), rightToLeft ? 1 : 0, nullptr,
+                  &status);
+    std::vector<int32_t> map(std::size_t(line.size()), -1);
+    if (U_SUCCESS(status))
+        ubidi_getLogicalMap(bidi, map.data(), &status);
+    ubidi_close(bidi);
+    return QList<int>(map.cbegin(), map.cend());
+}
+
+/// How the label `label` reads in `line`: its characters' places relative to its first one, and whether it
+/// stands right of the name's "Colleague".
+QPair<QList<int>, bool> labelReading(const QString& line, const QString& label, bool rightToLeft)
+{
+    const QList<int> places = visualPlaces(line, rightToLeft);
+    const qsizetype at = line.lastIndexOf(label);
+    QList<int> relative;
+    for (qsizetype k = 0; k < label.size(); ++k)
+        relative.append(places[at + k] - places[at]);
+    return {relative, places[at] > places[line.indexOf(u"Colleague")]};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ChatUser)
@@ -93,9 +121,9 @@ private slots:
         QTest::addColumn<ChatUser>("person");
         QTest::addColumn<QString>("expected");
         QTest::newRow("active") << user(u"1"_s, u"Ann"_s, u"Bell"_s, true) << u"Ann Bell"_s;
-        QTest::newRow("inactive") << user(u"1"_s, u"Ann"_s, u"Bell"_s, false) << u"Ann Bell (deactivated)"_s;
+        QTest::newRow("inactive") << user(u"1"_s, u"Ann"_s, u"Bell"_s, false) << withIsolates(u"[Ann Bell] (deactivated)"_s);
         QTest::newRow("no isActive counts as inactive")
-            << user(u"1"_s, u"Ann"_s, u"Bell"_s, std::nullopt) << u"Ann Bell (deactivated)"_s;
+            << user(u"1"_s, u"Ann"_s, u"Bell"_s, std::nullopt) << withIsolates(u"[Ann Bell] (deactivated)"_s);
         QTest::newRow("untrimmed") << user(u"1"_s, u" Ann"_s, QString(), true) << u" Ann "_s;
         QTest::newRow("empty names, active") << user(u"1"_s, QString(), QString(), true) << u"(Deactivated User)"_s;
         QTest::newRow("blank names, inactive") << user(u"1"_s, u"  "_s, u" "_s, false) << u"(Deactivated User)"_s;
@@ -139,8 +167,8 @@ private slots:
         QCOMPARE(groups(u), QList<QString> {u"Ops"_s});
         QCOMPARE(intId(c), qint64(42));
         QCOMPARE(fullName(c), u"Ann Bell"_s);
-        QCOMPARE(fullNameActivated(c, *m_l10n), u"Ann Bell (deactivated)"_s);
-        QCOMPARE(contactFullNameOrYou(*m_l10n, c, m_me), u"Ann Bell (deactivated)"_s);
+        QCOMPARE(fullNameActivated(c, *m_l10n), withIsolates(u"[Ann Bell] (deactivated)"_s));
+        QCOMPARE(contactFullNameOrYou(*m_l10n, c, m_me), withIsolates(u"[Ann Bell] (deactivated)"_s));
         QCOMPARE(contactFullNameOrYou(*m_l10n, contact(u"7"_s, u"Mia"_s, u"Moss"_s), m_me), u"You"_s);
     }
 
@@ -169,7 +197,7 @@ private slots:
         QTest::newRow("unknown last is named")
             << a << Invited {b, std::nullopt} << withIsolates(u"[Ann A] invited [Bob B] and (Deactivated User) to the chat."_s);
         QTest::newRow("inactive invitee") << a << Invited {gone, b}
-                                          << withIsolates(u"[Ann A] invited [Eve E (deactivated)] and [Bob B] to the chat."_s);
+                                          << withIsolates(u"[Ann A] invited [[Eve E] (deactivated)] and [Bob B] to the chat."_s);
         QTest::newRow("inviter among invitees left out")
             << a << Invited {a, b, c} << withIsolates(u"[Ann A] invited [Bob B] and [Cat C] to the chat."_s);
     }
@@ -217,6 +245,52 @@ private slots:
 
         const QFontMetricsF metrics(QGuiApplication::font());
         QCOMPARE(metrics.horizontalAdvance(ql::isolated(u"Bob B"_s)), metrics.horizontalAdvance(u"Bob B"_s));
+    }
+
+    // A deactivated member's name that opens a direction it never closes (an override, a right-to-left or
+    // a left-to-right isolate) leaves the program's own "(deactivated)" where it stands, in a sentence
+    // and as a member-list row, in English and in Arabic: the label reads as it does beside a plain name,
+    // on the same side of the name.
+    void deactivatedLabelStaysInPlace_data()
+    {
+        QTest::addColumn<QChar>("opener");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("sentence");
+        const QList<QPair<QChar, const char*>> openers {
+            {QChar(0x202E), "U+202E"}, {QChar(0x2067), "U+2067"}, {QChar(0x2066), "U+2066"}};
+        for (const auto& [opener, name] : openers) {
+            for (const QString& language : {u"en"_s, u"ar"_s}) {
+                QTest::addRow("%s, %s, sentence", name, qPrintable(language)) << opener << language << true;
+                QTest::addRow("%s, %s, member row", name, qPrintable(language)) << opener << language << false;
+            }
+        }
+    }
+    void deactivatedLabelStaysInPlace()
+    {
+        QFETCH(QChar, opener);
+        QFETCH(QString, language);
+        QFETCH(bool, sentence);
+        const auto texts = ql::lookupQLChatL10n(ql::LocaleId::parse(language));
+        const bool rightToLeft = language == u"ar";
+        const auto shown = [&](const QString& first) {
+            const QLContact former = contact(u"9"_s, first, u"Colleague"_s, false);
+            if (!sentence)
+                return fullNameActivated(former, *texts);
+            return invitedString(Invited {former}, *texts, contact(u"2"_s, u"Dana"_s, u"Second"_s), m_me);
+        };
+        const QString label = texts->deactivated();
+        const QString line = shown(opener + u"Former"_s);
+        const QString plain = shown(u"Former"_s);
+        QVERIFY(line.contains(label));
+        QCOMPARE(labelReading(line, label, rightToLeft), labelReading(plain, label, rightToLeft));
+
+        // As before, the name and the label closed and isolated as one: in English an override reversed the label.
+        const QString name = opener + u"Former Colleague"_s;
+        QString before = line;
+        before.replace(ql::isolated(name) + u' ' + label, ql::closedDirections(name + u' ' + label));
+        QVERIFY(before != line);
+        if (opener == QChar(0x202E) && !rightToLeft)
+            QVERIFY(labelReading(before, label, rightToLeft) != labelReading(plain, label, rightToLeft));
     }
 
     void oneLineTexts()

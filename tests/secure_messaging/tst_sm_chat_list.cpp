@@ -4,6 +4,7 @@
 
 #include "chat_list_fixture.h"
 #include "kit/isolates.h"
+#include "kit/patience.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
 #include "ql_secure_messaging/view/ql_chat_list_state.h"
 #include "router/router_providers.h"
@@ -380,17 +381,17 @@ private slots:
         QVERIFY(ChatFixture::waitFor([&] { return !page.loading(); }));
 
         page.openChat(0);
-        QTRY_COMPARE(router->location(), u"/123/chat/ctx-team"_s);
+        QL_TRY_COMPARE(router->location(), u"/123/chat/ctx-team"_s);
         QCOMPARE(router->top()->state.extra.toMap().value(u"channel"_s).toString(), u"team"_s);
         QCOMPARE(router->top()->state.extra.toMap().value(u"appBarTitle"_s).toString(), u"Team"_s);
         ql::test::run(router->pop());
         page.openChat(99); // no such row
         page.openNewChat();
-        QTRY_COMPARE(router->location(), u"/chat/contact/directory"_s);
+        QL_TRY_COMPARE(router->location(), u"/chat/contact/directory"_s);
         QVERIFY(!router->top()->state.extra.toMap().contains(u"conversation"_s));
         ql::test::run(router->pop());
         page.openAwaySettings();
-        QTRY_COMPARE(router->location(), u"/chats/123/settings"_s);
+        QL_TRY_COMPARE(router->location(), u"/chats/123/settings"_s);
         QCOMPARE(router->depth(), 2);
         QCOMPARE(router->top()->state.name, u"awayMessage"_s);
     }

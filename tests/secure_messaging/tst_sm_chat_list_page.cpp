@@ -6,6 +6,7 @@
 #include "chat_list_fixture.h"
 #include "kernel/qml_setup.h"
 #include "kit/isolates.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "ql_secure_messaging/l10n/chat_localization.h"
@@ -191,20 +192,20 @@ private slots:
         QCOMPARE(organizationIdShown(), u"123"_s); // from the route's path
         QVERIFY(texts.contains(u"Chats"_s));
         QVERIFY(texts.contains(u"Incidents"_s));
-        QTRY_COMPARE(rowTexts(m_page, u"chatTitle"_s),
-                     (QStringList {withIsolates(u"[Team] (3)"_s), u"Duo"_s, withIsolates(u"[Failed] (2)"_s),
-                                   withIsolates(u"[Quiet] (2)"_s), withIsolates(u"[Big] (8)"_s)}));
-        QTRY_COMPARE(rowTexts(m_page, u"chatPreview"_s),
-                     (QStringList {withIsolates(u"[Ann Lee]: [hello]"_s), withIsolates(u"You: [hi]"_s), QString(),
-                                   withIsolates(u"[Ann Lee]: [ping]"_s), withIsolates(u"[Ann Lee]: [all]"_s)}));
+        QL_TRY_COMPARE(rowTexts(m_page, u"chatTitle"_s),
+                       (QStringList {withIsolates(u"[Team] (3)"_s), u"Duo"_s, withIsolates(u"[Failed] (2)"_s),
+                                     withIsolates(u"[Quiet] (2)"_s), withIsolates(u"[Big] (8)"_s)}));
+        QL_TRY_COMPARE(rowTexts(m_page, u"chatPreview"_s),
+                       (QStringList {withIsolates(u"[Ann Lee]: [hello]"_s), withIsolates(u"You: [hi]"_s), QString(),
+                                     withIsolates(u"[Ann Lee]: [ping]"_s), withIsolates(u"[Ann Lee]: [all]"_s)}));
 
         // Team: time and two unread; Failed: the two failed messages; Quiet: no time, no badge.
         QQuickItem* team = rowOf(m_page, u"team"_s);
-        QTRY_COMPARE(ql::test::namedText(team, u"QLLastMessageTimestamp"_s), u"8:15 AM"_s);
-        QTRY_COMPARE(ql::test::namedText(team, u"badgeCount"_s), u"2"_s);
-        QTRY_VERIFY(firstNamed(team, u"badgeCount"_s)->isVisible());
+        QL_TRY_COMPARE(ql::test::namedText(team, u"QLLastMessageTimestamp"_s), u"8:15 AM"_s);
+        QL_TRY_COMPARE(ql::test::namedText(team, u"badgeCount"_s), u"2"_s);
+        QL_TRY_VERIFY(firstNamed(team, u"badgeCount"_s)->isVisible());
         QQuickItem* failed = rowOf(m_page, u"failed"_s);
-        QTRY_COMPARE(ql::test::namedText(failed, u"badgeCount"_s), u"2"_s);
+        QL_TRY_COMPARE(ql::test::namedText(failed, u"badgeCount"_s), u"2"_s);
         QQuickItem* quiet = rowOf(m_page, u"quiet"_s);
         QVERIFY(!firstNamed(quiet, u"QLLastMessageTimestamp"_s)->isVisible());
         QVERIFY(!firstNamed(quiet, u"badgeCount"_s));
@@ -212,13 +213,13 @@ private slots:
         QQuickItem* memberDot = firstNamed(m_page, u"memberAwayIndicator"_s);
         QVERIFY(!memberDot->isVisible());
         m_run->container().notifier(QLSMUserAwayStateFamily(u"456"_s))->setStatus(QLAwayStatus {true, u"Back soon"_s});
-        QTRY_VERIFY(memberDot->isVisible());
+        QL_TRY_VERIFY(memberDot->isVisible());
         // Ann is away: her dot on the avatar of "Duo"; Bob's avatar in "Failed" has none.
-        QTRY_VERIFY(firstNamed(rowOf(m_page, u"duo"_s), u"awayDot"_s)->isVisible());
+        QL_TRY_VERIFY(firstNamed(rowOf(m_page, u"duo"_s), u"awayDot"_s)->isVisible());
         QVERIFY(!firstNamed(rowOf(m_page, u"failed"_s), u"awayDot"_s)->isVisible());
         // Big: three avatars and "+5".
         QQuickItem* big = rowOf(m_page, u"big"_s);
-        QTRY_VERIFY(firstNamed(big, u"moreAvatars"_s)->isVisible());
+        QL_TRY_VERIFY(firstNamed(big, u"moreAvatars"_s)->isVisible());
         QCOMPARE(ql::test::namedText(big, u"moreAvatarsText"_s), u"+5"_s);
     }
 
@@ -229,11 +230,11 @@ private slots:
         QVERIFY(openPage());
         QVERIFY(listShown());
         ql::test::clickCentre(firstNamed(m_page, u"segment1"_s));
-        QTRY_COMPARE(rowTexts(m_page, u"chatTitle"_s), QStringList {u"Incident 7"_s});
+        QL_TRY_COMPARE(rowTexts(m_page, u"chatTitle"_s), QStringList {u"Incident 7"_s});
         ql::test::clickCentre(firstNamed(m_page, u"segment0"_s));
-        QTRY_COMPARE(rowTexts(m_page, u"chatTitle"_s).size(), 5);
-        QTRY_COMPARE(rowTexts(m_page, u"chatPreview"_s).first(), withIsolates(u"[Ann Lee]: [hello]"_s));
-        QTRY_COMPARE(ql::test::namedText(rowOf(m_page, u"team"_s), u"badgeCount"_s), u"2"_s);
+        QL_TRY_COMPARE(rowTexts(m_page, u"chatTitle"_s).size(), 5);
+        QL_TRY_COMPARE(rowTexts(m_page, u"chatPreview"_s).first(), withIsolates(u"[Ann Lee]: [hello]"_s));
+        QL_TRY_COMPARE(ql::test::namedText(rowOf(m_page, u"team"_s), u"badgeCount"_s), u"2"_s);
     }
 
     // A tap on a row opens the chat; the new-chat button opens the directory.
@@ -242,12 +243,12 @@ private slots:
         startRun();
         QVERIFY(openPage());
         QVERIFY(listShown());
-        QTRY_VERIFY(rowOf(m_page, u"duo"_s));
+        QL_TRY_VERIFY(rowOf(m_page, u"duo"_s));
         ql::test::clickCentre(rowOf(m_page, u"duo"_s));
-        QTRY_COMPARE(m_router->location(), u"/123/chat/ctx-duo"_s);
+        QL_TRY_COMPARE(m_router->location(), u"/123/chat/ctx-duo"_s);
         ql::test::run(m_router->pop());
         ql::test::callPressAction(firstNamed(m_page, u"newChatButton"_s));
-        QTRY_COMPARE(m_router->location(), u"/chat/contact/directory"_s);
+        QL_TRY_COMPARE(m_router->location(), u"/chat/contact/directory"_s);
     }
 
     // Pull to refresh asks the server for the chats once more.
@@ -260,9 +261,9 @@ private slots:
         QQuickItem* wrapper = firstNamed(m_page, u"chatListRefresh"_s);
         QVERIFY(QMetaObject::invokeMethod(wrapper, "refresh"));
         QVERIFY(wrapper->property("refreshing").toBool());
-        QTRY_VERIFY(!wrapper->property("refreshing").toBool());
+        QL_TRY_VERIFY(!wrapper->property("refreshing").toBool());
         QCOMPARE(m_run->requestsTo("GET", u"/api/v2/secure-chats/chats"_s), before + 1);
-        QTRY_COMPARE(rowTexts(m_page, u"chatTitle"_s).size(), 5);
+        QL_TRY_COMPARE(rowTexts(m_page, u"chatTitle"_s).size(), 5);
     }
 
     // A server error while loading shows "Something went wrong"; its retry loads the chats.
@@ -272,7 +273,7 @@ private slots:
         m_run->fx->fx->clock.setAutoAdvance(true);
         m_run->fx->service.on("GET", "/api/v2/secure-chats/chats", Reply::json(500, "{}"));
         QVERIFY(openPage());
-        QTRY_VERIFY(firstNamed(m_page, u"defaultWhenError"_s)->isVisible());
+        QL_TRY_VERIFY(firstNamed(m_page, u"defaultWhenError"_s)->isVisible());
         QVERIFY(visibleTexts(m_page).contains(u"Something went wrong"_s));
         QVERIFY(!firstNamed(m_page, u"chatList"_s)->isVisible());
 
@@ -284,7 +285,7 @@ private slots:
         ql::test::clickCentre(retry);
         QVERIFY(listShown());
         QVERIFY(!firstNamed(m_page, u"defaultWhenError"_s)->isVisible());
-        QTRY_COMPARE(rowTexts(m_page, u"chatTitle"_s).first(), withIsolates(u"[Team] (3)"_s));
+        QL_TRY_COMPARE(rowTexts(m_page, u"chatTitle"_s).first(), withIsolates(u"[Team] (3)"_s));
     }
 
 #ifdef QL_CHAT_LIST_PICTURES
@@ -309,10 +310,10 @@ private slots:
         ql::test::run(m_theme->theme.setTheme(dark ? ql::ui::ThemeMode::Dark : ql::ui::ThemeMode::Light));
         QVERIFY(openPage(QSize(480, 640)));
         QVERIFY(listShown());
-        QTRY_VERIFY(rowOf(m_page, u"team"_s) && firstNamed(rowOf(m_page, u"team"_s), u"badgeCount"_s));
-        QTRY_COMPARE(ql::test::namedText(rowOf(m_page, u"team"_s), u"badgeCount"_s), u"2"_s);
-        QTRY_VERIFY(rowOf(m_page, u"big"_s) && firstNamed(rowOf(m_page, u"big"_s), u"moreAvatars"_s)->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QL_TRY_VERIFY(rowOf(m_page, u"team"_s) && firstNamed(rowOf(m_page, u"team"_s), u"badgeCount"_s));
+        QL_TRY_COMPARE(ql::test::namedText(rowOf(m_page, u"team"_s), u"badgeCount"_s), u"2"_s);
+        QL_TRY_VERIFY(rowOf(m_page, u"big"_s) && firstNamed(rowOf(m_page, u"big"_s), u"moreAvatars"_s)->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), ql::test::patienceMs()));
         QTest::qWait(50); // one more frame for the avatars' text
         const QImage image = m_window->grabWindow();
         const QString folder = QStringLiteral(QL_BINARY_DIR) + u"/tests/secure_messaging/pictures"_s;

@@ -3,6 +3,7 @@
 
 #include "chat_fixture.h"
 #include "kit/fake_chat_server.h"
+#include "kit/patience.h"
 
 #include <QTest>
 
@@ -153,9 +154,48 @@ private slots:
         startChatForSignedInMember(m_fx->container(), true);
         runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
 
-        QVERIFY2(ChatFixture::waitFor([&] { return downloadReceipts(channel).contains(missed); }),
-                 qPrintable(QString::number((missed - downloadReceipts(channel)).size()) + u" without a receipt"_s));
+        QL_TRY_VERIFY2(downloadReceipts(channel).contains(missed),
+                       qPrintable(QString::number((missed - downloadReceipts(channel)).size()) + u" without a receipt"_s));
+        // The catch-up's line comes after its last message was handled, later than the receipts.
+        QL_TRY_VERIFY(m_fx->fx->log->contains(u"Caught up on channel "_s + channel + u": "_s));
         QVERIFY(m_fx->fx->log->contains(u"Caught up on channel "_s + channel + u": 30 messages"_s));
+    }
+
+    // Texts of one burst can share a millisecond. The device held the first text of a burst when it
+    // closed; the rest of that burst, in the same millisecond and beyond one history page, comes in while
+    // it is closed: the next start catches every one of them up, and not the held one again.
+    void aBurstInOneMillisecondIsCaughtUpAcrossARestart()
+    {
+        run(m_fx->fx->accounts()->setDeviceId(u"dev-demo"_s));
+        m_fx->service.on("POST", "/api/v2/organizations/settings",
+                         ql::test::Reply::json(200, "{\"organizationId\": 123, \"enableSecureChat\": true}"));
+        const QString channel = m_chat->chat(m_team)->channel;
+        startChatForSignedInMember(m_fx->container(), true);
+        runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
+        QL_TRY_VERIFY(m_fx->service.heldPolls() > 0
+                      && !m_fx->service.requestsOf(FakePubSubService::Operation::subscribe).isEmpty()
+                      && m_fx->service.requestsOf(FakePubSubService::Operation::subscribe).last().path.contains(channel));
+        // From here on the service's clock stands still at the start of a millisecond a second ahead: every
+        // text gets the next timetoken of that one millisecond.
+        const qint64 now = (QDateTime::currentMSecsSinceEpoch() + 1'000) * 10'000;
+        m_fx->service.setNow([now] { return now; });
+        const QString seen = m_chat->postText(m_team, u"demo2"_s, u"seen"_s);
+        QL_TRY_VERIFY(downloadReceipts(channel).contains(seen));
+
+        m_fx->pubSub()->unsubscribeAll();
+        QSet<QString> missed;
+        for (int i = 1; i <= 25; ++i)
+            missed.insert(m_chat->postText(m_team, u"demo2"_s, u"missed "_s + QString::number(i)));
+        m_fx->fx->start();
+        m_fx->fx->initialize();
+        startChatForSignedInMember(m_fx->container(), true);
+        runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
+
+        QL_TRY_VERIFY2(downloadReceipts(channel).contains(missed),
+                       qPrintable(QString::number((missed - downloadReceipts(channel)).size()) + u" without a receipt"_s));
+        QL_TRY_VERIFY(m_fx->fx->log->contains(u"Caught up on channel "_s + channel + u": "_s));
+        QVERIFY2(m_fx->fx->log->contains(u"Caught up on channel "_s + channel + u": 25 messages"_s),
+                 qPrintable(m_fx->fx->log->all()));
     }
 
 private:

@@ -123,7 +123,7 @@ private slots:
             titles.append(row.toMap().value(u"title"_s).toString());
             subtitles.append(row.toMap().value(u"subtitle"_s).toString());
         }
-        QCOMPARE(titles, (QStringList {u"Dana Second"_s, u"Ana Berg (deactivated)"_s}));
+        QCOMPARE(titles, (QStringList {u"Dana Second"_s, withIsolates(u"[Ana Berg] (deactivated)"_s)}));
         QCOMPARE(subtitles, (QStringList {withIsolates(u"[Nurses]"_s), withIsolates(u"[Nurses], [Night]"_s)}));
     }
 

@@ -5,6 +5,7 @@
 
 #include "sm_screens_fixture.h"
 
+#include "kit/patience.h"
 #include "ql_localization/locale_id.h"
 #include "ql_rest_api/http/ql_http_types.h"
 #include "ql_rest_api/ql_app_exception.h"
@@ -194,7 +195,7 @@ private slots:
         QQuickItem* avatar = screens().item(u"avatar"_s);
         QCOMPARE(avatar->property("text").toString(), text);
         QCOMPARE(test::firstNamed(avatar, u"avatarText"_s)->isVisible(), !text.isEmpty());
-        QTRY_COMPARE(dotShown(), dot);
+        QL_TRY_COMPARE(dotShown(), dot);
         QCOMPARE(test::firstNamed(avatar, u"avatarCircle"_s)->width(), 28.0);
     }
 
@@ -211,7 +212,7 @@ private slots:
         s.container().notifier(sm::QLSMUserAwayStateFamily(u"78"_s))->setStatus({false, std::nullopt});
         QVERIFY(!dotShown());
         // The stranger's status is asked of the server, which does not answer it with a contact.
-        QTRY_VERIFY(!s.container().read(sm::QLSMUserAwayStateFamily(u"4040"_s)).isLoading());
+        QL_TRY_VERIFY(!s.container().read(sm::QLSMUserAwayStateFamily(u"4040"_s)).isLoading());
         QVERIFY(!dotShown(u"stranger"_s));
     }
 
@@ -310,15 +311,15 @@ private slots:
         QVERIFY(button);
         s.settle();
         test::clickCentre(button);
-        QTRY_COMPARE(view->property("retries").toInt(), 1);
+        QL_TRY_COMPARE(view->property("retries").toInt(), 1);
         QCOMPARE(button->property("busy").toBool(), waits);
         test::clickCentre(button);
         QCoreApplication::processEvents();
         QCOMPARE(view->property("retries").toInt(), waits ? 1 : 2);
         view->property("settle").value<QJSValue>().call();
-        QTRY_VERIFY(!button->property("busy").toBool());
+        QL_TRY_VERIFY(!button->property("busy").toBool());
         test::clickCentre(button);
-        QTRY_COMPARE(view->property("retries").toInt(), waits ? 2 : 3);
+        QL_TRY_COMPARE(view->property("retries").toInt(), waits ? 2 : 3);
     }
 };
 

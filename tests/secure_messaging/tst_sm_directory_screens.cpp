@@ -8,6 +8,7 @@
 #include "kit/isolates.h"
 
 #include "kernel/qml_setup.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "ql_secure_messaging/view/ql_directory_state.h"
@@ -59,8 +60,8 @@ private slots:
         QVERIFY(page);
         auto* directory = page->property("directoryState").value<QLContactDirectoryState*>();
         QVERIFY(directory);
-        QTRY_COMPARE(directory->rows().size(), 3);
-        QTRY_VERIFY(texts().contains(u"New Chat"_s));
+        QL_TRY_COMPARE(directory->rows().size(), 3);
+        QL_TRY_VERIFY(texts().contains(u"New Chat"_s));
         for (const QString& text : {u"Cancel"_s, u"Create"_s, u"Select up to 99 people."_s, u"0/99"_s, u"Chat name"_s,
                                     u"Dana Second"_s, u"Ana Berg"_s, withIsolates(u"[Nurses], [Night]"_s)})
             QVERIFY2(texts().contains(text), qPrintable(text));
@@ -71,27 +72,27 @@ private slots:
         QList<QQuickItem*> boxes = items(u"directoryCheck"_s);
         QCOMPARE(boxes.size(), 3);
         ql::test::tap(boxes.at(1));
-        QTRY_COMPARE(directory->selectedIds().size(), 1);
-        QTRY_VERIFY(texts().contains(u"1/99"_s));
-        QTRY_VERIFY(shown(u"selectionStrip"_s));
+        QL_TRY_COMPARE(directory->selectedIds().size(), 1);
+        QL_TRY_VERIFY(texts().contains(u"1/99"_s));
+        QL_TRY_VERIFY(shown(u"selectionStrip"_s));
         QVERIFY(!action->isEnabled()); // no name yet
 
         QQuickItem* field = item(u"chatNameField"_s)->property("field").value<QQuickItem*>();
         field->forceActiveFocus();
         for (const char c : QByteArray("Night shift"))
             QTest::keyClick(m_window.get(), c);
-        QTRY_COMPARE(directory->chatName(), u"Night shift"_s);
-        QTRY_VERIFY(action->isEnabled());
+        QL_TRY_COMPARE(directory->chatName(), u"Night shift"_s);
+        QL_TRY_VERIFY(action->isEnabled());
         // Typed, then emptied: the name's error shows.
         for (int i = 0; i < 11; ++i)
             QTest::keyClick(m_window.get(), Qt::Key_Backspace);
-        QTRY_VERIFY(texts().contains(u"Please enter a chat name."_s));
+        QL_TRY_VERIFY(texts().contains(u"Please enter a chat name."_s));
         QVERIFY(!action->isEnabled());
 
         ql::test::tap(item(u"removeSelected"_s));
-        QTRY_VERIFY(directory->selectedIds().isEmpty());
-        QTRY_VERIFY(!items(u"directoryCheck"_s).at(1)->property("checked").toBool());
-        QTRY_VERIFY(!shown(u"selectionStrip"_s));
+        QL_TRY_VERIFY(directory->selectedIds().isEmpty());
+        QL_TRY_VERIFY(!items(u"directoryCheck"_s).at(1)->property("checked").toBool());
+        QL_TRY_VERIFY(!shown(u"selectionStrip"_s));
     }
 
     // Add mode: its title and action; the existing participants are not offered.
@@ -100,11 +101,11 @@ private slots:
         start();
         QQuickItem* page = show(u"QLContactDirectoryView"_s, {{u"contextString"_s, m_team}});
         QVERIFY(page);
-        QTRY_VERIFY(texts().contains(u"Add Participants"_s));
+        QL_TRY_VERIFY(texts().contains(u"Add Participants"_s));
         QVERIFY(texts().contains(u"Done"_s));
         QVERIFY(!shown(u"chatNameField"_s));
-        QTRY_VERIFY(texts().contains(u"2/99"_s)); // Dana and Ana are in the chat
-        QTRY_COMPARE(items(u"directoryRow"_s).size(), 1);
+        QL_TRY_VERIFY(texts().contains(u"2/99"_s)); // Dana and Ana are in the chat
+        QL_TRY_COMPARE(items(u"directoryRow"_s).size(), 1);
         QVERIFY(texts().contains(u"Bo Lund"_s));
         QVERIFY(!texts().contains(u"Dana Second"_s));
     }
@@ -116,23 +117,23 @@ private slots:
         m_run->pushChat(m_team);
         run(m_run->router->push(u"/chat/contact/directory"_s));
         QVERIFY(show(u"QLContactDirectoryView"_s, {{u"contextString"_s, m_team}}));
-        QTRY_COMPARE(items(u"directoryCheck"_s).size(), 1);
+        QL_TRY_COMPARE(items(u"directoryCheck"_s).size(), 1);
         ql::test::tap(items(u"directoryCheck"_s).first());
         QQuickItem* action = item(u"directoryAction"_s);
-        QTRY_VERIFY(action->isEnabled());
+        QL_TRY_VERIFY(action->isEnabled());
         ql::test::tap(action);
-        QTRY_COMPARE(m_run->requests("PATCH", u"/secure-chats/chats/invitations/"_s + m_team).size(), 1);
+        QL_TRY_COMPARE(m_run->requests("PATCH", u"/secure-chats/chats/invitations/"_s + m_team).size(), 1);
         QCOMPARE(m_run->requests("PATCH", u"/secure-chats/chats/invitations/"_s + m_team).first().body,
                  "{\"chatType\":\"DIRECTORY\",\"contactsToAdd\":[2002]}"_ba);
-        QTRY_COMPARE(m_run->stack(), (QStringList {u"/home"_s, u"/123/chat/"_s + m_team}));
+        QL_TRY_COMPARE(m_run->stack(), (QStringList {u"/home"_s, u"/123/chat/"_s + m_team}));
 
         run(m_run->router->push(u"/123/chat/"_s + m_team + u"/detail"_s));
         QVERIFY(show(u"QLChatSettingsView"_s, {{u"contextString"_s, m_team}, {u"organizationId"_s, u"123"_s}}));
         QQuickItem* leave = item(u"leaveChatButton"_s);
         QVERIFY(leave && leave->isEnabled());
         ql::test::tap(leave);
-        QTRY_COMPARE(m_run->requests("POST", u"/secure-chats/chats/"_s + m_team + u"/leave"_s).size(), 1);
-        QTRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
+        QL_TRY_COMPARE(m_run->requests("POST", u"/secure-chats/chats/"_s + m_team + u"/leave"_s).size(), 1);
+        QL_TRY_COMPARE(m_run->stack(), QStringList {u"/home"_s});
         QVERIFY(!m_run->fx->cache()->getConversationByContextString(m_team));
     }
 
@@ -143,7 +144,7 @@ private slots:
         QQuickItem* page = show(u"QLChatSettingsView"_s,
                                 {{u"contextString"_s, m_team}, {u"organizationId"_s, u"123"_s}, {u"channel"_s, QString()}});
         QVERIFY(page);
-        QTRY_COMPARE(items(u"participantRow"_s).size(), 2);
+        QL_TRY_COMPARE(items(u"participantRow"_s).size(), 2);
         for (const QString& text : {u"Details"_s, u"CHAT NAME"_s, u"Mute notifications"_s, u"PARTICIPANTS"_s, u"Dana Second"_s,
                                     u"Ana Berg"_s, u"Leave chat"_s})
             QVERIFY2(texts().contains(text), qPrintable(text));
@@ -154,15 +155,15 @@ private slots:
         field->forceActiveFocus();
         for (int i = 0; i < 10; ++i)
             QTest::keyClick(m_window.get(), Qt::Key_Backspace);
-        QTRY_VERIFY(texts().contains(u"Please enter a chat name."_s));
+        QL_TRY_VERIFY(texts().contains(u"Please enter a chat name."_s));
         for (const char c : QByteArray("Day team"))
             QTest::keyClick(m_window.get(), c);
         QTest::keyClick(m_window.get(), Qt::Key_Return);
-        QTRY_COMPARE(m_run->requests("PATCH", u"/secure-chats/chats/"_s + m_team).size(), 1);
-        QTRY_COMPARE(m_run->chat->chat(m_team)->name, u"Day team"_s);
+        QL_TRY_COMPARE(m_run->requests("PATCH", u"/secure-chats/chats/"_s + m_team).size(), 1);
+        QL_TRY_COMPARE(m_run->chat->chat(m_team)->name, u"Day team"_s);
         // Ana is away and in groups: her button opens a sheet with two tabs.
         const auto status = m_run->container().notifier(QLSMUserAwayStateFamily(u"2001"_s));
-        QTRY_VERIFY(!status->state().isLoading());
+        QL_TRY_VERIFY(!status->state().isLoading());
         status->setStatus(QLAwayStatus {true, u"Back on Monday"_s});
         QList<QQuickItem*> buttons = items(u"infoButton"_s);
         QQuickItem* ana = nullptr;
@@ -171,9 +172,9 @@ private slots:
                 ana = button;
         }
         QVERIFY(ana);
-        QTRY_VERIFY(ana->isVisible());
+        QL_TRY_VERIFY(ana->isVisible());
         ql::test::tap(ana);
-        QTRY_VERIFY(shown(u"contactInfoTabs"_s));
+        QL_TRY_VERIFY(shown(u"contactInfoTabs"_s));
         QVERIFY(texts().contains(u"Back on Monday"_s));
         QVERIFY(texts().contains(u"Group Information"_s));
     }
@@ -185,7 +186,7 @@ private slots:
         const QString incident = m_run->chat->openIncidentChat(u"5"_s, u"Fire alarm"_s, {u"demo"_s, u"demo2"_s});
         run(m_run->fx->facade()->getAllChats());
         QVERIFY(show(u"QLChatSettingsView"_s, {{u"contextString"_s, incident}, {u"organizationId"_s, u"123"_s}}));
-        QTRY_VERIFY(item(u"chatNameField"_s)->property("readOnly").toBool());
+        QL_TRY_VERIFY(item(u"chatNameField"_s)->property("readOnly").toBool());
         QCOMPARE(item(u"chatNameField"_s)->property("field").value<QQuickItem*>()->property("text").toString(), u"Fire alarm"_s);
     }
 
@@ -218,21 +219,21 @@ private slots:
         QVERIFY(shownPage);
         if (directory) {
             auto* state = shownPage->property("directoryState").value<QLContactDirectoryState*>();
-            QTRY_COMPARE(state->rows().size(), 3);
+            QL_TRY_COMPARE(state->rows().size(), 3);
             state->setChatName(u"Night shift"_s);
             state->setChecked(u"2001"_s, true);
             state->setChecked(u"1002"_s, true);
         } else {
-            QTRY_COMPARE(items(u"participantRow"_s).size(), 2);
+            QL_TRY_COMPARE(items(u"participantRow"_s).size(), 2);
             m_run->container().notifier(QLSMUserAwayStateFamily(u"2001"_s))->setStatus(QLAwayStatus {true, u"Back on Monday"_s});
             if (page == u"QLContactInfoBottomSheet"_s) {
                 for (QQuickItem* button : items(u"infoButton"_s)) {
                     if (button->parentItem()->property("contactId").toString() == u"2001"_s) {
-                        QTRY_VERIFY(button->isVisible());
+                        QL_TRY_VERIFY(button->isVisible());
                         ql::test::tap(button);
                     }
                 }
-                QTRY_VERIFY(shown(u"contactInfoTabs"_s));
+                QL_TRY_VERIFY(shown(u"contactInfoTabs"_s));
             }
         }
         QTest::qWait(300); // fonts and vector images settle; the picture is for a person to look at

@@ -5,6 +5,7 @@
 
 #include "chat_fixture.h"
 #include "kit/isolates.h"
+#include "kit/patience.h"
 #include "ql_rest_api/http/ql_http_types.h"
 #include "ql_secure_messaging/l10n/lookup_ql_chat_l10n.h"
 
@@ -97,6 +98,15 @@ QByteArray joinReply(const QString& context, const QString& channel, const json:
                                            {"publishKey", "pk-1"},
                                            {"subscribeKey", "sk-1"},
                                            {"devKeySet", json::Json {{"publishKey", "p"}, {"subscribeKey", "s"}}}}}});
+}
+
+/// The facade operations whose answer may come after the engine went.
+enum class LateOperation { contacts, chatList, orgSettings, leave };
+
+template<typename T>
+QCoro::Task<void> discard(QCoro::Task<T> task)
+{
+    co_await std::move(task);
 }
 
 } // namespace
@@ -412,6 +422,67 @@ private slots:
         run(m_fx->cache()->setDevice(m_fx->deviceRecord()));
         run(m_fx->pubSub()->subscribeAll());
         QVERIFY(m_fx->pubSub()->pushChannels().isEmpty());
+    }
+
+    // The engine goes (its container, cache and clock with it) while an operation waits for the server;
+    // the answer that comes after touches nothing of it: the operation ends with StateError.
+    void anAnswerAfterTheEngineWentTouchesNothing_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("contacts") << int(LateOperation::contacts) << "GET"_ba
+                                  << "/api/v2/secure-chats/contacts"_ba;
+        QTest::newRow("chat list") << int(LateOperation::chatList) << "GET"_ba
+                                   << "/api/v2/secure-chats/chats"_ba;
+        QTest::newRow("organisation settings") << int(LateOperation::orgSettings) << "POST"_ba
+                                               << "/api/v2/organizations/settings"_ba;
+        QTest::newRow("leave") << int(LateOperation::leave) << "POST"_ba
+                               << "/api/v2/secure-chats/chats/ctx-a/leave"_ba;
+    }
+
+    void anAnswerAfterTheEngineWentTouchesNothing()
+    {
+        QFETCH(int, operation);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        // The server outlives the engine, so the held answer can still be given.
+        ql::test::FakePubSubService server;
+        QVERIFY(server.start());
+        auto fixture = std::make_unique<ChatFixture>(&server, u"a-1"_s, u"t"_s, true);
+        server.on(method, path, Action::hold());
+        QByteArray body;
+        std::shared_ptr<ql::test::Outcome<void>> outcome;
+        switch (LateOperation(operation)) {
+        case LateOperation::contacts:
+            body = contactPage(1, 1);
+            outcome = ql::test::observe(discard(fixture->facade()->getAllChatContacts()));
+            break;
+        case LateOperation::chatList:
+            body = fixture->chatPage({u"b"_s}, 1);
+            outcome = ql::test::observe(discard(fixture->facade()->getAllChats()));
+            break;
+        case LateOperation::orgSettings:
+            body = ql::test::sq("{'organizationId': 123, 'organizationName': 'North', 'enableIncidentChat': false, "
+                                "'enableDirectoryChat': true, 'enableSecureChat': true, 'enableVideoChat': false, "
+                                "'enableChatReceipt': true}");
+            outcome = ql::test::observe(discard(fixture->facade()->getOrgSettings()));
+            break;
+        case LateOperation::leave:
+            body = "1";
+            outcome = ql::test::observe(discard(fixture->facade()->leaveChat(u"ctx-a"_s)));
+            break;
+        }
+        QL_TRY_VERIFY(server.heldReplies().size() == 1);
+        const std::shared_ptr<ql::test::CaptureSink> log = fixture->fx->log;
+        QVERIFY(!outcome->done);
+
+        fixture.reset();
+        QVERIFY(server.heldReplies().first()->reply(Reply::json(200, body)));
+
+        QL_TRY_VERIFY(outcome->done);
+        QVERIFY2(ql::test::failureAs<ql::StateError>(*outcome), qPrintable(outcome->failureText()));
+        QVERIFY(log->lines().filter(u"Finished loading all contacts"_s).isEmpty());
     }
 
 private:

@@ -206,6 +206,9 @@ private slots:
         QVERIFY(!stored(u"m-8"_s));
         QCOMPARE(getMoreErrors().size(), errors);
         QVERIFY(receiptsSent(14));
+        // A forged record is refused: any member can publish one, so it never becomes a crash report.
+        const QStringList refused = m_fx->fx->log->refusedLines().filter(u"not its publisher"_s);
+        QCOMPARE(refused.size(), kind.startsWith(u"forged"_s) ? 1 : 0);
     }
 
     // The type table: texts (one without content is stored, not shown) and the system lines.

@@ -7,6 +7,7 @@
 #include "directory_fixture.h"
 
 #include "kernel/qml_setup.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "ql_secure_messaging/state/ql_receipts_state.h"
@@ -108,7 +109,7 @@ private slots:
         if (screen == u"chatList"_s) {
             QVERIFY(show(u"QLChatListView"_s, {{u"organizationId"_s, u"123"_s}}));
             // A message that arrives while the list shows becomes the row's preview.
-            QTRY_VERIFY_WITH_TIMEOUT(!shownWith(text(u"Renamed"_s)).isEmpty(), 10'000);
+            QL_TRY_VERIFY(!shownWith(text(u"Renamed"_s)).isEmpty());
             QVERIFY(!m_run->chat->postText(m_team, u"evil"_s, text(u"Preview"_s)).isEmpty());
         } else if (screen == u"conversation"_s) {
             const auto conversation = m_run->fx->cache()->getConversationByContextString(m_team);
@@ -122,16 +123,15 @@ private slots:
             run(typing->onReceiveTypingPayload(BaseMessage {
                 conversation->dto.channel + u"-utility"_s,
                 ql::json::Json {{"contactId", 1003}, {"typing", true}, {"messageIds", ql::json::Json::array()}}, 1}));
-            QTRY_VERIFY_WITH_TIMEOUT(!shownWith(text(u"Evil"_s) + u" Berg"_s + QChar(0x2069) + u" is typing..."_s).isEmpty(),
-                                     10'000);
+            QL_TRY_VERIFY(!shownWith(text(u"Evil"_s) + u" Berg"_s + QChar(0x2069) + u" is typing..."_s).isEmpty());
         } else if (screen == u"details"_s || screen == u"sheet"_s) {
             QVERIFY(show(u"QLChatSettingsView"_s, {{u"contextString"_s, m_team}, {u"organizationId"_s, u"123"_s}}));
             if (screen == u"sheet"_s) {
                 m_run->container().notifier(QLSMUserAwayStateFamily(u"1003"_s))->setStatus(QLAwayStatus {true, text(u"Away"_s)});
                 QQuickItem* button = nullptr;
-                QTRY_VERIFY_WITH_TIMEOUT((button = infoButtonOf(u"1003"_s)) && button->isVisible(), 10'000);
+                QL_TRY_VERIFY((button = infoButtonOf(u"1003"_s)) && button->isVisible());
                 ql::test::tap(button);
-                QTRY_VERIFY(item(u"contactInfoTabs"_s));
+                QL_TRY_VERIFY(item(u"contactInfoTabs"_s));
             }
         } else if (screen == u"participants"_s) {
             QVERIFY(show(u"QLParticipantListView"_s, {{u"contextString"_s, m_team}}));
@@ -139,14 +139,13 @@ private slots:
             QQuickItem* page = show(u"QLContactDirectoryView"_s, {{u"contextString"_s, QString()}});
             QVERIFY(page);
             auto* directory = page->property("directoryState").value<QLContactDirectoryState*>();
-            QTRY_VERIFY(!directory->rows().isEmpty());
+            QL_TRY_VERIFY(!directory->rows().isEmpty());
             directory->setChecked(u"1003"_s, true);
         }
 
         // Every hostile text shows as written, in a text item that takes it as plain text.
         for (const QString& word : std::as_const(words)) {
-            QTRY_VERIFY2_WITH_TIMEOUT(!shownWith(text(word)).isEmpty(),
-                                      qPrintable(word + u" not among: "_s + texts().join(u" | "_s)), 10'000);
+            QL_TRY_VERIFY2(!shownWith(text(word)).isEmpty(), qPrintable(word + u" not among: "_s + texts().join(u" | "_s)));
         }
         // Nothing was asked of the image server.
         settle();
@@ -179,7 +178,7 @@ private:
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         const QByteArray body = ql::json::dump(ql::json::Json {{"channelName", text(u"Renamed"_s).toStdString()}});
         std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, "PATCH", body));
-        QTRY_VERIFY(reply->isFinished());
+        QL_TRY_VERIFY(reply->isFinished());
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         // The chat list and its preview keep the first name until the list is read again: read it after
         // the message, so the list shows the new name.

@@ -3,6 +3,7 @@
 // receipts, typing, away, push payloads), push-channel registration and incoming chat pushes, what arrives
 // on the channels, and the catch-up after a resume.
 
+#include "kit/patience.h"
 #include "pubsub_fixture.h"
 #include "ql_secure_messaging/models/ql_push_payload.h"
 
@@ -434,48 +435,82 @@ private slots:
     }
 
     // On resume a chat catches up from its history in pages of 10: it stops at the first page that
-    // reaches its last message, and hands on every message newer than that (earlier pages again).
+    // reaches its last message, and hands on each newer message once, oldest first: the work grows with
+    // what was missed, not with its square.
     void resumeCatchUp_data()
     {
         QTest::addColumn<int>("newer");
         QTest::addColumn<int>("pages");
-        QTest::addColumn<int>("handed");
-        QTest::newRow("5 newer") << 5 << 1 << 5;
-        QTest::newRow("12 newer") << 12 << 2 << 22;
-        QTest::newRow("none newer") << 0 << 1 << 0;
+        QTest::newRow("5 newer") << 5 << 1;
+        QTest::newRow("12 newer") << 12 << 2;
+        QTest::newRow("none newer") << 0 << 1;
+        QTest::newRow("95 newer") << 95 << 10;
+        QTest::newRow("250 newer") << 250 << 26;
     }
     void resumeCatchUp()
     {
         QFETCH(int, newer);
         QFETCH(int, pages);
-        QFETCH(int, handed);
         auto& fx = *m_fx;
         fx.addChat(u"C"_s);
         const qint64 base = 1'700'000'000'000; // ms
-        for (int i = 1; i <= 25; ++i)
+        const int published = newer + 13;
+        for (int i = 1; i <= published; ++i)
             fx.service.publish(u"C"_s,
                                fx.sealed(u"C"_s, PubSubFixture::textFrom(PubSubIds::otherMember(), u"h-"_s + QString::number(i))),
                                PubSubIds::otherMember(), (base + i * 1000) * 10'000);
-        fx.state->lastTimes.insert(u"C"_s, base + (25 - newer) * 1000);
+        // The device holds the message its last message time names.
+        const int last = published - newer;
+        run(fx.cache()->saveMessage(QLMessage {PubSubFixture::textFrom(PubSubIds::otherMember(), u"h-"_s + QString::number(last)),
+                                               base + last * 1000, QLPubNubMessageState::delivered, u"C"_s}));
+        fx.state->lastTimes.insert(u"C"_s, base + last * 1000);
 
         run(fx.pubSub()->subscribeAll());
-        // Earlier pages are handed on again with each later one: the count alone does not tell the end.
-        QVERIFY(fx.waitFor([&] { return fx.fx.log->contains(u"Caught up on channel C: "_s) && fx.service.heldPolls() == 2; }));
+        QL_TRY_VERIFY(fx.fx.log->contains(u"Caught up on channel C: "_s) && fx.service.heldPolls() == 2);
         QVERIFY(fx.fx.log->contains(u"Caught up on channel C: "_s + QString::number(newer) + u" messages"_s));
         const auto history = fx.service.requestsOf(Op::history);
         QCOMPARE(history.size(), pages);
         QCOMPARE(history[0].rawPath, "/v3/history/sub-key/" + PubSubIds::subscribeKey().toUtf8() + "/channel/C");
         QVERIFY(history[0].rawQuery.startsWith("max=10&include_uuid=true&"));
         if (pages > 1) {
-            const auto firstPage = fx.service.messages(u"C"_s).mid(15, 10);
+            const auto firstPage = fx.service.messages(u"C"_s).mid(published - 10, 10);
             QCOMPARE(query(history[1], u"start"_s), QString::number(firstPage.first().timetoken));
         }
-        QCOMPARE(fx.state->texts.size(), handed);
         QStringList expected;
-        for (int i = 25 - newer + 1; i <= 25; ++i)
+        for (int i = published - newer + 1; i <= published; ++i)
             expected.append(u"h-"_s + QString::number(i));
-        QCOMPARE(QSet<QString>(fx.state->texts.cbegin(), fx.state->texts.cend()),
-                 QSet<QString>(expected.cbegin(), expected.cend()));
+        QCOMPARE(fx.state->texts, expected);
+        // One line for the catch-up, none for each message.
+        QCOMPARE(fx.fx.log->count(u"Recieved 'text' message"_s), 0);
+    }
+
+    // A burst can put many messages in one millisecond. The device held the first of such a burst when it
+    // stopped listening: the rest of that millisecond, across two pages, is still missed and handed on;
+    // the held one is not handed on again.
+    void aBurstSharingTheLastKnownMillisecond()
+    {
+        auto& fx = *m_fx;
+        fx.addChat(u"C"_s);
+        const qint64 tied = 1'700'000'000'000; // ms
+        for (int i = 1; i <= 3; ++i)
+            fx.service.publish(
+                u"C"_s, fx.sealed(u"C"_s, PubSubFixture::textFrom(PubSubIds::otherMember(), u"old-"_s + QString::number(i))),
+                PubSubIds::otherMember(), (tied - 100 + i) * 10'000);
+        QStringList burst;
+        for (int i = 0; i < 14; ++i) {
+            burst.append(u"b-"_s + QString::number(i));
+            fx.service.publish(u"C"_s, fx.sealed(u"C"_s, PubSubFixture::textFrom(PubSubIds::otherMember(), burst.last())),
+                               PubSubIds::otherMember(), tied * 10'000 + i);
+        }
+        QLMessage held {PubSubFixture::textFrom(PubSubIds::otherMember(), burst.first()), tied, QLPubNubMessageState::delivered,
+                        u"C"_s};
+        run(fx.cache()->saveMessage(held));
+        fx.state->lastTimes.insert(u"C"_s, tied);
+
+        run(fx.pubSub()->subscribeAll());
+        QL_TRY_VERIFY(fx.fx.log->contains(u"Caught up on channel C: "_s) && fx.service.heldPolls() == 2);
+        QCOMPARE(fx.state->texts, burst.mid(1));
+        QCOMPARE(fx.service.requestsOf(Op::history).size(), 2);
     }
 
     // After unsubscribing everything no request goes out, for two hold times.

@@ -212,7 +212,7 @@ private slots:
         world.start(u"t-1"_s);
 
         const auto signedIn = test::observe(world.users().login(u"ann"_s, u"pw"_s, u"7"_s));
-        QVERIFY(test::spinUntil([&] { return world.server.heldReplies().size() == 2; }, std::chrono::seconds(10)));
+        QVERIFY(test::spinUntil([&] { return world.server.heldReplies().size() == 2; }));
         QCOMPARE(signInOrder(world.calls()),
                  (QStringList {u"POST /api/v2/authorizations/oauth2/token"_s, u"GET /api/v2/contacts/me"_s,
                                u"POST /api/v2/organizations/settings"_s}));
@@ -286,7 +286,7 @@ private slots:
             world.home->secureStore->failOn(MemorySecureStore::Operation::Read, failingRead);
 
         const auto signedIn = test::observe(world.users().login(u"ann"_s, u"pw"_s, u"7"_s));
-        QVERIFY(test::spinUntil([&] { return world.server.heldReplies().size() == 1; }, std::chrono::seconds(10)));
+        QVERIFY(test::spinUntil([&] { return world.server.heldReplies().size() == 1; }));
         QCOMPARE(store->reads, (QStringList {InstallationPushClient::tokenKey(), u"deviceToken"_s}));
         QCOMPARE(world.calls(), QStringList {u"POST /api/v2/authorizations/oauth2/token"_s});
         const QByteArray refused = R"({"error":{"code":401,"message":"no"}})";

@@ -6,6 +6,7 @@
 #include "../home/home_page_fixture.h"
 #include "kernel/qml_setup.h"
 #include "kit/fake_clock.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "ql_ui_toolkit/hidden_feature.h"
@@ -73,7 +74,7 @@ struct SettingsScreens {
             return false;
         }
         window.reset(qobject_cast<QQuickWindow*>(made));
-        return window && page() && QTest::qWaitForWindowExposed(window.get());
+        return window && page() && QTest::qWaitForWindowExposed(window.get(), ql::test::patienceMs());
     }
 
     QQuickItem* page() const

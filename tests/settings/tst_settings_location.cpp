@@ -8,6 +8,7 @@
 #include "core/http_client/session_providers.h"
 #include "core/location/location_switches.h"
 #include "core/location/location_tracker.h"
+#include "kit/patience.h"
 #include "ui/mobile/settings/location_settings.h"
 
 using namespace Qt::StringLiterals;
@@ -97,20 +98,20 @@ private slots:
         const auto storage = screens->run.container().read(session::keyValueStorageProvider);
 
         page.setAutoCheckIn(true);
-        QTRY_COMPARE(m_tracker->calls, (QStringList {u"stop"_s, u"start"_s}));
+        QL_TRY_COMPARE(m_tracker->calls, (QStringList {u"stop"_s, u"start"_s}));
         QVERIFY(storage->getBool(location::AutoCheckinEnabled::kKey));
         QVERIFY(page.autoCheckIn());
 
         // Off again while the incident zone stays on: tracking goes on in incident-zone mode.
         m_tracker->calls.clear();
         page.setAutoCheckIn(false);
-        QTRY_COMPARE(m_tracker->calls, (QStringList {u"stop"_s, u"start"_s}));
+        QL_TRY_COMPARE(m_tracker->calls, (QStringList {u"stop"_s, u"start"_s}));
         QVERIFY(!storage->getBool(location::AutoCheckinEnabled::kKey, true));
 
         // The incident zone off too: nothing in use, tracking stops and the slider goes.
         m_tracker->calls.clear();
         page.setIncidentZone(false);
-        QTRY_COMPARE(m_tracker->calls, QStringList {u"stop"_s});
+        QL_TRY_COMPARE(m_tracker->calls, QStringList {u"stop"_s});
         QVERIFY(!page.sliderShown());
     }
 
@@ -170,7 +171,7 @@ private slots:
         QCOMPARE(page.sliderPosition(), 0.0);
         for (double value : {0.4, 1.0, 1.5, 2.0})
             page.sliderMoved(value);
-        QTRY_COMPARE(m_tracker->calls, (QStringList {u"updateConfig:standard"_s, u"updateConfig:more"_s}));
+        QL_TRY_COMPARE(m_tracker->calls, (QStringList {u"updateConfig:standard"_s, u"updateConfig:more"_s}));
         QCOMPARE(screens->run.container().read(location::locationSensitivityNotifierProvider), MovementRequired::more);
     }
 };

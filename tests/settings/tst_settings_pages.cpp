@@ -8,6 +8,7 @@
 #include "domain/entities/safety_switches.h"
 #include "kit/gate.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "ui/mobile/settings/notification_settings.h"
 
 #include <QSignalSpy>
@@ -52,7 +53,7 @@ private slots:
         rest::QLOrganizationSettingsDto settings = test::safetySettings(true, true);
         settings.enablePrivateIncidentZone = true;
         screens.run.setOrgSettings(settings);
-        QTRY_VERIFY(screens.shown(u"safety-setting"_s));
+        QL_TRY_VERIFY(screens.shown(u"safety-setting"_s));
         QVERIFY(screens.shown(u"settingsLocation"_s));
         const QStringList shown = test::SettingsScreens::texts(screens.page());
         for (const QString& text : {u"Settings"_s, u"Account"_s, u"Location"_s, u"Language"_s, u"English"_s, u"Theme"_s,
@@ -61,7 +62,7 @@ private slots:
 
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows before the change
         ql::test::tap(screens.item(u"settingsAbout"_s));
-        QTRY_COMPARE(screens.run.stack().last(), u"/about"_s);
+        QL_TRY_COMPARE(screens.run.stack().last(), u"/about"_s);
     }
 
     /// Tab walks the settings list row by row in reading order; Return opens the row's page.
@@ -74,10 +75,10 @@ private slots:
         settings.enablePrivateIncidentZone = true;
         screens.run.setOrgSettings(settings);
         QVERIFY(screens.show(u"SettingsPage.qml"_s));
-        QTRY_VERIFY(screens.shown(u"safety-setting"_s));
+        QL_TRY_VERIFY(screens.shown(u"safety-setting"_s));
         screens.settle();
         screens.window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(screens.window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(screens.window.get(), ql::test::patienceMs()));
         screens.page()->forceActiveFocus();
         QCOMPARE(test::tabChain(screens.window.get(), screens.page()),
                  (QStringList {u"settingsAccount"_s, u"settingsLocation"_s, u"settingsLanguage"_s, u"settingsTheme"_s,
@@ -86,7 +87,7 @@ private slots:
         about->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(test::firstNamed(about, u"focusRing"_s)->isVisible());
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
-        QTRY_COMPARE(screens.run.stack().last(), u"/about"_s);
+        QL_TRY_COMPARE(screens.run.stack().last(), u"/about"_s);
     }
 
     /// In Arabic the settings pages read from the right: a row's icon at the right edge.
@@ -128,8 +129,8 @@ private slots:
         screens.run.signIn();
         QVERIFY(screens.show(u"ThemePage.qml"_s));
         ql::test::tap(screens.item(u"theme_dark"_s));
-        QTRY_VERIFY(screens.theme.theme.dark());
-        QTRY_COMPARE(screens.theme.themeStore.getString(u"theme"_s), u"ThemeMode.dark"_s);
+        QL_TRY_VERIFY(screens.theme.theme.dark());
+        QL_TRY_COMPARE(screens.theme.themeStore.getString(u"theme"_s), u"ThemeMode.dark"_s);
 
         QVERIFY(screens.show(u"SettingsPage.qml"_s));
         QQuickItem* row = screens.item(u"settingsTheme"_s);
@@ -147,7 +148,7 @@ private slots:
         QVERIFY(british);
         QCOMPARE(british->property("title").toString(), u"English (UK)"_s);
         ql::test::tap(british);
-        QTRY_COMPARE(screens.theme.languageStore.getString(u"SELECTED_LANGUAGE"_s), u"en-GB"_s);
+        QL_TRY_COMPARE(screens.theme.languageStore.getString(u"SELECTED_LANGUAGE"_s), u"en-GB"_s);
         QCOMPARE(screens.item(u"language_en-GB"_s)->property("selected").toBool(), true);
 
         QVERIFY(screens.show(u"SettingsPage.qml"_s));
@@ -155,7 +156,7 @@ private slots:
 
         QVERIFY(screens.show(u"LanguagePage.qml"_s));
         ql::test::tap(screens.item(u"language_system"_s));
-        QTRY_VERIFY(!screens.theme.languageStore.contains(u"SELECTED_LANGUAGE"_s));
+        QL_TRY_VERIFY(!screens.theme.languageStore.contains(u"SELECTED_LANGUAGE"_s));
     }
 
     void versionGestureOpensDeveloperTools_data()
@@ -178,7 +179,7 @@ private slots:
         QVERIFY(screens.show(u"AboutPage.qml"_s));
         QQuickItem* version = screens.item(u"aboutVersion"_s);
         QVERIFY(version);
-        QTRY_VERIFY(!version->property("trailingText").toString().isEmpty());
+        QL_TRY_VERIFY(!version->property("trailingText").toString().isEmpty());
         QVERIFY(!version->property("trailingText").toString().contains(u'+') || true);
         QSignalSpy requested(screens.page(), SIGNAL(developerToolsRequested()));
         for (int i = 0; i < taps; ++i) {
@@ -208,12 +209,12 @@ private slots:
             {data::orgSettingsRepositoryProvider.overrideWithValue(std::shared_ptr<data::OrgSettingsRepository>(repository))});
         screens.run.signIn();
         QVERIFY(screens.show(u"NotificationSettingPage.qml"_s));
-        QTRY_VERIFY(screens.shown(row));
+        QL_TRY_VERIFY(screens.shown(row));
         QVERIFY(test::SettingsScreens::texts(screens.item(u"priorityTone"_s)).contains(u"Memo"_s));
         QVERIFY(test::SettingsScreens::texts(screens.item(u"criticalTone"_s)).contains(u"Default"_s));
 
         ql::test::tap(screens.item(row));
-        QTRY_VERIFY(screens.shown(u"soundChoiceDialog"_s));
+        QL_TRY_VERIFY(screens.shown(u"soundChoiceDialog"_s));
         // Its opening transition has ended, so the rows stand where they will be tapped.
         const auto opened = [&screens] {
             for (QObject* object : screens.window->findChildren<QObject*>())
@@ -221,7 +222,7 @@ private slots:
                     return true;
             return false;
         };
-        QTRY_VERIFY(opened());
+        QL_TRY_VERIFY(opened());
         int shown = 0;
         for (const auto& sound : settings::soundTable())
             shown += screens.shown(u"sound_"_s + sound.value) ? 1 : 0;
@@ -231,10 +232,10 @@ private slots:
         ql::test::tap(screens.item(u"sound_Chord.wav"_s));
         QCOMPARE(repository->sent, QStringList {sent});
         // Closed while the save is still running, which the overlay covers.
-        QTRY_VERIFY(!screens.shown(u"soundChoiceDialog"_s));
+        QL_TRY_VERIFY(!screens.shown(u"soundChoiceDialog"_s));
         QVERIFY(screens.shown(u"loadingBarrier"_s));
         repository->saved.open();
-        QTRY_VERIFY(!screens.shown(u"loadingBarrier"_s));
+        QL_TRY_VERIFY(!screens.shown(u"loadingBarrier"_s));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "core/http_client/session_providers.h"
 #include "core/location/location_switches.h"
 #include "data/models/mappers/message_mapper.h"
+#include "kit/patience.h"
 #include "ql_localization/localization.h"
 #include "ql_ui_toolkit/toast.h"
 #include "ui/mobile/alert/message_list.h"
@@ -137,8 +138,8 @@ private slots:
         world.server.clear();
         world.server.on("DELETE", "/api/v2/authorizations/logout", Reply::json(200, R"({"individualAccountId":"acc-2"})"));
         page.signOut();
-        QTRY_VERIFY(!logouts(world).isEmpty());
-        QTRY_VERIFY(!page.loading());
+        QL_TRY_VERIFY(!logouts(world).isEmpty());
+        QL_TRY_VERIFY(!page.loading());
 
         QCOMPARE(logouts(world).first().header("Authorization"), token);
         QVERIFY(world.session->isLoggedIn());

@@ -3,6 +3,7 @@
 
 #include "settings_fixture.h"
 
+#include "kit/patience.h"
 #include "ui/mobile/settings/notification_settings.h"
 
 #include <QTest>
@@ -76,7 +77,7 @@ private slots:
         world.signIn({u"acc-1"_s});
         world.server.on("GET", kPreferences, Reply::json(200, server));
         NotificationSettingsState page(world.container());
-        QTRY_VERIFY(page.loaded());
+        QL_TRY_VERIFY(page.loaded());
         QCOMPARE(page.prioritySound(), priority);
         QCOMPARE(page.labelKey(page.prioritySound()), priorityLabel);
         QCOMPARE(page.criticalSound(), critical);
@@ -111,12 +112,12 @@ private slots:
                         QList<Action> {Reply::json(200, R"({"prioritySound":"Alarm.wav"})"), Action::hold()});
         world.server.on("PATCH", kPreferences, Reply::json(200, R"({"prioritySound":"Chord.wav"})"));
         NotificationSettingsState page(world.container());
-        QTRY_VERIFY(page.loaded());
+        QL_TRY_VERIFY(page.loaded());
         QCOMPARE(page.prioritySound(), u"Memo.wav"_s);
 
         page.choose(u"priority"_s, u"Chord.wav"_s);
         QVERIFY(page.updating());
-        QTRY_COMPARE(requests(world, "GET").size(), 2);
+        QL_TRY_COMPARE(requests(world, "GET").size(), 2);
         const auto patches = requests(world, "PATCH");
         QCOMPARE(patches.size(), 1);
         QCOMPARE(patches.first().body, QByteArray(R"({"prioritySound":"Chord.wav"})"));
@@ -125,7 +126,7 @@ private slots:
         const auto held = world.server.heldReplies();
         QCOMPARE(held.size(), 1);
         QVERIFY(held.first()->reply(Reply::json(200, R"({"prioritySound":"Chord.wav"})")));
-        QTRY_VERIFY(!page.updating());
+        QL_TRY_VERIFY(!page.updating());
         // The managed sound still wins.
         QCOMPARE(page.prioritySound(), u"Memo.wav"_s);
     }
@@ -137,12 +138,12 @@ private slots:
         world.server.on("GET", kPreferences, Reply::json(200, R"({"criticalSound":"Alarm.wav"})"));
         world.server.on("PATCH", kPreferences, Reply::json(500, R"({"error":{"code":1,"message":"no"}})"));
         NotificationSettingsState page(world.container());
-        QTRY_VERIFY(page.loaded());
+        QL_TRY_VERIFY(page.loaded());
 
         page.choose(u"critical"_s, u"Bulletin.wav"_s);
-        QTRY_COMPARE(requests(world, "PATCH").size(), 1);
+        QL_TRY_COMPARE(requests(world, "PATCH").size(), 1);
         QCOMPARE(requests(world, "PATCH").first().body, QByteArray(R"({"criticalSound":"Bulletin.wav"})"));
-        QTRY_VERIFY(!page.updating());
+        QL_TRY_VERIFY(!page.updating());
         QCOMPARE(requests(world, "GET").size(), 1);
         QCOMPARE(page.criticalSound(), u"Alarm.wav"_s);
     }
@@ -153,7 +154,7 @@ private slots:
         world.signIn({u"acc-1"_s});
         world.server.on("GET", kPreferences, Reply::json(500, R"({"error":{"code":1,"message":"no"}})"));
         NotificationSettingsState page(world.container());
-        QTRY_VERIFY(page.failed());
+        QL_TRY_VERIFY(page.failed());
         QVERIFY(!page.loaded());
         QVERIFY(!page.updating());
     }

@@ -14,6 +14,7 @@
 #include "kit/counted_messages.h"
 #include "kit/fake_clock.h"
 #include "kit/file_bytes.h"
+#include "kit/private_tmpfs.h"
 #include "kit/task_outcome.h"
 #include "kit/temp_home.h"
 #include "platform/preferences/preferences.h"
@@ -28,69 +29,12 @@
 #include <QFile>
 #include <QTest>
 
-#include <cerrno>
-#include <cstring>
-
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 using namespace ql;
 
 namespace {
 
-// The private tmpfs every temporary folder of the test is made in; empty when it could not be made.
-QByteArray g_mount;
-QString g_noMount;
-
-void mountPrivateTmpfs()
-{
-    const auto fail = [](const char* step) {
-        g_noMount = QString::fromLatin1(step) + u": "_s + QString::fromLocal8Bit(std::strerror(errno));
-    };
-    if (::unshare(CLONE_NEWNS) != 0)
-        return fail("unshare");
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return fail("private mounts");
-    char folder[] = "/tmp/ql-full-folder-XXXXXX";
-    if (!::mkdtemp(folder))
-        return fail("mkdtemp");
-    if (::mount("tmpfs", folder, "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") != 0) {
-        fail("mount tmpfs");
-        ::rmdir(folder);
-        return;
-    }
-    g_mount = folder;
-    ::setenv("TMPDIR", folder, 1);
-}
-
-void unmountPrivateTmpfs()
-{
-    if (g_mount.isEmpty())
-        return;
-    ::umount2(g_mount.constData(), MNT_DETACH);
-    ::rmdir(g_mount.constData());
-}
-
-/// Fills the tmpfs until a write finds no space; the filler goes when the object does (or on `free`).
-class Filler {
-public:
-    explicit Filler(const QString& folder) : m_path(folder + u"/filler"_s)
-    {
-        QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return;
-        const QByteArray chunk(4096, 'x');
-        while (file.write(chunk) == chunk.size()) {
-        }
-    }
-    ~Filler() { free(); }
-    void free() { QFile::remove(m_path); }
-
-private:
-    QString m_path;
-};
+ql::test::PrivateTmpfs g_tmpfs;
 
 /// The names in `folder` that a store or its set-aside copies take.
 QStringList storeFiles(const QString& folder)
@@ -110,10 +54,10 @@ class TestFullDataFolder : public QObject {
 private slots:
     void init()
     {
-        if (g_mount.isEmpty())
-            QSKIP(qPrintable(u"No private tmpfs to fill ("_s + g_noMount + u')'));
+        if (g_tmpfs.path().isEmpty())
+            QSKIP(qPrintable(u"No private tmpfs to fill ("_s + g_tmpfs.failure() + u')'));
         m_home = std::make_unique<test::TempHome>();
-        QVERIFY(m_home->path().startsWith(QString::fromLocal8Bit(g_mount)));
+        QVERIFY(m_home->path().startsWith(QString::fromLocal8Bit(g_tmpfs.path())));
         QVERIFY(makePrivateFolder(folder()));
         QLLogger::resetForTesting();
     }
@@ -138,7 +82,7 @@ private slots:
         auto store = std::make_shared<MemorySecureStore>();
         rest::QlDatabaseIoImp opener(store);
         test::run(store->write(rest::QlDatabaseIoImp::passwordKey(), u"0123456789abcdef0123456789abcdef01234567"_s));
-        Filler filler(m_home->path());
+        test::DiskFiller filler(m_home->path());
 
         const QStringList leftover = emptyFileLeft ? QStringList {u"ql_rest_api.db.unreadable"_s} : QStringList();
         for (int attempt = 0; attempt < 4; ++attempt) {
@@ -174,7 +118,7 @@ private slots:
         damaged.close();
         const QByteArray before = test::readFile(path);
 
-        Filler filler(m_home->path());
+        test::DiskFiller filler(m_home->path());
         auto store = std::make_shared<MemorySecureStore>();
         rest::QlDatabaseIoImp opener(store);
         test::run(store->write(rest::QlDatabaseIoImp::passwordKey(), u"password"_s));
@@ -216,7 +160,7 @@ private slots:
         const QByteArray before = test::readFile(path);
         QVERIFY(before.contains("QLEnvironment.prod"));
 
-        Filler filler(m_home->path());
+        test::DiskFiller filler(m_home->path());
         try {
             preferences.setString(u"ql_push_token"_s, QString(8192, u't'));
             QFAIL("a save to a full disk succeeded");
@@ -258,7 +202,7 @@ private slots:
         ProviderContainer& container = *run->container;
         config->discard = [&container] { container.invalidate(session::sessionManagerProvider); };
 
-        Filler filler(m_home->path());
+        test::DiskFiller filler(m_home->path());
         std::optional<test::CountedMessages> said(std::in_place, u"Cannot write the log file"_s);
         const auto failsNamingTheFolder = [&] {
             QVERIFY(test::spinUntil([&] { return container.read(app::appStartupProvider).hasError(); }));
@@ -294,7 +238,7 @@ private slots:
 int main(int argc, char** argv)
 {
     // One thread so far: the mount namespace can be this process's own.
-    mountPrivateTmpfs();
+    g_tmpfs.mount();
     int result = 0;
     {
         QCoreApplication app(argc, argv);
@@ -303,7 +247,7 @@ int main(int argc, char** argv)
         TestFullDataFolder test;
         result = QTest::qExec(&test, argc, argv);
     }
-    unmountPrivateTmpfs();
+    g_tmpfs.unmount();
     return result;
 }
 

@@ -2,6 +2,7 @@
 // session bus with a throwaway keyring (see CMakeLists.txt): it never touches the member's own keyring.
 #include "box_test_support.h"
 
+#include "kit/patience.h"
 #include "platform/secure_store/keychain_index.h"
 #include "platform/secure_store/keychain_secure_store.h"
 #include "platform/secure_store/secret_service_warm_up.h"
@@ -49,7 +50,7 @@ void TstKeychainSecureStore::initTestCase()
     // As the program does from its start: the connection to the Secret Service is made on a thread of its
     // own before the first keychain job, and every case below runs over it.
     ql::warmUpSecretService();
-    QTRY_VERIFY_WITH_TIMEOUT(ql::secretServiceWarmUpFinished(), 30000);
+    QL_TRY_VERIFY(ql::secretServiceWarmUpFinished());
 }
 
 void TstKeychainSecureStore::entriesAndIndex()

@@ -6,6 +6,7 @@
 #include "core/device_management/device_management_providers.h"
 #include "kernel/errors.h"
 #include "kernel/random_source.h"
+#include "kit/patience.h"
 #include "ql_logging/log_level.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_ui_toolkit/toast.h"
@@ -60,7 +61,7 @@ QStringList zipEntryNames(const QString& path)
 template<typename F>
 bool settle(F done)
 {
-    return QTest::qWaitFor(done, 5000);
+    return QTest::qWaitFor(done, ql::test::patienceMs());
 }
 
 class FixedRandom final : public ql::RandomSource {

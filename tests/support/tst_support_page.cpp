@@ -4,6 +4,7 @@
 #include "../login/screen_harness.h"
 #include "support_world.h"
 
+#include "kit/patience.h"
 #include "ql_ui_toolkit/hidden_feature.h"
 #include "ql_ui_toolkit/url_launcher.h"
 #include "router/route_table.h"
@@ -21,7 +22,7 @@ namespace {
 
 bool settle(const std::function<bool()>& done)
 {
-    return QTest::qWaitFor(done, 5000);
+    return QTest::qWaitFor(done, ql::test::patienceMs());
 }
 
 class NullLauncher final : public ql::ui::UrlLauncher {

@@ -4,6 +4,7 @@
 
 #include "kernel/qml_setup.h"
 #include "kit/keyboard_and_mirroring.h"
+#include "kit/patience.h"
 #include "kit/qml_test_theme.h"
 #include "kit/quick_items.h"
 #include "kit/text_overlaps.h"
@@ -104,9 +105,10 @@ private slots:
     {
         QVERIFY(show(u"TravelItinerariesPage.qml"_s));
         QQuickItem* page = this->page();
-        QVERIFY(QTest::qWaitFor(
-            [&] { return page->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return page->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; },
+                            ql::test::patienceMs()));
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, ql::test::patienceMs()));
         const QStringList shown = visibleTexts(m_window->contentItem());
         QVERIFY2(shown.contains(u"Trip to Paris, FR"_s), qPrintable(shown.join(u'|')));
         QVERIFY(shown.contains(u"In 4 days"_s));
@@ -120,11 +122,11 @@ private slots:
 
         // The past tab: the first row's status would be highlighted too, but an ended trip has none.
         ql::test::tap(items(u"segmentPast"_s).value(0));
-        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 1; }, ql::test::patienceMs()));
         QVERIFY(!items(u"tripStatus"_s)[0]->isVisible());
 
         ql::test::tap(items(u"travelListItem"_s).value(0));
-        QVERIFY(QTest::qWaitFor([&] { return m_world->router->location() == u"/travel/details"_s; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_world->router->location() == u"/travel/details"_s; }, ql::test::patienceMs()));
         // The route builds the itinerary's page from the itinerary tapped.
         QCOMPARE(m_world->router->topPage(), QString::fromLatin1(ql::router::kItineraryDetailsPage));
         const QVariant handed = m_world->router->topProperties().value(u"itinerary"_s);
@@ -144,11 +146,12 @@ private slots:
         QFETCH(QString, message);
         m_world->server.on("GET", "/api/v2/travel/itineraries", Reply::json(status, ql::test::travelListJson()));
         QVERIFY(show(u"TravelItinerariesPage.qml"_s));
-        QVERIFY(QTest::qWaitFor([&] { return visibleTexts(m_window->contentItem()).contains(message); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return visibleTexts(m_window->contentItem()).contains(message); }, ql::test::patienceMs()));
         QVERIFY(items(u"travelListItem"_s).isEmpty());
         // No upcoming trip: no banner at all; a failed list: the banner's own message.
         QVERIFY(QTest::qWaitFor(
-            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") != u"loading"_s; }, 5000));
+            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") != u"loading"_s; },
+            ql::test::patienceMs()));
         QCOMPARE(items(u"nextLegBar"_s)[0]->isVisible(), false);
     }
 
@@ -156,7 +159,7 @@ private slots:
     void timeline()
     {
         QVERIFY(showDetails());
-        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, ql::test::patienceMs()));
         const QStringList shown = visibleTexts(m_window->contentItem());
         QVERIFY2(shown.contains(u"Layover"_s), qPrintable(shown.join(u'|')));
         QVERIFY(shown.contains(u"2 hr 35 min"_s));
@@ -171,10 +174,10 @@ private slots:
             if (row->property("row").toMap().value(u"kind"_s) == u"Hotel"_s)
                 hotelRow = row;
         ql::test::tap(hotelRow);
-        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, ql::test::patienceMs()));
         QVERIFY(visibleTexts(items(u"segmentHotelDetails"_s)[0]).contains(u"\u2066+442071234567\u2069"_s));
         ql::test::tap(items(u"hotelAddress"_s)[0]->childItems().value(1));
-        QVERIFY(QTest::qWaitFor([&] { return !m_world->launcher.launched.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_world->launcher.launched.isEmpty(); }, ql::test::patienceMs()));
         QCOMPARE(m_world->launcher.launched[0].toString(QUrl::FullyEncoded),
                  u"https://maps.example.org/search?q=12%20Riverside%20Walk%2C%20London%2C%20SE1%209PX%2C%20GB"_s);
     }
@@ -204,11 +207,13 @@ private slots:
             QGuiApplication::platformName() == u"offscreen"_s ? QString() : qEnvironmentVariable("QL_TRAVEL_SCREENSHOTS");
         QVERIFY(show(u"TravelItinerariesPage.qml"_s));
         QVERIFY(QTest::qWaitFor(
-            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
-        QTest::qWait(100);
-        QStringList overlaps = ql::test::overlappingTexts(m_window->contentItem());
-        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(u"; "_s)));
+            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; },
+            ql::test::patienceMs()));
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, ql::test::patienceMs()));
+        // The layout settles: no two texts overlap.
+        QStringList overlaps;
+        QL_TRY_VERIFY2((overlaps = ql::test::overlappingTexts(m_window->contentItem())).isEmpty(),
+                       qPrintable(overlaps.join(u"; "_s)));
         for (QQuickItem* row : items(u"travelListItem"_s)) {
             QQuickItem* chip = ql::test::firstNamed(row, u"pnrChip"_s);
             QQuickItem* status = ql::test::firstNamed(row, u"tripStatus"_s);
@@ -227,10 +232,9 @@ private slots:
         }
 
         QVERIFY(showDetails());
-        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, 5000));
-        QTest::qWait(100);
-        overlaps = ql::test::overlappingTexts(m_window->contentItem());
-        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(u"; "_s)));
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, ql::test::patienceMs()));
+        QL_TRY_VERIFY2((overlaps = ql::test::overlappingTexts(m_window->contentItem())).isEmpty(),
+                       qPrintable(overlaps.join(u"; "_s)));
         if (!folder.isEmpty())
             m_window->grabWindow().save(u"%1/timeline-ar-%2.png"_s.arg(folder).arg(width));
         int placeLines = 0;
@@ -246,8 +250,9 @@ private slots:
                 ql::test::tap(row);
                 break;
             }
-        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, 5000));
-        QTest::qWait(400);
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentHotelDetails"_s).isEmpty(); }, ql::test::patienceMs()));
+        QVERIFY(QTest::qWaitFor([&] { return ql::test::popupOpened(items(u"segmentHotelDetails"_s).first()); },
+                                ql::test::patienceMs()));
         QQuickItem* overlay = nullptr;
         for (QQuickItem* layer : m_window->contentItem()->childItems())
             if (layer->inherits("QQuickOverlay"))
@@ -268,11 +273,11 @@ private slots:
         for (const QString& theme : {u"light"_s, u"dark"_s}) {
             m_theme.theme.setThemeMode(theme);
             QVERIFY(show(u"TravelItinerariesPage.qml"_s));
-            QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, ql::test::patienceMs()));
             QTest::qWait(300);
             m_window->grabWindow().save(u"%1/travel-%2.png"_s.arg(folder, theme));
             QVERIFY(showDetails());
-            QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, ql::test::patienceMs()));
             QTest::qWait(300);
             m_window->grabWindow().save(u"%1/timeline-%2.png"_s.arg(folder, theme));
             for (QQuickItem* row : items(u"segmentRow"_s))
@@ -299,8 +304,9 @@ private slots:
     {
         QVERIFY(show(u"TravelItinerariesPage.qml"_s));
         QVERIFY(QTest::qWaitFor(
-            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, 5000));
+            [&] { return page()->property("pageState").value<QObject*>()->property("bannerStatus") == u"data"_s; },
+            ql::test::patienceMs()));
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 2; }, ql::test::patienceMs()));
         QStringList chain;
         for (int i = 0; i < 12; ++i) {
             QTest::keyClick(m_window.get(), Qt::Key_Tab);
@@ -316,15 +322,15 @@ private slots:
         while (focusedName(m_window.get()) != u"segmentChoicePast"_s)
             QTest::keyClick(m_window.get(), Qt::Key_Tab);
         QTest::keyClick(m_window.get(), Qt::Key_Space);
-        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return items(u"travelListItem"_s).size() == 1; }, ql::test::patienceMs()));
         QTest::keyClick(m_window.get(), Qt::Key_Tab);
         QCOMPARE(focusedName(m_window.get()), u"travelListItemArea"_s);
         QVERIFY(ql::test::firstNamed(m_window->activeFocusItem(), u"focusRing"_s)->isVisible());
         QTest::keyClick(m_window.get(), Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor([&] { return m_world->router->location() == u"/travel/details"_s; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_world->router->location() == u"/travel/details"_s; }, ql::test::patienceMs()));
 
         QVERIFY(showDetails());
-        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !items(u"segmentRow"_s).isEmpty(); }, ql::test::patienceMs()));
         QStringList reached;
         for (int i = 0; i < 30 && !reached.contains(u"segmentRowArea"_s); ++i) {
             QTest::keyClick(m_window.get(), Qt::Key_Tab);
@@ -334,8 +340,9 @@ private slots:
                  qPrintable(reached.join(u", "_s)));
         QVERIFY(reached.indexOf(u"sectionToggle"_s) < reached.indexOf(u"segmentRowArea"_s));
         QTest::keyClick(m_window.get(), Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return !items(u"segmentDetails"_s).isEmpty() || !items(u"segmentHotelDetails"_s).isEmpty(); }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return !items(u"segmentDetails"_s).isEmpty() || !items(u"segmentHotelDetails"_s).isEmpty(); },
+                            ql::test::patienceMs()));
     }
 
     // In Arabic both travel pages read from the right, mirrored with the whole window (no page of its own).
@@ -397,7 +404,7 @@ private:
         item->setParentItem(items(u"mirrorRoot"_s).value(0));
         item->setSize(m_window->size());
         item->setObjectName(u"pageUnderTest"_s);
-        return QTest::qWaitForWindowExposed(m_window.get());
+        return QTest::qWaitForWindowExposed(m_window.get(), ql::test::patienceMs());
     }
 
     bool showDetails()

@@ -4,6 +4,7 @@
 
 #include "data/repositories/travel_itinerary_repository_impl.h"
 #include "kit/capture_sink.h"
+#include "kit/patience.h"
 #include "ql_logging/ql_logger.h"
 #include "travel_fixture.h"
 #include "travel_samples.h"
@@ -42,7 +43,7 @@ QByteArray upcomingTrip(const QByteArray& pnr = "PNR1")
 
 bool waitFor(const std::function<bool()>& done)
 {
-    return QTest::qWaitFor(done, 5000);
+    return QTest::qWaitFor(done, ql::test::patienceMs());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The HTML renderer against a fake server on 127.0.0.1: credential-free fetches, the latest document
 // wins, anchors, links and which local files may be shown.
 #include "kit/fake_api_server.h"
+#include "kit/patience.h"
 #include "ql_ui_toolkit/html_renderer.h"
 #include "ql_ui_toolkit/url_launcher.h"
 
@@ -74,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(!request.hasHeader("Authorization"));
         QVERIFY(!request.hasHeader("Client-Id"));
         QVERIFY(!request.hasHeader("Cookie"));
-        QTRY_VERIFY(renderer.document()->resource(QTextDocument::ImageResource, QUrl(src)).isValid());
+        QL_TRY_VERIFY(renderer.document()->resource(QTextDocument::ImageResource, QUrl(src)).isValid());
         // The same image twice in one document is fetched once.
         QCOMPARE(m_server.requests().size(), 1);
     }
@@ -89,13 +90,13 @@ private Q_SLOTS:
         QVERIFY(renderer.loading());
         QVERIFY(m_server.waitForRequests(1));
         renderer.setAddress(m_server.origin() + u"/fast"_s);
-        QTRY_VERIFY(renderer.shownHtml().contains(u"second"_s));
+        QL_TRY_VERIFY(renderer.shownHtml().contains(u"second"_s));
         QVERIFY(!renderer.loading());
 
         const auto held = m_server.heldReplies();
         QCOMPARE(held.size(), 1);
         QVERIFY(held.constFirst()->reply(200, "<p>first</p>"));
-        QTRY_COMPARE(settled.size(), 2);
+        QL_TRY_COMPARE(settled.size(), 2);
         QVERIFY(renderer.shownHtml().contains(u"second"_s));
     }
 
@@ -107,11 +108,11 @@ private Q_SLOTS:
         QSignalSpy settled(&renderer, &QlHtmlRenderer::loadSettled);
         QSignalSpy failed(&renderer, &QlHtmlRenderer::loadFailed);
         renderer.setAddress(m_server.origin() + u"/missing"_s);
-        QTRY_COMPARE(settled.size(), 1);
+        QL_TRY_COMPARE(settled.size(), 1);
         QVERIFY(renderer.shownHtml().contains(u"not here"_s));
         QCOMPARE(failed.size(), 0);
         renderer.setAddress(m_server.origin() + u"/gone"_s);
-        QTRY_COMPARE(settled.size(), 2);
+        QL_TRY_COMPARE(settled.size(), 2);
         QVERIFY(renderer.shownHtml().contains(u"not here"_s));
         QVERIFY(!renderer.loading());
         QCOMPARE(failed.size(), 1);
@@ -128,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(held.size(), 1);
         held.constFirst()->reply(200, "<p>late</p>");
         // The answer reaches a renderer that no longer exists: it must go nowhere.
-        QTRY_VERIFY(!held.constFirst()->isWaiting());
+        QL_TRY_VERIFY(!held.constFirst()->isWaiting());
         QCoreApplication::processEvents();
     }
 

@@ -1,3 +1,4 @@
+#include "kit/patience.h"
 #include "kit/task_outcome.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
 #include "platform/color_scheme/portal_color_scheme_source.h"
@@ -128,7 +129,7 @@ private slots:
         ql::test::run(std::move(task));
         QCOMPARE(store.getString(QStringLiteral("theme")), QStringLiteral("ThemeMode.light"));
         QCOMPARE(stack.chatModes.back(), std::optional(ThemeMode::Light));
-        QTRY_COMPARE(stack.modes.mode(), ThemeMode::Light);
+        QL_TRY_COMPARE(stack.modes.mode(), ThemeMode::Light);
         QCOMPARE(stack.theme.modeName(), QStringLiteral("light"));
         QVERIFY(modeChanged.size() >= 1);
 
@@ -250,10 +251,10 @@ private slots:
             QVERIFY(portalBus.send(signal));
         };
         announce("org.freedesktop.appearance", "color-scheme", 2);
-        QTRY_COMPARE(changed.size(), 1);
+        QL_TRY_COMPARE(changed.size(), 1);
         QVERIFY(!source.prefersDark());
         announce("org.freedesktop.appearance", "color-scheme", 1);
-        QTRY_COMPARE(changed.size(), 2);
+        QL_TRY_COMPARE(changed.size(), 2);
         QVERIFY(source.prefersDark());
 
         // Other settings of the portal change nothing.

@@ -4,6 +4,7 @@
 // stored), the English texts and a journalling analytics back-end, before the QML tests run.
 
 #include "kernel/qml_setup.h"
+#include "kit/patience.h"
 #include "platform/color_scheme/fake_color_scheme_source.h"
 #include "ql_analytics/ql_analytics.h"
 #include "ql_localization/language.h"
@@ -62,6 +63,15 @@ public:
     Q_INVOKABLE void clear() { journal().clear(); }
 };
 
+/// The test kit's patience as QML sees it (`TestPatience.ms`): the time every tryCompare and tryVerify allows.
+class TestPatience : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int ms READ ms CONSTANT)
+
+public:
+    int ms() const { return ql::test::patienceMs(); }
+};
+
 /// Builds the theme the components read (light desktop, nothing stored), the English texts and the
 /// journalling analytics back-end before the QML tests run.
 class Setup : public QObject {
@@ -73,6 +83,8 @@ public slots:
         ql::QLAnalytics::initialize({std::make_shared<JournalRecorder>()});
         qmlRegisterSingletonType<AnalyticsJournal>("Quillorane.TestSupport", 1, 0, "AnalyticsJournal",
                                                    [](QQmlEngine*, QJSEngine*) -> QObject* { return new AnalyticsJournal; });
+        qmlRegisterSingletonType<TestPatience>("Quillorane.TestSupport", 1, 0, "TestPatience",
+                                               [](QQmlEngine*, QJSEngine*) -> QObject* { return new TestPatience; });
         qml_register_types_Quillorane_UiToolkit();
         qml_register_types_Quillorane_Localization();
         m_language = std::make_unique<ql::Language>(m_languageStore);

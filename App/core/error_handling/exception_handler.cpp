@@ -1,7 +1,9 @@
 #include "core/error_handling/exception_handler.h"
 
 #include "kernel/async/spawn.h"
+#include "kernel/private_files.h"
 #include "kernel/providers/provider_container.h"
+#include "platform/secure_store/keychain_trouble.h"
 #include "ql_localization/locale_id.h"
 #include "ql_localization/localization.h"
 #include "ql_localization/lookup_l10n.h"
@@ -26,6 +28,17 @@ QString bodyText(const rest::Response& response)
     if (response.data->is_string())
         return QString::fromStdString(response.data->get<std::string>());
     return QString::fromStdString(response.data->dump());
+}
+
+// A failure of this computer's own (a full data folder, a refusing keyring) named as the start-up screen
+// names it; none for any other.
+std::optional<QString> localFailureText(const std::exception_ptr& failure)
+{
+    if (const std::optional<QString> folder = storageFullFolderOf(failure))
+        return storageFullText(*folder);
+    if (const std::optional<KeychainTrouble> trouble = keychainTroubleOf(failure))
+        return keychainTroubleText(*trouble);
+    return std::nullopt;
 }
 
 } // namespace
@@ -159,7 +172,8 @@ QCoro::Task<void> ExceptionHandler::tell(std::exception_ptr failure, QString tag
         co_return;
     }
     Log::e(tag, u"A request could not be made"_s, failure);
-    ui::Toast::instance().show(Localization::current().genericErrorText(), ui::ToastType::Error);
+    ui::Toast::instance().show(localFailureText(failure).value_or(Localization::current().genericErrorText()),
+                               ui::ToastType::Error);
 }
 
 QCoro::Task<void> ExceptionHandler::signOut()
@@ -177,19 +191,7 @@ QCoro::Task<void> ExceptionHandler::signOut()
 
 bool ExceptionHandler::isLogout(qint64 code)
 {
-    switch (code) {
-    case 99989:
-    case 99990:
-    case 99991:
-    case 99999:
-    case 11102:
-    case 11104:
-    case 11105:
-    case 11022:
-        return true;
-    default:
-        return false;
-    }
+    return QLAppException::endsSession(code);
 }
 
 QString ExceptionHandler::getErrorMessage(const L10n& l10n, qint64 code)

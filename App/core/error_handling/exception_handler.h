@@ -51,7 +51,8 @@ public:
     /// unavailable" for a time-out (the generic error text when `timeOutIsNetwork` is false) and the generic
     /// error text where the handler has no text of its own (a refusing server's status without one, a cancel);
     /// a failure outside the HTTP client (a request that could not be made) is logged under `tag` and shown as
-    /// the generic error text, but for the app's own `QLAppException`, which shows nothing (as in `handle`).
+    /// the generic error text, but for a full data folder or keyring trouble, named as the start-up screen
+    /// names them, and for the app's own `QLAppException`, which shows nothing (as in `handle`).
     /// Never fails.
     QCoro::Task<void> tell(std::exception_ptr failure, QString tag, bool timeOutIsNetwork = true, bool logoutIfRequired = true);
 

@@ -49,17 +49,18 @@ QString dateTimeText(const QDateTime& value)
     return value.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s) + (value.timeSpec() == Qt::UTC ? u"Z"_s : QString());
 }
 
-// The failure of a request the server never answered usably (no reply), or none.
-std::optional<HttpFailure> unansweredFailure(const std::exception_ptr& failure)
+// The refresh's failure as the waiting request's: its options, the refresh's kind and reply (if any).
+HttpFailure asRequestFailure(const RequestOptions& request, const std::exception_ptr& refreshFailure)
 {
     try {
-        std::rethrow_exception(failure);
+        std::rethrow_exception(refreshFailure);
     } catch (const HttpFailure& http) {
-        if (!http.response())
-            return http;
+        return HttpFailure(request, http.kind(), http.response(),
+                           u"Token refresh failed: "_s + http.message().value_or(QString()));
     } catch (...) {
+        return HttpFailure(request, HttpFailureKind::unknown, std::nullopt,
+                           u"Token refresh failed: "_s + QString::fromStdString(describe(refreshFailure)));
     }
-    return std::nullopt;
 }
 
 } // namespace
@@ -149,6 +150,9 @@ QCoro::Task<RequestOptions> QLInterceptor::onRequest(RequestOptions options)
 
 QCoro::Task<Response> QLInterceptor::onResponse(Response response)
 {
+    // Refreshed tokens that found the disk full are written once there is room.
+    if (m_cache->hasHeldAuthorization() && m_cache->saveHeldAuthorization())
+        Log::i(tag(), u"The refreshed authorization is saved"_s);
     if (response.statusCode != 200)
         co_return response;
     const QString& path = response.request.path;
@@ -197,11 +201,11 @@ QCoro::Task<Response> QLInterceptor::onError(HttpFailure failure)
             Log::e(tag(), u"onError"_s, refreshFailure);
         m_lastRefreshFailure = refreshFailure;
         // Only the server's refusal ends the session. A refresh that got no usable answer (a time-out, a cut
-        // or oversized reply, no connection) says nothing of the token: the request fails as that network
-        // failure, and the next 401 tries again.
-        if (const std::optional<HttpFailure> unanswered = unansweredFailure(refreshFailure))
-            throw HttpFailure(failure.requestOptions(), unanswered->kind(), std::nullopt,
-                              u"Token refresh failed: "_s + unanswered->message().value_or(QString()));
+        // or oversized reply, no connection, a server error: a restarting server would otherwise sign out
+        // every member whose token had just expired) says nothing of the token: the request fails with
+        // the refresh's failure, and the next 401 tries again.
+        if (!isRefusal(refreshFailure))
+            throw asRequestFailure(failure.requestOptions(), refreshFailure);
         m_loggedOutNotifier.setValue(true);
         throw failure;
     }
@@ -211,6 +215,24 @@ QCoro::Task<Response> QLInterceptor::onError(HttpFailure failure)
     if (authorization)
         authToken(options, authorization->accessToken.value);
     co_return co_await client->send(std::move(options));
+}
+
+bool QLInterceptor::isRefusal(const std::exception_ptr& refreshFailure)
+{
+    try {
+        std::rethrow_exception(refreshFailure);
+    } catch (const HttpFailure& http) {
+        if (!http.response())
+            return false;
+        const int status = http.response()->statusCode;
+        if (status >= 400 && status < 500)
+            return status != 408 && status != 429; // "try later", not "no"
+        const std::shared_ptr<QLAppException> mapped = QLAppException::create(http);
+        return mapped->kind() == QLAppException::Kind::api && QLAppException::endsSession(mapped->code());
+    } catch (...) {
+        // A 200 without usable tokens (no body, not an authorization, no JSON Web Token).
+        return true;
+    }
 }
 
 QCoro::Task<void> QLInterceptor::refreshToken()
@@ -250,7 +272,13 @@ QCoro::Task<void> QLInterceptor::doRefreshToken()
     if (response.statusCode == 200 && response.data && response.data->is_object()) {
         const QLAuthorizationDto refreshed = QLAuthorizationDto::fromJson(*response.data);
         Log::i(tag(), u"Refreshed Authorization Token | Expiry: "_s + dateTimeText(refreshed.accessToken.expireDate));
-        co_await m_cache->saveAuthorization(refreshed, currentRegion());
+        const std::exception_ptr notSaved = m_cache->keepAuthorization(refreshed, currentRegion());
+        if (notSaved) {
+            // The server has already taken the old refresh token back: the new tokens work from memory.
+            Log::w(tag(), u"The refreshed authorization is kept in memory until it can be saved"_s, notSaved);
+            if (m_authorizationNotSaved)
+                m_authorizationNotSaved(notSaved);
+        }
         co_return;
     }
     Log::i(tag(), u"Failed Refreshing Authorization"_s);

@@ -10,6 +10,7 @@
 
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 namespace ql {
@@ -26,9 +27,12 @@ class QLInterceptorCache;
 /// member-API host of the current configuration), stores sign-in, contact and sign-out replies in the
 /// account store, follows an organisation-code reply's region, and answers a 401 with one token refresh
 /// shared by every waiting request (up to three attempts), after which the request is sent again. When
-/// the server refuses the refresh the request fails with its first failure and `loggedOutNotifier` turns
-/// true; when the refresh gets no usable answer (a time-out, a cut or oversized reply, no connection) the
-/// request fails with that network failure and the member stays signed in.
+/// the server refuses the refresh (a 4xx answer but 408 and 429, a session-ending error code, a 200 without
+/// usable tokens) the request fails with its first failure and `loggedOutNotifier` turns true; when the
+/// refresh gets no such answer (a time-out, a cut or oversized reply, no connection, a 5xx) the request
+/// fails with the refresh's failure and the member stays signed in. New tokens that cannot be written (a
+/// full disk) are used from memory, `onAuthorizationNotSaved` is told, and they are written again after each
+/// later reply until they are saved.
 /// A request bound to another stored account (`RequestOptions::accountId`) carries that account's
 /// tokens (none when it is not stored) and is never refreshed: the refresh is the current account's.
 /// A 401 of a sign-in request (password, single sign-on, registration link) is that sign-in's refusal:
@@ -66,6 +70,17 @@ public:
     void setCurrentRegion(QLRegion region);
 
     QLLoggedOutNotifier& loggedOutNotifier() { return m_loggedOutNotifier; }
+
+    /// Called with the write's failure when refreshed tokens could not be saved (none by default; the app
+    /// shell tells the member).
+    void setAuthorizationNotSavedHandler(std::function<void(std::exception_ptr)> handler)
+    {
+        m_authorizationNotSaved = std::move(handler);
+    }
+
+    /// Whether a failed refresh is the server's refusal of the token (the session ends) rather than a
+    /// refresh that got no usable answer.
+    static bool isRefusal(const std::exception_ptr& refreshFailure);
     const std::shared_ptr<QLInterceptorCache>& cache() const { return m_cache; }
 
     /// A request that signs in: its reply is a new authorization, its refusal is not an expired token.
@@ -90,6 +105,7 @@ private:
     SingleFlight<void> m_pendingRefresh;
     std::exception_ptr m_lastRefreshFailure;
     QSet<QString> m_signingOut;
+    std::function<void(std::exception_ptr)> m_authorizationNotSaved;
     std::reference_wrapper<Clock> m_clock;
     std::reference_wrapper<RandomSource> m_random;
 };

@@ -85,8 +85,9 @@ QString fullNameActivated(const ChatUser& user, const QLChatL10n& l10n)
     const bool hasName = !name.trimmed().isEmpty();
     if (hasName && isActive(user))
         return name;
+    // The name alone is isolated: an override it leaves open never reaches the label.
     if (hasName)
-        return name + u' ' + l10n.deactivated();
+        return isolated(name) + u' ' + l10n.deactivated();
     return l10n.deactivatedUser();
 }
 

@@ -35,7 +35,8 @@ qint64 intId(const ChatUser& user);
 /// The upper-cased first characters (as a reader sees them) of the first and the last name (each when
 /// not empty), trimmed.
 QString nameInitials(const ChatUser& user);
-/// First name, a blank and last name (untrimmed); with " (deactivated)" for an inactive user; the
+/// First name, a blank and last name (untrimmed); for an inactive user the name isolated (U+2068 …
+/// U+2069) and " (deactivated)" after it, so the name's own direction marks stay off the label; the
 /// deactivated-user text when both names are empty or blank.
 QString fullNameActivated(const ChatUser& user, const QLChatL10n& l10n);
 

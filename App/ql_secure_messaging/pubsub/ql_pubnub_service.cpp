@@ -305,52 +305,98 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
     co_await subscription->whenLive();
     if (!*alive)
         co_return;
+    QElapsedTimer took;
+    took.start();
     const std::shared_ptr<QLPubSubClient> client = m_ref.read(qlPubNubProvider);
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
-    QList<QLPubSubEnvelope> fetched; // oldest first
-    bool more = true;
-    bool fetchedAny = false;
-    qsizetype missed = 0;
-    while (more) {
-        if (fetchedAny && !fetched.isEmpty() && lastMs >= Timetoken::toCreatedAt(fetched.first().message.timetoken))
+    // Pages newest first, each oldest first. Paging goes on past every message of the last known
+    // millisecond: a burst can share it, and a message of it the device lacks is still missed.
+    QList<QList<QLPubSubEnvelope>> pages;
+    std::optional<qint64> start;
+    while (true) {
+        QLPubSubHistoryPage page = co_await client->fetchHistory(channel, kResumePageSize, start);
+        if (!*alive)
+            co_return;
+        const bool more = page.messages.size() >= kResumePageSize;
+        if (page.messages.isEmpty())
             break;
-        const std::optional<qint64> start =
-            fetched.isEmpty() ? std::nullopt : std::optional<qint64>(fetched.first().message.timetoken);
-        const QLPubSubHistoryPage page = co_await client->fetchHistory(channel, kResumePageSize, start);
+        start = page.messages.first().message.timetoken;
+        const bool reachedKnown = Timetoken::toCreatedAt(*start) < lastMs;
+        pages.append(std::move(page.messages));
+        if (!more || reachedKnown)
+            break;
+    }
+    // Each record once, oldest first: a start ended half-way has then stored the older ones, and the
+    // next catch-up begins after them.
+    const QSet<QString> held = cache->messageIdsAt(channel, lastMs);
+    QList<QLPubSubEnvelope> missed;
+    for (auto page = pages.crbegin(); page != pages.crend(); ++page) {
+        for (const QLPubSubEnvelope& envelope : *page) {
+            if (Timetoken::toCreatedAt(envelope.message.timetoken) >= lastMs)
+                missed.append(envelope);
+        }
+    }
+    const qsizetype pageCount = pages.size();
+    pages.clear();
+    qsizetype handed = 0;
+    qsizetype unreadable = 0;
+    qsizetype skipped = 0;
+    for (qsizetype from = 0; from < missed.size(); from += kCatchUpBatch) {
+        const QList<QLPubSubEnvelope> batch = missed.mid(from, kCatchUpBatch);
+        QList<BaseMessage> envelopes;
+        for (const QLPubSubEnvelope& envelope : batch)
+            envelopes.append(envelope.message);
+        QList<std::optional<QLPubNubMessage>> records;
+        bool eachAlone = false;
+        try {
+            QList<QLPubNubMessage> opened = co_await cache->decryptEnvelopes(envelopes, channel);
+            for (QLPubNubMessage& record : opened)
+                records.append(std::move(record));
+        } catch (...) {
+            eachAlone = true;
+        }
+        if (eachAlone) {
+            // One record that does not open costs only itself.
+            records.clear();
+            for (const BaseMessage& envelope : std::as_const(envelopes)) {
+                std::optional<QLPubNubMessage> record;
+                try {
+                    record = co_await cache->decryptEnvelope(envelope, channel);
+                } catch (...) {
+                    ++unreadable;
+                }
+                records.append(std::move(record));
+            }
+        }
         if (!*alive)
             co_return;
-        fetchedAny = true;
-        more = page.messages.size() >= kResumePageSize;
-        fetched = page.messages + fetched;
-        // Every message fetched so far that is newer than the chat's last one, all read together.
-        QList<QLPubSubEnvelope> newer;
-        for (const QLPubSubEnvelope& envelope : fetched) {
-            if (Timetoken::toCreatedAt(envelope.message.timetoken) > lastMs)
-                newer.append(envelope);
-        }
-        std::vector<QCoro::Task<QLPubNubMessage>> reading;
-        for (const QLPubSubEnvelope& envelope : newer)
-            reading.push_back(cache->decryptEnvelope(envelope.message, channel));
-        QList<QLMessage> messages;
-        for (qsizetype i = 0; i < qsizetype(reading.size()); ++i) {
-            QLPubNubMessage record = co_await std::move(reading[std::size_t(i)]);
-            if (!fromItsSender(wireValue(record.type), record.contactId, newer[i]))
-                continue;
-            messages.append(receivedMessage(std::move(record), newer[i].message.timetoken, channel));
-        }
-        if (!*alive)
-            co_return;
-        missed = messages.size();
         std::vector<QCoro::Task<void>> handling;
-        for (const QLMessage& message : messages)
-            handling.push_back(handleMessageChannel(channel, message));
-        for (auto& task : handling)
-            co_await std::move(task);
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            if (!records[i])
+                continue;
+            QLPubNubMessage record = *std::move(records[i]);
+            if (held.contains(record.id) || !fromItsSender(wireValue(record.type), record.contactId, batch[i]))
+                continue;
+            handling.push_back(
+                handleMessage(channel, receivedMessage(std::move(record), batch[i].message.timetoken, channel), false));
+        }
+        handed += qsizetype(handling.size());
+        for (auto& task : handling) {
+            // A record that fails to be handled costs only itself, not the rest of the catch-up.
+            try {
+                co_await std::move(task);
+            } catch (...) {
+                if (!skipped++)
+                    logW(u"A caught-up message on channel "_s + channel + u" was not handled: "_s
+                         + QString::fromStdString(describe(std::current_exception())));
+            }
+        }
         if (!*alive)
             co_return;
     }
-    logD(u"Caught up on channel "_s + channel + u": "_s + QString::number(missed) + u" messages after "_s
-         + QString::number(lastMs) + u"ms"_s);
+    logD(u"Caught up on channel "_s + channel + u": "_s + QString::number(handed) + u" messages after "_s
+         + QString::number(lastMs) + u"ms ("_s + QString::number(pageCount) + u" pages, "_s + QString::number(unreadable)
+         + u" unreadable, "_s + QString::number(skipped) + u" not handled, "_s + QString::number(took.elapsed()) + u" ms)"_s);
 }
 
 void QLPubNubService::onChatEnvelope(const QString& channel, const QLPubSubEnvelope& envelope)
@@ -560,31 +606,41 @@ QCoro::Task<void> QLPubNubService::handleMessageEnvelopeChannel(QLPubSubEnvelope
 
 QCoro::Task<void> QLPubNubService::handleMessageChannel(QString channel, QLMessage message)
 {
+    co_await handleMessage(std::move(channel), std::move(message), true);
+}
+
+QCoro::Task<void> QLPubNubService::handleMessage(QString channel, QLMessage message, bool logEach)
+{
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
     const auto state = m_ref.read(qlPubSubChatStateProvider);
     co_await cache->saveMessage(message);
     bool updated = true;
     switch (message.payload.type) {
     case QLPubNubMessageType::join:
-        logD(u"Recieved 'join' message. Published at: "_s + publishedAt(message.createdAt));
+        if (logEach)
+            logD(u"Recieved 'join' message. Published at: "_s + publishedAt(message.createdAt));
         co_await state->onReceiveJoinOrLeaveMessage(channel, message);
         co_await state->onReceiveJoinMessage(channel, message);
         break;
     case QLPubNubMessageType::text:
-        logD(u"Recieved 'text' message. Published at: "_s + publishedAt(message.createdAt));
+        if (logEach)
+            logD(u"Recieved 'text' message. Published at: "_s + publishedAt(message.createdAt));
         co_await state->onReceiveTextMessage(channel, message);
         break;
     case QLPubNubMessageType::leave:
-        logD(u"Recieved 'leave' message. Published at: "_s + publishedAt(message.createdAt));
+        if (logEach)
+            logD(u"Recieved 'leave' message. Published at: "_s + publishedAt(message.createdAt));
         co_await state->onReceiveJoinOrLeaveMessage(channel, message);
         co_await state->onReceiveLeaveMessage(channel, message);
         break;
     case QLPubNubMessageType::chatInvitation:
-        logD(u"Recieved 'chatInvitation' message. Published at: "_s + publishedAt(message.createdAt));
+        if (logEach)
+            logD(u"Recieved 'chatInvitation' message. Published at: "_s + publishedAt(message.createdAt));
         spawn(state->onReceiveChatInvitation(channel, message));
         break;
     case QLPubNubMessageType::nameChange:
-        logD(u"Recieved 'nameChange' message. Published at: "_s + publishedAt(message.createdAt));
+        if (logEach)
+            logD(u"Recieved 'nameChange' message. Published at: "_s + publishedAt(message.createdAt));
         if (message.payload.newName)
             co_await state->onReceiveNameChange(channel, message, *message.payload.newName);
         updated = false;

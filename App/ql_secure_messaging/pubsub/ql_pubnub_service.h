@@ -155,7 +155,11 @@ private:
     /// `subscribeChatChannel`, catching up when `catchUp` on what came after `knownUntil` (ms), or after the
     /// chat's last message time without it.
     QCoro::Task<void> subscribeChatChannelFrom(QString channel, bool catchUp, std::optional<qint64> knownUntil);
+    /// Hands on, each once and oldest first, the chat's records from the millisecond `lastMs` on that the
+    /// device does not hold; one log line for the whole catch-up.
     QCoro::Task<void> catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription, qint64 lastMs);
+    /// `handleMessageChannel`, with its debug line for each record only when `logEach`.
+    QCoro::Task<void> handleMessage(QString channel, QLMessage message, bool logEach);
     QCoro::Task<QList<qint64>> sendReceipts(QString channel, QLPubNubReceiptType type, QStringList messageIds, QString contactId);
     /// False, with a warning, when a record that names its sender does not come from that sender.
     bool fromItsSender(const QString& kind, const QString& contactId, const QLPubSubEnvelope& envelope) const;
@@ -182,6 +186,8 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QQueue<QLPubSubEnvelope> m_pendingChatEnvelopes;
     static constexpr qint64 kChatEnvelopeBudgetMs = 8;
+    /// Caught-up records opened and handed on together.
+    static constexpr qsizetype kCatchUpBatch = 100;
 };
 
 extern const Provider<std::shared_ptr<QLPubNubService>> qlPubNubServiceProvider;

@@ -204,7 +204,8 @@ QCoro::Task<ConversationList> QLChatListContentState::runBuild()
         RetryOptions options;
         options.maxAttempts = 3;
         options.clock = *m_ref.read(clockProvider);
-        options.retryIf = [](const std::exception_ptr&) { return true; };
+        // A disposed state does not try again: the wait would use the clock of a container that may be gone.
+        options.retryIf = [ref = m_ref](const std::exception_ptr&) { return ref.mounted(); };
         options.onRetry = [](const std::exception_ptr& failure) {
             rest::Log::e(logTag(), u"Error getting all chats, retrying.. "_s, failure);
         };

@@ -104,10 +104,11 @@ QCoro::Task<QLHistoryPage> QLFetchMessagesController::getMorePage()
                     continue;
                 }
                 QLPubNubMessage record = co_await cache->decryptEnvelope(item.message, m_channel);
-                // Texts and membership records alike come only from the member they name.
+                // Texts and membership records alike come only from the member they name. Any member can
+                // publish such a record: a refused warning, never a crash report.
                 if (item.publisher != record.contactId) {
-                    rest::Log::w(logTag(),
-                                 u"Skipped a "_s + wireValue(record.type) + u" record whose contactId is not its publisher"_s);
+                    rest::Log::refused(logTag(), u"Skipped a "_s + wireValue(record.type)
+                                                     + u" record whose contactId is not its publisher"_s);
                     continue;
                 }
                 const QLMessage message {std::move(record), Timetoken::toCreatedAt(item.message.timetoken),

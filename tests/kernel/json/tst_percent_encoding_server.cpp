@@ -1,5 +1,6 @@
 #include "kernel/net/percent_encoding.h"
 #include "kit/fake_api_server.h"
+#include "kit/patience.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -49,7 +50,7 @@ private slots:
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
         QNetworkAccessManager manager;
         std::unique_ptr<QNetworkReply> reply(manager.post(request, ql::net::encodeForm(form)));
-        QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, ql::test::patienceMs()));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
 
         QCOMPARE(server.requests().size(), 1);

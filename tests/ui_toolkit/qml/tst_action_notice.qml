@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Quillorane.TestSupport
 import Quillorane.UiToolkit
 
 // What an action that failed tells the member: the sentence, the text to copy (selectable), OK.
@@ -43,7 +44,7 @@ Item {
             tryVerify(function () {
                 message = findContent("actionNoticeMessage")
                 return message !== null && message.visible && message.width > 0
-            })
+            }, TestPatience.ms)
             compare(message.text, "No browser or other application opened the link.")
             const notice = findContent("actionNotice")
             const copy = findNamed(notice, "actionNoticeCopyText")
@@ -53,13 +54,13 @@ Item {
                 // Selectable by the pointer, never editable.
                 verify(copy.readOnly)
                 mouseDrag(copy, 1, copy.height / 2, copy.width - 2, 0)
-                tryVerify(function () { return copy.selectedText.length > 10 })
+                tryVerify(function () { return copy.selectedText.length > 10 }, TestPatience.ms)
                 verify(data.copy.indexOf(copy.selectedText) === 0)
                 keyClick(Qt.Key_A)
                 compare(copy.text, data.copy)
             }
             mouseClick(findNamed(notice, "primaryButton"))
-            tryVerify(function () { return findContent("actionNoticeMessage") === null })
+            tryVerify(function () { return findContent("actionNoticeMessage") === null }, TestPatience.ms)
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Quillorane.TestSupport
 import Quillorane.UiToolkit
 
 Item {
@@ -91,7 +92,7 @@ Item {
             mouseClick(button)
             compare(calls, 1)
             reject(new Error("offline"))
-            tryCompare(button, "busy", false)
+            tryCompare(button, "busy", false, TestPatience.ms)
             verify(button.enabled)
             compare(failedSpy.count, 1)
             mouseClick(button)
@@ -168,7 +169,7 @@ Item {
             mouseClick(tile)
             compare(calls, 1)
             finish()
-            tryCompare(tile, "busy", false)
+            tryCompare(tile, "busy", false, TestPatience.ms)
         }
     }
 }

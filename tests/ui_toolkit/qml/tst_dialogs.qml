@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Quillorane.TestSupport
 import Quillorane.UiToolkit
 
 Item {
@@ -111,7 +112,7 @@ Item {
             const ok = findNamed(dialog, "primaryButton")
             compare(ok.text, "OK")
             mouseClick(ok)
-            tryVerify(function () { return closedAfter })
+            tryVerify(function () { return closedAfter }, TestPatience.ms)
         }
 
         function test_nonDismissibleDialogSurvivesAClickOutside() {
@@ -119,22 +120,22 @@ Item {
             QLDialogs.showCustomSizeDialog(page, box, { barrierDismissible: false }).then(function () { closed = true })
             const content = findContent("plainBox")
             verify(content !== null)
-            tryVerify(function () { return content.visible && content.width === 120 })
+            tryVerify(function () { return content.visible && content.width === 120 }, TestPatience.ms)
             mouseClick(page, 10, 10)
             wait(0)
             verify(!closed)
             verify(findContent("plainBox") !== null)
             content.closeRequested()
-            tryVerify(function () { return closed })
+            tryVerify(function () { return closed }, TestPatience.ms)
             // A closed dialog leaves nothing of its content behind.
-            tryCompare(page, "boxesDestroyed", 1)
+            tryCompare(page, "boxesDestroyed", 1, TestPatience.ms)
 
             let closedToo = false
             QLDialogs.showCustomSizeDialog(page, box).then(function () { closedToo = true })
             const second = findContent("plainBox")
-            tryVerify(function () { return second.visible })
+            tryVerify(function () { return second.visible }, TestPatience.ms)
             mouseClick(page, 10, 10)
-            tryVerify(function () { return closedToo })
+            tryVerify(function () { return closedToo }, TestPatience.ms)
         }
 
         // Escape cancels every dialog, also one that a click outside leaves open.
@@ -148,16 +149,16 @@ Item {
             let closed = false
             QLDialogs.showCustomSizeDialog(page, common, { barrierDismissible: data.dismissible }).then(function () { closed = true })
             const message = findContent("dialogMessage")
-            tryVerify(function () { return message !== null && message.visible })
+            tryVerify(function () { return message !== null && message.visible }, TestPatience.ms)
             keyClick(Qt.Key_Escape)
             if (data.closes) {
-                tryVerify(function () { return closed })
+                tryVerify(function () { return closed }, TestPatience.ms)
                 return
             }
             wait(0)
             verify(!closed)
             mouseClick(findNamed(message.parent.parent.parent.parent, "primaryButton"))
-            tryVerify(function () { return closed })
+            tryVerify(function () { return closed }, TestPatience.ms)
         }
 
         // A dialog opened in a wide window (full screen) follows the window when it is made narrow.
@@ -165,10 +166,10 @@ Item {
             QLDialogs.showCustomSizeDialog(page, narrowing)
             const content = findContent("narrowingDialog")
             verify(content !== null)
-            tryVerify(function () { return content.visible && content.width > 400 })
+            tryVerify(function () { return content.visible && content.width > 400 }, TestPatience.ms)
             const wide = content.width
             page.width = 440
-            tryVerify(function () { return content.width < wide })
+            tryVerify(function () { return content.width < wide }, TestPatience.ms)
             verify(content.width <= 440, "the dialog is " + content.width + " wide in a 440 window")
             content.closeRequested()
             page.width = 800
@@ -187,7 +188,7 @@ Item {
             mouseClick(findContent("nextYear"))
             compare(year.text, "2025")
             mouseClick(findContent("month1"))    // February 2025: the last month
-            tryVerify(function () { return chosen !== undefined })
+            tryVerify(function () { return chosen !== undefined }, TestPatience.ms)
             compare(QLDays.year(chosen), 2025)
             compare(QLDays.month(chosen), 2)
         }

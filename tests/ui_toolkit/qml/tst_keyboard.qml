@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Quillorane.TestSupport
 import Quillorane.Localization
 import Quillorane.UiToolkit
 
@@ -140,7 +141,7 @@ Item {
             const made = createTemporaryObject(controls, page)
             findNamed(made, data.name).forceActiveFocus(Qt.TabFocusReason)
             keyClick(data.key)
-            tryCompare(page, "pressed", [data.name])
+            tryCompare(page, "pressed", [data.name], TestPatience.ms)
         }
 
         // A pointer's click runs the area without giving it the focus, so no ring shows.
@@ -169,11 +170,11 @@ Item {
                 QLDialogs.showCustomSizeDialog(page, twoButtons, { barrierDismissible: dismissible })
                     .then(function () { closed = true })
                 const dialog = findContent("twoButtonDialog")
-                tryVerify(function () { return dialog !== null && dialog.visible })
-                tryVerify(function () { return dialog.activeFocus }, 1000, "the dialog takes the keyboard")
+                tryVerify(function () { return dialog !== null && dialog.visible }, TestPatience.ms)
+                tryVerify(function () { return dialog.activeFocus }, TestPatience.ms, "the dialog takes the keyboard")
                 for (const key of data.keys)
                     keyClick(key)
-                tryVerify(function () { return closed }, 1000, "closed (dismissible: " + dismissible + ")")
+                tryVerify(function () { return closed }, TestPatience.ms, "closed (dismissible: " + dismissible + ")")
                 compare(page.pressed, data.pressed)
             }
         }
@@ -191,19 +192,19 @@ Item {
                 .then(function () { closed = true })
             wait(50)
             keyClick(Qt.Key_Escape)
-            tryVerify(function () { return closed })
+            tryVerify(function () { return closed }, TestPatience.ms)
         }
 
         // Only the top dialog answers; a popup that must be answered otherwise keeps Escape out.
         function test_escapeReachesOnlyTheTopDialog() {
             const pinned = createTemporaryObject(pinnedPopup, page)
             pinned.open()
-            tryVerify(function () { return pinned.opened })
+            tryVerify(function () { return pinned.opened }, TestPatience.ms)
             let closed = false
             QLDialogs.showCustomSizeDialog(page, okOnly, { barrierDismissible: false }).then(function () { closed = true })
             wait(50)
             keyClick(Qt.Key_Escape)
-            tryVerify(function () { return closed })
+            tryVerify(function () { return closed }, TestPatience.ms)
             keyClick(Qt.Key_Escape)
             wait(50)
             verify(pinned.opened, "the pinned popup ignores Escape")
@@ -220,7 +221,7 @@ Item {
             verify(page.LayoutMirroring.enabled)
             QLDialogs.showCustomSizeDialog(page, okOnly)
             const dialog = findContent("okDialog")
-            tryVerify(function () { return dialog !== null && dialog.visible })
+            tryVerify(function () { return dialog !== null && dialog.visible }, TestPatience.ms)
             verify(dialog.LayoutMirroring.enabled, "the dialog is mirrored")
             const ok = findNamed(dialog, "primaryButton")
             const okLeft = ok.mapToItem(dialog, 0, 0).x

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Quillorane.TestSupport
 import Quillorane.UiToolkit
 
 Item {
@@ -50,7 +51,7 @@ Item {
             scrollToEnd(list)
             compare(calls, 1)
             finish()
-            tryCompare(list, "loading", false)
+            tryCompare(list, "loading", false, TestPatience.ms)
             list.contentY = 0
             scrollToEnd(list)
             compare(calls, 2)
@@ -67,7 +68,7 @@ Item {
             spy.target = list
             scrollToEnd(list)
             fail(new Error("offline"))
-            tryCompare(list, "loading", false)
+            tryCompare(list, "loading", false, TestPatience.ms)
             compare(spy.count, 1)
             list.contentY = 0
             scrollToEnd(list)

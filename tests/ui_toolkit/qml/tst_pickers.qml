@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Quillorane.TestSupport
 import Quillorane.UiToolkit
 
 // The date, month and time pickers in the member's locale: weekdays under their header, the first day
@@ -52,7 +53,7 @@ Item {
         function openPicker(component, properties) {
             const picker = createTemporaryObject(component, page, properties)
             picker.open()
-            tryCompare(picker, "opened", true)
+            tryCompare(picker, "opened", true, TestPatience.ms)
             waitForRendering(picker.contentItem)
             return picker
         }

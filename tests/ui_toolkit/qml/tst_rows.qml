@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Quillorane.TestSupport
 import Quillorane.UiToolkit
 
 Item {
@@ -171,13 +172,13 @@ Item {
                 compare(findPicker("datePicker"), null)
                 return
             }
-            tryVerify(function () { return findPicker("datePicker") !== null })
+            tryVerify(function () { return findPicker("datePicker") !== null }, TestPatience.ms)
             const picker = findPicker("datePicker")
             // It starts at the initial date clamped into the range, not at the typed digits.
             compare(picker.title, "January 2024")
             // Dismissed: nothing changes.
             keyClick(Qt.Key_Escape)
-            tryVerify(function () { return findPicker("datePicker") === null })
+            tryVerify(function () { return findPicker("datePicker") === null }, TestPatience.ms)
             compare(dates.length, 0)
             compare(findNamed(field, "input").text, "03-05-2023")
         }
@@ -191,7 +192,7 @@ Item {
             mouseClick(findNamed(field, "fieldButton"))
             verify(findPicker("timePicker") !== null)
             keyClick(Qt.Key_Escape)
-            tryVerify(function () { return findPicker("timePicker") === null })
+            tryVerify(function () { return findPicker("timePicker") === null }, TestPatience.ms)
         }
 
         function test_bannerWrapsAroundAndHidesDotsForOnePage() {
@@ -200,7 +201,7 @@ Item {
             verify(findNamed(three, "bannerDot2").visible)
             const view = findNamed(three, "bannerView")
             view.decrementCurrentIndex()
-            tryCompare(three, "currentIndex", 2)
+            tryCompare(three, "currentIndex", 2, TestPatience.ms)
             mouseClick(findNamed(three, "bannerDot1"))
             compare(three.currentIndex, 1)
 

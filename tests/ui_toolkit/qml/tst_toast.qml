@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Quillorane.TestSupport
 import Quillorane.UiToolkit
 
 Item {
@@ -49,7 +50,7 @@ Item {
             compare(host.count, 1)
             const bar = host.bars[0]
             compare(bar.color, QLTheme.theme.colors.primary)
-            tryCompare(bar, "y", page.height - 16 - bar.height, 2000)
+            tryCompare(bar, "y", page.height - 16 - bar.height, TestPatience.ms)
             compare(bar.width, 600)
             compare(bar.x, (page.width - 600) / 2)
         }
@@ -76,16 +77,24 @@ Item {
             compare(first.text, "Your unavailability has been created for Ward A.")
             compare(first.color, "#237804")
             compare(host.waiting.length, 2)
-            // Well inside its 3 s the first is still the only one.
-            wait(2500)
-            compare(host.count, 1)
-            compare(host.bars[0], first)
-            tryVerify(() => host.count === 1 && host.bars[0].text === "Overlaps a shift", 5000)
+            // The first stands its whole 3 s alone (a timer may fire a little early): the bars change no
+            // sooner than 2.5 s after it came.
+            const shownAt = Date.now()
+            let changedAt = 0
+            const note = () => { if (!changedAt) changedAt = Date.now() }
+            host.barsChanged.connect(note)
+            try {
+                tryVerify(() => changedAt > 0, TestPatience.ms)
+            } finally {
+                host.barsChanged.disconnect(note)
+            }
+            verify(changedAt - shownAt >= 2500, "the bars changed after " + (changedAt - shownAt) + " ms")
+            tryVerify(() => host.count === 1 && host.bars[0].text === "Overlaps a shift", TestPatience.ms)
             const second = host.bars[0]
             compare(second.color, "#b3261e")
-            tryCompare(second, "y", page.height - 16 - second.height, 2000)
-            tryVerify(() => host.count === 1 && host.bars[0].text === "Third", 5000)
-            tryCompare(host, "count", 0, 5000)
+            tryCompare(second, "y", page.height - 16 - second.height, TestPatience.ms)
+            tryVerify(() => host.count === 1 && host.bars[0].text === "Third", TestPatience.ms)
+            tryCompare(host, "count", 0, TestPatience.ms)
             compare(host.waiting.length, 0)
         }
 
@@ -99,8 +108,8 @@ Item {
             // Another kind with the same text is another toast.
             Toast.show("Saved", ToastType.Status)
             compare(host.waiting.length, 2)
-            tryVerify(() => host.count === 1 && host.bars[0].text === "Saved", 5000)
-            tryCompare(host, "count", 0, 10000)
+            tryVerify(() => host.count === 1 && host.bars[0].text === "Saved", TestPatience.ms)
+            tryCompare(host, "count", 0, TestPatience.ms)
         }
 
         // A toast waits while an undo bar stands at the bottom, then shows.
@@ -110,8 +119,8 @@ Item {
             compare(host.count, 1)
             verify(host.bars[0].undoBar)
             undo.dismiss()
-            tryVerify(() => host.count === 1 && host.bars[0].text === "This message is already expired.", 3000)
-            tryCompare(host, "count", 0, 6000)
+            tryVerify(() => host.count === 1 && host.bars[0].text === "This message is already expired.", TestPatience.ms)
+            tryCompare(host, "count", 0, TestPatience.ms)
         }
 
         function test_plainBarIsItsTextPlusTheVerticalPadding_data() {
@@ -131,13 +140,13 @@ Item {
             let undone = 0
             const bar = host.showUndoBar("Answer sent", "#123456", "white", function () { undone++ })
             verify(bar.undoBar)
-            tryCompare(bar, "y", page.height - QLMessageBar.margin - bar.height, 2000)
+            tryCompare(bar, "y", page.height - QLMessageBar.margin - bar.height, TestPatience.ms)
             const undo = findChild(bar, "undoButton")
             compare(undo.text, "Undo")
             mouseClick(undo)
             compare(undone, 1)
             bar.dismiss()
-            tryCompare(host, "count", 0, 3000)
+            tryCompare(host, "count", 0, TestPatience.ms)
         }
 
         // The window's host stands above an open modal dialog or sheet: the toast is the topmost thing
@@ -145,12 +154,12 @@ Item {
         function test_overlaidToastStandsAboveAnOpenDialog() {
             const sheet = createTemporaryObject(modalSheetComponent, page)
             sheet.open()
-            tryCompare(sheet, "opened", true)
+            tryCompare(sheet, "opened", true, TestPatience.ms)
             const overlaid = createTemporaryObject(overlaidHostComponent, page)
             // The page's host stays the one flush bars go to.
             QLFlushbar.host = host
             const bar = overlaid.showBar("This message is already expired.")
-            tryCompare(bar, "y", page.height - QLMessageBar.margin - bar.height, 2000)
+            tryCompare(bar, "y", page.height - QLMessageBar.margin - bar.height, TestPatience.ms)
             const layer = overlaid.parent
             verify(layer !== page)
             verify(overlaid.z > sheet.z)
@@ -170,7 +179,7 @@ Item {
             verify(bar.undoBar)
             compare(bar.color, "#3355aa")
             compare(bar.undoTextColor, "#ffeeaa")
-            tryCompare(bar, "y", page.height - QLMessageBar.margin - bar.height, 2000)
+            tryCompare(bar, "y", page.height - QLMessageBar.margin - bar.height, TestPatience.ms)
             // A second show() is the same bar.
             compare(flushbar.show(), null)
             compare(host.count, 1)
@@ -179,7 +188,7 @@ Item {
             mouseClick(undo)
             compare(undone, 1)
             flushbar.dismiss()
-            tryCompare(host, "count", 0, 3000)
+            tryCompare(host, "count", 0, TestPatience.ms)
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Quillorane.TestSupport
 import Quillorane.UiToolkit
 
 // The toolkit's date field and pickers keep the day in the zone the test runs in (TZ set before it
@@ -87,13 +88,13 @@ Item {
             const field = createTemporaryObject(dateField, page)
             compare(field.field.text, "12-19-2026")
             field.openDatePicker()
-            tryVerify(function () { return overlayNamed("dayGrid") !== null })
+            tryVerify(function () { return overlayNamed("dayGrid") !== null }, TestPatience.ms)
             const grid = overlayNamed("dayGrid")
             waitForRendering(grid)
             verify(findNamed(grid, "day19").chosen)
             mouseClick(findNamed(grid, "day20"))
             mouseClick(overlayNamed("pickerOk"))
-            tryVerify(function () { return overlayNamed("dayGrid") === null })
+            tryVerify(function () { return overlayNamed("dayGrid") === null }, TestPatience.ms)
             compare(page.answers, ["2026-12-20"])
             compare(field.field.text, "12-20-2026")
             for (let i = 0; i < 3; ++i) {
@@ -118,7 +119,7 @@ Item {
         function test_pickerMonths(data) {
             const picker = createTemporaryObject(datePicker, page, { selectedDate: QLDays.date(data.year, data.month, 1) })
             picker.open()
-            tryCompare(picker, "opened", true)
+            tryCompare(picker, "opened", true, TestPatience.ms)
             const grid = findNamed(picker.contentItem, "dayGrid")
             for (let d = 1; d <= data.days; ++d) {
                 const cell = findNamed(grid, "day" + d)
@@ -143,13 +144,13 @@ Item {
             let chosen = undefined
             QLDialogs.showQlMonthPicker(page, QLDays.date(2021, 1, 1), new Date(Date.UTC(2026, 2, 1)), QLDays.date(2031, 12, 31))
                 .then(function (d) { chosen = d })
-            tryVerify(function () { return overlayNamed("month2") !== null })
+            tryVerify(function () { return overlayNamed("month2") !== null }, TestPatience.ms)
             const march = overlayNamed("month2")
             waitForRendering(march)
             verify(march.chosen)
             verify(!overlayNamed("month1").chosen)
             mouseClick(overlayNamed("month9"))
-            tryVerify(function () { return chosen !== undefined })
+            tryVerify(function () { return chosen !== undefined }, TestPatience.ms)
             compare(QLDays.iso(chosen), "2026-10-01")
         }
     }

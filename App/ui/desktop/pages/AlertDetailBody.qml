@@ -5,7 +5,8 @@ import Quillorane.UiToolkit
 
 // The alert's body: its rich-text page on white when there is one and the member prefers it (a failed
 // view turns to the plain form), otherwise the text with its links and, for an alert with a place, the
-// location button.
+// location button. While the page downloads a spinner stands in for it; a page that could not be
+// downloaded leaves the text, with a note and a button to try again.
 Column {
     id: root
 
@@ -34,10 +35,44 @@ Column {
         }
     }
 
+    Item {
+        objectName: "richLoading"
+        visible: root.state && root.state.richLoading
+        width: parent.width
+        height: visible ? 120 : 0
+        QLCircularProgressIndicator {
+            anchors.centerIn: parent
+        }
+    }
+
+    Row {
+        objectName: "richNotLoaded"
+        anchors.left: parent.left
+        visible: root.state && root.state.richNotLoaded && !root.state.richLoading
+        spacing: 12
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, root.width - retryRich.width - parent.spacing)
+            text: Localization.l10n.richTextNotLoaded
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: QLTheme.theme.font("bodyMedium")
+            color: QLTheme.theme.colors.error
+        }
+        QLButton {
+            id: retryRich
+            objectName: "richRetryButton"
+            anchors.verticalCenter: parent.verticalCenter
+            kind: "text"
+            text: Localization.l10n.retry
+            onClicked: root.state.reload()
+        }
+    }
+
     Text {
         objectName: "plainBody"
         horizontalAlignment: LayoutMirroring.enabled ? Text.AlignLeft : undefined
-        visible: root.state && !root.state.richBody
+        visible: root.state && !root.state.richBody && !root.state.richLoading
         width: parent.width
         text: root.state ? root.state.bodyHtml : ""
         textFormat: Text.RichText
@@ -55,7 +90,7 @@ Column {
         objectName: "locationButton"
         // Anchored at the start, so that a mirrored window puts it at the right (a Column does not mirror).
         anchors.left: parent.left
-        visible: root.state && !root.state.richBody && root.state.hasLocation
+        visible: root.state && !root.state.richBody && !root.state.richLoading && root.state.hasLocation
         kind: "outlined"
         text: "\u2316 " + Localization.l10n.locationPageTitle
         onClicked: root.state.openLocation()

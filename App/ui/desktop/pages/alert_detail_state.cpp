@@ -83,8 +83,12 @@ void AlertDetailState::watch()
 
 void AlertDetailState::readDetails()
 {
-    m_alert =
-        m_container && !m_messageId.isEmpty() ? m_container->read(alerts::messageDetailsProvider(m_messageId)).alert : nullptr;
+    const alerts::MessageDetailsState details = m_container && !m_messageId.isEmpty()
+                                                    ? m_container->read(alerts::messageDetailsProvider(m_messageId))
+                                                    : alerts::MessageDetailsState();
+    m_alert = details.alert;
+    m_richLoading = details.richTextLoading;
+    m_richNotLoaded = details.richTextFailed;
     if (m_attachments)
         m_attachments->setAttachments(m_alert ? m_alert->otherAttachments() : QList<data::AttachmentModel>());
     emit alertChanged();

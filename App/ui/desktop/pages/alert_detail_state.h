@@ -35,6 +35,8 @@ class AlertDetailState : public QObject {
     Q_PROPERTY(QString bodyHtml READ bodyHtml NOTIFY alertChanged)
     Q_PROPERTY(bool richBody READ richBody NOTIFY alertChanged)
     Q_PROPERTY(QString richTextFile READ richTextFile NOTIFY alertChanged)
+    Q_PROPERTY(bool richLoading READ richLoading NOTIFY alertChanged)
+    Q_PROPERTY(bool richNotLoaded READ richNotLoaded NOTIFY alertChanged)
     Q_PROPERTY(bool hasLocation READ hasLocation NOTIFY alertChanged)
     Q_PROPERTY(bool hasIncident READ hasIncident NOTIFY alertChanged)
     Q_PROPERTY(QString incidentName READ incidentName NOTIFY alertChanged)
@@ -67,6 +69,11 @@ public:
     /// The rich-text page shows: the alert has its page, the member prefers it and it has not failed.
     bool richBody() const;
     QString richTextFile() const { return m_alert ? m_alert->richTextFile.value_or(QString()) : QString(); }
+    /// The member prefers the rich text and the alert's page is still downloading.
+    bool richLoading() const { return m_alert && m_preferRich && m_richLoading; }
+    /// The member prefers the rich text and the alert's page could not be downloaded: the plain body shows
+    /// with a note and a way to try again.
+    bool richNotLoaded() const { return m_alert && m_preferRich && m_richNotLoaded; }
     bool hasLocation() const { return m_alert && m_alert->location.has_value(); }
     bool hasIncident() const { return m_alert && m_alert->incidentId.has_value(); }
     QString incidentName() const { return m_alert ? m_alert->incidentName.value_or(QString()) : QString(); }
@@ -93,7 +100,7 @@ public:
     /// Shows the alert's incident in the inbox.
     Q_INVOKABLE void viewIncident();
     Q_INVOKABLE void clickAttachment(int index);
-    /// Fetches the alert again (after a reply was sent).
+    /// Fetches the alert again (after a reply was sent, or to try its rich text again).
     Q_INVOKABLE void reload();
 
 Q_SIGNALS:
@@ -116,6 +123,8 @@ private:
     bool m_marksRead = true;
     bool m_toneAsked = false;
     bool m_richFailed = false;
+    bool m_richLoading = false;
+    bool m_richNotLoaded = false;
     bool m_preferRich = true;
     data::MessageDetailEntityPtr m_alert;
     QString m_markedReadId;

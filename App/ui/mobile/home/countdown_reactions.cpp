@@ -60,8 +60,9 @@ bool awayFromWindow(Ref ref)
     }
 }
 
-/// Closes the SOS page only once the member can have seen it: never while the window is away (it shows
-/// the SOS when it comes back), and not before the SOS has been shown for `kSosShownAtLeast`.
+/// Closes the SOS page of an SOS the member raised by hand once they can have seen it: never while the
+/// window is away (it shows the SOS when it comes back), and not before the SOS has been shown for
+/// `kSosShownAtLeast`. The page of an SOS raised without the member's press stays until they leave it.
 QCoro::Task<void> closeSosPageOnceSeen(Ref ref, std::optional<qint64> shownSinceMs, std::shared_ptr<bool> alive)
 {
     Clock* clock = ref.read(clockProvider);
@@ -73,6 +74,10 @@ QCoro::Task<void> closeSosPageOnceSeen(Ref ref, std::optional<qint64> shownSince
     }
     if (!*alive)
         co_return;
+    if (!ref.notifier(safety::sosActiveProvider)->byHand()) {
+        Log::d(kSosTag, u"The member did not raise this SOS by hand, the SOS page stays"_s);
+        co_return;
+    }
     if (awayFromWindow(ref)) {
         Log::d(kSosTag, u"The window is away, the SOS page stays"_s);
         co_return;
@@ -107,16 +112,20 @@ QCoro::Task<void> stopSosSoon(Ref ref, std::shared_ptr<bool> alive)
 
 /// Tells the member of an SOS that was raised or failed out of their sight: a failure always gets its
 /// page (it stays until the member acts), and a notification goes out while the window is away or
-/// another page is shown. A silent SOS shows nothing.
+/// another page is shown. An SOS the member did not raise by hand (a journey that ran out, a panic
+/// accepted after its failure was shown) gets its page and the notification whatever the window's
+/// state: the window being in front says nothing of whether anyone looks at it. A silent SOS shows
+/// nothing.
 QCoro::Task<void> tellSos(Ref ref, bool failed)
 {
     if (safety::isSilentSos(ref))
         co_return;
+    const bool byHand = ref.notifier(safety::sosActiveProvider)->byHand();
     const bool away = awayFromWindow(ref);
     const bool onPage = ref.read(router::appRouterProvider)->location() == kSosRoute;
-    if (failed)
+    if (failed || !byHand)
         co_await safety::showSosState(ref);
-    if (!away && (onPage || failed))
+    if (byHand && !away && (onPage || failed))
         co_return;
     const L10n& texts = Localization::current();
     const QString title = texts.sos();
@@ -163,10 +172,12 @@ QCoro::Task<void> journeyRanOut(Ref ref)
             co_await router->pop();
     }
     // Also with the window away: the SOS page is there when it comes back. Only a silent SOS has none.
+    // A time that ran out is nothing the member did: that SOS is told and its page stays.
+    const safety::SosOrigin origin = journey->sosByHand() ? safety::SosOrigin::byHand : safety::SosOrigin::unattended;
     if (silent)
-        spawn(ref.notifier(safety::sosActiveProvider)->startSOS(journeyId, button)); // raised, not awaited
+        spawn(ref.notifier(safety::sosActiveProvider)->startSOS(journeyId, button, origin)); // raised, not awaited
     else
-        co_await safety::clickSOS(ref, button, journeyId);
+        co_await safety::clickSOS(ref, button, journeyId, origin);
     journey->stopEscortline(ref);
 }
 

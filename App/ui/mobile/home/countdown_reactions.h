@@ -12,9 +12,10 @@ namespace ql::home {
 
 /// At 119 (six seconds into an SOS with video) closes the SOS page and, half a second later, opens the
 /// SOS button's custom content; at 0 closes the SOS page and stops the SOS half a second later; at -5
-/// (the video stream logged out) ends the panic on the server. The SOS page is closed only while the
-/// window is in front and once it has shown the SOS for a few seconds. An SOS raised or failed out of
-/// the member's sight is told by a notification; a failed one also gets its page. Logs under
+/// (the video stream logged out) ends the panic on the server. The SOS page is closed only for an SOS the
+/// member raised by hand, while the window is in front and once it has shown the SOS for a few seconds.
+/// An SOS raised or failed out of the member's sight, or raised without their press, is told by a
+/// notification; a failed one, and one raised without their press, also gets its page. Logs under
 /// "sosListen".
 class SosCountdownReaction {
 public:
@@ -36,7 +37,8 @@ private:
 /// At 45 seconds left asks the member to check in (a notification while the application is paused,
 /// otherwise the running-journey page); at 0 with a journey the time ran out: the running-journey page
 /// is closed, the SOS raised for the journey (at once when the journey is silent, else through the SOS
-/// page, also while the window is away) and the journey stopped. Logs under
+/// page, also while the window is away; unattended unless the member raised it on the journey page) and
+/// the journey stopped. Logs under
 /// "escortlineActiveNotifier".
 class EscortlineCountdownReaction {
 public:

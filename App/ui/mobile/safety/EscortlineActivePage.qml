@@ -82,6 +82,26 @@ Rectangle {
                     }
                 }
 
+                // A check-in that has not reached the organisation: said until it is settled.
+                Rectangle {
+                    objectName: "journeyCheckInUnanswered"
+                    visible: journey.checkInUnanswered
+                    width: parent.width
+                    height: visible ? unansweredText.implicitHeight + 24 : 0
+                    color: QLTheme.theme.colors.errorContainer
+                    Text {
+                        id: unansweredText
+                        textFormat: Text.PlainText
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width - 48, 560)
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: Localization.l10n.escortlineCheckInNotSent
+                        color: QLTheme.theme.colors.onErrorContainer
+                        font: QLTheme.theme.font("bodyMedium")
+                    }
+                }
+
                 Item {
                     width: parent.width
                     height: 120

@@ -16,6 +16,8 @@ Rectangle {
     property var escortlineId: null
     // Shows the SOS as it stands and starts nothing (a notification's tap).
     property bool showOnly: false
+    // A journey's SOS that nothing the member did raised (its time ran out).
+    property bool unattended: false
     property string pageName: "SOSPage"
     property string route: ""
     property string location: ""
@@ -31,6 +33,7 @@ Rectangle {
         button: root.button
         escortlineId: root.escortlineId
         showOnly: root.showOnly
+        unattended: root.unattended
     }
 
     // Once per page, without waiting for a frame: a window in the tray or minimised draws none, and a

@@ -81,6 +81,7 @@ QCoro::Task<void> EscortlineActiveNotifier::startTimer(Ref ref, QString pin, qin
         remaining = (intervalSeconds * 1000 + *startTime - now) / 1000;
     }
     m_startTime = startTime;
+    m_sosByHand = false;
     m_pin = pin;
     m_interval = intervalSeconds;
     m_escortlineId = escortlineId;
@@ -193,6 +194,7 @@ int EscortlineActiveNotifier::pinCodeError(Ref ref)
 void EscortlineActiveNotifier::raiseJourneySOS(Ref ref, bool silent)
 {
     m_silentSOS = silent;
+    m_sosByHand = true;
     cancelTicks();
     resetRemainingAttempts(ref);
     setCount(0);
@@ -201,6 +203,8 @@ void EscortlineActiveNotifier::raiseJourneySOS(Ref ref, bool silent)
 const NotifierProvider<EscortlineActiveNotifier> escortlineActiveProvider("escortlineActiveProvider", [](Ref& ref) {
     return std::make_shared<EscortlineActiveNotifier>(ref);
 });
+
+const StateProvider<bool> journeyCheckInUnansweredProvider("journeyCheckInUnansweredProvider", [](Ref&) { return false; });
 
 void CreateEscortlineNotifier::reset()
 {

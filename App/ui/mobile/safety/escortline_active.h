@@ -49,8 +49,9 @@ public:
     void resetRemainingAttempts(Ref ref);
     /// One attempt used up, stored; gives the attempts left.
     int pinCodeError(Ref ref);
-    /// The journey's SOS: the silent flag, the countdown dropped, the attempts back to 3 and the count
-    /// 0; the journey still counts as running until the home page ends it.
+    /// The journey's SOS from its page (the SOS button, the duress code, the last wrong code): the silent
+    /// flag, the countdown dropped, the attempts back to 3 and the count 0; the journey still counts as
+    /// running until the home page ends it.
     void raiseJourneySOS(Ref ref, bool silent);
 
     bool isRunning() const { return m_running; }
@@ -62,6 +63,9 @@ public:
     const std::optional<rest::QLCustomButton>& button() const { return m_button; }
     int remainingAttempts() const { return m_remainingAttempts; }
     bool silentSOS() const { return m_silentSOS; }
+    /// The count reached 0 because the member raised the SOS on the journey page, not because the time
+    /// ran out. Cleared when an interval starts or resumes.
+    bool sosByHand() const { return m_sosByHand; }
 
 protected:
     /// For stand-ins in tests: a notifier without a clock or storage.
@@ -76,6 +80,7 @@ protected:
     std::optional<rest::QLCustomButton> m_button;
     int m_remainingAttempts = kAttempts;
     bool m_silentSOS = false;
+    bool m_sosByHand = false;
 
 private:
     QCoro::Task<void> runTicks(std::shared_ptr<bool> ticket, std::shared_ptr<bool> alive);
@@ -88,6 +93,10 @@ private:
 };
 
 extern const NotifierProvider<EscortlineActiveNotifier> escortlineActiveProvider;
+
+/// A journey check-in got no answer and is being sent again: the running-journey page says so until it
+/// goes through, the server refuses it, a newer check-in is made or the journey ends. Kept for the run.
+extern const StateProvider<bool> journeyCheckInUnansweredProvider;
 
 /// The state of the last journey-start or journey-end request: none before the first, then loading,
 /// the answer or the failure.

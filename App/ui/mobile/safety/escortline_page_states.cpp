@@ -291,6 +291,8 @@ EscortlineActivePageState::EscortlineActivePageState(ProviderContainer* containe
         m_container->listen(escortlineActiveProvider, [this](const auto&, const auto&) { emit changed(); }));
     m_subscriptions.push_back(
         m_container->listen(stopEscortlineNotifierProvider, [this](const auto&, const auto&) { emit changed(); }));
+    m_subscriptions.push_back(
+        m_container->listen(journeyCheckInUnansweredProvider, [this](const auto&, const auto&) { emit changed(); }));
     connect(this, &EscortlineActivePageState::journeyChanged, this, &EscortlineActivePageState::changed);
     connect(this, &EscortlineActivePageState::exitModeChanged, this, &EscortlineActivePageState::changed);
 }
@@ -356,6 +358,12 @@ QString EscortlineActivePageState::tip() const
 bool EscortlineActivePageState::loading() const
 {
     return m_container && m_container->notifier(stopEscortlineNotifierProvider)->isLoading();
+}
+
+bool EscortlineActivePageState::checkInUnanswered() const
+{
+    return m_container && m_container->read(journeyCheckInUnansweredProvider)
+           && m_container->notifier(escortlineActiveProvider)->isRunning();
 }
 
 void EscortlineActivePageState::opened()

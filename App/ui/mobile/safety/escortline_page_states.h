@@ -154,6 +154,8 @@ class EscortlineActivePageState : public EscortlineButtonPageState {
     Q_PROPERTY(QString tip READ tip NOTIFY changed)
     /// The journey end is on its way.
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    /// A check-in of the running journey got no answer and is being sent again.
+    Q_PROPERTY(bool checkInUnanswered READ checkInUnanswered NOTIFY changed)
 
 public:
     explicit EscortlineActivePageState(QObject* parent = nullptr);
@@ -174,6 +176,7 @@ public:
     bool warning() const;
     QString tip() const;
     bool loading() const;
+    bool checkInUnanswered() const;
 
     /// After the first frame: the countdown starts when no journey runs; the duress code is read.
     Q_INVOKABLE void opened();

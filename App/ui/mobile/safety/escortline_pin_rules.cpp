@@ -28,26 +28,40 @@ quint64& journeyCheckIns()
 }
 
 /// The journey's check-in. One that got no answer (a time-out, no connection) may not have reached the
-/// server while the ring already runs afresh: the member is told once and it is sent again until the
-/// server answers, the journey ends or a newer check-in takes over; a check-in that goes through after
-/// that shows `checkInSuccess`.
+/// server while the ring already runs afresh: the member is told that it has not reached the
+/// organisation and will be sent again (a toast, and on the running-journey page until it is settled),
+/// and it is sent again until the server answers, the journey ends or a newer check-in takes over; a
+/// check-in that goes through after that shows `checkInSuccess`.
 QCoro::Task<void> sendJourneyCheckIn(Ref ref, rest::QLCustomButton button, qint64 escortlineId)
 {
     const quint64 mine = ++journeyCheckIns();
     const auto journey = ref.notifier(escortlineActiveProvider);
+    const auto unanswered = ref.notifier(journeyCheckInUnansweredProvider);
+    // A newer check-in is the member acting: what an older one said no longer holds.
+    unanswered->setState(false);
     bool told = false;
     while (true) {
         std::function<void()> nothing;
-        const CheckInOutcome outcome = co_await checkIn(ref, button, escortlineId, std::move(nothing), true, !told);
+        const CheckInOutcome outcome = co_await checkIn(ref, button, escortlineId, std::move(nothing), true);
+        if (journeyCheckIns() != mine)
+            co_return; // a newer check-in owns what is shown
         if (outcome != CheckInOutcome::unanswered) {
+            unanswered->setState(false);
             if (told && outcome == CheckInOutcome::sent)
                 ui::Toast::instance().show(Localization::current().checkInSuccess(), ui::ToastType::Status);
             co_return;
         }
+        if (!told)
+            ui::Toast::instance().show(Localization::current().escortlineCheckInNotSent(), ui::ToastType::Error);
         told = true;
+        unanswered->setState(true);
         co_await ref.read(clockProvider)->sleep(kCheckInAgainAfter);
-        if (journeyCheckIns() != mine || !journey->isRunning() || journey->escortlineId() != escortlineId)
+        if (journeyCheckIns() != mine)
             co_return;
+        if (!journey->isRunning() || journey->escortlineId() != escortlineId) {
+            unanswered->setState(false);
+            co_return;
+        }
         Log::i(kJourneyCheckInTag, u"The journey's check-in got no answer: sending it again"_s);
     }
 }

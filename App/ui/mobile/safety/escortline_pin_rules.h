@@ -40,8 +40,9 @@ PinEntryOutcome applyJourneyPin(Ref ref, const JourneyPageValues& journey, const
 QCoro::Task<bool> exitJourney(Ref ref, JourneyPageValues journey);
 
 /// The check-in of the journey (no location prompt, 0, 0 without a position) and, without waiting for
-/// it, a fresh interval. A check-in that gets no answer is told once and sent again (every 10 s on the
-/// app's clock) while the journey runs and no newer check-in was made.
+/// it, a fresh interval. A check-in that gets no answer is told (`escortlineCheckInNotSent`: a toast
+/// once, and `journeyCheckInUnansweredProvider` until it is settled) and sent again (10 s after each
+/// give-up, on the app's clock) while the journey runs and no newer check-in was made.
 void journeyCheckIn(Ref ref, const JourneyPageValues& journey);
 
 } // namespace ql::safety

@@ -129,7 +129,7 @@ const Provider<std::shared_ptr<SafetyActions>> safetyActionsProvider("safetyActi
                                                                      });
 
 QCoro::Task<CheckInOutcome> checkIn(Ref ref, rest::QLCustomButton button, std::optional<qint64> escortlineId,
-                                    std::function<void()> onSuccess, bool isEscortline, bool tellFailure)
+                                    std::function<void()> onSuccess, bool isEscortline)
 {
     const auto facade = ref.read(location::qlLocationProvider);
     const bool needsPrompt = co_await facade->shouldPopupUserSetting();
@@ -143,7 +143,7 @@ QCoro::Task<CheckInOutcome> checkIn(Ref ref, rest::QLCustomButton button, std::o
         const auto dialogs = ref.read(safetyDialogsProvider);
         const bool again = co_await dialogs->askRetry(texts.locationDisabledTitle() + u". "_s + texts.locationNeedsWifi());
         if (again)
-            co_return co_await checkIn(ref, std::move(button), escortlineId, std::move(onSuccess), isEscortline, tellFailure);
+            co_return co_await checkIn(ref, std::move(button), escortlineId, std::move(onSuccess), isEscortline);
         co_return CheckInOutcome::notSent;
     }
 
@@ -165,11 +165,13 @@ QCoro::Task<CheckInOutcome> checkIn(Ref ref, rest::QLCustomButton button, std::o
         failure = std::current_exception();
     }
     if (failure) {
-        if (tellFailure)
+        const bool noAnswer = unanswered(failure);
+        // A journey's check-in without an answer is told by the journey, which sends it again.
+        if (!(isEscortline && noAnswer))
             co_await showSafetyFailure(ref.read(exceptionHandlerProvider), failure);
         else
             Log::w(kSafetyActionsTag, u"Check-in failed"_s, failure);
-        co_return unanswered(failure) ? CheckInOutcome::unanswered : CheckInOutcome::refused;
+        co_return noAnswer ? CheckInOutcome::unanswered : CheckInOutcome::refused;
     }
     if (onSuccess)
         onSuccess();

@@ -53,16 +53,16 @@ enum class CheckInOutcome {
     sent,       ///< the server took it
     notSent,    ///< nothing was sent (the location prompt, or the no-position dialog cancelled)
     refused,    ///< the server answered with a failure, or no request could be made (the member was told)
-    unanswered, ///< no answer came (a time-out, no connection): the server may not know it (the member was told)
+    unanswered, ///< no answer came (a time-out, no connection): the server may not know it (told, except on a journey)
 };
 
 /// A manual check-in. Outside a journey a missing location permission shows the location prompt and
 /// nothing is sent, and no position shows the retry dialog; a journey's check-in is sent with 0, 0
 /// instead ("fakeGis" true). Then the position goes to the location-batch service. A failed request
-/// goes to the exception handler (unless `tellFailure` is false: it is only logged) and `onSuccess` is
-/// not called.
+/// goes to the exception handler and `onSuccess` is not called; a journey's check-in that got no answer
+/// is only logged (the journey tells it and sends it again).
 QCoro::Task<CheckInOutcome> checkIn(Ref ref, rest::QLCustomButton button, std::optional<qint64> escortlineId,
-                                    std::function<void()> onSuccess, bool isEscortline = false, bool tellFailure = true);
+                                    std::function<void()> onSuccess, bool isEscortline = false);
 
 /// A check-in button: its content first when it has a "showContent" action, then the check-in, whose
 /// success shows `checkInSuccess`.

@@ -62,7 +62,8 @@ std::optional<rest::QLCustomButton> systemSosButton(const std::optional<rest::QL
     return std::nullopt;
 }
 
-QCoro::Task<void> clickSOS(Ref ref, std::optional<rest::QLCustomButton> button, std::optional<qint64> escortlineId)
+QCoro::Task<void> clickSOS(Ref ref, std::optional<rest::QLCustomButton> button, std::optional<qint64> escortlineId,
+                           SosOrigin origin)
 {
     const auto router = ref.read(router::appRouterProvider);
     const auto sos = ref.notifier(sosActiveProvider);
@@ -76,11 +77,14 @@ QCoro::Task<void> clickSOS(Ref ref, std::optional<rest::QLCustomButton> button, 
         // The page shows a failed panic: the SOS button tries again at once, as the page's Retry does.
         if (sos->failed() && !sos->running() && !sos->ready()) {
             co_await AnalyticsStringExtensions::logEvent(u"CreatePanic"_s);
-            spawn(sos->startSOS(escortlineId, std::move(button)));
+            spawn(sos->startSOS(escortlineId, std::move(button), origin));
         }
         co_return;
     }
-    co_await router->push(kSosRoute, sosExtra(button, escortlineId));
+    QVariantMap extra = sosExtra(button, escortlineId);
+    if (origin == SosOrigin::unattended)
+        extra.insert(u"unattended"_s, true);
+    co_await router->push(kSosRoute, extra);
 }
 
 bool isSilentSos(Ref ref)

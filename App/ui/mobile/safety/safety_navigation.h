@@ -5,6 +5,7 @@
 #include "kernel/providers/provider.h"
 #include "ql_rest_api/models/responses/ql_organization_settings_dto.h"
 #include "ql_rest_api/models/responses/ql_safety_settings.h"
+#include "ui/mobile/safety/sos_active.h"
 
 #include <QString>
 
@@ -19,10 +20,11 @@ namespace ql::safety {
 std::optional<rest::QLCustomButton> systemSosButton(const std::optional<rest::QLOrganizationSettingsDto>& settings);
 
 /// Opens the SOS page: while an SOS runs, that SOS's page (unless the journey's silent-SOS flag is set);
-/// otherwise the page for `button` and `escortlineId`. When "/safety/sos" is already shown nothing more,
+/// otherwise the page for `button` and `escortlineId`, which raises an SOS of `origin` ("unattended" in
+/// its extra when nothing the member did raised it). When "/safety/sos" is already shown nothing more,
 /// unless it shows a failed panic: then a new SOS for `button` and `escortlineId` starts at once.
-QCoro::Task<void> clickSOS(Ref ref, std::optional<rest::QLCustomButton> button,
-                           std::optional<qint64> escortlineId = std::nullopt);
+QCoro::Task<void> clickSOS(Ref ref, std::optional<rest::QLCustomButton> button, std::optional<qint64> escortlineId = std::nullopt,
+                           SosOrigin origin = SosOrigin::byHand);
 
 /// The last SOS raised came from a journey's duress code: nothing of it may show.
 bool isSilentSos(Ref ref);

@@ -72,7 +72,8 @@ void SosActive::cancelTicket(std::shared_ptr<bool>& ticket)
     ticket.reset();
 }
 
-QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button)
+QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button,
+                                      SosOrigin origin)
 {
     if (m_started && m_running) {
         Log::d(kSosActiveTag, u"SOS already started, ignoring another start"_s);
@@ -86,6 +87,7 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
     m_failed = false;
     m_accepted = false;
     m_acceptedLast = false;
+    m_byHand = origin == SosOrigin::byHand;
     m_running = true;
     m_escortlineId = escortlineId;
     m_button = button;
@@ -182,6 +184,8 @@ void SosActive::onLatePanic(int attempt, bool video, std::optional<qint64> escor
     m_running = true;
     m_failed = false;
     m_autoCheckInDone = false;
+    // The member read that nobody was alerted: what comes now is not the answer to their press.
+    m_byHand = false;
     m_escortlineId = escortlineId;
     m_button = button;
     m_lastEscortlineId = escortlineId;

@@ -17,6 +17,11 @@ namespace ql::safety {
 
 class SosVideoStreamManager;
 
+/// Who raised an SOS: the member's own press (an SOS button, the pre-SOS count they started, Retry, the
+/// journey page's SOS button or its last wrong code), or nothing the member did (a journey whose time
+/// ran out).
+enum class SosOrigin { byHand, unattended };
+
 /// The SOS state as one count: -2 idle, the remaining seconds while an SOS runs (125 with video, 4
 /// without), 0 when its countdown has ended, -5 when the video stream logged out, -3 when the server
 /// refused the panic (the SOS ended at once, nobody was alerted). The notifier also holds
@@ -42,7 +47,8 @@ public:
     /// server, a time-out, or a connection that failed every retry) the SOS ends at once: the count
     /// becomes -3, `failed` is set and the button and journey id stay for another try. Fails when an
     /// SOS with video finds a panic record without its session data.
-    virtual QCoro::Task<void> startSOS(std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button);
+    virtual QCoro::Task<void> startSOS(std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button,
+                                       SosOrigin origin = SosOrigin::byHand);
     /// Starts the pre-SOS count (`sosTimerProvider`, 0 up to 10); at 10 the SOS is raised.
     void startSOSTimeRemaining(std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button);
     /// Stops the pre-SOS count; clears the ready flag.
@@ -70,6 +76,11 @@ public:
     /// The last SOS raised had its panic accepted; kept after it stopped (the member may not have seen
     /// it yet), cleared when the next SOS or pre-SOS count starts.
     bool acceptedLast() const { return m_acceptedLast; }
+    /// The member's own press raised the last SOS and its panic was answered while they waited for it.
+    /// Otherwise (a journey that ran out, a panic accepted after its failure was shown) the SOS is told
+    /// whatever the window's state and its page stays until the member leaves it. Kept after the SOS
+    /// stopped; set afresh by the next SOS.
+    bool byHand() const { return m_byHand; }
     /// The button and journey of the last SOS raised, kept after it stopped or failed, for showing it.
     const std::optional<rest::QLCustomButton>& lastButton() const { return m_lastButton; }
     std::optional<qint64> lastEscortlineId() const { return m_lastEscortlineId; }
@@ -87,6 +98,7 @@ protected:
     bool m_failed = false;
     bool m_accepted = false;
     bool m_acceptedLast = false;
+    bool m_byHand = true;
     /// Set by `startSOS` until the SOS stops or its countdown ends: a second start in between is dropped.
     bool m_started = false;
     std::optional<rest::QLCustomButton> m_button;

@@ -23,14 +23,15 @@ namespace ql::safety {
 
 namespace {
 
-QCoro::Task<void> raiseSos(Ref ref, std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button)
+QCoro::Task<void> raiseSos(Ref ref, std::optional<qint64> escortlineId, std::optional<rest::QLCustomButton> button,
+                           SosOrigin origin)
 {
     std::exception_ptr failure;
     try {
         co_await AnalyticsStringExtensions::logEvent(u"CreatePanic"_s);
         const auto sos = ref.notifier(sosActiveProvider);
         sos->stopSOSTimeRemaining();
-        spawn(sos->startSOS(escortlineId, std::move(button)));
+        spawn(sos->startSOS(escortlineId, std::move(button), origin));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -102,6 +103,12 @@ void SosPageState::setShowOnly(bool showOnly)
     m_showOnly = showOnly;
     emit buttonChanged();
     emit changed();
+}
+
+void SosPageState::setUnattended(bool unattended)
+{
+    m_unattended = unattended;
+    emit buttonChanged();
 }
 
 int SosPageState::count() const
@@ -205,7 +212,7 @@ void SosPageState::opened()
         return;
     }
     if (m_escortlineId)
-        createPanic();
+        raise(m_unattended ? SosOrigin::unattended : SosOrigin::byHand);
     else
         sos->startSOSTimeRemaining(m_escortlineId, m_button);
     emit changed();
@@ -213,9 +220,14 @@ void SosPageState::opened()
 
 void SosPageState::createPanic()
 {
+    raise(SosOrigin::byHand);
+}
+
+void SosPageState::raise(SosOrigin origin)
+{
     if (!m_container)
         return;
-    spawn(raiseSos(m_container->read(screenRefProvider), m_escortlineId, m_button));
+    spawn(raiseSos(m_container->read(screenRefProvider), m_escortlineId, m_button, origin));
 }
 
 void SosPageState::cancel()

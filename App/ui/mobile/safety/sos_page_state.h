@@ -5,6 +5,7 @@
 
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/models/responses/ql_safety_settings.h"
+#include "ui/mobile/safety/sos_active.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -23,6 +24,8 @@ class SosPageState : public QObject {
     Q_PROPERTY(QVariant escortlineId READ escortlineId WRITE setEscortlineId NOTIFY buttonChanged)
     /// The page shows the SOS as it stands (running, ended or failed) and starts nothing.
     Q_PROPERTY(bool showOnly READ showOnly WRITE setShowOnly NOTIFY buttonChanged)
+    /// The SOS this page raises when it opens (a journey's) comes from nothing the member did.
+    Q_PROPERTY(bool unattended READ unattended WRITE setUnattended NOTIFY buttonChanged)
     /// The pre-SOS count, at most 10.
     Q_PROPERTY(int count READ count NOTIFY changed)
     /// 10 minus the count, two digits.
@@ -56,6 +59,8 @@ public:
     void setEscortlineId(const QVariant& id);
     bool showOnly() const { return m_showOnly; }
     void setShowOnly(bool showOnly);
+    bool unattended() const { return m_unattended; }
+    void setUnattended(bool unattended);
 
     int count() const;
     QString remaining() const;
@@ -69,7 +74,7 @@ public:
     QString emergencyNumber() const;
 
     /// Once per page, after it was made: nothing while an SOS runs or when the page only shows it; with
-    /// a journey the SOS at once, otherwise the pre-SOS count.
+    /// a journey the SOS at once (unattended when the page says so), otherwise the pre-SOS count.
     Q_INVOKABLE void opened();
     /// The SOS-now button: stops the pre-SOS count and raises the SOS at once.
     Q_INVOKABLE void createPanic();
@@ -88,6 +93,7 @@ signals:
 
 private:
     void listen();
+    void raise(SosOrigin origin);
     /// The SOS runs (or the page belongs to a journey), the pre-SOS count does not and it has not failed.
     bool raised() const;
     /// The organisation's emergency-call button ("PhoneCall" with a "dialPhoneNumber" action), or none.
@@ -98,6 +104,7 @@ private:
     std::optional<rest::QLCustomButton> m_button;
     std::optional<qint64> m_escortlineId;
     bool m_showOnly = false;
+    bool m_unattended = false;
     bool m_opened = false;
     std::vector<Subscription> m_subscriptions;
 };

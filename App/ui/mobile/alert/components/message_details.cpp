@@ -74,26 +74,50 @@ QCoro::Task<data::MessageDetailEntityPtr> MessageDetails::getMessageDetail(QStri
     const auto files = m_ref.read(data::fileRepositoryProvider);
     const auto handler = m_ref.read(exceptionHandlerProvider);
     std::exception_ptr failure;
+    data::MessageDetailEntityPtr alert;
     try {
-        const auto alert = co_await messages->getMessageDetail(id);
-        const auto rich = std::find_if(alert->attachments.cbegin(), alert->attachments.cend(),
-                                       [](const auto& attachment) { return attachment.name == kRichTextAttachmentName; });
-        if (rich != alert->attachments.cend()) {
-            const QByteArray bytes = co_await files->getAttachmentBytes(rich->id.value_or(QString()));
-            const QString page = richTextPage(bytes);
-            // Each alert's page in a folder of its own: two alerts' pages never share a file.
-            alert->richTextFile = PrivateDownloads::write(alert->id.value_or(id), kRichTextAttachmentName, page.toUtf8());
-        }
-        if (mounted())
-            setState({false, alert});
-        co_return alert;
+        alert = co_await messages->getMessageDetail(id);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (failure) {
+        if (mounted()) {
+            MessageDetailsState kept = state();
+            kept.loading = false;
+            setState(kept);
+        }
+        co_await handler->handle(failure);
+        co_return data::MessageDetailEntityPtr();
+    }
+    const auto rich = std::find_if(alert->attachments.cbegin(), alert->attachments.cend(),
+                                   [](const auto& attachment) { return attachment.name == kRichTextAttachmentName; });
+    if (rich == alert->attachments.cend()) {
+        if (mounted())
+            setState({false, alert});
+        co_return alert;
+    }
+    // The alert shows while its rich-text page downloads (a first load is still loading); whatever becomes of
+    // the download, its own text stays.
     if (mounted())
-        setState({false, state().alert});
-    co_await handler->handle(failure);
-    co_return data::MessageDetailEntityPtr();
+        setState({state().loading, alert, true, false});
+    std::exception_ptr richFailure;
+    try {
+        const QByteArray bytes = co_await files->getAttachmentBytes(rich->id.value_or(QString()));
+        const QString page = richTextPage(bytes);
+        // Each alert's page in a folder of its own: two alerts' pages never share a file.
+        alert->richTextFile = PrivateDownloads::write(alert->id.value_or(id), kRichTextAttachmentName, page.toUtf8());
+    } catch (...) {
+        richFailure = std::current_exception();
+    }
+    if (mounted())
+        setState({false, alert, false, richFailure != nullptr});
+    if (richFailure) {
+        if (isHttpFailure(richFailure))
+            co_await handler->handle(richFailure);
+        else
+            Log::e(kMessageNotifierTag, u"The rich text could not be prepared"_s, richFailure);
+    }
+    co_return alert;
 }
 
 QString MessageDetails::positionText(double latitude, double longitude)

@@ -14,10 +14,13 @@ namespace ql::alerts {
 
 /// One alert in full, as every screen that shows it shares it: loading while the first load runs;
 /// `alert` is null until a load succeeded (also when no id was given), and a failed reload keeps the
-/// previous alert.
+/// previous alert. The alert is there while its rich-text page downloads (`richTextLoading`; a first load
+/// is still loading); a download that fails leaves it without the page (`richTextFailed`).
 struct MessageDetailsState {
     bool loading = false;
     data::MessageDetailEntityPtr alert;
+    bool richTextLoading = false;
+    bool richTextFailed = false;
 
     friend bool operator==(const MessageDetailsState&, const MessageDetailsState&) = default;
 };
@@ -34,7 +37,8 @@ public:
     const QString& messageId() const { return m_messageId; }
 
     /// Loads the alert `id` in full and makes it the state. A failure goes to the exception handler
-    /// and answers null; the state then keeps the alert it held.
+    /// and answers null; the state then keeps the alert it held. A rich-text page that cannot be
+    /// fetched or written does not fail the load: the alert is answered without it.
     QCoro::Task<data::MessageDetailEntityPtr> getMessageDetail(QString id);
 
     /// Confirms receipt of the held alert (PATCH "MARK_AS_CONFIRMED", no body); true when the answer
