@@ -8,6 +8,7 @@
 #include <QtQml/qqml.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace ql::ui {
 
@@ -146,6 +147,30 @@ int rowIndex(QQuickItem* list, const QQuickItem* row)
     return index;
 }
 
+/// Whether `row` is one the list shows: its header, its footer or a row it has laid out. A row it is still
+/// building, or has let go of, sits in its content too, undrawn and not where it will stand (a new row at the
+/// top): Tab must not reach it.
+bool placedRow(QQuickItem* list, QQuickItem* row)
+{
+    if (row == list->property("headerItem").value<QQuickItem*>() || row == list->property("footerItem").value<QQuickItem*>())
+        return true;
+    const int index = rowIndex(list, row);
+    QQuickItem* placed = nullptr;
+    if (index >= 0)
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, placed), Q_ARG(int, index));
+    return placed == row;
+}
+
+/// The tab stops of the rows `list` shows.
+QList<QQuickItem*> listStops(QQuickItem* list, QQuickItem* content)
+{
+    QList<QQuickItem*> stops;
+    for (QQuickItem* row : content->childItems())
+        if (placedRow(list, row))
+            collectTabStops(row, stops);
+    return stops;
+}
+
 /// The tab stop of `list` on the line after (`step` 1) or before (−1) the one of `focused`, in reading
 /// order within that line; null when the list has none there.
 QQuickItem* neighbourStop(QQuickItem* list, QQuickItem* focused, int step, bool vertical)
@@ -154,8 +179,7 @@ QQuickItem* neighbourStop(QQuickItem* list, QQuickItem* focused, int step, bool 
     if (!content)
         return nullptr;
     layOutListsAround(focused);
-    QList<QQuickItem*> stops;
-    collectTabStops(content, stops);
+    const QList<QQuickItem*> stops = listStops(list, content);
     const QRectF from = boundsIn(focused, content);
     const auto start = [&](const QRectF& r) { return vertical ? r.top() : r.left(); };
     const auto end = [&](const QRectF& r) { return vertical ? r.bottom() : r.right(); };
@@ -227,8 +251,7 @@ bool moveAlongList(QQuickItem* list, QQuickItem* focused, const QKeyEvent* key)
 QList<QQuickItem*> stopsInReadingOrder(QQuickItem* list, QQuickItem* content)
 {
     layOutListsAround(content);
-    QList<QQuickItem*> stops;
-    collectTabStops(content, stops);
+    QList<QQuickItem*> stops = listStops(list, content);
     const bool vertical = list->property("orientation").toInt() == Qt::Vertical;
     const bool mirrored = list->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft;
     const auto place = [&](const QQuickItem* row) {
@@ -241,14 +264,38 @@ QList<QQuickItem*> stopsInReadingOrder(QQuickItem* list, QQuickItem* content)
     return stops;
 }
 
+/// The first (`forward`) or last stop of the rows `list` shows in its view; without one there, of all its
+/// rows laid out.
+QQuickItem* shownEnd(QQuickItem* list, QQuickItem* content, bool forward)
+{
+    QList<QQuickItem*> stops = stopsInReadingOrder(list, content);
+    if (!forward)
+        std::reverse(stops.begin(), stops.end());
+    const QRectF viewport = viewportOf(list);
+    for (QQuickItem* stop : std::as_const(stops)) {
+        const QRectF shown = boundsIn(stop, list).intersected(viewport);
+        if (shown.width() >= 1 && shown.height() >= 1)
+            return stop;
+    }
+    return stops.isEmpty() ? nullptr : stops.first();
+}
+
 /// Tab and Shift+Tab on a list's row: the next stop in reading order, the list building the next row when
 /// it has not yet; past the list's ends, the control before or after the list.
 bool tabAlongList(QQuickItem* list, QQuickItem* focused, bool forward)
 {
     auto* content = list->property("contentItem").value<QQuickItem*>();
-    const QQuickItem* row = content ? rowOf(focused, content) : nullptr;
+    QQuickItem* row = content ? rowOf(focused, content) : nullptr;
     if (!row)
         return false;
+    if (!placedRow(list, row)) {
+        // A row the list has not laid out (or has let go of) is nowhere in sight: on from what the list shows.
+        QQuickItem* shown = shownEnd(list, content, forward);
+        if (!shown)
+            return false;
+        shown->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
     const auto neighbour = [&]() -> QQuickItem* {
         const QList<QQuickItem*> stops = stopsInReadingOrder(list, content);
         const qsizetype at = stops.indexOf(focused);
@@ -288,6 +335,22 @@ QQuickItem* listAround(QQuickItem* item)
         if (isListView(at))
             return at;
     return nullptr;
+}
+
+/// Where Tab from `from`, outside a list, enters one: the chain leads into the list's content in the order
+/// the list made its rows, which may be a row it has not laid out, undrawn; then the list's first (last) stop
+/// in sight instead. Null where the chain's own next stop will do.
+QQuickItem* entryInto(QQuickItem* from, bool forward)
+{
+    QQuickItem* next = from->nextItemInFocusChain(forward);
+    QQuickItem* list = next && next != from ? listAround(next) : nullptr;
+    if (!list || list->isAncestorOf(from))
+        return nullptr;
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    QQuickItem* row = content ? rowOf(next, content) : nullptr;
+    if (!row || placedRow(list, row))
+        return nullptr;
+    return shownEnd(list, content, forward);
 }
 
 } // namespace
@@ -365,8 +428,14 @@ bool FocusInView::eventFilter(QObject* watched, QEvent* event)
     const bool tab = key->key() == Qt::Key_Tab && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier);
     const bool backtab = key->key() == Qt::Key_Backtab && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier;
     if (item == focused && (tab || backtab)) {
+        const bool forward = tab && modifiers == Qt::NoModifier;
         QQuickItem* list = listAround(item);
-        if (list && tabAlongList(list, item, tab && modifiers == Qt::NoModifier)) {
+        if (list && tabAlongList(list, item, forward)) {
+            event->accept();
+            return true;
+        }
+        if (QQuickItem* entry = list ? nullptr : entryInto(item, forward)) {
+            entry->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             event->accept();
             return true;
         }

@@ -53,6 +53,13 @@ Item {
         }
     }
 
+    // A row as a list holds it while it builds it (or after letting it go): in its content, where it was
+    // made, not yet placed.
+    Component {
+        id: unplacedRow
+        QLTapArea { objectName: "unplaced"; width: 240; height: 50 }
+    }
+
     Component {
         id: formPage
         Flickable {
@@ -166,6 +173,30 @@ Item {
                 verify(shown(focused(), view), place(focused(), view))
             }
             compare(focused().objectName, "row0")
+        }
+
+        // A row the list has not placed takes no Tab: neither beside the row it overlaps nor where the focus
+        // chain enters the list (in the order the list made its rows, the unplaced one last).
+        function test_tabSkipsAnUnplacedRow() {
+            const made = createTemporaryObject(listPage, page)
+            const view = made.view
+            waitForRendering(view, 60000)
+            createTemporaryObject(unplacedRow, view.contentItem)
+            findNamed(made, "row0").forceActiveFocus(Qt.TabFocusReason)
+            const walked = []
+            for (let i = 0; i < 3; ++i) {
+                keyClick(Qt.Key_Tab)
+                walked.push(focused().objectName)
+            }
+            for (let i = 0; i < 3; ++i) {
+                keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+                walked.push(focused().objectName)
+            }
+            compare(walked, ["menu0", "row1", "menu1", "row1", "menu0", "row0"])
+            findNamed(made, "after").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(focused().objectName.startsWith("menu"), focused().objectName)
+            verify(shown(focused(), view), place(focused(), view))
         }
 
         // The arrows reach the list's header and stop at its ends.
