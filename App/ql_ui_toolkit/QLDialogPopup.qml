@@ -54,6 +54,8 @@ T.Popup {
     closePolicy: dismissible ? T.Popup.CloseOnPressOutside : T.Popup.NoAutoClose
 
     onOpened: focusContent()
+    // Closed, it gives the keyboard back to what opened it.
+    QLFocusReturn.enabled: true
 
     // The top modal popup alone gets its shortcuts: one under it stays quiet.
     property list<QtObject> keyHandlers: [

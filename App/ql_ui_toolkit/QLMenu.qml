@@ -7,6 +7,9 @@ import Quillorane.UiToolkit
 Menu {
     id: root
 
+    // Closed, it gives the keyboard back to what opened it.
+    QLFocusReturn.enabled: true
+
     palette.window: QLTheme.theme.colors.dialogBackground
     palette.windowText: QLTheme.theme.colors.onSurface
     palette.base: QLTheme.theme.colors.dialogBackground

@@ -1,7 +1,11 @@
 // The scheduling pages with the keyboard alone: Tab reaches every control in reading order (a control
 // that takes no focus breaks the walk), Space and Return press what Tab reached, the arrow keys move the
-// month grid's day, and a month chosen in the month picker reaches nothing under the dialog.
+// month grid's day, and a month chosen in the month picker reaches nothing under the dialog. The lists
+// scroll with the keyboard, a key acts only on a row in sight, and a closed sheet gives the keyboard back.
 #include "scheduling_screens.h"
+
+#include <QPointer>
+#include <QSet>
 
 namespace {
 
@@ -65,6 +69,19 @@ bool pickerHasTheKeyboard(SchedulingScreens& screens)
     const QQuickItem* focused = screens.window->activeFocusItem();
     return focused && screens.overlay() && test::isWithin(focused, screens.overlay())
            && test::firstNamed(screens.overlay(), u"month2"_s);
+}
+
+/// Whether `item` shows whole inside `view`, below the `covered` strip at its top (a sticky label).
+bool shownIn(const QQuickItem* item, const QQuickItem* view, qreal covered = 0)
+{
+    const QRectF at = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+    return item->isVisible() && at.top() >= covered - 0.5 && at.bottom() <= view->height() + 0.5;
+}
+
+QString placeOf(const QQuickItem* item, const QQuickItem* view)
+{
+    const QRectF at = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+    return u"%1 at %2..%3 of %4"_s.arg(item->objectName()).arg(at.top()).arg(at.bottom()).arg(view->height());
 }
 
 /// Whether the focus ring under `item` (its own) shows.
@@ -162,6 +179,145 @@ private slots:
         QTest::keyClick(screens.window.get(), Qt::Key_Down);
         QTest::keyClick(screens.window.get(), Qt::Key_Return);
         QVERIFY(spinUntil([&] { return screens.router->location() == u"/manageUnavailability"_s; }));
+    }
+
+    // The day list longer than its view, walked by Tab or the arrows and back: every event the keyboard
+    // reaches shows whole below the sticky day label, so the list scrolls with the focus both ways.
+    void dayListFollowsTheKeyboard_data()
+    {
+        QTest::addColumn<int>("onward");
+        QTest::addColumn<int>("back");
+        QTest::addColumn<int>("backModifiers");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::Key_Tab) << int(Qt::ShiftModifier);
+        QTest::newRow("arrows") << int(Qt::Key_Down) << int(Qt::Key_Up) << int(Qt::NoModifier);
+    }
+    void dayListFollowsTheKeyboard()
+    {
+        QFETCH(int, onward);
+        QFETCH(int, back);
+        QFETCH(int, backModifiers);
+        SchedulingScreens screens(QDateTime(QDate(2025, 3, 15), QTime(14, 29, 59, 250)),
+                                  scheduling_screens::dailyShifts(QDate(2025, 2, 1), QDate(2025, 4, 30), QDate()));
+        QVERIFY(screens.show(u"CalendarPage"_s, 1280, 800));
+        QVERIFY(screens.loadMonth());
+        QQuickWindow* window = screens.window.get();
+        QQuickItem* list = screens.item(u"schedulingEventList"_s);
+        const qreal covered = list->property("sectionHeight").toReal();
+        QVERIFY(spinUntil([&] { return !list->property("programMove").toBool() && !screens.items(u"eventItem"_s).isEmpty(); }));
+        QVERIFY(tabTo(screens, u"calendarDayGrid"_s));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem()->objectName(), u"eventItem"_s);
+        // The list builds its rows anew as it scrolls: the first event is known by its day.
+        const int firstDay = window->activeFocusItem()->property("dayIndex").toInt();
+        const auto atFirst = [&] {
+            const QQuickItem* focused = window->activeFocusItem();
+            return focused && focused->objectName() == u"eventItem"_s && focused->property("dayIndex").toInt() == firstDay;
+        };
+        const qreal top = list->property("contentY").toReal();
+
+        // Onward past the rows first shown.
+        QList<const QQuickItem*> events;
+        for (int i = 0; i < 16; ++i) {
+            const QQuickItem* focused = window->activeFocusItem();
+            QVERIFY(focused && test::isWithin(focused, list));
+            QVERIFY2(shownIn(focused, list, covered), qPrintable(placeOf(focused, list)));
+            if (focused->objectName() == u"eventItem"_s && !events.contains(focused)) {
+                QVERIFY(ringShown(const_cast<QQuickItem*>(focused)));
+                events << focused;
+            }
+            QTest::keyClick(window, Qt::Key(onward));
+        }
+        QVERIFY2(events.size() >= 6, qPrintable(QString::number(events.size())));
+        QVERIFY(list->property("contentY").toReal() > top + list->height());
+
+        // And back to the first event.
+        for (int i = 0; i < 40 && !atFirst(); ++i) {
+            QTest::keyClick(window, Qt::Key(back), Qt::KeyboardModifiers(backModifiers));
+            const QQuickItem* focused = window->activeFocusItem();
+            QVERIFY2(focused && test::isWithin(focused, list), qPrintable(focused ? focused->objectName() : u"nothing"_s));
+            QVERIFY2(shownIn(focused, list, covered), qPrintable(placeOf(focused, list)));
+        }
+        QVERIFY(atFirst());
+    }
+
+    // Return on an event the list scrolled away (the wheel) opens nothing: it brings the event back into
+    // sight, and the next Return opens its details.
+    void pressActsOnlyOnAShownEvent()
+    {
+        SchedulingScreens screens(QDateTime(QDate(2025, 3, 15), QTime(14, 29, 59, 250)),
+                                  scheduling_screens::dailyShifts(QDate(2025, 2, 1), QDate(2025, 4, 30), QDate()));
+        QVERIFY(screens.show(u"CalendarPage"_s, 1280, 800));
+        QVERIFY(screens.loadMonth());
+        QQuickWindow* window = screens.window.get();
+        QQuickItem* list = screens.item(u"schedulingEventList"_s);
+        QVERIFY(spinUntil([&] { return !list->property("programMove").toBool() && !screens.items(u"eventItem"_s).isEmpty(); }));
+        QVERIFY(tabTo(screens, u"calendarDayGrid"_s));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QPointer<QQuickItem> event = window->activeFocusItem();
+        QCOMPARE(event->objectName(), u"eventItem"_s);
+        QObject* details = screens.item(u"page"_s)->property("detailsSheet").value<QObject*>();
+
+        const QRectF at = event->mapRectToItem(list, QRectF(0, 0, event->width(), event->height()));
+        list->setProperty("contentY", list->property("contentY").toReal() + at.bottom() + 10);
+        QVERIFY(event && window->activeFocusItem() == event);
+        QVERIFY(!shownIn(event, list));
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(!details->property("visible").toBool());
+        QVERIFY2(shownIn(event, list, list->property("sectionHeight").toReal()), qPrintable(placeOf(event, list)));
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return details->property("opened").toBool(); }));
+    }
+
+    // A sheet closed by Escape or by its own button gives the keyboard back to what opened it, ring and
+    // all: the next Tab goes on from there.
+    void sheetGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<QString>("closer");
+        QTest::newRow("details, Escape") << true << QString();
+        QTest::newRow("details, Close") << true << u"detailsClose"_s;
+        QTest::newRow("calendar choice, Escape") << false << QString();
+        QTest::newRow("calendar choice, Done") << false << u"calendarChoiceDone"_s;
+    }
+    void sheetGivesTheKeyboardBack()
+    {
+        QFETCH(bool, details);
+        QFETCH(QString, closer);
+        SchedulingScreens screens;
+        QVERIFY(screens.show(u"CalendarPage"_s, 1280, 800));
+        QVERIFY(screens.loadMonth());
+        QQuickWindow* window = screens.window.get();
+        QObject* sheet = nullptr;
+        if (details) {
+            QQuickItem* list = screens.item(u"schedulingEventList"_s);
+            QVERIFY(
+                spinUntil([&] { return !list->property("programMove").toBool() && !screens.items(u"eventItem"_s).isEmpty(); }));
+            QVERIFY(tabTo(screens, u"calendarDayGrid"_s));
+            QTest::keyClick(window, Qt::Key_Tab);
+            sheet = screens.item(u"page"_s)->property("detailsSheet").value<QObject*>();
+        } else {
+            QVERIFY(tabTo(screens, u"calendarSelectionButton"_s));
+            sheet = screens.item(u"calendarSelectionButton"_s)->property("sheet").value<QObject*>();
+        }
+        QQuickItem* opener = window->activeFocusItem();
+        QTest::keyClick(window, Qt::Key_Tab);
+        QPointer<QQuickItem> afterOpener = window->activeFocusItem();
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(window->activeFocusItem(), opener);
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return sheet->property("opened").toBool(); }));
+        if (closer.isEmpty()) {
+            QTest::keyClick(window, Qt::Key_Escape);
+        } else {
+            QVERIFY(tabTo(screens, closer));
+            QTest::keyClick(window, Qt::Key_Space);
+        }
+        QVERIFY(spinUntil([&] { return !sheet->property("visible").toBool(); }));
+        QCOMPARE(window->activeFocusItem(), opener);
+        QVERIFY(ringShown(opener));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(afterOpener);
+        QCOMPARE(window->activeFocusItem(), afterOpener.data());
     }
 
     // The grid moves by the arrow keys: right a day on, down a week on, Page Down a month on; the list
@@ -440,6 +596,61 @@ private slots:
         QVERIFY(tabTo(screens, u"contactRow"_s));
         QTest::keyClick(screens.window.get(), Qt::Key_Tab);
         QTest::keyClick(screens.window.get(), Qt::Key_Space);
+        QVERIFY(spinUntil([&] {
+            const auto& chosen = screens.fixture->container().notifier(unavailabilityControllerProvider)->state().replacements;
+            return chosen.size() == 1 && chosen.first().second.id == std::optional<QString>(u"78"_s);
+        }));
+    }
+
+    // The replacement list taller than its view, walked by Tab, by Shift+Tab round from Back and by the
+    // arrows: the row the keyboard reaches shows whole, and Space picks that row.
+    void replacementListFollowsTheKeyboard_data()
+    {
+        QTest::addColumn<int>("onward");
+        QTest::addColumn<int>("back");
+        QTest::addColumn<int>("backModifiers");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::Key_Tab) << int(Qt::ShiftModifier);
+        QTest::newRow("arrows") << int(Qt::Key_Down) << int(Qt::Key_Up) << int(Qt::NoModifier);
+    }
+    void replacementListFollowsTheKeyboard()
+    {
+        QFETCH(int, onward);
+        QFETCH(int, back);
+        QFETCH(int, backModifiers);
+        SchedulingScreens screens;
+        screens.fixture->watch(unavailabilityControllerProvider);
+        QVERIFY(screens.show(u"ReplacementsPage"_s, 480, 250, u"text: \"7\"; flag: true"_s));
+        QVERIFY(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 2; }));
+        QQuickWindow* window = screens.window.get();
+        QQuickItem* list = screens.item(u"replacementList"_s);
+        QVERIFY(spinUntil([&] { return list->isVisible() && list->height() > 0; }));
+        // Taller than its view: the last row starts below it.
+        QVERIFY2(!shownIn(screens.items(u"contactRow"_s).last(), list),
+                 qPrintable(placeOf(screens.items(u"contactRow"_s).last(), list)));
+
+        QVERIFY(tabTo(screens, u"noReplacementRow"_s));
+        QList<const QQuickItem*> rows {window->activeFocusItem()};
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(window, Qt::Key(onward));
+            const QQuickItem* focused = window->activeFocusItem();
+            QCOMPARE(focused->objectName(), u"contactRow"_s);
+            QVERIFY2(shownIn(focused, list), qPrintable(placeOf(focused, list)));
+            rows << focused;
+        }
+        QCOMPARE(QSet<const QQuickItem*>(rows.begin(), rows.end()).size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(window, Qt::Key(back), Qt::KeyboardModifiers(backModifiers));
+            QCOMPARE(window->activeFocusItem(), rows.at(1 - i));
+            QVERIFY2(shownIn(rows.at(1 - i), list), qPrintable(placeOf(rows.at(1 - i), list)));
+        }
+
+        // Shift+Tab from Back goes round to the list's last row, shown; Space picks it.
+        QVERIFY(tabTo(screens, u"appBarBack"_s));
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+        const QQuickItem* last = window->activeFocusItem();
+        QCOMPARE(last->objectName(), u"contactRow"_s);
+        QVERIFY2(shownIn(last, list), qPrintable(placeOf(last, list)));
+        QTest::keyClick(window, Qt::Key_Space);
         QVERIFY(spinUntil([&] {
             const auto& chosen = screens.fixture->container().notifier(unavailabilityControllerProvider)->state().replacements;
             return chosen.size() == 1 && chosen.first().second.id == std::optional<QString>(u"78"_s);

@@ -75,6 +75,7 @@ Item {
             modal: true
             dim: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            QLFocusReturn.enabled: true
             readonly property real screenWidth: parent ? parent.width : 600
             readonly property real screenHeight: parent ? parent.height : 800
             width: screenWidth

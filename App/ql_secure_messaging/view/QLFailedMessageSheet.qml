@@ -68,6 +68,7 @@ Item {
         padding: 0
         background: null
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        QLFocusReturn.enabled: true
         onClosed: {
             if (root.requestId >= 0)
                 root.choose(0)

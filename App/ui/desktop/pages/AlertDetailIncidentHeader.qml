@@ -55,6 +55,7 @@ Rectangle {
         onClicked: incidentMenu.open()
         Menu {
             id: incidentMenu
+            QLFocusReturn.enabled: true
             y: menuButton.height
             readonly property AlertOpenings openings: AlertOpenings {
                 onOpening: incidentMenu.close()

@@ -51,8 +51,6 @@ QLLoading {
                     message: model.card
                     selected: root.inbox && root.inbox.selectedId === model.id
                     onTapped: id => root.inbox.select(id)
-                    // A card the keyboard reaches comes into view, so that Tab goes on to the next.
-                    onActiveFocusChanged: if (activeFocus) messageList.positionViewAtIndex(index, ListView.Contain)
                 }
             }
 

@@ -33,6 +33,7 @@ Rectangle {
                 onClicked: richTextMenu.open()
                 Menu {
                     id: richTextMenu
+                    QLFocusReturn.enabled: true
                     y: richTextButton.height
                     width: root.Window.window ? root.Window.window.width : root.width
                     MenuItem {

@@ -42,27 +42,6 @@ Rectangle {
     // A field's day to the state: its year, month and day as QLDays reads them.
     function ymd(d, action) { action(QLDays.year(d), QLDays.month(d), QLDays.dayOfMonth(d)) }
 
-    // The keyboard's focus stays in sight: the form scrolls to the control Tab reached.
-    function revealFocus() {
-        const item = root.Window.activeFocusItem
-        let inside = item
-        while (inside && inside !== column)
-            inside = inside.parent
-        if (!inside)
-            return
-        const r = item.mapToItem(column, 0, 0, item.width, item.height)
-        const top = r.y + column.y - 8
-        const bottom = r.y + column.y + r.height + 8
-        if (top < scroller.contentY)
-            scroller.contentY = Math.max(0, top)
-        else if (bottom > scroller.contentY + scroller.height)
-            scroller.contentY = Math.min(bottom - scroller.height, Math.max(0, scroller.contentHeight - scroller.height))
-    }
-    Connections {
-        target: root.Window.window
-        function onActiveFocusItemChanged() { root.revealFocus() }
-    }
-
     // The card that opened a page from the keyboard takes it back when the member returns.
     property Item openedBy: null
     function opening(card) { openedBy = card.activeFocus ? card : null }

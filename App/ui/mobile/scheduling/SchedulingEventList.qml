@@ -21,6 +21,8 @@ ListView {
     model: pageState.days
     cacheBuffer: 400
     boundsBehavior: Flickable.StopAtBounds
+    // The sticky label covers the top: a row the keyboard reaches shows below it.
+    QLFocusInView.topInset: sectionHeight
     section.property: "title"
     section.labelPositioning: ViewSection.InlineLabels | ViewSection.CurrentLabelAtStart
     // The label at the start is reused for every section: it reads the section the view gives it.

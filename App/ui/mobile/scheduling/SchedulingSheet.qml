@@ -4,7 +4,7 @@ import Quillorane.UiToolkit
 
 // A modal sheet rising from the bottom of the window: a rounded-top card of `sheetHeight` (at most
 // the window's height) holding the content. It takes the keyboard while open: Tab walks its content,
-// Escape closes it.
+// Escape closes it and the keyboard goes back to what opened it.
 Popup {
     id: root
 
@@ -21,6 +21,8 @@ Popup {
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Closed, it gives the keyboard back to what opened it.
+    QLFocusReturn.enabled: true
     background: Item {}
 
     RoundedTopCard {

@@ -17,6 +17,7 @@ Popup {
     modal: true
     dim: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    QLFocusReturn.enabled: true
     width: Math.min(parent ? parent.width : 600, 600)
     height: Math.min(parent ? parent.height : 800, (body ? body.implicitHeight : 200) + 48)
     x: parent ? (parent.width - width) / 2 : 0

@@ -28,6 +28,7 @@ Popup {
     // Takes the keyboard while open, so that Escape reaches it.
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    QLFocusReturn.enabled: true
     width: Math.min(parent ? parent.width : 700, 700)
     readonly property Item form: formLoader.item
     // The form is shown once its alert is read; then typing goes to its message.
