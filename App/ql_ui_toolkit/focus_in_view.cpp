@@ -61,13 +61,27 @@ qreal shiftFor(qreal start, qreal end, qreal low, qreal high)
     return 0;
 }
 
+/// A list that keeps its current row in a fixed range (a carousel, a pager) places that row itself.
+bool isPager(const QQuickItem* item)
+{
+    constexpr int strictlyEnforceRange = 2; // ListView.StrictlyEnforceRange
+    return isListView(item) && item->property("highlightRangeMode").toInt() == strictlyEnforceRange;
+}
+
+/// Whether `item` lies on the page `pager` is showing or moving to.
+bool onCurrentPage(const QQuickItem* pager, const QQuickItem* item)
+{
+    if (!isPager(pager))
+        return false;
+    const auto* current = pager->property("currentItem").value<QQuickItem*>();
+    return current && (current == item || current->isAncestorOf(item));
+}
+
 bool scrollInto(QQuickItem* flickable, const QQuickItem* item)
 {
     if (flickable->width() <= 0 || flickable->height() <= 0)
         return false;
-    // A list that keeps its current row in a fixed range (a carousel) places it itself.
-    constexpr int strictlyEnforceRange = 2; // ListView.StrictlyEnforceRange
-    if (isListView(flickable) && flickable->property("highlightRangeMode").toInt() == strictlyEnforceRange)
+    if (isPager(flickable))
         return false;
     const QRectF rect = boundsIn(item, flickable);
     const QRectF viewport = viewportOf(flickable);
@@ -210,11 +224,19 @@ QQuickItem* neighbourStop(QQuickItem* list, QQuickItem* focused, int step, bool 
     return best;
 }
 
+/// Whether the follower walks `list` for `focused`: not a pager (it places its own pages, and the next
+/// page is not the member's to reach by Tab), nor a row the list gave the focus to as its current row (the
+/// list moves that one itself).
+bool walksList(const QQuickItem* list, const QQuickItem* focused)
+{
+    return focused->activeFocusOnTab() && !isPager(list);
+}
+
 /// Up and Down (Left and Right across a horizontal list) that a row left unanswered: the focus goes to
 /// the row on the next line, built first when the list has not built it yet.
 bool moveAlongList(QQuickItem* list, QQuickItem* focused, const QKeyEvent* key)
 {
-    if (key->modifiers() & ~Qt::KeypadModifier)
+    if (key->modifiers() & ~Qt::KeypadModifier || !walksList(list, focused))
         return false;
     const bool vertical = list->property("orientation").toInt() == Qt::Vertical;
     int step = 0;
@@ -284,6 +306,8 @@ QQuickItem* shownEnd(QQuickItem* list, QQuickItem* content, bool forward)
 /// it has not yet; past the list's ends, the control before or after the list.
 bool tabAlongList(QQuickItem* list, QQuickItem* focused, bool forward)
 {
+    if (!walksList(list, focused))
+        return false;
     auto* content = list->property("contentItem").value<QQuickItem*>();
     QQuickItem* row = content ? rowOf(focused, content) : nullptr;
     if (!row)
@@ -397,7 +421,7 @@ bool FocusInView::inSight(const QQuickItem* item)
         return false;
     layOutListsAround(item);
     for (const QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
-        if (!isFlickable(at))
+        if (!isFlickable(at) || onCurrentPage(at, item))
             continue;
         const QRectF shown = boundsIn(item, at).intersected(viewportOf(at));
         if (shown.width() < 1 || shown.height() < 1)
