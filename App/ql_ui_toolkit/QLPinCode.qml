@@ -70,6 +70,8 @@ Item {
             objectName: "pinInput"
             anchors.fill: parent
             opacity: 0
+            // Tab comes back to the entry after leaving it (a text input takes no Tab by default).
+            activeFocusOnTab: true
             cursorVisible: false
             maximumLength: root.length
             inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText

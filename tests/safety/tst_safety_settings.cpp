@@ -640,6 +640,11 @@ private slots:
         QCOMPARE(m_run->router->location(), u"/safetySetting/create_duress_code"_s);
         QVERIFY(showTop());
         QCOMPARE(window->activeFocusItem()->objectName(), u"pinInput"_s);
+        // Tab leaves the entry, and Shift+Tab comes back to it.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem()->objectName(), u"duressCancelButton"_s);
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(window->activeFocusItem()->objectName(), u"pinInput"_s);
         ql::test::typeText(window, u"4321"_s);
         QL_TRY_COMPARE(m_run->router->location(), u"/safetySetting"_s);
         QCOMPARE(storage()->getString(u"duressCode"_s), u"4321"_s);
