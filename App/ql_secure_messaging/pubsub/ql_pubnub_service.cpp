@@ -82,6 +82,24 @@ void logMissingInvitationPart(const std::optional<QString>& contextString, const
     logD(u"contextString: "_s + contextString.value_or(none) + u" titleOfChat: "_s + title.value_or(none));
 }
 
+/// Whether a handled record of this type moves the chat's last message time.
+bool movesLastMessageTime(QLPubNubMessageType type)
+{
+    switch (type) {
+    case QLPubNubMessageType::join:
+    case QLPubNubMessageType::text:
+    case QLPubNubMessageType::leave:
+    case QLPubNubMessageType::chatInvitation:
+        return true;
+    case QLPubNubMessageType::nameChange:
+    case QLPubNubMessageType::time:
+    case QLPubNubMessageType::attachment:
+    case QLPubNubMessageType::awayMessage:
+        return false;
+    }
+    return false;
+}
+
 QLMessage receivedMessage(QLPubNubMessage record, qint64 timetoken, QString channel)
 {
     return QLMessage {std::move(record), Timetoken::toCreatedAt(timetoken), QLPubNubMessageState::delivered, std::move(channel)};
@@ -392,11 +410,13 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
             if (held.contains(record.id) || !fromItsSender(wireValue(record.type), record.contactId, batch[i]))
                 continue;
             ++found;
-            if (stored.contains(record.id)) {
+            QLMessage message = receivedMessage(std::move(record), batch[i].message.timetoken, channel);
+            if (stored.contains(message.payload.id)) {
                 ++storedAlready;
+                if (movesLastMessageTime(message.payload.type))
+                    m_ref.read(qlPubSubChatStateProvider)->updateLastTimestamp(channel, message);
                 continue;
             }
-            QLMessage message = receivedMessage(std::move(record), batch[i].message.timetoken, channel);
             if (message.payload.type == QLPubNubMessageType::text) {
                 texts.append(std::move(message));
             } else {
@@ -672,7 +692,6 @@ QCoro::Task<void> QLPubNubService::handleMessage(QString channel, QLMessage mess
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
     const auto state = m_ref.read(qlPubSubChatStateProvider);
     co_await cache->saveMessage(message);
-    bool updated = true;
     switch (message.payload.type) {
     case QLPubNubMessageType::join:
         if (logEach)
@@ -701,17 +720,15 @@ QCoro::Task<void> QLPubNubService::handleMessage(QString channel, QLMessage mess
             logD(u"Recieved 'nameChange' message. Published at: "_s + publishedAt(message.createdAt));
         if (message.payload.newName)
             co_await state->onReceiveNameChange(channel, message, *message.payload.newName);
-        updated = false;
         break;
     case QLPubNubMessageType::time:
     case QLPubNubMessageType::attachment:
     case QLPubNubMessageType::awayMessage:
         logW(u"Unhandled QLPubNubMessageType."_s + messageTypeName(message.payload.type)
              + u" envelopes in pub nub service file."_s);
-        updated = false;
         break;
     }
-    if (updated)
+    if (movesLastMessageTime(message.payload.type))
         state->updateLastTimestamp(channel, message);
 }
 
