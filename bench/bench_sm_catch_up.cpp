@@ -3,10 +3,12 @@
 // engine is closed, then the engine starts again. Measured: the time from the start to the catch-up's
 // line and to the last missed text's download receipt, the history pages asked for and the log lines
 // written meanwhile (all levels, as the day file with verbose logging; and from info up, without it).
+// The chat texts are installed, so the start shows the history's first page as the program does.
 //
 //   bench_sm_catch_up [--missed 250,1000,2000] [--rounds 3]
 
 #include "chat_fixture.h"
+#include "chat_texts_fixture.h"
 #include "kit/fake_chat_server.h"
 #include "kit/task_outcome.h"
 
@@ -40,8 +42,11 @@ struct Round {
 QSet<QString> downloadReceipts(const FakePubSubService& service, const QString& channel)
 {
     QSet<QString> ids;
-    for (const auto& receipt : service.messages(channel + u"-utility"_s)) {
-        if (receipt.publisher != u"1001"_s || receipt.payload.value("type", std::string()) != "DOWNLOAD_RECEIPT")
+    const QString utility = channel + u"-utility"_s;
+    // Read in place: a copy of every message the service holds, at each look, would be the bench's own cost.
+    for (const auto& receipt : service.messages()) {
+        if (receipt.channel != utility || receipt.publisher != u"1001"_s
+            || receipt.payload.value("type", std::string()) != "DOWNLOAD_RECEIPT")
             continue;
         for (const auto& id : receipt.payload.value("messageIds", ql::json::Json::array()))
             ids.insert(QString::fromStdString(id.get<std::string>()));
@@ -57,6 +62,8 @@ bool waitFor(const std::function<bool()>& done)
 Round measure(int missedCount)
 {
     Round round;
+    // The chat texts installed as the app shell does: the history's first page is shown at the start too.
+    ql::test::ChatTexts texts;
     auto fx = std::make_unique<ChatFixture>(false);
     FakeChatServer chat(fx->service, fx->service);
     const QString token = ql::test::signIn(u"a-1"_s, "123", u"t"_s).accessToken.value;

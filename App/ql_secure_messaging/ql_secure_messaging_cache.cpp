@@ -379,6 +379,18 @@ QSet<QString> QLSecureMessagingCache::messageIdsAt(const QString& channel, qint6
     return ids;
 }
 
+QSet<QString> QLSecureMessagingCache::storedMessageIds(const QString& channel, const QStringList& ids) const
+{
+    requireDatabase();
+    QSet<QString> stored;
+    for (const QString& id : ids) {
+        const auto record = m_messages.get(id);
+        if (record && QLDocumentStore::equals("channel", utf8(channel))(*record))
+            stored.insert(id);
+    }
+    return stored;
+}
+
 // Contacts
 
 QCoro::Task<void> QLSecureMessagingCache::saveContacts(QList<QLContact> contacts)

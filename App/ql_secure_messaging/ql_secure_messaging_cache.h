@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -138,6 +139,8 @@ public:
     /// The ids of the channel's stored messages created in the millisecond `createdAt` (a burst can
     /// share one).
     QSet<QString> messageIdsAt(const QString& channel, qint64 createdAt) const;
+    /// Those of `ids` the channel's stored messages hold.
+    QSet<QString> storedMessageIds(const QString& channel, const QStringList& ids) const;
 
     // Contacts
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace ql::test {
 
@@ -140,6 +141,13 @@ QList<FakePubSubService::Message> FakePubSubService::messages(const QString& cha
             out.append(message);
     }
     return out;
+}
+
+void FakePubSubService::releaseHistory()
+{
+    m_heldHistoryMax.reset();
+    for (const auto& pending : std::exchange(m_heldHistory, {}))
+        handle(pending);
 }
 
 int FakePubSubService::heldPolls() const
@@ -318,17 +326,26 @@ bool FakePubSubService::handle(const std::shared_ptr<HeldReply>& pending)
         if (const auto refused = refusal(request, {channel}))
             return pending->reply(*refused), true;
         const int max = int(std::clamp<qint64>(numberOf(queryValue(request, QStringLiteral("max"))).value_or(100), 1, 100));
+        if (m_heldHistoryMax == max) {
+            m_heldHistory.append(pending);
+            return true;
+        }
         const std::optional<qint64> start = numberOf(queryValue(request, QStringLiteral("start")));
         const bool withUuid = queryValue(request, QStringLiteral("include_uuid")) == QStringLiteral("true");
-        QList<Message> page;
-        for (const Message& message : messages(channel)) {
-            if (!start || message.timetoken < *start)
-                page.append(message);
+        // The newest `max` before `start`, found from the end: a long history is not copied per page.
+        auto end = m_messages.cend();
+        if (start)
+            end = std::lower_bound(m_messages.cbegin(), m_messages.cend(), *start,
+                                   [](const Message& m, qint64 t) { return m.timetoken < t; });
+        QList<const Message*> newestFirst;
+        for (auto it = end; it != m_messages.cbegin() && newestFirst.size() < max;) {
+            --it;
+            if (it->channel == channel)
+                newestFirst.append(&*it);
         }
-        if (page.size() > max)
-            page = page.mid(page.size() - max);
         Json list = Json::array();
-        for (const Message& message : page) {
+        for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it) {
+            const Message& message = **it;
             Json item = {{"message", message.payload}, {"timetoken", std::to_string(message.timetoken)}};
             if (withUuid)
                 item["uuid"] = message.publisher.toStdString();

@@ -59,6 +59,13 @@ public:
     /// with `channel`, only publishes to that channel.
     void failNext(Operation operation, int status, int count = 1, const QString& channel = {});
 
+    /// History requests asking for `max` messages wait unanswered until `releaseHistory()`.
+    void holdHistory(int max) { m_heldHistoryMax = max; }
+    /// Answers the held history requests, as if they came now, and holds no more.
+    void releaseHistory();
+    /// History requests held now.
+    int heldHistory() const { return int(m_heldHistory.size()); }
+
     const QList<Message>& messages() const { return m_messages; }
     QList<Message> messages(const QString& channel) const;
     /// Polls held now.
@@ -104,6 +111,8 @@ private:
     QHash<QString, Grant> m_grants;
     QList<Message> m_messages;
     QList<Poll> m_polls;
+    std::optional<int> m_heldHistoryMax;
+    QList<std::shared_ptr<HeldReply>> m_heldHistory;
     QHash<QString, Json> m_metadata;
     QHash<QString, QStringList> m_push;
     struct Failure {

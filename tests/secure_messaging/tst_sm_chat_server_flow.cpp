@@ -2,8 +2,10 @@
 // chats, opens every chat key, and its chat start-up subscribes every unmuted chat's "-push" channel.
 
 #include "chat_fixture.h"
+#include "chat_texts_fixture.h"
 #include "kit/fake_chat_server.h"
 #include "kit/patience.h"
+#include "ql_secure_messaging/state/ql_content_state.h"
 
 #include <QTest>
 
@@ -198,7 +200,122 @@ private slots:
                  qPrintable(m_fx->fx->log->all()));
     }
 
+    // At a start the history's first page shows the newest texts while the catch-up is still paging:
+    // the catch-up then hands on only the others, so no text reaches the conversation twice and the
+    // log gets no line for each of them.
+    void aStartShowsTheFirstPageOnceAndCatchesUpTheRest()
+    {
+        ql::test::ChatTexts texts;
+        const QString channel = m_chat->chat(m_team)->channel;
+        closeWhileTextsComeIn(30);
+        if (QTest::currentTestFailed())
+            return;
+        // The catch-up's pages wait until the first page (of 15) is shown.
+        m_fx->service.holdHistory(QLPubNubService::kResumePageSize);
+        restart();
+        const auto shownTexts = [&] {
+            QStringList ids;
+            for (const ChatViewMessage& message : m_fx->container().read(QLSecureMessagingContentStateFamily(channel))) {
+                if (message.kind == ChatViewMessageKind::text)
+                    ids.append(message.id);
+            }
+            return ids;
+        };
+        QL_TRY_COMPARE(shownTexts().size(), 15);
+        QL_TRY_VERIFY(m_fx->service.heldHistory() > 0);
+        m_fx->service.releaseHistory();
+
+        QL_TRY_VERIFY2(downloadReceipts(channel).contains(m_missed),
+                       qPrintable(QString::number((m_missed - downloadReceipts(channel)).size()) + u" without a receipt"_s));
+        QL_TRY_VERIFY(m_fx->fx->log->contains(u"Caught up on channel "_s + channel + u": "_s));
+        QVERIFY2(m_fx->fx->log->contains(u"Caught up on channel "_s + channel + u": 30 messages"_s),
+                 qPrintable(m_fx->fx->log->all()));
+        QVERIFY2(!m_fx->fx->log->contains(u"already recieved"_s), qPrintable(m_fx->fx->log->all()));
+        QVERIFY2(!m_fx->fx->log->contains(u"already received"_s), qPrintable(m_fx->fx->log->all()));
+        QVERIFY2(m_fx->fx->log->contains(u"15 held already"_s), qPrintable(m_fx->fx->log->all()));
+        const QStringList shown = shownTexts();
+        // Each missed text once ("seen", held before, comes with an older page).
+        QCOMPARE(shown.size(), m_missed.size());
+        QCOMPARE(QSet<QString>(shown.cbegin(), shown.cend()), m_missed);
+    }
+
+    // Each text a catch-up hands on changed the conversation and both unread sets, each change copying all
+    // they held, so a long absence cost the square of what was missed. Texts of one batch now change each
+    // state once: far fewer changes than texts, and the conversation still holds every text, newest first.
+    void aCatchUpChangesTheChatStatesOncePerBatch()
+    {
+        constexpr int kMissed = 250;
+        ql::test::ChatTexts texts;
+        const QString channel = m_chat->chat(m_team)->channel;
+        closeWhileTextsComeIn(kMissed);
+        if (QTest::currentTestFailed())
+            return;
+        m_fx->fx->start();
+        m_fx->fx->initialize();
+        startChatForSignedInMember(m_fx->container(), true);
+        // Listened to from the start on, before the chats are listed and caught up.
+        int conversationChanges = 0;
+        int chatUnreadChanges = 0;
+        int allUnreadChanges = 0;
+        const auto conversation = m_fx->container().listen(QLSecureMessagingContentStateFamily(channel),
+                                                           [&](const auto&, const auto&) { ++conversationChanges; });
+        const auto chatUnread =
+            m_fx->container().listen(QLUnreadMessageStateFamily(m_team), [&](const auto&, const auto&) { ++chatUnreadChanges; });
+        const auto allUnread =
+            m_fx->container().listen(qLAllUnreadMessageStateProvider, [&](const auto&, const auto&) { ++allUnreadChanges; });
+        runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
+
+        QL_TRY_VERIFY2(downloadReceipts(channel).contains(m_missed),
+                       qPrintable(QString::number((m_missed - downloadReceipts(channel)).size()) + u" without a receipt"_s));
+        QL_TRY_VERIFY(m_fx->fx->log->contains(u"Caught up on channel "_s + channel + u": "_s));
+        QL_TRY_VERIFY(m_fx->container().read(QLUnreadMessageStateFamily(m_team)).valueOrNull()
+                      && m_fx->container().read(QLUnreadMessageStateFamily(m_team)).valueOrNull()->contains(m_missed));
+        QVERIFY(m_fx->container().read(qLAllUnreadMessageStateProvider).valueOrNull()->contains(m_missed));
+
+        const QList<ChatViewMessage> shown = m_fx->container().read(QLSecureMessagingContentStateFamily(channel));
+        QSet<QString> shownIds;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            shownIds.insert(shown[i].id);
+            if (i > 0)
+                QVERIFY2(shown[i - 1].createdAt >= shown[i].createdAt, qPrintable(u"out of order at "_s + QString::number(i)));
+        }
+        QVERIFY(shownIds.contains(m_missed));
+        QVERIFY2(conversationChanges < kMissed / 10, qPrintable(QString::number(conversationChanges)));
+        QVERIFY2(chatUnreadChanges < kMissed / 10, qPrintable(QString::number(chatUnreadChanges)));
+        QVERIFY2(allUnreadChanges < kMissed / 10, qPrintable(QString::number(allUnreadChanges)));
+    }
+
 private:
+    /// The member's chat engine started (receipts of a first text came), then closed while demo2 posted
+    /// `count` texts to the team chat (their ids in `m_missed`).
+    void closeWhileTextsComeIn(int count)
+    {
+        run(m_fx->fx->accounts()->setDeviceId(u"dev-demo"_s));
+        m_fx->service.on("POST", "/api/v2/organizations/settings",
+                         ql::test::Reply::json(200, "{\"organizationId\": 123, \"enableSecureChat\": true}"));
+        const QString channel = m_chat->chat(m_team)->channel;
+        startChatForSignedInMember(m_fx->container(), true);
+        runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
+        QVERIFY(ChatFixture::waitFor([&] {
+            const auto polls = m_fx->service.requestsOf(FakePubSubService::Operation::subscribe);
+            return m_fx->service.heldPolls() > 0 && !polls.isEmpty() && polls.last().path.contains(channel);
+        }));
+        const QString seen = m_chat->postText(m_team, u"demo2"_s, u"seen"_s);
+        QVERIFY(ChatFixture::waitFor([&] { return downloadReceipts(channel).contains(seen); }));
+        m_fx->pubSub()->unsubscribeAll();
+        m_missed.clear();
+        for (int i = 1; i <= count; ++i)
+            m_missed.insert(m_chat->postText(m_team, u"demo2"_s, u"missed "_s + QString::number(i)));
+    }
+
+    void restart()
+    {
+        m_fx->fx->start();
+        m_fx->fx->initialize();
+        startChatForSignedInMember(m_fx->container(), true);
+        runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
+    }
+
     /// The ids of the download receipts the member (contact 1001) published on a chat.
     QSet<QString> downloadReceipts(const QString& channel) const
     {
@@ -213,6 +330,7 @@ private:
     }
 
     std::unique_ptr<ChatFixture> m_fx;
+    QSet<QString> m_missed;
     std::unique_ptr<FakeChatServer> m_chat;
     QString m_team;
     QString m_incident;

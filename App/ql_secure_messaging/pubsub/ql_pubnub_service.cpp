@@ -82,6 +82,24 @@ void logMissingInvitationPart(const std::optional<QString>& contextString, const
     logD(u"contextString: "_s + contextString.value_or(none) + u" titleOfChat: "_s + title.value_or(none));
 }
 
+/// Whether a handled record of this type moves the chat's last message time.
+bool movesLastMessageTime(QLPubNubMessageType type)
+{
+    switch (type) {
+    case QLPubNubMessageType::join:
+    case QLPubNubMessageType::text:
+    case QLPubNubMessageType::leave:
+    case QLPubNubMessageType::chatInvitation:
+        return true;
+    case QLPubNubMessageType::nameChange:
+    case QLPubNubMessageType::time:
+    case QLPubNubMessageType::attachment:
+    case QLPubNubMessageType::awayMessage:
+        return false;
+    }
+    return false;
+}
+
 QLMessage receivedMessage(QLPubNubMessage record, qint64 timetoken, QString channel)
 {
     return QLMessage {std::move(record), Timetoken::toCreatedAt(timetoken), QLPubNubMessageState::delivered, std::move(channel)};
@@ -338,7 +356,8 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
     }
     const qsizetype pageCount = pages.size();
     pages.clear();
-    qsizetype handed = 0;
+    qsizetype found = 0;
+    qsizetype storedAlready = 0;
     qsizetype unreadable = 0;
     qsizetype skipped = 0;
     for (qsizetype from = 0; from < missed.size(); from += kCatchUpBatch) {
@@ -370,33 +389,92 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
         }
         if (!*alive)
             co_return;
-        std::vector<QCoro::Task<void>> handling;
+        // Stored meanwhile: the history's first page or the live subscription showed it already.
+        QStringList ids;
+        for (const std::optional<QLPubNubMessage>& record : std::as_const(records)) {
+            if (record)
+                ids.append(record->id);
+        }
+        const QSet<QString> stored = cache->storedMessageIds(channel, ids);
+        // Runs of texts are handed on together; any other record alone, in its place.
+        std::vector<QCoro::Task<QList<std::exception_ptr>>> handling;
+        QList<QLMessage> texts;
+        const auto handTexts = [&] {
+            if (!texts.isEmpty())
+                handling.push_back(handleCaughtUpTexts(channel, std::exchange(texts, {})));
+        };
         for (qsizetype i = 0; i < batch.size(); ++i) {
             if (!records[i])
                 continue;
             QLPubNubMessage record = *std::move(records[i]);
             if (held.contains(record.id) || !fromItsSender(wireValue(record.type), record.contactId, batch[i]))
                 continue;
-            handling.push_back(
-                handleMessage(channel, receivedMessage(std::move(record), batch[i].message.timetoken, channel), false));
+            ++found;
+            QLMessage message = receivedMessage(std::move(record), batch[i].message.timetoken, channel);
+            if (stored.contains(message.payload.id)) {
+                ++storedAlready;
+                if (movesLastMessageTime(message.payload.type))
+                    m_ref.read(qlPubSubChatStateProvider)->updateLastTimestamp(channel, message);
+                continue;
+            }
+            if (message.payload.type == QLPubNubMessageType::text) {
+                texts.append(std::move(message));
+            } else {
+                handTexts();
+                handling.push_back(handleCaughtUp(channel, std::move(message)));
+            }
         }
-        handed += qsizetype(handling.size());
+        handTexts();
         for (auto& task : handling) {
             // A record that fails to be handled costs only itself, not the rest of the catch-up.
-            try {
-                co_await std::move(task);
-            } catch (...) {
-                if (!skipped++)
+            const QList<std::exception_ptr> failures = co_await std::move(task);
+            for (const std::exception_ptr& failure : failures) {
+                if (failure && !skipped++)
                     logW(u"A caught-up message on channel "_s + channel + u" was not handled: "_s
-                         + QString::fromStdString(describe(std::current_exception())));
+                         + QString::fromStdString(describe(failure)));
             }
         }
         if (!*alive)
             co_return;
     }
-    logD(u"Caught up on channel "_s + channel + u": "_s + QString::number(handed) + u" messages after "_s
-         + QString::number(lastMs) + u"ms ("_s + QString::number(pageCount) + u" pages, "_s + QString::number(unreadable)
-         + u" unreadable, "_s + QString::number(skipped) + u" not handled, "_s + QString::number(took.elapsed()) + u" ms)"_s);
+    logD(u"Caught up on channel "_s + channel + u": "_s + QString::number(found) + u" messages after "_s + QString::number(lastMs)
+         + u"ms ("_s + QString::number(pageCount) + u" pages, "_s + QString::number(storedAlready) + u" held already, "_s
+         + QString::number(unreadable) + u" unreadable, "_s + QString::number(skipped) + u" not handled, "_s
+         + QString::number(took.elapsed()) + u" ms)"_s);
+}
+
+QCoro::Task<QList<std::exception_ptr>> QLPubNubService::handleCaughtUp(QString channel, QLMessage message)
+{
+    QList<std::exception_ptr> failures;
+    failures.append(nullptr);
+    try {
+        co_await handleMessage(std::move(channel), std::move(message), false);
+    } catch (...) {
+        failures.first() = std::current_exception();
+    }
+    co_return failures;
+}
+
+QCoro::Task<QList<std::exception_ptr>> QLPubNubService::handleCaughtUpTexts(QString channel, QList<QLMessage> texts)
+{
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    const auto state = m_ref.read(qlPubSubChatStateProvider);
+    QList<std::exception_ptr> failures;
+    std::exception_ptr failure;
+    try {
+        co_await cache->saveMessages(texts);
+        failures = co_await state->onReceiveTextMessages(channel, texts);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure || failures.size() != texts.size())
+        co_return QList<std::exception_ptr>(texts.size(),
+                                            failure ? failure : std::make_exception_ptr(StateError("Texts not taken")));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (!failures[i])
+            state->updateLastTimestamp(channel, texts[i]);
+    }
+    co_return failures;
 }
 
 void QLPubNubService::onChatEnvelope(const QString& channel, const QLPubSubEnvelope& envelope)
@@ -614,7 +692,6 @@ QCoro::Task<void> QLPubNubService::handleMessage(QString channel, QLMessage mess
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
     const auto state = m_ref.read(qlPubSubChatStateProvider);
     co_await cache->saveMessage(message);
-    bool updated = true;
     switch (message.payload.type) {
     case QLPubNubMessageType::join:
         if (logEach)
@@ -643,17 +720,15 @@ QCoro::Task<void> QLPubNubService::handleMessage(QString channel, QLMessage mess
             logD(u"Recieved 'nameChange' message. Published at: "_s + publishedAt(message.createdAt));
         if (message.payload.newName)
             co_await state->onReceiveNameChange(channel, message, *message.payload.newName);
-        updated = false;
         break;
     case QLPubNubMessageType::time:
     case QLPubNubMessageType::attachment:
     case QLPubNubMessageType::awayMessage:
         logW(u"Unhandled QLPubNubMessageType."_s + messageTypeName(message.payload.type)
              + u" envelopes in pub nub service file."_s);
-        updated = false;
         break;
     }
-    if (updated)
+    if (movesLastMessageTime(message.payload.type))
         state->updateLastTimestamp(channel, message);
 }
 

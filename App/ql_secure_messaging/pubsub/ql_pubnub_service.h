@@ -18,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,21 @@ public:
 
     virtual QCoro::Task<void> onReceiveJoinOrLeaveMessage(QString channel, QLMessage message) = 0;
     virtual QCoro::Task<void> onReceiveTextMessage(QString channel, QLMessage message) = 0;
+    /// Texts of a catch-up, oldest first; one entry per text: null when taken, else its failure. By
+    /// default one by one.
+    virtual QCoro::Task<QList<std::exception_ptr>> onReceiveTextMessages(QString channel, QList<QLMessage> messages)
+    {
+        QList<std::exception_ptr> failures;
+        for (QLMessage& message : messages) {
+            failures.append(nullptr);
+            try {
+                co_await onReceiveTextMessage(channel, std::move(message));
+            } catch (...) {
+                failures.last() = std::current_exception();
+            }
+        }
+        co_return failures;
+    }
     virtual QCoro::Task<void> onReceiveChatInvitation(QString channel, QLMessage message) = 0;
     virtual QCoro::Task<void> onReceiveNameChange(QString channel, QLMessage message, QString newName) = 0;
     virtual QCoro::Task<void> onReceiveJoinMessage(QString channel, QLMessage message) = 0;
@@ -156,10 +172,16 @@ private:
     /// chat's last message time without it.
     QCoro::Task<void> subscribeChatChannelFrom(QString channel, bool catchUp, std::optional<qint64> knownUntil);
     /// Hands on, each once and oldest first, the chat's records from the millisecond `lastMs` on that the
-    /// device does not hold; one log line for the whole catch-up.
+    /// device does not hold (a record stored meanwhile, by the history's first page or the live
+    /// subscription, is not handed on again); one log line for the whole catch-up.
     QCoro::Task<void> catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription, qint64 lastMs);
     /// `handleMessageChannel`, with its debug line for each record only when `logEach`.
     QCoro::Task<void> handleMessage(QString channel, QLMessage message, bool logEach);
+    /// A caught-up record handed on alone: its failure, or null.
+    QCoro::Task<QList<std::exception_ptr>> handleCaughtUp(QString channel, QLMessage message);
+    /// Caught-up texts, oldest first, handed on together, so the chat's states change once for them, not
+    /// once for each: one entry per text, its failure or null.
+    QCoro::Task<QList<std::exception_ptr>> handleCaughtUpTexts(QString channel, QList<QLMessage> texts);
     QCoro::Task<QList<qint64>> sendReceipts(QString channel, QLPubNubReceiptType type, QStringList messageIds, QString contactId);
     /// False, with a warning, when a record that names its sender does not come from that sender.
     bool fromItsSender(const QString& kind, const QString& contactId, const QLPubSubEnvelope& envelope) const;

@@ -452,6 +452,13 @@ QCoro::Task<QList<rest::QLUnreadMessageDto>> QLAllUnreadMessageState::getAllUnre
 
 QCoro::Task<void> QLAllUnreadMessageState::setNewEnvelope(QString channel, QString messageId)
 {
+    QStringList ids;
+    ids.append(std::move(messageId));
+    co_await setNewEnvelopes(std::move(channel), std::move(ids));
+}
+
+QCoro::Task<void> QLAllUnreadMessageState::setNewEnvelopes(QString channel, QStringList messageIds)
+{
     const auto self = shared_from_this();
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
     const std::optional<QString> contactId = cache->contactId();
@@ -459,8 +466,13 @@ QCoro::Task<void> QLAllUnreadMessageState::setNewEnvelope(QString channel, QStri
     if (!contactId || !conversation)
         co_return;
     const QString contextString = conversation->dto.contextString;
-    const std::optional<rest::QLMessageReceiptDto> receipt = co_await cache->getReceipt(messageId, *contactId);
-    if (receipt || !mounted())
+    QStringList unread;
+    for (const QString& messageId : std::as_const(messageIds)) {
+        const std::optional<rest::QLMessageReceiptDto> receipt = co_await cache->getReceipt(messageId, *contactId);
+        if (!receipt)
+            unread.append(messageId);
+    }
+    if (unread.isEmpty() || !mounted())
         co_return;
     auto record = std::find_if(m_records.begin(), m_records.end(), [&contextString](const rest::QLUnreadMessageDto& held) {
         return held.contextString == contextString;
@@ -468,12 +480,14 @@ QCoro::Task<void> QLAllUnreadMessageState::setNewEnvelope(QString channel, QStri
     if (record == m_records.end()) {
         rest::QLUnreadMessageDto added;
         added.contextString = contextString;
-        added.unread.insert(messageId);
         m_records.append(added);
-    } else {
-        record->unread.insert(messageId);
+        record = m_records.end() - 1;
     }
-    m_all.insert(messageId);
+    // The set is shared with the published state: changed as a whole, it is copied once, not once per id.
+    for (const QString& messageId : std::as_const(unread)) {
+        record->unread.insert(messageId);
+        m_all.insert(messageId);
+    }
     publish(AsyncValue<QSet<QString>>::data(m_all));
 }
 
@@ -544,17 +558,30 @@ QCoro::Task<QSet<QString>> QLUnreadMessageState::build()
 
 QCoro::Task<void> QLUnreadMessageState::addId(QString messageId)
 {
+    QStringList ids;
+    ids.append(std::move(messageId));
+    co_await addIds(std::move(ids));
+}
+
+QCoro::Task<void> QLUnreadMessageState::addIds(QStringList messageIds)
+{
     const auto self = shared_from_this();
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
     const std::optional<QString> contactId = cache->contactId();
     if (!contactId)
         co_return;
-    const std::optional<rest::QLMessageReceiptDto> receipt = co_await cache->getReceipt(messageId, *contactId);
-    if (receipt && receipt->readAt)
+    QStringList unread;
+    for (const QString& messageId : std::as_const(messageIds)) {
+        const std::optional<rest::QLMessageReceiptDto> receipt = co_await cache->getReceipt(messageId, *contactId);
+        if (!receipt || !receipt->readAt)
+            unread.append(messageId);
+    }
+    if (unread.isEmpty())
         co_return;
     const QSet<QString>* current = state().valueOrNull();
     QSet<QString> ids = current ? *current : QSet<QString>();
-    ids.insert(messageId);
+    for (const QString& messageId : std::as_const(unread))
+        ids.insert(messageId);
     publish(AsyncValue<QSet<QString>>::data(ids));
 }
 

@@ -106,6 +106,8 @@ public:
     QCoro::Task<QList<rest::QLUnreadMessageDto>> getAllUnreadMessages(QStringList contextStrings);
     /// A received message counts as unread unless the member already has a receipt of it.
     QCoro::Task<void> setNewEnvelope(QString channel, QString messageId);
+    /// As `setNewEnvelope` for each, published once.
+    QCoro::Task<void> setNewEnvelopes(QString channel, QStringList messageIds);
     /// Marks the ids read in their chat and in the whole set.
     void removeUnreadFromChannel(const QString& contextString, const QSet<QString>& messageIds);
 
@@ -137,6 +139,8 @@ public:
     QCoro::Task<QSet<QString>> build();
     /// Adds an id unless the member's own receipt of it says it was read.
     QCoro::Task<void> addId(QString messageId);
+    /// As `addId` for each, published once.
+    QCoro::Task<void> addIds(QStringList messageIds);
 
 private:
     void publish(AsyncValue<QSet<QString>> next);

@@ -34,6 +34,10 @@ public:
     {
         co_await content(channel)->onReceiveTextMessage(std::move(message));
     }
+    QCoro::Task<QList<std::exception_ptr>> onReceiveTextMessages(QString channel, QList<QLMessage> messages) override
+    {
+        co_return co_await content(channel)->onReceiveTextMessages(std::move(messages));
+    }
     QCoro::Task<void> onReceiveChatInvitation(QString channel, QLMessage message) override
     {
         co_await content(channel)->onReceiveChatInvitation(std::move(message));

@@ -15,6 +15,7 @@
 #include "ql_secure_messaging/state/ql_participants_state.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QTimer>
 #include <QUuid>
@@ -306,10 +307,13 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveBatchHistory(QList<Cha
             list.append(failed);
         }
     }
+    QStringList addedTexts;
     for (const ChatViewMessage& message : added) {
         if (message.kind == ChatViewMessageKind::text)
-            spawn(m_ref.notifier(qLAllUnreadMessageStateProvider)->setNewEnvelope(m_channel, message.id));
+            addedTexts.append(message.id);
     }
+    if (!addedTexts.isEmpty())
+        spawn(m_ref.notifier(qLAllUnreadMessageStateProvider)->setNewEnvelopes(m_channel, addedTexts));
     list = sorted(std::move(list));
     if (receiptsOn() && indexOfId(list, deliveredMarkerId()) < 0) {
         const auto own = std::find_if(list.cbegin(), list.cend(), [&](const ChatViewMessage& message) {
@@ -375,6 +379,92 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveTextMessage(QLMessage 
     }
     const auto allUnread = m_ref.notifier(qLAllUnreadMessageStateProvider);
     co_await allUnread->setNewEnvelope(m_channel, record.id);
+}
+
+QCoro::Task<QList<std::exception_ptr>> QLSecureMessagingContentState::onReceiveTextMessages(QList<QLMessage> messages)
+{
+    const auto self = shared_from_this();
+    QList<std::exception_ptr> failures(messages.size());
+    // The senders first (one may be fetched): the list is then changed at once, as it is by then.
+    QHash<QString, rest::QLContact> senders;
+    QHash<QString, std::exception_ptr> unknown;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const QString& contactId = messages[i].payload.contactId;
+        if (senders.contains(contactId) || unknown.contains(contactId))
+            continue;
+        try {
+            senders.insert(contactId, co_await senderOf(contactId));
+        } catch (...) {
+            unknown.insert(contactId, std::current_exception());
+        }
+    }
+    QList<ChatViewMessage> list = state();
+    QSet<QString> shownIds;
+    for (const ChatViewMessage& message : std::as_const(list))
+        shownIds.insert(message.id);
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    const std::optional<QString> contactId = cache->contactId();
+    QStringList taken;
+    qsizetype already = 0;
+    std::optional<ChatViewMessage> lastOwn;
+    bool ordered = false;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const QLPubNubMessage& record = messages[i].payload;
+        if (shownIds.contains(record.id)) {
+            ++already;
+            continue;
+        }
+        if (const auto failed = unknown.constFind(record.contactId); failed != unknown.constEnd()) {
+            failures[i] = *failed;
+            continue;
+        }
+        if (!record.content) {
+            failures[i] = std::make_exception_ptr(FormatException("A text message without content"));
+            continue;
+        }
+        const ChatViewMessage shown = chatTextMessage(userUiType(senders.value(record.contactId)),
+                                                      messages[i].createdAt.value_or(0), record.id, *record.content);
+        // As `withMessage` does, in place: once in order, each text keeps the list in order.
+        if (ordered) {
+            list.insert(orderedPosition(list, shown), shown);
+        } else {
+            list = withMessage(std::move(list), shown);
+            ordered = true;
+        }
+        shownIds.insert(record.id);
+        taken.append(record.id);
+        if (contactId && shown.author.id == *contactId)
+            lastOwn = shown;
+    }
+    if (already)
+        rest::Log::i(logTag(), QString::number(already) + u" text messages already received, ignoring."_s);
+    if (taken.isEmpty())
+        co_return failures;
+    setState(std::move(list));
+    // The member's own texts move the delivered marker; the newest of them is where it ends.
+    if (lastOwn)
+        updateStateWith(*lastOwn);
+    if (!contactId)
+        co_return failures;
+
+    QStringList unread;
+    for (const QString& id : std::as_const(taken)) {
+        const auto receipt = co_await cache->getReceipt(id, *contactId);
+        if (receipt && receipt->downloadedAt && receipt->readAt)
+            continue;
+        if (!receipt || !receipt->downloadedAt)
+            sendDownloadReceipt(id, *contactId);
+        unread.append(id);
+    }
+    if (unread.isEmpty())
+        co_return failures;
+    if (const auto conversation = cache->getConversationByChannel(m_channel)) {
+        const auto chatUnread = m_ref.notifier(QLUnreadMessageStateFamily(conversation->dto.contextString));
+        co_await chatUnread->addIds(unread);
+    }
+    const auto allUnread = m_ref.notifier(qLAllUnreadMessageStateProvider);
+    co_await allUnread->setNewEnvelopes(m_channel, unread);
+    co_return failures;
 }
 
 void QLSecureMessagingContentState::prependSystemLine(const QString& id, qint64 createdAt, const QString& text)

@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <memory>
 
 namespace ql {
@@ -60,6 +61,10 @@ public:
     static bool sortByCreatedAt(const ChatViewMessage& a, const ChatViewMessage& b);
 
     QCoro::Task<void> onReceiveTextMessage(QLMessage message);
+    /// Texts of a catch-up, oldest first, as `onReceiveTextMessage` one by one would take them, but
+    /// shown, and counted unread, in one change each. One entry per text: null when it was taken, else
+    /// why not (its sender unknown, no content).
+    QCoro::Task<QList<std::exception_ptr>> onReceiveTextMessages(QList<QLMessage> messages);
     QCoro::Task<void> onReceiveBatchHistory(QList<ChatViewMessage> page);
     QCoro::Task<void> onReceiveChatInvitation(QLMessage message);
     QCoro::Task<void> onReceiveJoinOrLeaveMessage(QLMessage message);
