@@ -84,6 +84,16 @@ QString placeOf(const QQuickItem* item, const QQuickItem* view)
     return u"%1 at %2..%3 of %4"_s.arg(item->objectName()).arg(at.top()).arg(at.bottom()).arg(view->height());
 }
 
+/// The two ways the keyboard walks a list on and back: Tab and Shift+Tab, Down and Up.
+void walksOnAndBack()
+{
+    QTest::addColumn<int>("onward");
+    QTest::addColumn<int>("back");
+    QTest::addColumn<int>("backModifiers");
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::Key_Tab) << int(Qt::ShiftModifier);
+    QTest::newRow("arrows") << int(Qt::Key_Down) << int(Qt::Key_Up) << int(Qt::NoModifier);
+}
+
 /// Whether the focus ring under `item` (its own) shows.
 bool ringShown(QQuickItem* item)
 {
@@ -183,14 +193,7 @@ private slots:
 
     // The day list longer than its view, walked by Tab or the arrows and back: every event the keyboard
     // reaches shows whole below the sticky day label, so the list scrolls with the focus both ways.
-    void dayListFollowsTheKeyboard_data()
-    {
-        QTest::addColumn<int>("onward");
-        QTest::addColumn<int>("back");
-        QTest::addColumn<int>("backModifiers");
-        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::Key_Tab) << int(Qt::ShiftModifier);
-        QTest::newRow("arrows") << int(Qt::Key_Down) << int(Qt::Key_Up) << int(Qt::NoModifier);
-    }
+    void dayListFollowsTheKeyboard_data() { walksOnAndBack(); }
     void dayListFollowsTheKeyboard()
     {
         QFETCH(int, onward);
@@ -604,14 +607,7 @@ private slots:
 
     // The replacement list taller than its view, walked by Tab, by Shift+Tab round from Back and by the
     // arrows: the row the keyboard reaches shows whole, and Space picks that row.
-    void replacementListFollowsTheKeyboard_data()
-    {
-        QTest::addColumn<int>("onward");
-        QTest::addColumn<int>("back");
-        QTest::addColumn<int>("backModifiers");
-        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::Key_Tab) << int(Qt::ShiftModifier);
-        QTest::newRow("arrows") << int(Qt::Key_Down) << int(Qt::Key_Up) << int(Qt::NoModifier);
-    }
+    void replacementListFollowsTheKeyboard_data() { walksOnAndBack(); }
     void replacementListFollowsTheKeyboard()
     {
         QFETCH(int, onward);

@@ -134,30 +134,15 @@ private slots:
     // beyond the history's first page, without the member opening the chat.
     void aStartCatchesUpEveryMissedText()
     {
-        run(m_fx->fx->accounts()->setDeviceId(u"dev-demo"_s));
-        m_fx->service.on("POST", "/api/v2/organizations/settings",
-                         ql::test::Reply::json(200, "{\"organizationId\": 123, \"enableSecureChat\": true}"));
+        closeWhileTextsComeIn(30);
         const QString channel = m_chat->chat(m_team)->channel;
-        startChatForSignedInMember(m_fx->container(), true);
-        runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
-        QVERIFY(ChatFixture::waitFor([&] {
-            const auto polls = m_fx->service.requestsOf(FakePubSubService::Operation::subscribe);
-            return m_fx->service.heldPolls() > 0 && !polls.isEmpty() && polls.last().path.contains(channel);
-        }));
-        const QString seen = m_chat->postText(m_team, u"demo2"_s, u"seen"_s);
-        QVERIFY(ChatFixture::waitFor([&] { return downloadReceipts(channel).contains(seen); }));
-
-        m_fx->pubSub()->unsubscribeAll();
-        QSet<QString> missed;
-        for (int i = 1; i <= 30; ++i)
-            missed.insert(m_chat->postText(m_team, u"demo2"_s, u"missed "_s + QString::number(i)));
         m_fx->fx->start();
         m_fx->fx->initialize();
         startChatForSignedInMember(m_fx->container(), true);
         runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
 
-        QL_TRY_VERIFY2(downloadReceipts(channel).contains(missed),
-                       qPrintable(QString::number((missed - downloadReceipts(channel)).size()) + u" without a receipt"_s));
+        QL_TRY_VERIFY2(downloadReceipts(channel).contains(m_missed),
+                       qPrintable(QString::number((m_missed - downloadReceipts(channel)).size()) + u" without a receipt"_s));
         // The catch-up's line comes after its last message was handled, later than the receipts.
         QL_TRY_VERIFY(m_fx->fx->log->contains(u"Caught up on channel "_s + channel + u": "_s));
         QVERIFY(m_fx->fx->log->contains(u"Caught up on channel "_s + channel + u": 30 messages"_s));
