@@ -45,10 +45,14 @@ def run(*command):
 
 def wait_for(what, condition, seconds=WAIT_S):
     """Polls `condition` until it gives a true value, which is returned; fails after `seconds`."""
-    deadline = time.monotonic() + seconds
+    start = time.monotonic()
+    deadline = start + seconds
     while time.monotonic() < deadline:
         value = condition()
         if value:
+            # A slow step is told, so that a check the suite's deadline ends shows where its time went.
+            if time.monotonic() - start > 10:
+                print("slow: %.1f s for %s" % (time.monotonic() - start, what), file=sys.stderr)
             return value
         time.sleep(0.1)
     fail("waited in vain for " + what)
