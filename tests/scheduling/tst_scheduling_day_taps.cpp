@@ -108,13 +108,15 @@ private slots:
         // Two notches of the wheel: the wheel is a scroll of the member's too.
         const QDate beforeWheel = state->selectedDay();
         const qreal top = list->property("contentY").toReal();
+        // The notches' times are 30 ms apart whatever the machine's load: the list reads its speed from them.
+        const auto firstNotch = static_cast<ulong>(QDateTime::currentMSecsSinceEpoch());
         for (int notch = 0; notch < 2; ++notch) {
             const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
             QWheelEvent wheel(centre, screens.window->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             // A time of its own, later than every event before it (as a real wheel's): a time stamp of 0
             // after the drag's events reads as a wheel from the past.
-            wheel.setTimestamp(static_cast<ulong>(QDateTime::currentMSecsSinceEpoch()));
+            wheel.setTimestamp(firstNotch + 30 * notch);
             QCoreApplication::sendEvent(screens.window.get(), &wheel);
             QTest::qWait(30);
         }
