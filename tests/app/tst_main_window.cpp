@@ -56,9 +56,9 @@ private slots:
         QQuickWindow* window = ql::app::loadMainWindow(engine);
         QVERIFY(window);
         QVERIFY(!window->findChild<QQuickItem*>(QStringLiteral("startupScreen")));
-        QL_TRY_VERIFY(window->isVisible());
-        auto* screen = window->findChild<QQuickItem*>(QStringLiteral("startupScreen"));
-        QVERIFY(screen);
+        // The screen is made as the window shows: wait for the screen itself, not for the window.
+        QQuickItem* screen = nullptr;
+        QL_TRY_VERIFY(window->isVisible() && (screen = window->findChild<QQuickItem*>(QStringLiteral("startupScreen"))));
         auto* exit = screen->findChild<QQuickItem*>(QStringLiteral("exitButton"));
         QVERIFY(exit);
         QVERIFY(exit->isVisible());
