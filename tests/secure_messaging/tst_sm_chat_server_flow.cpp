@@ -153,15 +153,10 @@ private slots:
     // it is closed: the next start catches every one of them up, and not the held one again.
     void aBurstInOneMillisecondIsCaughtUpAcrossARestart()
     {
-        run(m_fx->fx->accounts()->setDeviceId(u"dev-demo"_s));
-        m_fx->service.on("POST", "/api/v2/organizations/settings",
-                         ql::test::Reply::json(200, "{\"organizationId\": 123, \"enableSecureChat\": true}"));
+        startChatSubscribed();
+        if (QTest::currentTestFailed())
+            return;
         const QString channel = m_chat->chat(m_team)->channel;
-        startChatForSignedInMember(m_fx->container(), true);
-        runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
-        QL_TRY_VERIFY(m_fx->service.heldPolls() > 0
-                      && !m_fx->service.requestsOf(FakePubSubService::Operation::subscribe).isEmpty()
-                      && m_fx->service.requestsOf(FakePubSubService::Operation::subscribe).last().path.contains(channel));
         // From here on the service's clock stands still at the start of a millisecond a second ahead: every
         // text gets the next timetoken of that one millisecond.
         const qint64 now = (QDateTime::currentMSecsSinceEpoch() + 1'000) * 10'000;
@@ -271,9 +266,8 @@ private slots:
     }
 
 private:
-    /// The member's chat engine started (receipts of a first text came), then closed while demo2 posted
-    /// `count` texts to the team chat (their ids in `m_missed`).
-    void closeWhileTextsComeIn(int count)
+    /// The signed-in member's chat engine started, its long poll held on the team chat.
+    void startChatSubscribed()
     {
         run(m_fx->fx->accounts()->setDeviceId(u"dev-demo"_s));
         m_fx->service.on("POST", "/api/v2/organizations/settings",
@@ -281,10 +275,19 @@ private:
         const QString channel = m_chat->chat(m_team)->channel;
         startChatForSignedInMember(m_fx->container(), true);
         runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
-        QVERIFY(ChatFixture::waitFor([&] {
-            const auto polls = m_fx->service.requestsOf(FakePubSubService::Operation::subscribe);
-            return m_fx->service.heldPolls() > 0 && !polls.isEmpty() && polls.last().path.contains(channel);
-        }));
+        QL_TRY_VERIFY(m_fx->service.heldPolls() > 0
+                      && !m_fx->service.requestsOf(FakePubSubService::Operation::subscribe).isEmpty()
+                      && m_fx->service.requestsOf(FakePubSubService::Operation::subscribe).last().path.contains(channel));
+    }
+
+    /// The member's chat engine started (receipts of a first text came), then closed while demo2 posted
+    /// `count` texts to the team chat (their ids in `m_missed`).
+    void closeWhileTextsComeIn(int count)
+    {
+        startChatSubscribed();
+        if (QTest::currentTestFailed())
+            return;
+        const QString channel = m_chat->chat(m_team)->channel;
         const QString seen = m_chat->postText(m_team, u"demo2"_s, u"seen"_s);
         QVERIFY(ChatFixture::waitFor([&] { return downloadReceipts(channel).contains(seen); }));
         m_fx->pubSub()->unsubscribeAll();
