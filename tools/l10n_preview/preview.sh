@@ -8,4 +8,4 @@ cd "$root"
 cmake --preset debug >/dev/null
 cmake --build --preset debug --target ql-l10n-preview >/dev/null
 [ $# -gt 0 ] || set -- de fr
-xvfb-run -a -s "-screen 0 2200x1400x24" "$root/build/debug/tools/l10n_preview/ql-l10n-preview" --out "$out" "$@"
+"$root/scripts/with_xvfb" -s "-screen 0 2200x1400x24" "$root/build/debug/tools/l10n_preview/ql-l10n-preview" --out "$out" "$@"
