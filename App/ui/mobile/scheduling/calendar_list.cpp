@@ -59,7 +59,15 @@ CalendarList::CalendarList(Ref ref) : Notifier(AsyncValue<QList<Calendar>>::load
 
 void CalendarList::start()
 {
-    spawn(loadInto(weak_from_this(), getCalendars()));
+    spawn(loadInto(weak_from_this(), m_fetch.run([this] { return getCalendars(); })));
+}
+
+QCoro::Task<QList<Calendar>> CalendarList::loaded()
+{
+    if (const QList<Calendar>* list = state().valueOrNull())
+        co_return *list;
+    // Joins the fetch on its way (a new one only if it ended and its list is not yet published).
+    co_return co_await m_fetch.run([this] { return getCalendars(); });
 }
 
 void CalendarList::applyLoaded(QList<Calendar> calendars)
@@ -123,11 +131,14 @@ std::optional<qint64> CalendarList::findOrganizationIdForCalendar(qint64 calenda
 
 CalendarsByOrganization CalendarList::getGroupedCalendarsByOrgId() const
 {
-    CalendarsByOrganization groups;
     const QList<Calendar>* list = state().valueOrNull();
-    if (!list)
-        return groups;
-    for (const Calendar& calendar : *list) {
+    return list ? groupByOrganization(*list) : CalendarsByOrganization {};
+}
+
+CalendarsByOrganization CalendarList::groupByOrganization(const QList<Calendar>& calendars)
+{
+    CalendarsByOrganization groups;
+    for (const Calendar& calendar : calendars) {
         const qint64 orgId = calendar.organizationId.value_or(0);
         auto group = std::find_if(groups.begin(), groups.end(), [orgId](const auto& entry) { return entry.first == orgId; });
         if (group == groups.end())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/scheduling/scheduling_models.h"
+#include "kernel/async/single_flight.h"
 #include "kernel/providers/provider.h"
 
 #include <QList>
@@ -37,6 +38,8 @@ public:
 
     /// The active calendars of the server's list, in its order; a failure gives an empty list.
     QCoro::Task<QList<Calendar>> getCalendars();
+    /// The list once the first fetch has ended: at once when it has, else when the fetch on its way ends.
+    QCoro::Task<QList<Calendar>> loaded();
 
     /// The name of the first calendar with that id; none for no id, an unknown id or while loading.
     std::optional<QString> findCalendarName(std::optional<qint64> calendarId) const;
@@ -44,6 +47,7 @@ public:
     std::optional<qint64> findOrganizationIdForCalendar(qint64 calendarId) const;
     /// Empty while loading.
     CalendarsByOrganization getGroupedCalendarsByOrgId() const;
+    static CalendarsByOrganization groupByOrganization(const QList<Calendar>& calendars);
 
     /// The current list; empty while loading.
     QList<Calendar> calendars() const;
@@ -52,6 +56,7 @@ private:
     const Calendar* find(qint64 calendarId) const;
 
     Ref m_ref;
+    SingleFlight<QList<Calendar>> m_fetch;
 };
 
 /// Disposed when nothing watches it.

@@ -334,9 +334,9 @@ std::optional<QString> UnavailabilityController::formatRrule() const
     return rule;
 }
 
-qint64 UnavailabilityController::organizationOf(qint64 calendarId) const
+qint64 UnavailabilityController::organizationOf(const QList<Calendar>& calendars, qint64 calendarId)
 {
-    for (const Calendar& calendar : m_ref.notifier(calendarListProvider)->calendars()) {
+    for (const Calendar& calendar : calendars) {
         if (calendar.id == calendarId)
             return calendar.organizationId.value_or(0);
     }
@@ -345,14 +345,15 @@ qint64 UnavailabilityController::organizationOf(qint64 calendarId) const
 
 QCoro::Task<bool> UnavailabilityController::createStaffSubstitution()
 {
-    const auto calendars = m_ref.notifier(calendarListProvider);
-    const CalendarsByOrganization grouped = calendars->getGroupedCalendarsByOrgId();
+    // A save made while the calendar list is still on its way waits for it: the organisations come from it.
+    const QList<Calendar> calendars = co_await m_ref.notifier(calendarListProvider)->loaded();
+    const CalendarsByOrganization grouped = CalendarList::groupByOrganization(calendars);
     QList<std::pair<qint64, qint64>> ticked; // calendar, organisation
     QList<std::pair<qint64, int>> counts;    // organisation, ticked calendars, in first-met order
     for (const auto& [calendarId, isTicked] : state().checkedCalendars) {
         if (!isTicked)
             continue;
-        const qint64 orgId = organizationOf(calendarId);
+        const qint64 orgId = organizationOf(calendars, calendarId);
         ticked.append({calendarId, orgId});
         auto count = std::find_if(counts.begin(), counts.end(), [orgId](const auto& entry) { return entry.first == orgId; });
         if (count == counts.end())
@@ -387,6 +388,7 @@ QCoro::Task<bool> UnavailabilityController::updateStaffSubstitutions(QList<Staff
 {
     if (group.isEmpty())
         throw ArgumentError("An edit needs the entries it changes");
+    const QList<Calendar> calendars = co_await m_ref.notifier(calendarListProvider)->loaded();
     addNewContacts();
     QList<StaffSubstitutionRequest> creates;
     QMap<QString, StaffSubstitutionRequest> updates;
@@ -397,7 +399,7 @@ QCoro::Task<bool> UnavailabilityController::updateStaffSubstitutions(QList<Staff
             throw StateError("A staff substitution without id cannot be edited");
         if (entry.calendarId) {
             updates.insert(QString::number(*entry.id),
-                           formatRequest(*entry.calendarId, organizationOf(*entry.calendarId), contactId));
+                           formatRequest(*entry.calendarId, organizationOf(calendars, *entry.calendarId), contactId));
         } else {
             // Organisation-wide entries are replaced, not updated.
             creates.append(formatRequest(std::nullopt, entry.organizationId.value_or(0)));

@@ -19,6 +19,7 @@
 
 namespace ql::scheduling {
 
+using data::scheduling::Calendar;
 using data::scheduling::SearchedContact;
 using data::scheduling::StaffSubstitution;
 using data::scheduling::StaffSubstitutionRequest;
@@ -153,8 +154,8 @@ public:
 
 private:
     QDateTime now() const;
-    /// The organisation of a ticked calendar; `StateError` when the calendar list lacks it.
-    qint64 organizationOf(qint64 calendarId) const;
+    /// The organisation of a ticked calendar; `StateError` when the list lacks it.
+    static qint64 organizationOf(const QList<Calendar>& calendars, qint64 calendarId);
     /// The entry's wall-clock text of the event in the device's zone.
     WallClock readEventTime(const QString& text, const std::optional<QString>& entryZone) const;
 
