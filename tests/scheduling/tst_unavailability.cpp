@@ -186,6 +186,35 @@ private slots:
         QVERIFY(m_fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).isEmpty());
     }
 
+    // A save made while the calendar list is still on its way waits for the list, then sends with the
+    // organisations it gives (it used to fail at once, nothing sent, the member told "Something went wrong").
+    void aSaveBeforeTheCalendarsArriveWaitsForThem()
+    {
+        m_fixture->api.on("GET", ql::test::kApi + "/calendars", ql::test::Action::hold());
+        auto& container = m_fixture->container();
+        m_fixture->watch(calendarListProvider);
+        m_fixture->watch(unavailabilityControllerProvider);
+        const auto editor = container.notifier(unavailabilityControllerProvider);
+        editor->updateCalendarVisbility(12, true);
+        QVERIFY(spinUntil([&] { return !m_fixture->api.heldReplies().isEmpty(); }));
+        QVERIFY(container.read(calendarListProvider).isLoading());
+
+        // The save runs up to its wait at once: nothing sent, not ended.
+        const auto outcome = ql::test::observe(editor->createStaffSubstitution());
+        QVERIFY(!outcome->done);
+        QVERIFY(m_fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s).isEmpty());
+
+        QVERIFY(m_fixture->api.heldReplies().first()->reply(Reply::json(200, kCalendars)));
+        QVERIFY(spinUntil([&] { return outcome->done; }));
+        QVERIFY(!outcome->failure);
+        QVERIFY(*outcome->value);
+        const auto posts = m_fixture->requestsTo("POST", u"/api/v2/scheduling/staff-substitutions"_s);
+        QCOMPARE(posts.size(), 1);
+        const auto items = ql::json::parse(posts.first().body).at("data");
+        QCOMPARE(items.size(), 1u);
+        QCOMPARE(items.at(0).at("calendarId").dump(), std::string("12"));
+    }
+
     void rrule_data()
     {
         QTest::addColumn<int>("frequency");
