@@ -15,11 +15,15 @@ wm=$!
 tray=
 trap 'kill $wm $tray 2>/dev/null' EXIT
 tries=0
+started=$(date +%s)
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
     tries=$((tries + 1))
     [ $tries -gt 600 ] && { echo "with_desktop: the window manager did not start" >&2; exit 1; }
     sleep 0.05
 done
+# A slow start is told, so that a test the suite's deadline ends shows where its time went.
+waited=$(($(date +%s) - started))
+[ $waited -gt 10 ] && echo "with_desktop: slow: ${waited} s for the window manager" >&2
 if [ -n "$with_tray" ]; then
     trayer --edge top --align left --widthtype request --height 32 --transparent false >/dev/null 2>&1 &
     tray=$!
