@@ -10,20 +10,39 @@ fi
 for tool in openbox trayer xprop xdotool; do
     command -v "$tool" >/dev/null || { echo "with_desktop: $tool is not installed" >&2; exit 77; }
 done
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
+wm=
+start_wm() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+}
+# An ended child stays a zombie until the shell reaps it: kill -0 alone would still find it.
+running() {
+    ps -o stat= -p "$1" 2>/dev/null | grep -qv Z
+}
+start_wm
 tray=
 trap 'kill $wm $tray 2>/dev/null' EXIT
-tries=0
+# Waits by the clock, not by tries (on a loaded machine each try is slow), and says so while it waits: the
+# suite's deadline kills without a word. A window manager that ends before it is up (on a loaded machine it
+# has once failed to open the display) is started again.
+starts=1
+told=
 started=$(date +%s)
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-    tries=$((tries + 1))
-    [ $tries -gt 600 ] && { echo "with_desktop: the window manager did not start" >&2; exit 1; }
+    waited=$(($(date +%s) - started))
+    if ! running "$wm"; then
+        [ $starts -ge 3 ] && { echo "with_desktop: the window manager ended $starts times before it was up" >&2; exit 1; }
+        echo "with_desktop: the window manager ended before it was up (after ${waited} s); starting it again" >&2
+        start_wm
+        starts=$((starts + 1))
+    fi
+    [ $waited -gt 45 ] && { echo "with_desktop: the window manager did not start in 45 s" >&2; exit 1; }
+    if [ $waited -gt 10 ] && [ -z "$told" ]; then
+        echo "with_desktop: slow: still waiting for the window manager after ${waited} s" >&2
+        told=1
+    fi
     sleep 0.05
 done
-# A slow start is told, so that a test the suite's deadline ends shows where its time went.
-waited=$(($(date +%s) - started))
-[ $waited -gt 10 ] && echo "with_desktop: slow: ${waited} s for the window manager" >&2
 if [ -n "$with_tray" ]; then
     trayer --edge top --align left --widthtype request --height 32 --transparent false >/dev/null 2>&1 &
     tray=$!

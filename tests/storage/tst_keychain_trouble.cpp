@@ -1,12 +1,13 @@
 // Why the keychain cannot be used, told apart in real set-ups: each row starts this program again as a
 // child ("--child") in its own environment (no bus; a private bus without a Secret Service; a private bus
-// with gnome-keyring without a keyring, locked, or unlocked) with a throwaway home and no display, so no
-// prompt ever shows and the member's own keyring is never touched. The child writes one entry through
-// the keychain store and prints what came of it.
+// with gnome-keyring without a keyring, locked, or unlocked; a locked one on a bus that knows no keyring
+// prompter) with a throwaway home and no display, so no prompt ever shows and the member's own keyring is
+// never touched. The child writes one entry through the keychain store and prints what came of it.
 #include "platform/secure_store/keychain_secure_store.h"
 #include "platform/secure_store/keychain_trouble.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -44,7 +45,8 @@ QString troubleName(ql::KeychainTrouble trouble)
 }
 
 // The child: one write through the store, then (for "slow") the diagnosis of a locked keyring whose call
-// took as long as a prompt answered by a person.
+// took as long as a prompt answered by a person, or (for "quick") no time at all; for "prompter" the same with the desktop's
+// keyring prompter on the bus, as it stays there a while after a prompt it showed was answered.
 QCoro::Task<void> childRun(QString mode)
 {
     ql::KeychainSecureStore store(u"QuilloraneTest-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -57,9 +59,11 @@ QCoro::Task<void> childRun(QString mode)
     } catch (const std::exception& e) {
         result = u"other exception | "_s + QString::fromUtf8(e.what());
     }
-    if (mode == u"slow"_s) {
-        ql::KeychainFailure slow {4, u"locked collection"_s, 2s};
-        const ql::KeychainTrouble trouble = co_await ql::diagnoseKeychain(std::move(slow));
+    if (mode == u"prompter"_s && !QDBusConnection::sessionBus().registerService(u"org.gnome.keyring.SystemPrompter"_s))
+        result = u"cannot stand in for the prompter"_s;
+    else if (!mode.isEmpty()) {
+        ql::KeychainFailure failure {4, u"locked collection"_s, mode == u"quick"_s ? 0s : 2s};
+        const ql::KeychainTrouble trouble = co_await ql::diagnoseKeychain(std::move(failure));
         result = troubleName(trouble);
     }
     std::printf("RESULT %s\n", result.toUtf8().constData());
@@ -88,6 +92,25 @@ const char* const kBareBusConfig = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop/
                                    "    <allow own=\"*\"/>\n"
                                    "  </policy>\n"
                                    "</busconfig>\n";
+
+// The same bus that starts gnome-keyring when asked and nothing else (no keyring prompter). "%1": the
+// folder of its one service file.
+const char* const kKeyringOnlyBusConfig = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                          "<busconfig>\n"
+                                          "  <type>session</type>\n"
+                                          "  <listen>unix:tmpdir=/tmp</listen>\n"
+                                          "  <auth>EXTERNAL</auth>\n"
+                                          "  <servicedir>%1</servicedir>\n"
+                                          "  <policy context=\"default\">\n"
+                                          "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                                          "    <allow eavesdrop=\"true\"/>\n"
+                                          "    <allow own=\"*\"/>\n"
+                                          "  </policy>\n"
+                                          "</busconfig>\n";
+const char* const kKeyringService = "[D-BUS Service]\n"
+                                    "Name=org.freedesktop.secrets\n"
+                                    "Exec=%1 --start --foreground --components=secrets\n";
 
 const char* const kUnlock = "printf ci-password | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 1; ";
 const char* const kLock =
@@ -124,7 +147,13 @@ void TstKeychainTrouble::causeTold_data()
     QTest::newRow("a bus without a Secret Service") << u"bare bus"_s << QString() << u"NoSecretService"_s;
     QTest::newRow("gnome-keyring without a keyring") << u"bus"_s << QString() << u"NoKeyring"_s;
     QTest::newRow("a locked keyring, no prompt shown") << u"locked"_s << QString() << u"Locked"_s;
-    QTest::newRow("a locked keyring, a prompt answered no") << u"locked"_s << u"slow"_s << u"UnlockRefused"_s;
+    // The keyring's prompter could not start (no display): however long the call took, nobody refused.
+    QTest::newRow("a locked keyring, no prompt shown, a slow call") << u"locked"_s << u"slow"_s << u"Locked"_s;
+    QTest::newRow("a locked keyring, a prompt answered no") << u"locked"_s << u"prompter"_s << u"UnlockRefused"_s;
+    // Without a keyring prompter to ask, only the time the call took tells a refusal.
+    QTest::newRow("a locked keyring without a prompter, a quick call") << u"locked, no prompter"_s << u"quick"_s << u"Locked"_s;
+    QTest::newRow("a locked keyring without a prompter, a slow call")
+        << u"locked, no prompter"_s << u"slow"_s << u"UnlockRefused"_s;
     QTest::newRow("an unlocked keyring") << u"unlocked"_s << QString() << u"ok"_s;
 }
 
@@ -171,11 +200,25 @@ void TstKeychainTrouble::causeTold()
         arguments = QStringList {u"--"_s} + child;
     } else {
         QString script = QString::fromLatin1(kUnlock);
-        if (setUp == u"locked"_s)
+        if (setUp.startsWith(u"locked"_s))
             script += QString::fromLatin1(kLock);
         script += u"exec \"$@\""_s;
         program = u"dbus-run-session"_s;
         arguments = QStringList {u"--"_s, u"sh"_s, u"-c"_s, script, u"sh"_s} + child;
+        if (setUp == u"locked, no prompter"_s) {
+            const QString services = home.filePath(u"services"_s);
+            QVERIFY(QDir().mkpath(services));
+            QFile service(services + u"/org.freedesktop.secrets.service"_s);
+            QVERIFY(service.open(QIODevice::WriteOnly));
+            service.write(
+                QString::fromLatin1(kKeyringService).arg(QStandardPaths::findExecutable(u"gnome-keyring-daemon"_s)).toUtf8());
+            service.close();
+            QFile config(home.filePath(u"keyring-bus.conf"_s));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write(QString::fromLatin1(kKeyringOnlyBusConfig).arg(services).toUtf8());
+            config.close();
+            arguments.prepend(u"--config-file="_s + config.fileName());
+        }
     }
 
     QProcess process;

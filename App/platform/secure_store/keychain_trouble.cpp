@@ -17,7 +17,15 @@ namespace ql {
 namespace {
 
 const QString kSecrets = u"org.freedesktop.secrets"_s;
+// The desktop's prompter, through which gnome-keyring asks for a keyring's password.
+const QString kSystemPrompter = u"org.gnome.keyring.SystemPrompter"_s;
 constexpr int kBusTimeoutMs = 2000;
+
+QDBusMessage busCall(const QString& method)
+{
+    return QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s,
+                                          method);
+}
 
 QString troubleName(KeychainTrouble trouble)
 {
@@ -76,8 +84,7 @@ QCoro::Task<KeychainTrouble> diagnoseKeychain(KeychainFailure failure)
     if (!bus.isConnected())
         co_return KeychainTrouble::NoSessionBus;
 
-    QDBusMessage hasOwner = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-                                                           u"org.freedesktop.DBus"_s, u"NameHasOwner"_s);
+    QDBusMessage hasOwner = busCall(u"NameHasOwner"_s);
     hasOwner << kSecrets;
     QDBusPendingReply<bool> owned = bus.asyncCall(hasOwner, kBusTimeoutMs);
     co_await owned;
@@ -104,6 +111,22 @@ QCoro::Task<KeychainTrouble> diagnoseKeychain(KeychainFailure failure)
         co_return KeychainTrouble::NoKeyring;
     if (!locked.value().variant().toBool())
         co_return KeychainTrouble::Other;
+
+    // Locked: was an unlock prompt shown (and refused), or could none be shown? gnome-keyring answers both
+    // alike. Its prompter stays on the bus for seconds after a prompt ends, while one that could not start
+    // (no display for it) never takes its name: that tells them apart however slow the machine is. A
+    // Secret Service without that prompter leaves only the time the call took.
+    QDBusMessage hasPrompter = busCall(u"NameHasOwner"_s);
+    hasPrompter << kSystemPrompter;
+    QDBusPendingReply<bool> prompter = bus.asyncCall(hasPrompter, kBusTimeoutMs);
+    co_await prompter;
+    if (!prompter.isError() && prompter.value())
+        co_return KeychainTrouble::UnlockRefused;
+    const QDBusMessage listActivatable = busCall(u"ListActivatableNames"_s);
+    QDBusPendingReply<QStringList> activatable = bus.asyncCall(listActivatable, kBusTimeoutMs);
+    co_await activatable;
+    if (!activatable.isError() && activatable.value().contains(kSystemPrompter))
+        co_return KeychainTrouble::Locked;
     co_return failure.took >= unlockPromptTime ? KeychainTrouble::UnlockRefused : KeychainTrouble::Locked;
 }
 

@@ -49,12 +49,15 @@ struct KeychainFailure {
 };
 
 /// Asks the session bus why a keychain call failed: is there a bus, does anything own the Secret Service,
-/// has it a default keyring, is that keyring locked. A locked keyring whose call failed only after
-/// `unlockPromptTime` counts as a refused unlock (the prompt was shown and answered); a quicker failure
-/// means no prompt could be shown. The bus's answers are awaited for at most two seconds each.
+/// has it a default keyring, is that keyring locked. A locked keyring counts as a refused unlock when the
+/// desktop's keyring prompter is on the bus (it showed the prompt, which was answered), as merely locked
+/// when that prompter can be started but is not there (it could not show a prompt). Where there is no such
+/// prompter at all, a call that failed only after `unlockPromptTime` counts as refused. The bus's answers
+/// are awaited for at most two seconds each.
 QCoro::Task<KeychainTrouble> diagnoseKeychain(KeychainFailure failure);
 
-/// How long a failed call on a locked keyring must have taken to count as a refused unlock.
+/// How long a failed call on a locked keyring must have taken to count as a refused unlock, where the
+/// keyring service has no prompter of its own on the bus to ask.
 constexpr std::chrono::milliseconds unlockPromptTime {1500};
 
 } // namespace ql
