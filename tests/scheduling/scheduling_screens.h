@@ -175,6 +175,25 @@ struct SchedulingScreens {
 
     CalendarPageState* calendarState() const { return item(u"page"_s)->property("pageState").value<CalendarPageState*>(); }
 
+    /// The day list's section title of `day`: what its sticky label reads while the day is at the top.
+    QString dayTitle(QDate day) const
+    {
+        const auto index = fixture->container().notifier(schedulingEventsProvider)->state().indexToDateTime().indexOf(day);
+        QAbstractListModel* days = calendarState()->days();
+        return days->data(days->index(static_cast<int>(index)), CalendarDayModel::TitleRole).toString();
+    }
+
+    /// Waits until the day list has come to rest with `day` at its top: the move to a picked day is
+    /// animated, and until it lands the rows slide under the sticky label.
+    bool listLandedOn(QDate day) const
+    {
+        QQuickItem* list = item(u"schedulingEventList"_s);
+        return list && spinUntil([&] {
+                   return list->property("currentSection").toString() == dayTitle(day) && !list->property("programMove").toBool()
+                          && !list->property("moving").toBool();
+               });
+    }
+
     /// Lets the month's events arrive (the debounce is on the fake clock).
     bool loadMonth()
     {

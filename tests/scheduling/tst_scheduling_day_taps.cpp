@@ -105,20 +105,26 @@ private slots:
         QVERIFY(spinUntil([&] { return !list->property("moving").toBool(); }));
         QVERIFY2(sameDay(), qPrintable(dayText()));
 
-        // Two notches of the wheel: the wheel is a scroll of the member's too.
+        // Two notches of the wheel, each turned with the list at rest: the wheel is a scroll of the
+        // member's too, and each notch scrolls one wheel step whatever the drag before it left behind.
         const QDate beforeWheel = state->selectedDay();
         const qreal top = list->property("contentY").toReal();
-        // The notches' times are 30 ms apart whatever the machine's load: the list reads its speed from them.
-        const auto firstNotch = static_cast<ulong>(QDateTime::currentMSecsSinceEpoch());
-        for (int notch = 0; notch < 2; ++notch) {
+        ulong notchTime = 0;
+        for (int notch = 1; notch <= 2; ++notch) {
+            const qreal before = list->property("contentY").toReal();
             const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
             QWheelEvent wheel(centre, screens.window->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             // A time of its own, later than every event before it (as a real wheel's): a time stamp of 0
             // after the drag's events reads as a wheel from the past.
-            wheel.setTimestamp(firstNotch + 30 * notch);
+            notchTime = std::max(static_cast<ulong>(QDateTime::currentMSecsSinceEpoch()), notchTime + 1);
+            wheel.setTimestamp(notchTime);
             QCoreApplication::sendEvent(screens.window.get(), &wheel);
-            QTest::qWait(30);
+            QVERIFY(wheel.isAccepted());
+            QVERIFY(spinUntil([&] { return !list->property("moving").toBool(); }));
+            const qreal moved = list->property("contentY").toReal() - before;
+            // About one wheel step (three lines), neither a few pixels nor a week.
+            QVERIFY2(moved > 50 && moved < 150, qPrintable(u"notch %1 scrolled %2 px"_s.arg(notch).arg(moved)));
         }
         QVERIFY(spinUntil([&] { return list->property("contentY").toReal() > top + 100; }));
         QVERIFY(spinUntil([&] { return !list->property("moving").toBool(); }));

@@ -66,7 +66,7 @@ private slots:
             QVERIFY(screens.loadMonth());
             screens.tap(screens.item(u"day-2025-3-10"_s));
             QVERIFY(spinUntil([&] { return screens.items(u"eventItem"_s).size() >= 2; }));
-            QTest::qWait(700); // the list's move to the day
+            QVERIFY(screens.listLandedOn(QDate(2025, 3, 10)));
         } else if (page == u"ManageUnavailabilityPage"_s) {
             QVERIFY(spinUntil([&] { return !screens.items(u"entryMenuButton"_s).isEmpty(); }));
         } else if (page == u"MakeUnavailabilityPage"_s) {
@@ -132,7 +132,7 @@ private slots:
                     event = item;
             return event != nullptr;
         }));
-        QTest::qWait(700); // the list's move to the day
+        QVERIFY(screens.listLandedOn(QDate(2025, 3, 10)));
         screens.settle();
         QVERIFY(startsAtRight(test::firstNamed(event, u"eventCalendar"_s)));
         screens.tap(event);

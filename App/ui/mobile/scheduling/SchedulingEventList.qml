@@ -78,6 +78,10 @@ ListView {
     // (showDay, its animation and its landing) never pick a day.
     onMovementStarted: memberMoves()
     onFlickStarted: memberMoves()
+    // The view averages a wheel notch's speed with the last speeds it measured, a finished drag's
+    // too: after a slow drag a notch scrolled a few pixels, after a flick a whole week. A flick of
+    // no speed forgets them, so every wheel turn from rest scrolls the same.
+    onMovementEnded: flick(0, 0)
     onContentYChanged: {
         if (!pageState.isScrolling || programMove || !moving)
             return
