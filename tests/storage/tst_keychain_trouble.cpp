@@ -79,35 +79,27 @@ int childMain(int argc, char** argv)
     return app.exec();
 }
 
-// A session bus that knows no services at all.
-const char* const kBareBusConfig = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                   "<busconfig>\n"
-                                   "  <type>session</type>\n"
-                                   "  <listen>unix:tmpdir=/tmp</listen>\n"
-                                   "  <auth>EXTERNAL</auth>\n"
-                                   "  <policy context=\"default\">\n"
-                                   "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                   "    <allow eavesdrop=\"true\"/>\n"
-                                   "    <allow own=\"*\"/>\n"
-                                   "  </policy>\n"
-                                   "</busconfig>\n";
+// A session bus that knows no services at all, or (given a folder of service files) only those.
+QByteArray busConfig(const QString& serviceDir = QString())
+{
+    QByteArray config = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                        "<busconfig>\n"
+                        "  <type>session</type>\n"
+                        "  <listen>unix:tmpdir=/tmp</listen>\n"
+                        "  <auth>EXTERNAL</auth>\n";
+    if (!serviceDir.isEmpty())
+        config += "  <servicedir>" + serviceDir.toUtf8() + "</servicedir>\n";
+    config += "  <policy context=\"default\">\n"
+              "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+              "    <allow eavesdrop=\"true\"/>\n"
+              "    <allow own=\"*\"/>\n"
+              "  </policy>\n"
+              "</busconfig>\n";
+    return config;
+}
 
-// The same bus that starts gnome-keyring when asked and nothing else (no keyring prompter). "%1": the
-// folder of its one service file.
-const char* const kKeyringOnlyBusConfig = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                          "<busconfig>\n"
-                                          "  <type>session</type>\n"
-                                          "  <listen>unix:tmpdir=/tmp</listen>\n"
-                                          "  <auth>EXTERNAL</auth>\n"
-                                          "  <servicedir>%1</servicedir>\n"
-                                          "  <policy context=\"default\">\n"
-                                          "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                          "    <allow eavesdrop=\"true\"/>\n"
-                                          "    <allow own=\"*\"/>\n"
-                                          "  </policy>\n"
-                                          "</busconfig>\n";
+// The one service of a bus that starts gnome-keyring when asked and nothing else (no keyring prompter).
 const char* const kKeyringService = "[D-BUS Service]\n"
                                     "Name=org.freedesktop.secrets\n"
                                     "Exec=%1 --start --foreground --components=secrets\n";
@@ -191,7 +183,7 @@ void TstKeychainTrouble::causeTold()
     } else if (setUp == u"bare bus"_s) {
         QFile config(home.filePath(u"bare-bus.conf"_s));
         QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(kBareBusConfig);
+        config.write(busConfig());
         config.close();
         program = u"dbus-run-session"_s;
         arguments = QStringList {u"--config-file="_s + config.fileName(), u"--"_s} + child;
@@ -215,7 +207,7 @@ void TstKeychainTrouble::causeTold()
             service.close();
             QFile config(home.filePath(u"keyring-bus.conf"_s));
             QVERIFY(config.open(QIODevice::WriteOnly));
-            config.write(QString::fromLatin1(kKeyringOnlyBusConfig).arg(services).toUtf8());
+            config.write(busConfig(services));
             config.close();
             arguments.prepend(u"--config-file="_s + config.fileName());
         }
