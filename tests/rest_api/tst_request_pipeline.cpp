@@ -158,6 +158,55 @@ private slots:
         QVERIFY(!fixture.interceptor->loggedOutNotifier().value());
     }
 
+    // A 401 that is handled only after the refresh it needed has ended (as on a busy machine, where the
+    // replies of two requests sent together come in one by one) joins that refresh's outcome: sent again
+    // with the new token, or failed with the refused session; never a second refresh.
+    void aLateUnauthorizedJoinsTheEndedRefresh_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refreshed") << false;
+        QTest::newRow("refused") << true;
+    }
+
+    void aLateUnauthorizedJoinsTheEndedRefresh()
+    {
+        QFETCH(bool, refused);
+        PipelineFixture fixture(*m_server);
+        scriptSignIn(*m_server);
+        signInAs(fixture);
+        m_server->clear();
+        m_server->on(
+            "GET", "/api/v2/contacts/me",
+            {ql::test::Action::hold(), ql::test::Action::hold(), Reply::json(200, kContact), Reply::json(200, kContact)});
+        m_server->on("GET", "/api/v2/authorizations/token/refresh",
+                     refused ? Reply {401} : Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", u"2"_s)));
+
+        auto api = fixture.container->read(qlUserApiProvider);
+        auto first = ql::test::observe(api->getMyContact());
+        auto second = ql::test::observe(api->getMyContact());
+        QVERIFY(m_server->waitForRequests(2));
+        const auto held = m_server->heldReplies();
+        QCOMPARE(held.size(), 2);
+        held[0]->reply(401, {});
+        QVERIFY(ql::test::spinUntil([&] { return first->done; }));
+        const qsizetype refreshes = ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).size();
+        QCOMPARE(refreshes, refused ? 3 : 1);
+
+        held[1]->reply(401, {});
+        QVERIFY(ql::test::spinUntil([&] { return second->done; }));
+        QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).size(), refreshes);
+        if (refused) {
+            QVERIFY(second->failure);
+            QCOMPARE(failureOf(second->failure)->kind(), QLAppException::Kind::unauthorized);
+            QVERIFY(fixture.interceptor->loggedOutNotifier().value());
+        } else {
+            QVERIFY(!first->failure && !second->failure);
+            const auto contacts = ql::test::requestsTo(*m_server, u"/api/v2/contacts/me"_s);
+            QCOMPARE(contacts.size(), 4);
+            QCOMPARE(contacts[3].header("Authorization"), "token " + accessOf(u"2"_s).toLatin1());
+        }
+    }
+
     // The server's refusal of the token: its 4xx answers (but "try later") and the session-ending codes.
     void failedRefreshEndsTheSession_data()
     {

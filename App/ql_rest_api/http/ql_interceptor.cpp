@@ -189,6 +189,22 @@ QCoro::Task<Response> QLInterceptor::onError(HttpFailure failure)
         || isForOtherAccount(failure.requestOptions()) || !authorization || isForAccountSigningOut(failure.requestOptions()))
         throw failure;
 
+    // A 401 handled after the refresh its token needed has ended (on a busy machine the replies of requests
+    // sent together come in one by one): sent with a token replaced since, the request goes again with the
+    // new one; for a refresh token the server has refused, it fails as the requests that waited did. Neither
+    // refreshes again.
+    if (!m_pendingRefresh.isRunning()) {
+        if (!m_refusedRefreshToken.isEmpty() && authorization->refreshToken.value == m_refusedRefreshToken)
+            throw failure;
+        const std::optional<QByteArray> sentWith = failure.requestOptions().header("Authorization");
+        if (sentWith && !authorization->accessToken.value.isEmpty()
+            && *sentWith != "token " + authorization->accessToken.value.toUtf8()) {
+            RequestOptions options = failure.requestOptions();
+            options.resentAfterRefresh = true;
+            co_return co_await client->send(std::move(options));
+        }
+    }
+
     std::exception_ptr refreshFailure;
     try {
         co_await refreshToken();
@@ -206,6 +222,7 @@ QCoro::Task<Response> QLInterceptor::onError(HttpFailure failure)
         // the refresh's failure, and the next 401 tries again.
         if (!isRefusal(refreshFailure))
             throw asRequestFailure(failure.requestOptions(), refreshFailure);
+        m_refusedRefreshToken = authorization->refreshToken.value;
         m_loggedOutNotifier.setValue(true);
         throw failure;
     }

@@ -104,6 +104,8 @@ private:
     QLLoggedOutNotifier m_loggedOutNotifier;
     SingleFlight<void> m_pendingRefresh;
     std::exception_ptr m_lastRefreshFailure;
+    /// The refresh token whose refresh the server refused: a late 401 of that session refreshes no more.
+    QString m_refusedRefreshToken;
     QSet<QString> m_signingOut;
     std::function<void(std::exception_ptr)> m_authorizationNotSaved;
     std::reference_wrapper<Clock> m_clock;
