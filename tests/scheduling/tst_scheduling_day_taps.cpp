@@ -62,11 +62,7 @@ private slots:
         screens.fixture->clock.advance(std::chrono::milliseconds(750));
         QVERIFY(spinUntil([&] { return state->hasMarker(day.year(), day.month(), 20) && !state->loading(); }));
         auto* list = screens.item(u"schedulingEventList"_s);
-        const auto titleOf = [&](QDate date) {
-            const int index = static_cast<int>(
-                screens.fixture->container().notifier(schedulingEventsProvider)->state().indexToDateTime().indexOf(date));
-            return state->days()->data(state->days()->index(index), CalendarDayModel::TitleRole).toString();
-        };
+        const auto titleOf = [&](QDate date) { return screens.dayTitle(date); };
         const auto listTop = [&] { return list->property("currentSection").toString(); };
 
         screens.tap(screens.item(u"day-%1-%2-%3"_s.arg(day.year()).arg(day.month()).arg(day.day())));
