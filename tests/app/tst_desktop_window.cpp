@@ -126,14 +126,29 @@ QStringList netWmState(const QWindow& window)
     return states;
 }
 
-/// Waits until the window manager has handled every earlier request for `window`: it renames the window
-/// and waits for the name to arrive (the X server keeps the order of one client's requests).
+/// The number of workspaces the window manager publishes.
+int workspaceCount()
+{
+    const QString line = run("xprop", {"-root", "_NET_NUMBER_OF_DESKTOPS"});
+    const qsizetype equals = line.indexOf(u'=');
+    return equals < 0 ? -1 : line.mid(equals + 1).trimmed().toInt();
+}
+
+/// Waits until the window manager has handled every earlier request for `window`. It renames the window
+/// and waits for the name to arrive: the X server has then passed on the window's earlier requests (it
+/// keeps the order of one client's requests). A state change such as "stays on top" is a message the
+/// window manager handles in its own time, so it then asks the window manager for one more workspace and
+/// waits for it: the window manager handles messages in the order they came, so the window's are done.
 void settle(QWindow& window)
 {
     static int round = 0;
     const QString title = QString("settled %1").arg(++round);
     window.setTitle(title);
     QL_TRY_VERIFY(run("xprop", {"-id", QString::number(window.winId()), "WM_NAME"}).contains(title));
+    const int workspaces = workspaceCount();
+    QVERIFY(workspaces > 0);
+    run("xdotool", {"set_num_desktops", QString::number(workspaces + 1)});
+    QL_TRY_COMPARE(workspaceCount(), workspaces + 1);
 }
 
 } // namespace

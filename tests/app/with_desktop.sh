@@ -43,6 +43,27 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
     fi
     sleep 0.05
 done
+# Openbox can come up with requests it has read but not handled, and then sleep until the next one arrives:
+# the first window to show would stay unmapped. So it is asked for one more workspace, and then for the
+# number it had, each request sent again until it answers (a request also wakes it).
+workspaces() {
+    xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | sed -n 's/.*= *//p'
+}
+answered() {
+    until [ "$(workspaces)" = "$1" ]; do
+        [ $(($(date +%s) - started)) -gt 45 ] && { echo "with_desktop: the window manager did not answer in 45 s" >&2; exit 1; }
+        xdotool set_num_desktops "$1"
+        sleep 0.05
+    done
+}
+count=$(workspaces)
+until [ -n "$count" ]; do
+    [ $(($(date +%s) - started)) -gt 45 ] && { echo "with_desktop: the window manager published no workspaces in 45 s" >&2; exit 1; }
+    sleep 0.05
+    count=$(workspaces)
+done
+answered $((count + 1))
+answered "$count"
 if [ -n "$with_tray" ]; then
     trayer --edge top --align left --widthtype request --height 32 --transparent false >/dev/null 2>&1 &
     tray=$!
