@@ -182,6 +182,8 @@ private slots:
             run("xdotool", {"windowsize", id, "600", "500"});
             run("xdotool", {"windowmove", id, "300", "120"});
             QL_TRY_COMPARE(first.window->size(), QSize(600, 500));
+            // The move comes in on its own, after the size; with static gravity the window lands where asked.
+            QL_TRY_COMPARE(first.window->position(), QPoint(300, 120));
             settle(*first.window);
             moved = first.window->geometry();
             QL_TRY_COMPARE(first.storedBounds(), ql::desktop::windowBoundsText(moved));
