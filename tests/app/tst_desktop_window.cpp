@@ -113,25 +113,28 @@ QString run(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+/// The value xprop prints for one property ("NAME(TYPE) = value"); empty where the property is not set.
+QString propertyValue(const QStringList& arguments)
+{
+    const QString line = run("xprop", arguments);
+    const qsizetype equals = line.indexOf(u'=');
+    return equals < 0 ? QString() : line.mid(equals + 1).trimmed();
+}
+
 /// The window manager's states of a window ("_NET_WM_STATE_FULLSCREEN", ...).
 QStringList netWmState(const QWindow& window)
 {
-    const QString line = run("xprop", {"-id", QString::number(window.winId()), "_NET_WM_STATE"});
     QStringList states;
-    const qsizetype equals = line.indexOf(u'=');
-    if (equals < 0)
-        return states;
-    for (const QString& state : line.mid(equals + 1).split(u',', Qt::SkipEmptyParts))
+    for (const QString& state :
+         propertyValue({"-id", QString::number(window.winId()), "_NET_WM_STATE"}).split(u',', Qt::SkipEmptyParts))
         states << state.trimmed();
     return states;
 }
 
-/// The number of workspaces the window manager publishes.
+/// The number of workspaces the window manager publishes (0 while it publishes none).
 int workspaceCount()
 {
-    const QString line = run("xprop", {"-root", "_NET_NUMBER_OF_DESKTOPS"});
-    const qsizetype equals = line.indexOf(u'=');
-    return equals < 0 ? -1 : line.mid(equals + 1).trimmed().toInt();
+    return propertyValue({"-root", "_NET_NUMBER_OF_DESKTOPS"}).toInt();
 }
 
 /// Waits until the window manager has handled every earlier request for `window`. It renames the window

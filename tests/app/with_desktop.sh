@@ -22,6 +22,10 @@ running() {
 start_wm
 tray=
 trap 'kill $wm $tray 2>/dev/null' EXIT
+# Ends the script with "<what> in 45 s" once the window manager's 45 s are up.
+give_up_after_45_s() {
+    [ $(($(date +%s) - started)) -gt 45 ] && { echo "with_desktop: $1 in 45 s" >&2; exit 1; }
+}
 # Waits by the clock, not by tries (on a loaded machine each try is slow), and says so while it waits: the
 # suite's deadline kills without a word. A window manager that ends before it is up (on a loaded machine it
 # has once failed to open the display) is started again.
@@ -36,7 +40,7 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
         start_wm
         starts=$((starts + 1))
     fi
-    [ $waited -gt 45 ] && { echo "with_desktop: the window manager did not start in 45 s" >&2; exit 1; }
+    give_up_after_45_s "the window manager did not start"
     if [ $waited -gt 10 ] && [ -z "$told" ]; then
         echo "with_desktop: slow: still waiting for the window manager after ${waited} s" >&2
         told=1
@@ -51,16 +55,14 @@ workspaces() {
 }
 answered() {
     until [ "$(workspaces)" = "$1" ]; do
-        [ $(($(date +%s) - started)) -gt 45 ] && { echo "with_desktop: the window manager did not answer in 45 s" >&2; exit 1; }
+        give_up_after_45_s "the window manager did not answer"
         xdotool set_num_desktops "$1"
         sleep 0.05
     done
 }
-count=$(workspaces)
-until [ -n "$count" ]; do
-    [ $(($(date +%s) - started)) -gt 45 ] && { echo "with_desktop: the window manager published no workspaces in 45 s" >&2; exit 1; }
+until count=$(workspaces) && [ -n "$count" ]; do
+    give_up_after_45_s "the window manager published no workspaces"
     sleep 0.05
-    count=$(workspaces)
 done
 answered $((count + 1))
 answered "$count"

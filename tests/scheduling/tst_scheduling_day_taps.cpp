@@ -62,18 +62,17 @@ private slots:
         screens.fixture->clock.advance(std::chrono::milliseconds(750));
         QVERIFY(spinUntil([&] { return state->hasMarker(day.year(), day.month(), 20) && !state->loading(); }));
         auto* list = screens.item(u"schedulingEventList"_s);
-        const auto titleOf = [&](QDate date) { return screens.dayTitle(date); };
         const auto listTop = [&] { return list->property("currentSection").toString(); };
 
         screens.tap(screens.item(u"day-%1-%2-%3"_s.arg(day.year()).arg(day.month()).arg(day.day())));
         QCOMPARE(state->selectedDay(), day);
         QCOMPARE(state->focusedDay(), day);
-        QVERIFY2(spinUntil([&] { return listTop() == titleOf(day) && !list->property("programMove").toBool(); }),
-                 qPrintable(listTop() + u" for "_s + titleOf(day)));
+        QVERIFY2(spinUntil([&] { return listTop() == screens.dayTitle(day) && !list->property("programMove").toBool(); }),
+                 qPrintable(listTop() + u" for "_s + screens.dayTitle(day)));
         // Landed: the list's own move did not pick another day.
         QTest::qWait(200);
         QCOMPARE(state->selectedDay(), day);
-        QCOMPARE(listTop(), titleOf(day));
+        QCOMPARE(listTop(), screens.dayTitle(day));
         QCOMPARE(state->focusedMonth(), day.month() - 1);
         // Only the tapped day's month was asked for.
         screens.fixture->clock.advance(std::chrono::milliseconds(750));
@@ -84,7 +83,7 @@ private slots:
 
         // A slow drag up, a few pixels at a time: at every step, also with a day's label at the top, the
         // grid's day is the one the list's sticky label names.
-        const auto sameDay = [&] { return listTop() == titleOf(state->selectedDay()); };
+        const auto sameDay = [&] { return listTop() == screens.dayTitle(state->selectedDay()); };
         const auto dayText = [&] {
             return listTop() + u" shown, "_s + state->selectedDay().toString(Qt::ISODate) + u" selected"_s;
         };
