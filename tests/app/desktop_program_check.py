@@ -12,6 +12,7 @@ the window ends the program with exit code 0. Exit 77 (skipped) when a tool is m
 import ctypes
 import ctypes.util
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -34,8 +35,22 @@ LAUNCH = (
 )
 
 
+# The program's reports on its standard error: "QL_FIRST_FRAME <ns> <pid>", "QL_WINDOW_STATE <ns> <pid> shown|hidden",
+# "QL_SCENE_GRAPH <ns> <pid> <how it draws>". The bus and the keyring daemon write to the same pipe, and both may
+# write a line in pieces (the bus its "dbus-daemon[pid]: " prefix apart from the text, the keyring daemon a text
+# with no line end), so a report can follow a piece of theirs on one line: it is looked for anywhere in the line.
+REPORT = re.compile(rb"QL_(FIRST_FRAME|WINDOW_STATE|SCENE_GRAPH) \d+ \d+(?: (\S+))?")
+
+# Everything else the started processes wrote, shown when the check fails.
+HEARD = []
+
+
 def fail(message):
     print("FAIL: " + message, file=sys.stderr)
+    if HEARD:
+        print("The program, its bus and its keyring wrote (last lines):", file=sys.stderr)
+        for line in HEARD[-40:]:
+            print("  " + line, file=sys.stderr)
     sys.exit(1)
 
 
@@ -180,12 +195,18 @@ class Desktop:
 
         def read():
             for line in process.stderr:
-                if line.startswith(b"QL_FIRST_FRAME "):
+                report = REPORT.search(line)
+                if report is None or report.start() > 0:
+                    HEARD.append(line.decode(errors="replace").rstrip("\n"))
+                if report is None:
+                    continue
+                kind, value = report.group(1), report.group(2)
+                if kind == b"FIRST_FRAME":
                     process.frames += 1
-                elif line.startswith(b"QL_WINDOW_STATE "):
-                    process.states.append(line.split()[3].decode())
-                elif line.startswith(b"QL_SCENE_GRAPH "):
-                    process.scene_graph = line.split()[3].decode()
+                elif kind == b"WINDOW_STATE" and value:
+                    process.states.append(value.decode())
+                elif kind == b"SCENE_GRAPH" and value:
+                    process.scene_graph = value.decode()
         threading.Thread(target=read, daemon=True).start()
         return process
 
