@@ -17,11 +17,12 @@ bool add(const char* file, Main main);
 
 // The body is QtTest's own main, unchanged.
 #undef QTEST_MAIN_WRAPPER
-#define QTEST_MAIN_WRAPPER(TestObject, ...) \
-    static const bool QL_BUNDLE_JOIN(qlBundledMain, __COUNTER__) = ql::test::bundle::add(__FILE__, [](int argc, char* argv[]) -> int { \
-        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
-        __VA_ARGS__ \
-        TestObject tc; \
-        QTEST_SET_MAIN_SOURCE_PATH \
-        return QTest::qExec(&tc, argc, argv); \
-    });
+#define QTEST_MAIN_WRAPPER(TestObject, ...)                                                                                      \
+    static const bool QL_BUNDLE_JOIN(qlBundledMain, __COUNTER__) =                                                               \
+        ql::test::bundle::add(__FILE__, [](int argc, char* argv[]) -> int {                                                      \
+            QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                                   \
+            __VA_ARGS__                                                                                                          \
+            TestObject tc;                                                                                                       \
+            QTEST_SET_MAIN_SOURCE_PATH                                                                                           \
+            return QTest::qExec(&tc, argc, argv);                                                                                \
+        });
