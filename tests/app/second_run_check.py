@@ -56,6 +56,24 @@ def stop(process):
             continue
 
 
+def program_pid(runtime):
+    """The process id the running program wrote into its lock file, or None."""
+    try:
+        with open(os.path.join(runtime, "quillorane.sock.lock"), encoding="utf-8") as lock:
+            return int(lock.readline().strip())
+    except (OSError, ValueError):
+        return None
+
+
+def alive(pid):
+    """Whether the process runs (a process that ended but was not yet reaped does not)."""
+    try:
+        with open("/proc/%d/stat" % pid, encoding="utf-8") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
 def ask_if_running(program, env):
     """A start asked only whether a program runs: its status and what it said on standard error."""
     try:
@@ -105,7 +123,16 @@ def main(program, with_keyring):
         code, said = ask_if_running(program, environment(homes[1], runtime))
         if code != 0 or ALREADY_RUNNING not in said:
             fail("asked whether a program runs while one does: status %d, said %r" % (code, said))
+        pid = program_pid(runtime)
+        if pid is None:
+            fail("the first run holds no lock with its process id")
         stop(first)
+        # The wrapper can end before the program it started has: the question is asked once the program ended.
+        deadline = time.monotonic() + WAIT_S
+        while alive(pid):
+            if time.monotonic() > deadline:
+                fail("the first run's program (process %d) did not end when its run was stopped" % pid)
+            time.sleep(0.1)
         code, said = ask_if_running(program, environment(homes[1], runtime))
         if code != 3:
             fail("asked whether a program runs while none does: status %d, said %r" % (code, said))
