@@ -48,7 +48,24 @@ AlertDetailState::AlertDetailState(QObject* parent) : QObject(parent), m_contain
     }
 }
 
-AlertDetailState::~AlertDetailState() = default;
+AlertDetailState::~AlertDetailState()
+{
+    // Nothing of the page reads the list any more.
+    if (m_attachments)
+        m_attachments->disconnect(this);
+    leaveAlert();
+}
+
+void AlertDetailState::leaveAlert()
+{
+    // What the page played for its alert stops with it: no control of it is left.
+    if (m_attachments)
+        m_attachments->leaveAlert();
+    if (m_alert && m_alert->id) {
+        if (alerts::AudioClips* clips = AlertPagesContext::clips())
+            clips->alertLeft(*m_alert->id);
+    }
+}
 
 void AlertDetailState::setMessageId(const QString& messageId)
 {
@@ -65,11 +82,12 @@ void AlertDetailState::setHighPriority(bool highPriority)
         return;
     m_highPriority = highPriority;
     emit messageIdChanged();
-    playToneOnce();
+    askForTone();
 }
 
 void AlertDetailState::watch()
 {
+    leaveAlert();
     m_details = {};
     m_alert.reset();
     m_richFailed = false;
@@ -78,7 +96,7 @@ void AlertDetailState::watch()
             m_container->listen(alerts::messageDetailsProvider(m_messageId), [this](const auto&, const auto&) { readDetails(); });
     }
     readDetails();
-    playToneOnce();
+    askForTone();
 }
 
 void AlertDetailState::readDetails()
@@ -117,11 +135,21 @@ void AlertDetailState::markReadIfUnread()
     spawn(m_container->notifier(alerts::messageListProvider)->markMessageAsRead(id));
 }
 
+void AlertDetailState::askForTone()
+{
+    if (m_toneDue)
+        return;
+    m_toneDue = true;
+    QMetaObject::invokeMethod(this, &AlertDetailState::playToneOnce, Qt::QueuedConnection);
+}
+
 void AlertDetailState::playToneOnce()
 {
-    if (m_toneAsked || !m_highPriority || m_messageId.isEmpty() || !m_container)
+    // Once per alert opened as high priority, also when the page showed another alert before.
+    m_toneDue = false;
+    if (!m_highPriority || m_messageId.isEmpty() || !m_container || m_toneFor == m_messageId)
         return;
-    m_toneAsked = true;
+    m_toneFor = m_messageId;
     playPriorityToneFor(*m_container, this);
 }
 

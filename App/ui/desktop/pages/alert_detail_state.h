@@ -18,7 +18,8 @@ namespace ql::pages {
 
 /// One alert as its detail page shows it: the shared detail member of `messageId`, the blocks' values,
 /// the page's actions (links, location, conference, incident, attachments), marking it read once it
-/// shows unread, and the priority tone when opened as a high-priority alert.
+/// shows unread, and the priority tone when opened as a high-priority alert. An attachment or clip of
+/// the alert that plays stops when the page shows another alert or goes.
 class AlertDetailState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -112,16 +113,22 @@ Q_SIGNALS:
 
 private:
     void watch();
+    /// The page shows another alert, or goes.
+    void leaveAlert();
     void readDetails();
     void readRichPreference();
     void markReadIfUnread();
+    /// The tone is decided once the page's alert and flag have both settled (they change one by one).
+    void askForTone();
     void playToneOnce();
 
     ProviderContainer* m_container = nullptr;
     QString m_messageId;
     bool m_highPriority = false;
     bool m_marksRead = true;
-    bool m_toneAsked = false;
+    bool m_toneDue = false;
+    /// The alert the priority tone was played for.
+    QString m_toneFor;
     bool m_richFailed = false;
     bool m_richLoading = false;
     bool m_richNotLoaded = false;

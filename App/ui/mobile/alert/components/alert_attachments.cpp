@@ -43,6 +43,19 @@ void AlertAttachments::setAttachments(QList<data::AttachmentModel> attachments)
     emit changed();
 }
 
+void AlertAttachments::leaveAlert()
+{
+    ++m_alertTurn;
+    if (m_playing && m_player)
+        m_player->stop();
+    m_playing = false;
+    m_lastStarted.reset();
+    m_quiet.stop();
+    m_enabled = true;
+    m_attachments.clear();
+    emit changed();
+}
+
 int AlertAttachments::playingIndex() const
 {
     return m_playing && m_lastStarted ? *m_lastStarted : -1;
@@ -79,17 +92,17 @@ void AlertAttachments::click(int index)
         m_lastStarted = index;
     emit changed();
     m_quiet.start();
-    spawn(fetchAndUse(index, attachment));
+    spawn(fetchAndUse(index, attachment, m_alertTurn));
 }
 
-QCoro::Task<void> AlertAttachments::fetchAndUse(int index, data::AttachmentModel attachment)
+QCoro::Task<void> AlertAttachments::fetchAndUse(int index, data::AttachmentModel attachment, quint64 alertTurn)
 {
     const QPointer<AlertAttachments> self(this);
     const QString id = attachment.id.value_or(QString());
     try {
         const QByteArray bytes = co_await m_fetch(id);
-        if (!self)
-            co_return;
+        if (!self || m_alertTurn != alertTurn)
+            co_return; // gone, or the list shows another alert now
         const QString path = PrivateDownloads::write(id, attachment.name.value_or(QString()), bytes);
         if (isAudioFileName(PrivateDownloads::safeFileName(attachment.name.value_or(QString())))) {
             if (m_player) {
@@ -103,7 +116,7 @@ QCoro::Task<void> AlertAttachments::fetchAndUse(int index, data::AttachmentModel
         }
     } catch (...) {
         // Nothing is shown; the list is usable again at once.
-        if (self) {
+        if (self && m_alertTurn == alertTurn) {
             m_quiet.stop();
             setEnabled(true);
         }

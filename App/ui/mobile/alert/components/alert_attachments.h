@@ -35,6 +35,9 @@ public:
     AlertAttachments(Fetch fetch, ClipPlayer* player, Open open, QObject* parent = nullptr);
 
     void setAttachments(QList<data::AttachmentModel> attachments);
+    /// The list is given to another alert: an attachment of this one that plays stops, a download under
+    /// way is not used, and the list is empty until `setAttachments`.
+    void leaveAlert();
     const QList<data::AttachmentModel>& attachments() const { return m_attachments; }
 
     bool enabled() const { return m_enabled; }
@@ -50,7 +53,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<void> fetchAndUse(int index, data::AttachmentModel attachment);
+    QCoro::Task<void> fetchAndUse(int index, data::AttachmentModel attachment, quint64 alertTurn);
     void setEnabled(bool enabled);
 
     Fetch m_fetch;
@@ -60,6 +63,8 @@ private:
     std::optional<int> m_lastStarted;
     bool m_playing = false;
     bool m_enabled = true;
+    /// Moves on with each alert the list is given; a download of an earlier turn is dropped.
+    quint64 m_alertTurn = 0;
     QTimer m_quiet;
 };
 

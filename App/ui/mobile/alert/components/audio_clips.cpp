@@ -44,6 +44,12 @@ void AudioClips::navigated()
     m_afterNavigation.start();
 }
 
+void AudioClips::alertLeft(const QString& alertId)
+{
+    if (!alertId.isEmpty() && m_currentPlayingId.startsWith(clipKey(alertId, QString())))
+        stopAndForget();
+}
+
 void AudioClips::stopAndForget()
 {
     if (m_player)

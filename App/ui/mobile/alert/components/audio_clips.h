@@ -33,6 +33,8 @@ public:
     Q_INVOKABLE void click(const QString& key, const QByteArray& bytes);
     /// After a navigation: stops in half a second and forgets the clip.
     void navigated();
+    /// The page of `alertId` shows another alert or goes: a clip of that alert stops at once.
+    void alertLeft(const QString& alertId);
 
     static constexpr int kStopAfterNavigationMs = 500;
 

@@ -5,7 +5,8 @@ import Quillorane.UiToolkit
 
 // The inline poll: "Please select a response" and one outlined button per option of the first poll.
 // A choice shows the undo bar for 3 s and disables the options; the answer goes out when the time is
-// up (then the alert is reloaded), unless Undo came first.
+// up (then the alert is reloaded), unless Undo came first. The bar speaks of this alert: it goes when
+// the poll shows another alert, leaves the screen or an alert is opened over it (the answer still goes).
 Column {
     id: root
 
@@ -25,6 +26,17 @@ Column {
     InlinePollState {
         id: poll
         messageId: root.messageId
+        onMessageIdChanged: root.dismissUndoBar()
+    }
+    readonly property AlertOpenings openings: AlertOpenings {
+        onOpening: root.dismissUndoBar()
+    }
+    Component.onDestruction: dismissUndoBar()
+
+    function dismissUndoBar() {
+        if (root.undoBar)
+            root.undoBar.dismiss()
+        root.undoBar = null
     }
 
     function choose(index) {
@@ -33,9 +45,7 @@ Column {
             return
         const bar = QLFlushbar.undoFlushbar(text, QLTheme.theme.colors.primary, function () {
             poll.undo()
-            if (root.undoBar)
-                root.undoBar.dismiss()
-            root.undoBar = null
+            root.dismissUndoBar()
         }, QLTheme.theme.colors.onPrimary)
         root.undoBar = bar
         bar.show()

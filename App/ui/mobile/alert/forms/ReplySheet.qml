@@ -56,7 +56,7 @@ Popup {
         contentWidth: width
         contentHeight: sheet.form ? sheet.form.implicitHeight : 0
         boundsBehavior: Flickable.StopAtBounds
-        // Made afresh at every opening: what was entered goes with the sheet.
+        // Made afresh at every opening, from the alert's draft (kept until the reply is sent).
         Loader {
             id: formLoader
             width: parent.width

@@ -15,10 +15,12 @@ Item {
     signal submitted()
     signal done()
 
-    // Typing goes to the comment, where the alert asks for one.
+    // Typing goes to the comment, where the alert asks for one, after what was kept of it.
     function focusComment() {
-        if (comment.visible)
-            comment.editor.forceActiveFocus()
+        if (!comment.visible)
+            return
+        comment.editor.forceActiveFocus()
+        comment.editor.cursorPosition = comment.editor.length
     }
 
     implicitWidth: 480

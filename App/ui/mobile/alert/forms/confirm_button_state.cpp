@@ -47,11 +47,18 @@ bool ConfirmButtonState::showButton() const
 
 void ConfirmButtonState::alertUpdated()
 {
-    // The confirmed flag starts from the first alert shown and then only turns true.
+    // The confirmed flag starts from the first reading of the alert and then only turns true.
     if (!m_sawAlert && alert()) {
         m_sawAlert = true;
-        m_confirmed = alert()->showConfirmed();
+        m_confirmed = m_confirmed || alert()->showConfirmed();
     }
+}
+
+void ConfirmButtonState::alertReplaced()
+{
+    // Another alert: its own confirmation, read when it comes.
+    m_sawAlert = false;
+    m_confirmed = m_confirmedIds.contains(messageId());
 }
 
 void ConfirmButtonState::press()
@@ -59,15 +66,21 @@ void ConfirmButtonState::press()
     const auto member = details();
     if (!member || !hasAlert())
         return;
-    m_busy = true;
+    const QString pressed = messageId();
+    ++m_busy[pressed];
     emit viewChanged();
     QPointer<ConfirmButtonState> control(this);
-    spawn(confirmAndTell(member, !m_showConfirmedNote, messageId(), [control](bool confirmed) {
+    spawn(confirmAndTell(member, !m_showConfirmedNote, pressed, [control, pressed](bool confirmed) {
         if (!control)
             return;
-        if (confirmed)
-            control->m_confirmed = true;
-        control->m_busy = false;
+        // The answer is the pressed alert's, whichever alert the control shows now.
+        if (confirmed) {
+            control->m_confirmedIds.insert(pressed);
+            if (control->messageId() == pressed)
+                control->m_confirmed = true;
+        }
+        if (--control->m_busy[pressed] <= 0)
+            control->m_busy.remove(pressed);
         emit control->viewChanged();
     }));
 }

@@ -2,12 +2,16 @@
 
 #include "ui/mobile/alert/forms/watched_alert.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace ql::alerts {
 
-/// The confirm-receipt button of one alert. `showConfirmedNote` (true on the detail page, false in the
-/// emergency window) turns the button into the confirmed note once confirmed; without it a confirmation
-/// fetches the alert again. Every press sends one request, also while one runs. Toasts go through the
-/// app-wide toast, so an answer after the control has gone still shows.
+/// The confirm-receipt button of the alert it is given. `showConfirmedNote` (true on the detail page, false
+/// in the emergency window) turns the button into the confirmed note once confirmed; without it a
+/// confirmation fetches the alert again. Every press sends one request, also while one runs. Toasts go
+/// through the app-wide toast, so an answer after the control has gone still shows. Given another alert,
+/// it shows that alert's state: its own confirmation, its requests under way.
 class ConfirmButtonState : public WatchedAlert {
     Q_OBJECT
     QML_ELEMENT
@@ -22,7 +26,8 @@ public:
 
     bool showConfirmedNote() const { return m_showConfirmedNote; }
     void setShowConfirmedNote(bool show);
-    bool busy() const { return m_busy; }
+    /// A request for the alert shown is under way.
+    bool busy() const { return m_busy.value(messageId()) > 0; }
     bool confirmed() const { return m_confirmed; }
     /// The confirmed note in place of the button.
     bool showNote() const { return hasAlert() && m_confirmed && m_showConfirmedNote; }
@@ -35,10 +40,14 @@ Q_SIGNALS:
 
 protected:
     void alertUpdated() override;
+    void alertReplaced() override;
 
 private:
     bool m_showConfirmedNote = true;
-    bool m_busy = false;
+    /// Requests under way, by alert id.
+    QHash<QString, int> m_busy;
+    /// The alerts this control confirmed.
+    QSet<QString> m_confirmedIds;
     bool m_confirmed = false;
     bool m_sawAlert = false;
 };

@@ -11,11 +11,24 @@ using namespace Qt::StringLiterals;
 
 namespace ql::alerts {
 
+const StateProvider<QSet<QString>> pendingPollAnswersProvider("pendingPollAnswersProvider", [](Ref&) { return QSet<QString>(); });
+
 struct InlinePollState::Ticket {
     bool cancelled = false;
 };
 
 namespace {
+
+void setPending(ProviderContainer* container, const QString& messageId, bool pending)
+{
+    container->notifier(pendingPollAnswersProvider)->update([&](QSet<QString> ids) {
+        if (pending)
+            ids.insert(messageId);
+        else
+            ids.remove(messageId);
+        return ids;
+    });
+}
 
 QList<data::OptionsModel> firstPollOptions(const data::MessageDetailEntityPtr& alert)
 {
@@ -26,7 +39,13 @@ QList<data::OptionsModel> firstPollOptions(const data::MessageDetailEntityPtr& a
 
 } // namespace
 
-InlinePollState::InlinePollState(QObject* parent) : WatchedAlert(parent) {}
+InlinePollState::InlinePollState(QObject* parent) : WatchedAlert(parent)
+{
+    if (container()) {
+        m_pendingAnswers = container()->listen(pendingPollAnswersProvider, [this](const auto&, const auto&) { readPending(); });
+    }
+    connect(this, &WatchedAlert::messageIdChanged, this, &InlinePollState::readPending);
+}
 
 InlinePollState::~InlinePollState() = default;
 
@@ -38,12 +57,19 @@ QVariantList InlinePollState::options() const
     return list;
 }
 
-void InlinePollState::setSending(bool sending)
+void InlinePollState::readPending()
 {
+    const bool sending = container() && container()->read(pendingPollAnswersProvider).contains(messageId());
     if (m_sending == sending)
         return;
     m_sending = sending;
     emit sendingChanged();
+}
+
+void InlinePollState::alertReplaced()
+{
+    // The answer chosen for the alert shown before goes on; this control no longer undoes it.
+    m_pending.reset();
 }
 
 QString InlinePollState::choose(int index)
@@ -60,22 +86,22 @@ QString InlinePollState::choose(int index)
     Subscription keepAlive = container()->listen(messageDetailsProvider(messageId), [](const auto&, const auto&) {});
     auto ticket = std::make_shared<Ticket>();
     m_pending = ticket;
-    setSending(true);
+    setPending(container(), messageId, true);
     QPointer<InlinePollState> control(this);
-    auto answer = [](Clock* clock, std::shared_ptr<MessageDetails> member, Subscription keepAlive, std::shared_ptr<Ticket> ticket,
-                     QPointer<InlinePollState> control, QString messageId, QString surveyId,
+    auto answer = [](ProviderContainer* container, Clock* clock, std::shared_ptr<MessageDetails> member, Subscription keepAlive,
+                     std::shared_ptr<Ticket> ticket, QPointer<InlinePollState> control, QString messageId, QString surveyId,
                      data::OptionsModel option) -> QCoro::Task<void> {
         co_await clock->sleep(kUndoWindow);
         if (ticket->cancelled)
             co_return;
-        if (control && control->m_pending == ticket) {
+        if (control && control->m_pending == ticket)
             control->m_pending.reset();
-            control->setSending(false);
-        }
+        if (member->mounted())
+            setPending(container, messageId, false);
         co_await member->selectPollingResponse(messageId, surveyId, option);
         co_await member->getMessageDetail(messageId);
     };
-    spawn(answer(clock, member, std::move(keepAlive), ticket, control, messageId, surveyId, option));
+    spawn(answer(container(), clock, member, std::move(keepAlive), ticket, control, messageId, surveyId, option));
     return Localization::current().sendingResponse() + u" ("_s + option.text.value_or(QString()) + u')';
 }
 
@@ -85,7 +111,7 @@ void InlinePollState::undo()
         return;
     m_pending->cancelled = true;
     m_pending.reset();
-    setSending(false);
+    setPending(container(), messageId(), false);
 }
 
 } // namespace ql::alerts

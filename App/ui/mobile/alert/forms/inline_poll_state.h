@@ -2,16 +2,22 @@
 
 #include "ui/mobile/alert/forms/watched_alert.h"
 
+#include <QSet>
 #include <QVariantList>
 
 #include <chrono>
 
 namespace ql::alerts {
 
-/// The inline poll of one alert: the first poll's options and the three-second undo window. Choosing
-/// an option disables the options; after 3 s (the run's clock) the answer is sent and the alert is
-/// reloaded, unless `undo` came first. The pending answer keeps the alert's detail member alive and
-/// goes out even when the control has gone meanwhile.
+/// The alerts whose poll answer waits out its undo window now: their options stay disabled wherever they
+/// show. App-wide.
+extern const StateProvider<QSet<QString>> pendingPollAnswersProvider;
+
+/// The inline poll of the alert it is given: the first poll's options and the three-second undo window.
+/// Choosing an option disables the options; after 3 s (the run's clock) the answer is sent and the alert
+/// is reloaded, unless `undo` came first. The pending answer keeps the alert's detail member alive and
+/// goes out even when the control has gone or shows another alert meanwhile; undo reaches only the
+/// answer of the alert shown.
 class InlinePollState : public WatchedAlert {
     Q_OBJECT
     QML_ELEMENT
@@ -37,12 +43,16 @@ public:
 Q_SIGNALS:
     void sendingChanged();
 
+protected:
+    void alertReplaced() override;
+
 private:
     struct Ticket;
-    void setSending(bool sending);
+    void readPending();
 
     bool m_sending = false;
     std::shared_ptr<Ticket> m_pending;
+    Subscription m_pendingAnswers;
 };
 
 } // namespace ql::alerts

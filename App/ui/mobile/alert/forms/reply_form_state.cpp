@@ -7,11 +7,55 @@
 
 namespace ql::alerts {
 
+namespace {
+
+/// Sends the reply; a reply the server took is no draft any more, also when the form has gone meanwhile.
+QCoro::Task<std::optional<QString>> sendDraft(std::shared_ptr<MessageDetails> member, std::shared_ptr<ReplyDrafts> drafts,
+                                              QString messageId, ReplyDraft draft, std::optional<QString> positionText)
+{
+    const std::optional<QString> photo = draft.photoPath.isEmpty() ? std::nullopt : std::optional<QString>(draft.photoPath);
+    std::optional<QString> answer = co_await member->sendReply(draft.comment, photo, positionText);
+    if (answer && !answer->isEmpty() && drafts->mounted())
+        drafts->sent(messageId, draft);
+    co_return answer;
+}
+
+} // namespace
+
 ReplyFormState::ReplyFormState(QObject* parent) : WatchedAlert(parent)
 {
     connect(this, &WatchedAlert::alertChanged, this, &ReplyFormState::cardChanged);
     connect(&m_attachments, &FormAttachments::photoChanged, this, &ReplyFormState::cardChanged);
     connect(&m_attachments, &FormAttachments::positionChanged, this, &ReplyFormState::cardChanged);
+    connect(&m_attachments, &FormAttachments::photoChanged, this, &ReplyFormState::keepDraft);
+    connect(&m_attachments, &FormAttachments::positionChanged, this, &ReplyFormState::keepDraft);
+}
+
+ReplyDraft ReplyFormState::draft() const
+{
+    return ReplyDraft {m_comment, m_attachments.photoPath(), m_attachments.position()};
+}
+
+void ReplyFormState::keepDraft()
+{
+    if (!m_restoring && container() && !messageId().isEmpty())
+        container()->notifier(replyDraftsProvider)->keep(messageId(), draft());
+}
+
+void ReplyFormState::alertReplaced()
+{
+    // The form of another alert: that alert's draft, and no errors of the one before.
+    const ReplyDraft kept =
+        container() && !messageId().isEmpty() ? container()->notifier(replyDraftsProvider)->draft(messageId()) : ReplyDraft();
+    m_restoring = true;
+    setComment(kept.comment);
+    m_attachments.setPhotoPath(kept.photoPath);
+    m_attachments.setPosition(kept.position);
+    m_restoring = false;
+    if (!m_errors.isEmpty()) {
+        m_errors.clear();
+        emit errorsChanged();
+    }
 }
 
 bool ReplyFormState::requestComment() const
@@ -40,6 +84,7 @@ void ReplyFormState::setComment(const QString& comment)
         return;
     m_comment = comment;
     emit commentChanged();
+    keepDraft();
 }
 
 bool ReplyFormState::validateReply()
@@ -76,18 +121,19 @@ void ReplyFormState::submit()
         return;
     setSending(true);
     emit submitted();
-    spawn(this, member->sendReply(m_comment, m_attachments.photo(), positionText), [this](std::optional<QString> answer) {
-        setSending(false);
-        if (!answer)
-            return; // failed: the handler said why; everything entered stays
-        if (!answer->isEmpty()) {
-            setComment(QString());
-            m_attachments.clear();
-        }
-        emit done();
-        if (!answer->isEmpty())
-            ui::Toast::instance().show(Localization::current().yourReplyWasSent());
-    });
+    spawn(this, sendDraft(member, container()->notifier(replyDraftsProvider), messageId(), draft(), positionText),
+          [this](std::optional<QString> answer) {
+              setSending(false);
+              if (!answer)
+                  return; // failed: the handler said why; everything entered stays
+              if (!answer->isEmpty()) {
+                  setComment(QString());
+                  m_attachments.clear();
+              }
+              emit done();
+              if (!answer->isEmpty())
+                  ui::Toast::instance().show(Localization::current().yourReplyWasSent());
+          });
 }
 
 } // namespace ql::alerts

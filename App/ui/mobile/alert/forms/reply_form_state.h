@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/mobile/alert/forms/form_attachments.h"
+#include "ui/mobile/alert/forms/reply_drafts.h"
 #include "ui/mobile/alert/forms/watched_alert.h"
 
 #include <QStringList>
@@ -11,6 +12,8 @@ namespace ql::alerts {
 /// attachments, the error list and the send. A reply needs a comment, a photo or a position; it is
 /// sent as typed. After a sent reply the input is cleared and `done` is emitted (with the toast
 /// `yourReplyWasSent`); an empty answer emits `done` alone; a failed send keeps everything entered.
+/// What is entered is kept as the alert's draft (`replyDraftsProvider`) until it is sent, so a form made
+/// again for the alert starts from it.
 class ReplyFormState : public WatchedAlert {
     Q_OBJECT
     QML_ELEMENT
@@ -44,6 +47,9 @@ public:
     /// Validates and sends; presses while a send runs are ignored.
     Q_INVOKABLE void submit();
 
+protected:
+    void alertReplaced() override;
+
 Q_SIGNALS:
     void cardChanged();
     void commentChanged();
@@ -56,6 +62,11 @@ Q_SIGNALS:
 
 private:
     void setSending(bool sending);
+    ReplyDraft draft() const;
+    void keepDraft();
+
+    /// Taking the alert's draft in: not to be kept back.
+    bool m_restoring = false;
 
     QString m_comment;
     QStringList m_errors;

@@ -16,6 +16,7 @@ void WatchedAlert::setMessageId(const QString& messageId)
         return;
     m_messageId = messageId;
     m_member = {};
+    alertReplaced();
     if (m_container && !m_messageId.isEmpty())
         m_member = m_container->listen(messageDetailsProvider(m_messageId), [this](const auto&, const auto&) { readAlert(); });
     emit messageIdChanged();

@@ -42,6 +42,9 @@ protected:
     std::shared_ptr<MessageDetails> details() const;
     /// Called before alertChanged() on every change of the member.
     virtual void alertUpdated() {}
+    /// Called when the control is given another alert, before that alert is read: what the control
+    /// kept of the alert it showed goes.
+    virtual void alertReplaced() {}
 
 private:
     void readAlert();
