@@ -39,6 +39,7 @@
 #include "startup/app_startup.h"
 #include "startup/desktop_overrides.h"
 #include "startup/error_handlers.h"
+#include "startup/open_message_handler.h"
 #include "startup/session_wiring.h"
 #include "startup/startup_screen_state.h"
 #include "startup/startup_steps.h"
@@ -311,6 +312,9 @@ void AppShell::runOnceOnlyEffect()
     if (!isWidgetTest())
         spawn(container.read(analyticsProvider)->initialize());
     m->polling = std::make_unique<alerts::InboxPollingWhileSignedIn>(container);
+    // The alert opener from the start: beside it, imminent threats that wait open in their turn, also
+    // when nothing was opened yet.
+    container.read(openMessageProvider);
     // One tap handler for the whole run: pages that come and go never add or drop one.
     m->notificationTaps = listenToNotificationTaps(container.read(screenRefProvider));
     // A tapped chat notification opens its conversation: the window comes forward, also from the tray.

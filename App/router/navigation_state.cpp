@@ -18,6 +18,26 @@ const StateProvider<bool> scrollToTopProvider("scrollToTopProvider", [](Ref&) { 
 
 const StateProvider<quint64> alertOpeningsProvider("alertOpeningsProvider", [](Ref&) { return quint64(0); });
 
+const StateProvider<std::optional<QString>> openedInInboxProvider("openedInInboxProvider",
+                                                                  [](Ref&) { return std::optional<QString>(); });
+
+const StateProvider<int> pageChangesUnderWayProvider("pageChangesUnderWayProvider", [](Ref&) { return 0; });
+
+PageChangeUnderWay::PageChangeUnderWay(Ref ref) : m_ref(std::move(ref))
+{
+    m_ref.notifier(pageChangesUnderWayProvider)->update([](int changes) { return changes + 1; });
+}
+
+PageChangeUnderWay::~PageChangeUnderWay()
+{
+    try {
+        if (m_ref.mounted())
+            m_ref.notifier(pageChangesUnderWayProvider)->update([](int changes) { return std::max(0, changes - 1); });
+    } catch (...) {
+        // The run is ending: nothing to tell.
+    }
+}
+
 const StateProvider<QList<WaitingThreat>> waitingThreatsProvider("waitingThreatsProvider",
                                                                  [](Ref&) { return QList<WaitingThreat>(); });
 

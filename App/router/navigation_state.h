@@ -57,6 +57,27 @@ extern const StateProvider<bool> scrollToTopProvider;
 /// (its reply sheet, an image shown over the window, a menu) closes, since the opening replaces the page.
 extern const StateProvider<quint64> alertOpeningsProvider;
 
+/// The alert the app's alert opener showed in the inbox, while the member may still be on it: a waiting
+/// threat opens once the member has left it. Cleared when the member is seen elsewhere.
+extern const StateProvider<std::optional<QString>> openedInInboxProvider;
+
+/// How many openings and leavings of pages are under way (an alert opening, the emergency window's way
+/// home, the pages of the way back pushed again): meanwhile what is shown is between two states, so no
+/// waiting threat opens.
+extern const StateProvider<int> pageChangesUnderWayProvider;
+
+/// Counts one page change under way for as long as it lives.
+class PageChangeUnderWay {
+public:
+    explicit PageChangeUnderWay(Ref ref);
+    ~PageChangeUnderWay();
+    PageChangeUnderWay(const PageChangeUnderWay&) = delete;
+    PageChangeUnderWay& operator=(const PageChangeUnderWay&) = delete;
+
+private:
+    Ref m_ref;
+};
+
 /// An imminent threat waiting for its emergency window.
 struct WaitingThreat {
     QString messageId;
@@ -68,8 +89,9 @@ struct WaitingThreat {
 };
 
 /// The imminent threats the member has not yet left an emergency window of, newest first: the others of a
-/// poll that brought several, and those whose window another opening replaced. When the member leaves an
-/// emergency window the first opens in its turn. Emptied at sign-out.
+/// poll that brought several or a newer alert that opened by itself, and those whose window another
+/// opening replaced. The first opens in its turn as soon as no page the alert opener showed is in front
+/// (the member left it, or none was shown). Emptied at sign-out.
 extern const StateProvider<QList<WaitingThreat>> waitingThreatsProvider;
 
 /// Puts `threat` in its place by creation time (among equal times after those waiting); an id already

@@ -1,5 +1,7 @@
 #include "startup/open_message_handler.h"
 
+#include "startup/waiting_threats.h"
+
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_logging/log.h"
@@ -91,11 +93,21 @@ QCoro::Task<void> showHome(Ref ref)
     co_await ref.read(router::appRouterProvider)->go(kOpenerHome);
 }
 
+DesktopOpenMessageHandler::DesktopOpenMessageHandler(Ref ref)
+    : m_ref(std::move(ref)), m_waitingThreats(std::make_unique<WaitingThreatsInTurn>(m_ref))
+{
+}
+
+DesktopOpenMessageHandler::~DesktopOpenMessageHandler() = default;
+
 QCoro::Task<void> DesktopOpenMessageHandler::open(QString messageId, OpenOptions options)
 {
     const Ref ref = m_ref;
     Log::d(u"OpenMessageHandler"_s, u"open: "_s + messageId);
+    const navigation::PageChangeUnderWay underWay(ref);
     leaveThePageShown(ref, messageId, options.imminentThreat);
+    // The emergency window is in front now, or this alert in the inbox.
+    ref.notifier(navigation::openedInInboxProvider)->setState(std::nullopt);
     if (options.imminentThreat) {
         const auto router = ref.read(router::appRouterProvider);
         const auto window = ref.read(desktop::desktopManagerProvider);
@@ -110,6 +122,7 @@ QCoro::Task<void> DesktopOpenMessageHandler::open(QString messageId, OpenOptions
     auto above = pagesAboveHome(ref);
     co_await showHome(ref);
     navigation::selectInInbox(ref, messageId, options.incidentId, options.highPriority, std::move(above));
+    ref.notifier(navigation::openedInInboxProvider)->setState(messageId);
     // The caller does not wait for the inbox.
     spawn(ref.notifier(alerts::messageListProvider)->refreshMessages());
 }

@@ -12,6 +12,8 @@
 
 namespace ql::app {
 
+class WaitingThreatsInTurn;
+
 /// How an alert is to be opened.
 struct OpenOptions {
     /// Opened as a high-priority alert: its page plays the priority tone.
@@ -33,14 +35,17 @@ public:
 /// emergency window; for any other alert brings the window forward, goes to "/home" once (the home page at
 /// the bottom of the stack stays, the pages above it go and are remembered for the way back), shows the
 /// communications tab with the alert selected and refreshes the inbox without waiting.
+/// Waiting imminent threats open in their turn beside it (`WaitingThreatsInTurn`).
 class DesktopOpenMessageHandler final : public OpenMessageHandler {
 public:
-    explicit DesktopOpenMessageHandler(Ref ref) : m_ref(std::move(ref)) {}
+    explicit DesktopOpenMessageHandler(Ref ref);
+    ~DesktopOpenMessageHandler() override;
 
     QCoro::Task<void> open(QString messageId, OpenOptions options = {}) override;
 
 private:
     Ref m_ref;
+    std::unique_ptr<WaitingThreatsInTurn> m_waitingThreats;
 };
 
 /// The window step of every tap (an alert, the digest, the running journey): the window shown and raised,

@@ -69,6 +69,7 @@ void forgetSignedOutMember(Ref ref)
     ref.notifier(alerts::messageListProvider)->logout();
     ref.notifier(home::homeNotifierProvider)->logout();
     ref.notifier(navigation::waitingThreatsProvider)->setState({});
+    ref.notifier(navigation::openedInInboxProvider)->setState(std::nullopt);
 }
 
 void showWindow(Ref ref)

@@ -3,11 +3,9 @@
 #include "core/audio/alert_tones.h"
 #include "core/audio/audio_player.h"
 #include "core/services/service_hooks.h"
-#include "domain/repositories/message_repository.h"
 #include "kernel/async/spawn.h"
 #include "kernel/clock_provider.h"
 #include "kernel/providers/screen_ref.h"
-#include "ql_logging/log.h"
 #include "router/navigation_state.h"
 #include "router/router_providers.h"
 #include "ui/mobile/alert/components/notification_settings.h"
@@ -84,37 +82,13 @@ void EmergencyPageState::playCriticalTone()
 
 namespace {
 
-/// A waiting threat still to be shown: active, not expired and, unless its window was shown already (which
-/// marked it read), unread.
-bool stillToShow(data::MessageDetailEntity alert, const navigation::WaitingThreat& threat, const Clock& clock)
+/// Home and out of emergency mode; meanwhile no waiting threat opens (the window left is still on top), then
+/// the next one still to be shown opens in its turn.
+QCoro::Task<void> leaveForHome(Ref ref)
 {
-    if (threat.shown && alert.state)
-        alert.state->read = false;
-    return alert.ittl.value_or(false) && alert.shouldOpenMessageAutomatically(clock);
-}
-
-/// Home and out of emergency mode, then the next waiting threat that is still to be shown opens in its turn
-/// (only once the window left is no longer on top, so the opening does not take it for one it replaces).
-QCoro::Task<void> leaveForTheNextThreat(Ref ref)
-{
+    const navigation::PageChangeUnderWay underWay(ref);
     co_await ref.read(router::appRouterProvider)->go(u"/home"_s);
     co_await ref.read(services::resetWindowSizeProvider)(ref);
-    while (const std::optional<navigation::WaitingThreat> next = navigation::takeWaitingThreat(ref)) {
-        data::MessageDetailEntityPtr alert;
-        try {
-            alert = co_await ref.read(data::messagesRepositoryProvider)->getMessageDetail(next->messageId);
-        } catch (...) {
-            Log::w(u"EmergencyDetailPage"_s, u"A waiting threat could not be read"_s, std::current_exception());
-            continue;
-        }
-        if (!alert || !stillToShow(*alert, *next, *ref.read(clockProvider)))
-            continue;
-        services::AlertOpening opening;
-        opening.imminentThreat = true;
-        opening.highPriority = alert->priority.value_or(false);
-        co_await ref.read(services::openAlertProvider)(ref, next->messageId, opening);
-        co_return;
-    }
 }
 
 } // namespace
@@ -128,7 +102,7 @@ void EmergencyPageState::back()
     // The member has seen this one: it no longer waits.
     navigation::removeWaitingThreat(ref, messageId());
     container->notifier(navigation::messageIdProvider)->setState(std::nullopt);
-    spawn(leaveForTheNextThreat(ref));
+    spawn(leaveForHome(ref));
 }
 
 } // namespace ql::pages

@@ -38,7 +38,8 @@ public:
     QString body() const { return alert() ? alert()->body.value_or(QString()) : QString(); }
 
     /// Clears the inbox's selection, goes to "/home" and takes the window out of emergency mode; then the
-    /// next imminent threat waiting for its turn, if one is still to be shown, opens.
+    /// next imminent threat waiting for its turn, if one is still to be shown, opens (the app's alert
+    /// opener opens it).
     Q_INVOKABLE void back();
 
     void classBegin() override {}

@@ -22,6 +22,7 @@ namespace ql::pages {
 namespace {
 QCoro::Task<void> pushAgain(Ref ref, QList<std::pair<QString, QVariant>> pages)
 {
+    const navigation::PageChangeUnderWay underWay(ref);
     const auto router = ref.read(router::appRouterProvider);
     for (const auto& [location, extra] : pages)
         co_await router->push(location, extra);

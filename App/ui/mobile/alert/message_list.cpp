@@ -265,21 +265,40 @@ QCoro::Task<void> MessageList::openLastestRecentUnreadPriorityMessage(QList<Mess
     });
     if (first == messages.end())
         co_return;
-    // The other threats of the list take their turn when the member leaves an emergency window.
+    // The other threats of the list wait for their turn: once the member has left what opens now (or at
+    // once when it fails to open). They wait only from then, so none opens ahead of the newest.
+    QList<navigation::WaitingThreat> others;
     for (auto other = std::next(first); other != messages.end(); ++other) {
         const MessageDetailEntityPtr& message = *other;
         if (message && message->id && message->ittl.value_or(false) && message->shouldOpenMessageAutomatically(*clock))
-            navigation::addWaitingThreat(m_ref, {*message->id, message->createdAt.value_or(0), false});
+            others.append({*message->id, message->createdAt.value_or(0), false});
     }
-    const auto repository = m_ref.read(data::messagesRepositoryProvider);
-    const MessageDetailEntityPtr detail = co_await repository->getMessageDetail((*first)->id.value_or(QString()));
-    if (!mounted())
-        co_return;
-    services::AlertOpening opening;
-    opening.highPriority = detail->priority.value_or(false);
-    opening.imminentThreat = detail->ittl.value_or(false);
-    const services::OpenAlert openAlert = m_ref.read(services::openAlertProvider);
-    co_await openAlert(m_ref, detail->id.value_or(QString()), opening);
+    auto self = shared_from_this();
+    const std::uint64_t epoch = m_epoch;
+    const auto addOthers = [this, epoch, others] {
+        // Not for a member who signed out meanwhile.
+        if (mounted() && m_ref.mounted() && epoch == m_epoch) {
+            for (const navigation::WaitingThreat& threat : others)
+                navigation::addWaitingThreat(m_ref, threat);
+        }
+    };
+    std::exception_ptr failure;
+    try {
+        const auto repository = m_ref.read(data::messagesRepositoryProvider);
+        const MessageDetailEntityPtr detail = co_await repository->getMessageDetail((*first)->id.value_or(QString()));
+        if (mounted()) {
+            services::AlertOpening opening;
+            opening.highPriority = detail->priority.value_or(false);
+            opening.imminentThreat = detail->ittl.value_or(false);
+            const services::OpenAlert openAlert = m_ref.read(services::openAlertProvider);
+            co_await openAlert(m_ref, detail->id.value_or(QString()), opening);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    addOthers();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 const NotifierProvider<MessageList> messageListProvider("messageListProvider",

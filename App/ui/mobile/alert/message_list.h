@@ -102,7 +102,8 @@ public:
     QCoro::Task<void> addMessageToList(QString messageId);
     /// Discards the inbox; its next use starts empty again.
     void logout();
-    /// Opens the first alert of `messages` that opens by itself (fetched in full first). A failed fetch
+    /// Opens the first alert of `messages` that opens by itself (fetched in full first); the list's other
+    /// imminent threats then wait for their turn (`navigation::waitingThreatsProvider`). A failed fetch
     /// reaches the caller.
     QCoro::Task<void> openLastestRecentUnreadPriorityMessage(QList<MessageDetailEntityPtr> messages);
 
