@@ -33,7 +33,15 @@ Rectangle {
 
     Component.onCompleted: {
         form.opened()
-        Qt.callLater(root.focusCurrentPage)
+        Qt.callLater(root.showCurrentPage)
+    }
+    Component.onDestruction: form.closing()
+
+    // A form kept from before opens on the page the member was on.
+    function showCurrentPage() {
+        if (swipe.currentIndex !== form.startIndex)
+            swipe.setCurrentIndex(form.startIndex)
+        root.focusCurrentPage()
     }
 
     // The page in view gives the keyboard to its first control.

@@ -1,6 +1,8 @@
 #include "ui/mobile/safety/custom_form_input.h"
 
+#include "core/http_client/session_providers.h"
 #include "kernel/errors.h"
+#include "kernel/providers/provider_container.h"
 
 using namespace Qt::StringLiterals;
 
@@ -185,6 +187,79 @@ QList<FormItemSubmit> InputCustomFormNotifier::validValues() const
     }
     return chosen;
 }
+
+void InputCustomFormNotifier::restoreValues(const QList<FormItemSubmit>& answers)
+{
+    for (const FormItemSubmit& answer : answers) {
+        for (FormItemSubmit& existing : m_answers) {
+            if (existing.id == answer.id)
+                existing = answer;
+        }
+    }
+}
+
+namespace {
+
+std::optional<QString> signedInAccount(const Ref& ref)
+{
+    try {
+        const auto account = ref.read(session::sessionManagerChangeNotifierProvider)->currentAccount();
+        return account ? account->id() : std::nullopt;
+    } catch (...) {
+        return std::nullopt; // no session loaded: nobody is signed in
+    }
+}
+
+} // namespace
+
+KeptCustomForms::KeptCustomForms(Ref ref) : Notifier<QHash<qint64, KeptCustomForm>>({}), m_ref(std::move(ref))
+{
+    m_account = signedInAccount(m_ref);
+    try {
+        m_ref.listen(session::sessionManagerChangeNotifierProvider, [this](const auto&, const auto&) { followAccount(); });
+    } catch (...) {
+        // No session: nothing to follow.
+    }
+}
+
+void KeptCustomForms::followAccount()
+{
+    const std::optional<QString> account = signedInAccount(m_ref);
+    if (account == m_account)
+        return;
+    m_account = account;
+    if (!state().isEmpty())
+        setState({});
+}
+
+std::optional<KeptCustomForm> KeptCustomForms::kept(qint64 buttonId, const QList<qint64>& itemIds) const
+{
+    const auto found = state().constFind(buttonId);
+    if (found == state().constEnd() || found->itemIds != itemIds)
+        return std::nullopt;
+    return *found;
+}
+
+void KeptCustomForms::keep(qint64 buttonId, KeptCustomForm form)
+{
+    if (state().value(buttonId) == form && state().contains(buttonId))
+        return;
+    QHash<qint64, KeptCustomForm> next = state();
+    next.insert(buttonId, std::move(form));
+    setState(std::move(next));
+}
+
+void KeptCustomForms::forget(qint64 buttonId)
+{
+    if (!state().contains(buttonId))
+        return;
+    QHash<qint64, KeptCustomForm> next = state();
+    next.remove(buttonId);
+    setState(std::move(next));
+}
+
+const NotifierProvider<KeptCustomForms> keptCustomFormsProvider("keptCustomFormsProvider",
+                                                                [](Ref& ref) { return std::make_shared<KeptCustomForms>(ref); });
 
 const NotifierProvider<InputCustomFormNotifier> inputCustomFormNotifierProvider("inputCustomFormNotifierProvider", [](Ref&) {
     return std::make_shared<InputCustomFormNotifier>();

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 namespace ql::safety {
 
@@ -93,6 +94,9 @@ public:
 
     /// The current answers (also those not yet published).
     const QList<FormItemSubmit>& answers() const { return m_answers; }
+    /// Takes back answers the member gave this form before (after `initValue`, without telling
+    /// listeners); answers of items the form no longer has are dropped.
+    void restoreValues(const QList<FormItemSubmit>& answers);
 
 private:
     QList<FormItemSubmit> m_answers;
@@ -101,5 +105,35 @@ private:
 };
 
 extern const NotifierProvider<InputCustomFormNotifier> inputCustomFormNotifierProvider;
+
+/// What the member entered in one button's form while its page was on screen: the form's items (by id),
+/// the answers and the page shown.
+struct KeptCustomForm {
+    QList<qint64> itemIds;
+    QList<FormItemSubmit> answers;
+    int currentIndex = 0;
+    friend bool operator==(const KeptCustomForm&, const KeptCustomForm&) = default;
+};
+
+/// The forms of the signed-in member not sent and not left, by button id: a form page taken off the screen
+/// without the member leaving it (an alert that opened by itself over it) opens again where the member was.
+/// A form left by its exit dialog or sent is not kept; all go when the signed-in account changes.
+class KeptCustomForms : public Notifier<QHash<qint64, KeptCustomForm>> {
+public:
+    explicit KeptCustomForms(Ref ref);
+
+    /// The form of `buttonId` if it is kept for these items.
+    std::optional<KeptCustomForm> kept(qint64 buttonId, const QList<qint64>& itemIds) const;
+    void keep(qint64 buttonId, KeptCustomForm form);
+    void forget(qint64 buttonId);
+
+private:
+    void followAccount();
+
+    Ref m_ref;
+    std::optional<QString> m_account;
+};
+
+extern const NotifierProvider<KeptCustomForms> keptCustomFormsProvider;
 
 } // namespace ql::safety

@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QVariantMap>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -188,9 +189,23 @@ void CustomFormModel::setButton(const QVariant& button)
     beginResetModel();
     m_hasItemList = items.has_value();
     m_items = items.value_or(QList<rest::QLFormItem>());
-    if (m_container)
-        m_container->notifier(inputCustomFormNotifierProvider)->initValue(m_items);
     m_currentIndex = 0;
+    if (m_container) {
+        const auto input = m_container->notifier(inputCustomFormNotifierProvider);
+        input->initValue(m_items);
+        // A form taken off the screen unsent opens where the member was.
+        QList<qint64> itemIds;
+        for (const rest::QLFormItem& item : m_items)
+            itemIds.append(item.id);
+        const std::optional<KeptCustomForm> kept =
+            m_button && m_button->id ? m_container->notifier(keptCustomFormsProvider)->kept(*m_button->id, itemIds)
+                                     : std::nullopt;
+        if (kept) {
+            input->restoreValues(kept->answers);
+            m_currentIndex = std::clamp(kept->currentIndex, 0, std::max(0, static_cast<int>(m_items.size()) - 1));
+        }
+    }
+    m_startIndex = m_currentIndex;
     endResetModel();
     emit buttonChanged();
     emit currentChanged();
@@ -215,6 +230,26 @@ void CustomFormModel::setCurrentIndex(int index)
     m_currentIndex = index;
     emit currentChanged();
     updateValidity();
+    keepForm();
+}
+
+void CustomFormModel::keepForm()
+{
+    if (m_left || m_closing || !m_container || !m_button || !m_button->id || m_items.isEmpty())
+        return;
+    KeptCustomForm form;
+    for (const rest::QLFormItem& item : m_items)
+        form.itemIds.append(item.id);
+    form.answers = m_container->notifier(inputCustomFormNotifierProvider)->answers();
+    form.currentIndex = m_currentIndex;
+    m_container->notifier(keptCustomFormsProvider)->keep(*m_button->id, std::move(form));
+}
+
+void CustomFormModel::forgetKeptForm()
+{
+    m_left = true;
+    if (m_container && m_button && m_button->id)
+        m_container->notifier(keptCustomFormsProvider)->forget(*m_button->id);
 }
 
 QString CustomFormModel::counter() const
@@ -342,6 +377,7 @@ void CustomFormModel::leave()
 {
     if (!m_container)
         return;
+    forgetKeptForm();
     spawn(popCustomForm(m_container->read(router::appRouterProvider), m_entryId));
 }
 
@@ -350,6 +386,7 @@ void CustomFormModel::answersChanged()
     if (!m_items.isEmpty())
         emit dataChanged(index(0), index(static_cast<int>(m_items.size()) - 1), {ValuesRole, FirstValueRole, ValidRole});
     updateValidity();
+    keepForm();
 }
 
 void CustomFormModel::updateValidity()
@@ -376,8 +413,10 @@ void CustomFormModel::submissionChanged()
         ui::Toast::instance().show(Localization::current().submissionFailed());
         return;
     }
-    if (m_button)
+    if (m_button) {
+        forgetKeptForm();
         spawn(showCustomFormConfirmation(m_container->read(router::appRouterProvider), m_entryId, *m_button));
+    }
 }
 
 void CustomFormConfirmState::setButton(const QVariant& button)

@@ -22,8 +22,9 @@
 namespace ql::safety {
 
 /// The form page of a "CustomForm" button: opening it (setting `button`) starts the form's
-/// answers afresh. The page may be left only through the exit dialog: the router's may-pop hook asks
-/// for it (`exitRequested`) and refuses.
+/// answers afresh, or where the member was when the page was taken off the screen unsent (an alert that
+/// opened by itself over it; `keptCustomFormsProvider`). The page may be left only through the exit
+/// dialog: the router's may-pop hook asks for it (`exitRequested`) and refuses.
 class CustomFormModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +35,8 @@ class CustomFormModel : public QAbstractListModel {
     /// The button's template has an item list (it may be empty).
     Q_PROPERTY(bool hasItemList READ hasItemList NOTIFY buttonChanged)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentChanged)
+    /// The page the form opens on: the first, or the one a kept form was on.
+    Q_PROPERTY(int startIndex READ startIndex NOTIFY buttonChanged)
     /// The current index plus one, "/", and the number of items.
     Q_PROPERTY(QString counter READ counter NOTIFY currentChanged)
     /// The current item lets the member go on (swipe, Next, Submit).
@@ -85,6 +88,7 @@ public:
     QString exitTitle() const;
     bool hasItemList() const { return m_hasItemList; }
     int currentIndex() const { return m_currentIndex; }
+    int startIndex() const { return m_startIndex; }
     void setCurrentIndex(int index);
     QString counter() const;
     bool currentValid() const { return m_currentValid; }
@@ -116,6 +120,8 @@ public:
     /// Once the page is on screen: installs the may-pop hook on the route's page and, when the
     /// template's item list is empty, asks for the empty-form dialog (`emptyFormFound`).
     Q_INVOKABLE void opened();
+    /// The page is going: its views coming apart change nothing the member entered.
+    Q_INVOKABLE void closing() { m_closing = true; }
     /// Submits the valid answers (the button on the last item).
     Q_INVOKABLE void submitForm();
     /// "Yes, Exit": pops the page without asking again.
@@ -133,6 +139,9 @@ signals:
 
 private:
     void listen();
+    /// Keeps what the member entered for the button, until the form is sent or left.
+    void keepForm();
+    void forgetKeptForm();
     void answersChanged();
     void updateValidity();
     void submissionChanged();
@@ -144,8 +153,12 @@ private:
     QList<rest::QLFormItem> m_items;
     bool m_hasItemList = false;
     int m_currentIndex = 0;
+    int m_startIndex = 0;
     bool m_currentValid = false;
     bool m_opened = false;
+    /// Left by the exit dialog, or sent: nothing to keep.
+    bool m_left = false;
+    bool m_closing = false;
     std::optional<std::uint64_t> m_entryId;
     std::vector<Subscription> m_subscriptions;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
