@@ -4,46 +4,21 @@
 // window. A reply sheet open on one alert never survives another alert's opening, nor sends to it; every
 // imminent threat of a poll, and one replaced by a newer, gets its emergency window in turn.
 
-#include "core/audio/audio_player.h"
-#include "inbox_fixture.h"
-#include "kernel/qml_setup.h"
-#include "kit/keyboard_and_mirroring.h"
-#include "kit/patience.h"
-#include "kit/qml_test_theme.h"
-#include "kit/quick_items.h"
-#include "kit/task_outcome.h"
-#include "router/navigation_state.h"
-#include "ui/desktop/pages/alert_pages_context.h"
-#include "ui/mobile/alert/components/notification_settings.h"
-#include "ui/mobile/alert/message_list.h"
+#include "opening_world.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTest>
-
-void qml_register_types_Quillorane_UiToolkit();
-void qml_register_types_Quillorane_Localization();
-void qml_register_types_Quillorane_Router();
-void qml_register_types_Quillorane_AlertComponents();
-void qml_register_types_Quillorane_AlertForms();
-void qml_register_types_Quillorane_DesktopPages();
 
 using namespace Qt::StringLiterals;
+using ql::test::OpeningWorld;
 using ql::test::Reply;
 
 namespace {
 
-const QString kMessages = u"/api/v2/notifications/messages/"_s;
-const qint64 kNow = 1765710000000;
+const QString kMessages = ql::test::kOpeningAlerts;
 
 ql::json::Json alert(const QString& id, qint64 createdAt, bool threat, bool priority, bool read, ql::json::Json setting)
 {
-    ql::json::Json made = ql::test::alertJson(id, kNow - 60'000 + createdAt, QString(), priority, threat, read);
-    made["setting"] = std::move(setting);
-    return made;
+    return ql::test::openingAlert(id, createdAt, threat, priority, read, std::move(setting));
 }
 
 /// The alert that asks for a reply, read and open in the inbox.
@@ -52,202 +27,23 @@ ql::json::Json replyWanted()
     return alert(u"a1"_s, 1000, false, false, true, {{"requestComment", true}});
 }
 
-/// The app's page stack as `RoutedApp.qml` follows the router, with the inbox page in the home page's place.
-const QByteArray kStack = R"(
-import QtQuick
-import QtQuick.Controls
-import Quillorane.Router
-Item {
-    function page(url) {
-        return url.endsWith("/HomePage.qml") ? "qrc:/qt/qml/Quillorane/DesktopPages/NotificationListPage.qml" : url
-    }
-    function follow(operation) {
-        if (operation === AppRouter.Pop) {
-            stack.pop()
-            return
-        }
-        if (!AppRouter.topPage())
-            return
-        const made = Qt.createComponent(page(AppRouter.topPage()))
-        if (operation === AppRouter.Push)
-            stack.push(made, AppRouter.topProperties())
-        else
-            stack.replace(null, made, AppRouter.topProperties())
-    }
-    StackView {
-        id: stack
-        objectName: "appStack"
-        anchors.fill: parent
-    }
-    Connections {
-        target: AppRouter
-        function onStackChanged(operation) { follow(operation) }
-    }
-    Component.onCompleted: follow(AppRouter.Go)
+/// The inbox shows `a1`, whose reply sheet is open with a draft typed in it.
+void draftOnTheFirstAlert(OpeningWorld& world)
+{
+    QVERIFY(world.show());
+    ql::test::run(world.run->router->go(u"/home"_s));
+    ql::test::run(world.container().notifier(ql::alerts::messageListProvider)->refreshMessages());
+    world.container()
+        .notifier(ql::navigation::messageIdProvider)
+        ->setState(ql::navigation::MessageId {u"a1"_s, std::nullopt, false, std::nullopt});
+    QL_TRY_VERIFY(world.slotItem(u"replyButtonSlot"_s));
+    world.click(world.slotItem(u"replyButtonSlot"_s));
+    QL_TRY_VERIFY(world.shown(u"replyComment"_s));
+    QL_TRY_VERIFY(world.shown(u"replyComment"_s)->property("editor").value<QQuickItem*>()->hasActiveFocus());
+    ql::test::typeText(world.window.get(), u"On my way"_s);
+    QCOMPARE(world.shown(u"replyComment"_s)->property("text").toString(), u"On my way"_s);
+    QCOMPARE(world.sheetsShown(), 1);
 }
-)";
-
-/// A signed-in inbox with the program's opener, the router's stack on screen at 1200 × 800, the page's
-/// tones silent.
-struct OpeningWorld {
-    OpeningWorld()
-    {
-        static const bool registered = [] {
-            qml_register_types_Quillorane_UiToolkit();
-            qml_register_types_Quillorane_Localization();
-            qml_register_types_Quillorane_Router();
-            qml_register_types_Quillorane_AlertComponents();
-            qml_register_types_Quillorane_AlertForms();
-            qml_register_types_Quillorane_DesktopPages();
-            return true;
-        }();
-        Q_UNUSED(registered);
-        ql::data::NotificationSettingEntity sounds;
-        sounds.prioritySound = u"None"_s;
-        sounds.nonPrioritySound = u"None"_s;
-        sounds.criticalSound = u"None"_s;
-        run = std::make_unique<ql::test::InboxRun>(std::vector<ql::Override> {
-            ql::audio::audioPlayerProvider.overrideWithValue(std::make_shared<ql::audio::FakeAudioPlayer>()),
-            ql::alerts::getNotificationSettingsProvider.overrideWithValue(sounds),
-        });
-        run->signIn();
-        // Alerts created just before now can still be confirmed.
-        run->clock().setNow(QDateTime::fromMSecsSinceEpoch(kNow));
-        ql::test::run(container().read(ql::desktop::desktopManagerProvider)->configure());
-        ql::setQmlProviderContainer(&container());
-        ql::router::AppRouter::setInstance(run->router.get());
-        ql::pages::AlertPagesContext::set(nullptr, nullptr);
-    }
-
-    ~OpeningWorld()
-    {
-        window.reset();
-        engine.reset();
-        ql::router::AppRouter::setInstance(nullptr);
-        ql::setQmlProviderContainer(nullptr);
-    }
-
-    ql::ProviderContainer& container() { return run->container(); }
-
-    /// The server's alerts: `list` for the inbox's loads, each one's detail, and the answers to them.
-    void serve(const QList<ql::json::Json>& list, const QList<ql::json::Json>& details)
-    {
-        run->server->on("GET", "/api/v2/notifications/messages", Reply::json(200, ql::test::alertsJson(list)));
-        for (const ql::json::Json& one : details) {
-            const QString id = QString::fromStdString(one["id"].get<std::string>());
-            run->server->on("GET", (kMessages + id).toUtf8(), Reply::json(200, ql::json::dump(one)));
-            run->server->on("PATCH", (kMessages + id).toUtf8(), Reply::json(200, R"({"id":")" + id.toUtf8() + "\"}"));
-            run->server->on("POST", (kMessages + id).toUtf8(), Reply {200, "sent"});
-        }
-    }
-
-    bool show()
-    {
-        engine = std::make_unique<QQmlEngine>();
-        ql::configureQmlEngine(*engine);
-        window = std::make_unique<QQuickWindow>();
-        window->resize(1200, 800);
-        QQmlComponent component(engine.get());
-        component.setData(kStack, QUrl(u"qrc:/tst_opening_over_work/Stack.qml"_s));
-        auto* root = qobject_cast<QQuickItem*>(component.create());
-        if (!root) {
-            qWarning().noquote() << component.errorString();
-            return false;
-        }
-        root->setParent(window.get());
-        root->setParentItem(window->contentItem());
-        root->setSize(QSizeF(1200, 800));
-        window->show();
-        return true;
-    }
-
-    QQuickItem* shown(const QString& name) const
-    {
-        QList<QQuickItem*> found;
-        ql::test::collectNamed(window->contentItem(), name, found);
-        for (QQuickItem* item : found) {
-            if (item->isVisible())
-                return item;
-        }
-        return nullptr;
-    }
-    QQuickItem* topPage() const
-    {
-        auto* stack = ql::test::firstNamed(window->contentItem(), u"appStack"_s);
-        return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
-    }
-    /// The page stack at rest: no page sliding in or out (a moving stack takes no clicks), and the
-    /// emergency window, when on top, showing its alert.
-    bool settled() const
-    {
-        auto* stack = ql::test::firstNamed(window->contentItem(), u"appStack"_s);
-        if (!stack || stack->property("busy").toBool())
-            return false;
-        QQuickItem* loading = shown(u"emergencyLoading"_s);
-        return !loading;
-    }
-    /// The reply sheets on screen, of every page.
-    int sheetsShown() const
-    {
-        int open = 0;
-        for (QObject* sheet : window->findChildren<QObject*>(u"replySheet"_s))
-            open += sheet->property("visible").toBool() ? 1 : 0;
-        return open;
-    }
-    void click(QQuickItem* target)
-    {
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
-    int requests(const QByteArray& method, const QString& path, const QByteArray& query = {}) const
-    {
-        int n = 0;
-        for (const auto& request : run->server->requests())
-            n += request.method == method && request.path == path && request.rawQuery == query ? 1 : 0;
-        return n;
-    }
-    int confirmations(const QString& id) const { return requests("PATCH", kMessages + id, "operation=MARK_AS_CONFIRMED"); }
-    int replies(const QString& id) const { return requests("POST", kMessages + id); }
-    QByteArray replyBody(const QString& id) const
-    {
-        for (const auto& request : run->server->requests()) {
-            if (request.method == "POST" && request.path == kMessages + id)
-                return request.body;
-        }
-        return {};
-    }
-
-    /// The inbox shows `a1`, whose reply sheet is open with a draft typed in it.
-    void draftOnTheFirstAlert()
-    {
-        QVERIFY(show());
-        ql::test::run(run->router->go(u"/home"_s));
-        ql::test::run(container().notifier(ql::alerts::messageListProvider)->refreshMessages());
-        container()
-            .notifier(ql::navigation::messageIdProvider)
-            ->setState(ql::navigation::MessageId {u"a1"_s, std::nullopt, false, std::nullopt});
-        QL_TRY_VERIFY(shown(u"replyButtonSlot"_s) && shown(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>());
-        click(shown(u"replyButtonSlot"_s)->property("item").value<QQuickItem*>());
-        QL_TRY_VERIFY(shown(u"replyComment"_s));
-        QL_TRY_VERIFY(shown(u"replyComment"_s)->property("editor").value<QQuickItem*>()->hasActiveFocus());
-        ql::test::typeText(window.get(), u"On my way"_s);
-        QCOMPARE(shown(u"replyComment"_s)->property("text").toString(), u"On my way"_s);
-        QCOMPARE(sheetsShown(), 1);
-    }
-
-    /// The inbox's load of newer alerts (the poller's), which opens what must open by itself.
-    void poll() { ql::test::run(container().notifier(ql::alerts::messageListProvider)->loadNewMessages()); }
-
-    QString emergencyShown() const
-    {
-        QQuickItem* page = topPage();
-        return page && page->objectName() == u"EmergencyDetailPage"_s ? page->property("messageId").toString() : QString();
-    }
-
-    std::unique_ptr<ql::test::InboxRun> run;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
-};
 
 } // namespace
 
@@ -282,7 +78,7 @@ private slots:
             setting["requestComment"] = true;
         const ql::json::Json second = alert(u"b1"_s, 2000, opens == u"threat"_s, true, false, setting);
         world.serve({replyWanted()}, {replyWanted(), second});
-        world.draftOnTheFirstAlert();
+        draftOnTheFirstAlert(world);
         if (QTest::currentTestFailed())
             return;
 
