@@ -14,16 +14,17 @@ class PubSubSessionParts final : public QLChatSessionParts {
 public:
     explicit PubSubSessionParts(Ref ref) : m_ref(std::move(ref)) {}
 
-    QCoro::Task<void> unsubscribeAll() override
+    void endChatWork() override
     {
-        m_ref.read(qlPubNubServiceProvider)->unsubscribeAll();
-        co_return;
+        // The service outlives the account: its subscriptions, catch-ups and push registration must not
+        // carry over.
+        m_ref.read(qlPubNubServiceProvider)->endSession();
     }
     void refreshKeySets() override { refreshPubSubKeySets(m_ref); }
     void invalidateChatState() override
     {
         invalidateChatStates(m_ref);
-        // The service outlives the account: its push registration must not carry over.
+        // Work begun since the sign-out began (a screen still open) ends too.
         m_ref.read(qlPubNubServiceProvider)->endSession();
         m_ref.invalidate(qlPubNubProvider);
         m_ref.invalidate(qlDevPubNubProvider);
@@ -36,6 +37,9 @@ private:
 };
 
 } // namespace
+
+const Provider<std::shared_ptr<QLChatSession>> qlChatSessionProvider("qlChatSessionProvider",
+                                                                     [](Ref&) { return std::make_shared<QLChatSession>(); });
 
 const Provider<std::shared_ptr<QLChatSessionParts>>
     qlChatSessionPartsProvider("qlChatSessionPartsProvider", [](Ref& ref) -> std::shared_ptr<QLChatSessionParts> {

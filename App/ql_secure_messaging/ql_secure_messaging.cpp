@@ -6,6 +6,7 @@
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_rest_api/ql_log.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
+#include "ql_secure_messaging/ql_chat_session_parts.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
 
 using namespace Qt::StringLiterals;
@@ -31,6 +32,13 @@ void QLSecureMessaging::Alive::check() const
 {
     if (!m_ref.mounted())
         throw StateError("The chat facade was disposed while one of its operations was waiting");
+    if (m_session && m_session->hasEnded())
+        throw StateError("The chat session ended (sign-out) while one of its operations was waiting");
+}
+
+QLSecureMessaging::Alive QLSecureMessaging::aliveGuard() const
+{
+    return Alive(m_ref, m_ref.read(qlChatSessionProvider));
 }
 
 QCoro::Task<void> QLSecureMessaging::initialize()
@@ -45,7 +53,7 @@ QCoro::Task<void> QLSecureMessaging::runInitialize()
 {
     if (m_initialized)
         co_return;
-    const Alive alive = aliveGuard();
+    const Alive alive = facadeGuard();
     if (const auto install = m_ref.read(qlNativeChatChannelInstallerProvider))
         (*install)(m_ref);
     // The account store opens its database: once per process, like the chat cache's.

@@ -28,6 +28,7 @@ class QLInterceptor;
 namespace ql::sm {
 
 class QLSecureMessagingCache;
+class QLChatSession;
 
 /// A joined chat: the conversation the facade built and cached, and the server's reply.
 struct QLJoinResult {
@@ -77,7 +78,13 @@ public:
     /// and passed on after the clean-up.
     QCoro::Task<void> logout(std::optional<QString> individualAccountId);
 
-    /// Drops every chat state and the member's chat user, so they are built anew for the next account.
+    /// Ends the signed-in member's chat work at once: the chat session (the facade's operations begun in
+    /// it stop at their next resumption) and the publish/subscribe side (subscriptions, catch-ups,
+    /// requests under way and their retries). The sign-out begins with it.
+    void endChatWork();
+
+    /// Ends the chat work begun since the sign-out began, then drops every chat state and the member's
+    /// chat user, so they are built anew for the next account.
     void invalidateChatStateProviders();
 
     // Chats
@@ -131,20 +138,27 @@ public:
 private:
     /// Asked by the facade's coroutines after each suspension: once the facade's build is disposed (its
     /// container went), the facade and what it read from the container (the clock, the cache's
-    /// neighbours) may be gone. Holds a copy of the facade's ref, so it outlives the facade.
+    /// neighbours) may be gone; once the chat session the operation began in has ended (sign-out), its
+    /// result belongs to nobody. Holds a copy of the facade's ref, so it outlives the facade.
     class Alive {
     public:
-        explicit Alive(Ref ref) : m_ref(std::move(ref)) {}
-        /// Throws StateError when the facade is gone, before the coroutine touches anything of it.
+        Alive(Ref ref, std::shared_ptr<const QLChatSession> session) : m_ref(std::move(ref)), m_session(std::move(session)) {}
+        /// Throws StateError when the facade is gone or the session ended, before the coroutine touches
+        /// anything of it.
         void check() const;
 
     private:
         Ref m_ref;
+        std::shared_ptr<const QLChatSession> m_session;
     };
-    /// Copied into a coroutine's frame before its first suspension.
-    Alive aliveGuard() const { return Alive(m_ref); }
+    /// Copied into a coroutine's frame before its first suspension; bound to the current chat session.
+    Alive aliveGuard() const;
+    /// The same for work that outlives a member's session (initialising, signing out).
+    Alive facadeGuard() const { return Alive(m_ref, nullptr); }
 
     QCoro::Task<void> runInitialize();
+    /// Ends the current chat session; the next operation begins a new one.
+    void endChatSession();
 
     Ref m_ref;
     std::shared_ptr<QLSecureMessagingCache> m_cache;

@@ -67,12 +67,14 @@ QCoro::Task<rest::QLRegisterChatDeviceDto> QLSecureMessaging::registerDevice(QSt
 
 QCoro::Task<void> QLSecureMessaging::logout(std::optional<QString> individualAccountId)
 {
-    const Alive alive = aliveGuard();
+    const Alive alive = facadeGuard();
     const auto accounts = m_interceptor->cache();
     // Named now: once the server's reply removed the account, "the current account" is another one,
     // whose authorization must stay.
     const std::optional<QString> accountId = individualAccountId ? individualAccountId : accounts->currentAccount().id();
-    spawn(m_ref.read(qlChatSessionPartsProvider)->unsubscribeAll());
+    // Nothing of the member's chat goes on while the sign-out waits for the server: no request with
+    // the member's keys, nothing written for the next member.
+    endChatWork();
 
     const auto api = m_ref.read(rest::qlUserApiProvider);
     const std::exception_ptr serverFailure = (co_await failureOf(api->logout(accountId))).error;
@@ -98,8 +100,22 @@ QCoro::Task<void> QLSecureMessaging::logout(std::optional<QString> individualAcc
         std::rethrow_exception(cleanUpFailure);
 }
 
+void QLSecureMessaging::endChatSession()
+{
+    m_ref.read(qlChatSessionProvider)->end();
+    m_ref.invalidate(qlChatSessionProvider);
+}
+
+void QLSecureMessaging::endChatWork()
+{
+    endChatSession();
+    m_ref.read(qlChatSessionPartsProvider)->endChatWork();
+}
+
 void QLSecureMessaging::invalidateChatStateProviders()
 {
+    // Work begun since the sign-out began (a screen still open) ends too.
+    endChatSession();
     m_ref.read(qlChatSessionPartsProvider)->invalidateChatState();
     invalidateReceiptsAndTypingStates(m_ref);
     invalidateParticipantsAwayNameClosedStates(m_ref);

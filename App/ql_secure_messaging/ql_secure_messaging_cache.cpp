@@ -134,6 +134,7 @@ QCoro::Task<void> QLSecureMessagingCache::logout()
     m_device.reset();
     m_contacts.clear();
     m_receipts.clear();
+    m_storedThisRun.clear();
     m_lastFetchedContacts = 0;
     m_awayEnabled = false;
     m_awayMessage = QString();
@@ -290,6 +291,7 @@ QCoro::Task<void> QLSecureMessagingCache::deleteChat(QString contextString)
     auto unsubscriber = m_ref.read(qlChannelUnsubscriberProvider);
     co_await unsubscriber->unsubscribeChannel(channel);
     m_chats.remove(channel);
+    m_main.remove(catchUpPointKeyPrefix() + channel);
 }
 
 QCoro::Task<void> QLSecureMessagingCache::updateConversationNotificationSetting(QLConversation conversation)
@@ -308,6 +310,7 @@ QCoro::Task<void> QLSecureMessagingCache::saveMessage(QLMessage message)
 {
     requireDatabase();
     m_messages.putMerge(message.payload.id, message.toJson());
+    m_storedThisRun[message.channel].insert(message.payload.id);
     co_return;
 }
 
@@ -379,16 +382,45 @@ QSet<QString> QLSecureMessagingCache::messageIdsAt(const QString& channel, qint6
     return ids;
 }
 
-QSet<QString> QLSecureMessagingCache::storedMessageIds(const QString& channel, const QStringList& ids) const
+QSet<QString> QLSecureMessagingCache::storedThisRun(const QString& channel, const QStringList& ids) const
 {
-    requireDatabase();
+    const auto held = m_storedThisRun.constFind(channel);
     QSet<QString> stored;
+    if (held == m_storedThisRun.constEnd())
+        return stored;
     for (const QString& id : ids) {
-        const auto record = m_messages.get(id);
-        if (record && QLDocumentStore::equals("channel", utf8(channel))(*record))
+        if (held->contains(id))
             stored.insert(id);
     }
     return stored;
+}
+
+std::optional<QLCatchUpPoint> QLSecureMessagingCache::catchUpPoint(const QString& channel) const
+{
+    if (!m_database)
+        return std::nullopt;
+    const auto stored = m_main.get(catchUpPointKeyPrefix() + channel);
+    if (!stored || !stored->is_object())
+        return std::nullopt;
+    const auto timetoken = stored->find("timetoken");
+    if (timetoken == stored->end() || !timetoken->is_number_integer())
+        return std::nullopt;
+    const auto inStep = stored->find("inStep");
+    return QLCatchUpPoint {timetoken->get<qint64>(), inStep != stored->end() && inStep->is_boolean() && inStep->get<bool>()};
+}
+
+QCoro::Task<void> QLSecureMessagingCache::setCatchUpPoint(QString channel, QLCatchUpPoint point)
+{
+    requireDatabase();
+    if (const std::optional<QLCatchUpPoint> held = catchUpPoint(channel)) {
+        point.timetoken = std::max(point.timetoken, held->timetoken);
+        if (*held == point)
+            co_return;
+    }
+    json::Json value = json::Json::object();
+    value["timetoken"] = point.timetoken;
+    value["inStep"] = point.inStep;
+    m_main.put(catchUpPointKeyPrefix() + channel, value);
 }
 
 // Contacts

@@ -38,6 +38,17 @@ class QLInterceptorCache;
 
 namespace ql::sm {
 
+/// Where a chat's catch-up stands. Every record up to `timetoken` was handed on, and those that needed
+/// the member's download receipt have it: a catch-up resumes after it. `inStep`: the last catch-up
+/// reached the chat's newest record and none has begun since, so what the device holds of the chat
+/// has no gap up to its newest stored message.
+struct QLCatchUpPoint {
+    qint64 timetoken = 0;
+    bool inStep = false;
+
+    friend bool operator==(const QLCatchUpPoint&, const QLCatchUpPoint&) = default;
+};
+
 /// The chat engine's one local store and its crypto: the device key pair (secure store), the chat
 /// device record, conversations, contacts, messages, receipts, the organisation's chat switches, the
 /// away message and the last pause time, kept in the encrypted document database
@@ -76,6 +87,8 @@ public:
     static QString awayMessageEnabledKey() { return QStringLiteral("qlChatAwayMessageEnabledKey"); }
     static QString deviceKey() { return QStringLiteral("ql_device"); }
     static QString appPausedKey() { return QStringLiteral("ql_sm_app_paused_key"); }
+    /// The main store's key of a chat's catch-up point: this text followed by the channel.
+    static QString catchUpPointKeyPrefix() { return QStringLiteral("ql_sm_catch_up:"); }
 
     /// `ref` reads the account store, the crypto helpers and the engine's other parts.
     QLSecureMessagingCache(Ref ref, Dependencies dependencies);
@@ -139,8 +152,16 @@ public:
     /// The ids of the channel's stored messages created in the millisecond `createdAt` (a burst can
     /// share one).
     QSet<QString> messageIdsAt(const QString& channel, qint64 createdAt) const;
-    /// Those of `ids` the channel's stored messages hold.
-    QSet<QString> storedMessageIds(const QString& channel, const QStringList& ids) const;
+    /// Those of `ids` that the channel's messages stored since the cache was made (this run) hold: what
+    /// the history's first page or the live subscription already handed on.
+    QSet<QString> storedThisRun(const QString& channel, const QStringList& ids) const;
+
+    // Catch-up
+
+    /// The chat's catch-up point; none before its first catch-up began.
+    std::optional<QLCatchUpPoint> catchUpPoint(const QString& channel) const;
+    /// Keeps the chat's catch-up point (a later timetoken never goes back).
+    QCoro::Task<void> setCatchUpPoint(QString channel, QLCatchUpPoint point);
 
     // Contacts
 
@@ -215,6 +236,8 @@ private:
     QMap<QString, QList<rest::QLContact>> m_contacts;
     QMap<QString, QList<rest::QLMessageReceiptDto>> m_receipts;
     QList<std::shared_ptr<QLConversation>> m_conversations;
+    /// The ids of the messages stored since the cache was made, by channel.
+    QHash<QString, QSet<QString>> m_storedThisRun;
     Preferences* m_preferences = nullptr;
     std::shared_ptr<rest::QlDocumentDatabase> m_database;
     QLDocumentStore m_main;

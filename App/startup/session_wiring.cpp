@@ -70,6 +70,7 @@ public:
         if (!messaging->cache()->device())
             co_await messaging->registerDevice(std::move(deviceId));
     }
+    void endChatWork() override { m_ref.read(sm::qlSecureMessagingProvider)->endChatWork(); }
     QCoro::Task<void> signOut(QString individualAccountId) override
     {
         auto messaging = m_ref.read(sm::qlSecureMessagingProvider);

@@ -143,11 +143,21 @@ QList<FakePubSubService::Message> FakePubSubService::messages(const QString& cha
     return out;
 }
 
-void FakePubSubService::releaseHistory()
+void FakePubSubService::releaseHistory(int status)
 {
     m_heldHistoryMax.reset();
-    for (const auto& pending : std::exchange(m_heldHistory, {}))
-        handle(pending);
+    for (const auto& pending : std::exchange(m_heldHistory, {})) {
+        if (status == 200)
+            handle(pending);
+        else
+            pending->reply(errorReply(status, QStringLiteral("Scripted failure")));
+    }
+}
+
+int FakePubSubService::heldPublishes() const
+{
+    return int(std::count_if(m_heldPublishes.cbegin(), m_heldPublishes.cend(),
+                             [](const auto& pending) { return pending->isWaiting(); }));
 }
 
 int FakePubSubService::heldPolls() const
@@ -315,6 +325,10 @@ bool FakePubSubService::handle(const std::shared_ptr<HeldReply>& pending)
         const auto payload = Json::parse(request.body.toStdString(), nullptr, false);
         if (payload.is_discarded())
             return pending->reply(errorReply(400, QStringLiteral("Invalid JSON"))), true;
+        if (!m_heldPublishChannel.isEmpty() && channel == m_heldPublishChannel && m_publishesToPass-- <= 0) {
+            m_heldPublishes.append(pending);
+            return true;
+        }
         const qint64 at = publish(channel, payload, queryValue(request, QStringLiteral("uuid")).value_or(QString()));
         pending->reply(jsonReply(200, Json::array({1, "Sent", std::to_string(at)})));
         return true;

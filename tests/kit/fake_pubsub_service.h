@@ -61,10 +61,21 @@ public:
 
     /// History requests asking for `max` messages wait unanswered until `releaseHistory()`.
     void holdHistory(int max) { m_heldHistoryMax = max; }
-    /// Answers the held history requests, as if they came now, and holds no more.
-    void releaseHistory();
+    /// Answers the held history requests, as if they came now, or fails them with `status`; holds no more.
+    void releaseHistory(int status = 200);
     /// History requests held now.
     int heldHistory() const { return int(m_heldHistory.size()); }
+    /// Publishes to `channel` after the next `pass` of them wait unanswered and unstored (a publish whose
+    /// answer never comes), for as long as the client waits.
+    void holdPublishes(const QString& channel, int pass)
+    {
+        m_heldPublishChannel = channel;
+        m_publishesToPass = pass;
+    }
+    /// Holds no further publishes (those held stay unanswered).
+    void stopHoldingPublishes() { m_heldPublishChannel.clear(); }
+    /// Publishes held now.
+    int heldPublishes() const;
 
     const QList<Message>& messages() const { return m_messages; }
     QList<Message> messages(const QString& channel) const;
@@ -113,6 +124,9 @@ private:
     QList<Poll> m_polls;
     std::optional<int> m_heldHistoryMax;
     QList<std::shared_ptr<HeldReply>> m_heldHistory;
+    QString m_heldPublishChannel;
+    int m_publishesToPass = 0;
+    QList<std::shared_ptr<HeldReply>> m_heldPublishes;
     QHash<QString, Json> m_metadata;
     QHash<QString, QStringList> m_push;
     struct Failure {

@@ -37,7 +37,7 @@ public:
         calls.append(QStringLiteral("joinOrLeave:") + channel + u':' + message.payload.id);
         co_return;
     }
-    QCoro::Task<void> onReceiveTextMessage(QString channel, sm::QLMessage message) override
+    QCoro::Task<void> onReceiveTextMessage(QString channel, sm::QLMessage message, qint64) override
     {
         calls.append(QStringLiteral("text:") + channel + u':' + message.payload.id);
         texts.append(message.payload.id);

@@ -80,11 +80,7 @@ public:
 /// Records what registration and sign-out ask of the publish/subscribe client and the chat states.
 class FakeChatSessionParts final : public sm::QLChatSessionParts {
 public:
-    QCoro::Task<void> unsubscribeAll() override
-    {
-        calls.append(QStringLiteral("unsubscribeAll"));
-        co_return;
-    }
+    void endChatWork() override { calls.append(QStringLiteral("endChatWork")); }
     void refreshKeySets() override { calls.append(QStringLiteral("refreshKeySets")); }
     void invalidateChatState() override { calls.append(QStringLiteral("invalidateChatState")); }
 

@@ -199,7 +199,7 @@ private slots:
         QVERIFY(m_fx->accounts()->getAllAccountAuthorizations().isEmpty());
         QVERIFY(!m_fx->cache()->device());
         QVERIFY(interceptor->loggedOutNotifier().value());
-        QCOMPARE(m_fx->sessionParts->calls, (QStringList {u"refreshKeySets"_s, u"unsubscribeAll"_s, u"invalidateChatState"_s}));
+        QCOMPARE(m_fx->sessionParts->calls, (QStringList {u"refreshKeySets"_s, u"endChatWork"_s, u"invalidateChatState"_s}));
         QVERIFY(m_fx->log->linesAt(ql::LogLevel::Error).isEmpty());
     }
 

@@ -19,6 +19,10 @@ client signed in as "demo" receives them. It shares no code with the client.
       creates a directory chat named NAME with the members given (the server invites them).
   demo2_peer.py HOSTS_FILE typing CONTEXT [--count N] [--every SECONDS]
       publishes "typing": true N times (default 1) on the chat's utility channel, then "typing": false.
+  demo2_peer.py HOSTS_FILE junk CONTEXT [--count N]
+      publishes, as demo2, N rounds (default 1) of five malformed records on the chat's channel: a box that
+      does not open with the chat key, a sealed record of an unknown type, one without an id, a TEXT
+      without content and a plain (unsealed) TEXT; the client refuses each.
 
 HOSTS_FILE is the file `ql-fake-server --hosts-out` wrote.
 """
@@ -154,6 +158,16 @@ class Demo2:
             raise SystemExit("create failed: %d %s" % (status, body[:200]))
         return json.loads(body)["contextString"]
 
+    def junk(self, context):
+        channel, key = self.chat(context)
+        sender = int(self.contact_id)
+        good = {"id": str(uuid.uuid4()), "contactId": sender, "type": "TEXT", "content": "junk"}
+        self.publish(channel, seal(good, bytes(32)))
+        self.publish(channel, seal(dict(good, id=str(uuid.uuid4()), type="SHOUT"), key))
+        self.publish(channel, seal({k: v for k, v in good.items() if k != "id"}, key))
+        self.publish(channel, seal({k: v for k, v in dict(good, id=str(uuid.uuid4())).items() if k != "content"}, key))
+        self.publish(channel, dict(good, id=str(uuid.uuid4())))
+
     def typing(self, context, on):
         channel, _ = self.chat(context)
         self.publish(channel + "-utility", {"contactId": int(self.contact_id), "typing": on, "messageIds": []})
@@ -172,7 +186,7 @@ class Demo2:
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("hosts_file")
-    parser.add_argument("command", choices=["texts", "history", "forged-leave", "rename", "typing", "create"])
+    parser.add_argument("command", choices=["texts", "history", "forged-leave", "rename", "typing", "create", "junk"])
     parser.add_argument("--member")
     parser.add_argument("context")
     parser.add_argument("--count", type=int, default=1)
@@ -199,6 +213,11 @@ def main():
         if not args.member:
             raise SystemExit("--member is required")
         print("created", peer.create(args.context, args.member.split(",")))
+        return 0
+    if args.command == "junk":
+        for _ in range(args.count):
+            peer.junk(args.context)
+        print("published %d malformed records" % (5 * args.count))
         return 0
     if args.command == "typing":
         for _ in range(args.count):

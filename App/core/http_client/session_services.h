@@ -41,6 +41,9 @@ public:
     virtual QCoro::Task<rest::QLOrganizationSettingsDto> fetchOrganizationSettings() = 0;
     /// Registers this device for chats under `deviceId` unless the chat cache holds a chat device already.
     virtual QCoro::Task<void> registerDeviceIfNone(QString deviceId) = 0;
+    /// Stops the signed-in member's chat work at once (subscriptions, catch-ups, requests under way), as
+    /// the sign-out begins; `signOut` cleans up afterwards.
+    virtual void endChatWork() {}
     /// The chat side of signing `individualAccountId` out.
     virtual QCoro::Task<void> signOut(QString individualAccountId) = 0;
     /// Forgets the chat user made from the member's contact (the contact was loaded again).

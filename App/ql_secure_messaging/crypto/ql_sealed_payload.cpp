@@ -69,9 +69,9 @@ SealedOpening::Parts sealedParts(const json::Json& payload)
     auto sealed = decodedMember(payload, "ciphertext");
     auto nonce = decodedMember(payload, "nonce");
     if (!sealed || !nonce)
-        throw FormatException("The message's ciphertext or nonce is not Base64");
+        throw QLUnreadableRecord("The message's ciphertext or nonce is not Base64");
     if (nonce->size() != crypto_secretbox_NONCEBYTES || sealed->size() < qsizetype(crypto_secretbox_MACBYTES))
-        throw FormatException("The message's ciphertext or nonce has a wrong length");
+        throw QLUnreadableRecord("The message's ciphertext or nonce has a wrong length");
     return {std::move(*sealed), std::move(*nonce)};
 }
 
@@ -93,7 +93,7 @@ json::Json parseOpened(QByteArray& plain)
     std::optional<json::Json> record = json::tryParse(plain);
     wipe(plain);
     if (!record)
-        throw FormatException("The opened message is not JSON text");
+        throw QLUnreadableRecord("The opened message is not JSON text");
     return std::move(*record);
 }
 
@@ -114,14 +114,29 @@ QLPubNubMessage receivedRecord(SealedOpening& opening, json::Json payload, const
         record = plainRecord(std::move(payload));
     } else {
         if (!opening.opened)
-            throw FormatException("The message does not open with the key of " + channel.toStdString());
+            throw QLUnreadableRecord("The message does not open with the key of " + channel.toStdString());
         record = parseOpened(opening.plain);
     }
+    QLPubNubMessage read;
     try {
-        return boundRecord(QLPubNubMessage::fromJson(record), channel);
+        read = QLPubNubMessage::fromJson(record);
     } catch (...) {
-        Log::e(QLSecureMessagingCache::logTag(), u"decryptError"_s, std::current_exception());
-        throw;
+        // Another member's junk: a warning of its own kind, never a crash report.
+        const std::string why = describe(std::current_exception());
+        Log::refused(QLSecureMessagingCache::logTag(), u"decryptError: "_s + QString::fromStdString(why));
+        throw QLUnreadableRecord("The message is not a record: " + why);
+    }
+    return boundRecord(std::move(read), channel);
+}
+
+bool isMalformedRecord(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FormatException&) {
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 

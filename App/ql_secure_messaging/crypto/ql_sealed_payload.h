@@ -16,6 +16,17 @@
 
 namespace ql::sm {
 
+/// A received payload that is no record: not sealed as one, not opening with the channel's key, no JSON,
+/// or JSON that is not a record (no id, an unknown type). Any member can publish such a payload: it is
+/// refused (a warning), never a failure of the program.
+class QLUnreadableRecord : public FormatException {
+public:
+    using FormatException::FormatException;
+};
+
+/// Whether `failure` is a received record refused as unreadable or malformed (a text without content).
+bool isMalformedRecord(const std::exception_ptr& failure);
+
 /// A sealed payload on its way to a record: its decoded box and nonce, then the opened bytes (wiped
 /// with the object).
 struct SealedOpening {
@@ -38,7 +49,7 @@ struct SealedOpening {
 };
 
 /// The box and nonce of a sealed payload ("ciphertext", "nonce"), checked before any key is looked up.
-/// Throws ql::FormatException when either is missing or not standard Base64, the nonce is not 24 bytes
+/// Throws QLUnreadableRecord when either is missing or not standard Base64, the nonce is not 24 bytes
 /// or the box is shorter than its authenticator.
 SealedOpening::Parts sealedParts(const json::Json& payload);
 
@@ -52,7 +63,8 @@ json::Json parseOpened(QByteArray& plain);
 QLPubNubMessage boundRecord(QLPubNubMessage record, const QString& channel);
 
 /// The record of a received payload whose opening (if sealed) has been tried: plain payloads read as
-/// `plainRecord`, sealed ones must have opened. Throws ql::FormatException or the record's own failure.
+/// `plainRecord`, sealed ones must have opened. Throws QLUnreadableRecord (a record that does not read
+/// is logged as refused, "decryptError").
 QLPubNubMessage receivedRecord(SealedOpening& opening, json::Json payload, const QString& channel);
 
 /// One received payload read with the channel's chat key, as the cache reads each payload of a page.

@@ -36,8 +36,15 @@ struct ChatViewMessage {
     std::optional<ChatViewMessageStatus> status;
     QString text;
     QVariantMap metadata;
+    /// The service's timetoken of a received message (0 when none): orders the messages of one
+    /// millisecond as the service does. Not part of what is shown, so equality leaves it out.
+    qint64 timetoken = 0;
 
-    friend bool operator==(const ChatViewMessage&, const ChatViewMessage&) = default;
+    friend bool operator==(const ChatViewMessage& a, const ChatViewMessage& b)
+    {
+        return a.kind == b.kind && a.author == b.author && a.createdAt == b.createdAt && a.id == b.id && a.status == b.status
+               && a.text == b.text && a.metadata == b.metadata;
+    }
 };
 
 /// The system author of system lines (id "system", no names).

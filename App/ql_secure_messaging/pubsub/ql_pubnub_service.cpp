@@ -6,6 +6,7 @@
 #include "ql_logging/log.h"
 #include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_rest_api/ql_log.h"
+#include "ql_secure_messaging/crypto/ql_sealed_payload.h"
 #include "ql_secure_messaging/models/ql_push_payload.h"
 #include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
@@ -100,6 +101,17 @@ bool movesLastMessageTime(QLPubNubMessageType type)
     return false;
 }
 
+/// The last timetoken whose createdAt comes before the millisecond `createdAt` (-1 for none).
+qint64 lastTimetokenBefore(qint64 createdAt)
+{
+    if (createdAt <= 0)
+        return -1;
+    qint64 timetoken = createdAt * 10'000;
+    while (Timetoken::toCreatedAt(timetoken) >= createdAt)
+        --timetoken;
+    return timetoken;
+}
+
 QLMessage receivedMessage(QLPubNubMessage record, qint64 timetoken, QString channel)
 {
     return QLMessage {std::move(record), Timetoken::toCreatedAt(timetoken), QLPubNubMessageState::delivered, std::move(channel)};
@@ -146,7 +158,10 @@ QLPubNubService::~QLPubNubService()
 
 QCoro::Task<void> QLPubNubService::subscribeAll()
 {
+    const std::shared_ptr<bool> alive = m_alive;
     co_await subscribeOrgChannel();
+    if (!*alive)
+        co_return;
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
     for (const auto& conversation : cache->conversations()) {
         if (!m_refusedChats.contains(conversation->dto.channel))
@@ -170,7 +185,19 @@ void QLPubNubService::unsubscribeAll()
 
 void QLPubNubService::endSession()
 {
-    // The sign-out unsubscribed through the client already; its key sets are gone with the device record.
+    // Every operation of the ended session (a catch-up, a handler, a publish) stops at its next
+    // resumption; those of the next session get a fresh flag.
+    *m_alive = false;
+    m_alive = std::make_shared<bool>(true);
+    // Its clients send nothing more: requests under way are aborted and not retried.
+    for (const Provider<std::shared_ptr<QLPubSubClient>>* client : {&qlPubNubProvider, &qlDevPubNubProvider}) {
+        try {
+            if (m_ref.exists(*client))
+                m_ref.read(*client)->close();
+        } catch (...) {
+            // A client that could not be built sends nothing either.
+        }
+    }
     for (const auto& subscription : std::as_const(m_subscriptions))
         subscription->pause();
     if (m_pushSubscription)
@@ -244,6 +271,8 @@ QCoro::Task<void> QLPubNubService::handleOrganizationEnvelope(QLPubSubEnvelope e
         QList<rest::QLContact> contacts;
         contacts.append(*contact);
         co_await cache->saveContacts(contacts);
+        if (!*alive)
+            co_return;
         state->invalidateUserAwayState(contact->dto.id);
         co_return;
     }
@@ -262,6 +291,8 @@ QCoro::Task<void> QLPubNubService::handleOrganizationEnvelope(QLPubSubEnvelope e
     } catch (...) {
         openFailed = true;
     }
+    if (!*alive)
+        co_return;
     if (openFailed) {
         logW(u"error decrypting title of chat from pubnub chat invitation"_s);
     } else if (!opened) {
@@ -311,24 +342,44 @@ QCoro::Task<void> QLPubNubService::subscribeChatChannelFrom(QString channel, boo
                 chatRefused(channel);
         });
         if (catchUp)
-            co_await this->catchUp(channel, subscription, lastMs);
+            co_await this->catchUp(channel, subscription, catchUpStart(channel, lastMs));
     } catch (...) {
         logE(u"subscribeChatChannel error"_s, std::current_exception());
     }
 }
 
-QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription, qint64 lastMs)
+QLPubNubService::CatchUpStart QLPubNubService::catchUpStart(const QString& channel, qint64 lastMs) const
+{
+    // A catch-up that did not finish is taken up where it stopped: what the device stored meanwhile (the
+    // history's first page, live messages) says nothing of what lies before it.
+    const std::optional<QLCatchUpPoint> point = m_ref.read(qlSecureMessagingCacheProvider)->catchUpPoint(channel);
+    if (point && !point->inStep)
+        return CatchUpStart {point->timetoken, 0};
+    return CatchUpStart {std::nullopt, lastMs};
+}
+
+QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription, CatchUpStart from)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    // Kept before anything is stored out of turn (the history's first page comes next): a start that
+    // ends before this catch-up does begins again here.
+    qint64 point = from.after ? *from.after : lastTimetokenBefore(from.lastMs);
+    co_await cache->setCatchUpPoint(channel, QLCatchUpPoint {point, false});
+    if (from.after)
+        logD(u"Catching up channel "_s + channel + u" after timetoken "_s + QString::number(*from.after)
+             + u" (an unfinished catch-up)"_s);
     co_await subscription->whenLive();
     if (!*alive)
         co_return;
     QElapsedTimer took;
     took.start();
     const std::shared_ptr<QLPubSubClient> client = m_ref.read(qlPubNubProvider);
-    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
-    // Pages newest first, each oldest first. Paging goes on past every message of the last known
-    // millisecond: a burst can share it, and a message of it the device lacks is still missed.
+    // Pages newest first, each oldest first. From a last known millisecond, paging goes on past every
+    // message of it: a burst can share it, and a message of it the device lacks is still missed.
+    const auto known = [&from](qint64 timetoken) {
+        return from.after ? timetoken <= *from.after : Timetoken::toCreatedAt(timetoken) < from.lastMs;
+    };
     QList<QList<QLPubSubEnvelope>> pages;
     std::optional<qint64> start;
     while (true) {
@@ -339,29 +390,33 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
         if (page.messages.isEmpty())
             break;
         start = page.messages.first().message.timetoken;
-        const bool reachedKnown = Timetoken::toCreatedAt(*start) < lastMs;
+        const bool reachedKnown = known(*start);
         pages.append(std::move(page.messages));
         if (!more || reachedKnown)
             break;
     }
-    // Each record once, oldest first: a start ended half-way has then stored the older ones, and the
-    // next catch-up begins after them.
-    const QSet<QString> held = cache->messageIdsAt(channel, lastMs);
+    const qint64 newest = pages.isEmpty() ? point : pages.first().last().message.timetoken;
+    // Each record once, oldest first.
+    const QSet<QString> held = from.after ? QSet<QString>() : cache->messageIdsAt(channel, from.lastMs);
     QList<QLPubSubEnvelope> missed;
     for (auto page = pages.crbegin(); page != pages.crend(); ++page) {
         for (const QLPubSubEnvelope& envelope : *page) {
-            if (Timetoken::toCreatedAt(envelope.message.timetoken) >= lastMs)
+            if (from.after ? envelope.message.timetoken > *from.after
+                           : Timetoken::toCreatedAt(envelope.message.timetoken) >= from.lastMs)
                 missed.append(envelope);
         }
     }
     const qsizetype pageCount = pages.size();
     pages.clear();
+    const QString own = cache->contactId().value_or(QString());
     qsizetype found = 0;
     qsizetype storedAlready = 0;
     qsizetype unreadable = 0;
     qsizetype skipped = 0;
-    for (qsizetype from = 0; from < missed.size(); from += kCatchUpBatch) {
-        const QList<QLPubSubEnvelope> batch = missed.mid(from, kCatchUpBatch);
+    // Once a batch is not wholly receipted, the point stays before it for the rest of this catch-up.
+    bool pointStopped = false;
+    for (qsizetype offset = 0; offset < missed.size(); offset += kCatchUpBatch) {
+        const QList<QLPubSubEnvelope> batch = missed.mid(offset, kCatchUpBatch);
         QList<BaseMessage> envelopes;
         for (const QLPubSubEnvelope& envelope : batch)
             envelopes.append(envelope.message);
@@ -389,19 +444,28 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
         }
         if (!*alive)
             co_return;
-        // Stored meanwhile: the history's first page or the live subscription showed it already.
+        // Stored in this run already: the history's first page or the live subscription showed it.
         QStringList ids;
         for (const std::optional<QLPubNubMessage>& record : std::as_const(records)) {
             if (record)
                 ids.append(record->id);
         }
-        const QSet<QString> stored = cache->storedMessageIds(channel, ids);
+        const QSet<QString> stored = cache->storedThisRun(channel, ids);
+        // The texts of other members whose download receipt the point waits for.
+        QStringList toReceipt;
         // Runs of texts are handed on together; any other record alone, in its place.
         std::vector<QCoro::Task<QList<std::exception_ptr>>> handling;
+        QList<QList<QString>> handledIds;
         QList<QLMessage> texts;
+        QList<qint64> textTimetokens;
         const auto handTexts = [&] {
-            if (!texts.isEmpty())
-                handling.push_back(handleCaughtUpTexts(channel, std::exchange(texts, {})));
+            if (texts.isEmpty())
+                return;
+            QList<QString> textIds;
+            for (const QLMessage& text : std::as_const(texts))
+                textIds.append(text.payload.id);
+            handledIds.append(textIds);
+            handling.push_back(handleCaughtUpTexts(channel, std::exchange(texts, {}), std::exchange(textTimetokens, {})));
         };
         for (qsizetype i = 0; i < batch.size(); ++i) {
             if (!records[i])
@@ -411,62 +475,117 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
                 continue;
             ++found;
             QLMessage message = receivedMessage(std::move(record), batch[i].message.timetoken, channel);
+            const bool isText = message.payload.type == QLPubNubMessageType::text;
+            if (isText && message.payload.contactId != own)
+                toReceipt.append(message.payload.id);
             if (stored.contains(message.payload.id)) {
                 ++storedAlready;
                 if (movesLastMessageTime(message.payload.type))
                     m_ref.read(qlPubSubChatStateProvider)->updateLastTimestamp(channel, message);
                 continue;
             }
-            if (message.payload.type == QLPubNubMessageType::text) {
+            if (isText) {
                 texts.append(std::move(message));
+                textTimetokens.append(batch[i].message.timetoken);
             } else {
                 handTexts();
-                handling.push_back(handleCaughtUp(channel, std::move(message)));
+                handledIds.append(QList<QString> {message.payload.id});
+                handling.push_back(handleCaughtUp(channel, std::move(message), batch[i].message.timetoken));
             }
         }
         handTexts();
-        for (auto& task : handling) {
+        for (qsizetype t = 0; t < qsizetype(handling.size()); ++t) {
             // A record that fails to be handled costs only itself, not the rest of the catch-up.
-            const QList<std::exception_ptr> failures = co_await std::move(task);
-            for (const std::exception_ptr& failure : failures) {
-                if (failure && !skipped++)
-                    logW(u"A caught-up message on channel "_s + channel + u" was not handled: "_s
-                         + QString::fromStdString(describe(failure)));
+            const QList<std::exception_ptr> failures = co_await std::move(handling[size_t(t)]);
+            if (!*alive)
+                co_return;
+            for (qsizetype f = 0; f < failures.size(); ++f) {
+                if (!failures[f])
+                    continue;
+                // Not taken (unknown sender, no content): no receipt to wait for.
+                if (f < handledIds[t].size())
+                    toReceipt.removeAll(handledIds[t][f]);
+                if (skipped++)
+                    continue;
+                const QString line = u"A caught-up message on channel "_s + channel + u" was not handled: "_s
+                                     + QString::fromStdString(describe(failures[f]));
+                // Another member's malformed record is refused, never a crash report.
+                if (isMalformedRecord(failures[f]))
+                    rest::Log::refused(logTag(), line);
+                else
+                    logW(line);
             }
         }
         if (!*alive)
             co_return;
+        if (!pointStopped) {
+            pointStopped = !co_await batchReceipted(channel, toReceipt);
+            if (!*alive)
+                co_return;
+            if (!pointStopped) {
+                point = batch.last().message.timetoken;
+                co_await cache->setCatchUpPoint(channel, QLCatchUpPoint {point, false});
+            }
+        }
     }
-    logD(u"Caught up on channel "_s + channel + u": "_s + QString::number(found) + u" messages after "_s + QString::number(lastMs)
-         + u"ms ("_s + QString::number(pageCount) + u" pages, "_s + QString::number(storedAlready) + u" held already, "_s
+    // Caught up to the newest record: the chat is in step until its next catch-up begins.
+    if (!pointStopped)
+        co_await cache->setCatchUpPoint(channel, QLCatchUpPoint {std::max(point, newest), true});
+    logD(u"Caught up on channel "_s + channel + u": "_s + QString::number(found) + u" messages after "_s
+         + (from.after ? u"timetoken "_s + QString::number(*from.after) : QString::number(from.lastMs) + u"ms"_s) + u" ("_s
+         + QString::number(pageCount) + u" pages, "_s + QString::number(storedAlready) + u" held already, "_s
          + QString::number(unreadable) + u" unreadable, "_s + QString::number(skipped) + u" not handled, "_s
          + QString::number(took.elapsed()) + u" ms)"_s);
 }
 
-QCoro::Task<QList<std::exception_ptr>> QLPubNubService::handleCaughtUp(QString channel, QLMessage message)
+QCoro::Task<bool> QLPubNubService::batchReceipted(QString channel, QStringList ids)
+{
+    if (ids.isEmpty())
+        co_return true;
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    const std::optional<QString> own = cache->contactId();
+    if (!own)
+        co_return false;
+    co_await m_ref.read(qlPubSubChatStateProvider)->downloadReceiptsSettled(channel);
+    if (!*alive)
+        co_return false;
+    for (const QString& id : std::as_const(ids)) {
+        const std::optional<rest::QLMessageReceiptDto> receipt = co_await cache->getReceipt(id, *own);
+        if (!receipt || !receipt->downloadedAt)
+            co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<QList<std::exception_ptr>> QLPubNubService::handleCaughtUp(QString channel, QLMessage message, qint64 timetoken)
 {
     QList<std::exception_ptr> failures;
     failures.append(nullptr);
     try {
-        co_await handleMessage(std::move(channel), std::move(message), false);
+        co_await handleMessage(std::move(channel), std::move(message), false, timetoken);
     } catch (...) {
         failures.first() = std::current_exception();
     }
     co_return failures;
 }
 
-QCoro::Task<QList<std::exception_ptr>> QLPubNubService::handleCaughtUpTexts(QString channel, QList<QLMessage> texts)
+QCoro::Task<QList<std::exception_ptr>> QLPubNubService::handleCaughtUpTexts(QString channel, QList<QLMessage> texts,
+                                                                            QList<qint64> timetokens)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
     const auto state = m_ref.read(qlPubSubChatStateProvider);
     QList<std::exception_ptr> failures;
     std::exception_ptr failure;
     try {
         co_await cache->saveMessages(texts);
-        failures = co_await state->onReceiveTextMessages(channel, texts);
+        failures = co_await state->onReceiveTextMessages(channel, texts, timetokens);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!*alive)
+        co_return QList<std::exception_ptr>(texts.size(), std::make_exception_ptr(StateError("The chat session ended")));
     if (failure || failures.size() != texts.size())
         co_return QList<std::exception_ptr>(texts.size(),
                                             failure ? failure : std::make_exception_ptr(StateError("Texts not taken")));
@@ -525,7 +644,10 @@ QCoro::Task<void> QLPubNubService::subscribe(QStringList channels, QHash<QString
         // The listing names the chats the member is in now: a chat refused earlier may be read again.
         for (const QString& channel : channels)
             m_refusedChats.remove(channel);
+        const std::shared_ptr<bool> alive = m_alive;
         const std::optional<QString> organization = co_await subscribeOrgChannel();
+        if (!*alive)
+            co_return;
         // A chat known from before catches up on what it missed (and sends its download receipts), as on
         // a resume: a start hidden in the tray has no resume, and the history's first page is not all.
         for (const QString& channel : channels) {
@@ -540,6 +662,8 @@ QCoro::Task<void> QLPubNubService::subscribe(QStringList channels, QHash<QString
             if (organization)
                 push.append(*organization);
             const QStringList registered = co_await registerPushChannels(*token, push);
+            if (!*alive)
+                co_return;
             if (!registered.isEmpty()) {
                 m_pushRegistered = true;
                 QStringList listened;
@@ -620,11 +744,16 @@ QCoro::Task<std::optional<QLConversation>> QLPubNubService::joinFetchHistoryAndS
                                                                                                  QString contextString)
 {
     try {
+        const std::shared_ptr<bool> alive = m_alive;
         const auto state = m_ref.read(qlPubSubChatStateProvider);
         const QLConversation conversation = co_await state->joinChat(title, contextString);
+        if (!*alive)
+            co_return std::nullopt;
         m_refusedChats.remove(conversation.dto.channel);
         spawn(subscribeChatChannel(conversation.dto.channel));
         co_await getChannelHistory(conversation.dto.channel);
+        if (!*alive)
+            co_return std::nullopt;
         co_await state->addChat(conversation);
         co_return conversation;
     } catch (...) {
@@ -662,7 +791,8 @@ bool QLPubNubService::fromItsSender(const QString& kind, const QString& contactI
 QCoro::Task<void> QLPubNubService::handleMessageEnvelopeChannel(QLPubSubEnvelope envelope)
 {
     if (!BaseMessageX::isEncrypted(envelope.message)) {
-        logW(u"No payload for handling PubNub message, ignoring."_s);
+        // Any member can publish one: a warning of its own kind, never a crash report.
+        rest::Log::refused(logTag(), u"No payload for handling PubNub message, ignoring."_s);
         co_return;
     }
     const std::shared_ptr<bool> alive = m_alive;
@@ -678,8 +808,22 @@ QCoro::Task<void> QLPubNubService::handleMessageEnvelopeChannel(QLPubSubEnvelope
     // much as texts: another member must not make the member "leave" a chat.
     if (!fromItsSender(wireValue(record->type), record->contactId, envelope))
         co_return;
-    co_await handleMessageChannel(envelope.message.channel,
-                                  receivedMessage(*std::move(record), envelope.message.timetoken, envelope.message.channel));
+    const QString type = wireValue(record->type);
+    std::exception_ptr failure;
+    try {
+        co_await handleMessage(envelope.message.channel,
+                               receivedMessage(*std::move(record), envelope.message.timetoken, envelope.message.channel), true,
+                               envelope.message.timetoken);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    // A record refused as malformed (a text without content) is another member's junk, not a fault.
+    if (!isMalformedRecord(failure))
+        std::rethrow_exception(failure);
+    rest::Log::refused(logTag(), u"Dropped a malformed "_s + type + u" record on channel "_s + envelope.message.channel + u": "_s
+                                     + QString::fromStdString(describe(failure)));
 }
 
 QCoro::Task<void> QLPubNubService::handleMessageChannel(QString channel, QLMessage message)
@@ -687,11 +831,14 @@ QCoro::Task<void> QLPubNubService::handleMessageChannel(QString channel, QLMessa
     co_await handleMessage(std::move(channel), std::move(message), true);
 }
 
-QCoro::Task<void> QLPubNubService::handleMessage(QString channel, QLMessage message, bool logEach)
+QCoro::Task<void> QLPubNubService::handleMessage(QString channel, QLMessage message, bool logEach, qint64 timetoken)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
     const auto state = m_ref.read(qlPubSubChatStateProvider);
     co_await cache->saveMessage(message);
+    if (!*alive)
+        co_return;
     switch (message.payload.type) {
     case QLPubNubMessageType::join:
         if (logEach)
@@ -702,7 +849,7 @@ QCoro::Task<void> QLPubNubService::handleMessage(QString channel, QLMessage mess
     case QLPubNubMessageType::text:
         if (logEach)
             logD(u"Recieved 'text' message. Published at: "_s + publishedAt(message.createdAt));
-        co_await state->onReceiveTextMessage(channel, message);
+        co_await state->onReceiveTextMessage(channel, message, timetoken);
         break;
     case QLPubNubMessageType::leave:
         if (logEach)
@@ -728,12 +875,13 @@ QCoro::Task<void> QLPubNubService::handleMessage(QString channel, QLMessage mess
              + u" envelopes in pub nub service file."_s);
         break;
     }
-    if (movesLastMessageTime(message.payload.type))
+    if (*alive && movesLastMessageTime(message.payload.type))
         state->updateLastTimestamp(channel, message);
 }
 
 QCoro::Task<void> QLPubNubService::handleUtilityEnvelopeChannel(QLPubSubEnvelope envelope)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     const QString& name = envelope.message.channel;
     const QString chat = name.endsWith(u"-utility"_s) ? name.chopped(int(QStringLiteral("-utility").size())) : name;
     const auto state = m_ref.read(qlPubSubChatStateProvider);
@@ -756,8 +904,11 @@ QCoro::Task<void> QLPubNubService::handleUtilityEnvelopeChannel(QLPubSubEnvelope
     if (!receipt)
         co_return;
     BaseMessage forChat = message;
-    for (const QString& id : receipt->messageIds)
+    for (const QString& id : receipt->messageIds) {
+        if (!*alive)
+            co_return;
         co_await state->onReceiveReceiptPayload(chat, id, forChat);
+    }
 }
 
 void QLPubNubService::onPushEnvelope(const QLPubSubEnvelope& envelope)
@@ -788,16 +939,23 @@ QCoro::Task<void> QLPubNubService::sendTextMessage(QString channel, QLOutgoingTe
     record.fromOs = QLPubNubMessage::ownOs();
     record.content = text.text;
     const QLMessage message {record, text.createdAt, QLPubNubMessageState::sending, channel};
+    const std::shared_ptr<bool> alive = m_alive;
     const QMap<QString, QString> sealed = co_await encryptMessage(channel, record);
+    if (!*alive)
+        throw StateError("The chat session ended before the message was sent");
     co_await cache->saveMessage(message);
 
     std::exception_ptr failure;
     try {
         co_await m_ref.read(qlPubNubProvider)->publish(channel, envelopeJson(sealed));
+        if (!*alive)
+            throw StateError("The chat session ended while the message was sent");
         co_await cache->setMessageState(record.id, QLPubNubMessageState::delivered);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (failure && !*alive)
+        std::rethrow_exception(failure);
     if (failure) {
         co_await cache->setMessageState(record.id, QLPubNubMessageState::error);
         logE(u"sendTextMessage"_s, failure);
@@ -851,17 +1009,40 @@ QCoro::Task<QList<qint64>> QLPubNubService::sendReadReceipt(QString channel, QSt
 QCoro::Task<QList<qint64>> QLPubNubService::sendReceipts(QString channel, QLPubNubReceiptType type, QStringList messageIds,
                                                          QString contactId)
 {
+    const std::shared_ptr<bool> alive = m_alive;
+    const QList<QLPubNubReceiptPayload> slices = QLPubNubReceiptPayload::split(type, contactId, messageIds);
     std::vector<QCoro::Task<qint64>> publishing;
-    for (const QLPubNubReceiptPayload& receipt : QLPubNubReceiptPayload::split(type, contactId, messageIds))
+    for (const QLPubNubReceiptPayload& receipt : slices)
         publishing.push_back(sendReceipt(channel, receipt));
     QList<qint64> results;
+    QList<QPair<QString, qint64>> sent;
     std::exception_ptr failure;
-    for (auto& task : publishing) {
+    for (qsizetype i = 0; i < qsizetype(publishing.size()); ++i) {
         try {
-            results.append(co_await std::move(task));
+            const qint64 timetoken = co_await std::move(publishing[size_t(i)]);
+            results.append(timetoken);
+            for (const QString& id : slices[i].messageIds)
+                sent.append({id, timetoken});
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
+        }
+    }
+    if (!*alive)
+        throw StateError("The chat session ended while its receipts were sent");
+    // The member's own receipts are kept (the other time stays), so no later history page, catch-up or
+    // start sends them again.
+    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    if (cache->contactId() == contactId) {
+        for (const auto& [id, timetoken] : std::as_const(sent)) {
+            rest::QLMessageReceiptDto receipt =
+                cache->getReceiptFromMemory(id, contactId).value_or(rest::QLMessageReceiptDto {id, contactId, {}, {}});
+            if (!cache->getReceiptFromMemory(id, contactId)) {
+                if (const auto stored = co_await cache->getReceipt(id, contactId))
+                    receipt = *stored;
+            }
+            (type == QLPubNubReceiptType::read ? receipt.readAt : receipt.downloadedAt) = json::Number(timetoken);
+            co_await cache->upsertReceipt(receipt);
         }
     }
     if (failure) {
@@ -880,6 +1061,7 @@ QCoro::Task<std::optional<qint64>> QLPubNubService::sendTypingIndicator(bool typ
     if (!contactId || contactId->isEmpty())
         throw QLPublishException(u"No contact id."_s);
     const json::Json payload = QLTypingPayload {*contactId, typing, {}}.toJson();
+    const std::shared_ptr<bool> alive = m_alive;
     m_typingInFlight = typing;
     std::exception_ptr failure;
     qint64 timetoken = 0;
@@ -888,6 +1070,8 @@ QCoro::Task<std::optional<qint64>> QLPubNubService::sendTypingIndicator(bool typ
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!*alive)
+        throw StateError("The chat session ended while the typing flag was published");
     if (m_typingInFlight == typing)
         m_typingInFlight.reset();
     if (failure)
@@ -909,8 +1093,11 @@ QCoro::Task<qint64> QLPubNubService::sendAwayPayload(bool awayEnabled, std::opti
     if (channel.isEmpty())
         throw QLPublishException(u"No channel id."_s);
     const QLPubNubMessage record = QLPubNubMessage::away(contactId, awayText, awayEnabled);
+    const std::shared_ptr<bool> alive = m_alive;
     try {
         const QMap<QString, QString> sealed = co_await encryptMessage(channel, record);
+        if (!*alive)
+            throw StateError("The chat session ended before the away status was sent");
         const QLAwayMetadata metadata =
             QLAwayMetadata::make(account.region, account.organizationId, contactId, awayText, awayEnabled);
         const std::shared_ptr<QLPubSubClient> client = m_ref.read(qlPubNubProvider);
@@ -992,7 +1179,10 @@ QCoro::Task<void> QLPubNubService::addChatPushChannel(QLConversation conversatio
     Log::registerSecret(*token);
     QStringList added;
     added.append(conversation.pushChannel());
+    const std::shared_ptr<bool> alive = m_alive;
     co_await m_ref.read(qlDevPubNubProvider)->addPushChannels(*token, added);
+    if (!*alive)
+        co_return;
     m_pushRegistered = true;
     QStringList channels = m_pushChannels;
     if (!channels.contains(conversation.pushChannel()))
@@ -1010,7 +1200,10 @@ QCoro::Task<void> QLPubNubService::removeChatPushChannel(QLConversation conversa
     Log::registerSecret(*token);
     QStringList removed;
     removed.append(conversation.pushChannel());
+    const std::shared_ptr<bool> alive = m_alive;
     co_await m_ref.read(qlDevPubNubProvider)->removePushChannels(*token, removed);
+    if (!*alive)
+        co_return;
     QStringList channels = m_pushChannels;
     channels.removeAll(conversation.pushChannel());
     listenToPushChannels(channels);

@@ -36,16 +36,24 @@ public:
     virtual void updateLastTimestamp(const QString& channel, const QLMessage& message) = 0;
 
     virtual QCoro::Task<void> onReceiveJoinOrLeaveMessage(QString channel, QLMessage message) = 0;
-    virtual QCoro::Task<void> onReceiveTextMessage(QString channel, QLMessage message) = 0;
+    /// `timetoken`: the service's, which orders the texts of one millisecond (0: none).
+    virtual QCoro::Task<void> onReceiveTextMessage(QString channel, QLMessage message, qint64 timetoken = 0) = 0;
+    /// Completes once the member's download receipts queued for the chat have gone out or failed.
+    virtual QCoro::Task<void> downloadReceiptsSettled(QString channel)
+    {
+        Q_UNUSED(channel);
+        co_return;
+    }
     /// Texts of a catch-up, oldest first; one entry per text: null when taken, else its failure. By
     /// default one by one.
-    virtual QCoro::Task<QList<std::exception_ptr>> onReceiveTextMessages(QString channel, QList<QLMessage> messages)
+    virtual QCoro::Task<QList<std::exception_ptr>> onReceiveTextMessages(QString channel, QList<QLMessage> messages,
+                                                                         QList<qint64> timetokens = {})
     {
         QList<std::exception_ptr> failures;
-        for (QLMessage& message : messages) {
+        for (qsizetype i = 0; i < messages.size(); ++i) {
             failures.append(nullptr);
             try {
-                co_await onReceiveTextMessage(channel, std::move(message));
+                co_await onReceiveTextMessage(channel, std::move(messages[i]), timetokens.value(i));
             } catch (...) {
                 failures.last() = std::current_exception();
             }
@@ -112,8 +120,10 @@ public:
 
     QCoro::Task<void> subscribeAll();
     void unsubscribeAll();
-    /// Ends the chat session of an account that signed out: every subscription, the push channels'
-    /// registration and the typing flag, so the next account starts afresh.
+    /// Ends the chat session of an account that signs out: every subscription, the push channels'
+    /// registration and the typing flag, so the next account starts afresh; the session's operations
+    /// under way (catch-ups, handlers, publishes) stop at their next resumption, and its clients are
+    /// closed (no request of theirs goes out any more).
     void endSession();
     QCoro::Task<std::optional<QString>> subscribeOrgChannel();
     QCoro::Task<void> subscribeChatChannel(QString channel, bool fromResume = false);
@@ -171,17 +181,28 @@ private:
     /// `subscribeChatChannel`, catching up when `catchUp` on what came after `knownUntil` (ms), or after the
     /// chat's last message time without it.
     QCoro::Task<void> subscribeChatChannelFrom(QString channel, bool catchUp, std::optional<qint64> knownUntil);
-    /// Hands on, each once and oldest first, the chat's records from the millisecond `lastMs` on that the
-    /// device does not hold (a record stored meanwhile, by the history's first page or the live
-    /// subscription, is not handed on again); one log line for the whole catch-up.
-    QCoro::Task<void> catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription, qint64 lastMs);
+    /// Where a catch-up begins: after the timetoken an unfinished catch-up reached, or else from the
+    /// millisecond of the last message known (its messages held then are not handed on again).
+    struct CatchUpStart {
+        std::optional<qint64> after;
+        qint64 lastMs = 0;
+    };
+    CatchUpStart catchUpStart(const QString& channel, qint64 lastMs) const;
+    /// Hands on, each once and oldest first, the chat's records after `from` (a record this run stored
+    /// already, by the history's first page or the live subscription, is not handed on again); one log
+    /// line for the whole catch-up. The chat's catch-up point moves after each batch whose texts all
+    /// got the member's download receipt, and is in step once the newest record was reached.
+    QCoro::Task<void> catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription, CatchUpStart from);
+    /// Whether every text of `ids` has the member's download receipt, once the receipts queued for
+    /// them have gone out.
+    QCoro::Task<bool> batchReceipted(QString channel, QStringList ids);
     /// `handleMessageChannel`, with its debug line for each record only when `logEach`.
-    QCoro::Task<void> handleMessage(QString channel, QLMessage message, bool logEach);
+    QCoro::Task<void> handleMessage(QString channel, QLMessage message, bool logEach, qint64 timetoken = 0);
     /// A caught-up record handed on alone: its failure, or null.
-    QCoro::Task<QList<std::exception_ptr>> handleCaughtUp(QString channel, QLMessage message);
+    QCoro::Task<QList<std::exception_ptr>> handleCaughtUp(QString channel, QLMessage message, qint64 timetoken);
     /// Caught-up texts, oldest first, handed on together, so the chat's states change once for them, not
     /// once for each: one entry per text, its failure or null.
-    QCoro::Task<QList<std::exception_ptr>> handleCaughtUpTexts(QString channel, QList<QLMessage> texts);
+    QCoro::Task<QList<std::exception_ptr>> handleCaughtUpTexts(QString channel, QList<QLMessage> texts, QList<qint64> timetokens);
     QCoro::Task<QList<qint64>> sendReceipts(QString channel, QLPubNubReceiptType type, QStringList messageIds, QString contactId);
     /// False, with a warning, when a record that names its sender does not come from that sender.
     bool fromItsSender(const QString& kind, const QString& contactId, const QLPubSubEnvelope& envelope) const;
@@ -205,6 +226,7 @@ private:
     QStringList m_pushChannels;
     bool m_pushRegistered = false;
     QSet<QString> m_refusedChats;
+    /// False once the service is gone or the session its holders began in has ended.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QQueue<QLPubSubEnvelope> m_pendingChatEnvelopes;
     static constexpr qint64 kChatEnvelopeBudgetMs = 8;

@@ -66,6 +66,12 @@ QLPubSubException replyFailure(QNetworkReply* reply, int status, const QByteArra
     return QLPubSubException(status, readErrorText(status, body), status == 403 ? readRefusedChannels(body) : QStringList());
 }
 
+/// A request of a closed client: not a transport failure, so it is never tried again.
+StateError closedFailure()
+{
+    return StateError("The publish/subscribe client was closed: its member's chat session ended");
+}
+
 } // namespace
 
 std::chrono::milliseconds QLPubSubNetwork::retryDelay(int failedAttempts, double u) const
@@ -382,6 +388,11 @@ std::shared_ptr<QLPubSubSubscription> QLPubSubClient::subscribe(QStringList chan
                                                            s->detach();
                                                            s->deleteLater();
                                                        });
+    // Closed: ended from the start, it polls nothing.
+    if (m_closed) {
+        subscription->m_ended = true;
+        return subscription;
+    }
     std::shared_ptr<detail::QLPubSubLoop> loop;
     if (timetoken) {
         loop = std::make_shared<detail::QLPubSubLoop>(this, timetoken);
@@ -395,6 +406,16 @@ std::shared_ptr<QLPubSubSubscription> QLPubSubClient::subscribe(QStringList chan
     subscription->m_loop = loop;
     loop->add(subscription.get());
     return subscription;
+}
+
+void QLPubSubClient::close()
+{
+    m_closed = true;
+    unsubscribeAll();
+    for (const QPointer<QNetworkReply>& reply : std::exchange(m_requests, {})) {
+        if (reply && reply->error() == QNetworkReply::NoError && !reply->isFinished())
+            reply->abort();
+    }
 }
 
 void QLPubSubClient::unsubscribeAll()
@@ -431,6 +452,8 @@ QCoro::Task<QLPubSubClient::Answer> QLPubSubClient::send(QByteArray method, QByt
     for (int failed = 0;;) {
         std::exception_ptr failure;
         try {
+            if (m_closed)
+                throw closedFailure();
             co_return co_await sendOnce(method, target, body);
         } catch (const QLPubSubException& error) {
             if (!error.isTransport() || failed + 1 >= m_network->maxAttempts)
@@ -457,7 +480,12 @@ QCoro::Task<QLPubSubClient::Answer> QLPubSubClient::sendOnce(QByteArray method, 
         body.isEmpty() ? network->manager->sendCustomRequest(request, method)
                        : network->manager->sendCustomRequest(request, method, body),
         [](QNetworkReply* r) { r->deleteLater(); });
+    m_requests.removeAll(nullptr);
+    m_requests.append(reply.get());
     co_await qCoro(reply.get()).waitForFinished();
+    m_requests.removeAll(reply.get());
+    if (m_closed)
+        throw closedFailure();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     Answer answer {status, reply->isOpen() ? reply->readAll() : QByteArray()};
     if (status < 200 || status >= 300)

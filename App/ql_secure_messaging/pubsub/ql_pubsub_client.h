@@ -24,6 +24,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace ql {
 class Clock;
@@ -153,6 +154,10 @@ public:
     std::shared_ptr<QLPubSubSubscription> subscribe(QStringList channels, std::optional<qint64> timetoken = std::nullopt);
     /// Ends every subscription and loop.
     void unsubscribeAll();
+    /// Ends the client for good (its member's chat session is over): every subscription, the requests
+    /// under way (aborted) and their retries; any later request fails at once, none goes out.
+    void close();
+    bool isClosed() const { return m_closed; }
     /// The polls currently waiting for an answer.
     int pendingPolls() const;
 
@@ -186,6 +191,8 @@ private:
     std::shared_ptr<QLPubSubNetwork> m_network;
     std::shared_ptr<detail::QLPubSubLoop> m_sharedLoop;
     QList<std::shared_ptr<detail::QLPubSubLoop>> m_loops;
+    QList<QPointer<QNetworkReply>> m_requests;
+    bool m_closed = false;
 };
 
 } // namespace ql::sm

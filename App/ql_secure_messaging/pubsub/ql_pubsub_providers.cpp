@@ -59,12 +59,26 @@ const Provider<std::shared_ptr<QLPubSubNetwork>> networkModule("networkModule", 
     return network;
 });
 
+namespace {
+
+/// A client whose key set is gone sends nothing more, also for whoever still holds it.
+std::shared_ptr<QLPubSubClient> closedWhenDisposed(Ref& ref, std::shared_ptr<QLPubSubClient> client)
+{
+    ref.onDispose([held = std::weak_ptr<QLPubSubClient>(client)] {
+        if (const auto client = held.lock())
+            client->close();
+    });
+    return client;
+}
+
+} // namespace
+
 const Provider<std::shared_ptr<QLPubSubClient>> qlPubNubProvider("qlPubNubProvider", [](Ref& ref) {
-    return std::make_shared<QLPubSubClient>(ref.watch(keySetProvider), ref.watch(networkModule));
+    return closedWhenDisposed(ref, std::make_shared<QLPubSubClient>(ref.watch(keySetProvider), ref.watch(networkModule)));
 });
 
 const Provider<std::shared_ptr<QLPubSubClient>> qlDevPubNubProvider("qlDevPubNubProvider", [](Ref& ref) {
-    return std::make_shared<QLPubSubClient>(ref.watch(devKeySetProvider), ref.watch(networkModule));
+    return closedWhenDisposed(ref, std::make_shared<QLPubSubClient>(ref.watch(devKeySetProvider), ref.watch(networkModule)));
 });
 
 void refreshPubSubKeySets(const Ref& ref)

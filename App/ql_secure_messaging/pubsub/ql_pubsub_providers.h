@@ -18,9 +18,10 @@ extern const Provider<QLPubSubKeySet> keySetProvider;
 extern const Provider<QLPubSubKeySet> devKeySetProvider;
 /// Origin (hosts file member "pubSub"), retry policy, time-outs, the run's clock and one network manager.
 extern const Provider<std::shared_ptr<QLPubSubNetwork>> networkModule;
-/// The client of `keySetProvider`: subscriptions, publishing, history and metadata.
+/// The client of `keySetProvider`: subscriptions, publishing, history and metadata. Closed when its
+/// build is disposed (the key set changed, the session ended), also for whoever still holds it.
 extern const Provider<std::shared_ptr<QLPubSubClient>> qlPubNubProvider;
-/// The client of `devKeySetProvider`: push-channel registration only.
+/// The client of `devKeySetProvider`: push-channel registration only; closed likewise.
 extern const Provider<std::shared_ptr<QLPubSubClient>> qlDevPubNubProvider;
 
 /// Makes the key sets, and with them both clients, be built anew from the chat device record.

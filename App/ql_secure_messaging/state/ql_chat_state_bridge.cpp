@@ -30,14 +30,16 @@ public:
     {
         co_await content(channel)->onReceiveJoinOrLeaveMessage(std::move(message));
     }
-    QCoro::Task<void> onReceiveTextMessage(QString channel, QLMessage message) override
+    QCoro::Task<void> onReceiveTextMessage(QString channel, QLMessage message, qint64 timetoken) override
     {
-        co_await content(channel)->onReceiveTextMessage(std::move(message));
+        co_await content(channel)->onReceiveTextMessage(std::move(message), timetoken);
     }
-    QCoro::Task<QList<std::exception_ptr>> onReceiveTextMessages(QString channel, QList<QLMessage> messages) override
+    QCoro::Task<QList<std::exception_ptr>> onReceiveTextMessages(QString channel, QList<QLMessage> messages,
+                                                                 QList<qint64> timetokens) override
     {
-        co_return co_await content(channel)->onReceiveTextMessages(std::move(messages));
+        co_return co_await content(channel)->onReceiveTextMessages(std::move(messages), std::move(timetokens));
     }
+    QCoro::Task<void> downloadReceiptsSettled(QString channel) override { co_await content(channel)->downloadReceiptsSettled(); }
     QCoro::Task<void> onReceiveChatInvitation(QString channel, QLMessage message) override
     {
         co_await content(channel)->onReceiveChatInvitation(std::move(message));

@@ -144,7 +144,8 @@ bool QLSecureMessagingContentState::isFetchingPlaceholder(const ChatViewMessage&
 
 bool QLSecureMessagingContentState::sortByCreatedAt(const ChatViewMessage& a, const ChatViewMessage& b)
 {
-    return a.createdAt > b.createdAt;
+    // Messages of one millisecond in the service's order.
+    return a.createdAt > b.createdAt || (a.createdAt == b.createdAt && a.timetoken > b.timetoken);
 }
 
 QList<ChatViewMessage> QLSecureMessagingContentState::withMessage(QList<ChatViewMessage> messages, const ChatViewMessage& message)
@@ -226,14 +227,24 @@ void QLSecureMessagingContentState::sendDownloadReceipt(const QString& messageId
     m_downloadReceiptsSent.insert(messageId);
     m_receiptQueue.append(messageId);
     m_receiptContactId = contactId;
-    if (m_receiptsRunning)
+    // A run under way takes it; otherwise one starts after this event-loop turn, so the messages of
+    // the same turn share the receipt.
+    if (m_receiptsScheduled || m_receipts.isRunning())
         return;
-    m_receiptsRunning = true;
-    // After this event-loop turn: the messages of the same turn share the receipt.
+    m_receiptsScheduled = true;
     QTimer::singleShot(0, [weak = weak_from_this()] {
-        if (const auto self = weak.lock())
-            spawn(self->sendQueuedDownloadReceipts());
+        if (const auto self = weak.lock()) {
+            self->m_receiptsScheduled = false;
+            spawn(self->downloadReceiptsSettled());
+        }
     });
+}
+
+QCoro::Task<void> QLSecureMessagingContentState::downloadReceiptsSettled()
+{
+    const auto self = shared_from_this();
+    SingleFlight<void>::Start start = [this] { return sendQueuedDownloadReceipts(); };
+    co_await m_receipts.run(std::move(start));
 }
 
 QCoro::Task<void> QLSecureMessagingContentState::sendQueuedDownloadReceipts()
@@ -256,7 +267,6 @@ QCoro::Task<void> QLSecureMessagingContentState::sendQueuedDownloadReceipts()
                 m_downloadReceiptsSent.remove(id);
         }
     }
-    m_receiptsRunning = false;
 }
 
 void QLSecureMessagingContentState::removeFetchingBatchHistoryMessage()
@@ -346,7 +356,7 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveBatchHistory(QList<Cha
     }
 }
 
-QCoro::Task<void> QLSecureMessagingContentState::onReceiveTextMessage(QLMessage message)
+QCoro::Task<void> QLSecureMessagingContentState::onReceiveTextMessage(QLMessage message, qint64 timetoken)
 {
     const auto self = shared_from_this();
     const QLPubNubMessage& record = message.payload;
@@ -357,7 +367,8 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveTextMessage(QLMessage 
     const rest::QLContact sender = co_await senderOf(record.contactId);
     if (!record.content)
         throw FormatException("A text message without content");
-    const ChatViewMessage shown = chatTextMessage(userUiType(sender), message.createdAt.value_or(0), record.id, *record.content);
+    ChatViewMessage shown = chatTextMessage(userUiType(sender), message.createdAt.value_or(0), record.id, *record.content);
+    shown.timetoken = timetoken;
     if (holds(record.id))
         co_return;
     setState(withMessage(state(), shown));
@@ -381,7 +392,8 @@ QCoro::Task<void> QLSecureMessagingContentState::onReceiveTextMessage(QLMessage 
     co_await allUnread->setNewEnvelope(m_channel, record.id);
 }
 
-QCoro::Task<QList<std::exception_ptr>> QLSecureMessagingContentState::onReceiveTextMessages(QList<QLMessage> messages)
+QCoro::Task<QList<std::exception_ptr>> QLSecureMessagingContentState::onReceiveTextMessages(QList<QLMessage> messages,
+                                                                                            QList<qint64> timetokens)
 {
     const auto self = shared_from_this();
     QList<std::exception_ptr> failures(messages.size());
@@ -422,8 +434,9 @@ QCoro::Task<QList<std::exception_ptr>> QLSecureMessagingContentState::onReceiveT
             failures[i] = std::make_exception_ptr(FormatException("A text message without content"));
             continue;
         }
-        const ChatViewMessage shown = chatTextMessage(userUiType(senders.value(record.contactId)),
-                                                      messages[i].createdAt.value_or(0), record.id, *record.content);
+        ChatViewMessage shown = chatTextMessage(userUiType(senders.value(record.contactId)), messages[i].createdAt.value_or(0),
+                                                record.id, *record.content);
+        shown.timetoken = timetokens.value(i);
         // As `withMessage` does, in place: once in order, each text keeps the list in order.
         if (ordered) {
             list.insert(orderedPosition(list, shown), shown);

@@ -4,6 +4,7 @@
 // marker of the member's last delivered message, the fetching placeholder until the first history page,
 // and the member's failed messages with their sheet (resend or delete).
 
+#include "kernel/async/single_flight.h"
 #include "kernel/providers/provider.h"
 #include "ql_secure_messaging/models/ql_chat_view_message.h"
 #include "ql_secure_messaging/models/ql_conversation.h"
@@ -57,14 +58,15 @@ public:
     static QList<ChatViewMessage> sorted(QList<ChatViewMessage> messages);
     /// `messages` with `message` added where `sorted` would put it (first among messages of its time).
     static QList<ChatViewMessage> withMessage(QList<ChatViewMessage> messages, const ChatViewMessage& message);
-    /// True when `a` is newer than `b`.
+    /// True when `a` is newer than `b`: a later millisecond, or in the same one a later timetoken.
     static bool sortByCreatedAt(const ChatViewMessage& a, const ChatViewMessage& b);
 
-    QCoro::Task<void> onReceiveTextMessage(QLMessage message);
+    /// `timetoken`: the service's, which orders the texts of one millisecond (0: none).
+    QCoro::Task<void> onReceiveTextMessage(QLMessage message, qint64 timetoken = 0);
     /// Texts of a catch-up, oldest first, as `onReceiveTextMessage` one by one would take them, but
     /// shown, and counted unread, in one change each. One entry per text: null when it was taken, else
     /// why not (its sender unknown, no content).
-    QCoro::Task<QList<std::exception_ptr>> onReceiveTextMessages(QList<QLMessage> messages);
+    QCoro::Task<QList<std::exception_ptr>> onReceiveTextMessages(QList<QLMessage> messages, QList<qint64> timetokens = {});
     QCoro::Task<void> onReceiveBatchHistory(QList<ChatViewMessage> page);
     QCoro::Task<void> onReceiveChatInvitation(QLMessage message);
     QCoro::Task<void> onReceiveJoinOrLeaveMessage(QLMessage message);
@@ -82,6 +84,9 @@ public:
     /// Replaces the message of the same id, re-sorts, recomputes the failed messages and publishes.
     void updateStateWith(const ChatViewMessage& message);
     void removeFetchingBatchHistoryMessage();
+    /// Completes once the member's download receipts queued so far have been published or have failed
+    /// (a published one is kept in the cache as the member's receipt).
+    QCoro::Task<void> downloadReceiptsSettled();
     void removeLastDeliveryMessage();
 
     const QString& channel() const { return m_channel; }
@@ -110,7 +115,8 @@ private:
     static constexpr qsizetype kReceiptIds = 100;
     QStringList m_receiptQueue;
     QString m_receiptContactId;
-    bool m_receiptsRunning = false;
+    bool m_receiptsScheduled = false;
+    SingleFlight<void> m_receipts;
 };
 
 extern const NotifierProviderFamily<QLSecureMessagingContentState, QString> QLSecureMessagingContentStateFamily;

@@ -4,6 +4,7 @@
 #include "kernel/bidi_text.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/ql_log.h"
+#include "ql_secure_messaging/crypto/ql_sealed_payload.h"
 #include "ql_secure_messaging/extensions/ql_chat_display.h"
 #include "ql_secure_messaging/l10n/ql_chat_l10n_provider.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
@@ -100,7 +101,7 @@ QCoro::Task<QLHistoryPage> QLFetchMessagesController::getMorePage()
             // A record that cannot be read or whose sender cannot be found costs only itself.
             try {
                 if (!BaseMessageX::isEncrypted(item.message)) {
-                    rest::Log::w(logTag(), u"Skipped a plain record in the history of "_s + m_channel);
+                    rest::Log::refused(logTag(), u"Skipped a plain record in the history of "_s + m_channel);
                     continue;
                 }
                 QLPubNubMessage record = co_await cache->decryptEnvelope(item.message, m_channel);
@@ -113,12 +114,22 @@ QCoro::Task<QLHistoryPage> QLFetchMessagesController::getMorePage()
                 }
                 const QLMessage message {std::move(record), Timetoken::toCreatedAt(item.message.timetoken),
                                          QLPubNubMessageState::sent, m_channel};
-                const std::optional<ChatViewMessage> view = co_await viewMessageOf(message, *texts, member);
+                std::optional<ChatViewMessage> view = co_await viewMessageOf(message, *texts, member);
+                if (!mounted())
+                    co_return {};
                 result.stored.append(message);
-                if (view)
+                if (view) {
+                    view->timetoken = item.message.timetoken;
                     result.view.append(*view);
+                }
             } catch (...) {
-                rest::Log::e(logTag(), u"getMore"_s, std::current_exception());
+                // Another member's junk is refused (a warning), never a crash report.
+                const std::exception_ptr failure = std::current_exception();
+                if (isMalformedRecord(failure))
+                    rest::Log::refused(logTag(), u"getMore: skipped a record of "_s + m_channel + u": "_s
+                                                     + QString::fromStdString(describe(failure)));
+                else
+                    rest::Log::e(logTag(), u"getMore"_s, failure);
             }
         }
         co_await cache->saveMessages(result.stored);

@@ -91,6 +91,7 @@ QCoro::Task<void> LoginRemoteDataSource::signOut(QString individualAccountId) co
         leaving = account.id().value_or(individualAccountId);
         // From here on only the logout goes out with this account's tokens.
         interceptor->beginSignOut(*leaving);
+        m_ref.read(session::sessionChatProvider)->endChatWork();
         co_await session->signout(account);
         co_await m_ref.read(session::sessionChatProvider)->signOut(*leaving);
     } catch (...) {
