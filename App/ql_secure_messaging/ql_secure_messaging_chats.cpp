@@ -149,6 +149,8 @@ QCoro::Task<QLJoinResult> QLSecureMessaging::joinChat(QString channelName, QStri
     } catch (...) {
         failure = std::current_exception();
     }
+    // The facade or the chat session went meanwhile: the failure is nobody's to hear.
+    alive.check();
     rest::Log::e(logTag(), u"joinChat:"_s + contextString, failure);
     std::rethrow_exception(failure);
 }
@@ -186,6 +188,8 @@ QCoro::Task<rest::QLPaginatedDto<rest::QLChatInfoDto>> QLSecureMessaging::getCha
     } catch (...) {
         failure = std::current_exception();
     }
+    // The facade or the chat session went meanwhile (its request failed with them): nobody's to hear.
+    alive.check();
     rest::Log::e(logTag(), u"getChats"_s, failure);
     std::rethrow_exception(failure);
 }
@@ -408,6 +412,7 @@ QCoro::Task<std::optional<QLConversation>> QLSecureMessaging::createDirectoryCha
     } catch (...) {
         failure = std::current_exception();
     }
+    alive.check();
     rest::Log::e(logTag(), u"createDirectoryChat:"_s + name, failure);
     std::rethrow_exception(failure);
 }
@@ -467,6 +472,7 @@ QCoro::Task<qint64> QLSecureMessaging::leaveChat(QString contextString)
     } catch (...) {
         failure = std::current_exception();
     }
+    alive.check();
     rest::Log::e(logTag(), u"leaveChat:"_s + contextString, failure);
     std::rethrow_exception(failure);
 }
@@ -484,6 +490,7 @@ QCoro::Task<QList<rest::QLMessageReceiptDto>> QLSecureMessaging::getMessageRecei
     } catch (...) {
         failure = std::current_exception();
     }
+    alive.check();
     rest::Log::e(logTag(), u"getMessageReceipts:"_s + messageId, failure);
     std::rethrow_exception(failure);
 }
@@ -520,6 +527,7 @@ QCoro::Task<void> QLSecureMessaging::getIncidentDetailForConversation(QLConversa
         failure = std::current_exception();
     }
     if (failure) {
+        alive.check();
         rest::Log::e(logTag(), u"getIncidentDetailForConversation"_s, failure);
         std::rethrow_exception(failure);
     }

@@ -305,9 +305,13 @@ private slots:
             QL_TRY_COMPARE(shownTexts(channel).size(), 15);
             QL_TRY_VERIFY(m_fx->service.heldHistory() > 0);
             {
-                // Its download receipts went out (one under way when the program ends may count twice).
+                // Its download receipts went out and the program kept them (one under way when the program
+                // ends may count twice).
                 const QStringList firstPage = shownTexts(channel);
-                QL_TRY_VERIFY(downloadReceipts(channel).contains(QSet<QString>(firstPage.cbegin(), firstPage.cend())));
+                QL_TRY_VERIFY(std::all_of(firstPage.cbegin(), firstPage.cend(), [&](const QString& id) {
+                    const auto kept = m_fx->cache()->getReceiptFromMemory(id, u"1001"_s);
+                    return kept && kept->downloadedAt;
+                }));
             }
             if (CatchUpCut(cut) == CatchUpCut::failedPage) {
                 m_fx->service.releaseHistory(500);

@@ -425,7 +425,8 @@ private slots:
     }
 
     // The engine goes (its container, cache and clock with it) while an operation waits for the server;
-    // the answer that comes after touches nothing of it: the operation ends with StateError.
+    // the answer that comes after touches nothing of it and logs nothing: the operation ends with
+    // StateError.
     void anAnswerAfterTheEngineWentTouchesNothing_data()
     {
         QTest::addColumn<int>("operation");
@@ -483,6 +484,8 @@ private slots:
         QL_TRY_VERIFY(outcome->done);
         QVERIFY2(ql::test::failureAs<ql::StateError>(*outcome), qPrintable(outcome->failureText()));
         QVERIFY(log->lines().filter(u"Finished loading all contacts"_s).isEmpty());
+        // Nobody's to hear: no error line lands in whatever runs next.
+        QVERIFY2(log->linesAt(ql::LogLevel::Error).isEmpty(), qPrintable(log->linesAt(ql::LogLevel::Error).join(u'\n')));
     }
 
 private:

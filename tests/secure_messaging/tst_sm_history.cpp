@@ -166,7 +166,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("errors");
-        QTest::newRow("undecryptable") << u"undecryptable"_s << 1;
+        QTest::newRow("undecryptable") << u"undecryptable"_s << 0;
         QTest::newRow("plain") << u"plain"_s << 0;
         QTest::newRow("forged sender") << u"forged"_s << 0;
         QTest::newRow("the member's LEAVE from another member") << u"forgedLeave"_s << 0;
@@ -206,9 +206,11 @@ private slots:
         QVERIFY(!stored(u"m-8"_s));
         QCOMPARE(getMoreErrors().size(), errors);
         QVERIFY(receiptsSent(14));
-        // A forged record is refused: any member can publish one, so it never becomes a crash report.
+        // A forged or unreadable record is refused: any member can publish one, so it never becomes a crash
+        // report.
         const QStringList refused = m_fx->fx->log->refusedLines().filter(u"not its publisher"_s);
         QCOMPARE(refused.size(), kind.startsWith(u"forged"_s) ? 1 : 0);
+        QCOMPARE(m_fx->fx->log->refusedLines().filter(u"getMore: skipped a record"_s).size(), kind == u"undecryptable"_s ? 1 : 0);
     }
 
     // The type table: texts (one without content is stored, not shown) and the system lines.
