@@ -38,6 +38,17 @@ private:
 
 } // namespace
 
+bool isChatSessionEnded(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const QLChatSessionEnded&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 const Provider<std::shared_ptr<QLChatSession>> qlChatSessionProvider("qlChatSessionProvider",
                                                                      [](Ref&) { return std::make_shared<QLChatSession>(); });
 

@@ -4,6 +4,7 @@
 // subscriptions and key sets) and the chat state notifiers. The provider's default serves the
 // publish/subscribe client; the chat states join it as they land; tests override it.
 
+#include "kernel/errors.h"
 #include "kernel/providers/provider.h"
 
 #include <qcoro/qcorotask.h>
@@ -23,6 +24,15 @@ public:
 private:
     bool m_ended = false;
 };
+
+/// Work of a chat session that has ended (a sign-out): it stops quietly, its result belongs to nobody.
+class QLChatSessionEnded : public StateError {
+public:
+    using StateError::StateError;
+};
+
+/// Whether `failure` is the end of its chat session (logged by nobody).
+bool isChatSessionEnded(const std::exception_ptr& failure);
 
 /// The current chat session; ending the chat work ends it, and the next read begins a new one.
 extern const Provider<std::shared_ptr<QLChatSession>> qlChatSessionProvider;

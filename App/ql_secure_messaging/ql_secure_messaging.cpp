@@ -33,7 +33,7 @@ void QLSecureMessaging::Alive::check() const
     if (!m_ref.mounted())
         throw StateError("The chat facade was disposed while one of its operations was waiting");
     if (m_session && m_session->hasEnded())
-        throw StateError("The chat session ended (sign-out) while one of its operations was waiting");
+        throw QLChatSessionEnded("The chat session ended (sign-out) while one of its operations was waiting");
 }
 
 QLSecureMessaging::Alive QLSecureMessaging::aliveGuard() const

@@ -3,6 +3,7 @@
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/ql_log.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
+#include "ql_secure_messaging/ql_chat_session_parts.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
 #include "ql_secure_messaging/state/ql_fetch_messages_controller.h"
@@ -62,7 +63,8 @@ QCoro::Task<void> QLSecureMessaging::handleAwayMessageHistory()
         }
         co_await m_cache->saveContacts(contacts);
     } catch (...) {
-        rest::Log::e(logTag(), QString(), std::current_exception());
+        if (!isChatSessionEnded(std::current_exception()))
+            rest::Log::e(logTag(), QString(), std::current_exception());
         throw;
     }
 }

@@ -9,6 +9,7 @@
 #include "ql_secure_messaging/crypto/ql_sealed_payload.h"
 #include "ql_secure_messaging/models/ql_push_payload.h"
 #include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
+#include "ql_secure_messaging/ql_chat_session_parts.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
 #include "ql_secure_messaging/state/ql_chat_state_bridge.h"
@@ -585,7 +586,7 @@ QCoro::Task<QList<std::exception_ptr>> QLPubNubService::handleCaughtUpTexts(QStr
         failure = std::current_exception();
     }
     if (!*alive)
-        co_return QList<std::exception_ptr>(texts.size(), std::make_exception_ptr(StateError("The chat session ended")));
+        co_return QList<std::exception_ptr>(texts.size(), std::make_exception_ptr(QLChatSessionEnded("The chat session ended")));
     if (failure || failures.size() != texts.size())
         co_return QList<std::exception_ptr>(texts.size(),
                                             failure ? failure : std::make_exception_ptr(StateError("Texts not taken")));
@@ -942,14 +943,14 @@ QCoro::Task<void> QLPubNubService::sendTextMessage(QString channel, QLOutgoingTe
     const std::shared_ptr<bool> alive = m_alive;
     const QMap<QString, QString> sealed = co_await encryptMessage(channel, record);
     if (!*alive)
-        throw StateError("The chat session ended before the message was sent");
+        throw QLChatSessionEnded("The chat session ended before the message was sent");
     co_await cache->saveMessage(message);
 
     std::exception_ptr failure;
     try {
         co_await m_ref.read(qlPubNubProvider)->publish(channel, envelopeJson(sealed));
         if (!*alive)
-            throw StateError("The chat session ended while the message was sent");
+            throw QLChatSessionEnded("The chat session ended while the message was sent");
         co_await cache->setMessageState(record.id, QLPubNubMessageState::delivered);
     } catch (...) {
         failure = std::current_exception();
@@ -1029,7 +1030,7 @@ QCoro::Task<QList<qint64>> QLPubNubService::sendReceipts(QString channel, QLPubN
         }
     }
     if (!*alive)
-        throw StateError("The chat session ended while its receipts were sent");
+        throw QLChatSessionEnded("The chat session ended while its receipts were sent");
     // The member's own receipts are kept (the other time stays), so no later history page, catch-up or
     // start sends them again.
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
@@ -1071,7 +1072,7 @@ QCoro::Task<std::optional<qint64>> QLPubNubService::sendTypingIndicator(bool typ
         failure = std::current_exception();
     }
     if (!*alive)
-        throw StateError("The chat session ended while the typing flag was published");
+        throw QLChatSessionEnded("The chat session ended while the typing flag was published");
     if (m_typingInFlight == typing)
         m_typingInFlight.reset();
     if (failure)
@@ -1097,7 +1098,7 @@ QCoro::Task<qint64> QLPubNubService::sendAwayPayload(bool awayEnabled, std::opti
     try {
         const QMap<QString, QString> sealed = co_await encryptMessage(channel, record);
         if (!*alive)
-            throw StateError("The chat session ended before the away status was sent");
+            throw QLChatSessionEnded("The chat session ended before the away status was sent");
         const QLAwayMetadata metadata =
             QLAwayMetadata::make(account.region, account.organizationId, contactId, awayText, awayEnabled);
         const std::shared_ptr<QLPubSubClient> client = m_ref.read(qlPubNubProvider);

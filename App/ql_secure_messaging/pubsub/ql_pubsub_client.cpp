@@ -5,6 +5,7 @@
 #include "kernel/net/percent_encoding.h"
 #include "kernel/random_source.h"
 #include "ql_rest_api/ql_log.h"
+#include "ql_secure_messaging/ql_chat_session_parts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -67,9 +68,9 @@ QLPubSubException replyFailure(QNetworkReply* reply, int status, const QByteArra
 }
 
 /// A request of a closed client: not a transport failure, so it is never tried again.
-StateError closedFailure()
+QLChatSessionEnded closedFailure()
 {
-    return StateError("The publish/subscribe client was closed: its member's chat session ended");
+    return QLChatSessionEnded("The publish/subscribe client was closed: its member's chat session ended");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ql_rest_api/ql_log.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
 #include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
+#include "ql_secure_messaging/ql_chat_session_parts.h"
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
@@ -79,6 +80,8 @@ QCoro::Task<void> logOrgSettings(std::shared_ptr<QLSecureMessaging> facade)
     } catch (...) {
         failure = std::current_exception();
     }
+    if (failure && isChatSessionEnded(failure))
+        co_return;
     if (failure)
         rest::Log::e(QLAllUnreadMessageState::logTag(), u"getOrgSettings"_s, failure);
     else
@@ -93,6 +96,8 @@ QCoro::Task<void> logAwayHistory(std::shared_ptr<QLSecureMessaging> facade)
     } catch (...) {
         failure = std::current_exception();
     }
+    if (failure && isChatSessionEnded(failure))
+        co_return;
     if (failure)
         rest::Log::e(QLAllUnreadMessageState::logTag(), u"handleAwayMessageHistory"_s, failure);
     else

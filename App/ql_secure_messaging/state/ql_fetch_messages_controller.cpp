@@ -135,8 +135,8 @@ QCoro::Task<QLHistoryPage> QLFetchMessagesController::getMorePage()
         co_await cache->saveMessages(result.stored);
         spawn(m_ref.read(qlPubSubChatStateProvider)->onReceiveBatchHistory(m_channel, result.view));
     } catch (...) {
-        // Dropped meanwhile (sign-out closed its client): the page belongs to nobody.
-        if (!mounted())
+        // Dropped meanwhile, or its client closed by a sign-out: the page belongs to nobody.
+        if (!mounted() || m_client->isClosed())
             co_return {};
         rest::Log::e(logTag(), u"getMore"_s, std::current_exception());
         co_return {};
