@@ -459,6 +459,9 @@ private slots:
         m_fx->service.on("DELETE", "/api/v2/authorizations/logout",
                          ql::test::Reply::json(200, "{\"individualAccountId\": \"a-1\"}"));
 
+        // Both long polls (the organisation channel's and the chats') wait at the service: no request of
+        // demo's is on its way, so what arrives after this was sent after the sign-out.
+        QL_TRY_VERIFY(m_fx->service.heldPolls() >= 2);
         const qsizetype signOutAt = m_fx->service.requests().size();
         run(m_fx->facade()->logout(std::nullopt));
         // The catch-up's pages come back only now.
