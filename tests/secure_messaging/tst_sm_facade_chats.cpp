@@ -344,8 +344,9 @@ private slots:
         QCOMPARE(json::dump(body.at("contactIds")), "[5,99,7]"_ba);
         QCOMPARE(text(body.at("chatType")), u"DIRECTORY"_s);
         // The invitation's answer was taken and the five seconds began (advancing earlier would wake nobody).
-        QL_TRY_VERIFY(std::find(m_fx->fx->clock.sleeps().cbegin(), m_fx->fx->clock.sleeps().cend(), std::chrono::milliseconds(5000))
-                      != m_fx->fx->clock.sleeps().cend());
+        QL_TRY_VERIFY(
+            std::find(m_fx->fx->clock.sleeps().cbegin(), m_fx->fx->clock.sleeps().cend(), std::chrono::milliseconds(5000))
+            != m_fx->fx->clock.sleeps().cend());
         QCOMPARE(m_fx->apiRequests().size(), 1); // no join before five seconds
         m_fx->fx->clock.advance(std::chrono::milliseconds(4999));
         QTest::qWait(50);
