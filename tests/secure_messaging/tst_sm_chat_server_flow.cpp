@@ -359,6 +359,7 @@ private slots:
     // show in the service's order.
     void textsOfOneMillisecondShowInTheServicesOrder()
     {
+        ql::test::ChatTexts texts;
         startChatSubscribed();
         if (QTest::currentTestFailed())
             return;
@@ -372,7 +373,12 @@ private slots:
         for (int i = 1; i <= 25; ++i)
             newestFirst.prepend(m_chat->postText(m_team, u"demo2"_s, u"missed "_s + QString::number(i)));
 
+        // The history's first page (the newest 15) is shown before the catch-up hands on the older ones.
+        m_fx->service.holdHistory(QLPubNubService::kResumePageSize);
         restart();
+        QL_TRY_COMPARE(shownTexts(channel).size(), 15);
+        QL_TRY_VERIFY(m_fx->service.heldHistory() > 0);
+        m_fx->service.releaseHistory();
 
         QL_TRY_VERIFY(m_fx->fx->log->contains(u"Caught up on channel "_s + channel + u": "_s));
         QL_TRY_COMPARE(shownTexts(channel), newestFirst);
