@@ -7,12 +7,12 @@
 
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::ApiManager;
 using ql::rest::QLRegion;
 using ql::test::PlainSession;
-
-Q_DECLARE_METATYPE(std::optional<QLRegion>)
 
 namespace {
 
@@ -199,5 +199,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAddressBuilder)
 #include "tst_address_builder.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestAddressBuilder)

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::CountryModel;
 
@@ -82,5 +84,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCountryList)
 #include "tst_country_list.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestCountryList)

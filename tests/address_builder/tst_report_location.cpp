@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::ReportLocationRequestModel;
 using ql::rest::QLRegion;
@@ -181,5 +183,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReportLocation)
 #include "tst_report_location.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestReportLocation)

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace ql::alerts;
@@ -527,5 +529,8 @@ private:
     std::unique_ptr<ql::test::AnswersFixture> m_run;
 };
 
-QTEST_GUILESS_MAIN(TestAlertAnswers)
 #include "tst_alert_answers.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestAlertAnswers)

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QThread>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::alerts;
 using ql::test::FakeApiServer;
@@ -285,5 +287,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAlertComponents)
 #include "tst_alert_components.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestAlertComponents)

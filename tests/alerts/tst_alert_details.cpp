@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::alerts;
 using ql::test::FakeApiServer;
@@ -380,5 +382,8 @@ private:
     std::vector<ql::Subscription> m_keep;
 };
 
-QTEST_MAIN(TestAlertDetails)
 #include "tst_alert_details.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestAlertDetails)

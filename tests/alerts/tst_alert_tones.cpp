@@ -15,6 +15,8 @@
 #include <QMediaPlayer>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::audio;
 
@@ -245,5 +247,8 @@ private:
     std::shared_ptr<ql::test::CaptureSink> m_sink = std::make_shared<ql::test::CaptureSink>();
 };
 
-QTEST_GUILESS_MAIN(TestAlertTones)
 #include "tst_alert_tones.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestAlertTones)

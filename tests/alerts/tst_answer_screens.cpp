@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using ql::test::Reply;
@@ -207,6 +209,10 @@ private slots:
     }
 };
 
+#include "tst_answer_screens.moc"
+
+} // namespace QL_FILE_SCOPE
+
 // "screenshots" needs a display: without one the run is skipped (77).
 int main(int argc, char** argv)
 {
@@ -214,8 +220,7 @@ int main(int argc, char** argv)
     if (screenshots && qEnvironmentVariableIsEmpty("DISPLAY"))
         return 77;
     QGuiApplication app(argc, argv);
-    TestAnswerScreens test;
+    QL_FILE_SCOPE::TestAnswerScreens test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_answer_screens.moc"

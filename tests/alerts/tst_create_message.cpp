@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::alerts;
 using ql::test::Reply;
@@ -231,5 +233,8 @@ private:
     std::unique_ptr<ql::test::AnswersFixture> m_run;
 };
 
-QTEST_GUILESS_MAIN(TestCreateMessage)
 #include "tst_create_message.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestCreateMessage)

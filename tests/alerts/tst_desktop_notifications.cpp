@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using ql::platform::FreedesktopNotificationServer;
@@ -143,5 +145,8 @@ private:
     std::unique_ptr<ql::test::FakeNotificationDaemon> m_service;
 };
 
-QTEST_GUILESS_MAIN(TestDesktopNotifications)
 #include "tst_desktop_notifications.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestDesktopNotifications)

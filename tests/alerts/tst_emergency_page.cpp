@@ -23,6 +23,8 @@
 void qml_register_types_Quillorane_DesktopPages();
 void qml_register_types_Quillorane_AlertComponents();
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::test::Reply;
 using ql::test::ScreenWorld;
@@ -222,6 +224,10 @@ private slots:
     }
 };
 
+#include "tst_emergency_page.moc"
+
+} // namespace QL_FILE_SCOPE
+
 // "screenshots" needs a display: without one the run is skipped (77).
 int main(int argc, char** argv)
 {
@@ -229,8 +235,7 @@ int main(int argc, char** argv)
     if (screenshots && qEnvironmentVariableIsEmpty("DISPLAY"))
         return 77;
     QGuiApplication app(argc, argv);
-    TestEmergencyPage test;
+    QL_FILE_SCOPE::TestEmergencyPage test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_emergency_page.moc"

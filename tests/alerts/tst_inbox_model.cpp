@@ -22,6 +22,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::pages::AlertCardFacts;
 using ql::pages::InboxCardPtr;
@@ -550,5 +552,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInboxModel)
 #include "tst_inbox_model.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestInboxModel)

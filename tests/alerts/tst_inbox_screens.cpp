@@ -47,6 +47,8 @@ void qml_register_types_Quillorane_AlertComponents();
 void qml_register_types_Quillorane_DesktopPages();
 void qml_register_types_Quillorane_AlertForms();
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::test::FakeApiServer;
 using ql::test::Reply;
@@ -817,6 +819,10 @@ private slots:
     }
 };
 
+#include "tst_inbox_screens.moc"
+
+} // namespace QL_FILE_SCOPE
+
 // "screenshots" needs a display: without one the run is skipped (77).
 int main(int argc, char** argv)
 {
@@ -824,8 +830,7 @@ int main(int argc, char** argv)
     if (screenshots && qEnvironmentVariableIsEmpty("DISPLAY"))
         return 77;
     QGuiApplication app(argc, argv);
-    TestInboxScreens test;
+    QL_FILE_SCOPE::TestInboxScreens test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_inbox_screens.moc"

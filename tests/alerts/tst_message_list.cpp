@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 namespace json = ql::json;
 using ql::alerts::MessageList;
@@ -49,8 +51,6 @@ private:
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(QList<ql::json::Json>)
 
 class TestMessageList : public QObject {
     Q_OBJECT
@@ -313,5 +313,8 @@ private:
     std::unique_ptr<ql::test::InboxRun> m_run;
 };
 
-QTEST_GUILESS_MAIN(TestMessageList)
 #include "tst_message_list.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestMessageList)

@@ -13,6 +13,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 namespace json = ql::json;
 using namespace std::chrono_literals;
@@ -235,5 +237,8 @@ private:
     std::unique_ptr<ql::test::InboxRun> m_run;
 };
 
-QTEST_GUILESS_MAIN(TestMessagePolling)
 #include "tst_message_polling.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestMessagePolling)

@@ -32,6 +32,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using ql::test::FakeNotificationDaemon;
@@ -615,5 +617,8 @@ private:
     Calls m_calls;
 };
 
-QTEST_GUILESS_MAIN(TestNotificationTaps)
 #include "tst_notification_taps.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestNotificationTaps)

@@ -15,6 +15,8 @@
 
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::app::OpenOptions;
 using ql::test::Reply;
@@ -159,5 +161,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOpenMessage)
 #include "tst_open_message.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestOpenMessage)

@@ -8,6 +8,8 @@
 
 #include <QGuiApplication>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::test::OpeningWorld;
 using ql::test::Reply;
@@ -177,11 +179,14 @@ private slots:
     }
 };
 
+#include "tst_opening_over_work.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    TestOpeningOverWork test;
+    QL_FILE_SCOPE::TestOpeningOverWork test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_opening_over_work.moc"

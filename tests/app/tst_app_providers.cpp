@@ -29,10 +29,10 @@ void qml_register_types_Quillorane_UiToolkit();
 void qml_register_types_Quillorane_Localization();
 void qml_register_types_Quillorane_Extension();
 
+namespace QL_FILE_SCOPE {
+
 using ql::AutoKeyGenerator;
 using ql::AutoWidgetType;
-
-Q_DECLARE_METATYPE(AutoWidgetType)
 
 class TestAppProviders : public QObject {
     Q_OBJECT
@@ -199,5 +199,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppProviders)
 #include "tst_app_providers.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestAppProviders)

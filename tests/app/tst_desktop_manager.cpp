@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using ql::desktop::DesktopManager;
 using ql::desktop::TrayNavigationType;
 using ql::platform::FakeTrayService;
@@ -36,8 +38,6 @@ using ql::platform::FakeWindowManager;
 using ql::platform::ScreenInfo;
 
 using OptionalRect = std::optional<QRectF>;
-Q_DECLARE_METATYPE(OptionalRect)
-Q_DECLARE_METATYPE(QList<ScreenInfo>)
 
 namespace {
 
@@ -571,5 +571,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDesktopManager)
 #include "tst_desktop_manager.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestDesktopManager)

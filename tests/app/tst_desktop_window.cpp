@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using ql::desktop::DesktopManager;
 
 namespace {
@@ -313,6 +315,10 @@ private slots:
     }
 };
 
+#include "tst_desktop_window.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -320,8 +326,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() != u"xcb")
         return 77;
-    TestDesktopWindow test;
+    QL_FILE_SCOPE::TestDesktopWindow test;
     return QTest::qExec(&test, argc, argv);
 }
-
-#include "tst_desktop_window.moc"

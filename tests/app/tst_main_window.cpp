@@ -8,6 +8,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 namespace {
 
 // No session bus: the keychain cannot be reached, so every start-up attempt fails and the start stalls.
@@ -67,5 +69,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
 #include "tst_main_window.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestMainWindow)

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -81,5 +83,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOwnPlugins)
 #include "tst_own_plugins.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestOwnPlugins)

@@ -18,9 +18,6 @@
 
 #include <optional>
 
-using namespace Qt::StringLiterals;
-using ql::test::firstNamed;
-
 void qml_register_types_Quillorane_Shell();
 void qml_register_types_Quillorane_UiToolkit();
 void qml_register_types_Quillorane_Localization();
@@ -30,6 +27,11 @@ void qml_register_types_Quillorane_Home();
 void qml_register_types_Quillorane_AlertForms();
 void qml_register_types_Quillorane_Login();
 void qml_register_types_Quillorane_Startup();
+
+namespace QL_FILE_SCOPE {
+
+using namespace Qt::StringLiterals;
+using ql::test::firstNamed;
 
 /// The routed app (`RoutedApp.qml`) in a real engine, offscreen, over a signed-out run whose first page is
 /// the organisation-code page: the hosts the first page does not show (safety dialogs, action notices,
@@ -304,6 +306,10 @@ private slots:
     }
 };
 
+#include "tst_routed_app.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
@@ -316,8 +322,6 @@ int main(int argc, char** argv)
     qml_register_types_Quillorane_AlertForms();
     qml_register_types_Quillorane_Login();
     qml_register_types_Quillorane_Startup();
-    TestRoutedApp test;
+    QL_FILE_SCOPE::TestRoutedApp test;
     return QTest::qExec(&test, argc, argv);
 }
-
-#include "tst_routed_app.moc"

@@ -14,11 +14,11 @@
 
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using ql::desktop::DesktopManager;
 using ql::desktop::TrayNavigationType;
 using ql::router::AppRouter;
-
-Q_DECLARE_METATYPE(TrayNavigationType)
 
 namespace {
 
@@ -132,5 +132,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestShellRules)
 #include "tst_shell_rules.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestShellRules)

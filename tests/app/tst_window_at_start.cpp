@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using ql::app::AppShell;
 
@@ -58,5 +60,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWindowAtStart)
 #include "tst_window_at_start.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestWindowAtStart)

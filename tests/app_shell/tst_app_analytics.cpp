@@ -14,10 +14,10 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::rest::QLAccount;
-
-Q_DECLARE_METATYPE(ql::rest::QLAccount)
 
 namespace {
 
@@ -207,5 +207,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppAnalytics)
 #include "tst_app_analytics.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestAppAnalytics)

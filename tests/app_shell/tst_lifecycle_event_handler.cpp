@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::AppLifecycleState;
 
@@ -160,5 +162,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLifecycleEventHandler)
 #include "tst_lifecycle_event_handler.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestLifecycleEventHandler)

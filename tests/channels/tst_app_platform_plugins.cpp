@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::channels;
 using ql::platform_plugins::MissingPluginException;
@@ -23,8 +25,6 @@ using ql::platform_plugins::QlMacOsUserDefaultsStandardApi;
 using ql::platform_plugins::QlMacosPermissionHandler;
 using ql::test::failureAs;
 using ql::test::runToEnd;
-
-Q_DECLARE_METATYPE(ql::channels::EncodableValue)
 
 namespace {
 
@@ -197,5 +197,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppPlatformPlugins)
 #include "tst_app_platform_plugins.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestAppPlatformPlugins)

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::channels;
 using ql::test::invokeAndWait;
@@ -163,5 +165,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChannels)
 #include "tst_channels.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestChannels)

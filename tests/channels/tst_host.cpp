@@ -21,13 +21,12 @@
 #include <QTest>
 #include <QWindow>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::channels;
 using ql::host::AppDelegate;
 using ql::test::invokeAndWait;
-
-Q_DECLARE_METATYPE(std::optional<QRect>)
-Q_DECLARE_METATYPE(ql::channels::EncodableValue)
 
 namespace {
 
@@ -270,5 +269,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHost)
 #include "tst_host.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestHost)

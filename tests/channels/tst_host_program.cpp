@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <optional>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -220,6 +222,10 @@ private slots:
     }
 };
 
+#include "tst_host_program.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -227,8 +233,6 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     if (QGuiApplication::platformName() != u"xcb")
         return 77;
-    TestHostProgram test;
+    QL_FILE_SCOPE::TestHostProgram test;
     return QTest::qExec(&test, argc, argv);
 }
-
-#include "tst_host_program.moc"

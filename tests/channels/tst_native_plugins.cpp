@@ -16,13 +16,12 @@
 
 #include <unistd.h>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::channels;
 using namespace ql::plugins;
 using ql::test::invokeAndWait;
-
-Q_DECLARE_METATYPE(ql::channels::EncodableValue)
-Q_DECLARE_METATYPE(ql::plugins::MediaType)
 
 namespace {
 
@@ -389,5 +388,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNativePlugins)
 #include "tst_native_plugins.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestNativePlugins)

@@ -5,11 +5,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::host::SceneGraph;
 using ql::host::SceneGraphFacts;
-
-Q_DECLARE_METATYPE(ql::host::SceneGraph)
 
 class TestSceneGraphChoice : public QObject {
     Q_OBJECT
@@ -96,13 +96,15 @@ private slots:
     }
 };
 
+#include "tst_scene_graph_choice.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char* argv[])
 {
     qunsetenv("QT_QUICK_BACKEND");
     qunsetenv("QSG_RHI_BACKEND");
     QGuiApplication app(argc, argv);
-    TestSceneGraphChoice test;
+    QL_FILE_SCOPE::TestSceneGraphChoice test;
     return QTest::qExec(&test, argc, argv);
 }
-
-#include "tst_scene_graph_choice.moc"

@@ -7,10 +7,10 @@
 
 #include <cmath>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::channels;
-
-Q_DECLARE_METATYPE(ql::channels::EncodableValue)
 
 namespace {
 
@@ -350,5 +350,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStandardCodec)
 #include "tst_standard_codec.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestStandardCodec)

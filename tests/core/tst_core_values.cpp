@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 
 class TestCoreValues : public QObject {
@@ -88,5 +90,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCoreValues)
 #include "tst_core_values.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestCoreValues)

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <memory>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using ql::DateUtil;
@@ -334,5 +336,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDateUtil)
 #include "tst_date_util.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestDateUtil)

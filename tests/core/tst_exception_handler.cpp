@@ -19,6 +19,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using ql::test::FakeApiServer;
@@ -435,5 +437,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExceptionHandler)
 #include "tst_exception_handler.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestExceptionHandler)

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::data;
 using ql::rest::QLAccountSafetySettings;
@@ -19,7 +21,6 @@ using ql::test::j;
 using ql::test::text;
 
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
 
 namespace {
 
@@ -207,5 +208,8 @@ private:
     static QByteArray sq(const char* singleQuoted) { return ql::test::sq(singleQuoted); }
 };
 
-QTEST_GUILESS_MAIN(TestAccountDataRecords)
 #include "tst_account_data_records.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestAccountDataRecords)

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::data;
 using ql::test::FakeApiServer;
@@ -228,5 +230,8 @@ private:
     ql::test::TwoRegionApis m_apis;
 };
 
-QTEST_GUILESS_MAIN(TestFilesAndProviders)
 #include "tst_files_and_providers.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestFilesAndProviders)

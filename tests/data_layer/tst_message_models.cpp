@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::data;
 using ql::json::Json;
@@ -220,5 +222,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMessageModels)
 #include "tst_message_models.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestMessageModels)

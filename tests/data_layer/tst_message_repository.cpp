@@ -17,6 +17,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::data;
 using ql::test::FakeApiServer;
@@ -338,5 +340,8 @@ private:
     ql::test::TwoRegionApis m_apis;
 };
 
-QTEST_GUILESS_MAIN(TestMessageRepository)
 #include "tst_message_repository.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestMessageRepository)

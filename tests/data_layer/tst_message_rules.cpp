@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::data;
 using ql::test::j;
@@ -270,5 +272,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMessageRules)
 #include "tst_message_rules.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestMessageRules)

@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::data::scheduling;
 using namespace ql::data::travel;
@@ -450,5 +452,8 @@ private:
     ql::test::TwoRegionApis m_apis;
 };
 
-QTEST_GUILESS_MAIN(TestRemoteDataSources)
 #include "tst_remote_data_sources.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestRemoteDataSources)

@@ -11,14 +11,14 @@
 #include <functional>
 #include <map>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::data::safety;
 using ql::test::j;
 using ql::test::roundTrip;
 using ql::test::sq;
 using ql::test::text;
-
-Q_DECLARE_METATYPE(std::function<QByteArray()>)
 
 namespace {
 
@@ -227,5 +227,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSafetyRecords)
 #include "tst_safety_records.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSafetyRecords)

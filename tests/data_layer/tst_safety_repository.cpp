@@ -16,6 +16,8 @@
 
 #include <functional>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::data::safety;
 using ql::rest::QLAccount;
@@ -75,9 +77,6 @@ FormItemSubmit item(qint64 id, const QString& name, QList<QString> values)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Call)
-Q_DECLARE_METATYPE(ql::test::Reply)
 
 class TestSafetyRepository : public QObject {
     Q_OBJECT
@@ -448,5 +447,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSafetyRepository)
 #include "tst_safety_repository.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSafetyRepository)

@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::data::scheduling;
 using ql::test::j;
@@ -267,5 +269,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSchedulingRecords)
 #include "tst_scheduling_records.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSchedulingRecords)

@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::data::travel;
 using ql::test::j;
@@ -243,5 +245,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTravelRecords)
 #include "tst_travel_records.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestTravelRecords)

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::device_management;
 using ql::channels::BasicMessageChannel;
@@ -27,8 +29,6 @@ using ql::channels::EncodableList;
 using ql::channels::EncodableMap;
 using ql::channels::EncodableValue;
 using nlohmann::ordered_json;
-
-Q_DECLARE_METATYPE(ql::channels::EncodableValue)
 
 namespace {
 
@@ -618,5 +618,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeviceManagement)
 #include "tst_device_management.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestDeviceManagement)

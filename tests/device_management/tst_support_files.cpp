@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -152,5 +154,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSupportFiles)
 #include "tst_support_files.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSupportFiles)

@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::platform::LocationPermission;
 
@@ -74,5 +76,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCurrentCountry)
 #include "tst_current_country.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestCurrentCountry)

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using namespace ql::home;
@@ -137,5 +139,8 @@ private:
     std::unique_ptr<HomeFixture> m_fx;
 };
 
-QTEST_GUILESS_MAIN(TestHomeLogo)
 #include "tst_home_logo.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestHomeLogo)

@@ -10,11 +10,11 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::home::SideNavigationForm;
 using ql::rest::QLOrganizationSettingsDto;
-
-Q_DECLARE_METATYPE(std::optional<QLOrganizationSettingsDto>)
 
 /// Where the navigation is drawn, whether it offers SOS, what choosing a destination does, and the two
 /// app-wide home values.
@@ -199,5 +199,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHomeNavigation)
 #include "tst_home_navigation.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestHomeNavigation)

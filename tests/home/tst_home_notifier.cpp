@@ -14,6 +14,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using namespace ql::home;
@@ -309,5 +311,8 @@ private:
     UnhandledErrorHandler m_previousHandler;
 };
 
-QTEST_GUILESS_MAIN(TestHomeNotifier)
 #include "tst_home_notifier.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestHomeNotifier)

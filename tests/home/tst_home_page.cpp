@@ -25,6 +25,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -282,8 +284,6 @@ struct PageRun {
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 /// The home page's first build, its dialogs' rules and texts, and its SOS and journey reactions, each
 /// with the page's neighbours faked and time held.
@@ -999,5 +999,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHomePage)
 #include "tst_home_page.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestHomePage)

@@ -17,8 +17,6 @@
 #include <QQuickWindow>
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-
 void qml_register_types_Quillorane_UiToolkit();
 void qml_register_types_Quillorane_Localization();
 void qml_register_types_Quillorane_Safety();
@@ -26,6 +24,10 @@ void qml_register_types_Quillorane_Home();
 void qml_register_types_Quillorane_AlertComponents();
 void qml_register_types_Quillorane_AlertForms();
 void qml_register_types_Quillorane_DesktopPages();
+
+namespace QL_FILE_SCOPE {
+
+using namespace Qt::StringLiterals;
 
 /// The page frame and the home page offscreen: which navigation form stands where, by width, route and
 /// session, and what pressing its parts does. With QL_HOME_SCREENSHOTS naming a folder, the screenshots
@@ -487,5 +489,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHomeScaffold)
 #include "tst_home_scaffold.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestHomeScaffold)

@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using namespace ql::home;
@@ -448,5 +450,8 @@ private:
     std::unique_ptr<HomeTabWorld> m_world;
 };
 
-QTEST_MAIN(TestHomeTab)
 #include "tst_home_tab.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestHomeTab)

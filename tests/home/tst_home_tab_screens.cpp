@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using namespace ql::home;
@@ -103,6 +105,10 @@ private slots:
     }
 };
 
+#include "tst_home_tab_screens.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -110,8 +116,6 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     if (QGuiApplication::platformName() != u"xcb")
         return 77;
-    TestHomeTabScreens test;
+    QL_FILE_SCOPE::TestHomeTabScreens test;
     return QTest::qExec(&test, argc, argv);
 }
-
-#include "tst_home_tab_screens.moc"

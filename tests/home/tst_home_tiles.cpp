@@ -4,12 +4,12 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using namespace ql::home;
 using rest::QLCustomButton;
-
-Q_DECLARE_METATYPE(QList<QLCustomButton>)
 
 namespace {
 
@@ -232,5 +232,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHomeTiles)
 #include "tst_home_tiles.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestHomeTiles)

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTextLayout>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -182,5 +184,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBidiText)
 #include "tst_bidi_text.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestBidiText)

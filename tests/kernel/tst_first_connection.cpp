@@ -11,6 +11,8 @@
 #include <memory>
 #include <thread>
 
+namespace QL_FILE_SCOPE {
+
 class TestFirstConnection : public QObject {
     Q_OBJECT
 
@@ -51,5 +53,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFirstConnection)
 #include "tst_first_connection.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestFirstConnection)

@@ -6,6 +6,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using ql::HostsConfig;
 using namespace Qt::StringLiterals;
 
@@ -210,5 +212,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHostsConfig)
 #include "tst_hosts_config.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestHostsConfig)

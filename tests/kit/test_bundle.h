@@ -12,6 +12,9 @@ using Main = int (*)(int argc, char* argv[]);
 bool add(const char* file, Main main);
 } // namespace ql::test::bundle
 
+/// Defined where test files are compiled in a bundle.
+#define QL_TEST_BUNDLED 1
+
 #define QL_BUNDLE_JOIN2(a, b) a##b
 #define QL_BUNDLE_JOIN(a, b) QL_BUNDLE_JOIN2(a, b)
 

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql::test;
 using namespace Qt::StringLiterals;
 
@@ -435,5 +437,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFakeApiServer)
 #include "tst_fake_api_server.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestFakeApiServer)

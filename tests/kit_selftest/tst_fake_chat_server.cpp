@@ -15,6 +15,8 @@
 #include <QNetworkReply>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 using ql::rest::QLChatInfoDto;
@@ -556,5 +558,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFakeChatServer)
 #include "tst_fake_chat_server.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestFakeChatServer)

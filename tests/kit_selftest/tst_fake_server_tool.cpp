@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql::test;
 using namespace Qt::StringLiterals;
 
@@ -733,5 +735,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFakeServerTool)
 #include "tst_fake_server_tool.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestFakeServerTool)

@@ -9,6 +9,8 @@
 
 #include <fstream>
 
+namespace QL_FILE_SCOPE {
+
 using Json = nlohmann::ordered_json;
 using namespace Qt::StringLiterals;
 
@@ -152,5 +154,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatStringsCheck)
 #include "tst_l10n_chat_check.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestChatStringsCheck)

@@ -16,6 +16,8 @@
 
 void qml_register_types_Quillorane_SecureMessaging_L10n();
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql;
 using namespace Qt::StringLiterals;
 
@@ -104,5 +106,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChatL10nQml)
 #include "tst_l10n_chat_qml.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestChatL10nQml)

@@ -7,6 +7,8 @@
 
 #include <typeinfo>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql;
 using namespace Qt::StringLiterals;
 
@@ -263,5 +265,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatL10nTexts)
 #include "tst_l10n_chat_texts.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestChatL10nTexts)

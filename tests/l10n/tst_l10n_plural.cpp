@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql;
 using ql::l10n::PluralForm;
 
@@ -97,5 +99,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestL10nPlural)
 #include "tst_l10n_plural.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestL10nPlural)

@@ -13,6 +13,8 @@
 
 void qml_register_types_Quillorane_Localization();
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql;
 using namespace Qt::StringLiterals;
 
@@ -118,5 +120,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestL10nQml)
 #include "tst_l10n_qml.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestL10nQml)

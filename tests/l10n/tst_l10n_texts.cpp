@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql;
 using namespace Qt::StringLiterals;
 
@@ -214,5 +216,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestL10nTexts)
 #include "tst_l10n_texts.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestL10nTexts)

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::location;
 using namespace std::chrono_literals;
@@ -44,8 +46,6 @@ const QByteArray kCheckInBody = "{\"latitude\":51.5,\"longitude\":-0.1276,\"butt
                                 "enabled\",\"fakeGis\":false,\"escortlineId\":null,\"phoneNumber\":null}";
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<ql::maps::QLLatLng>)
 
 class TestDesktopTracker : public QObject {
     Q_OBJECT
@@ -341,5 +341,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDesktopTracker)
 #include "tst_desktop_tracker.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestDesktopTracker)

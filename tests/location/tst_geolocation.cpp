@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::platform;
 using ql::test::run;
@@ -117,5 +119,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGeolocation)
 #include "tst_geolocation.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestGeolocation)

@@ -19,6 +19,8 @@ void qml_register_types_Quillorane_UiToolkit();
 void qml_register_types_Quillorane_Localization();
 void qml_register_types_Quillorane_Location();
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::location;
 using ql::test::observe;
@@ -128,5 +130,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLocationDialog)
 #include "tst_location_dialog.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestLocationDialog)

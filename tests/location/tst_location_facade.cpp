@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::location;
 using ql::platform::FakeGeolocation;
@@ -18,10 +20,6 @@ using ql::platform::LocationPermission;
 using ql::test::run;
 using Position = std::optional<ql::maps::QLLatLng>;
 using Script = std::function<void(FakeGeolocation&)>;
-
-Q_DECLARE_METATYPE(Position)
-Q_DECLARE_METATYPE(Script)
-Q_DECLARE_METATYPE(QList<LocationAccuracy>)
 
 class TestLocationFacade : public QObject {
     Q_OBJECT
@@ -190,5 +188,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocationFacade)
 #include "tst_location_facade.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestLocationFacade)

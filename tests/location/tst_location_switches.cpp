@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::location;
 using ql::test::run;
@@ -35,9 +37,6 @@ nlohmann::ordered_json managedJson(const Managed& on, bool enforced)
 const ql::Provider<ql::Ref> refProbe("refProbe", [](ql::Ref& ref) { return ref; });
 
 } // namespace
-
-Q_DECLARE_METATYPE(Stored)
-Q_DECLARE_METATYPE(Managed)
 
 class TestLocationSwitches : public QObject {
     Q_OBJECT
@@ -234,5 +233,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocationSwitches)
 #include "tst_location_switches.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestLocationSwitches)

@@ -12,6 +12,8 @@
 
 #include <limits>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::maps::QLLatLng;
 
@@ -95,5 +97,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQLLatLng)
 #include "tst_ql_lat_lng.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestQLLatLng)

@@ -13,6 +13,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::maps::LocationUtils;
 using ql::maps::QLLocation;
@@ -34,9 +36,6 @@ const QByteArray kTwoResults =
     "{\"address_components\":[{\"long_name\":\"10121\",\"types\":[\"postal_code\"]}]}],\"status\":\"OK\"}";
 
 } // namespace
-
-Q_DECLARE_METATYPE(ql::test::Reply)
-Q_DECLARE_METATYPE(ql::test::Action)
 
 class TestReverseGeocoding : public QObject {
     Q_OBJECT
@@ -149,5 +148,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReverseGeocoding)
 #include "tst_reverse_geocoding.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestReverseGeocoding)

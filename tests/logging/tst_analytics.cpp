@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -160,5 +162,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAnalytics)
 #include "tst_analytics.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestAnalytics)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 
 class TestBackgroundParameters : public QObject {
@@ -133,5 +135,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackgroundParameters)
 #include "tst_background_parameters.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestBackgroundParameters)

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -79,5 +81,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConsoleLines)
 #include "tst_console_lines.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestConsoleLines)

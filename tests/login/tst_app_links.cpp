@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql;
 using namespace ql::platform;
 using namespace Qt::StringLiterals;
@@ -179,5 +181,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppLinks)
 #include "tst_app_links.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestAppLinks)

@@ -38,6 +38,8 @@ void qml_register_types_Quillorane_UiToolkit();
 void qml_register_types_Quillorane_Localization();
 void qml_register_types_Quillorane_Login();
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql;
 using ql::login::CompanyCodeState;
 using ql::test::FakeApiServer;
@@ -66,9 +68,6 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Server)
-Q_DECLARE_METATYPE(ql::AppFlavor)
 
 namespace {
 
@@ -181,8 +180,6 @@ struct PageWorld {
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(PageWorld::Restart)
 
 class TestCompanyCodePage : public QObject {
     Q_OBJECT
@@ -643,5 +640,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCompanyCodePage)
 #include "tst_company_code_page.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestCompanyCodePage)

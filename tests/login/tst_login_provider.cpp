@@ -15,6 +15,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using namespace ql::login;
@@ -235,5 +237,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLoginProvider)
 #include "tst_login_provider.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestLoginProvider)

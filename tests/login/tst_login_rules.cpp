@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql;
 using namespace ql::login;
 using namespace Qt::StringLiterals;
@@ -204,5 +206,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLoginRules)
 #include "tst_login_rules.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestLoginRules)

@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using ql::test::Action;
@@ -525,5 +527,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoginScreens)
 #include "tst_login_screens.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestLoginScreens)

@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql;
 using ql::splash::SplashPageState;
 using ql::splash::SplashSteps;
@@ -80,10 +82,6 @@ struct Recorder {
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(StartLink)
-Q_DECLARE_METATYPE(std::optional<bool>)
-Q_DECLARE_METATYPE(std::optional<ql::AppLifecycleState>)
 
 class TestSplashPage : public QObject {
     Q_OBJECT
@@ -224,5 +222,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSplashPage)
 #include "tst_splash_page.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestSplashPage)

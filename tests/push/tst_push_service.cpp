@@ -16,6 +16,8 @@
 
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using ql::FakePushClient;
@@ -403,5 +405,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPushService)
 #include "tst_push_service.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestPushService)

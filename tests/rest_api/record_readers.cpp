@@ -13,22 +13,24 @@
 
 #include <nlohmann/json.hpp>
 
-namespace ql::test {
-
-namespace {
+namespace QL_FILE_SCOPE {
 
 template<typename R>
-void add(QMap<QString, RecordReader>& map, const char* name)
+void add(QMap<QString, ql::test::RecordReader>& map, const char* name)
 {
-    map.insert(QString::fromLatin1(name), {[](const json::Json& j) { return R::fromJson(j).toJson(); },
-                                           [](const json::Json& j) { return R::fromJson(j).toString(); }});
+    using ql::json::Json;
+    map.insert(QString::fromLatin1(name),
+               {[](const Json& j) { return R::fromJson(j).toJson(); }, [](const Json& j) { return R::fromJson(j).toString(); }});
 }
 
-} // namespace
+} // namespace QL_FILE_SCOPE
+
+namespace ql::test {
 
 const QMap<QString, RecordReader>& recordReaders()
 {
     using namespace ql::rest;
+    using QL_FILE_SCOPE::add;
     static const QMap<QString, RecordReader> map = [] {
         QMap<QString, RecordReader> m;
 #define QL_ADD(T) add<T>(m, #T)

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::rest;
 using ql::test::j;
@@ -206,5 +208,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountRecords)
 #include "tst_account_records.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestAccountRecords)

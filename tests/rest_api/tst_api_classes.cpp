@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::rest;
 using ql::test::FakeApiServer;
@@ -273,5 +275,8 @@ private:
     ql::test::TwoRegionApis m_apis;
 };
 
-QTEST_GUILESS_MAIN(TestApiClasses)
 #include "tst_api_classes.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestApiClasses)

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::rest;
 using ql::test::j;
@@ -183,5 +185,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatRecords)
 #include "tst_chat_records.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestChatRecords)

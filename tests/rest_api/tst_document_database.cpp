@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::rest;
 using ql::json::Json;
@@ -385,5 +387,8 @@ private:
     int m_counter = 0;
 };
 
-QTEST_GUILESS_MAIN(TestDocumentDatabase)
 #include "tst_document_database.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestDocumentDatabase)

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::rest;
 using ql::test::run;
@@ -344,5 +346,8 @@ private:
     std::unique_ptr<ql::ProviderContainer> m_container;
 };
 
-QTEST_GUILESS_MAIN(TestInterceptorCache)
 #include "tst_interceptor_cache.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestInterceptorCache)

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::rest;
 using ql::json::Json;
@@ -152,5 +154,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMessageRecords)
 #include "tst_message_records.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestMessageRecords)

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::json::Json;
 using ql::test::j;
@@ -158,5 +160,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordFailures)
 #include "tst_record_failures.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestRecordFailures)

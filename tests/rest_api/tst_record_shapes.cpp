@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::json::Json;
 
@@ -92,5 +94,8 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordShapes)
 #include "tst_record_shapes.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestRecordShapes)

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::rest;
 using ql::test::FakeApiServer;
@@ -118,9 +120,11 @@ private slots:
     }
 };
 
+#include "tst_refresh_full_disk.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char** argv)
 {
-    return ql::test::execOnPrivateTmpfs<TestRefreshFullDisk>(g_tmpfs, argc, argv);
+    return ql::test::execOnPrivateTmpfs<QL_FILE_SCOPE::TestRefreshFullDisk>(QL_FILE_SCOPE::g_tmpfs, argc, argv);
 }
-
-#include "tst_refresh_full_disk.moc"

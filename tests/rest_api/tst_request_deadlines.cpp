@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace ql::rest;
@@ -265,5 +267,8 @@ private:
     std::unique_ptr<FakeApiServer> m_server;
 };
 
-QTEST_GUILESS_MAIN(TestRequestDeadlines)
 #include "tst_request_deadlines.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestRequestDeadlines)

@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::rest;
 using ql::test::FakeApiServer;
@@ -687,5 +689,8 @@ private:
     std::shared_ptr<ql::test::CaptureSink> m_sink;
 };
 
-QTEST_GUILESS_MAIN(TestRequestPipeline)
 #include "tst_request_pipeline.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestRequestPipeline)

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql::router;
 using ql::rest::QLCustomButton;
 using ql::test::observe;
@@ -405,5 +407,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppRouter)
 #include "tst_app_router.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestAppRouter)

@@ -8,6 +8,8 @@
 #include <QQmlEngine>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql;
 
 class TestNavigatorKey : public QObject {
@@ -58,5 +60,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNavigatorKey)
 #include "tst_navigator_key.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestNavigatorKey)

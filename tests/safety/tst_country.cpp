@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::CountryModel;
 using ql::safety::CountryReportEntity;
@@ -870,5 +872,8 @@ private:
     }
 };
 
-QTEST_MAIN(TestCountry)
 #include "tst_country.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestCountry)

@@ -13,6 +13,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::data::safety::FormItemSubmit;
 using ql::rest::QLCustomButton;
@@ -368,5 +370,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomForm)
 #include "tst_custom_form.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestCustomForm)

@@ -17,6 +17,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::rest::QLCustomButton;
 using ql::rest::QLFormItem;
@@ -666,5 +668,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomFormPage)
 #include "tst_custom_form_page.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestCustomFormPage)

@@ -36,6 +36,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using ql::safety::EscortlineActiveNotifier;
@@ -82,8 +84,6 @@ public:
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(QList<ql::test::Action>)
 
 class TestEscortline : public QObject {
     Q_OBJECT
@@ -1158,5 +1158,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEscortline)
 #include "tst_escortline.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestEscortline)

@@ -16,6 +16,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using ql::test::Reply;
@@ -380,5 +382,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEscortlinePages)
 #include "tst_escortline_pages.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestEscortlinePages)

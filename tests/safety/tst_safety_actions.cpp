@@ -19,6 +19,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using ql::rest::QLCustomButton;
@@ -100,10 +102,6 @@ ql::rest::QLOrganizationSettingsDto orgWithNumbers(QList<QLEmergencyPhoneNumber>
 const ql::CountryModel kBritain {u"United Kingdom"_s, u"United Kingdom"_s, u"gb"_s, u"44"_s};
 
 } // namespace
-
-Q_DECLARE_METATYPE(QLCustomButton)
-Q_DECLARE_METATYPE(std::exception_ptr)
-Q_DECLARE_METATYPE(std::optional<QLEmergencyPhoneNumber>)
 
 class TestSafetyActions : public QObject {
     Q_OBJECT
@@ -559,5 +557,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSafetyActions)
 #include "tst_safety_actions.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestSafetyActions)

@@ -28,6 +28,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::test::SafetyRun;
 
@@ -111,8 +113,6 @@ ql::rest::QLOrganizationSettingsDto rowsFor(bool duress, bool country)
 const QString kCleared = u"CLEARED"_s;
 
 } // namespace
-
-Q_DECLARE_METATYPE(QList<ql::rest::QLAccountSafetySettings>)
 
 class TestSafetySettings : public QObject {
     Q_OBJECT
@@ -761,5 +761,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSafetySettings)
 #include "tst_safety_settings.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestSafetySettings)

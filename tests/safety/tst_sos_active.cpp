@@ -23,6 +23,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using ql::platform_plugins::ConnectionState;
@@ -708,5 +710,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSosActive)
 #include "tst_sos_active.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestSosActive)

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTextLayout>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using ql::test::Reply;
@@ -593,5 +595,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSosPage)
 #include "tst_sos_page.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestSosPage)

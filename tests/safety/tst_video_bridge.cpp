@@ -14,6 +14,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::channels::CustomEncodableValue;
 using ql::channels::EncodableList;
@@ -230,5 +232,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVideoBridge)
 #include "tst_video_bridge.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestVideoBridge)

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::scheduling;
 using ql::test::Reply;
@@ -218,5 +220,8 @@ private:
     std::unique_ptr<SchedulingFixture> m_fixture;
 };
 
-QTEST_GUILESS_MAIN(TestCalendarList)
 #include "tst_calendar_list.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestCalendarList)

@@ -3,6 +3,8 @@
 // once); each run takes that zone's rows.
 #include "scheduling_screens.h"
 
+namespace QL_FILE_SCOPE {
+
 class TestSchedulingDayTaps : public QObject {
     Q_OBJECT
 
@@ -131,11 +133,13 @@ private:
     std::shared_ptr<test::CaptureSink> m_logs;
 };
 
+#include "tst_scheduling_day_taps.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
-    TestSchedulingDayTaps test;
+    QL_FILE_SCOPE::TestSchedulingDayTaps test;
     return QTest::qExec(&test, argc, argv);
 }
-
-#include "tst_scheduling_day_taps.moc"

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace ql::scheduling;
@@ -320,5 +322,8 @@ private:
     std::shared_ptr<ql::test::CaptureSink> m_logs;
 };
 
-QTEST_GUILESS_MAIN(TestSchedulingEvents)
 #include "tst_scheduling_events.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSchedulingEvents)

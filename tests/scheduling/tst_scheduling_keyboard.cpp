@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QSet>
 
+namespace QL_FILE_SCOPE {
+
 namespace {
 
 /// The control that owns `item`: the nearest of it and its ancestors whose name is one of `names`; the
@@ -657,11 +659,13 @@ private:
     std::shared_ptr<test::CaptureSink> m_logs;
 };
 
+#include "tst_scheduling_keyboard.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
-    TestSchedulingKeyboard test;
+    QL_FILE_SCOPE::TestSchedulingKeyboard test;
     return QTest::qExec(&test, argc, argv);
 }
-
-#include "tst_scheduling_keyboard.moc"

@@ -4,6 +4,8 @@
 // build/<preset>/tests/scheduling/scheduling-rtl-<page>-<width>.png.
 #include "scheduling_screens.h"
 
+namespace QL_FILE_SCOPE {
+
 namespace {
 
 /// Whether a text item's painted line ends at its own right edge (within 2 pixels): where a mirrored
@@ -184,6 +186,8 @@ private:
     std::shared_ptr<test::CaptureSink> m_logs;
 };
 
-QL_SCHEDULING_SCREENS_MAIN(TestSchedulingMirrored)
-
 #include "tst_scheduling_mirrored.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QL_SCHEDULING_SCREENS_MAIN(QL_FILE_SCOPE::TestSchedulingMirrored)

@@ -10,12 +10,12 @@
 #include <QTest>
 #include <QTimeZone>
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql;
 using namespace ql::scheduling;
-
-Q_DECLARE_METATYPE(std::optional<QDate>)
 
 namespace {
 
@@ -421,5 +421,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSchedulingPageRules)
 #include "tst_scheduling_page_rules.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSchedulingPageRules)

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql;
@@ -502,5 +504,8 @@ private:
     std::unique_ptr<SchedulingFixture> m_fixture;
 };
 
-QTEST_GUILESS_MAIN(TestSchedulingPages)
 #include "tst_scheduling_pages.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSchedulingPages)

@@ -5,6 +5,8 @@
 #include "kit/isolates.h"
 #include "scheduling_screens.h"
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 
 class TestSchedulingScreens : public QObject {
@@ -210,6 +212,8 @@ private:
     std::shared_ptr<test::CaptureSink> m_logs;
 };
 
-QL_SCHEDULING_SCREENS_MAIN(TestSchedulingScreens)
-
 #include "tst_scheduling_screens.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QL_SCHEDULING_SCREENS_MAIN(QL_FILE_SCOPE::TestSchedulingScreens)

@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -355,5 +357,8 @@ private:
     std::unique_ptr<SchedulingFixture> m_fixture;
 };
 
-QTEST_GUILESS_MAIN(TestStaffSubstitutions)
 #include "tst_staff_substitutions.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestStaffSubstitutions)

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::scheduling;
@@ -491,5 +493,8 @@ private:
     std::unique_ptr<SchedulingFixture> m_fixture;
 };
 
-QTEST_GUILESS_MAIN(TestUnavailability)
 #include "tst_unavailability.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestUnavailability)

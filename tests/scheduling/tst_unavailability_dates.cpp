@@ -6,6 +6,8 @@
 
 #include "kernel/json/json.h"
 
+namespace QL_FILE_SCOPE {
+
 namespace {
 
 enum class Field { start, end, endRepeat };
@@ -31,9 +33,6 @@ QString shown(QDate day)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Field)
-Q_DECLARE_METATYPE(Entry)
 
 class TestUnavailabilityDates : public QObject {
     Q_OBJECT
@@ -182,11 +181,13 @@ private:
     std::shared_ptr<test::CaptureSink> m_logs;
 };
 
+#include "tst_unavailability_dates.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
-    TestUnavailabilityDates test;
+    QL_FILE_SCOPE::TestUnavailabilityDates test;
     return QTest::qExec(&test, argc, argv);
 }
-
-#include "tst_unavailability_dates.moc"

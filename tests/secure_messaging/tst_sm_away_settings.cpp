@@ -13,12 +13,12 @@
 
 #include <QJSValue>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using ql::test::FakePubSubService;
 using ql::test::SmScreens;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -327,5 +327,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSmAwaySettings)
 #include "tst_sm_away_settings.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestSmAwaySettings)

@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -564,5 +566,8 @@ private:
     ql::test::ServerKeys m_server;
 };
 
-QTEST_GUILESS_MAIN(TestCache)
 #include "tst_sm_cache.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestCache)

@@ -15,6 +15,8 @@
 
 #include <unicode/ubidi.h>
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
@@ -98,10 +100,6 @@ QPair<QList<int>, bool> labelReading(const QString& line, const QString& label, 
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(ChatUser)
-Q_DECLARE_METATYPE(Invited)
-Q_DECLARE_METATYPE(QLContact)
 
 class TestChatDisplay : public QObject {
     Q_OBJECT
@@ -384,5 +382,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatDisplay)
 #include "tst_sm_chat_display.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestChatDisplay)

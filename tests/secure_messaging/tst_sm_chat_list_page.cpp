@@ -31,6 +31,8 @@ void qml_register_types_Quillorane_Router();
 void qml_register_types_Quillorane_SecureMessaging();
 void qml_register_types_Quillorane_SecureMessaging_L10n();
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
@@ -341,5 +343,8 @@ private slots:
 #endif
 };
 
-QTEST_MAIN(TestChatListPage)
 #include "tst_sm_chat_list_page.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestChatListPage)

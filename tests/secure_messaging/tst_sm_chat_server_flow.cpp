@@ -13,6 +13,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -578,5 +580,8 @@ private:
     QString m_incident;
 };
 
-QTEST_GUILESS_MAIN(TestChatServerFlow)
 #include "tst_sm_chat_server_flow.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestChatServerFlow)

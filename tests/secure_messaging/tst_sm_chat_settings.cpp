@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
@@ -359,5 +361,8 @@ private:
     std::unique_ptr<ChatScreensRun> m_run;
 };
 
-QTEST_MAIN(TestChatSettings)
 #include "tst_sm_chat_settings.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestChatSettings)

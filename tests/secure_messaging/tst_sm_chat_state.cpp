@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -414,5 +416,8 @@ private:
     std::unique_ptr<ChatFixture> m_fx;
 };
 
-QTEST_GUILESS_MAIN(TestChatState)
 #include "tst_sm_chat_state.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestChatState)

@@ -18,14 +18,13 @@
 
 #include <stdexcept>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using ql::rest::HttpFailure;
 using ql::rest::HttpFailureKind;
 using ql::test::SmScreens;
-
-Q_DECLARE_METATYPE(std::exception_ptr)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -323,5 +322,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSmComponents)
 #include "tst_sm_components.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestSmComponents)

@@ -11,6 +11,8 @@
 
 #include <QGuiApplication>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 
@@ -87,6 +89,10 @@ private slots:
     }
 };
 
+#include "tst_sm_components_screens.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -94,8 +100,6 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     if (QGuiApplication::platformName() != u"xcb")
         return 77;
-    TestSmComponentsScreens test;
+    QL_FILE_SCOPE::TestSmComponentsScreens test;
     return QTest::qExec(&test, argc, argv);
 }
-
-#include "tst_sm_components_screens.moc"

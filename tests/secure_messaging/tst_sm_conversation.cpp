@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace ql::sm;
@@ -550,5 +552,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConversation)
 #include "tst_sm_conversation.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestConversation)

@@ -9,6 +9,8 @@
 #include "ql_secure_messaging/ql_chat_user_provider.h"
 #include "ql_secure_messaging/state/ql_participants_state.h"
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
@@ -455,5 +457,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestConversationPages)
 #include "tst_sm_conversation_pages.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestConversationPages)

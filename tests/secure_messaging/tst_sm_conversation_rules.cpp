@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
@@ -55,10 +57,6 @@ ChatUser participant(const QString& id)
 using Receipts = QList<QLMessageReceiptDto>;
 
 } // namespace
-
-Q_DECLARE_METATYPE(ChatViewMessage)
-Q_DECLARE_METATYPE(Receipts)
-Q_DECLARE_METATYPE(QLReceiptCounts)
 
 class TestConversationRules : public QObject {
     Q_OBJECT
@@ -263,5 +261,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConversationRules)
 #include "tst_sm_conversation_rules.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestConversationRules)

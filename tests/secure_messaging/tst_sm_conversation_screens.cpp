@@ -7,6 +7,8 @@
 
 #include <QGuiApplication>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -82,6 +84,10 @@ private slots:
     }
 };
 
+#include "tst_sm_conversation_screens.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -89,8 +95,6 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     if (QGuiApplication::platformName() != u"xcb"_s)
         return 77;
-    TestConversationScreens test;
+    QL_FILE_SCOPE::TestConversationScreens test;
     return QTest::qExec(&test, argc, argv);
 }
-
-#include "tst_sm_conversation_screens.moc"

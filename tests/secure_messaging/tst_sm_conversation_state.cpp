@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -102,8 +104,6 @@ QLMessage storedMessage(QLPubNubMessageType type, const QString& contactId, cons
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(UtilityRecords)
 
 class TestConversationState : public QObject {
     Q_OBJECT
@@ -585,5 +585,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConversationState)
 #include "tst_sm_conversation_state.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestConversationState)

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QUuid>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -611,5 +613,8 @@ private:
     QStringList m_secrets;
 };
 
-QTEST_GUILESS_MAIN(TestCrypto)
 #include "tst_sm_crypto.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestCrypto)

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
@@ -16,8 +18,6 @@ namespace json = ql::json;
 using ql::test::ChatFixture;
 using ql::test::ChatScreensRun;
 using ql::test::run;
-
-Q_DECLARE_METATYPE(QList<qint64>)
 
 namespace {
 
@@ -366,5 +366,8 @@ private:
     std::unique_ptr<ChatScreensRun> m_run;
 };
 
-QTEST_GUILESS_MAIN(TestDirectory)
 #include "tst_sm_directory.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestDirectory)

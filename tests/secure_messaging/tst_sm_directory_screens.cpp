@@ -29,6 +29,8 @@ void qml_register_types_Quillorane_Router();
 void qml_register_types_Quillorane_SecureMessaging();
 void qml_register_types_Quillorane_SecureMessaging_L10n();
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
@@ -317,6 +319,10 @@ private:
     QString m_team;
 };
 
+#include "tst_sm_directory_screens.moc"
+
+} // namespace QL_FILE_SCOPE
+
 // "screenshots" needs a display: without one the run is skipped (77).
 int main(int argc, char** argv)
 {
@@ -324,8 +330,6 @@ int main(int argc, char** argv)
     if (screenshots && qEnvironmentVariableIsEmpty("DISPLAY"))
         return 77;
     QGuiApplication app(argc, argv);
-    TestDirectoryScreens test;
+    QL_FILE_SCOPE::TestDirectoryScreens test;
     return QTest::qExec(&test, argc, argv);
 }
-
-#include "tst_sm_directory_screens.moc"

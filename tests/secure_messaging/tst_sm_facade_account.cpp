@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -344,5 +346,8 @@ private:
     std::unique_ptr<SmFixture> m_fx;
 };
 
-QTEST_GUILESS_MAIN(TestFacadeAccount)
 #include "tst_sm_facade_account.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestFacadeAccount)

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
@@ -495,5 +497,8 @@ private:
     std::unique_ptr<ChatFixture> m_fx;
 };
 
-QTEST_GUILESS_MAIN(TestFacadeChats)
 #include "tst_sm_facade_chats.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestFacadeChats)

@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::withIsolates;
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
@@ -350,5 +352,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHistory)
 #include "tst_sm_history.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestHistory)

@@ -32,6 +32,8 @@ void qml_register_types_Quillorane_Router();
 void qml_register_types_Quillorane_SecureMessaging();
 void qml_register_types_Quillorane_SecureMessaging_L10n();
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 using ql::test::ChatScreensRun;
@@ -270,5 +272,8 @@ private:
     quint16 m_port = 0;
 };
 
-QTEST_MAIN(TestPeerText)
 #include "tst_sm_peer_text.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestPeerText)

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -616,5 +618,8 @@ private:
     std::unique_ptr<PubSubFixture> m_fx;
 };
 
-QTEST_GUILESS_MAIN(TestPubSub)
 #include "tst_sm_pubsub.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestPubSub)

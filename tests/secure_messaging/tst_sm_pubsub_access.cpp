@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 namespace json = ql::json;
@@ -272,5 +274,8 @@ private:
     std::unique_ptr<PubSubFixture> m_fx;
 };
 
-QTEST_GUILESS_MAIN(TestPubSubAccess)
 #include "tst_sm_pubsub_access.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestPubSubAccess)

@@ -13,6 +13,8 @@
 #include <QWindow>
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using namespace ql::sm;
@@ -576,5 +578,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSmPush)
 #include "tst_sm_push.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestSmPush)

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using namespace ql::sm;
@@ -269,5 +271,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSmRoutes)
 #include "tst_sm_routes.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSmRoutes)

@@ -15,14 +15,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using ql::sm::QLChatTheme;
 using ql::sm::QLChatThemeState;
 using ql::sm::qLChatThemeStateProvider;
 using ql::ui::ThemeMode;
-
-Q_DECLARE_METATYPE(std::optional<ql::ui::ThemeMode>)
 
 namespace {
 
@@ -174,5 +174,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSmTheme)
 #include "tst_sm_theme.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSmTheme)

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 using ql::test::ChatFixture;
@@ -238,5 +240,8 @@ private:
     std::unique_ptr<FakeChatServer> m_chat;
 };
 
-QTEST_GUILESS_MAIN(TestTwoMembers)
 #include "tst_sm_two_members.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestTwoMembers)

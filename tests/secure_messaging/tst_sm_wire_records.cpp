@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::sm;
 using ql::test::j;
@@ -358,5 +360,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWireRecords)
 #include "tst_sm_wire_records.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestWireRecords)

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::rest::QLAccount;
 using ql::rest::QLRegion;
@@ -768,5 +770,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSessionManager)
 #include "tst_session_manager.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSessionManager)

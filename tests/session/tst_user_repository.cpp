@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using ql::test::FakeApiServer;
@@ -761,5 +763,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUserRepository)
 #include "tst_user_repository.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestUserRepository)

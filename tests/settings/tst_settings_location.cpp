@@ -11,6 +11,8 @@
 #include "kit/patience.h"
 #include "ui/mobile/settings/location_settings.h"
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using location::MovementRequired;
@@ -176,5 +178,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsLocation)
 #include "tst_settings_location.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestSettingsLocation)

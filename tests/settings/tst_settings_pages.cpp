@@ -13,6 +13,8 @@
 
 #include <QSignalSpy>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 
@@ -239,5 +241,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsPages)
 #include "tst_settings_pages.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestSettingsPages)

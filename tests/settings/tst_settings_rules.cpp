@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using ql::settings::SettingsRow;
@@ -145,5 +147,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsRules)
 #include "tst_settings_rules.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSettingsRules)

@@ -8,6 +8,8 @@
 
 #include <QGuiApplication>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 
@@ -65,6 +67,10 @@ private slots:
     }
 };
 
+#include "tst_settings_screens.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -72,8 +78,6 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     if (QGuiApplication::platformName() != u"xcb")
         return 77;
-    TestSettingsScreens test;
+    QL_FILE_SCOPE::TestSettingsScreens test;
     return QTest::qExec(&test, argc, argv);
 }
-
-#include "tst_settings_screens.moc"

@@ -19,6 +19,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using ql::settings::SignOutOutcome;
@@ -218,5 +220,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsSignOut)
 #include "tst_settings_sign_out.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSettingsSignOut)

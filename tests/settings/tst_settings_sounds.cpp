@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 using ql::settings::NotificationSettingsState;
@@ -160,5 +162,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsSounds)
 #include "tst_settings_sounds.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSettingsSounds)

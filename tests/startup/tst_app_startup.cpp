@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using ql::app::appStartupProvider;
 using ql::app::StartupConfig;
@@ -212,5 +214,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppStartup)
 #include "tst_app_startup.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestAppStartup)

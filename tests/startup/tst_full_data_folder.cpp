@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql;
 
@@ -235,9 +237,11 @@ private slots:
     }
 };
 
+#include "tst_full_data_folder.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char** argv)
 {
-    return ql::test::execOnPrivateTmpfs<TestFullDataFolder>(g_tmpfs, argc, argv);
+    return ql::test::execOnPrivateTmpfs<QL_FILE_SCOPE::TestFullDataFolder>(QL_FILE_SCOPE::g_tmpfs, argc, argv);
 }
-
-#include "tst_full_data_folder.moc"

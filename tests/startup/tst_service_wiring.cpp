@@ -22,6 +22,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -45,8 +47,6 @@ private:
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(WiringMade)
 
 class TestServiceWiring : public QObject {
     Q_OBJECT
@@ -172,5 +172,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServiceWiring)
 #include "tst_service_wiring.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestServiceWiring)

@@ -33,6 +33,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace ql;
@@ -440,5 +442,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSignOutWiring)
 #include "tst_sign_out_wiring.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSignOutWiring)

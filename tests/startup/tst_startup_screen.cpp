@@ -21,6 +21,8 @@ void qml_register_types_Quillorane_UiToolkit();
 void qml_register_types_Quillorane_Localization();
 void qml_register_types_Quillorane_Startup();
 
+namespace QL_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using ql::app::StartupConfig;
 using ql::app::StartupScreenState;
@@ -231,5 +233,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartupScreen)
 #include "tst_startup_screen.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestStartupScreen)

@@ -26,6 +26,8 @@
 #include <QSslConfiguration>
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using ql::rest::QLEnvironment;
 
 namespace {
@@ -196,5 +198,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartupSteps)
 #include "tst_startup_steps.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestStartupSteps)

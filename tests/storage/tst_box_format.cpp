@@ -20,6 +20,8 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::BoxValue;
 
@@ -318,5 +320,8 @@ void TstBoxFormat::largeIntegersSurviveReopening()
     QVERIFY2(output.contains("9007199254740993"), output.constData());
 }
 
-QTEST_GUILESS_MAIN(TstBoxFormat)
 #include "tst_box_format.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TstBoxFormat)

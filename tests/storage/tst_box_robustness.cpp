@@ -24,6 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::BoxValue;
 
@@ -268,5 +270,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-QTEST_GUILESS_MAIN(TstBoxRobustness)
 #include "tst_box_robustness.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TstBoxRobustness)

@@ -18,6 +18,8 @@
 
 #include <sys/resource.h>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::BoxValue;
 
@@ -493,5 +495,8 @@ void TstBoxStore::noFolder()
     QVERIFY_THROWS_EXCEPTION(ql::BoxError, store.open(u"box"_s, nullptr));
 }
 
-QTEST_GUILESS_MAIN(TstBoxStore)
 #include "tst_box_store.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TstBoxStore)

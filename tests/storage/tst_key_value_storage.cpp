@@ -11,6 +11,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::BoxValue;
 using Json = ql::KeyValueStorage::Json;
@@ -292,5 +294,8 @@ void TstKeyValueStorage::accountsBoxView()
     }
 }
 
-QTEST_GUILESS_MAIN(TstKeyValueStorage)
 #include "tst_key_value_storage.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TstKeyValueStorage)

@@ -18,6 +18,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 
 class TstKeychainSecureStore : public QObject {
@@ -272,5 +274,8 @@ void TstKeychainSecureStore::callsOutliveTheStore()
     ql::test::run(setUp.deleteAll());
 }
 
-QTEST_GUILESS_MAIN(TstKeychainSecureStore)
 #include "tst_keychain_secure_store.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TstKeychainSecureStore)

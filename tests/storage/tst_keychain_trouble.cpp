@@ -20,6 +20,8 @@
 
 #include <cstdio>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -264,13 +266,15 @@ void TstKeychainTrouble::causeFoundBehindAnotherFailure()
     QCOMPARE(ql::keychainTroubleOf(nullptr), std::nullopt);
 }
 
+#include "tst_keychain_trouble.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
-        return childMain(argc, argv);
+        return QL_FILE_SCOPE::childMain(argc, argv);
     QCoreApplication app(argc, argv);
-    TstKeychainTrouble test;
+    QL_FILE_SCOPE::TstKeychainTrouble test;
     return QTest::qExec(&test, argc, argv);
 }
-
-#include "tst_keychain_trouble.moc"

@@ -17,12 +17,12 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::AppLifecycleState;
 using ql::MemorySecureStore;
 using Op = ql::MemorySecureStore::Operation;
-
-Q_DECLARE_METATYPE(std::optional<ql::AppLifecycleState>)
 
 namespace {
 
@@ -351,5 +351,8 @@ void TstLocalStorage::registerAdapterOnce()
     QVERIFY(m_storage->boxStore().isAdapterRegistered(1));
 }
 
-QTEST_GUILESS_MAIN(TstLocalStorage)
 #include "tst_local_storage.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TstLocalStorage)

@@ -34,6 +34,8 @@
 
 #include <zip.h>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::support::ConnectionDiagnosticsState;
 using ql::support::DeveloperTools;
@@ -656,5 +658,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSupport)
 #include "tst_support.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestSupport)

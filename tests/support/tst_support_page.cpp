@@ -14,9 +14,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-using namespace Qt::StringLiterals;
-
 void qml_register_types_Quillorane_Support();
+
+namespace QL_FILE_SCOPE {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -225,5 +227,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSupportPage)
 #include "tst_support_page.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestSupportPage)

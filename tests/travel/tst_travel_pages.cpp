@@ -29,6 +29,8 @@ void qml_register_types_Quillorane_Localization();
 void qml_register_types_Quillorane_Router();
 void qml_register_types_Quillorane_Travel();
 
+namespace QL_FILE_SCOPE {
+
 using ql::test::collectNamed;
 using ql::test::visibleTexts;
 using namespace Qt::StringLiterals;
@@ -434,5 +436,8 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
 };
 
-QTEST_MAIN(TestTravelPages)
 #include "tst_travel_pages.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestTravelPages)

@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::travel;
 using ql::test::Reply;
@@ -418,5 +420,8 @@ private:
     std::shared_ptr<ql::test::CaptureSink> m_logs = std::make_shared<ql::test::CaptureSink>();
 };
 
-QTEST_GUILESS_MAIN(TestTravelRequests)
 #include "tst_travel_requests.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestTravelRequests)

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using namespace ql::travel;
 using ql::test::segmentEnd;
@@ -497,5 +499,8 @@ private:
     std::shared_ptr<ql::test::CaptureSink> m_logs = std::make_shared<ql::test::CaptureSink>();
 };
 
-QTEST_GUILESS_MAIN(TestTravelRules)
 #include "tst_travel_rules.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestTravelRules)

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTextLayout>
 
+namespace QL_FILE_SCOPE {
+
 // The glyph runs of `text` laid out on one line in the theme's font, with the program's fallbacks.
 static QList<QGlyphRun> themeTextRuns(const QString& text)
 {
@@ -89,5 +91,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFontFallbacks)
 #include "tst_font_fallbacks.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestFontFallbacks)

@@ -21,6 +21,8 @@
 
 #include <QCoro/QCoroTask>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql;
 using namespace ql::ui;
 using namespace Qt::StringLiterals;
@@ -512,5 +514,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestUiFields)
 #include "tst_ui_fields.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestUiFields)

@@ -17,6 +17,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql::ui;
 using namespace ql::test;
 using namespace Qt::StringLiterals;
@@ -231,5 +233,8 @@ private:
     FakeApiServer m_server;
 };
 
-QTEST_MAIN(TestUiHtml)
 #include "tst_ui_html.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestUiHtml)

@@ -20,9 +20,11 @@
 #include <memory>
 #include <numbers>
 
-using namespace ql::ui;
-
 void qml_register_types_Quillorane_UiToolkit();
+
+namespace QL_FILE_SCOPE {
+
+using namespace ql::ui;
 
 namespace {
 
@@ -197,5 +199,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUiParts)
 #include "tst_ui_parts.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestUiParts)

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql;
 using namespace ql::ui;
 using namespace Qt::StringLiterals;
@@ -308,5 +310,8 @@ private:
     std::unique_ptr<NativePermissions> m_native;
 };
 
-QTEST_GUILESS_MAIN(TestUiPermissions)
 #include "tst_ui_permissions.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestUiPermissions)

@@ -13,6 +13,8 @@
 #include <numbers>
 #include <vector>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql::ui;
 
 namespace {
@@ -304,5 +306,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUiShapes)
 #include "tst_ui_shapes.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_MAIN(QL_FILE_SCOPE::TestUiShapes)

@@ -12,6 +12,8 @@
 #include <functional>
 #include <limits>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql::ui;
 
 namespace {
@@ -610,5 +612,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUiTheme)
 #include "tst_ui_theme.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestUiTheme)

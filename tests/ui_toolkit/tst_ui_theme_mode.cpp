@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace QL_FILE_SCOPE {
+
 using namespace ql::ui;
 using ql::platform::FakeColorSchemeSource;
 
@@ -280,5 +282,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUiThemeMode)
 #include "tst_ui_theme_mode.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestUiThemeMode)

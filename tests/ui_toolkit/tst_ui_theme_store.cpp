@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::ui::ThemeMode;
 
@@ -69,5 +71,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestThemeStore)
 #include "tst_ui_theme_store.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestThemeStore)

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace QL_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using ql::test::FakeClock;
 
@@ -87,5 +89,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDebouncer)
 #include "tst_debouncer.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestDebouncer)

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 namespace {
 
 struct Ran {
@@ -50,5 +52,8 @@ private slots:
     void failureIsRethrownToTheCaller() { QVERIFY_THROWS_EXCEPTION(ql::FormatException, ql::test::run(failing())); }
 };
 
-QTEST_GUILESS_MAIN(TestOffThread)
 #include "tst_off_thread.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestOffThread)

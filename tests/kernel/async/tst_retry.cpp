@@ -9,6 +9,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace QL_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using ql::test::FakeClock;
 using ql::test::FixedRandomSource;
@@ -348,5 +350,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRetry)
 #include "tst_retry.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestRetry)

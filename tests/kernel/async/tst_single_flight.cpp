@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using ql::test::FakeClock;
 using ql::test::observe;
@@ -204,5 +206,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSingleFlight)
 #include "tst_single_flight.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSingleFlight)

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace QL_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using ql::test::FakeClock;
 
@@ -135,5 +137,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSpawn)
 #include "tst_spawn.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestSpawn)

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 
 // Local (zone-less) ISO texts, read in a zone with daylight-saving changes (TZ=Europe/Berlin).
@@ -40,5 +42,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIsoDateLocal)
 #include "tst_iso_date_local.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestIsoDateLocal)

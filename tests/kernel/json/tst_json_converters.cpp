@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::json::Json;
 
@@ -236,5 +238,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonConverters)
 #include "tst_json_converters.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestJsonConverters)

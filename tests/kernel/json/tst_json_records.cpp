@@ -14,6 +14,8 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::fixture::Chat;
 using ql::fixture::Contact;
@@ -21,8 +23,6 @@ using ql::fixture::Kind;
 using ql::fixture::Sample;
 using ql::fixture::Token;
 using ql::json::Json;
-
-Q_DECLARE_METATYPE(ql::fixture::Chat)
 
 namespace {
 
@@ -439,5 +439,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonRecords)
 #include "tst_json_records.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestJsonRecords)

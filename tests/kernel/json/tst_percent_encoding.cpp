@@ -3,10 +3,10 @@
 
 #include <QTest>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::net::QueryItems;
-
-Q_DECLARE_METATYPE(QueryItems)
 
 class TestPercentEncoding : public QObject {
     Q_OBJECT
@@ -84,5 +84,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPercentEncoding)
 #include "tst_percent_encoding.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestPercentEncoding)

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::net::QueryItems;
 using ql::test::FakeApiServer;
@@ -65,5 +67,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPercentEncodingServer)
 #include "tst_percent_encoding_server.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestPercentEncodingServer)

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::test::Gate;
 
@@ -467,5 +469,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProviderContainer)
 #include "tst_provider_container.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestProviderContainer)

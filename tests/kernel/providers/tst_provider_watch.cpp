@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::test::Gate;
 
@@ -110,5 +112,8 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProviderWatch)
 #include "tst_provider_watch.moc"
+
+} // namespace QL_FILE_SCOPE
+
+QTEST_GUILESS_MAIN(QL_FILE_SCOPE::TestProviderWatch)
