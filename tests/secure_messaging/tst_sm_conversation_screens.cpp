@@ -93,7 +93,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return 77;
     QGuiApplication app(argc, argv);
-    if (QGuiApplication::platformName() != u"xcb"_s)
+    if (QGuiApplication::platformName() != u"xcb")
         return 77;
     QL_FILE_SCOPE::TestConversationScreens test;
     return QTest::qExec(&test, argc, argv);
