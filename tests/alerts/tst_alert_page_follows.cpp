@@ -17,6 +17,8 @@
 
 void qml_register_types_Quillorane_Safety();
 
+namespace QL_FILE_SCOPE {
+
 using namespace Qt::StringLiterals;
 using ql::json::Json;
 using ql::test::OpeningWorld;
@@ -530,11 +532,14 @@ private:
     }
 };
 
+#include "tst_alert_page_follows.moc"
+
+} // namespace QL_FILE_SCOPE
+
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    TestAlertPageFollows test;
+    QL_FILE_SCOPE::TestAlertPageFollows test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_alert_page_follows.moc"
