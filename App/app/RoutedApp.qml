@@ -47,19 +47,47 @@ Rectangle {
         return made
     }
 
+    // The control that had the keyboard when each page above the first opened: it gets the keyboard back
+    // when that page closes, unless something else has it by then.
+    property var openers: []
+    property var returningTo: null
+
+    // Nothing but the window, the stack or a page itself has the keyboard.
+    function keyboardIsNowhere() {
+        const focused = root.Window.activeFocusItem
+        return !focused || !focused.visible || focused === root.Window.contentItem || focused === root
+               || focused === stack || focused === stack.currentItem
+    }
+
+    function giveKeyboardBack() {
+        const opener = root.returningTo
+        if (!opener || !opener.visible || !opener.enabled || !keyboardIsNowhere())
+            return
+        root.returningTo = null
+        // A control that shows no ring for a press of the pointer gets it back without one.
+        opener.forceActiveFocus(opener.visualFocus === false ? Qt.OtherFocusReason : Qt.TabFocusReason)
+    }
+
     function follow(operation) {
         if (operation === AppRouter.Pop) {
+            root.returningTo = root.openers.length > 0 ? root.openers.pop() : null
             stack.pop()
+            giveKeyboardBack()
             return
         }
+        root.returningTo = null
         const page = component(AppRouter.topPage())
         const properties = pageProperties(AppRouter.topPage(), AppRouter.topProperties())
-        if (operation === AppRouter.Push)
+        if (operation === AppRouter.Push) {
+            const focused = root.Window.activeFocusItem
+            root.openers.push(focused && focused !== root.Window.contentItem ? focused : null)
             stack.push(page, properties)
-        else if (operation === AppRouter.Replace && stack.depth > 0)
+        } else if (operation === AppRouter.Replace && stack.depth > 0) {
             stack.replace(stack.currentItem, page, properties)
-        else
+        } else {
+            root.openers = []
             stack.replace(null, page, properties)
+        }
     }
 
     NavigationScaffold {
@@ -68,6 +96,8 @@ Rectangle {
             id: stack
             objectName: "appStack"
             anchors.fill: parent
+            // A page that came back while the stack moved gets its opener's keyboard once it stands.
+            onBusyChanged: if (!busy) root.giveKeyboardBack()
         }
     }
 

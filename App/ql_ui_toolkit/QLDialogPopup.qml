@@ -56,6 +56,9 @@ T.Popup {
     onOpened: focusContent()
     // Closed, it gives the keyboard back to what opened it.
     QLFocusReturn.enabled: true
+    // One made on a page steps aside while another page is in front of it (the SOS page, the emergency
+    // window), and comes back with its page.
+    QLPageLayer.enabled: true
 
     // The top modal popup alone gets its shortcuts: one under it stays quiet.
     property list<QtObject> keyHandlers: [

@@ -9,6 +9,8 @@ Menu {
 
     // Closed, it gives the keyboard back to what opened it.
     QLFocusReturn.enabled: true
+    // Hidden with its page while another page is in front, and shown again with it.
+    QLPageLayer.enabled: true
 
     palette.window: QLTheme.theme.colors.dialogBackground
     palette.windowText: QLTheme.theme.colors.onSurface

@@ -377,6 +377,37 @@ QQuickItem* entryInto(QQuickItem* from, bool forward)
     return shownEnd(list, content, forward);
 }
 
+
+/// A popup's item in the window's overlay that takes the window's input while open: modal, shown, and
+/// opened or opening (one closing has given its focus up).
+bool isOpenLayer(const QQuickItem* item)
+{
+    if (!item->inherits("QQuickPopupItem") || !item->isVisible())
+        return false;
+    const QObject* popup = item->parent();
+    return popup && popup->property("modal").toBool() && (popup->property("opened").toBool() || item->hasFocus());
+}
+
+/// Whether `a` is drawn above `b`, both children of the same item.
+bool stacksAbove(const QQuickItem* a, const QQuickItem* b)
+{
+    if (!qFuzzyCompare(a->z(), b->z()))
+        return a->z() > b->z();
+    const QList<QQuickItem*> siblings = a->parentItem()->childItems();
+    return siblings.indexOf(const_cast<QQuickItem*>(a)) > siblings.indexOf(const_cast<QQuickItem*>(b));
+}
+
+QQuickItem* overlayOf(const QQuickWindow* window)
+{
+    QQuickItem* root = window ? window->contentItem() : nullptr;
+    if (!root)
+        return nullptr;
+    for (QQuickItem* child : root->childItems())
+        if (child->inherits("QQuickOverlay"))
+            return child;
+    return nullptr;
+}
+
 } // namespace
 
 void FocusInViewAttached::setTopInset(qreal inset)
@@ -430,6 +461,31 @@ bool FocusInView::inSight(const QQuickItem* item)
     return true;
 }
 
+QQuickItem* FocusInView::topLayer(const QQuickWindow* window)
+{
+    QQuickItem* overlay = overlayOf(window);
+    if (!overlay)
+        return nullptr;
+    QQuickItem* top = nullptr;
+    for (QQuickItem* child : overlay->childItems())
+        if (isOpenLayer(child) && (!top || stacksAbove(child, top)))
+            top = child;
+    return top;
+}
+
+bool FocusInView::covered(const QQuickItem* item)
+{
+    QQuickItem* top = item ? topLayer(item->window()) : nullptr;
+    if (!top || item == top || top->isAncestorOf(item))
+        return false;
+    // Something of the overlay itself (a later popup, the message bars) may stand above the layer.
+    const QQuickItem* overlay = top->parentItem();
+    for (const QQuickItem* at = item; at; at = at->parentItem())
+        if (at->parentItem() == overlay)
+            return !stacksAbove(at, top);
+    return true;
+}
+
 bool FocusInView::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -440,6 +496,16 @@ bool FocusInView::eventFilter(QObject* watched, QEvent* event)
     if (!window)
         return false;
     QQuickItem* focused = window->activeFocusItem();
+    // Under an open layer nothing takes the keyboard: it goes back to the layer.
+    if (item == focused && covered(item)) {
+        if (QQuickItem* layer = topLayer(window))
+            layer->forceActiveFocus(Qt::OtherFocusReason);
+        if (type == QEvent::KeyPress) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
     if (type == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // A press of the pointer shows what it pressed; moving it could take the release elsewhere.
@@ -498,9 +564,16 @@ QQuickWindow* FocusReturnAttached::popupWindow() const
     return at ? at->window() : nullptr;
 }
 
+/// A popup that steps aside for its page keeps the control that opened it until it closes for good.
+bool FocusReturnAttached::keepsItsPlace() const
+{
+    const auto* layer = qobject_cast<PageLayerAttached*>(qmlAttachedPropertiesObject<PageLayer>(parent(), false));
+    return layer && (layer->steppedAside() || layer->comingBack());
+}
+
 void FocusReturnAttached::opening()
 {
-    if (!m_enabled)
+    if (!m_enabled || (m_opener && keepsItsPlace()))
         return;
     QQuickWindow* window = popupWindow();
     QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
@@ -515,11 +588,14 @@ void FocusReturnAttached::opening()
 
 void FocusReturnAttached::closed()
 {
+    if (keepsItsPlace())
+        return;
     QPointer<QQuickItem> opener = m_opener;
     m_opener = nullptr;
     emit openerChanged();
     QQuickWindow* window = popupWindow();
-    if (!m_enabled || !opener || !window || opener->window() != window || !opener->isVisible() || !opener->isEnabled())
+    if (!m_enabled || !opener || !window || opener->window() != window || !opener->isVisible() || !opener->isEnabled()
+        || FocusInView::covered(opener))
         return;
     // Only when the keyboard is nowhere: the popup's own choice may have given it to something else.
     const QQuickItem* focused = window->activeFocusItem();
@@ -532,6 +608,91 @@ void FocusReturnAttached::closed()
     if (focused && focused != window->contentItem() && !focused->isAncestorOf(opener))
         return;
     opener->forceActiveFocus(m_reason);
+}
+
+PageLayerAttached::PageLayerAttached(QObject* popup) : QObject(popup) {}
+
+void PageLayerAttached::setEnabled(bool enabled)
+{
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    if (enabled && !m_connected) {
+        m_connected = true;
+        connect(parent(), SIGNAL(visibleChanged()), this, SLOT(popupVisibility()));
+        connect(parent(), SIGNAL(closed()), this, SLOT(closed()));
+        popupVisibility();
+    }
+    if (!enabled)
+        setAside(false);
+    emit enabledChanged();
+}
+
+/// The item the popup was made in (its object parent), else the item it is shown over.
+QQuickItem* PageLayerAttached::pageItem() const
+{
+    for (QObject* at = parent()->parent(); at; at = at->parent())
+        if (auto* item = qobject_cast<QQuickItem*>(at))
+            return item;
+    return parent()->property("parent").value<QQuickItem*>();
+}
+
+void PageLayerAttached::setAside(bool aside)
+{
+    if (m_aside == aside)
+        return;
+    m_aside = aside;
+    emit steppedAsideChanged();
+}
+
+void PageLayerAttached::popupVisibility()
+{
+    if (!parent()->property("visible").toBool())
+        return;
+    QQuickItem* page = pageItem();
+    if (page == m_page)
+        return;
+    if (m_page)
+        disconnect(m_page, nullptr, this, nullptr);
+    m_page = page;
+    if (m_page)
+        connect(m_page, &QQuickItem::visibleChanged, this, &PageLayerAttached::pageVisibility);
+}
+
+void PageLayerAttached::pageVisibility()
+{
+    if (!m_enabled || !m_page)
+        return;
+    const bool pageShown = m_page->isVisible();
+    if (!pageShown && !m_aside && parent()->property("visible").toBool()) {
+        setAside(true);
+        QMetaObject::invokeMethod(parent(), "close");
+    } else if (pageShown && m_aside) {
+        setAside(false);
+        m_comingBack = true;
+        QMetaObject::invokeMethod(parent(), "open");
+        m_comingBack = false;
+    }
+}
+
+/// Stepped aside, the popup leaves the keyboard to the page in front of its own (the current page of the
+/// stack its page is in), when it went nowhere else.
+void PageLayerAttached::closed()
+{
+    if (!m_aside || !m_page)
+        return;
+    QQuickWindow* window = m_page->window();
+    const QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
+    if (!window || (focused && focused != window->contentItem() && focused->isVisible()))
+        return;
+    for (QQuickItem* at = m_page->parentItem(); at; at = at->parentItem()) {
+        if (!at->inherits("QQuickStackView"))
+            continue;
+        auto* front = at->property("currentItem").value<QQuickItem*>();
+        if (front && front->isVisible())
+            front->forceActiveFocus(Qt::OtherFocusReason);
+        return;
+    }
 }
 
 } // namespace ql::ui

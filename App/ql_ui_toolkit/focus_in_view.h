@@ -53,6 +53,12 @@ public:
     static bool reveal(QQuickItem* item);
     /// Whether some part of `item` lies inside each view around it (and it is visible).
     static bool inSight(const QQuickItem* item);
+    /// The modal layer on top of `window` (a dialog's, a sheet's, a menu's or the full-window image's
+    /// item in the window's overlay); null while none is open.
+    static QQuickItem* topLayer(const QQuickWindow* window);
+    /// Whether a modal layer covers `item`: one is open in its window, does not hold it, and nothing the
+    /// item lies in stands above that layer.
+    static bool covered(const QQuickItem* item);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,6 +92,7 @@ private Q_SLOTS:
 
 private:
     QQuickWindow* popupWindow() const;
+    bool keepsItsPlace() const;
 
     bool m_enabled = false;
     bool m_connected = false;
@@ -101,6 +108,56 @@ class FocusReturn : public QObject {
 
 public:
     static FocusReturnAttached* qmlAttachedProperties(QObject* object) { return new FocusReturnAttached(object); }
+};
+
+/// A popup that belongs to the page it was made on (set `QLPageLayer.enabled: true` on the popup): while
+/// that page is hidden, because another page came in front of it (the SOS page, the emergency window),
+/// the open popup steps aside (closes, keeping what it holds and the control that opened it) and opens
+/// again as soon as the page shows again. The page is the item the popup was made in.
+class PageLayerAttached : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
+    Q_PROPERTY(bool steppedAside READ steppedAside NOTIFY steppedAsideChanged)
+
+public:
+    explicit PageLayerAttached(QObject* popup);
+
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    /// Closed for its page's sake, to open again when the page shows.
+    bool steppedAside() const { return m_aside; }
+    /// Opening again after it stepped aside.
+    bool comingBack() const { return m_comingBack; }
+
+Q_SIGNALS:
+    void enabledChanged();
+    void steppedAsideChanged();
+
+private Q_SLOTS:
+    void popupVisibility();
+    void pageVisibility();
+    void closed();
+
+private:
+    QQuickItem* pageItem() const;
+    void setAside(bool aside);
+
+    bool m_enabled = false;
+    bool m_connected = false;
+    bool m_aside = false;
+    bool m_comingBack = false;
+    QPointer<QQuickItem> m_page;
+};
+
+class PageLayer : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(QLPageLayer)
+    QML_UNCREATABLE("Attached properties only")
+    QML_ATTACHED(PageLayerAttached)
+
+public:
+    static PageLayerAttached* qmlAttachedProperties(QObject* object) { return new PageLayerAttached(object); }
 };
 
 } // namespace ql::ui

@@ -56,6 +56,7 @@ Rectangle {
         Menu {
             id: incidentMenu
             QLFocusReturn.enabled: true
+            QLPageLayer.enabled: true
             y: menuButton.height
             readonly property AlertOpenings openings: AlertOpenings {
                 onOpening: incidentMenu.close()

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Quillorane.AlertComponents
 import Quillorane.AlertForms
 import Quillorane.UiToolkit
@@ -61,34 +62,61 @@ Item {
     }
 
     QLTapArea {
+        id: tap
         objectName: "imageTap"
         anchors.fill: parent
         enabled: root.tappable && image.status === Image.Ready
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: overlay.createObject(root.Window.window ? root.Window.window.contentItem : root)
+        onClicked: {
+            fullView.byKeyboard = tap.activeFocus
+            fullView.open()
+        }
     }
 
-    Component {
-        id: overlay
-        Rectangle {
+    // The image over the whole window: a modal layer that holds the keyboard while it is open, so no key
+    // and no click reaches what lies under it. A click anywhere on it, Space, Return or Escape closes it,
+    // and the keyboard goes back to the image. It steps aside while its page is hidden.
+    T.Popup {
+        id: fullView
+        objectName: "imageView"
+        // Opened from the keyboard: the layer shows that it has the focus.
+        property bool byKeyboard: false
+        parent: T.Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        modal: true
+        dim: false
+        focus: true
+        padding: 0
+        closePolicy: T.Popup.CloseOnEscape
+        QLFocusReturn.enabled: true
+        QLPageLayer.enabled: true
+        // An alert opened by the opener replaces the page the image belongs to.
+        readonly property AlertOpenings openings: AlertOpenings {
+            onOpening: fullView.close()
+        }
+        background: null
+        contentItem: Rectangle {
             id: layer
             objectName: "image-overlay"
-            anchors.fill: parent
-            z: 1000
             color: Qt.rgba(0, 0, 0, 200 / 255)
-            // Escape closes it, as a click does.
             focus: true
-            Keys.onEscapePressed: layer.destroy()
-            Component.onCompleted: forceActiveFocus()
-            // An alert opened by the opener replaces the page the image belongs to.
-            AlertOpenings {
-                onOpening: layer.destroy()
+            Accessible.role: Accessible.Button
+            Accessible.onPressAction: fullView.close()
+            Keys.onPressed: function (event) {
+                if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                    return
+                event.accepted = true
+                if (!event.isAutoRepeat)
+                    fullView.close()
             }
             Image {
                 id: full
                 anchors.fill: parent
                 anchors.margins: 24
-                source: MemberImages.source(root.imageId)
+                source: fullView.visible ? MemberImages.source(root.imageId) : ""
                 fillMode: Image.PreserveAspectFit
                 smooth: true
                 mipmap: true
@@ -110,7 +138,11 @@ Item {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: layer.destroy()
+                onClicked: fullView.close()
+            }
+            QLFocusRing {
+                outset: -4
+                visible: shown && fullView.byKeyboard
             }
         }
     }

@@ -34,6 +34,7 @@ Rectangle {
                 Menu {
                     id: richTextMenu
                     QLFocusReturn.enabled: true
+                    QLPageLayer.enabled: true
                     y: richTextButton.height
                     width: root.Window.window ? root.Window.window.width : root.width
                     MenuItem {

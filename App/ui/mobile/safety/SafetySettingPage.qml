@@ -124,11 +124,15 @@ Rectangle {
                     font: QLTheme.theme.font("bodyLarge")
                 }
                 QLTapArea {
+                    id: duressCodeTap
                     objectName: "duressCodeTap"
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: {
-                        root.forceActiveFocus()
+                        // A click takes the focus off a field (which stores it); a key press keeps it here,
+                        // so the keyboard comes back to this row when the code's pages close.
+                        if (!duressCodeTap.activeFocus)
+                            root.forceActiveFocus()
                         settingState.tapDuressCode()
                     }
                 }

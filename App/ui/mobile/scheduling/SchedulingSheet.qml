@@ -23,6 +23,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     // Closed, it gives the keyboard back to what opened it.
     QLFocusReturn.enabled: true
+    QLPageLayer.enabled: true
     background: Item {}
 
     RoundedTopCard {

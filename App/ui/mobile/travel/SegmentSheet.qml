@@ -16,8 +16,11 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    // Takes the keyboard while open, so that Escape reaches it and no key acts under it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     QLFocusReturn.enabled: true
+    QLPageLayer.enabled: true
     width: Math.min(parent ? parent.width : 600, 600)
     height: Math.min(parent ? parent.height : 800, (body ? body.implicitHeight : 200) + 48)
     x: parent ? (parent.width - width) / 2 : 0

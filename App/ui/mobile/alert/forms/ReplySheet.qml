@@ -29,6 +29,8 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     QLFocusReturn.enabled: true
+    // Steps aside while another page is in front of its page; the draft keeps what was typed.
+    QLPageLayer.enabled: true
     width: Math.min(parent ? parent.width : 700, 700)
     readonly property Item form: formLoader.item
     // The form is shown once its alert is read; then typing goes to its message.
