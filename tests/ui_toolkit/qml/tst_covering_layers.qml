@@ -1,0 +1,223 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Quillorane.UiToolkit
+import Quillorane.TestSupport
+
+// What covers the window owns the keyboard: while a dialog or a sheet is open, no key reaches a control
+// under it, and nothing under it keeps the focus it is given; closed, it gives the keyboard back to its
+// opener. A layer made on a page steps aside while another page stands in front of it (that page takes
+// the keyboard) and comes back, with what was typed in it, when its page shows again.
+Item {
+    id: page
+    width: 500
+    height: 600
+
+    // What the controls under the layer were pressed for.
+    property var pressed: []
+
+    Component {
+        id: stage
+        Item {
+            id: stageRoot
+            anchors.fill: parent
+            property alias stack: stack
+            readonly property var layers: ({ "dialog": dialog, "sheet": sheet })
+            StackView {
+                id: stack
+                anchors.fill: parent
+                initialItem: Column {
+                    objectName: "firstPage"
+                    property alias opener: opener
+                    QLTapArea {
+                        objectName: "before"
+                        width: 100
+                        height: 30
+                        onClicked: page.pressed.push(objectName)
+                    }
+                    QLTapArea {
+                        id: opener
+                        objectName: "opener"
+                        width: 100
+                        height: 30
+                        onClicked: stageRoot.layers[stageRoot.kind].open()
+                    }
+                    QLButton {
+                        objectName: "under"
+                        text: "Under"
+                        onClicked: page.pressed.push(objectName)
+                    }
+                    QLTapArea {
+                        objectName: "after"
+                        width: 100
+                        height: 30
+                        onClicked: page.pressed.push(objectName)
+                    }
+                    // A toolkit dialog, as the pages make theirs.
+                    QLDialogPopup {
+                        id: dialog
+                        objectName: "dialog"
+                        contentItem: Column {
+                            function cancel() { dialog.close() }
+                            QLButton { objectName: "dialogFirst"; text: "One" }
+                            TextField { objectName: "dialogField"; width: 200 }
+                            QLButton { objectName: "dialogLast"; text: "Two" }
+                        }
+                    }
+                    // A sheet as a page holds one: modal, without taking the keyboard itself.
+                    Popup {
+                        id: sheet
+                        objectName: "sheet"
+                        parent: Overlay.overlay
+                        modal: true
+                        closePolicy: Popup.CloseOnEscape
+                        width: 300
+                        height: 200
+                        QLFocusReturn.enabled: true
+                        QLPageLayer.enabled: true
+                        contentItem: Column {
+                            TextField { objectName: "sheetField"; width: 200 }
+                            QLButton { objectName: "sheetButton"; text: "Three" }
+                        }
+                    }
+                }
+            }
+            property string kind: "dialog"
+        }
+    }
+
+    // The page that comes in front by itself.
+    Component {
+        id: frontPage
+        Rectangle {
+            objectName: "frontPage"
+            color: "white"
+            QLTapArea { objectName: "frontControl"; width: 100; height: 30 }
+        }
+    }
+
+    TestCase {
+        name: "CoveringLayers"
+        when: windowShown
+
+        function findNamed(item, name) {
+            if (item.objectName === name)
+                return item
+            const children = item.children || []
+            for (let i = 0; i < children.length; ++i) {
+                const found = findNamed(children[i], name)
+                if (found)
+                    return found
+            }
+            if (item.contentItem && item.contentItem !== item && item.contentItem.objectName !== undefined) {
+                const found = findNamed(item.contentItem, name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function focused() { return page.Window.activeFocusItem }
+        function inside(item, outer) {
+            for (let at = item; at; at = at.parent) {
+                if (at === outer)
+                    return true
+            }
+            return false
+        }
+        function layerItem(layer) { return layer.contentItem.parent }
+
+        function init() {
+            page.pressed = []
+            page.forceActiveFocus()
+        }
+
+        function openFromKeyboard(made, kind) {
+            made.kind = kind
+            const first = made.stack.currentItem
+            first.opener.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            const layer = made.layers[kind]
+            tryVerify(function () { return layer.opened }, TestPatience.ms)
+            return layer
+        }
+
+        function test_keysStayInTheLayer_data() {
+            return [
+                { tag: "dialog", kind: "dialog" },
+                { tag: "sheet", kind: "sheet" },
+            ]
+        }
+        // Tab, Shift+Tab, the arrows, Space and Return with the layer open press nothing under it and leave
+        // the keyboard in it; Escape closes it and the keyboard goes back to its opener.
+        function test_keysStayInTheLayer(data) {
+            const made = createTemporaryObject(stage, page)
+            const layer = openFromKeyboard(made, data.kind)
+            const keys = [Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Down,
+                          Qt.Key_Up, Qt.Key_Left, Qt.Key_Right, Qt.Key_Space, Qt.Key_Return]
+            for (const key of keys) {
+                keyClick(key)
+                verify(inside(focused(), layerItem(layer)), "after key " + key + ": " + focused())
+            }
+            for (let i = 0; i < 5; ++i) {
+                keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+                verify(inside(focused(), layerItem(layer)), "after Shift+Tab: " + focused())
+            }
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Return)
+            compare(page.pressed, [])
+            verify(layer.opened)
+            keyClick(Qt.Key_Escape)
+            tryVerify(function () { return !layer.visible }, TestPatience.ms)
+            compare(focused(), made.stack.currentItem.opener)
+        }
+
+        // Something under an open layer that is given the focus (a page's own code) does not keep it: the
+        // keyboard goes back to the layer, and a press reaches nothing under it.
+        function test_focusGivenUnderALayerGoesBackToIt_data() { return test_keysStayInTheLayer_data() }
+        function test_focusGivenUnderALayerGoesBackToIt(data) {
+            const made = createTemporaryObject(stage, page)
+            const layer = openFromKeyboard(made, data.kind)
+            const under = findNamed(made.stack.currentItem, "under")
+            under.forceActiveFocus(Qt.TabFocusReason)
+            verify(inside(focused(), layerItem(layer)), "focus: " + focused())
+            keyClick(Qt.Key_Space)
+            compare(page.pressed, [])
+        }
+
+        // A page that comes in front (pushed by itself) hides the layer of the page it covers and takes the
+        // keyboard; back on the first page the layer shows again with what was typed, the keyboard in it,
+        // and once closed it gives the keyboard back to the control that opened it.
+        function test_layerStepsAsideForAPageInFront_data() {
+            return [
+                { tag: "dialog", kind: "dialog", field: "dialogField" },
+                { tag: "sheet", kind: "sheet", field: "sheetField" },
+            ]
+        }
+        function test_layerStepsAsideForAPageInFront(data) {
+            const made = createTemporaryObject(stage, page)
+            const layer = openFromKeyboard(made, data.kind)
+            const field = findNamed(layerItem(layer), data.field)
+            verify(field)
+            field.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_H)
+            keyClick(Qt.Key_I)
+            compare(field.text, "hi")
+            const first = made.stack.currentItem
+            made.stack.push(frontPage)
+            tryVerify(function () { return !made.stack.busy && !layer.visible }, TestPatience.ms)
+            const front = made.stack.currentItem
+            compare(front.objectName, "frontPage")
+            verify(inside(focused(), front), "focus: " + focused())
+            keyClick(Qt.Key_Tab)
+            verify(inside(focused(), front), "focus after Tab: " + focused())
+            made.stack.pop()
+            tryVerify(function () { return !made.stack.busy && layer.opened }, TestPatience.ms)
+            compare(field.text, "hi")
+            verify(inside(focused(), layerItem(layer)), "focus: " + focused())
+            keyClick(Qt.Key_Escape)
+            tryVerify(function () { return !layer.visible }, TestPatience.ms)
+            compare(focused(), first.opener)
+            compare(page.pressed, [])
+        }
+    }
+}
