@@ -496,14 +496,25 @@ bool FocusInView::eventFilter(QObject* watched, QEvent* event)
     if (!window)
         return false;
     QQuickItem* focused = window->activeFocusItem();
-    // Under an open layer nothing takes the keyboard: it goes back to the layer.
+    // Under an open layer nothing keeps the keyboard: it goes back to the layer, and a key meant for what
+    // lies under it does nothing. On a focus change the layer takes it back once the change is over (the
+    // change may come from an item or a popup being destroyed).
     if (item == focused && covered(item)) {
-        if (QQuickItem* layer = topLayer(window))
-            layer->forceActiveFocus(Qt::OtherFocusReason);
         if (type == QEvent::KeyPress) {
+            if (QQuickItem* layer = topLayer(window))
+                layer->forceActiveFocus(Qt::OtherFocusReason);
             event->accept();
             return true;
         }
+        QMetaObject::invokeMethod(
+            window,
+            [window = QPointer<QQuickWindow>(window), item = QPointer<QQuickItem>(item)] {
+                if (!window || !item || window->activeFocusItem() != item || !covered(item))
+                    return;
+                if (QQuickItem* layer = topLayer(window))
+                    layer->forceActiveFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
         return false;
     }
     if (type == QEvent::FocusIn) {

@@ -4,6 +4,7 @@
 // opener; the SOS page of a journey that ran out comes in front of the reply sheet or the "Select sound"
 // dialog of the page left behind, takes the keyboard, and those come back, as they were, with their page.
 
+#include "kernel/providers/screen_ref.h"
 #include "opening_world.h"
 #include "ql_rest_api/models/responses/ql_safety_settings.h"
 #include "ui/mobile/safety/safety_navigation.h"

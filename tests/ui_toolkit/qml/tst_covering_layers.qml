@@ -179,8 +179,8 @@ Item {
             const layer = openFromKeyboard(made, data.kind)
             const under = findNamed(made.stack.currentItem, "under")
             under.forceActiveFocus(Qt.TabFocusReason)
-            verify(inside(focused(), layerItem(layer)), "focus: " + focused())
             keyClick(Qt.Key_Space)
+            tryVerify(function () { return inside(focused(), layerItem(layer)) }, TestPatience.ms, "focus: " + focused())
             compare(page.pressed, [])
         }
 
