@@ -151,8 +151,7 @@ private slots:
         // The image's own press closes it: Space and Return act on the layer, never under it.
         QTest::newRow("image view, Return") << u"image view"_s << walk << int(Qt::Key_Return);
         QTest::newRow("image view, Space") << u"image view"_s << walk << int(Qt::Key_Space);
-        QTest::newRow("image view, Escape") << u"image view"_s << (walk + QList<int> {Qt::Key_Space, Qt::Key_Return})
-                                            << int(Qt::Key_Escape);
+        QTest::newRow("image view, Escape") << u"image view"_s << walk << int(Qt::Key_Escape);
         QTest::newRow("reply sheet, Escape") << u"reply sheet"_s << walk << int(Qt::Key_Escape);
     }
     /// With the layer open, Tab, Shift+Tab and the arrows keep the keyboard in it and no control under it
@@ -260,6 +259,8 @@ private slots:
             QL_TRY_VERIFY(world.shown(u"replyComment"_s)->property("editor").value<QQuickItem*>()->hasActiveFocus());
             ql::test::typeText(world.window.get(), u"On my way"_s);
         } else {
+            world.run->server->on("GET", "/api/v2/contacts/preferences",
+                                  Reply::json(200, R"({"prioritySound":"default","nonPrioritySound":"default","criticalSound":"default"})"));
             ql::test::run(world.run->router->push(u"/notification"_s));
             QL_TRY_VERIFY(world.shown(u"priorityTone"_s));
             QL_TRY_VERIFY(world.settled());
