@@ -377,7 +377,6 @@ QQuickItem* entryInto(QQuickItem* from, bool forward)
     return shownEnd(list, content, forward);
 }
 
-
 /// A popup's item in the window's overlay that takes the window's input while open: modal, shown, and
 /// opened or opening (one closing has given its focus up).
 bool isOpenLayer(const QQuickItem* item)

@@ -146,8 +146,8 @@ private slots:
         QTest::addColumn<QString>("layer");
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<int>("closeKey");
-        const QList<int> walk {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Tab,
-                               Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left};
+        const QList<int> walk {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab,  Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Tab,
+                               Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Up,  Qt::Key_Right,   Qt::Key_Left};
         // The image's own press closes it: Space and Return act on the layer, never under it.
         QTest::newRow("image view, Return") << u"image view"_s << walk << int(Qt::Key_Return);
         QTest::newRow("image view, Space") << u"image view"_s << walk << int(Qt::Key_Space);
@@ -187,7 +187,8 @@ private slots:
         QVERIFY2(counter.presses == 0, qPrintable(counter.pressed.join(u", "_s)));
         const auto requests = world.run->server->requests();
         for (qsizetype i = requestsBefore; i < requests.size(); ++i)
-            QVERIFY2(requests.at(i).method == "GET", qPrintable(QString::fromLatin1(requests.at(i).method) + u" "_s + requests.at(i).path));
+            QVERIFY2(requests.at(i).method == "GET",
+                     qPrintable(QString::fromLatin1(requests.at(i).method) + u" "_s + requests.at(i).path));
     }
 
     /// The image view closes on a click anywhere on it, as its close control says; the keyboard goes back
@@ -226,7 +227,7 @@ private slots:
         PressCounter counter;
         counter.watch(inbox);
         const QList<int> keys {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Tab,
-                               Qt::Key_Up, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab};
+                               Qt::Key_Up,  Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab,  Qt::Key_Tab, Qt::Key_Tab};
         for (int key : keys) {
             QTest::keyClick(world.window.get(), Qt::Key(key));
             QVERIFY2(!within(world.window->activeFocusItem(), inbox), qPrintable(describe(world.window->activeFocusItem())));
@@ -259,8 +260,9 @@ private slots:
             QL_TRY_VERIFY(world.shown(u"replyComment"_s)->property("editor").value<QQuickItem*>()->hasActiveFocus());
             ql::test::typeText(world.window.get(), u"On my way"_s);
         } else {
-            world.run->server->on("GET", "/api/v2/contacts/preferences",
-                                  Reply::json(200, R"({"prioritySound":"default","nonPrioritySound":"default","criticalSound":"default"})"));
+            world.run->server->on(
+                "GET", "/api/v2/contacts/preferences",
+                Reply::json(200, R"({"prioritySound":"default","nonPrioritySound":"default","criticalSound":"default"})"));
             ql::test::run(world.run->router->push(u"/notification"_s));
             QL_TRY_VERIFY(world.shown(u"priorityTone"_s));
             QL_TRY_VERIFY(world.settled());
@@ -301,7 +303,10 @@ private slots:
     }
 
 private:
-    static QQuickItem* firstNamedStack(OpeningWorld& world) { return ql::test::firstNamed(world.window->contentItem(), u"appStack"_s); }
+    static QQuickItem* firstNamedStack(OpeningWorld& world)
+    {
+        return ql::test::firstNamed(world.window->contentItem(), u"appStack"_s);
+    }
 };
 
 #include "tst_covering_layers.moc"

@@ -304,6 +304,43 @@ private slots:
         ql::test::collectNamed(m_window->contentItem(), u"actionNoticeHost"_s, hosts);
         QCOMPARE(hosts.size(), 1);
     }
+
+    /// A page that closes gives the keyboard back to the control that opened it: the duress-code pages,
+    /// opened from their row by the keyboard and closed by themselves once the code is confirmed, leave
+    /// that row (now "Clear Duress Code") with the keyboard, so the next Tab goes on from it.
+    void aClosedPageGivesTheKeyboardBack()
+    {
+        start();
+        m_run->signIn();
+        ql::rest::QLAccountSafetySettings account;
+        account.useEscortline = true;
+        ql::rest::QLOrganizationSettingsDto settings = ql::test::safetySettings(true, false);
+        settings.organizationSafetySetting->accountSafetySettings = {account};
+        m_run->setOrgSettings(settings);
+        m_run->showStack({u"/safetySetting"_s});
+        QQuickItem* stack = named(u"appStack"_s);
+        QVERIFY(stack);
+        const auto top = [stack] { return stack->property("currentItem").value<QQuickItem*>(); };
+        QL_TRY_VERIFY(top() && top()->objectName() == u"SafetySettingPage"_s && !stack->property("busy").toBool());
+        QQuickItem* row = firstNamed(top(), u"duressCodeTap"_s);
+        QVERIFY(row && row->isVisible());
+        QCOMPARE(ql::test::namedText(top(), u"duressCodeLabel"_s), u"Duress Code"_s);
+        row->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        for (int visit = 0; visit < 2; ++visit) {
+            QL_TRY_VERIFY(m_run->stack().size() == 2 + visit && top()->objectName() == u"SafetySettingDuressCodePage"_s
+                          && !stack->property("busy").toBool());
+            QQuickItem* entry = firstNamed(top(), u"pinInput"_s);
+            QVERIFY(entry);
+            QL_TRY_VERIFY(entry->hasActiveFocus());
+            for (const QChar digit : u"4321"_s)
+                QTest::keyClick(m_window.get(), Qt::Key(Qt::Key_0 + digit.digitValue()));
+        }
+        QL_TRY_COMPARE(m_run->stack(), QStringList {u"/safetySetting"_s});
+        QL_TRY_VERIFY(!stack->property("busy").toBool());
+        QL_TRY_COMPARE(ql::test::namedText(top(), u"duressCodeLabel"_s), u"Clear Duress Code"_s);
+        QL_TRY_COMPARE(m_window->activeFocusItem(), row);
+    }
 };
 
 #include "tst_routed_app.moc"
