@@ -120,7 +120,8 @@ class TestCoveringLayers : public QObject {
         return world.slotItem(u"replyButtonSlot"_s);
     }
 
-    /// Opens `layer` from the keyboard (Return on its opener); its item, covering what is under it.
+    /// Opens `layer` from the keyboard (Return on its opener); its item, covering what is under it (for
+    /// the image view, its dark layer over the window).
     static QQuickItem* openFromKeyboard(OpeningWorld& world, const QString& layer)
     {
         QQuickItem* from = opener(world, layer);
@@ -128,7 +129,12 @@ class TestCoveringLayers : public QObject {
             return nullptr;
         from->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(world.window.get(), Qt::Key_Return);
-        QObject* popup = world.window->findChild<QObject*>(layer == u"image view"_s ? u"imageView"_s : u"replySheet"_s);
+        if (layer == u"image view"_s) {
+            if (!QTest::qWaitFor([&] { return world.shown(u"image-overlay"_s) != nullptr; }, ql::test::patienceMs()))
+                return nullptr;
+            return world.shown(u"image-overlay"_s);
+        }
+        QObject* popup = world.window->findChild<QObject*>(u"replySheet"_s);
         if (!popup || !QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, ql::test::patienceMs()))
             return nullptr;
         return popupItem(popup);
@@ -170,7 +176,7 @@ private slots:
         PressCounter counter;
         counter.watch(firstNamedStack(world));
         const qsizetype requestsBefore = world.run->server->requests().size();
-        QQuickItem* cover = openFromKeyboard(world, layer);
+        const QPointer<QQuickItem> cover = openFromKeyboard(world, layer);
         QVERIFY(cover);
         counter.presses = 0;
         counter.pressed.clear();
@@ -182,7 +188,7 @@ private slots:
             QVERIFY2(within(world.window->activeFocusItem(), cover), qPrintable(describe(world.window->activeFocusItem())));
         }
         QTest::keyClick(world.window.get(), Qt::Key(closeKey));
-        QL_TRY_VERIFY(!cover->isVisible());
+        QL_TRY_VERIFY(!cover || !cover->isVisible());
         QL_TRY_COMPARE(world.window->activeFocusItem(), from);
         QVERIFY2(counter.presses == 0, qPrintable(counter.pressed.join(u", "_s)));
         const auto requests = world.run->server->requests();
@@ -199,10 +205,10 @@ private slots:
         alertOpen(world);
         if (QTest::currentTestFailed())
             return;
-        QQuickItem* cover = openFromKeyboard(world, u"image view"_s);
+        const QPointer<QQuickItem> cover = openFromKeyboard(world, u"image view"_s);
         QVERIFY(cover);
         QTest::mouseClick(world.window.get(), Qt::LeftButton, {}, QPoint(30, 30));
-        QL_TRY_VERIFY(!cover->isVisible());
+        QL_TRY_VERIFY(!cover || !cover->isVisible());
         QCOMPARE(world.window->activeFocusItem(), opener(world, u"image view"_s));
         QCOMPARE(world.replies(u"a1"_s), 0);
     }
