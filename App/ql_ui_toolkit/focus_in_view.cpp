@@ -685,8 +685,8 @@ void PageLayerAttached::pageVisibility()
     }
 }
 
-/// Stepped aside, the popup leaves the keyboard to the page in front of its own (the current page of the
-/// stack its page is in), when it went nowhere else.
+/// Stepped aside, the popup leaves the keyboard to the page in front of its own (the shown page of a stack
+/// its page is in), when it went nowhere else.
 void PageLayerAttached::closed()
 {
     if (!m_aside || !m_page)
@@ -695,13 +695,16 @@ void PageLayerAttached::closed()
     const QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
     if (!window || (focused && focused != window->contentItem() && focused->isVisible()))
         return;
+    // The page may stand in a stack of its own (a list and its detail): the stack whose current page is
+    // another, shown one is the one that covers it.
     for (QQuickItem* at = m_page->parentItem(); at; at = at->parentItem()) {
         if (!at->inherits("QQuickStackView"))
             continue;
         auto* front = at->property("currentItem").value<QQuickItem*>();
-        if (front && front->isVisible())
+        if (front && front->isVisible() && !front->isAncestorOf(m_page)) {
             front->forceActiveFocus(Qt::OtherFocusReason);
-        return;
+            return;
+        }
     }
 }
 
