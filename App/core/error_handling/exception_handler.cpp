@@ -63,7 +63,9 @@ rest::HttpFailure ExceptionHandler::normalized(const rest::HttpFailure& failure)
     }
     rest::Response changed = *response;
     changed.data = std::move(body);
-    return rest::HttpFailure(failure.requestOptions(), failure.kind(), std::move(changed), failure.message());
+    rest::HttpFailure read(failure.requestOptions(), failure.kind(), std::move(changed), failure.message());
+    read.setWritten(failure.written());
+    return read;
 }
 
 std::shared_ptr<QLAppException> ExceptionHandler::convertHttpClientErrorToAppException(const rest::HttpFailure& failure)

@@ -4,11 +4,12 @@
 #include "kernel/net/cut_reply.h"
 #include "kernel/net/first_connection.h"
 #include "kernel/net/no_cookie_jar.h"
+#include "kernel/net/one_shot_body.h"
 #include "ql_logging/log.h"
 
-#include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <qcoro/qcoronetwork.h>
@@ -57,21 +58,30 @@ QByteArray quotedFileName(const QString& name)
     return text;
 }
 
-QHttpMultiPart* buildMultipart(const QList<MultipartPart>& parts)
+// A multipart/form-data body as bytes, each part between boundary lines: kept as data like every other
+// body, so it can go out as a body that is sent once only.
+QByteArray encodeMultipart(const QList<MultipartPart>& parts, const QByteArray& boundary)
 {
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QByteArray body;
     for (const MultipartPart& part : parts) {
-        QHttpPart http;
-        QByteArray disposition = "form-data; name=\"" + part.name + '"';
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + '"';
         if (!part.fileName.isEmpty())
-            disposition += "; filename=\"" + quotedFileName(part.fileName) + '"';
-        http.setRawHeader("Content-Disposition", disposition);
+            body += "; filename=\"" + quotedFileName(part.fileName) + '"';
+        body += "\r\n";
         if (!part.contentType.isEmpty())
-            http.setRawHeader("Content-Type", part.contentType);
-        http.setBody(part.data);
-        multipart->append(http);
+            body += "Content-Type: " + part.contentType + "\r\n";
+        body += "\r\n" + part.data + "\r\n";
     }
-    return multipart;
+    body += "--" + boundary + "--\r\n";
+    return body;
+}
+
+// A boundary that no part's data holds by chance: 24 random bytes as hexadecimal digits.
+QByteArray newBoundary()
+{
+    QByteArray random(24, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+    return "ql-boundary-" + random.toHex();
 }
 
 HttpFailureKind transportKind(QNetworkReply::NetworkError error)
@@ -93,6 +103,7 @@ HttpFailureKind transportKind(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ContentReSendError: // closed before the answer, and not sent again
         return HttpFailureKind::connectionError;
     default:
         return HttpFailureKind::unknown;
@@ -107,10 +118,15 @@ struct ReplyWatch {
     std::chrono::milliseconds limit {0};
     bool tooLarge = false;
     bool cancelled = false;
+    /// Some of the request went out (or the answer began): the server may have taken it.
+    bool written = false;
 };
 
+// `unseen`: the request gives no sign of being written (an empty body sent once), so the connect phase
+// lasts until the answer begins, as long as connecting and receiving together, and its end may come
+// after the request went out.
 void watchReply(QNetworkReply* reply, const RequestOptions& options, const HttpClientOptions& base,
-                std::shared_ptr<ReplyWatch> watch)
+                std::shared_ptr<ReplyWatch> watch, bool unseen)
 {
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
@@ -132,11 +148,14 @@ void watchReply(QNetworkReply* reply, const RequestOptions& options, const HttpC
         watch->expired = *phase;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, [arm, send, phase](qint64 sent, qint64) {
+    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, [arm, send, phase, watch](qint64 sent, qint64) {
+        if (sent > 0)
+            watch->written = true;
         if (sent > 0 && *phase == HttpFailureKind::connectionTimeout)
             arm(HttpFailureKind::sendTimeout, send);
     });
-    const auto receiving = [arm, receive, phase] {
+    const auto receiving = [arm, receive, phase, watch] {
+        watch->written = true;
         if (*phase != HttpFailureKind::receiveTimeout)
             arm(HttpFailureKind::receiveTimeout, receive);
     };
@@ -162,7 +181,7 @@ void watchReply(QNetworkReply* reply, const RequestOptions& options, const HttpC
             tooLarge();
     });
     QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
-    arm(HttpFailureKind::connectionTimeout, connect);
+    arm(HttpFailureKind::connectionTimeout, unseen ? connect + receive : connect);
 }
 
 QNetworkAccessManager* newManager()
@@ -281,7 +300,6 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
         request.setRawHeader("Content-Type", *options.contentType);
 
     QByteArray data;
-    QHttpMultiPart* multipart = nullptr;
     switch (options.body.kind) {
     case RequestBody::Kind::none:
         break;
@@ -291,22 +309,39 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
     case RequestBody::Kind::form:
         data = net::encodeForm(options.body.form);
         break;
-    case RequestBody::Kind::multipart:
-        multipart = buildMultipart(options.body.parts);
+    case RequestBody::Kind::multipart: {
+        const QByteArray boundary = newBoundary();
+        data = encodeMultipart(options.body.parts, boundary);
+        request.setRawHeader("Content-Type", "multipart/form-data; boundary=\"" + boundary + '"');
+        request.setRawHeader("MIME-Version", "1.0");
         break;
     }
-    // Without a body no device is given: Qt 6.4 reports requestSent (which ends the connect phase) only
-    // then, or when there are bytes to upload.
+    }
+    // A request that may create or change something each time it arrives (POST, PUT, PATCH) goes out
+    // once: Qt's HTTP layer would send it again by itself when the connection closes before the answer,
+    // although the server may have taken it. Its body, even an empty one, can be read once only, so Qt
+    // fails such a request (ContentReSendError) instead of sending it twice.
+    const bool once = !net::isIdempotentMethod(options.method);
     QNetworkAccessManager* manager = options.urgent ? m_urgentManager.get() : m_manager.get();
-    QNetworkReply* sent = multipart        ? manager->sendCustomRequest(request, options.method, multipart)
-                          : data.isEmpty() ? manager->sendCustomRequest(request, options.method)
-                                           : manager->sendCustomRequest(request, options.method, data);
+    QNetworkReply* sent = nullptr;
+    if (once) {
+        auto* body = new net::OneShotBody(data);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+        sent = manager->sendCustomRequest(request, options.method, body);
+        body->setParent(sent);
+    } else {
+        // Without a body no device is given: Qt 6.4 reports requestSent (which ends the connect phase) only
+        // then, or when there are bytes to upload.
+        sent = data.isEmpty() ? manager->sendCustomRequest(request, options.method)
+                              : manager->sendCustomRequest(request, options.method, data);
+    }
     std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
-    if (multipart)
-        multipart->setParent(sent);
 
     auto watch = std::make_shared<ReplyWatch>();
-    watchReply(sent, options, m_options, watch);
+    // An empty body that goes out once gives no sign that the request was written: its connect phase
+    // also covers the wait for the answer.
+    const bool unseen = once && data.isEmpty();
+    watchReply(sent, options, m_options, watch, unseen);
     if (options.cancelToken) {
         QObject::connect(options.cancelToken.get(), &CancelToken::cancelled, sent, [sent, watch] {
             watch->cancelled = true;
@@ -319,24 +354,34 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
         Q_UNUSED(finished);
     }
 
+    // Failures without an answer say whether the request had gone out (the server may have taken it).
+    const auto fail = [&options, &watch](HttpFailureKind kind, QString message, bool written) {
+        HttpFailure failure(options, kind, std::nullopt, std::move(message));
+        failure.setWritten(written || watch->written);
+        return failure;
+    };
     if (watch->expired) {
         const QString phase = *watch->expired == HttpFailureKind::connectionTimeout ? u"No connection or answer"_s
                               : *watch->expired == HttpFailureKind::sendTimeout     ? u"Not sent"_s
                                                                                     : u"Not received"_s;
-        throw HttpFailure(options, *watch->expired, std::nullopt,
-                          phase + u" within "_s + QString::number(watch->limit.count()) + u" ms"_s);
+        throw fail(*watch->expired, phase + u" within "_s + QString::number(watch->limit.count()) + u" ms"_s,
+                   unseen || *watch->expired != HttpFailureKind::connectionTimeout);
     }
     if (watch->tooLarge) {
         const qint64 cap = options.maxResponseBytes.value_or(m_options.maxResponseBytes);
-        throw HttpFailure(options, HttpFailureKind::unknown, std::nullopt,
-                          u"The reply is larger than "_s + QString::number(cap) + u" bytes"_s);
+        throw fail(HttpFailureKind::unknown, u"The reply is larger than "_s + QString::number(cap) + u" bytes"_s, true);
     }
     if (watch->cancelled)
-        throw HttpFailure(options, HttpFailureKind::cancel, std::nullopt, u"The request was cancelled"_s);
+        throw fail(HttpFailureKind::cancel, u"The request was cancelled"_s, false);
 
     const QVariant status = sent->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw HttpFailure(options, transportKind(sent->error()), std::nullopt, sent->errorString());
+    if (!status.isValid()) {
+        // Qt sends a request again only after it went out; one sent once fails instead.
+        if (sent->error() == QNetworkReply::ContentReSendError)
+            throw fail(HttpFailureKind::connectionError,
+                       u"The connection closed before the answer; not sent again, the server may have taken it"_s, true);
+        throw fail(transportKind(sent->error()), sent->errorString(), false);
+    }
 
     Response response;
     response.statusCode = status.toInt();
@@ -346,7 +391,7 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
     response.body = sent->readAll();
     // A reply cut half-way leaves no usable reply, whatever its status.
     if (const std::optional<QString> cut = net::cutReplyReason(*sent, response.body.size(), options.method))
-        throw HttpFailure(options, HttpFailureKind::connectionError, std::nullopt, *cut);
+        throw fail(HttpFailureKind::connectionError, *cut, true);
     if (!response.body.isEmpty()) {
         // A body that is not JSON, or nests too deeply, is kept as text: callers treat it as unreadable.
         // Only an object can carry tokens: a body asked for as text is parsed only when it is one. A

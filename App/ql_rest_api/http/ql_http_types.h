@@ -138,6 +138,14 @@ public:
     const std::optional<Response>& response() const { return *m_response; }
     const std::optional<QString>& message() const { return m_message; }
 
+    /// The request, or a part of it, had gone out on a connection when it failed: without an answer the
+    /// server may have taken it. False for a request that never left (no connection, refused, not sent)
+    /// and for one the server answered.
+    bool written() const { return m_written; }
+    void setWritten(bool written) { m_written = written; }
+    /// Failed after it went out and without an answer: whether the server took it is unknown.
+    bool mayHaveArrived() const { return m_written && !response(); }
+
     static QString kindName(HttpFailureKind kind);
 
 private:
@@ -145,6 +153,7 @@ private:
     std::shared_ptr<const std::optional<Response>> m_response;
     HttpFailureKind m_kind;
     std::optional<QString> m_message;
+    bool m_written = false;
 };
 
 } // namespace ql::rest

@@ -49,6 +49,25 @@ QString dateTimeText(const QDateTime& value)
     return value.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s) + (value.timeSpec() == Qt::UTC ? u"Z"_s : QString());
 }
 
+std::optional<QByteArray> contentTypeOf(const Response& response)
+{
+    for (const auto& [name, value] : response.headers) {
+        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
+
+// Served as JSON: "application/json" or a "+json" type, whatever its parameters.
+bool servedAsJson(const Response& response)
+{
+    const std::optional<QByteArray> type = contentTypeOf(response);
+    if (!type)
+        return false;
+    const QByteArray media = type->split(';').first().trimmed().toLower();
+    return media == "application/json" || media.endsWith("+json");
+}
+
 // The refresh's failure as the waiting request's: its options, the refresh's kind and reply (if any).
 HttpFailure asRequestFailure(const RequestOptions& request, const std::exception_ptr& refreshFailure)
 {
@@ -247,8 +266,8 @@ bool QLInterceptor::isRefusal(const std::exception_ptr& refreshFailure)
         const std::shared_ptr<QLAppException> mapped = QLAppException::create(http);
         return mapped->kind() == QLAppException::Kind::api && QLAppException::endsSession(mapped->code());
     } catch (...) {
-        // A 200 without usable tokens (no body, not an authorization, no JSON Web Token).
-        return true;
+        // Not an answer of the server's.
+        return false;
     }
 }
 
@@ -286,21 +305,39 @@ QCoro::Task<void> QLInterceptor::doRefreshToken()
     std::function<QCoro::Task<Response>()> attempt = [client, options] { return client->send(options); };
     const Response response = co_await retry<Response>(std::move(attempt), std::move(retryOptions));
 
-    if (response.statusCode == 200 && response.data && response.data->is_object()) {
-        const QLAuthorizationDto refreshed = QLAuthorizationDto::fromJson(*response.data);
-        Log::i(tag(), u"Refreshed Authorization Token | Expiry: "_s + dateTimeText(refreshed.accessToken.expireDate));
-        const std::exception_ptr notSaved = m_cache->keepAuthorization(refreshed, currentRegion());
-        if (notSaved) {
-            // The server has already taken the old refresh token back: the new tokens work from memory.
-            Log::w(tag(), u"The refreshed authorization is kept in memory until it can be saved"_s, notSaved);
-            if (m_authorizationNotSaved)
-                m_authorizationNotSaved(notSaved);
+    // Only the server's tokens count: a 200 that is no authorization served as JSON (a captive portal's
+    // login page, an empty object, no body) came from something between the member and the server, or
+    // is of no use. It is no refusal: the member stays signed in and the next request tries again.
+    std::optional<QLAuthorizationDto> refreshed;
+    if (response.statusCode == 200 && servedAsJson(response) && response.data && response.data->is_object()) {
+        try {
+            refreshed = QLAuthorizationDto::fromJson(*response.data);
+        } catch (const std::exception&) {
+            // not an authorization
         }
-        co_return;
     }
-    Log::i(tag(), u"Failed Refreshing Authorization"_s);
-    // Treated as a failed refresh: re-sending with the old token would only earn another 401, and so on.
-    throw Exception("Failed Refreshing Authorization: status " + std::to_string(response.statusCode));
+    std::exception_ptr notSaved;
+    if (refreshed) {
+        Log::i(tag(), u"Refreshed Authorization Token | Expiry: "_s + dateTimeText(refreshed->accessToken.expireDate));
+        try {
+            notSaved = m_cache->keepAuthorization(*refreshed, currentRegion());
+        } catch (const std::exception&) {
+            refreshed.reset(); // an access token that is no JSON Web Token
+        }
+    }
+    if (!refreshed) {
+        Log::i(tag(), u"Failed Refreshing Authorization"_s);
+        throw HttpFailure(options, HttpFailureKind::unknown, std::nullopt,
+                          u"The refresh was answered without usable tokens (status "_s
+                              + QString::number(response.statusCode) + u", "_s
+                              + QString::fromLatin1(contentTypeOf(response).value_or("no content type")) + u')');
+    }
+    if (notSaved) {
+        // The server has already taken the old refresh token back: the new tokens work from memory.
+        Log::w(tag(), u"The refreshed authorization is kept in memory until it can be saved"_s, notSaved);
+        if (m_authorizationNotSaved)
+            m_authorizationNotSaved(notSaved);
+    }
 }
 
 QLRegion QLInterceptor::currentRegion() const

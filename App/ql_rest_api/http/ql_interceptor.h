@@ -27,10 +27,11 @@ class QLInterceptorCache;
 /// member-API host of the current configuration), stores sign-in, contact and sign-out replies in the
 /// account store, follows an organisation-code reply's region, and answers a 401 with one token refresh
 /// shared by every waiting request (up to three attempts), after which the request is sent again. When
-/// the server refuses the refresh (a 4xx answer but 408 and 429, a session-ending error code, a 200 without
-/// usable tokens) the request fails with its first failure and `loggedOutNotifier` turns true; when the
-/// refresh gets no such answer (a time-out, a cut or oversized reply, no connection, a 5xx) the request
-/// fails with the refresh's failure and the member stays signed in. New tokens that cannot be written (a
+/// the server refuses the refresh (a 4xx answer but 408 and 429, a session-ending error code) the request
+/// fails with its first failure and `loggedOutNotifier` turns true; when the refresh gets no such answer (a
+/// time-out, a cut or oversized reply, no connection, a 5xx, or a 200 without usable tokens served as JSON,
+/// as a captive portal's login page is) the request fails with the refresh's failure and the member stays
+/// signed in. New tokens that cannot be written (a
 /// full disk) are used from memory, `onAuthorizationNotSaved` is told, and they are written again after each
 /// later reply until they are saved.
 /// A request bound to another stored account (`RequestOptions::accountId`) carries that account's

@@ -268,7 +268,7 @@ Rectangle {
                         width: parent.width - 32
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
-                        text: Localization.l10n.sosAlarmFailed
+                        text: sos.unconfirmed ? Localization.l10n.sosAlarmUnconfirmed : Localization.l10n.sosAlarmFailed
                         color: QLTheme.theme.colors.onErrorContainer
                         font: QLTheme.theme.font("titleMedium")
                     }

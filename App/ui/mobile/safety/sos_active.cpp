@@ -17,6 +17,7 @@
 #include "ql_logging/log.h"
 #include "ql_rest_api/http/ql_http_types.h"
 #include "ql_rest_api/http/ql_interceptor.h"
+#include "ql_ui_toolkit/toast.h"
 #include "ui/mobile/safety/safety_utils.h"
 #include "ui/mobile/safety/sos_video_stream_manager.h"
 
@@ -42,13 +43,14 @@ QString sosBoolText(bool value)
     return value ? u"true"_s : u"false"_s;
 }
 
-/// A request that never reached the server: no connection was made and no answer came.
+/// A request that never reached the server: the connection failed before any of it went out, and no
+/// answer came. A connection closed after the request went out is not one: the server may have taken it.
 bool neverReachedServer(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const rest::HttpFailure& http) {
-        return http.kind() == rest::HttpFailureKind::connectionError && !http.response();
+        return http.kind() == rest::HttpFailureKind::connectionError && !http.response() && !http.written();
     } catch (...) {
         return false;
     }
@@ -85,6 +87,7 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
     m_started = true;
     m_autoCheckInDone = false;
     m_failed = false;
+    m_unconfirmed = false;
     m_accepted = false;
     m_acceptedLast = false;
     m_byHand = origin == SosOrigin::byHand;
@@ -116,8 +119,8 @@ QCoro::Task<void> SosActive::startSOS(std::optional<qint64> escortlineId, std::o
         co_return;
     Log::d(kSosActiveTag, u"recordVideoAudio="_s + sosBoolText(video) + u"; isIosBackground="_s + sosBoolText(false));
     if (!panic) {
-        // Nobody was alerted: the member must never be told that the SOS runs.
-        endFailedSOS();
+        // The member must never be told that the SOS runs while nobody may have been alerted.
+        endFailedSOS(panics->unconfirmed());
         co_return;
     }
     co_await runAcceptedSOS(*panic, video);
@@ -183,6 +186,7 @@ void SosActive::onLatePanic(int attempt, bool video, std::optional<qint64> escor
     m_started = true;
     m_running = true;
     m_failed = false;
+    m_unconfirmed = false;
     m_autoCheckInDone = false;
     // The member read that nobody was alerted: what comes now is not the answer to their press.
     m_byHand = false;
@@ -193,13 +197,14 @@ void SosActive::onLatePanic(int attempt, bool video, std::optional<qint64> escor
     spawn(runAcceptedSOS(std::move(panic), video));
 }
 
-void SosActive::endFailedSOS()
+void SosActive::endFailedSOS(bool unconfirmed)
 {
-    Log::w(kSosActiveTag, u"The panic failed, the SOS ends"_s);
+    Log::w(kSosActiveTag, unconfirmed ? u"The panic got no answer after it was sent, the SOS ends"_s : u"The panic failed, the SOS ends"_s);
     cancelTicket(m_sosTicket);
     m_running = false;
     m_started = false;
     m_failed = true;
+    m_unconfirmed = unconfirmed;
     m_accepted = false;
     if (mounted())
         setCount(kPanicFailed);
@@ -254,6 +259,7 @@ void SosActive::startSOSTimeRemaining(std::optional<qint64> escortlineId, std::o
     m_running = true;
     m_ready = true;
     m_failed = false;
+    m_unconfirmed = false;
     m_accepted = false;
     m_acceptedLast = false;
     m_escortlineId = escortlineId;
@@ -452,6 +458,7 @@ CreatePanicNotifier::createSOSPanic(std::optional<rest::QLCustomButton> button, 
     using data::safety::CreatePanicResponseModel;
     const Ref ref = m_ref;
     const int asked = ++*m_requests;
+    m_unconfirmed = false;
     setState(AsyncValue<CreatePanicResponseModel>::loading());
     const auto handler = ref.read(exceptionHandlerProvider);
 
@@ -514,14 +521,23 @@ CreatePanicNotifier::createSOSPanic(std::optional<rest::QLCustomButton> button, 
         rest::RequestOptions given;
         given.method = "POST";
         given.path = u"/contacts/panics"_s;
-        failure = std::make_exception_ptr(rest::HttpFailure(given, rest::HttpFailureKind::receiveTimeout));
+        rest::HttpFailure unanswered(given, rest::HttpFailureKind::receiveTimeout);
+        unanswered.setWritten(true); // still under way
+        failure = std::make_exception_ptr(unanswered);
     } else {
         failure = flight->failure;
     }
+    m_unconfirmed = failure && mayHaveReachedServer(failure);
     if (failure) {
         if (mounted())
             setState(AsyncValue<CreatePanicResponseModel>::error(failure));
-        co_await showSafetyFailure(handler, failure, false);
+        if (m_unconfirmed) {
+            // Not "network unavailable" nor "not alerted": the server may have taken it.
+            Log::e(kSosActiveTag, u"The panic may have reached the server; its answer did not come"_s, failure);
+            ui::Toast::instance().show(Localization::current().sosAlarmUnconfirmed(), ui::ToastType::Error);
+        } else {
+            co_await showSafetyFailure(handler, failure, false);
+        }
     } else if (mounted()) {
         setState(AsyncValue<CreatePanicResponseModel>::data(*created));
     }
@@ -529,6 +545,17 @@ CreatePanicNotifier::createSOSPanic(std::optional<rest::QLCustomButton> button, 
     // back the end of a failed SOS nor a new try.
     spawn(location::reportLocation(ref, position));
     co_return failure ? std::nullopt : created;
+}
+
+bool mayHaveReachedServer(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rest::HttpFailure& http) {
+        return http.mayHaveArrived();
+    } catch (...) {
+        return false;
+    }
 }
 
 const NotifierProvider<CreatePanicNotifier> createPanicNotifierProvider("createPanicNotifierProvider", [](Ref& ref) {

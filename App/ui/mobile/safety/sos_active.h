@@ -70,6 +70,10 @@ public:
     bool ready() const { return m_ready; }
     /// The last SOS ended because its panic failed; cleared when the next SOS or pre-SOS count starts.
     bool failed() const { return m_failed; }
+    /// The failed panic went out and got no answer (a connection cut before the answer, no answer in
+    /// time): the server may have taken it, so the organisation may have been alerted. Cleared with
+    /// `failed`.
+    bool unconfirmed() const { return m_unconfirmed; }
     /// The server has accepted the panic of the current SOS (its answer came); until then the SOS is
     /// only being sent. Cleared when the next SOS or pre-SOS count starts and when a panic fails.
     bool accepted() const { return m_accepted; }
@@ -96,6 +100,7 @@ protected:
     bool m_ready = false;
     bool m_autoCheckInDone = false;
     bool m_failed = false;
+    bool m_unconfirmed = false;
     bool m_accepted = false;
     bool m_acceptedLast = false;
     bool m_byHand = true;
@@ -113,7 +118,7 @@ private:
     QCoro::Task<void> runPreSosTimer(std::shared_ptr<bool> ticket, std::shared_ptr<bool> alive);
     QCoro::Task<void> onVideoLoggedIn(qint64 panicId, QString sessionId);
     QCoro::Task<void> onVideoError(std::optional<QString> description);
-    void endFailedSOS();
+    void endFailedSOS(bool unconfirmed);
     /// The accepted panic's part of an SOS: the countdown, automatic check-in or the video session.
     QCoro::Task<void> runAcceptedSOS(data::safety::CreatePanicResponseModel panic, bool video);
     /// A panic answered after the SOS gave up on it: taken as the running SOS while no newer SOS was
@@ -158,10 +163,12 @@ public:
 
     /// Sends the panic with the current position (0, 0 and "fakeGis" true without one), then starts the
     /// report of the position to the location-batch service, which goes on by itself: the panic's
-    /// outcome is given as soon as the server answered (or the request failed). A request that never reached the server is tried
-    /// again with back-off (the state stays loading); an answer of the server or a time-out is not.
+    /// outcome is given as soon as the server answered (or the request failed). A request that failed
+    /// before any of it went out is tried again with back-off (the state stays loading); an answer of the
+    /// server, a time-out or a connection closed after the request went out is not.
     /// A final failure becomes the state, goes to the exception handler (without sign-out) and always
-    /// shows a toast. Without an outcome within the member API client's receive time-out the panic
+    /// shows a toast; one after the request went out without an answer (the server may have taken it)
+    /// is never sent again and says so (`sosAlarmUnconfirmed`, `unconfirmed`). Without an outcome within the member API client's receive time-out the panic
     /// counts as failed (a receive time-out) while the request goes on: a record that comes later goes
     /// to `late` (and becomes the state when no newer panic was asked for since).
     /// Gives this request's panic record, or none; never fails.
@@ -170,14 +177,20 @@ public:
                    LateAnswer late = {});
 
     bool isLoading() const { return state() && state()->isLoading(); }
+    /// The last panic failed after it went out, without an answer: the server may have taken it.
+    bool unconfirmed() const { return m_unconfirmed; }
 
 private:
     Ref m_ref;
+    bool m_unconfirmed = false;
     /// Counts the panics asked for; shared only so that a late answer can tell whether this notifier lives.
     std::shared_ptr<int> m_requests = std::make_shared<int>(0);
 };
 
 extern const NotifierProvider<CreatePanicNotifier> createPanicNotifierProvider;
+
+/// A request's failure after it went out and without an answer: whether the server took it is unknown.
+bool mayHaveReachedServer(const std::exception_ptr& failure);
 
 /// The outcome of the last panic-state change: none before the first, then the server's reply or the
 /// failure.

@@ -162,6 +162,16 @@ bool SosPageState::failed() const
     return (sos->failed() && !sos->running()) || (panic && panic->hasError());
 }
 
+bool SosPageState::unconfirmed() const
+{
+    if (!failed())
+        return false;
+    const auto sos = m_container->notifier(sosActiveProvider);
+    const auto panics = m_container->notifier(createPanicNotifierProvider);
+    const CreatePanicState& panic = panics->state();
+    return (sos->failed() && !sos->running()) ? sos->unconfirmed() : (panic && panic->hasError() && panics->unconfirmed());
+}
+
 std::optional<rest::QLCustomButton> SosPageState::emergencyCallButton() const
 {
     if (!m_container)

@@ -42,8 +42,10 @@ class SosPageState : public QObject {
     Q_PROPERTY(bool autoCheckIn READ autoCheckIn NOTIFY changed)
     /// The SOS state's count (-2 idle).
     Q_PROPERTY(int sosCount READ sosCount NOTIFY changed)
-    /// The panic of this page's SOS failed (nobody was alerted): the SOS ends, or has ended.
+    /// The panic of this page's SOS failed (nobody was alerted, or none can say: `unconfirmed`): the SOS ends, or has ended.
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    /// The failed panic went out without an answer: the organisation may have been alerted or not.
+    Q_PROPERTY(bool unconfirmed READ unconfirmed NOTIFY changed)
     /// The number the organisation's emergency-call button dials, or empty text without one.
     Q_PROPERTY(QString emergencyNumber READ emergencyNumber NOTIFY changed)
 
@@ -71,6 +73,7 @@ public:
     bool autoCheckIn() const;
     int sosCount() const;
     bool failed() const;
+    bool unconfirmed() const;
     QString emergencyNumber() const;
 
     /// Once per page, after it was made: nothing while an SOS runs or when the page only shows it; with
