@@ -321,21 +321,73 @@ private slots:
         QVERIFY(!fixture.interceptor->loggedOutNotifier().value());
     }
 
-    void refreshWithoutABodyIsAFailedRefresh()
+    // Only the server's refusal of the token ends the session. A 200 that carries no usable tokens
+    // served as JSON (what a captive portal answers in place of the tokens, an empty object, no body)
+    // is no refusal: the request fails, the member stays signed in, and the next request tries again.
+    void refreshAnswerKeepsOrEndsTheSession_data()
     {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("signedOut");
+        const QByteArray portal = "<!DOCTYPE html><html><head><title>Hotel Wi-Fi</title></head><body><h1>Welcome</h1>"
+                                  "<form method=\"post\" action=\"/login\">Room <input name=\"room\"></form></body></html>";
+        const QByteArray tokens = ql::test::signInJson(u"acc-1"_s, "7", u"2"_s);
+        QTest::newRow("200: a captive portal's login page") << 200 << "text/html; charset=utf-8"_ba << portal << false;
+        QTest::newRow("200: an empty JSON object") << 200 << "application/json"_ba << "{}"_ba << false;
+        QTest::newRow("200: JSON without the tokens") << 200 << "application/json"_ba << "{\"status\":\"ok\"}"_ba << false;
+        QTest::newRow("200: tokens not served as JSON") << 200 << "text/html"_ba << tokens << false;
+        QTest::newRow("200: a JSON list") << 200 << "application/json"_ba << "[]"_ba << false;
+        QTest::newRow("204 without a body") << 204 << QByteArray() << QByteArray() << false;
+        QTest::newRow("400 invalid_grant: refused") << 400 << "application/json"_ba
+                                                    << "{\"error\":\"invalid_grant\"}"_ba << true;
+        QTest::newRow("401: refused") << 401 << QByteArray() << QByteArray() << true;
+    }
+
+    void refreshAnswerKeepsOrEndsTheSession()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, signedOut);
         PipelineFixture fixture(*m_server);
         scriptSignIn(*m_server);
         signInAs(fixture);
         m_server->on("GET", "/api/v2/contacts/me", Reply {401});
-        m_server->on("GET", "/api/v2/authorizations/token/refresh", Reply {204});
-        auto result = ql::test::observe(fixture.container->read(qlUserApiProvider)->getMyContact());
+        m_server->on("GET", "/api/v2/authorizations/token/refresh",
+                     Reply {status, body, contentType.isEmpty() ? ql::test::HeaderList {} : ql::test::HeaderList {{"Content-Type", contentType}}});
+        auto api = fixture.container->read(qlUserApiProvider);
+        auto result = ql::test::observe(api->getMyContact());
         QVERIFY(ql::test::spinUntil([&] { return result->done; }));
         QVERIFY(result->failure);
-        QCOMPARE(failureOf(result->failure)->code(), 401);
-        QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).size(), 1);
+        QCOMPARE(fixture.interceptor->loggedOutNotifier().value(), signedOut);
         QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/contacts/me"_s).size(), 1);
+        if (signedOut) {
+            QCOMPARE(failureOf(result->failure)->code(), 401); // the request's own failure
+            QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).size(), 3);
+            return;
+        }
+        // An answer came, not a failure: the refresh is not tried again at once.
+        QCOMPARE(ql::test::requestsTo(*m_server, u"/api/v2/authorizations/token/refresh"_s).size(), 1);
         QCOMPARE(m_sink->count(u"[ql_rest_api.QLInterceptor]  Failed Refreshing Authorization"_s), 1);
-        QVERIFY(fixture.interceptor->loggedOutNotifier().value());
+        const auto failure = ql::test::failureAs<HttpFailure>(*result);
+        QVERIFY2(failure, qPrintable(result->failureText()));
+        QVERIFY(!failure->response());
+        QCOMPARE(failure->requestOptions().path, u"/contacts/me"_s);
+        QVERIFY2(failure->message().value_or(QString()).startsWith(u"Token refresh failed: "_s),
+                 qPrintable(result->failureText()));
+        QCOMPARE(fixture.cache()->currentAccount().authorization->accessToken.value, accessOf(u"1"_s));
+        QVERIFY(!m_sink->all().contains(accessOf(u"2"_s)));
+
+        // Past the portal, the next request's 401 refreshes again and goes through.
+        m_server->on("GET", "/api/v2/authorizations/token/refresh",
+                     Reply::json(200, ql::test::signInJson(u"acc-1"_s, "7", u"2"_s)));
+        m_server->on("GET", "/api/v2/contacts/me", {Reply {401}, Reply::json(200, kContact)});
+        auto again = ql::test::observe(api->getMyContact());
+        QVERIFY(ql::test::spinUntil([&] { return again->done; }));
+        QVERIFY2(!again->failure, qPrintable(again->failureText()));
+        QCOMPARE(fixture.cache()->currentAccount().authorization->accessToken.value, accessOf(u"2"_s));
+        QVERIFY(!fixture.interceptor->loggedOutNotifier().value());
     }
 
     // A server that refuses the re-sent request too gets one refresh, not a loop: the request fails as

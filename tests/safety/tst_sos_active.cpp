@@ -417,7 +417,8 @@ private slots:
         QTest::newRow("400 with a known code") << 400 << QByteArray("{\"error\":{\"code\":11301}}") << true
                                                << u"Safety is disabled; check with your administrator."_s;
         QTest::newRow("400 without a code") << 400 << QByteArray("{}") << true << generic;
-        QTest::newRow("time-out") << 0 << QByteArray() << true << generic;
+        QTest::newRow("time-out: it may have arrived")
+            << 0 << QByteArray() << true << ql::Localization::current().sosAlarmUnconfirmed();
     }
     void refusedPanicEndsTheSos()
     {
@@ -470,6 +471,56 @@ private slots:
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 2);
         QVERIFY(!sos->failed());
         QCOMPARE(run.counts, (QList<int> {ql::safety::SosActive::kPanicFailed, ql::safety::SosActive::kIdle, 4, 0}));
+    }
+
+    /// A panic that went out and lost its answer (the connection closed, or its answer was cut) may have
+    /// alerted the organisation: it is never sent again, by Qt or by the SOS, and the member is told that
+    /// the alarm could not be confirmed. Retry sends a new panic on the member's word; that SOS runs and
+    /// its panic is stopped when it ends.
+    void panicCutAfterItWentOut_data()
+    {
+        QTest::addColumn<bool>("halfAnswer");
+        QTest::newRow("connection closed before the answer") << false;
+        QTest::newRow("answer cut half-way") << true;
+    }
+    void panicCutAfterItWentOut()
+    {
+        QFETCH(bool, halfAnswer);
+        SafetyRun run;
+        panicAnswers(run);
+        const QByteArray lost = "{\"panicId\":89007,\"sessionId\":\"s0\",\"token\":\"t0\",\"appKey\":\"k0\"}";
+        const ql::test::Action cut = halfAnswer ? ql::test::Action::cut(Reply::json(200, lost), lost.size() / 2)
+                                                : ql::test::Action::close();
+        run.server.on("POST", "/api/v2/contacts/panics", QList<ql::test::Action> {cut, Reply::json(200, kPanicReply)});
+        ql::channels::PluginRegistry registry(&run.messenger);
+        ql::plugins::VideoBridgePlugin::registerWithRegistrar(
+            registry.registrarForPlugin(ql::plugins::videoBridgePluginClassName()));
+        run.setOrgSettings(ql::test::safetyOrgSettings({videoButton()}, true));
+        ql::home::SosCountdownReaction reaction(run.container());
+        run.listenToSos();
+        const auto sos = run.sos();
+
+        auto first = ql::test::observe(sos->startSOS(std::nullopt, videoButton()));
+        QL_TRY_VERIFY(first->done);
+        QVERIFY2(!first->failure, qPrintable(first->failureText()));
+        QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 1);
+        QCOMPARE(run.counts, QList<int> {ql::safety::SosActive::kPanicFailed});
+        QVERIFY(sos->failed() && sos->unconfirmed() && !sos->running());
+        QL_TRY_COMPARE(run.toasts, QStringList {ql::Localization::current().sosAlarmUnconfirmed()});
+
+        // Retry: a new panic, which runs and is stopped when its SOS ends.
+        ql::spawn(sos->startSOS(std::nullopt, videoButton()));
+        QL_TRY_COMPARE(sos->state(), 125);
+        QVERIFY(!sos->failed() && !sos->unconfirmed());
+        QCOMPARE(sos->panicId(), std::optional<qint64>(42));
+        run.seconds(125);
+        run.run->clock.advance(500ms);
+        QL_TRY_COMPARE(sos->state(), ql::safety::SosActive::kVideoLoggedOut);
+        // The Linux video side reports its error, so no "START" went before.
+        QL_TRY_COMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).size(), 1);
+        QCOMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).last().body,
+                 "{\"archiveId\":null,\"sessionId\":null,\"operation\":\"STOP\"}"_ba);
+        QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 2);
     }
 
     /// A panic the server takes after the SOS gave up on it (the failure shown, its answer still

@@ -269,21 +269,27 @@ private slots:
     }
 
     /// A refused panic leaves no "SOS is active": the page says the alarm failed, offers a new try
-    /// (a new panic) and, when the organisation has an emergency-call button, its number to call.
+    /// (a new panic) and, when the organisation has an emergency-call button, its number to call. A
+    /// panic whose connection closed after it went out may have reached the server: not sent again, and
+    /// the page says the organisation may not have been alerted.
     void refusedPanic_data()
     {
         QTest::addColumn<bool>("emergencyButton");
         QTest::addColumn<QString>("number");
-        QTest::newRow("no emergency-call button") << false << QString();
-        QTest::newRow("with the emergency-call button") << true << u"+15550100"_s;
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("no emergency-call button") << false << QString() << false;
+        QTest::newRow("with the emergency-call button") << true << u"+15550100"_s << false;
+        QTest::newRow("cut after it went out, with the emergency-call button") << true << u"+15550100"_s << true;
     }
     void refusedPanic()
     {
         QFETCH(bool, emergencyButton);
         QFETCH(QString, number);
+        QFETCH(bool, cut);
         startRun();
+        const ql::test::Action first = cut ? ql::test::Action::close() : ql::test::Action(Reply::json(500, "{}"));
         m_run->server.on("POST", "/api/v2/contacts/panics",
-                         QList<ql::test::Action> {Reply::json(500, "{}"), Reply::json(200, "{\"panicId\":43}")});
+                         QList<ql::test::Action> {first, Reply::json(200, "{\"panicId\":43}")});
         QList<ql::rest::QLCustomButton> buttons {pageButton()};
         if (emergencyButton) {
             ql::rest::QLCustomButton call = ql::test::safetyButton(12, u"Call"_s, u"PhoneCall"_s);
@@ -304,11 +310,13 @@ private slots:
         QVERIFY(!firstNamed(page, u"sosCountdownBody"_s)->isVisible());
         QVERIFY(!firstNamed(page, u"sosCountdownButtons"_s)->isVisible());
         QCOMPARE(ql::test::namedText(page, u"sosFailedText"_s),
-                 u"The SOS alarm failed. Your organization has not been alerted."_s);
+                 cut ? u"The SOS alarm could not be confirmed. Your organization may not have been alerted."_s
+                     : u"The SOS alarm failed. Your organization has not been alerted."_s);
         QVERIFY(!ql::test::visibleTexts(page).contains(u"SOS is active"_s));
         QCOMPARE(firstNamed(page, u"sosEmergencyCall"_s)->isVisible(), emergencyButton);
         QCOMPARE(ql::test::namedText(page, u"sosEmergencyNumber"_s), ql::leftToRight(number));
-        QL_TRY_COMPARE(m_run->toasts, QStringList {ql::Localization::current().genericErrorText()});
+        QL_TRY_COMPARE(m_run->toasts, QStringList {cut ? ql::Localization::current().sosAlarmUnconfirmed()
+                                                       : ql::Localization::current().genericErrorText()});
         m_run->seconds(5);
         QVERIFY(firstNamed(page, u"sosFailedBody"_s)->isVisible());
         QCOMPARE(posts(), 1);

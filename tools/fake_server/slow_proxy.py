@@ -2,14 +2,15 @@
 """A hostile loopback proxy in front of ql-fake-server's member API, for trying the client against a slow server.
 
     slow_proxy.py --hosts-in /tmp/ql-hosts.json --hosts-out /tmp/ql-slow-hosts.json \
-        --trickle /api/v2/notifications/messages [--mode trickle|stall|cut] [--length N] [--switch FILE]
-        [--times N] [--log FILE]
+        --trickle /api/v2/notifications/messages [--mode trickle|stall|cut|portal|refuse] [--length N]
+        [--switch FILE] [--times N] [--log FILE]
 
 Requests whose path starts with a --trickle prefix (any method given with --methods, GET by default) are answered
 by the proxy itself: in "trickle" mode announcing a body of --length bytes (2147483648 unless given) and sending one
 byte of it a second, in "stall" mode not at all (the connection stays open until the client closes it), in "cut" mode
 with the member API's own answer cut half-way: its status and headers (Content-Length as announced), the first half
-of its body, then the connection is closed. With --switch this happens only while FILE exists (sign in first, then
+of its body, then the connection is closed (the member API has taken the request), in "portal" mode with a hotel
+Wi-Fi login page (200, text/html) as a captive portal answers, in "refuse" mode with 401 and an error body. With --switch this happens only while FILE exists (sign in first, then
 create it), with --times only to the first N such requests. Every other request is passed to the member API
 named in the hosts file, one connection per request. The hosts file written points the member API of every
 environment and region at the proxy; the rest stays as it was. Listens on 127.0.0.1 only and logs one line per
@@ -66,6 +67,10 @@ class Proxy:
                         self.times -= 1
                     if self.mode == "cut":
                         await self.cut(method, path, head, body, writer)
+                    elif self.mode in ("portal", "refuse"):
+                        self.answer(method, path, writer)
+                        await writer.drain()
+                        continue
                     else:
                         await self.slow(method, path, reader, writer)
                     return
@@ -96,6 +101,19 @@ class Proxy:
         finally:
             self.open_slow -= 1
             self.write_log(f"closed {method} {path} after {time.monotonic() - started:.1f} s (open: {self.open_slow})")
+
+    def answer(self, method, path, writer):
+        if self.mode == "portal":
+            status, kind = "200 OK", "text/html; charset=utf-8"
+            body = (b"<!DOCTYPE html><html><head><title>Hotel Wi-Fi</title></head><body><h1>Welcome</h1>"
+                    b"<form method=\"post\" action=\"/login\">Room <input name=\"room\"> <button>Connect</button>"
+                    b"</form></body></html>")
+        else:
+            status, kind = "401 Unauthorized", "application/json"
+            body = b'{"error":{"code":401,"message":"Unauthorized"}}'
+        writer.write(f"HTTP/1.1 {status}\r\nContent-Type: {kind}\r\nContent-Length: {len(body)}\r\n\r\n".encode()
+                     + body)
+        self.write_log(f"{self.mode} {method} {path}: {status}")
 
     async def cut(self, method, path, head, body, writer):
         answer_head, answer_body = await self.ask_upstream(head, body)
@@ -135,7 +153,7 @@ async def main():
     parser.add_argument("--hosts-out", required=True)
     parser.add_argument("--trickle", action="append", default=[], help="path prefix answered slowly")
     parser.add_argument("--methods", default="GET")
-    parser.add_argument("--mode", choices=["trickle", "stall", "cut"], default="trickle")
+    parser.add_argument("--mode", choices=["trickle", "stall", "cut", "portal", "refuse"], default="trickle")
     parser.add_argument("--length", type=int, default=2147483648)
     parser.add_argument("--switch")
     parser.add_argument("--times", type=int, help="only the first N matching requests")

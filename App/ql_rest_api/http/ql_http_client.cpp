@@ -118,7 +118,7 @@ struct ReplyWatch {
     std::chrono::milliseconds limit {0};
     bool tooLarge = false;
     bool cancelled = false;
-    /// Some of the request went out (or the answer began): the server may have taken it.
+    /// The request went out (Qt says it was sent, or the answer began): the server may have taken it.
     bool written = false;
 };
 
@@ -148,14 +148,13 @@ void watchReply(QNetworkReply* reply, const RequestOptions& options, const HttpC
         watch->expired = *phase;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, [arm, send, phase, watch](qint64 sent, qint64) {
-        if (sent > 0)
-            watch->written = true;
+    // Upload progress counts what Qt took of the body, also before a connection exists: it proves nothing
+    // went out. The request is written when Qt says so, or when the answer begins.
+    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, [arm, send, phase](qint64 sent, qint64) {
         if (sent > 0 && *phase == HttpFailureKind::connectionTimeout)
             arm(HttpFailureKind::sendTimeout, send);
     });
-    const auto receiving = [arm, receive, phase, watch] {
-        watch->written = true;
+    const auto receiving = [arm, receive, phase] {
         if (*phase != HttpFailureKind::receiveTimeout)
             arm(HttpFailureKind::receiveTimeout, receive);
     };
@@ -168,8 +167,15 @@ void watchReply(QNetworkReply* reply, const RequestOptions& options, const HttpC
         timer->stop();
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     };
-    QObject::connect(reply, &QNetworkReply::requestSent, timer, receiving);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, [reply, receiving, tooLarge, cap] {
+    // Qt also reports progress and metadata of a request that failed before it went out: only a sent
+    // request or an answer's status says that it was written.
+    QObject::connect(reply, &QNetworkReply::requestSent, timer, [receiving, watch] {
+        watch->written = true;
+        receiving();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, [reply, receiving, tooLarge, cap, watch] {
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            watch->written = true;
         receiving();
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
         if (announced.isValid() && announced.toLongLong() > cap)
