@@ -334,10 +334,13 @@ private slots:
                                   "<form method=\"post\" action=\"/login\">Room <input name=\"room\"></form></body></html>";
         const QByteArray tokens = ql::test::signInJson(u"acc-1"_s, "7", u"2"_s);
         QTest::newRow("200: a captive portal's login page") << 200 << "text/html; charset=utf-8"_ba << portal << false;
-        QTest::newRow("200: an empty JSON object") << 200 << "application/json"_ba << "{}"_ba << false;
-        QTest::newRow("200: JSON without the tokens") << 200 << "application/json"_ba << "{\"status\":\"ok\"}"_ba << false;
+        QTest::newRow("200: an empty JSON object") << 200 << "application/json"_ba
+                                                   << "{}"_ba << false;
+        QTest::newRow("200: JSON without the tokens") << 200 << "application/json"_ba
+                                                      << "{\"status\":\"ok\"}"_ba << false;
         QTest::newRow("200: tokens not served as JSON") << 200 << "text/html"_ba << tokens << false;
-        QTest::newRow("200: a JSON list") << 200 << "application/json"_ba << "[]"_ba << false;
+        QTest::newRow("200: a JSON list") << 200 << "application/json"_ba
+                                          << "[]"_ba << false;
         QTest::newRow("204 without a body") << 204 << QByteArray() << QByteArray() << false;
         QTest::newRow("400 invalid_grant: refused") << 400 << "application/json"_ba
                                                     << "{\"error\":\"invalid_grant\"}"_ba << true;
@@ -354,8 +357,10 @@ private slots:
         scriptSignIn(*m_server);
         signInAs(fixture);
         m_server->on("GET", "/api/v2/contacts/me", Reply {401});
-        m_server->on("GET", "/api/v2/authorizations/token/refresh",
-                     Reply {status, body, contentType.isEmpty() ? ql::test::HeaderList {} : ql::test::HeaderList {{"Content-Type", contentType}}});
+        m_server->on(
+            "GET", "/api/v2/authorizations/token/refresh",
+            Reply {status, body,
+                   contentType.isEmpty() ? ql::test::HeaderList {} : ql::test::HeaderList {{"Content-Type", contentType}}});
         auto api = fixture.container->read(qlUserApiProvider);
         auto result = ql::test::observe(api->getMyContact());
         QVERIFY(ql::test::spinUntil([&] { return result->done; }));

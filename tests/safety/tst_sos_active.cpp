@@ -489,8 +489,8 @@ private slots:
         SafetyRun run;
         panicAnswers(run);
         const QByteArray lost = "{\"panicId\":89007,\"sessionId\":\"s0\",\"token\":\"t0\",\"appKey\":\"k0\"}";
-        const ql::test::Action cut = halfAnswer ? ql::test::Action::cut(Reply::json(200, lost), lost.size() / 2)
-                                                : ql::test::Action::close();
+        const ql::test::Action cut =
+            halfAnswer ? ql::test::Action::cut(Reply::json(200, lost), lost.size() / 2) : ql::test::Action::close();
         run.server.on("POST", "/api/v2/contacts/panics", QList<ql::test::Action> {cut, Reply::json(200, kPanicReply)});
         ql::channels::PluginRegistry registry(&run.messenger);
         ql::plugins::VideoBridgePlugin::registerWithRegistrar(

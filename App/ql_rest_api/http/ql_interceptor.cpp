@@ -328,9 +328,8 @@ QCoro::Task<void> QLInterceptor::doRefreshToken()
     if (!refreshed) {
         Log::i(tag(), u"Failed Refreshing Authorization"_s);
         throw HttpFailure(options, HttpFailureKind::unknown, std::nullopt,
-                          u"The refresh was answered without usable tokens (status "_s
-                              + QString::number(response.statusCode) + u", "_s
-                              + QString::fromLatin1(contentTypeOf(response).value_or("no content type")) + u')');
+                          u"The refresh was answered without usable tokens (status "_s + QString::number(response.statusCode)
+                              + u", "_s + QString::fromLatin1(contentTypeOf(response).value_or("no content type")) + u')');
     }
     if (notSaved) {
         // The server has already taken the old refresh token back: the new tokens work from memory.

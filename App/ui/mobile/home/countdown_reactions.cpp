@@ -130,7 +130,9 @@ QCoro::Task<void> tellSos(Ref ref, bool failed)
     const L10n& texts = Localization::current();
     const QString title = texts.sos();
     const bool unconfirmed = failed && ref.notifier(safety::sosActiveProvider)->unconfirmed();
-    const QString body = unconfirmed ? texts.sosAlarmUnconfirmed() : failed ? texts.sosAlarmFailed() : texts.escortlineSOSActive();
+    const QString body = unconfirmed ? texts.sosAlarmUnconfirmed()
+                         : failed    ? texts.sosAlarmFailed()
+                                     : texts.escortlineSOSActive();
     Log::d(kSosTag, failed ? u"The SOS failed out of sight, notifying"_s : u"The SOS runs out of sight, notifying"_s);
     const auto notifications = co_await ref.future(localNotificationsServiceProvider);
     notifications->showNotificationForSos(title, body);

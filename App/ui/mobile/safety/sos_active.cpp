@@ -199,7 +199,8 @@ void SosActive::onLatePanic(int attempt, bool video, std::optional<qint64> escor
 
 void SosActive::endFailedSOS(bool unconfirmed)
 {
-    Log::w(kSosActiveTag, unconfirmed ? u"The panic got no answer after it was sent, the SOS ends"_s : u"The panic failed, the SOS ends"_s);
+    Log::w(kSosActiveTag,
+           unconfirmed ? u"The panic got no answer after it was sent, the SOS ends"_s : u"The panic failed, the SOS ends"_s);
     cancelTicket(m_sosTicket);
     m_running = false;
     m_started = false;

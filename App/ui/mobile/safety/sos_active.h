@@ -168,9 +168,10 @@ public:
     /// server, a time-out or a connection closed after the request went out is not.
     /// A final failure becomes the state, goes to the exception handler (without sign-out) and always
     /// shows a toast; one after the request went out without an answer (the server may have taken it)
-    /// is never sent again and says so (`sosAlarmUnconfirmed`, `unconfirmed`). Without an outcome within the member API client's receive time-out the panic
-    /// counts as failed (a receive time-out) while the request goes on: a record that comes later goes
-    /// to `late` (and becomes the state when no newer panic was asked for since).
+    /// is never sent again and says so (`sosAlarmUnconfirmed`, `unconfirmed`). Without an outcome within
+    /// the member API client's receive time-out the panic counts as failed (a receive time-out) while the
+    /// request goes on: a record that comes later goes to `late` (and becomes the state when no newer
+    /// panic was asked for since).
     /// Gives this request's panic record, or none; never fails.
     virtual QCoro::Task<std::optional<data::safety::CreatePanicResponseModel>>
     createSOSPanic(std::optional<rest::QLCustomButton> button, bool recordVideo, std::optional<qint64> escortlineId,

@@ -42,7 +42,8 @@ class SosPageState : public QObject {
     Q_PROPERTY(bool autoCheckIn READ autoCheckIn NOTIFY changed)
     /// The SOS state's count (-2 idle).
     Q_PROPERTY(int sosCount READ sosCount NOTIFY changed)
-    /// The panic of this page's SOS failed (nobody was alerted, or none can say: `unconfirmed`): the SOS ends, or has ended.
+    /// The panic of this page's SOS failed (nobody was alerted, or none can say: `unconfirmed`): the SOS
+    /// ends, or has ended.
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     /// The failed panic went out without an answer: the organisation may have been alerted or not.
     Q_PROPERTY(bool unconfirmed READ unconfirmed NOTIFY changed)
