@@ -385,7 +385,7 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
         // Qt sends a request again only after it went out; one sent once fails instead.
         if (sent->error() == QNetworkReply::ContentReSendError)
             throw fail(HttpFailureKind::connectionError,
-                       u"The connection closed before the answer; not sent again, the server may have taken it"_s, true);
+                       u"The connection closed before the whole answer; not sent again, the server may have taken it"_s, true);
         throw fail(transportKind(sent->error()), sent->errorString(), false);
     }
 
