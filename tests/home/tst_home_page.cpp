@@ -108,9 +108,11 @@ public:
     }
     /// The panic of an SOS for `button` (of journey `escortlineId`) was accepted (its countdown starts)
     /// or failed; `byHand` when the member's press raised it.
-    void outcome(bool accepted, std::optional<qint64> escortlineId, ql::rest::QLCustomButton button, bool byHand = true)
+    void outcome(bool accepted, std::optional<qint64> escortlineId, ql::rest::QLCustomButton button, bool byHand = true,
+                 bool unconfirmed = false)
     {
         m_byHand = byHand;
+        m_unconfirmed = !accepted && unconfirmed;
         m_lastEscortlineId = escortlineId;
         m_lastButton = button;
         m_running = accepted;
@@ -832,6 +834,26 @@ private slots:
         run.home->run->clock.advance(10s);
         QCoreApplication::processEvents();
         QCOMPARE(run.stack(), stack); // a failure's page stays until the member acts
+    }
+
+    /// A failed panic that may have reached the server is told as such out of sight too: "not alerted"
+    /// would be untrue.
+    void unconfirmedFailureToldOutOfSight()
+    {
+        PageRun run;
+        const auto button = ql::test::button(u"Walk home"_s, u"Chaperone"_s, true);
+        run.journey()->run(77, button, false);
+        run.home->showStack(QStringList {u"/home"_s});
+        ql::test::run(run.home->router->push(u"/safety/sos"_s,
+                                             QVariantMap {{u"button"_s, QVariant::fromValue(button)}, {u"escortlineId"_s, 77}}));
+        run.placeWindow(1); // in the tray
+        ql::home::HomePageState page(run.c());
+        page.start();
+        run.calls->log.clear();
+        run.sos()->outcome(false, 77, button, true, true);
+        QL_TRY_COMPARE(run.calls->log,
+                       QStringList {u"SOS notification SOS / The SOS alarm could not be confirmed. Your organization may not "
+                                    u"have been alerted."_s});
     }
 
     void journeyCountdown_data()
