@@ -173,7 +173,8 @@ private slots:
         m_fx->server.on("POST", kSettingsPath.toUtf8(), Action::hold());
         m_fx->server.clear();
         spawn(notifier()->updateProperties()); // as the lifecycle handler starts it
-        QVERIFY(m_fx->server.waitForRequests(1));
+        // The settings come with other requests started together: wait for the settings' own.
+        QL_TRY_VERIFY(!m_fx->server.heldReplies().isEmpty());
         QVERIFY(properties()->refreshing);
         QCOMPARE(properties()->orgSettings, before.orgSettings);
         QVERIFY(homeTiles(*properties(), sessionSettings, false).isEmpty());
