@@ -11,7 +11,8 @@ namespace {
 
 const QRegularExpression& bareAddress()
 {
-    static const QRegularExpression expression(
+    // One per thread: a long page is prepared off the UI thread.
+    static thread_local const QRegularExpression expression(
         QString::fromUtf8(
             R"re((?<!["']>|["'])(?:(?:https?:\/\/)|(?<!\/\/)www\.|(?:https?::\/\/)www\.)(?:[a-zA-Z0-9_-]+\.)+\w+(?:\/[a-z0-9\-._~:\/?#[\]@!$&'()*+,;=%]*)?)re"),
         QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption

@@ -1,5 +1,6 @@
 #include "ql_ui_toolkit/html_renderer.h"
 
+#include "kernel/async/off_thread.h"
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "ql_logging/log.h"
@@ -13,9 +14,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBlock>
+#include <QTextFrame>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -67,7 +72,8 @@ QCoro::Task<Loaded> fetchPage(std::shared_ptr<OutsideHttpClient> client, QUrl ur
     co_return Loaded {QString::fromUtf8(response.body), url};
 }
 
-QCoro::Task<std::optional<Loaded>> guarded(QCoro::Task<Loaded> task)
+template<typename T>
+QCoro::Task<std::optional<T>> guarded(QCoro::Task<T> task)
 {
     try {
         co_return co_await std::move(task);
@@ -93,6 +99,56 @@ QCoro::Task<std::optional<QImage>> fetchImageData(std::shared_ptr<OutsideHttpCli
     }
 }
 
+// A page file read and cut into parts, off the UI thread.
+struct ReadPage {
+    QString html;
+    QList<HtmlPart> parts;
+};
+
+ReadPage readPageFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(file.errorString().toStdString());
+    ReadPage page;
+    page.html = QString::fromUtf8(file.readAll());
+    page.parts = splitHtmlPage(page.html);
+    return page;
+}
+
+// The painted part of a renderer: the renderer's rectangle it covers, in the renderer's coordinates.
+class HtmlTile final : public QQuickPaintedItem {
+public:
+    explicit HtmlTile(QlHtmlRenderer* renderer) : QQuickPaintedItem(renderer), m_renderer(renderer)
+    {
+        setVisible(false);
+        setOpaquePainting(false);
+    }
+
+    void paint(QPainter* painter) override { m_renderer->paintArea(painter, QRectF(position(), size())); }
+
+private:
+    QlHtmlRenderer* m_renderer;
+};
+
+// The names of the anchors of a laid-out document with the top of the block each stands in.
+std::vector<std::pair<QString, qreal>> anchorsOf(const QTextDocument& document)
+{
+    std::vector<std::pair<QString, qreal>> anchors;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QStringList names = fragment.charFormat().anchorNames();
+            for (const QString& name : names)
+                anchors.emplace_back(name, layout->blockBoundingRect(block).top());
+        }
+    }
+    return anchors;
+}
+
 } // namespace
 
 HtmlDocument::HtmlDocument(QObject* parent) : QTextDocument(parent) {}
@@ -111,6 +167,11 @@ QVariant HtmlDocument::loadResource(int type, const QUrl& name)
     if (type != QTextDocument::ImageResource)
         return {};
     if (isWebAddress(name)) {
+        if (m_fetched) {
+            const auto fetched = m_fetched->constFind(name);
+            if (fetched != m_fetched->constEnd())
+                return *fetched;
+        }
         emit remoteImageWanted(name);
         return {};
     }
@@ -124,20 +185,21 @@ QVariant HtmlDocument::loadResource(int type, const QUrl& name)
 }
 
 QlHtmlRenderer::QlHtmlRenderer(QQuickItem* parent)
-    : QQuickPaintedItem(parent), m_document(new HtmlDocument(this)), m_client(std::make_shared<OutsideHttpClient>())
+    : QQuickItem(parent), m_tile(new HtmlTile(this)), m_client(std::make_shared<OutsideHttpClient>())
 {
-    m_document->setDocumentMargin(kPadding);
-    m_document->setDefaultStyleSheet(u"a { color: "_s + m_linkColor.name() + u"; }"_s);
-    m_document->setHtml(m_shownHtml);
-    connect(m_document, &HtmlDocument::remoteImageWanted, this, &QlHtmlRenderer::fetchImage);
-    connect(m_document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this](const QSizeF& size) {
-        setImplicitHeight(size.height());
-        update();
-    });
+    m_stepTimer.setSingleShot(true);
+    m_stepTimer.setInterval(0);
+    connect(&m_stepTimer, &QTimer::timeout, this, &QlHtmlRenderer::step);
     setImplicitWidth(360);
+    show(m_shownHtml, QUrl());
 }
 
 QlHtmlRenderer::~QlHtmlRenderer() = default;
+
+HtmlDocument* QlHtmlRenderer::document() const
+{
+    return m_parts.empty() ? nullptr : m_parts.front().document.get();
+}
 
 void QlHtmlRenderer::setAddress(const QString& address)
 {
@@ -165,7 +227,7 @@ void QlHtmlRenderer::setTextColor(const QColor& color)
         return;
     m_textColor = color;
     emit styleChanged();
-    update();
+    m_tile->update();
 }
 
 void QlHtmlRenderer::setLinkColor(const QColor& color)
@@ -173,32 +235,56 @@ void QlHtmlRenderer::setLinkColor(const QColor& color)
     if (color == m_linkColor)
         return;
     m_linkColor = color;
-    m_document->setDefaultStyleSheet(u"a { color: "_s + color.name() + u"; }"_s);
-    // The style sheet applies when the document is read.
-    show(m_shownHtml, m_base);
+    // The style sheet applies when a part is read.
+    restyle(true);
     emit styleChanged();
 }
 
 void QlHtmlRenderer::setFont(const QFont& font)
 {
-    if (font == m_document->defaultFont())
+    if (font == m_font)
         return;
-    m_document->setDefaultFont(font);
+    m_font = font;
+    for (Part& part : m_parts) {
+        if (part.document)
+            part.document->setDefaultFont(font);
+    }
+    restyle(false);
     emit styleChanged();
-    update();
 }
 
 void QlHtmlRenderer::componentComplete()
 {
-    QQuickPaintedItem::componentComplete();
+    QQuickItem::componentComplete();
     reload();
 }
 
 void QlHtmlRenderer::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.width() != oldGeometry.width())
-        m_document->setTextWidth(newGeometry.width());
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.width() != oldGeometry.width()) {
+        for (Part& part : m_parts) {
+            if (part.document)
+                part.document->setTextWidth(textWidth());
+        }
+        restyle(false);
+        return;
+    }
+    updateTile();
+}
+
+void QlHtmlRenderer::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        disconnect(m_frameConnection);
+        // Before each frame is drawn: the item may have moved in its window (a view around it scrolled).
+        if (value.window)
+            m_frameConnection = connect(value.window, &QQuickWindow::afterAnimating, this, &QlHtmlRenderer::updateTile);
+        updateTile();
+    } else if (change == ItemVisibleHasChanged) {
+        updateTile();
+    }
 }
 
 void QlHtmlRenderer::reload()
@@ -220,12 +306,32 @@ void QlHtmlRenderer::reload()
     }
     setLoading(false);
     if (!m_address.isEmpty()) {
-        QFile file(m_address);
         if (!HtmlDocument::isAppFile(m_address)) {
             Log::e(kTag, u"Failed to load HTML to render"_s, std::make_exception_ptr(Exception("Not a file of the app")));
             emit loadFailed();
             return;
         }
+        if (QFileInfo(m_address).size() >= kOffThreadReadBytes) {
+            // A long page is read and cut into parts off the UI thread.
+            setLoading(true);
+            const QString path = m_address;
+            spawn(this, guarded(offThread<ReadPage>([path] { return readPageFile(path); })),
+                  [this, generation, path](std::optional<ReadPage> page) {
+                      if (generation != m_generation)
+                          return;
+                      setLoading(false);
+                      if (!page) {
+                          emit loadFailed();
+                          return;
+                      }
+                      ++m_showGeneration;
+                      m_shownHtml = std::move(page->html);
+                      m_base = QUrl::fromLocalFile(path);
+                      showParts(std::move(page->parts));
+                  });
+            return;
+        }
+        QFile file(m_address);
         if (!file.open(QIODevice::ReadOnly)) {
             Log::e(kTag, u"Failed to load HTML to render"_s,
                    std::make_exception_ptr(Exception(file.errorString().toStdString())));
@@ -240,16 +346,254 @@ void QlHtmlRenderer::reload()
 
 void QlHtmlRenderer::show(const QString& html, const QUrl& base)
 {
+    const int generation = ++m_showGeneration;
     m_shownHtml = html;
     m_base = base;
+    if (html.size() < kOffThreadReadBytes) {
+        showParts(splitHtmlPage(html));
+        return;
+    }
+    // A long page is cut into parts off the UI thread; the page shown before stays until then.
+    setLoading(true);
+    spawn(this, guarded(offThread<QList<HtmlPart>>([html] { return splitHtmlPage(html); })),
+          [this, generation](std::optional<QList<HtmlPart>> parts) {
+              if (generation != m_showGeneration)
+                  return;
+              setLoading(false);
+              if (parts)
+                  showParts(std::move(*parts));
+              else
+                  emit loadFailed();
+          });
+}
+
+void QlHtmlRenderer::showParts(QList<HtmlPart> parts)
+{
     m_requestedImages.clear();
-    m_document->clear();
-    m_document->setBaseUrl(base);
-    m_document->setHtml(withAnchorsInBlocks(html));
-    // Lays the document out now, which also asks for its images.
-    setImplicitHeight(m_document->size().height());
+    m_images.clear();
+    m_parts.clear();
+    m_parts.reserve(size_t(parts.size()));
+    for (HtmlPart& part : parts) {
+        m_parts.emplace_back();
+        m_parts.back().source = std::move(part);
+    }
+    m_measureFrom = 0;
+    setLaidOut(false);
+    // The first part now (the start of the page, and the whole of a short one); the rest step by step.
+    measurePart(0, true);
+    updateTops();
     emit documentChanged();
-    update();
+    updateTile();
+    scheduleStep();
+}
+
+void QlHtmlRenderer::restyle(bool rebuild)
+{
+    for (Part& part : m_parts) {
+        part.measured = false;
+        if (rebuild)
+            part.document.reset();
+    }
+    m_measureFrom = 0;
+    setLaidOut(false);
+    if (!m_parts.empty())
+        measurePart(0, true);
+    updateTops();
+    updateTile();
+    scheduleStep();
+}
+
+qreal QlHtmlRenderer::textWidth() const
+{
+    return width() > 0 ? width() : -1;
+}
+
+std::unique_ptr<HtmlDocument> QlHtmlRenderer::buildPart(size_t index)
+{
+    auto document = std::make_unique<HtmlDocument>();
+    document->setFetchedImages(&m_images);
+    document->setDefaultStyleSheet(u"a { color: "_s + m_linkColor.name() + u"; }"_s);
+    document->setDefaultFont(m_font);
+    document->setBaseUrl(m_base);
+    connect(document.get(), &HtmlDocument::remoteImageWanted, this,
+            [this, index, generation = m_showGeneration](const QUrl& url) {
+                if (generation == m_showGeneration && index < m_parts.size())
+                    m_parts[index].images.insert(url);
+                fetchImage(url);
+            });
+    document->setHtml(withAnchorsInBlocks(htmlOfPart(m_shownHtml, m_parts[index].source)));
+    // The parts join without the padding between them.
+    QTextFrameFormat frame = document->rootFrame()->frameFormat();
+    frame.setMargin(kPadding);
+    if (index > 0)
+        frame.setTopMargin(0);
+    if (index + 1 < m_parts.size())
+        frame.setBottomMargin(0);
+    document->rootFrame()->setFrameFormat(frame);
+    document->setTextWidth(textWidth());
+    return document;
+}
+
+void QlHtmlRenderer::measurePart(size_t index, bool keep)
+{
+    Part& part = m_parts[index];
+    m_largestStepChars = std::max(m_largestStepChars, part.source.opening.size() + part.source.length);
+    if (!part.document)
+        part.document = buildPart(index);
+    // Lays the part out, which also asks for its images.
+    part.height = part.document->size().height();
+    part.anchors = anchorsOf(*part.document);
+    part.hasHeight = true;
+    part.measured = true;
+    if (!keep && index > 0)
+        part.document.reset();
+}
+
+void QlHtmlRenderer::updateTops()
+{
+    // A part not measured yet counts as tall as it was, or as the measured parts' height per character.
+    qreal measuredHeight = 0;
+    qsizetype measuredChars = 0;
+    for (const Part& part : m_parts) {
+        if (part.hasHeight) {
+            measuredHeight += part.height;
+            measuredChars += part.source.length;
+        }
+    }
+    const qreal perChar = measuredChars > 0 ? measuredHeight / qreal(measuredChars) : 0;
+    m_tops.assign(m_parts.size() + 1, 0);
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+        const Part& part = m_parts[i];
+        m_tops[i + 1] = m_tops[i] + (part.hasHeight ? part.height : perChar * qreal(part.source.length));
+    }
+    setImplicitHeight(m_tops.back());
+}
+
+std::pair<size_t, size_t> QlHtmlRenderer::partsBetween(qreal top, qreal bottom) const
+{
+    if (m_parts.empty() || m_tops.size() != m_parts.size() + 1 || bottom < top)
+        return {0, 0};
+    // The parts from the one holding `top` to the one holding `bottom`, as [first, last).
+    const auto first = std::upper_bound(m_tops.cbegin(), m_tops.cend() - 1, top);
+    const auto last = std::lower_bound(m_tops.cbegin(), m_tops.cend() - 1, bottom);
+    const size_t from = size_t(std::max<qsizetype>(0, (first - m_tops.cbegin()) - 1));
+    const size_t to = std::max(from + 1, size_t(last - m_tops.cbegin()));
+    return {from, std::min(to, m_parts.size())};
+}
+
+void QlHtmlRenderer::scheduleStep()
+{
+    if (!m_stepTimer.isActive())
+        m_stepTimer.start();
+}
+
+void QlHtmlRenderer::step()
+{
+    if (m_parts.empty())
+        return;
+    // The parts that should be painted first, then the first part not measured at this width.
+    std::optional<size_t> next;
+    bool shown = false;
+    if (m_tile->isVisible()) {
+        const auto [from, to] = partsBetween(m_tile->y(), m_tile->y() + m_tile->height());
+        for (size_t i = from; i < to && !next; ++i) {
+            if (!m_parts[i].document || !m_parts[i].measured) {
+                next = i;
+                shown = true;
+            }
+        }
+    }
+    while (!next && m_measureFrom < m_parts.size()) {
+        if (!m_parts[m_measureFrom].measured)
+            next = m_measureFrom;
+        else
+            ++m_measureFrom;
+    }
+    if (!next) {
+        setLaidOut(true);
+        return;
+    }
+    const bool aboveTile = m_tile->isVisible() && m_tops[*next] < m_tile->y() + m_tile->height();
+    measurePart(*next, shown);
+    updateTops();
+    if (shown || aboveTile)
+        m_tile->update();
+    updateTile();
+    scheduleStep();
+}
+
+void QlHtmlRenderer::updateTile()
+{
+    QQuickWindow* shownIn = window();
+    if (!shownIn || !isVisible() || width() <= 0 || height() <= 0 || m_parts.empty()) {
+        m_tile->setVisible(false);
+        return;
+    }
+    // The item's rectangle inside its window; the tile covers it and half a window above and below.
+    const QRectF seen = mapRectFromScene(QRectF(0, 0, shownIn->width(), shownIn->height()));
+    const qreal top = std::max<qreal>(0, seen.top());
+    const qreal bottom = std::min(height(), seen.bottom());
+    if (bottom <= top) {
+        m_tile->setVisible(false);
+        return;
+    }
+    const bool covered =
+        m_tile->isVisible() && m_tile->width() == width() && top >= m_tile->y() && bottom <= m_tile->y() + m_tile->height();
+    if (!covered) {
+        const qreal margin = shownIn->height() / 2.0;
+        const qreal tileTop = std::max<qreal>(0, top - margin);
+        const qreal tileBottom = std::min(height(), bottom + margin);
+        m_tile->setPosition(QPointF(0, tileTop));
+        m_tile->setSize(QSizeF(width(), tileBottom - tileTop));
+        m_tile->setVisible(true);
+        m_tile->update();
+        // Only the parts near the tile keep their documents; the others are read again when they come near.
+        const auto [from, to] = partsBetween(tileTop, tileBottom);
+        for (size_t i = 1; i < m_parts.size(); ++i) {
+            if ((i < from || i >= to) && m_parts[i].document)
+                m_parts[i].document.reset();
+        }
+        for (size_t i = from; i < to; ++i) {
+            if (!m_parts[i].document || !m_parts[i].measured) {
+                scheduleStep();
+                break;
+            }
+        }
+    }
+}
+
+QRectF QlHtmlRenderer::paintedRect() const
+{
+    return m_tile->isVisible() ? QRectF(m_tile->position(), m_tile->size()) : QRectF();
+}
+
+qsizetype QlHtmlRenderer::heldChars() const
+{
+    qsizetype chars = 0;
+    for (const Part& part : m_parts) {
+        if (part.document)
+            chars += part.source.opening.size() + part.source.length;
+    }
+    return chars;
+}
+
+void QlHtmlRenderer::paintArea(QPainter* painter, const QRectF& area) const
+{
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, m_textColor);
+    context.palette.setColor(QPalette::Link, m_linkColor);
+    const auto [from, to] = partsBetween(area.top(), area.bottom());
+    for (size_t i = from; i < to; ++i) {
+        const Part& part = m_parts[i];
+        // A part not laid out at this width would be laid out while painting: it waits for its step.
+        if (!part.document || !part.measured)
+            continue;
+        painter->save();
+        painter->translate(0, m_tops[i] - area.top());
+        context.clip = QRectF(0, area.top() - m_tops[i], area.width(), area.height());
+        part.document->documentLayout()->draw(painter, context);
+        painter->restore();
+    }
 }
 
 void QlHtmlRenderer::setLoading(bool loading)
@@ -260,40 +604,59 @@ void QlHtmlRenderer::setLoading(bool loading)
     emit loadingChanged();
 }
 
+void QlHtmlRenderer::setLaidOut(bool laidOut)
+{
+    if (laidOut == m_laidOut)
+        return;
+    m_laidOut = laidOut;
+    emit laidOutChanged();
+}
+
 void QlHtmlRenderer::fetchImage(const QUrl& url)
 {
     if (!m_requestedImages.insert(url).second)
         return;
-    const int generation = m_generation;
+    const int generation = m_showGeneration;
     spawn(this, fetchImageData(m_client, url), [this, generation, url](std::optional<QImage> image) {
-        if (generation != m_generation || !image)
+        if (generation != m_showGeneration || !image)
             return;
-        m_document->addResource(QTextDocument::ImageResource, url, *image);
-        relayout();
+        m_images.insert(url, *image);
+        // The parts that show it are laid out again.
+        for (size_t i = 0; i < m_parts.size(); ++i) {
+            Part& part = m_parts[i];
+            if (part.images.count(url) == 0)
+                continue;
+            if (part.document)
+                part.document->markContentsDirty(0, part.document->characterCount());
+            part.measured = false;
+            m_measureFrom = std::min(m_measureFrom, i);
+            setLaidOut(false);
+        }
+        scheduleStep();
     });
-}
-
-void QlHtmlRenderer::relayout()
-{
-    m_document->markContentsDirty(0, m_document->characterCount());
-    update();
 }
 
 QString QlHtmlRenderer::linkAt(qreal x, qreal y) const
 {
-    return m_document->documentLayout()->anchorAt(QPointF(x, y));
+    const auto [from, to] = partsBetween(y, y);
+    if (from >= to)
+        return {};
+    const Part& part = m_parts[from];
+    if (!part.document || !part.measured)
+        return {};
+    return part.document->documentLayout()->anchorAt(QPointF(x, y - m_tops[from]));
 }
 
 qreal QlHtmlRenderer::anchorPosition(const QString& name) const
 {
     if (name.isEmpty())
         return -1;
-    QAbstractTextDocumentLayout* layout = m_document->documentLayout();
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.isValid() && fragment.charFormat().anchorNames().contains(name))
-                return layout->blockBoundingRect(block).top();
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+        if (!m_parts[i].measured)
+            continue;
+        for (const auto& [anchor, top] : m_parts[i].anchors) {
+            if (anchor == name)
+                return m_tops[i] + top;
         }
     }
     return -1;
@@ -316,15 +679,6 @@ void QlHtmlRenderer::activateLink(const QString& href)
         Log::w(kTag, u"No application opened the link"_s);
         tellLinkNotOpened(url);
     }
-}
-
-void QlHtmlRenderer::paint(QPainter* painter)
-{
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, m_textColor);
-    context.palette.setColor(QPalette::Link, m_linkColor);
-    context.clip = boundingRect();
-    m_document->documentLayout()->draw(painter, context);
 }
 
 } // namespace ql::ui

@@ -1,22 +1,30 @@
 #pragma once
 
+#include "ql_ui_toolkit/html_parts.h"
+
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QMetaObject>
+#include <QQuickItem>
 #include <QQuickPaintedItem>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace ql::ui {
 
 class OutsideHttpClient;
 
-/// The rich-text document of `QlHtmlRenderer`. It loads no resource by itself: images come only from an
-/// address the renderer fetched without credentials, or from a file inside the app's own folders;
-/// style sheets and every other resource are never loaded.
+/// The rich-text document of one part of a `QlHtmlRenderer` page. It loads no resource by itself: images
+/// come only from an address the renderer fetched without credentials, or from a file inside the app's own
+/// folders; style sheets and every other resource are never loaded.
 class HtmlDocument : public QTextDocument {
     Q_OBJECT
 
@@ -26,12 +34,18 @@ public:
     /// The app's own folders whose files may be shown (the application-support and cache folders).
     static bool isAppFile(const QString& path);
 
+    /// The images the renderer fetched, by address (held by the renderer, which outlives its documents).
+    void setFetchedImages(const QHash<QUrl, QImage>* images) { m_fetched = images; }
+
 Q_SIGNALS:
     /// An image at an http or https address is wanted; the renderer fetches it and adds it.
     void remoteImageWanted(const QUrl& url);
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    const QHash<QUrl, QImage>* m_fetched = nullptr;
 };
 
 /// Shows an HTML page given as text, as a file of the app or as a web address, with Qt's rich-text
@@ -41,7 +55,12 @@ protected:
 /// and leaves the document shown before. Links: "#name" asks the view to scroll to that anchor
 /// (`scrollRequested`); http, https, mailto and tel links go to the desktop's URL launcher; any other
 /// link is refused and logged.
-class QlHtmlRenderer : public QQuickPaintedItem {
+///
+/// A page of any length keeps the window answering and its memory bounded: it is cut into parts
+/// (`splitHtmlPage`, off the UI thread for a long page) that are read and laid out one per step of the
+/// event loop, and only the parts on screen keep their documents. The item is as tall as the whole page,
+/// but only the part of it inside the window, with half a window above and below, is painted.
+class QlHtmlRenderer : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY addressChanged)
@@ -51,6 +70,7 @@ class QlHtmlRenderer : public QQuickPaintedItem {
     Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY styleChanged)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY styleChanged)
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY styleChanged)
+    Q_PROPERTY(bool laidOut READ laidOut NOTIFY laidOutChanged)
 
 public:
     static constexpr qreal kPadding = 8;
@@ -68,19 +88,32 @@ public:
     void setTextColor(const QColor& color);
     QColor linkColor() const { return m_linkColor; }
     void setLinkColor(const QColor& color);
-    QFont font() const { return m_document->defaultFont(); }
+    QFont font() const { return m_font; }
     void setFont(const QFont& font);
+    /// Every part of the page is laid out at the item's width (its height is the page's).
+    bool laidOut() const { return m_laidOut; }
 
-    HtmlDocument* document() const { return m_document; }
+    /// The document of the page's first part (the whole page when it is short), which is always held.
+    HtmlDocument* document() const;
+
+    /// How the page is held: its parts, the page text of the parts held as documents, the most page text one
+    /// step on the UI thread read or laid out, and the rectangle of the item that is painted (empty when
+    /// nothing is).
+    qsizetype partCount() const { return qsizetype(m_parts.size()); }
+    qsizetype heldChars() const;
+    qsizetype largestStepChars() const { return m_largestStepChars; }
+    QRectF paintedRect() const;
 
     /// The link under a point of the item, or empty text.
     Q_INVOKABLE QString linkAt(qreal x, qreal y) const;
-    /// The top of the anchor `name` in item coordinates, or -1 when the document has none.
+    /// The top of the anchor `name` in item coordinates, or -1 when the document has none (or the part
+    /// holding it is not laid out yet).
     Q_INVOKABLE qreal anchorPosition(const QString& name) const;
     /// A tap on a link (see the class comment).
     Q_INVOKABLE void activateLink(const QString& href);
 
-    void paint(QPainter* painter) override;
+    /// Paints the page's rectangle `area` (item coordinates) with its top at the painter's origin.
+    void paintArea(QPainter* painter, const QRectF& area) const;
 
 Q_SIGNALS:
     void addressChanged();
@@ -88,6 +121,7 @@ Q_SIGNALS:
     void documentChanged();
     void loadingChanged();
     void styleChanged();
+    void laidOutChanged();
     /// The view should scroll so that `y` (item coordinates) is at its top.
     void scrollRequested(qreal y);
     /// A web page's fetch ended: its document is shown, or dropped when a newer one was asked for.
@@ -98,13 +132,34 @@ Q_SIGNALS:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
+    struct Part {
+        HtmlPart source;
+        qreal height = 0;
+        bool hasHeight = false; ///< `height` was measured, at this width or an earlier one
+        bool measured = false;  ///< `height` is the part's at the current width and style
+        std::unique_ptr<HtmlDocument> document;
+        std::vector<std::pair<QString, qreal>> anchors;
+        std::set<QUrl> images;
+    };
+
     void reload();
     void show(const QString& html, const QUrl& base);
+    void showParts(QList<HtmlPart> parts);
     void setLoading(bool loading);
     void fetchImage(const QUrl& url);
-    void relayout();
+    std::unique_ptr<HtmlDocument> buildPart(size_t index);
+    void measurePart(size_t index, bool keep);
+    void restyle(bool rebuild);
+    void updateTops();
+    void step();
+    void scheduleStep();
+    void updateTile();
+    void setLaidOut(bool laidOut);
+    std::pair<size_t, size_t> partsBetween(qreal top, qreal bottom) const;
+    qreal textWidth() const;
 
     QString m_address;
     QString m_html;
@@ -112,11 +167,21 @@ private:
     QUrl m_base;
     bool m_loading = false;
     int m_generation = 0;
+    int m_showGeneration = 0;
     QColor m_textColor = Qt::black;
     QColor m_linkColor = Qt::blue;
-    HtmlDocument* m_document;
+    QFont m_font;
+    std::vector<Part> m_parts;
+    std::vector<qreal> m_tops; ///< the top of each part, and the page's height last
+    size_t m_measureFrom = 0;  ///< no part before this one waits to be measured
+    bool m_laidOut = false;
+    qsizetype m_largestStepChars = 0;
+    QTimer m_stepTimer;
+    QQuickPaintedItem* m_tile = nullptr;
+    QMetaObject::Connection m_frameConnection;
     std::shared_ptr<OutsideHttpClient> m_client;
     std::set<QUrl> m_requestedImages;
+    QHash<QUrl, QImage> m_images;
 };
 
 } // namespace ql::ui

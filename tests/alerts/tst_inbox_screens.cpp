@@ -17,6 +17,8 @@
 #include "ql_localization/language_store.h"
 #include "ql_localization/localization.h"
 #include "ql_ui_toolkit/action_notice.h"
+#include "ql_ui_toolkit/html_parts.h"
+#include "ql_ui_toolkit/html_renderer.h"
 #include "ql_ui_toolkit/theme_mode_storage.h"
 #include "ql_ui_toolkit/theme_providers.h"
 #include "ql_ui_toolkit/url_launcher.h"
@@ -34,6 +36,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickPaintedItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -462,6 +465,77 @@ private slots:
         QVERIFY(!shown(u"plainBody"_s));
         QL_TRY_VERIFY(item(u"htmlRenderer"_s)->property("shownHtml").toString().contains(u"Monthly newsletter"_s));
         QCOMPARE(requestsTo("GET", "/api/v2/resources/attachments/rtf-1"), 2);
+    }
+
+    // A long rich-text page opens with its heading and stays within bounds: about a window of it is painted, only
+    // the parts near the window are held as documents, no step on the UI thread reads or lays out more than one
+    // part, and yet the page is as tall as all of it and its end shows when the member scrolls there.
+    void longRichTextPageStaysBounded_data()
+    {
+        QTest::addColumn<int>("paragraphs");
+        QTest::newRow("small") << 20;
+        QTest::newRow("1 MB") << 15000;
+        QTest::newRow("10 MB") << 150000;
+    }
+
+    void longRichTextPageStaysBounded()
+    {
+        QFETCH(int, paragraphs);
+        QByteArray page = "<h1>Big page</h1>";
+        for (int i = 0; i < paragraphs; ++i)
+            page += "<p>Paragraph " + QByteArray::number(i) + " of the monthly safety newsletter, with this month's news.</p>\n";
+        page += "<p><a href=\"https://example.org/last\">The last paragraph</a></p>";
+        m_server->on("GET", "/api/v2/resources/attachments/rtf-1", Reply {200, page});
+        const QByteArray alert = alertJson("r1", "Monthly safety newsletter", true, kRich);
+        answerInbox({alert});
+        m_server->on("GET", "/api/v2/notifications/messages/r1", Reply::json(200, alert));
+        showPage(1200);
+        run(inbox()->refreshMessages());
+        select(u"r1"_s);
+
+        QL_TRY_VERIFY(shown(u"richBody"_s));
+        auto* renderer = qobject_cast<ql::ui::QlHtmlRenderer*>(item(u"htmlRenderer"_s));
+        QVERIFY(renderer);
+        QL_TRY_VERIFY(renderer->document() && renderer->document()->toPlainText().startsWith(u"Big page"_s));
+        QL_TRY_VERIFY(renderer->laidOut());
+        const qreal window = m_window->height();
+        if (paragraphs > 1000)
+            QVERIFY2(renderer->height() > 100 * window, qPrintable(QString::number(renderer->height())));
+
+        const auto checkBounded = [&] {
+            // Every painted item of the view, the view itself included.
+            qreal painted = 0;
+            std::function<void(QQuickItem*)> add = [&](QQuickItem* at) {
+                if (qobject_cast<QQuickPaintedItem*>(at) && at->isVisible())
+                    painted += at->width() * at->height();
+                for (QQuickItem* child : at->childItems())
+                    add(child);
+            };
+            add(renderer);
+            QVERIFY2(painted <= 2 * window * renderer->width() + 1, qPrintable(QString::number(painted)));
+            QVERIFY2(renderer->heldChars() <= 256 * 1024, qPrintable(QString::number(renderer->heldChars())));
+            QVERIFY2(renderer->largestStepChars() <= ql::ui::kHtmlPartChars * ql::ui::kHtmlPartHardFactor + 1024,
+                     qPrintable(QString::number(renderer->largestStepChars())));
+        };
+        checkBounded();
+        QVERIFY(renderer->paintedRect().top() == 0 && renderer->paintedRect().height() > 0);
+
+        // At the end of the page: its last paragraph is painted and its link answers.
+        QQuickItem* scroll = item(u"alertDetailScroll"_s);
+        QVERIFY(scroll);
+        scroll->setProperty("contentY", scroll->property("contentHeight").toReal() - scroll->height());
+        QL_TRY_COMPARE(renderer->paintedRect().bottom(), renderer->height());
+        const auto lastLink = [renderer] {
+            for (qreal y = renderer->height() - 1; y > renderer->height() - 120; y -= 2) {
+                for (qreal x = 10; x < 200; x += 10) {
+                    if (!renderer->linkAt(x, y).isEmpty())
+                        return renderer->linkAt(x, y);
+                }
+            }
+            return QString();
+        };
+        QL_TRY_COMPARE(lastLink(), u"https://example.org/last"_s);
+        checkBounded();
     }
 
     void priorityToneOnlyForAHighPriorityOpening()

@@ -2,6 +2,7 @@
 // wins, anchors, links and which local files may be shown.
 #include "kit/fake_api_server.h"
 #include "kit/patience.h"
+#include "ql_ui_toolkit/html_parts.h"
 #include "ql_ui_toolkit/html_renderer.h"
 #include "ql_ui_toolkit/url_launcher.h"
 
@@ -10,12 +11,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace QL_FILE_SCOPE {
 
@@ -43,6 +46,14 @@ QByteArray pngBytes()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// The words a document shows, in order (how blocks and cells are separated aside).
+QStringList wordsOf(const QString& html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText().split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
 }
 
 QString writeFile(const QString& path, const QByteArray& content)
@@ -227,6 +238,83 @@ private Q_SLOTS:
         QVERIFY(!document->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(foreignImage)).isValid());
         QVERIFY(!document->resource(QTextDocument::ImageResource, QUrl(foreignImage)).isValid());
         QVERIFY(!document->resource(QTextDocument::StyleSheetResource, QUrl::fromLocalFile(page)).isValid());
+    }
+
+    // A long page read part by part shows what the whole page shows, in the same order; no part is much longer
+    // than asked, and formatting and style sheets open where a part starts carry into it.
+    void partsShowTheWholePage_data()
+    {
+        QTest::addColumn<QString>("page");
+        QString paragraphs = u"<!DOCTYPE html><html><head><style>p { color: #123456; }</style></head><body><div>"_s;
+        for (int i = 0; i < 3000; ++i)
+            paragraphs += u"<p>Paragraph %1 of the newsletter.</p>\n"_s.arg(i);
+        QTest::newRow("paragraphs") << paragraphs + u"</div></body></html>"_s;
+        QString unclosed = u"<ul>"_s;
+        for (int i = 0; i < 3000; ++i)
+            unclosed += u"<li>Item %1 <p>with a paragraph left open"_s.arg(i);
+        QTest::newRow("unclosed items and paragraphs") << unclosed;
+        QString table = u"<table border=1>"_s;
+        for (int i = 0; i < 3000; ++i)
+            table += u"<tr><td>Row %1</td><td>second cell</td></tr>"_s.arg(i);
+        QTest::newRow("one long table") << table + u"</table><p>After the table</p>"_s;
+        QString text = u"<p>"_s;
+        for (int i = 0; i < 20000; ++i)
+            text += u"word%1 &amp; "_s.arg(i);
+        QTest::newRow("text without markup") << text;
+        QString hidden = u"<p>Start</p>"_s;
+        for (int i = 0; i < 2000; ++i)
+            hidden += u"<!-- <p>comment %1</p> --><script>var p = '<p>script</p>';</script><p>Shown %1</p>"_s.arg(i);
+        QTest::newRow("comments and scripts") << hidden;
+    }
+    void partsShowTheWholePage()
+    {
+        QFETCH(QString, page);
+        const qsizetype partChars = 4096;
+        const QList<HtmlPart> parts = splitHtmlPage(page, partChars);
+        QVERIFY2(parts.size() > 4, qPrintable(QString::number(parts.size())));
+        QStringList words;
+        qsizetype end = 0;
+        for (const HtmlPart& part : parts) {
+            QCOMPARE(part.start, end);
+            end = part.start + part.length;
+            QVERIFY2(part.length <= partChars * kHtmlPartHardFactor + 256, qPrintable(QString::number(part.length)));
+            QVERIFY2(part.opening.size() < 1024, qPrintable(part.opening));
+            words += wordsOf(htmlOfPart(page, part));
+        }
+        QCOMPARE(end, page.size());
+        QCOMPARE(words, wordsOf(page));
+    }
+
+    void formattingCarriesIntoLaterParts()
+    {
+        QString page = u"<style>.note { font-weight: bold; }</style><div class=\"note\"><i>"_s;
+        for (int i = 0; i < 2000; ++i)
+            page += u"<p>Line %1</p>"_s.arg(i);
+        const QList<HtmlPart> parts = splitHtmlPage(page, 4096);
+        QVERIFY(parts.size() > 2);
+        QTextDocument last;
+        last.setHtml(htmlOfPart(page, parts.constLast()));
+        const QTextCharFormat format = last.begin().begin().fragment().charFormat();
+        QVERIFY(format.fontItalic());
+        QCOMPARE(format.fontWeight(), int(QFont::Bold));
+    }
+
+    // A <link> in the body does not hide what follows it.
+    void textAfterALinkTagIsShown_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::newRow("style sheet link") << u"<p>Before</p><link rel=\"stylesheet\" href=\"news.css\"><p>After</p>"_s;
+        QTest::newRow("upper case, closed") << u"<p>Before</p><LINK href='news.css'></LINK><p>After</p>"_s;
+        QTest::newRow("inside a paragraph") << u"<p>Before <link rel=preload href=x.png> After</p>"_s;
+    }
+    void textAfterALinkTagIsShown()
+    {
+        QFETCH(QString, html);
+        QlHtmlRenderer renderer;
+        renderer.setWidth(400);
+        renderer.setHtml(html);
+        const QString shown = renderer.document()->toPlainText();
+        QVERIFY2(shown.contains(u"Before"_s) && shown.contains(u"After"_s), qPrintable(shown));
     }
 
 private:

@@ -63,6 +63,7 @@ Rectangle {
 
         Flickable {
             id: scroll
+            objectName: "alertDetailScroll"
             anchors.fill: parent
             clip: true
             contentWidth: width

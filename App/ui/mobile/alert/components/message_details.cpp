@@ -4,6 +4,7 @@
 #include "core/http_client/session_providers.h"
 #include "domain/repositories/files_repository.h"
 #include "domain/repositories/message_repository.h"
+#include "kernel/async/off_thread.h"
 #include "kernel/async/spawn.h"
 #include "kernel/errors.h"
 #include "kernel/providers/provider_container.h"
@@ -103,9 +104,14 @@ QCoro::Task<data::MessageDetailEntityPtr> MessageDetails::getMessageDetail(QStri
     std::exception_ptr richFailure;
     try {
         const QByteArray bytes = co_await files->getAttachmentBytes(rich->id.value_or(QString()));
-        const QString page = richTextPage(bytes);
+        // A long page is decoded and prepared off the UI thread.
+        QByteArray page;
+        if (bytes.size() >= kOffThreadReadBytes)
+            page = co_await offThread<QByteArray>([bytes] { return richTextPage(bytes).toUtf8(); });
+        else
+            page = richTextPage(bytes).toUtf8();
         // Each alert's page in a folder of its own: two alerts' pages never share a file.
-        alert->richTextFile = PrivateDownloads::write(alert->id.value_or(id), kRichTextAttachmentName, page.toUtf8());
+        alert->richTextFile = PrivateDownloads::write(alert->id.value_or(id), kRichTextAttachmentName, page);
     } catch (...) {
         richFailure = std::current_exception();
     }
