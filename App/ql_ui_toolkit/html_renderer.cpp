@@ -315,7 +315,8 @@ void QlHtmlRenderer::reload()
             // A long page is read and cut into parts off the UI thread.
             setLoading(true);
             const QString path = m_address;
-            spawn(this, guarded(offThread<ReadPage>([path] { return readPageFile(path); })),
+            auto read = [path] { return readPageFile(path); };
+            spawn(this, guarded(offThread<ReadPage>(std::move(read))),
                   [this, generation, path](std::optional<ReadPage> page) {
                       if (generation != m_generation)
                           return;
@@ -355,7 +356,8 @@ void QlHtmlRenderer::show(const QString& html, const QUrl& base)
     }
     // A long page is cut into parts off the UI thread; the page shown before stays until then.
     setLoading(true);
-    spawn(this, guarded(offThread<QList<HtmlPart>>([html] { return splitHtmlPage(html); })),
+    auto split = [html] { return splitHtmlPage(html); };
+    spawn(this, guarded(offThread<QList<HtmlPart>>(std::move(split))),
           [this, generation](std::optional<QList<HtmlPart>> parts) {
               if (generation != m_showGeneration)
                   return;

@@ -106,10 +106,12 @@ QCoro::Task<data::MessageDetailEntityPtr> MessageDetails::getMessageDetail(QStri
         const QByteArray bytes = co_await files->getAttachmentBytes(rich->id.value_or(QString()));
         // A long page is decoded and prepared off the UI thread.
         QByteArray page;
-        if (bytes.size() >= kOffThreadReadBytes)
-            page = co_await offThread<QByteArray>([bytes] { return richTextPage(bytes).toUtf8(); });
-        else
+        if (bytes.size() >= kOffThreadReadBytes) {
+            auto prepare = [bytes] { return richTextPage(bytes).toUtf8(); };
+            page = co_await offThread<QByteArray>(std::move(prepare));
+        } else {
             page = richTextPage(bytes).toUtf8();
+        }
         // Each alert's page in a folder of its own: two alerts' pages never share a file.
         alert->richTextFile = PrivateDownloads::write(alert->id.value_or(id), kRichTextAttachmentName, page);
     } catch (...) {
