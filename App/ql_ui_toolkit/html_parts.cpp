@@ -30,7 +30,7 @@ bool isOneOfNames(const QString& name, std::initializer_list<QStringView> names)
 bool isVoidElement(const QString& name)
 {
     return isOneOfNames(name, {u"area", u"base", u"basefont", u"br", u"col", u"embed", u"frame", u"hr", u"img", u"input",
-                          u"keygen", u"link", u"meta", u"param", u"source", u"track", u"wbr"});
+                               u"keygen", u"link", u"meta", u"param", u"source", u"track", u"wbr"});
 }
 
 // Elements whose content is text, not markup.
@@ -41,17 +41,17 @@ bool isRawTextElement(const QString& name)
 
 bool isBlockElement(const QString& name)
 {
-    return isOneOfNames(name, {u"address", u"article", u"aside", u"blockquote", u"center", u"dd", u"div", u"dl", u"dt",
-                          u"fieldset", u"figure", u"footer", u"form", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6",
-                          u"header", u"hr", u"li", u"main", u"nav", u"ol", u"p", u"pre", u"section", u"table",
-                          u"ul"});
+    return isOneOfNames(name, {u"address", u"article",  u"aside",  u"blockquote", u"center", u"dd", u"div",  u"dl",
+                               u"dt",      u"fieldset", u"figure", u"footer",     u"form",   u"h1", u"h2",   u"h3",
+                               u"h4",      u"h5",       u"h6",     u"header",     u"hr",     u"li", u"main", u"nav",
+                               u"ol",      u"p",        u"pre",    u"section",    u"table",  u"ul"});
 }
 
 // Elements a cut would visibly split (a table or list in two, numbering restarted, a link in two).
 bool keepsPartTogether(const QString& name)
 {
     return isOneOfNames(name, {u"a", u"caption", u"colgroup", u"dl", u"ol", u"pre", u"select", u"table", u"tbody", u"td",
-                          u"tfoot", u"th", u"thead", u"tr", u"ul"});
+                               u"tfoot", u"th", u"thead", u"tr", u"ul"});
 }
 
 bool isTagNameChar(QChar c)
@@ -186,9 +186,8 @@ QList<HtmlPart> splitHtmlPage(QStringView page, qsizetype partChars)
         const qsizetype textEnd = lt < 0 ? size : lt;
         while (textEnd - current.start > hard) {
             // After a long tag the text itself starts a part; otherwise the text is cut at a blank.
-            const qsizetype at = pos - current.start >= wanted
-                                     ? pos
-                                     : textCutAt(page, pos, current.start + wanted, current.start + hard);
+            const qsizetype at =
+                pos - current.start >= wanted ? pos : textCutAt(page, pos, current.start + wanted, current.start + hard);
             if (at <= current.start || at >= textEnd)
                 break;
             cut(at);

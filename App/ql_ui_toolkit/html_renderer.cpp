@@ -316,20 +316,19 @@ void QlHtmlRenderer::reload()
             setLoading(true);
             const QString path = m_address;
             auto read = [path] { return readPageFile(path); };
-            spawn(this, guarded(offThread<ReadPage>(std::move(read))),
-                  [this, generation, path](std::optional<ReadPage> page) {
-                      if (generation != m_generation)
-                          return;
-                      setLoading(false);
-                      if (!page) {
-                          emit loadFailed();
-                          return;
-                      }
-                      ++m_showGeneration;
-                      m_shownHtml = std::move(page->html);
-                      m_base = QUrl::fromLocalFile(path);
-                      showParts(std::move(page->parts));
-                  });
+            spawn(this, guarded(offThread<ReadPage>(std::move(read))), [this, generation, path](std::optional<ReadPage> page) {
+                if (generation != m_generation)
+                    return;
+                setLoading(false);
+                if (!page) {
+                    emit loadFailed();
+                    return;
+                }
+                ++m_showGeneration;
+                m_shownHtml = std::move(page->html);
+                m_base = QUrl::fromLocalFile(path);
+                showParts(std::move(page->parts));
+            });
             return;
         }
         QFile file(m_address);
@@ -357,16 +356,15 @@ void QlHtmlRenderer::show(const QString& html, const QUrl& base)
     // A long page is cut into parts off the UI thread; the page shown before stays until then.
     setLoading(true);
     auto split = [html] { return splitHtmlPage(html); };
-    spawn(this, guarded(offThread<QList<HtmlPart>>(std::move(split))),
-          [this, generation](std::optional<QList<HtmlPart>> parts) {
-              if (generation != m_showGeneration)
-                  return;
-              setLoading(false);
-              if (parts)
-                  showParts(std::move(*parts));
-              else
-                  emit loadFailed();
-          });
+    spawn(this, guarded(offThread<QList<HtmlPart>>(std::move(split))), [this, generation](std::optional<QList<HtmlPart>> parts) {
+        if (generation != m_showGeneration)
+            return;
+        setLoading(false);
+        if (parts)
+            showParts(std::move(*parts));
+        else
+            emit loadFailed();
+    });
 }
 
 void QlHtmlRenderer::showParts(QList<HtmlPart> parts)
