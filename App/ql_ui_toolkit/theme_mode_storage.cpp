@@ -41,8 +41,21 @@ QCoro::Task<void> ThemeModeStorage::setTheme(ThemeMode mode)
 {
     m_cached = mode;
     co_await m_store.putString(kKey, themeModeText(mode));
-    if (m_chatCache)
+    if (!m_chatCache)
+        co_return;
+    std::exception_ptr notCopied;
+    try {
         co_await m_chatCache(mode);
+    } catch (...) {
+        notCopied = std::current_exception();
+    }
+    if (!notCopied)
+        co_return;
+    try {
+        std::rethrow_exception(notCopied);
+    } catch (...) {
+        std::throw_with_nested(ChatThemeNotCopied());
+    }
 }
 
 } // namespace ql::ui

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace ql {
 class KeyValueStorage;
@@ -50,6 +51,12 @@ private:
     KeyValueStorage& m_storage;
 };
 
+/// The theme mode is kept, but its copy in the chat cache failed (nested: that failure).
+class ChatThemeNotCopied : public std::runtime_error {
+public:
+    ChatThemeNotCopied() : std::runtime_error("The theme is kept, but the chat cache's copy failed") {}
+};
+
 /// The session's keeping of the theme mode under "theme": the mode is cached once found; a missing
 /// or unknown stored text gives no mode and is read again next time.
 class ThemeModeStorage {
@@ -62,7 +69,8 @@ public:
     explicit ThemeModeStorage(ThemeStore& store, ChatCacheHook chatCache = {});
 
     std::optional<ThemeMode> getTheme();
-    /// Caches the mode, stores its text and copies it into the chat cache. Failures reach the caller.
+    /// Caches the mode, stores its text and copies it into the chat cache. Failures reach the caller; a
+    /// failed copy alone as `ChatThemeNotCopied` around it.
     QCoro::Task<void> setTheme(ThemeMode mode);
 
 private:

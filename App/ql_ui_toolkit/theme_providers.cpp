@@ -90,14 +90,37 @@ QCoro::Task<void> ThemeProvider::setTheme(ThemeMode mode)
         updateChatTheme(mode);
         co_return;
     }
-    // Applied for this run all the same (the chat screens keep theirs); a full disk is named as the start-up
-    // screen names it.
+    bool kept = false;
+    try {
+        std::rethrow_exception(notKept);
+    } catch (const ChatThemeNotCopied&) {
+        kept = true;
+    } catch (...) {
+    }
+    // Kept, but the chat cache's copy failed: the chat screens take it for this run and show their earlier
+    // theme at the next start.
+    if (kept)
+        updateChatTheme(mode);
+    // Otherwise applied for this run all the same (the chat screens keep theirs). A full disk is named as the
+    // start-up screen names it, after what became of the choice.
     if (const std::optional<QString> folder = storageFullFolderOf(notKept)) {
-        Log::w(u"Theme"_s, u"The theme is applied but not kept"_s, notKept);
-        Toast::instance().show(storageFullText(*folder), ToastType::Error);
+        Log::w(u"Theme"_s, kept ? u"The theme is kept, but not the chat screens' copy"_s : u"The theme is applied but not kept"_s,
+               notKept);
+        Toast::instance().show((kept ? themeKeptChatNotText() : themeNotKeptText()) + u' ' + storageFullText(*folder),
+                               ToastType::Error);
         co_return;
     }
     std::rethrow_exception(notKept);
+}
+
+QString ThemeProvider::themeNotKeptText()
+{
+    return u"The theme applies until Quillorane ends: it could not be kept."_s;
+}
+
+QString ThemeProvider::themeKeptChatNotText()
+{
+    return u"The theme is kept, but the chat screens show it only until Quillorane ends."_s;
 }
 
 void ThemeProvider::setThemeMode(const QString& name)

@@ -74,8 +74,12 @@ public:
     /// The stored mode (system when none), also handed to the mode provider.
     ThemeMode getTheme();
     /// The member's choice: the theme changes at once, then the mode is stored and the chat theme
-    /// follows. A store failure reaches the caller (the new theme stays shown).
+    /// follows. A full disk is told in a toast that says whether the choice was kept (only the chat cache's
+    /// copy failed) or not; any other store failure reaches the caller (the new theme stays shown).
     QCoro::Task<void> setTheme(ThemeMode mode);
+    /// The toast's first sentence when the mode could not be stored, and when only the chat's copy failed.
+    static QString themeNotKeptText();
+    static QString themeKeptChatNotText();
     /// For QML: setTheme("system" | "light" | "dark"); an unknown name is ignored.
     Q_INVOKABLE void setThemeMode(const QString& name);
     /// The desktop's preference changed: only a system (or never chosen) mode switches the theme.

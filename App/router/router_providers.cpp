@@ -1,6 +1,7 @@
 #include "router/router_providers.h"
 
 #include "core/location/location_services.h"
+#include "core/services/service_hooks.h"
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "ql_rest_api/http/ql_interceptor.h"
@@ -67,6 +68,15 @@ const Provider<std::shared_ptr<ui::BaseOpenUriHandler>>
         const std::shared_ptr<AppRouter> router = ref.read(appRouterProvider);
         return std::make_shared<ui::OpenUriHandler>([router](const QString& location) { spawn(router->push(location)); });
     });
+
+QCoro::Task<void> leaveEndedSession(Ref ref)
+{
+    co_await ref.read(appRouterProvider)->go(QStringLiteral("/companyCode"));
+    co_await logoutIncidentZone(ref);
+    co_await logoutAutoCheckIn(ref);
+    ref.read(services::forgetSignedOutMemberProvider)(ref);
+    co_await configureBackgroundLocation(ref);
+}
 
 void CurrentRouteObserver::changed()
 {

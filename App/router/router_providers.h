@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,14 @@ extern const Provider<QString> currentRouteProvider;
 /// The app's URL opener: by default it pushes the web-page route through the app's router; the desktop
 /// start-up replaces it with the desktop opener.
 extern const Provider<std::shared_ptr<ui::BaseOpenUriHandler>> openUriProvider;
+
+/// Where every road that ends a session leaves the app once nobody is signed in (the account page's Logout, a
+/// session-ending answer, a refused token refresh), so the next sign-in starts whole: "/companyCode"; the
+/// incident-zone and automatic check-in switches reset; what the features keep of the member forgotten (the
+/// wiring's hook: the inbox, the home page's properties, waiting threats, the alert opened in the inbox);
+/// then background location configured again, which stops the tracker. The features forget only once their
+/// pages are gone, so nothing shown reloads for a member who left.
+QCoro::Task<void> leaveEndedSession(Ref ref);
 
 /// Invalidates `currentRouteProvider` after every push, pop, removal or replacement.
 class CurrentRouteObserver final : public RouterObserver {

@@ -7,6 +7,8 @@
 #include "kernel/async/spawn.h"
 #include "kernel/providers/provider_container.h"
 #include "platform/app_links/app_links.h"
+#include "ql_logging/log.h"
+#include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_secure_messaging/ql_secure_messaging.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_channel.h"
 #include "ql_secure_messaging/routing/ql_secure_messaging_routes.h"
@@ -26,16 +28,30 @@ namespace ql::app {
 namespace {
 
 // Where the exception handler's sign-out ends: the route, and, when nobody is signed in any more, the
-// location switches reset and background location configured again (which stops the tracker), as every
-// sign-out road does.
+// clean-up every road that ends a session shares.
 QCoro::Task<void> leaveAfterExceptionSignOut(Ref ref, QString route)
 {
-    co_await ref.read(router::appRouterProvider)->go(route);
-    if (ref.read(session::sessionManagerChangeNotifierProvider)->isLoggedIn())
+    if (!ref.read(session::sessionManagerChangeNotifierProvider)->isLoggedIn()) {
+        co_await router::leaveEndedSession(ref);
         co_return;
-    co_await ref.notifier(location::incidentZoneEnabledProvider)->logout();
-    co_await ref.notifier(location::autoCheckinEnabledProvider)->logout();
-    co_await ref.read(location::backgroundLocationManagerProvider)->configure();
+    }
+    co_await ref.read(router::appRouterProvider)->go(route);
+}
+
+// The server refused the token refresh: the session ends as for a session-ending answer, by the same sign-out
+// and the same clean-up. A sign-out that could not take the account away still leaves the member at
+// organisation-code entry (the logged-out flag), as a refused refresh always did.
+QCoro::Task<void> endRefusedSession(Ref ref)
+{
+    try {
+        co_await ref.read(exceptionHandlerProvider)->endSession();
+    } catch (...) {
+        Log::e(QString::fromLatin1(ExceptionHandler::kTag), u"The refused session could not be signed out"_s,
+               std::current_exception());
+    }
+    const auto interceptor = ref.read(rest::qlInterceptorProvider);
+    if (interceptor->isSessionRefused())
+        interceptor->loggedOutNotifier().setValue(true);
 }
 
 } // namespace
@@ -60,6 +76,8 @@ std::vector<Override> configureDesktopPlatformOverrides(AppFlavor flavor, UrlSch
             return std::make_shared<data::SessionExceptionSignOut>(
                 ref, [ref](QString route) { spawn(leaveAfterExceptionSignOut(ref, std::move(route))); });
         }),
+        rest::sessionRefusedProvider.overrideWith(
+            [](Ref& ref) -> rest::SessionRefused { return [ref](QString) { spawn(endRefusedSession(ref)); }; }),
         sm::qlRouterProvider.overrideWith([](Ref& ref) { return ref.watch(router::appRouterProvider); }),
         sm::qlAppNavKeyProvider.overrideWithValue(router::NavigationService::navigatorKey()),
         // The conversation screen shows the failed-message sheet.

@@ -123,6 +123,8 @@ private slots:
         QTest::newRow("one provider") << 200 << kOneProvider << true << false;
         QTest::newRow("no providers") << 200 << QByteArray("[]") << false << false;
         QTest::newRow("failed request") << 500 << QByteArray("{}") << false << true;
+        // The session ended meanwhile: its sign-out tells the member, the categories tell nothing more.
+        QTest::newRow("token refresh refused") << 401 << QByteArray(R"({"errorCode": 401})") << false << false;
     }
 
     void reportFlag()
@@ -133,6 +135,7 @@ private slots:
         QFETCH(bool, toast);
         m_fx->server.on("POST", kSettingsPath.toUtf8(), Reply::json(200, settingsBody(u"Demo"_s)));
         m_fx->server.on("GET", kProvidersPath.toUtf8(), Reply::json(status, body));
+        m_fx->server.on("GET", "/api/v2/authorizations/token/refresh", Reply::json(401, R"({"errorCode": 401})"));
 
         QCOMPARE(loaded().reportsEnabled, enabled);
         const L10nEn english;

@@ -5,7 +5,8 @@
 // Checked: the account database neither leaves a new empty file behind nor sets a readable one aside in a
 // full folder, and keeps whole lines when a write is cut short; the real start-up steps, retried and retried
 // again, name the full folder and make no pile of empty stores, then start once space is freed; the day log
-// says once that it could not write, and counts the lost lines in the file when it can write again.
+// says once that it could not write, and counts the lost lines in the file when it can write again. A theme
+// chosen on a full disk is told as it went: kept with only the chat screens' copy lost, or not kept.
 
 #include "../session/session_fixture.h"
 
@@ -17,16 +18,21 @@
 #include "kit/private_tmpfs.h"
 #include "kit/task_outcome.h"
 #include "kit/temp_home.h"
+#include "platform/color_scheme/fake_color_scheme_source.h"
 #include "platform/preferences/preferences.h"
 #include "platform/secure_store/memory_secure_store.h"
 #include "ql_logging/ql_logger.h"
 #include "ql_rest_api/database/ql_database_io_imp.h"
 #include "ql_rest_api/database/ql_document_database.h"
+#include "ql_ui_toolkit/theme_providers.h"
+#include "ql_ui_toolkit/toast.h"
 #include "startup/app_startup.h"
 #include "startup/startup_steps.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace QL_FILE_SCOPE {
@@ -234,6 +240,73 @@ private slots:
 
         run.reset();
         Preferences::setShared(&home.preferences);
+    }
+
+    // A theme chosen on a full disk, through the session's theme keeping as the program's wiring gives it:
+    // the toast says what became of the choice, and the next start shows what it said. With room left in the
+    // general box's last page the theme is kept and only the chat screens' copy (a new preferences file) is
+    // lost; with none, nothing is kept.
+    void themeOnAFullDiskIsToldAsItWent_data()
+    {
+        QTest::addColumn<bool>("boxHasRoom");
+        QTest::newRow("only the chat screens' copy fails") << true;
+        QTest::newRow("nothing can be written") << false;
+    }
+    void themeOnAFullDiskIsToldAsItWent()
+    {
+        QFETCH(bool, boxHasRoom);
+        test::SessionHome home; // a temporary home of its own, on the same tmpfs
+        const QString data = home.home.appDataPath();
+        QVERIFY(makePrivateFolder(data));
+        Preferences preferences(data + u"/preferences.json"_s);
+        Preferences::setShared(&preferences);
+        const auto restoreShared = qScopeGuard([&home] { Preferences::setShared(&home.preferences); });
+        auto run = home.newRun();
+        const auto started = run->start();
+        ui::ThemeModeStorage& storage = app::themeModeStorage(*started);
+        ui::ThemeModeProvider modes(storage);
+        platform::FakeColorSchemeSource desktop(false);
+        ui::ThemeProvider theme(storage, modes, desktop);
+        std::vector<std::optional<ui::ThemeMode>> chatModes;
+        theme.setChatThemeHook([&chatModes](std::optional<ui::ThemeMode> mode) { chatModes.push_back(mode); });
+        QStringList toasts;
+        const QMetaObject::Connection seen = connect(&ui::Toast::instance(), &ui::Toast::showRequested, this,
+                                                     [&toasts](const QString& text, const QColor&) { toasts.append(text); });
+        const auto unseen = qScopeGuard([seen] { disconnect(seen); });
+
+        // The box appends within its file's last page while it has room there; a new file needs a new page.
+        const std::shared_ptr<Box> box = run->container->read(session::keyValueStorageProvider)->box();
+        const auto roomInLastPage = [&box] { return (4096 - QFileInfo(box->path()).size() % 4096) % 4096; };
+        for (int pad = 0; pad < 32 && roomInLastPage() < 1024; ++pad)
+            box->put(u"pad"_s, BoxValue(QString(300, u'p')));
+        QVERIFY(roomInLastPage() >= 1024);
+        test::DiskFiller filler(m_home->path());
+        if (!boxHasRoom) {
+            // Entries smaller than the theme's until one no longer fits.
+            bool full = false;
+            for (int fill = 0; fill < 1024 && !full; ++fill) {
+                try {
+                    box->put(u"f"_s + QString::number(fill), BoxValue(QString()));
+                } catch (...) {
+                    full = storageFullFolderOf(std::current_exception()).has_value();
+                }
+            }
+            QVERIFY(full);
+        }
+
+        test::run(theme.setTheme(ui::ThemeMode::Dark));
+        QVERIFY(theme.dark());
+        const QString told = boxHasRoom ? ui::ThemeProvider::themeKeptChatNotText() : ui::ThemeProvider::themeNotKeptText();
+        QCOMPARE(toasts, QStringList {told + u' ' + storageFullText(data)});
+        // Kept: the chat screens take it for this run; not kept: they keep theirs.
+        QCOMPARE(chatModes.size(), std::size_t(boxHasRoom ? 1 : 0));
+
+        // The next start.
+        filler.free();
+        run.reset();
+        auto next = home.newRun();
+        const auto nextSession = next->start();
+        QCOMPARE(nextSession->getTheme(), boxHasRoom ? std::optional(session::ThemeMode::Dark) : std::nullopt);
     }
 };
 

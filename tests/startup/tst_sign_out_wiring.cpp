@@ -8,8 +8,10 @@
 // member signed in; the account page's sign-out too; after the last account's sign-out only the kept
 // keychain entries remain, no location report or check-in is sent while the position moves, and a
 // later sign-in makes a new chat key pair and reports again. The inbox poller, kept to the sign-in as the
-// app shell keeps it, stops at every sign-out (a failed token refresh too, whose account stays stored)
-// and starts at the next sign-in.
+// app shell keeps it, stops at every sign-out (a refused token refresh too) and starts at the next sign-in.
+// Every road that ends a session (a refused token refresh, a session-ending code, the account page) leaves
+// the same state, and the next sign-in's home page loads whole; a refused session's requests are neither
+// sent again nor told in a toast of their own.
 
 #include "../location/location_fixture.h"
 
@@ -22,15 +24,20 @@
 #include "kit/task_outcome.h"
 #include "platform/geolocation/fake_geolocation.h"
 #include "platform/secure_store/keychain_secure_store.h"
+#include "ql_localization/l10n_generated.h"
+#include "ql_ui_toolkit/toast.h"
 #include "router/app_router.h"
 #include "router/router_providers.h"
 #include "startup/desktop_overrides.h"
 #include "ui/mobile/alert/message_list.h"
 #include "ui/mobile/alert/message_polling.h"
+#include "ui/mobile/alert/service_providers.h"
+#include "ui/mobile/home/home_tab_state.h"
 #include "ui/mobile/settings/account_sign_out.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace QL_FILE_SCOPE {
@@ -50,6 +57,30 @@ const QByteArray kWiringContact =
     R"({"accountId":"acc-1","contactId":"c-1","firstName":"Ann","lastName":"Lee","status":"Active","registeredType":null})";
 const QByteArray kWiringSettings =
     R"({"organizationId":7,"organizationName":"Harbour Trust","enableSecureChat":true,"enableIncidentChat":true,"enableDirectoryChat":true})";
+
+/// One unread alert, as the inbox lists it.
+const QByteArray kWiringAlerts = R"([{"id":"m1","createdAt":5000,"title":"Road closed","body":"Use the north entrance."}])";
+
+/// The home page's state as the window holds it: made when "/home" is shown, gone once the stack leaves it.
+class HomePageLife final : public router::RouterObserver {
+public:
+    explicit HomePageLife(ProviderContainer& container) : m_container(container) {}
+    void show() { m_tab = std::make_unique<home::HomeTabState>(m_container); }
+    home::HomeTabState* tab() const { return m_tab.get(); }
+
+    void didPush(const router::StackEntry&, const router::StackEntry*) override {}
+    void didPop(const router::StackEntry&, const router::StackEntry*) override {}
+    void didReplace(const router::StackEntry* entry, const router::StackEntry*) override
+    {
+        if (!entry || entry->state.location != u"/home"_s)
+            m_tab.reset();
+    }
+    void didRemove(const router::StackEntry&, const router::StackEntry*) override {}
+
+private:
+    ProviderContainer& m_container;
+    std::unique_ptr<home::HomeTabState> m_tab;
+};
 
 /// Every program entry the keychain can hold, kept or not.
 const QStringList kProgramEntries {u"QLX_BOX_ENCRYPT_KEY"_s,        u"BOX_ENCRYPT_KEY"_s,
@@ -371,8 +402,8 @@ private slots:
         QCOMPARE(requestsSince(afterSignOut, "GET", "/api/v2/notifications/messages").first().hasHeader("Authorization"), false);
     }
 
-    // A refused refresh signs the member out although the account stays stored (the session alone still
-    // reads as signed in): the poller stops, later session changes do not wake it, the next sign-in does.
+    // A refused refresh signs the member out: the poller stops, later session changes do not wake it, the next
+    // sign-in does.
     void failedRefreshStopsPolling()
     {
         alerts::InboxPollingWhileSignedIn polling(c());
@@ -391,7 +422,7 @@ private slots:
         QCOMPARE(inboxLoadsSince(from), 1);
         QVERIFY(requestsSince(from, "GET", "/api/v2/authorizations/token/refresh").size() >= 1);
         QVERIFY(test::spinUntil([&] { return router->location() == u"/companyCode"_s; }));
-        QVERIFY(m_run->session->isLoggedIn());
+        QVERIFY(test::spinUntil([&] { return !m_run->session->isLoggedIn(); }));
 
         // A session change while signed out (a safety switch written) does not start it again.
         test::run(m_run->session->setAutoCheckInEnabled(false));
@@ -409,6 +440,120 @@ private slots:
         const qsizetype afterSignIn = m_server.requests().size();
         m_run->clock.advance(10min);
         QVERIFY(test::spinUntil([&] { return inboxLoadsSince(afterSignIn) == 1; }));
+    }
+
+    // Each road that ends a session, begun before the home page had loaded (but the account page's, which
+    // needs the page): afterwards the state is the same (nobody signed in, only the kept keychain entries, no
+    // reports, an empty inbox, no organisation settings), and the next sign-in's home page loads whole.
+    void everyRoadLeavesTheSameState_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("refused token refresh") << u"refused refresh"_s;
+        QTest::newRow("session-ending code") << u"ending code"_s;
+        QTest::newRow("account page") << u"account"_s;
+    }
+
+    void everyRoadLeavesTheSameState()
+    {
+        QFETCH(QString, road);
+        m_server.on("GET", "/api/v2/notifications/messages", Reply::json(200, kWiringAlerts));
+        signIn(u"acc-1"_s);
+        const auto router = c().read(router::appRouterProvider);
+        HomePageLife page(c());
+        router->addObserver(&page);
+        const auto stopWatching = qScopeGuard([&] { router->removeObserver(&page); });
+        test::run(router->go(u"/home"_s));
+        startReporting();
+        QVERIFY(m_run->tracker()->isPolling());
+
+        const qsizetype from = m_server.requests().size();
+        m_run->clock.setAutoAdvance(true); // a refresh waits on the clock between its attempts
+        if (road == u"refused refresh"_s) {
+            const Reply refused = Reply::json(401, R"({"errorCode":401,"message":"m"})");
+            m_server.on("POST", "/api/v2/organizations/settings", refused);
+            m_server.on("GET", "/api/v2/providers", refused);
+            m_server.on("GET", "/api/v2/authorizations/token/refresh", refused);
+            m_server.on("DELETE", "/api/v2/authorizations/logout", refused);
+        } else if (road == u"ending code"_s) {
+            m_server.on("POST", "/api/v2/organizations/settings", Reply::json(400, R"({"errorCode":99999,"message":"m"})"));
+        }
+        page.show(); // the home page's first load
+        if (road == u"account"_s) {
+            QVERIFY(test::spinUntil([&] { return page.tab() && page.tab()->hasProperties(); }));
+            const auto signedOut =
+                test::runToEnd(settings::signOutFromAccountPage(c().read(screenRefProvider), u"acc-1"_s, [](bool) {}));
+            QVERIFY2(!signedOut->failure, qPrintable(signedOut->failureText()));
+        }
+
+        QVERIFY(test::spinUntil([&] { return router->location() == u"/companyCode"_s && !m_run->session->isLoggedIn(); }));
+        QVERIFY(test::spinUntil([&] { return !m_run->tracker()->isPolling(); }));
+        QVERIFY(test::spinUntil([&] { return c().notifier(alerts::messageListProvider)->state().messages().isEmpty(); }));
+        m_run->clock.setAutoAdvance(false);
+        QVERIFY(!page.tab());
+        QCOMPARE(requestsSince(from, "DELETE", "/api/v2/authorizations/logout").size(), 1);
+        QVERIFY(!m_run->session->getOrgSettings());
+        QVERIFY(!m_run->session->currentAccount());
+        QCOMPARE(keychainEntries(), (QStringList {u"QLX_BOX_ENCRYPT_KEY"_s, u"ql_shared_db_password_key"_s}));
+
+        // The next sign-in: the organisation, the tiles and the alerts.
+        m_server.on("POST", "/api/v2/organizations/settings", Reply::json(200, kWiringSettings));
+        m_server.on("GET", "/api/v2/providers", Reply::json(200, "[]"));
+        signIn(u"acc-1"_s);
+        test::run(router->go(u"/home"_s));
+        page.show();
+        QVERIFY(test::spinUntil([&] { return page.tab()->hasProperties(); }));
+        QCOMPARE(page.tab()->organizationName(), u"Harbour Trust"_s);
+        QVERIFY(!page.tab()->tileList().isEmpty());
+        QVERIFY(test::runToEnd(c().notifier(alerts::messageListProvider)->refreshMessages())->done);
+        QCOMPARE(c().notifier(alerts::messageListProvider)->state().messages().size(), 1);
+        QCOMPARE(router->location(), u"/home"_s);
+    }
+
+    // The server refuses the token refresh while the device update and the report categories are asked for:
+    // each request goes out once, no toast of their own follows the sign-out's, and nothing more is sent with
+    // the refused token but the logout.
+    void aRefusedSessionIsNotRepeatedNorTold()
+    {
+        signIn(u"acc-1"_s);
+        const auto router = c().read(router::appRouterProvider);
+        test::run(router->go(u"/home"_s));
+        const QByteArray refusedToken = tokenOf(u"acc-1"_s);
+        QStringList toasts;
+        const QMetaObject::Connection toastsSeen =
+            connect(&ui::Toast::instance(), &ui::Toast::showRequested, this,
+                    [&toasts](const QString& text, const QColor&) { toasts.append(text); });
+        const auto stopSeeing = qScopeGuard([&] { disconnect(toastsSeen); });
+        const Reply refused = Reply::json(401, R"({"errorCode":401,"message":"m"})");
+        m_server.on("PATCH", "/api/v2/contacts/devices/dev-1", refused);
+        m_server.on("GET", "/api/v2/providers", refused);
+        m_server.on("GET", "/api/v2/authorizations/token/refresh", refused);
+        m_server.on("DELETE", "/api/v2/authorizations/logout", refused);
+
+        const qsizetype from = m_server.requests().size();
+        m_run->clock.setAutoAdvance(true); // every wait between attempts passes at once
+        const auto update = test::observe(c().read(data::userRepositoryProvider)->updateDevice(u"push-2"_s, u"fcm"_s));
+        const auto providers = test::observe(c().read(alerts::serviceProvidersProvider)->getServiceProviders());
+        QVERIFY(test::spinUntil([&] { return update->done && providers->done; }));
+        QVERIFY(update->failure);
+        QVERIFY(test::spinUntil([&] { return router->location() == u"/companyCode"_s && !m_run->session->isLoggedIn(); }));
+        m_run->clock.advance(2min);
+        m_run->clock.setAutoAdvance(false);
+
+        QCOMPARE(requestsSince(from, "PATCH", "/api/v2/contacts/devices/dev-1").size(), 1);
+        QCOMPARE(requestsSince(from, "GET", "/api/v2/providers").size(), 1);
+        QCOMPARE(requestsSince(from, "DELETE", "/api/v2/authorizations/logout").size(), 1);
+        QStringList sentWithRefusedToken;
+        for (qsizetype i = from; i < m_server.requests().size(); ++i) {
+            const test::RecordedRequest& request = m_server.requests().at(i);
+            if (request.header("Authorization") == refusedToken)
+                sentWithRefusedToken.append(QString::fromLatin1(request.method + ' ' + request.rawPath));
+        }
+        sentWithRefusedToken.sort();
+        QCOMPARE(sentWithRefusedToken, (QStringList {u"DELETE /api/v2/authorizations/logout"_s, u"GET /api/v2/providers"_s,
+                                                     u"PATCH /api/v2/contacts/devices/dev-1"_s}));
+        const L10nEn english;
+        QVERIFY2(!toasts.contains(english.genericAPIExceptionMessage(english.serviceProviderRequestFailed())),
+                 qPrintable(toasts.join(u" | "_s)));
     }
 
     // Another account stays signed in: the one who left is no longer reported for, the one who stays is.

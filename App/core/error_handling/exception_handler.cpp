@@ -116,7 +116,7 @@ QCoro::Task<void> ExceptionHandler::handle(std::exception_ptr error, std::option
 
     // A failed sign-in has no session of its own to end, whatever its code (11022 is also "wrong password").
     if (logoutIfRequired && isLogout(code) && !rest::QLInterceptor::isSignInRequest(failure->requestOptions()))
-        co_await signOut();
+        co_await endSession();
 }
 
 qint64 ExceptionHandler::serverCode(const rest::HttpFailure& failure, const QLAppException& converted)
@@ -178,7 +178,7 @@ QCoro::Task<void> ExceptionHandler::tell(std::exception_ptr failure, QString tag
                                ui::ToastType::Error);
 }
 
-QCoro::Task<void> ExceptionHandler::signOut()
+QCoro::Task<void> ExceptionHandler::endSession()
 {
     const std::shared_ptr<ExceptionSignOut> session = m_ref.read(exceptionSignOutProvider);
     if (!session)

@@ -84,11 +84,14 @@ public:
     /// The log line of a failure: endpoint, status and response.
     static QString logMessage(const rest::HttpFailure& failure);
 
+    /// Ends the session of the current signed-in account: its sign-out through `exceptionSignOutProvider`,
+    /// then, when nobody is signed in any more, "/companyCode" (where the app's clean-up follows). A
+    /// session-ending code and a refused token refresh both end here. Nothing without a signed-in account.
+    QCoro::Task<void> endSession();
+
     static constexpr const char* kTag = "API Exception Handler";
 
 private:
-    QCoro::Task<void> signOut();
-
     Ref m_ref;
 };
 

@@ -271,15 +271,12 @@ UserRepositoryImpl::prepareRegistration(std::optional<QString> token, QString pr
 
 QCoro::Task<DeviceUpdateModel> UserRepositoryImpl::sendRegistration(PreparedRegistration prepared)
 {
-    // Registered for the account signed in now, and only while it stays signed in: after a session-ending
-    // answer or a sign-out nothing more is sent for it (without its token every attempt would be refused).
+    // Registered for the account signed in now, and only while its session goes on: after a session-ending
+    // answer, a refused token refresh or a sign-out nothing more is sent for it (every attempt would be refused).
     const auto cache = m_ref.read(rest::qlInterceptorCacheProvider);
     const auto interceptor = m_ref.read(rest::qlInterceptorProvider);
     const std::optional<QString> account = cache->currentAccount().id();
-    const auto signedIn = [cache, interceptor, account] {
-        const rest::QLAccount& current = cache->currentAccount();
-        return account && current.authorization && current.id() == account && !interceptor->isSigningOut(*account);
-    };
+    const auto signedIn = [interceptor, account] { return interceptor->isSessionLive(account); };
     RetryOptions options = retryOptions(m_ref, 8);
     options.retryIf = [signedIn](const std::exception_ptr& failure) { return signedIn() && isRecoverable(failure); };
     options.onRetry = [](const std::exception_ptr& failure) {

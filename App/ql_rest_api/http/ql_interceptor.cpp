@@ -17,6 +17,8 @@ const Provider<std::shared_ptr<QLInterceptor>> qlInterceptorProvider("qlIntercep
     return std::make_shared<QLInterceptor>(ref, ref.watch(qlInterceptorCacheProvider), Clock::system(), RandomSource::system());
 });
 
+const Provider<SessionRefused> sessionRefusedProvider("sessionRefusedProvider", [](Ref&) { return SessionRefused(); });
+
 std::shared_ptr<QLHttpClient> buildQlHttpClient(Ref& ref, HttpClientOptions options)
 {
     auto client = std::make_shared<QLHttpClient>(std::move(options));
@@ -130,10 +132,25 @@ std::optional<QLAuthorizationDto> QLInterceptor::authorizationFor(const RequestO
 
 bool QLInterceptor::isForAccountSigningOut(const RequestOptions& options) const
 {
+    if (!isForOtherAccount(options) && isSessionRefused())
+        return true;
     if (m_signingOut.isEmpty())
         return false;
     const std::optional<QString> account = isForOtherAccount(options) ? options.accountId : m_cache->currentAccount().id();
     return account && m_signingOut.contains(*account);
+}
+
+bool QLInterceptor::isSessionRefused() const
+{
+    const std::optional<QLAuthorizationDto>& authorization = m_cache->currentAccount().authorization;
+    return authorization && !m_refusedRefreshToken.isEmpty() && authorization->refreshToken.value == m_refusedRefreshToken;
+}
+
+bool QLInterceptor::isSessionLive(const std::optional<QString>& individualAccountId) const
+{
+    const QLAccount& current = m_cache->currentAccount();
+    return individualAccountId && current.authorization && current.id() == individualAccountId && !isSessionRefused()
+           && !m_signingOut.contains(*individualAccountId);
 }
 
 void QLInterceptor::beginSignOut(const QString& individualAccountId)
@@ -153,9 +170,12 @@ QCoro::Task<RequestOptions> QLInterceptor::onRequest(RequestOptions options)
     if (!isMemberApiRequest(options))
         co_return options;
     // A sign-out under way sends its logout and nothing else with the leaving account's tokens: a
-    // request sent after the logout would only earn a 401 and a refresh with no account behind it.
+    // request sent after the logout would only earn a 401 and a refresh with no account behind it. A
+    // session whose refresh the server refused is over: its requests would only be refused again.
     if (!isSignInRequest(options) && !options.path.contains(u"/authorizations/logout"_s) && isForAccountSigningOut(options))
-        throw HttpFailure(options, HttpFailureKind::cancel, std::nullopt, u"Not sent: the account is signing out"_s);
+        throw HttpFailure(options, HttpFailureKind::cancel, std::nullopt,
+                          !isForOtherAccount(options) && isSessionRefused() ? u"Not sent: the session has ended"_s
+                                                                            : u"Not sent: the account is signing out"_s);
     if (options.path.contains(refreshPath())) {
         if (authorization)
             authToken(options, authorization->refreshToken.value);
@@ -241,8 +261,15 @@ QCoro::Task<Response> QLInterceptor::onError(HttpFailure failure)
         // the refresh's failure, and the next 401 tries again.
         if (!isRefusal(refreshFailure))
             throw asRequestFailure(failure.requestOptions(), refreshFailure);
-        m_refusedRefreshToken = authorization->refreshToken.value;
-        m_loggedOutNotifier.setValue(true);
+        // The first request to hear of the refusal ends the session; the others only fail.
+        if (m_refusedRefreshToken != authorization->refreshToken.value) {
+            m_refusedRefreshToken = authorization->refreshToken.value;
+            const SessionRefused endSession = m_ref.read(sessionRefusedProvider);
+            if (endSession && !authorization->individualAccountId.isEmpty())
+                endSession(authorization->individualAccountId);
+            else
+                m_loggedOutNotifier.setValue(true);
+        }
         throw failure;
     }
 

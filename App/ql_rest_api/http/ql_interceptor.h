@@ -38,9 +38,11 @@ class QLInterceptorCache;
 /// tokens (none when it is not stored) and is never refreshed: the refresh is the current account's.
 /// A 401 of a sign-in request (password, single sign-on, registration link) is that sign-in's refusal:
 /// it is passed on as it is, without a refresh or a re-send.
-/// Once an account's sign-out has begun, no request carrying its tokens is sent but its logout (the
-/// others fail at once, kind `cancel`), and a 401 is never answered with a refresh for it; nor is one
-/// answered when no account is signed in.
+/// Once an account's sign-out has begun, or the server refused its token refresh, no request carrying its
+/// tokens is sent but its logout (the others fail at once, kind `cancel`), and a 401 is never answered with
+/// a refresh for it; nor is one answered when no account is signed in.
+/// A refused refresh ends the session through `sessionRefusedProvider` when the app gives one (its sign-out
+/// raises `loggedOutNotifier`); without one the flag is raised here.
 class QLInterceptor final : public QLHttpInterceptor {
 public:
     static QString tag() { return QStringLiteral("ql_rest_api.QLInterceptor"); }
@@ -66,6 +68,12 @@ public:
     void beginSignOut(const QString& individualAccountId);
     void endSignOut(const QString& individualAccountId);
     bool isSigningOut(const QString& individualAccountId) const { return m_signingOut.contains(individualAccountId); }
+
+    /// The current account is still stored, but the server refused its token refresh: its session is over.
+    bool isSessionRefused() const;
+    /// Whether the session of the account goes on: it is the current account, signed in, its token refresh
+    /// not refused and its sign-out not begun. A request of an ended session is neither sent again nor told.
+    bool isSessionLive(const std::optional<QString>& individualAccountId) const;
 
     QLRegion currentRegion() const;
     void setCurrentRegion(QLRegion region);
@@ -97,7 +105,7 @@ private:
     bool isForOtherAccount(const RequestOptions& options) const;
     /// The authorization whose tokens the request carries.
     std::optional<QLAuthorizationDto> authorizationFor(const RequestOptions& options) const;
-    /// The request carries the tokens of an account whose sign-out has begun.
+    /// The request carries the tokens of an account whose sign-out has begun or whose refresh was refused.
     bool isForAccountSigningOut(const RequestOptions& options) const;
 
     Ref m_ref;
@@ -112,6 +120,11 @@ private:
     std::reference_wrapper<Clock> m_clock;
     std::reference_wrapper<RandomSource> m_random;
 };
+
+/// What the app does once the server refused the current account's token refresh: ends that session (given
+/// the account's individual id). None by default: the interceptor then raises `loggedOutNotifier` itself.
+using SessionRefused = std::function<void(QString individualAccountId)>;
+extern const Provider<SessionRefused> sessionRefusedProvider;
 
 /// The process-wide interceptor, built from the account store.
 extern const Provider<std::shared_ptr<QLInterceptor>> qlInterceptorProvider;

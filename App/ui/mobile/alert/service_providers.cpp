@@ -4,6 +4,8 @@
 #include "kernel/providers/provider_container.h"
 #include "ql_localization/localization.h"
 #include "ql_logging/log.h"
+#include "ql_rest_api/http/ql_interceptor.h"
+#include "ql_rest_api/ql_interceptor_cache.h"
 #include "ql_ui_toolkit/toast.h"
 
 using namespace Qt::StringLiterals;
@@ -13,12 +15,17 @@ namespace ql::alerts {
 QCoro::Task<QList<data::ServiceProviderModel>> ServiceProviders::getServiceProviders()
 {
     const Ref ref = m_ref;
+    const auto interceptor = ref.read(rest::qlInterceptorProvider);
+    const std::optional<QString> account = interceptor->cache()->currentAccount().id();
     try {
         const auto repository = ref.read(data::serviceProvidersRepositoryProvider);
         co_return co_await repository->getServiceProviders();
     } catch (...) {
         Log::e(kTag, u"Failed to retrieve Service Providers data"_s, std::current_exception());
     }
+    // A request of a session that has ended meanwhile tells nothing: the sign-out says what happened.
+    if (!interceptor->isSessionLive(account))
+        co_return QList<data::ServiceProviderModel> {};
     const L10n& texts = Localization::current();
     ui::Toast::instance().show(texts.genericAPIExceptionMessage(texts.serviceProviderRequestFailed()), ui::ToastType::Error);
     co_return QList<data::ServiceProviderModel> {};

@@ -15,7 +15,7 @@ public:
     explicit ServiceProviders(Ref ref) : m_ref(std::move(ref)) {}
 
     /// The server's list; on failure logs "Failed to retrieve Service Providers data", shows the error
-    /// toast and gives an empty list.
+    /// toast (not when the session that asked has ended meanwhile) and gives an empty list.
     QCoro::Task<QList<data::ServiceProviderModel>> getServiceProviders();
 
 private:

@@ -1,8 +1,6 @@
 #include "ui/mobile/settings/account_sign_out.h"
 
 #include "core/http_client/session_providers.h"
-#include "core/location/background_location_manager.h"
-#include "core/location/location_switches.h"
 #include "core/providers/app_providers.h"
 #include "core/services/service_hooks.h"
 #include "domain/repositories/user_repository.h"
@@ -39,13 +37,9 @@ QCoro::Task<SignOutOutcome> signOutFromAccountPage(Ref ref, QString individualAc
     }
     setLoading(false);
 
-    if (!ref.read(session::sessionManagerChangeNotifierProvider)->isLoggedIn()) {
-        co_await ref.read(router::appRouterProvider)->go(u"/companyCode"_s);
-        co_await ref.notifier(location::incidentZoneEnabledProvider)->logout();
-        co_await ref.notifier(location::autoCheckinEnabledProvider)->logout();
-        ref.read(services::forgetSignedOutMemberProvider)(ref);
-        co_await ref.read(location::backgroundLocationManagerProvider)->configure();
-    }
+    // The same clean-up as every other road that ends a session.
+    if (!ref.read(session::sessionManagerChangeNotifierProvider)->isLoggedIn())
+        co_await router::leaveEndedSession(ref);
     if (failure)
         std::rethrow_exception(failure);
     co_return SignOutOutcome::signedOut;

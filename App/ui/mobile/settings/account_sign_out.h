@@ -23,9 +23,8 @@ enum class SignOutOutcome {
 /// Signs the account out from the account page:
 /// 1. an SOS running: toast `panicRunningTip`, nothing else; 2. a journey running: toast
 /// `escortlineRunningTip`; 3. `setLoading(true)`, `UserRepository.signOut`, `setLoading(false)` whatever
-/// its outcome (an unauthorised reply counts as done); 4. when nobody is signed in afterwards, in order:
-/// go to "/companyCode", reset the incident-zone and automatic check-in switches, the inbox and the home
-/// properties, and configure background location. Step 4 also runs after a failed request that left
+/// its outcome (an unauthorised reply counts as done); 4. when nobody is signed in afterwards, the clean-up
+/// every road that ends a session shares (`router::leaveEndedSession`). Step 4 also runs after a failed request that left
 /// nobody signed in (the session cleans up whatever the server answered, so the next member must not see
 /// this one's inbox); the failure is then passed on.
 QCoro::Task<SignOutOutcome> signOutFromAccountPage(Ref ref, QString individualAccountId, std::function<void(bool)> setLoading);
