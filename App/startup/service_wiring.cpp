@@ -67,7 +67,8 @@ QCoro::Task<void> showSos(Ref ref)
 void forgetSignedOutMember(Ref ref)
 {
     ref.notifier(alerts::messageListProvider)->logout();
-    ref.notifier(home::homeNotifierProvider)->logout();
+    // Dropped, never built here: a home page's first load would start for nobody.
+    ref.invalidate(home::homeNotifierProvider);
     ref.notifier(navigation::waitingThreatsProvider)->setState({});
     ref.notifier(navigation::openedInInboxProvider)->setState(std::nullopt);
 }

@@ -549,6 +549,10 @@ private slots:
                 sentWithRefusedToken.append(QString::fromLatin1(request.method + ' ' + request.rawPath));
         }
         sentWithRefusedToken.sort();
+        // Nothing at all after the logout: no load for a member who left.
+        const auto logout = std::find_if(m_server.requests().cbegin() + from, m_server.requests().cend(),
+                                         [](const test::RecordedRequest& request) { return request.method == "DELETE"; });
+        QCOMPARE(std::distance(logout, m_server.requests().cend()), 1);
         QCOMPARE(sentWithRefusedToken, (QStringList {u"DELETE /api/v2/authorizations/logout"_s, u"GET /api/v2/providers"_s,
                                                      u"PATCH /api/v2/contacts/devices/dev-1"_s}));
         const L10nEn english;

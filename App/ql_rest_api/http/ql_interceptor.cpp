@@ -132,8 +132,6 @@ std::optional<QLAuthorizationDto> QLInterceptor::authorizationFor(const RequestO
 
 bool QLInterceptor::isForAccountSigningOut(const RequestOptions& options) const
 {
-    if (!isForOtherAccount(options) && isSessionRefused())
-        return true;
     if (m_signingOut.isEmpty())
         return false;
     const std::optional<QString> account = isForOtherAccount(options) ? options.accountId : m_cache->currentAccount().id();
@@ -170,12 +168,9 @@ QCoro::Task<RequestOptions> QLInterceptor::onRequest(RequestOptions options)
     if (!isMemberApiRequest(options))
         co_return options;
     // A sign-out under way sends its logout and nothing else with the leaving account's tokens: a
-    // request sent after the logout would only earn a 401 and a refresh with no account behind it. A
-    // session whose refresh the server refused is over: its requests would only be refused again.
+    // request sent after the logout would only earn a 401 and a refresh with no account behind it.
     if (!isSignInRequest(options) && !options.path.contains(u"/authorizations/logout"_s) && isForAccountSigningOut(options))
-        throw HttpFailure(options, HttpFailureKind::cancel, std::nullopt,
-                          !isForOtherAccount(options) && isSessionRefused() ? u"Not sent: the session has ended"_s
-                                                                            : u"Not sent: the account is signing out"_s);
+        throw HttpFailure(options, HttpFailureKind::cancel, std::nullopt, u"Not sent: the account is signing out"_s);
     if (options.path.contains(refreshPath())) {
         if (authorization)
             authToken(options, authorization->refreshToken.value);
@@ -202,6 +197,8 @@ QCoro::Task<Response> QLInterceptor::onResponse(Response response)
     if (isSignInRequest(response.request)) {
         const QLAuthorizationDto authorization = QLAuthorizationDto::fromJson(objectBody(response));
         m_signingOut.remove(authorization.individualAccountId);
+        // A new session: a refusal of an earlier one no longer counts, also when the server gave the same tokens.
+        m_refusedRefreshToken.clear();
         co_await m_cache->saveAuthorization(authorization, currentRegion());
         co_await m_cache->setCurrentIndividualAccountId(authorization.individualAccountId);
     }

@@ -38,9 +38,9 @@ class QLInterceptorCache;
 /// tokens (none when it is not stored) and is never refreshed: the refresh is the current account's.
 /// A 401 of a sign-in request (password, single sign-on, registration link) is that sign-in's refusal:
 /// it is passed on as it is, without a refresh or a re-send.
-/// Once an account's sign-out has begun, or the server refused its token refresh, no request carrying its
-/// tokens is sent but its logout (the others fail at once, kind `cancel`), and a 401 is never answered with
-/// a refresh for it; nor is one answered when no account is signed in.
+/// Once an account's sign-out has begun, no request carrying its tokens is sent but its logout (the
+/// others fail at once, kind `cancel`), and a 401 is never answered with a refresh for it; nor is one
+/// answered when no account is signed in, nor for a refresh token the server refused.
 /// A refused refresh ends the session through `sessionRefusedProvider` when the app gives one (its sign-out
 /// raises `loggedOutNotifier`); without one the flag is raised here.
 class QLInterceptor final : public QLHttpInterceptor {
@@ -105,7 +105,7 @@ private:
     bool isForOtherAccount(const RequestOptions& options) const;
     /// The authorization whose tokens the request carries.
     std::optional<QLAuthorizationDto> authorizationFor(const RequestOptions& options) const;
-    /// The request carries the tokens of an account whose sign-out has begun or whose refresh was refused.
+    /// The request carries the tokens of an account whose sign-out has begun.
     bool isForAccountSigningOut(const RequestOptions& options) const;
 
     Ref m_ref;
