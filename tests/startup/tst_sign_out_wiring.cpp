@@ -535,6 +535,10 @@ private slots:
         const auto providers = test::observe(c().read(alerts::serviceProvidersProvider)->getServiceProviders());
         QVERIFY(test::spinUntil([&] { return update->done && providers->done; }));
         QVERIFY(update->failure);
+        QCOMPARE(requestsSince(from, "PATCH", "/api/v2/contacts/devices/dev-1").size(), 1);
+        const L10nEn english;
+        const QString categoriesFailed = english.genericAPIExceptionMessage(english.serviceProviderRequestFailed());
+        QVERIFY2(!toasts.contains(categoriesFailed), qPrintable(toasts.join(u" | "_s)));
         QVERIFY(test::spinUntil([&] { return router->location() == u"/companyCode"_s && !m_run->session->isLoggedIn(); }));
         m_run->clock.advance(2min);
         m_run->clock.setAutoAdvance(false);
@@ -555,9 +559,7 @@ private slots:
         QCOMPARE(std::distance(logout, m_server.requests().cend()), 1);
         QCOMPARE(sentWithRefusedToken, (QStringList {u"DELETE /api/v2/authorizations/logout"_s, u"GET /api/v2/providers"_s,
                                                      u"PATCH /api/v2/contacts/devices/dev-1"_s}));
-        const L10nEn english;
-        QVERIFY2(!toasts.contains(english.genericAPIExceptionMessage(english.serviceProviderRequestFailed())),
-                 qPrintable(toasts.join(u" | "_s)));
+        QVERIFY(!toasts.contains(categoriesFailed));
     }
 
     // Another account stays signed in: the one who left is no longer reported for, the one who stays is.
