@@ -61,27 +61,6 @@ const QByteArray kWiringSettings =
 /// One unread alert, as the inbox lists it.
 const QByteArray kWiringAlerts = R"([{"id":"m1","createdAt":5000,"title":"Road closed","body":"Use the north entrance."}])";
 
-/// The home page's state as the window holds it: made when "/home" is shown, gone once the stack leaves it.
-class HomePageLife final : public router::RouterObserver {
-public:
-    explicit HomePageLife(ProviderContainer& container) : m_container(container) {}
-    void show() { m_tab = std::make_unique<home::HomeTabState>(m_container); }
-    home::HomeTabState* tab() const { return m_tab.get(); }
-
-    void didPush(const router::StackEntry&, const router::StackEntry*) override {}
-    void didPop(const router::StackEntry&, const router::StackEntry*) override {}
-    void didReplace(const router::StackEntry* entry, const router::StackEntry*) override
-    {
-        if (!entry || entry->state.location != u"/home"_s)
-            m_tab.reset();
-    }
-    void didRemove(const router::StackEntry&, const router::StackEntry*) override {}
-
-private:
-    ProviderContainer& m_container;
-    std::unique_ptr<home::HomeTabState> m_tab;
-};
-
 /// Every program entry the keychain can hold, kept or not.
 const QStringList kProgramEntries {u"QLX_BOX_ENCRYPT_KEY"_s,        u"BOX_ENCRYPT_KEY"_s,
                                    u"ql_shared_db_password_key"_s,  u"deviceToken"_s,
@@ -459,9 +438,6 @@ private slots:
         m_server.on("GET", "/api/v2/notifications/messages", Reply::json(200, kWiringAlerts));
         signIn(u"acc-1"_s);
         const auto router = c().read(router::appRouterProvider);
-        HomePageLife page(c());
-        router->addObserver(&page);
-        const auto stopWatching = qScopeGuard([&] { router->removeObserver(&page); });
         test::run(router->go(u"/home"_s));
         startReporting();
         QVERIFY(m_run->tracker()->isPolling());
@@ -477,9 +453,11 @@ private slots:
         } else if (road == u"ending code"_s) {
             m_server.on("POST", "/api/v2/organizations/settings", Reply::json(400, R"({"errorCode":99999,"message":"m"})"));
         }
-        page.show(); // the home page's first load
+        // The home page's state, which starts its first load. A page outlives the clean-up that follows the
+        // sign-out: the window lets it go only once the next page has come in.
+        auto page = std::make_unique<home::HomeTabState>(c());
         if (road == u"account"_s) {
-            QVERIFY(test::spinUntil([&] { return page.tab() && page.tab()->hasProperties(); }));
+            QVERIFY(test::spinUntil([&] { return page->hasProperties(); }));
             const auto signedOut =
                 test::runToEnd(settings::signOutFromAccountPage(c().read(screenRefProvider), u"acc-1"_s, [](bool) {}));
             QVERIFY2(!signedOut->failure, qPrintable(signedOut->failureText()));
@@ -489,8 +467,15 @@ private slots:
         QVERIFY(test::spinUntil([&] { return !m_run->tracker()->isPolling(); }));
         QVERIFY(test::spinUntil([&] { return c().notifier(alerts::messageListProvider)->state().messages().isEmpty(); }));
         m_run->clock.setAutoAdvance(false);
-        QVERIFY(!page.tab());
-        QCOMPARE(requestsSince(from, "DELETE", "/api/v2/authorizations/logout").size(), 1);
+        page.reset();
+        const auto logouts = requestsSince(from, "DELETE", "/api/v2/authorizations/logout");
+        QCOMPARE(logouts.size(), 1);
+        // Nothing is asked of the member API for the member who left once the logout went out.
+        const auto logout = std::find_if(m_server.requests().cbegin() + from, m_server.requests().cend(),
+                                         [](const test::RecordedRequest& request) { return request.method == "DELETE"; });
+        QCOMPARE(std::count_if(logout + 1, m_server.requests().cend(),
+                               [](const test::RecordedRequest& request) { return request.rawPath.startsWith("/api/v2/"); }),
+                 0);
         QVERIFY(!m_run->session->getOrgSettings());
         QVERIFY(!m_run->session->currentAccount());
         QCOMPARE(keychainEntries(), (QStringList {u"QLX_BOX_ENCRYPT_KEY"_s, u"ql_shared_db_password_key"_s}));
@@ -500,10 +485,10 @@ private slots:
         m_server.on("GET", "/api/v2/providers", Reply::json(200, "[]"));
         signIn(u"acc-1"_s);
         test::run(router->go(u"/home"_s));
-        page.show();
-        QVERIFY(test::spinUntil([&] { return page.tab()->hasProperties(); }));
-        QCOMPARE(page.tab()->organizationName(), u"Harbour Trust"_s);
-        QVERIFY(!page.tab()->tileList().isEmpty());
+        page = std::make_unique<home::HomeTabState>(c());
+        QVERIFY(test::spinUntil([&] { return page->hasProperties(); }));
+        QCOMPARE(page->organizationName(), u"Harbour Trust"_s);
+        QVERIFY(!page->tileList().isEmpty());
         QVERIFY(test::runToEnd(c().notifier(alerts::messageListProvider)->refreshMessages())->done);
         QCOMPARE(c().notifier(alerts::messageListProvider)->state().messages().size(), 1);
         QCOMPARE(router->location(), u"/home"_s);

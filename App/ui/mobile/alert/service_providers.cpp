@@ -17,6 +17,7 @@ QCoro::Task<QList<data::ServiceProviderModel>> ServiceProviders::getServiceProvi
     const Ref ref = m_ref;
     const auto interceptor = ref.read(rest::qlInterceptorProvider);
     const std::optional<QString> account = interceptor->cache()->currentAccount().id();
+    const bool asked = interceptor->isSessionLive(account);
     try {
         const auto repository = ref.read(data::serviceProvidersRepositoryProvider);
         co_return co_await repository->getServiceProviders();
@@ -24,7 +25,7 @@ QCoro::Task<QList<data::ServiceProviderModel>> ServiceProviders::getServiceProvi
         Log::e(kTag, u"Failed to retrieve Service Providers data"_s, std::current_exception());
     }
     // A request of a session that has ended meanwhile tells nothing: the sign-out says what happened.
-    if (!interceptor->isSessionLive(account))
+    if (asked && !interceptor->isSessionLive(account))
         co_return QList<data::ServiceProviderModel> {};
     const L10n& texts = Localization::current();
     ui::Toast::instance().show(texts.genericAPIExceptionMessage(texts.serviceProviderRequestFailed()), ui::ToastType::Error);

@@ -141,8 +141,12 @@ QCoro::Task<bool> HomeNotifier::fetchReportSettings()
 const NotifierProvider<HomeNotifier> homeNotifierProvider(
     "homeNotifierProvider",
     [](Ref& ref) {
-        ref.keepAlive();
         auto notifier = std::make_shared<HomeNotifier>(ref);
+        // Built again for a page that is still going away after a sign-out: nothing to load for nobody, and
+        // nothing kept for the next sign-in, whose page builds its own.
+        if (!ref.read(session::sessionManagerChangeNotifierProvider)->isLoggedIn())
+            return notifier;
+        ref.keepAlive();
         notifier->start();
         return notifier;
     },

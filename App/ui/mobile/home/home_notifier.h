@@ -63,7 +63,8 @@ private:
     Ref m_ref;
 };
 
-/// Disposed when nothing watches it, except that once built it keeps itself alive until invalidated.
+/// Disposed when nothing watches it, except that once built for a signed-in member it keeps itself alive until
+/// invalidated. Built with nobody signed in it loads nothing (its state stays loading).
 extern const NotifierProvider<HomeNotifier> homeNotifierProvider;
 
 } // namespace ql::home
