@@ -198,39 +198,7 @@ void InputCustomFormNotifier::restoreValues(const QList<FormItemSubmit>& answers
     }
 }
 
-namespace {
-
-std::optional<QString> signedInAccount(const Ref& ref)
-{
-    try {
-        const auto account = ref.read(session::sessionManagerChangeNotifierProvider)->currentAccount();
-        return account ? account->id() : std::nullopt;
-    } catch (...) {
-        return std::nullopt; // no session loaded: nobody is signed in
-    }
-}
-
-} // namespace
-
-KeptCustomForms::KeptCustomForms(Ref ref) : Notifier<QHash<qint64, KeptCustomForm>>({}), m_ref(std::move(ref))
-{
-    m_account = signedInAccount(m_ref);
-    try {
-        m_ref.listen(session::sessionManagerChangeNotifierProvider, [this](const auto&, const auto&) { followAccount(); });
-    } catch (...) {
-        // No session: nothing to follow.
-    }
-}
-
-void KeptCustomForms::followAccount()
-{
-    const std::optional<QString> account = signedInAccount(m_ref);
-    if (account == m_account)
-        return;
-    m_account = account;
-    if (!state().isEmpty())
-        setState({});
-}
+KeptCustomForms::KeptCustomForms(Ref ref) : MemberKeptNotifier(std::move(ref)) {}
 
 std::optional<KeptCustomForm> KeptCustomForms::kept(qint64 buttonId, const QList<qint64>& itemIds) const
 {

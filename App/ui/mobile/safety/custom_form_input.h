@@ -3,6 +3,7 @@
 // The answers of an organisation's custom report form: the rules of each kind of item and the
 // app-wide notifier that holds the answers of the form on screen.
 
+#include "core/http_client/member_kept_state.h"
 #include "data/models/safety/safety_requests.h"
 #include "kernel/providers/provider.h"
 #include "ql_rest_api/models/responses/ql_safety_settings.h"
@@ -118,7 +119,7 @@ struct KeptCustomForm {
 /// The forms of the signed-in member not sent and not left, by button id: a form page taken off the screen
 /// without the member leaving it (an alert that opened by itself over it) opens again where the member was.
 /// A form left by its exit dialog or sent is not kept; all go when the signed-in account changes.
-class KeptCustomForms : public Notifier<QHash<qint64, KeptCustomForm>> {
+class KeptCustomForms : public session::MemberKeptNotifier<QHash<qint64, KeptCustomForm>> {
 public:
     explicit KeptCustomForms(Ref ref);
 
@@ -126,12 +127,6 @@ public:
     std::optional<KeptCustomForm> kept(qint64 buttonId, const QList<qint64>& itemIds) const;
     void keep(qint64 buttonId, KeptCustomForm form);
     void forget(qint64 buttonId);
-
-private:
-    void followAccount();
-
-    Ref m_ref;
-    std::optional<QString> m_account;
 };
 
 extern const NotifierProvider<KeptCustomForms> keptCustomFormsProvider;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/http_client/member_kept_state.h"
 #include "kernel/providers/provider.h"
 #include "ui/mobile/alert/forms/form_attachments.h"
 
@@ -24,7 +25,7 @@ struct ReplyDraft {
 /// The reply drafts of the signed-in member, by alert id: a reply form opened again for its alert (after an
 /// alert opened by itself replaced it, or the sheet was closed) shows what was entered. A sent reply's draft
 /// goes; all go when the signed-in account changes (a sign-out).
-class ReplyDrafts : public Notifier<QHash<QString, ReplyDraft>> {
+class ReplyDrafts : public session::MemberKeptNotifier<QHash<QString, ReplyDraft>> {
 public:
     explicit ReplyDrafts(Ref ref);
 
@@ -33,12 +34,6 @@ public:
     void keep(const QString& messageId, const ReplyDraft& draft);
     /// Removes the draft of `messageId` if it is still `sent` (the member may have entered more meanwhile).
     void sent(const QString& messageId, const ReplyDraft& sent);
-
-private:
-    void followAccount();
-
-    Ref m_ref;
-    std::optional<QString> m_account;
 };
 
 extern const NotifierProvider<ReplyDrafts> replyDraftsProvider;
