@@ -109,6 +109,7 @@ Rectangle {
         anchors.fill: parent
         active: false
         source: "qrc:/qt/qml/Quillorane/AlertForms/CreateMessageFormHost.qml"
+        onLoaded: item.page = Qt.binding(function () { return stack.currentItem })
     }
     Connections {
         target: MessageFormRequests

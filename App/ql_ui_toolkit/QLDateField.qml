@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Quillorane.UiToolkit
 
 // A date typed in the order of `pattern` (digits only; the field adds the separators) or picked from
@@ -29,13 +28,11 @@ QLTextInputFrame {
     function validate() { return fieldState.invalid() ? errorLabel : "" }
 
     function openDatePicker() {
-        const picker = datePicker.createObject(root.Window.window ? root.Window.window.contentItem : root, {
+        const picker = QLDialogs.openPicker(QLDialogs.datePicker, root, {
             firstDate: root.firstDate, lastDate: root.lastDate,
             selectedDate: fieldState.pickerStartDate(), pickerLocale: root.locale
         })
         picker.accepted.connect(function (d) { fieldState.pick(d) })
-        picker.closed.connect(function () { picker.destroy() })
-        picker.open()
     }
 
     width: 220
@@ -67,10 +64,5 @@ QLTextInputFrame {
         target: root.field
         function onTextEdited() { fieldState.edit(root.field.text) }
         function onActiveFocusChanged() { fieldState.setFocused(root.field.activeFocus) }
-    }
-
-    Component {
-        id: datePicker
-        QLDatePickerDialog {}
     }
 }

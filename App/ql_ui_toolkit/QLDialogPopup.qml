@@ -57,8 +57,16 @@ T.Popup {
     // Closed, it gives the keyboard back to what opened it.
     QLFocusReturn.enabled: true
     // One made on a page steps aside while another page is in front of it (the SOS page, the emergency
-    // window), and comes back with its page.
+    // window), and comes back with its page. One made at the window's root names the item it was opened
+    // from, and goes with that item's page.
+    property Item openedFrom: null
     QLPageLayer.enabled: true
+    QLPageLayer.openedFrom: root.openedFrom
+
+    // Closed for good, not stepping aside: what made it at the window's root lets it go then.
+    signal finished()
+    onClosed: if (!QLPageLayer.steppedAside) root.finished()
+    QLPageLayer.onSteppedAsideChanged: if (!QLPageLayer.steppedAside && !root.visible) root.finished()
 
     // The top modal popup alone gets its shortcuts: one under it stays quiet.
     property list<QtObject> keyHandlers: [

@@ -2,13 +2,16 @@ pragma Singleton
 import QtQuick
 
 // Showing dialogs from anywhere: QLDialogs.showCustomSizeDialog(item, component, { barrierDismissible })
-// and QLDialogs.showQlMonthPicker(item, firstDate, initialDate, lastDate). Both return a promise.
+// and QLDialogs.showQlMonthPicker(item, firstDate, initialDate, lastDate). Both return a promise. Each
+// dialog goes with the page of `item`: it steps aside while another page is in front of it.
 QtObject {
     id: dialogs
 
     // By file, not by type: the module's own types are not visible to its singleton.
     readonly property Component customSize: Qt.createComponent("QLCustomSizeDialog.qml")
     readonly property Component monthPicker: Qt.createComponent("QLMonthPicker.qml")
+    readonly property Component datePicker: Qt.createComponent("QLDatePickerDialog.qml")
+    readonly property Component timePicker: Qt.createComponent("QLTimePickerDialog.qml")
 
     function windowRoot(context) {
         let item = context
@@ -27,10 +30,11 @@ QtObject {
             // Made without a parent, so that the popup takes it in: an item that has one stays where it is,
             // under the popup's dimmed layer and out of reach of the pointer.
             const content = component.createObject(null)
-            const popup = customSize.createObject(root, { dismissible: dismissible, content: content })
+            const popup = customSize.createObject(root, { dismissible: dismissible, content: content,
+                                                          openedFrom: context })
             if (content && content.closeRequested)
                 content.closeRequested.connect(function () { popup.close() })
-            popup.closed.connect(function () {
+            popup.finished.connect(function () {
                 // The popup does not own its content: it goes with it. A popup that closes because its
                 // window is going is being destroyed already, and destroying it again fails.
                 try {
@@ -45,16 +49,25 @@ QtObject {
         })
     }
 
+    // Opens the date or time picker (`datePicker`, `timePicker`) of a field, made with `properties` at the
+    // window's root; it goes once closed for good, also when the field has gone with its page. Returns it.
+    function openPicker(picker, field, properties) {
+        const made = picker.createObject(windowRoot(field), Object.assign({ openedFrom: field }, properties))
+        made.finished.connect(function () { made.destroy() })
+        made.open()
+        return made
+    }
+
     // The month the member picks (a Date on its first day), or null when the dialog is dismissed.
     function showQlMonthPicker(context, firstDate, initialDate, lastDate) {
         const root = windowRoot(context)
         return new Promise(function (resolve) {
             let chosen = null
             const picker = monthPicker.createObject(root, {
-                firstDate: firstDate, lastDate: lastDate, selectedDate: initialDate
+                firstDate: firstDate, lastDate: lastDate, selectedDate: initialDate, openedFrom: context
             })
             picker.accepted.connect(function (d) { chosen = d })
-            picker.closed.connect(function () {
+            picker.finished.connect(function () {
                 picker.destroy()
                 resolve(chosen)
             })

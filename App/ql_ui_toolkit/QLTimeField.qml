@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Quillorane.UiToolkit
 
 // A time typed as HH:MM (digits only) or picked with the clock button. `changeAction(hour, minute)` is
@@ -17,12 +16,9 @@ QLTextInputFrame {
     function validate() { return fieldState.invalid() ? errorLabel : "" }
 
     function openTimePicker() {
-        const picker = timePicker.createObject(root.Window.window ? root.Window.window.contentItem : root, {
-            hour: root.initialHour, minute: root.initialMinute
-        })
+        const picker = QLDialogs.openPicker(QLDialogs.timePicker, root,
+                                            { hour: root.initialHour, minute: root.initialMinute })
         picker.accepted.connect(function (h, m) { fieldState.pick(h, m) })
-        picker.closed.connect(function () { picker.destroy() })
-        picker.open()
     }
 
     width: 220
@@ -46,10 +42,5 @@ QLTextInputFrame {
         target: root.field
         function onTextEdited() { fieldState.edit(root.field.text) }
         function onActiveFocusChanged() { fieldState.setFocused(root.field.activeFocus) }
-    }
-
-    Component {
-        id: timePicker
-        QLTimePickerDialog {}
     }
 }

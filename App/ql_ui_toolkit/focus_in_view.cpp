@@ -638,13 +638,52 @@ void PageLayerAttached::setEnabled(bool enabled)
     emit enabledChanged();
 }
 
-/// The item the popup was made in (its object parent), else the item it is shown over.
-QQuickItem* PageLayerAttached::pageItem() const
+void PageLayerAttached::setOpenedFrom(QQuickItem* item)
 {
-    for (QObject* at = parent()->parent(); at; at = at->parent())
+    if (m_openedFrom == item)
+        return;
+    m_openedFrom = item;
+    emit openedFromChanged();
+}
+
+namespace {
+
+/// The item a popup was made in (its object parent), else the item it is shown over.
+QQuickItem* madeIn(const QObject* popup)
+{
+    for (QObject* at = popup->parent(); at; at = at->parent())
         if (auto* item = qobject_cast<QQuickItem*>(at))
             return item;
-    return parent()->property("parent").value<QQuickItem*>();
+    return popup->property("parent").value<QQuickItem*>();
+}
+
+/// The page `item` stands on: the innermost stack entry around it, through the popups it stands in to
+/// where each was made or opened from; none when it stands on no stack.
+QQuickItem* pageAround(QQuickItem* item)
+{
+    // A popup opened from inside another could name a ring of them: the walk gives up after a while.
+    for (int hops = 0; item && hops < 256; ++hops) {
+        if (item->inherits("QQuickPopupItem")) {
+            const QObject* popup = item->parent();
+            if (!popup)
+                return nullptr;
+            const auto* layer = qobject_cast<PageLayerAttached*>(qmlAttachedPropertiesObject<PageLayer>(popup, false));
+            item = layer && layer->openedFrom() ? layer->openedFrom() : madeIn(popup);
+            continue;
+        }
+        QQuickItem* up = item->parentItem();
+        if (up && up->inherits("QQuickStackView"))
+            return item;
+        item = up;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem* PageLayerAttached::pageItem() const
+{
+    return m_openedFrom ? pageAround(m_openedFrom) : madeIn(parent());
 }
 
 void PageLayerAttached::setAside(bool aside)
@@ -665,8 +704,23 @@ void PageLayerAttached::popupVisibility()
     if (m_page)
         disconnect(m_page, nullptr, this, nullptr);
     m_page = page;
-    if (m_page)
+    if (m_page) {
         connect(m_page, &QQuickItem::visibleChanged, this, &PageLayerAttached::pageVisibility);
+        connect(m_page, &QObject::destroyed, this, &PageLayerAttached::pageGone);
+    }
+}
+
+/// A popup opened from a page that goes ends with it: it closes for good, or stays closed, no longer aside.
+void PageLayerAttached::pageGone()
+{
+    // One made in the page goes with it.
+    for (const QObject* at = parent(); at; at = at->parent())
+        if (at == sender())
+            return;
+    if (m_aside)
+        setAside(false);
+    else if (parent()->property("visible").toBool())
+        QMetaObject::invokeMethod(parent(), "close");
 }
 
 void PageLayerAttached::pageVisibility()
@@ -678,10 +732,11 @@ void PageLayerAttached::pageVisibility()
         setAside(true);
         QMetaObject::invokeMethod(parent(), "close");
     } else if (pageShown && m_aside) {
-        setAside(false);
+        // Open before it is no longer aside: one that is closed and not aside has closed for good.
         m_comingBack = true;
         QMetaObject::invokeMethod(parent(), "open");
         m_comingBack = false;
+        setAside(false);
     }
 }
 

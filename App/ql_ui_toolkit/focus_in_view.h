@@ -113,18 +113,24 @@ public:
 /// A popup that belongs to the page it was made on (set `QLPageLayer.enabled: true` on the popup): while
 /// that page is hidden, because another page came in front of it (the SOS page, the emergency window),
 /// the open popup steps aside (closes, keeping what it holds and the control that opened it) and opens
-/// again as soon as the page shows again. The page is the item the popup was made in.
+/// again as soon as the page shows again. The page is the item the popup was made in; a popup made at the
+/// window's root names the item it was opened from (`openedFrom`) and belongs to the page of the stack
+/// that item stands on, through the popups it may stand in. Such a popup belongs to no page when that item
+/// stands on none, and closes for good when its page goes.
 class PageLayerAttached : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
     Q_PROPERTY(bool steppedAside READ steppedAside NOTIFY steppedAsideChanged)
+    Q_PROPERTY(QQuickItem* openedFrom READ openedFrom WRITE setOpenedFrom NOTIFY openedFromChanged)
 
 public:
     explicit PageLayerAttached(QObject* popup);
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
+    QQuickItem* openedFrom() const { return m_openedFrom; }
+    void setOpenedFrom(QQuickItem* item);
     /// Closed for its page's sake, to open again when the page shows.
     bool steppedAside() const { return m_aside; }
     /// Opening again after it stepped aside.
@@ -133,6 +139,7 @@ public:
 Q_SIGNALS:
     void enabledChanged();
     void steppedAsideChanged();
+    void openedFromChanged();
 
 private Q_SLOTS:
     void popupVisibility();
@@ -142,12 +149,14 @@ private Q_SLOTS:
 private:
     QQuickItem* pageItem() const;
     void setAside(bool aside);
+    void pageGone();
 
     bool m_enabled = false;
     bool m_connected = false;
     bool m_aside = false;
     bool m_comingBack = false;
     QPointer<QQuickItem> m_page;
+    QPointer<QQuickItem> m_openedFrom;
 };
 
 class PageLayer : public QObject {

@@ -1,8 +1,9 @@
 // What covers the window owns the keyboard, and what opens by itself for the member's safety comes on top,
 // in a real QML engine against the fake member API: the image shown over the whole window, the reply sheet
 // and the emergency window keep every key from the controls under them and give the keyboard back to their
-// opener; the SOS page of a journey that ran out comes in front of the reply sheet or the "Select sound"
-// dialog of the page left behind, takes the keyboard, and those come back, as they were, with their page.
+// opener; the SOS page of a journey that ran out comes in front of the reply sheet, the "Select sound"
+// dialog, a date picker or the standard alert of the page left behind, takes the keyboard, and those come
+// back, as they were, with their page.
 
 #include "kernel/providers/screen_ref.h"
 #include "opening_world.h"
@@ -14,6 +15,7 @@
 
 void qml_register_types_Quillorane_Safety();
 void qml_register_types_Quillorane_Settings();
+void qml_register_types_Quillorane_Extension();
 
 namespace QL_FILE_SCOPE {
 
@@ -88,6 +90,38 @@ QQuickItem* popupItem(QObject* popup)
     return content ? content->parentItem() : nullptr;
 }
 
+/// The popup an item of its content stands in.
+QObject* popupAround(QQuickItem* item)
+{
+    for (QQuickItem* at = item; at; at = at->parentItem())
+        if (at->inherits("QQuickPopupItem"))
+            return at->parent();
+    return nullptr;
+}
+
+/// Opens, from `from`, a dialog made at the window's root as the program's pages make them: the date
+/// picker of a date field on the page, or the standard alert. The object kept alive with it.
+QObject* openAtRoot(QQmlEngine& engine, QQuickItem* from, const QString& layer)
+{
+    QQmlComponent component(&engine);
+    component.setData(layer == u"date picker"_s ? "import QtQuick\nimport Quillorane.UiToolkit\n"
+                                                  "QLDateField { pattern: \"dd/MM/yyyy\"; firstDate: new Date(2024, 0, 1)\n"
+                                                  "lastDate: new Date(2025, 11, 31); function open() { openDatePicker() } }"
+                                                : "import QtQuick\nimport Quillorane.Extension\n"
+                                                  "Item { function open() { BuildContextX.showAlertDialog(parent,\n"
+                                                  "\"Not sent\", \"The answer is kept.\") } }",
+                      QUrl(u"qrc:/tst_covering_layers/AtRoot.qml"_s));
+    auto* made = qobject_cast<QQuickItem*>(component.create());
+    if (!made) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    made->setParentItem(from);
+    made->setParent(from);
+    QMetaObject::invokeMethod(made, "open");
+    return made;
+}
+
 } // namespace
 
 class TestCoveringLayers : public QObject {
@@ -145,6 +179,7 @@ private slots:
     {
         qml_register_types_Quillorane_Safety();
         qml_register_types_Quillorane_Settings();
+        qml_register_types_Quillorane_Extension();
     }
 
     void keysStayInTheLayer_data()
@@ -247,6 +282,8 @@ private slots:
         QTest::addColumn<QString>("layer");
         QTest::newRow("reply sheet") << u"reply sheet"_s;
         QTest::newRow("Select sound dialog") << u"sound dialog"_s;
+        QTest::newRow("date picker") << u"date picker"_s;
+        QTest::newRow("standard alert") << u"alert dialog"_s;
     }
     /// A journey runs out while a sheet or a dialog of the page is open: the SOS page comes in front of it
     /// and takes the keyboard (Tab stays on it); back on the page, the layer is there again, with what was
@@ -265,6 +302,13 @@ private slots:
             QL_TRY_VERIFY(world.shown(u"replyComment"_s));
             QL_TRY_VERIFY(world.shown(u"replyComment"_s)->property("editor").value<QQuickItem*>()->hasActiveFocus());
             ql::test::typeText(world.window.get(), u"On my way"_s);
+        } else if (layer == u"date picker"_s || layer == u"alert dialog"_s) {
+            QVERIFY(openAtRoot(*world.engine, world.slotItem(u"replyButtonSlot"_s), layer));
+            const QString content = layer == u"date picker"_s ? u"datePicker"_s : u"alertOkButton"_s;
+            QL_TRY_VERIFY(ql::test::firstNamed(world.window->contentItem(), content));
+            popup = popupAround(ql::test::firstNamed(world.window->contentItem(), content));
+            QVERIFY(popup);
+            QL_TRY_VERIFY(popup->property("opened").toBool());
         } else {
             world.run->server->on(
                 "GET", "/api/v2/contacts/preferences",

@@ -7,6 +7,7 @@
 #include "ql_ui_toolkit/action_notice.h"
 #include "ql_ui_toolkit/toast.h"
 #include "router/app_router.h"
+#include "ui/mobile/alert/forms/message_form_requests.h"
 #include "ui/mobile/home/home_navigation.h"
 #include "ui/mobile/safety/safety_dialogs.h"
 
@@ -340,6 +341,48 @@ private slots:
         QL_TRY_VERIFY(!stack->property("busy").toBool());
         QL_TRY_COMPARE(ql::test::namedText(top(), u"duressCodeLabel"_s), u"Clear Duress Code"_s);
         QL_TRY_COMPARE(m_window->activeFocusItem(), row);
+    }
+
+    void dialogsOfTheWindowAndAPageInFront_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("stepsAside");
+        QTest::newRow("new-message form") << u"createMessageDialog"_s << true;
+        QTest::newRow("safety dialog") << u"safetyDialog"_s << false;
+    }
+    /// The shell's new-message form belongs to the page in front when it was asked for: a page that comes
+    /// in front of that one hides it, and it shows again when the member goes back. A safety dialog
+    /// belongs to no page and stays.
+    void dialogsOfTheWindowAndAPageInFront()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(bool, stepsAside);
+        start();
+        m_run->signIn();
+        m_run->setOrgSettings(ql::test::safetySettings(true, false));
+        m_run->showStack({u"/safetySetting"_s});
+        QQuickItem* stack = named(u"appStack"_s);
+        QVERIFY(stack);
+        const auto top = [stack] { return stack->property("currentItem").value<QQuickItem*>(); };
+        QL_TRY_VERIFY(top() && top()->objectName() == u"SafetySettingPage"_s && !stack->property("busy").toBool());
+        auto answer = std::make_shared<std::optional<bool>>();
+        if (stepsAside)
+            emit ql::alerts::MessageFormRequests::instance().createMessageFormRequested();
+        else
+            askSafety(u"Check-in"_s, answer);
+        QL_TRY_VERIFY(named(dialog) && named(dialog)->isVisible());
+        const QPointer<QQuickItem> shown = named(dialog);
+
+        ql::test::run(m_run->router->push(u"/safetySetting/create_duress_code"_s));
+        QL_TRY_VERIFY(top()->objectName() == u"SafetySettingDuressCodePage"_s && !stack->property("busy").toBool());
+        QL_TRY_COMPARE(shown && shown->isVisible(), !stepsAside);
+        QVERIFY(shown);
+        QVERIFY(!answer->has_value());
+
+        ql::test::run(m_run->router->pop());
+        QL_TRY_VERIFY(top()->objectName() == u"SafetySettingPage"_s && !stack->property("busy").toBool());
+        QL_TRY_VERIFY(shown && shown->isVisible());
+        QCOMPARE(named(dialog), shown.data());
     }
 };
 

@@ -178,8 +178,16 @@ private slots:
         QCOMPARE(textsOf(shownNamed(page(), u"readText"_s)), QStringList {u"Read 0/1"_s});
     }
 
+    void sendAndFailedSheet_data()
+    {
+        QTest::addColumn<bool>("pageCovered");
+        QTest::newRow("deleted from the sheet") << false;
+        // Another page in front of the chat (an SOS page opened by itself) hides the sheet, still asking.
+        QTest::newRow("a page in front, then deleted") << true;
+    }
     void sendAndFailedSheet()
     {
+        QFETCH(bool, pageCovered);
         QVERIFY(showPageWithHistory());
         QQuickItem* field = firstNamed(page(), u"messageInput"_s);
         QVERIFY(field);
@@ -208,6 +216,15 @@ private slots:
         QQuickItem* sheet = firstNamed(page(), u"qlFailedMessageSheet"_s);
         QVERIFY(ChatFixture::waitFor([&] { return sheet->property("shown").toBool(); }));
         QCOMPARE(sheet->property("title").toString(), u"An error occurred. Please try again."_s);
+        if (pageCovered) {
+            const int asked = sheet->property("requestId").toInt();
+            page()->setVisible(false);
+            QVERIFY(ChatFixture::waitFor([&] { return !sheet->property("shown").toBool(); }));
+            QCOMPARE(sheet->property("requestId").toInt(), asked);
+            page()->setVisible(true);
+            QVERIFY(ChatFixture::waitFor([&] { return sheet->property("shown").toBool(); }));
+            QCOMPARE(shown().size(), before);
+        }
         QMetaObject::invokeMethod(sheet, "choose", Q_ARG(QVariant, 2));
         QVERIFY(ChatFixture::waitFor([&] { return shown().size() == before - 1; }));
         QVERIFY(ChatFixture::waitFor([&] { return !sheet->property("shown").toBool(); }));

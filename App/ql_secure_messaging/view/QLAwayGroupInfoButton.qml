@@ -76,6 +76,8 @@ Item {
             dim: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
             QLFocusReturn.enabled: true
+            // Steps aside while another page is in front of its own.
+            QLPageLayer.enabled: true
             readonly property real screenWidth: parent ? parent.width : 600
             readonly property real screenHeight: parent ? parent.height : 800
             width: screenWidth
@@ -84,7 +86,7 @@ Item {
             x: 0
             y: screenHeight - height
             padding: 24
-            onClosed: destroy()
+            onClosed: if (!QLPageLayer.steppedAside) destroy()
             background: Rectangle {
                 color: QLTheme.theme.colors.surface
                 radius: 16

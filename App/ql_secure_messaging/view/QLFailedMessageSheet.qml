@@ -69,8 +69,10 @@ Item {
         background: null
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         QLFocusReturn.enabled: true
+        // Steps aside, still asking, while another page is in front of its own.
+        QLPageLayer.enabled: true
         onClosed: {
-            if (root.requestId >= 0)
+            if (root.requestId >= 0 && !QLPageLayer.steppedAside)
                 root.choose(0)
         }
 

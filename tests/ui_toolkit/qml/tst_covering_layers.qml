@@ -6,8 +6,9 @@ import Quillorane.TestSupport
 
 // What covers the window owns the keyboard: while a dialog or a sheet is open, no key reaches a control
 // under it, and nothing under it keeps the focus it is given; closed, it gives the keyboard back to its
-// opener. A layer made on a page steps aside while another page stands in front of it (that page takes
-// the keyboard) and comes back, with what was typed in it, when its page shows again.
+// opener. A layer made on a page, or made at the window's root from a page, steps aside while another page
+// stands in front of it (that page takes the keyboard) and comes back, with what was typed in it, when its
+// page shows again; it ends with its page.
 Item {
     id: page
     width: 500
@@ -83,6 +84,37 @@ Item {
                 }
             }
             property string kind: "dialog"
+        }
+    }
+
+    // A page that opens dialogs at the window's root, as the toolkit's helpers and fields make them.
+    Component {
+        id: dialogPage
+        Column {
+            objectName: "dialogPage"
+            property alias dateField: dateField
+            property alias timeField: timeField
+            QLTapArea { objectName: "dialogOpener"; width: 100; height: 30 }
+            QLDateField {
+                id: dateField
+                pattern: "dd/MM/yyyy"
+                firstDate: new Date(2024, 0, 1)
+                lastDate: new Date(2025, 11, 31)
+                initialDate: new Date(2024, 4, 20)
+            }
+            QLTimeField { id: timeField; initialHour: 9; initialMinute: 5 }
+        }
+    }
+
+    // The content of a dialog of its own size, with a field to type in.
+    Component {
+        id: box
+        Rectangle {
+            signal closeRequested()
+            function cancel() { closeRequested() }
+            implicitWidth: 240
+            implicitHeight: 80
+            TextField { objectName: "boxField"; width: 200 }
         }
     }
 
@@ -218,6 +250,104 @@ Item {
             tryVerify(function () { return !layer.visible }, TestPatience.ms)
             compare(focused(), first.opener)
             compare(page.pressed, [])
+        }
+
+        // Dialog content lives in the window's overlay, outside the test page, while it shows.
+        function findContent(name) { return findNamed(page.Window.window.contentItem, name) }
+        // The content of the root dialog a test opened: null once the dialog is gone.
+        property Item watched: null
+
+        // Opens the dialog of `kind` from `from` at the window's root; the item of its content to watch.
+        function openAtRoot(kind, from, state) {
+            if (kind === "custom size")
+                QLDialogs.showCustomSizeDialog(from, box).then(function () { state.done = true })
+            else if (kind === "month picker")
+                QLDialogs.showQlMonthPicker(from, new Date(2024, 0, 1), new Date(2024, 4, 1), new Date(2025, 11, 31))
+                    .then(function () { state.done = true })
+            else if (kind === "date picker")
+                from.dateField.openDatePicker()
+            else
+                from.timeField.openTimePicker()
+            const name = { "custom size": "boxField", "month picker": "monthPickerYear", "date picker": "datePicker",
+                           "time picker": "timePicker" }[kind]
+            tryVerify(function () { return findContent(name) !== null && findContent(name).visible }, TestPatience.ms)
+            watched = findContent(name)
+            return watched
+        }
+        // The dialog has closed for good: the helper's promise resolved, the picker gone.
+        function ended(kind, state) {
+            return kind === "custom size" || kind === "month picker" ? state.done && watched === null : watched === null
+        }
+
+        function test_rootDialogStepsAsideWithItsPage_data() {
+            return [
+                { tag: "custom-size dialog", kind: "custom size" },
+                { tag: "month picker", kind: "month picker" },
+                { tag: "date picker", kind: "date picker" },
+                { tag: "time picker", kind: "time picker" },
+            ]
+        }
+        // A dialog made at the window's root from a page steps aside while another page is in front of that
+        // page (which takes the keyboard) without ending, comes back with what was typed in it, and ends
+        // when closed.
+        function test_rootDialogStepsAsideWithItsPage(data) {
+            const made = createTemporaryObject(stage, page)
+            made.stack.push(dialogPage)
+            tryVerify(function () { return !made.stack.busy }, TestPatience.ms)
+            const from = made.stack.currentItem
+            const state = { done: false }
+            const content = openAtRoot(data.kind, from, state)
+            if (data.kind === "custom size") {
+                content.forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_H)
+                keyClick(Qt.Key_I)
+            }
+            made.stack.push(frontPage)
+            tryVerify(function () { return !made.stack.busy && !content.visible }, TestPatience.ms)
+            const front = made.stack.currentItem
+            verify(inside(focused(), front), "focus: " + focused())
+            keyClick(Qt.Key_Tab)
+            verify(inside(focused(), front), "focus after Tab: " + focused())
+            verify(!ended(data.kind, state))
+
+            made.stack.pop()
+            tryVerify(function () { return !made.stack.busy && content.visible }, TestPatience.ms)
+            verify(!inside(focused(), from), "focus: " + focused())
+            if (data.kind === "custom size")
+                compare(content.text, "hi")
+            keyClick(Qt.Key_Escape)
+            tryVerify(function () { return ended(data.kind, state) }, TestPatience.ms)
+        }
+
+        // The page a stepped-aside dialog belongs to goes: the dialog ends with it and does not come back.
+        function test_rootDialogEndsWithItsPage_data() { return test_rootDialogStepsAsideWithItsPage_data() }
+        function test_rootDialogEndsWithItsPage(data) {
+            const made = createTemporaryObject(stage, page)
+            made.stack.push(dialogPage)
+            tryVerify(function () { return !made.stack.busy }, TestPatience.ms)
+            const state = { done: false }
+            const content = openAtRoot(data.kind, made.stack.currentItem, state)
+            made.stack.push(frontPage)
+            tryVerify(function () { return !made.stack.busy && !content.visible }, TestPatience.ms)
+            made.stack.pop(made.stack.get(0))
+            tryVerify(function () { return !made.stack.busy && ended(data.kind, state) }, TestPatience.ms)
+        }
+
+        // A dialog opened from what stands on no page (the window's own safety dialogs and notices) stays
+        // over a page that comes in front.
+        function test_dialogOfNoPageStays() {
+            const made = createTemporaryObject(stage, page)
+            const state = { done: false }
+            QLDialogs.showCustomSizeDialog(page, box).then(function () { state.done = true })
+            tryVerify(function () { return findContent("boxField") !== null && findContent("boxField").visible },
+                      TestPatience.ms)
+            made.stack.push(frontPage)
+            tryVerify(function () { return !made.stack.busy }, TestPatience.ms)
+            verify(findContent("boxField").visible)
+            verify(!state.done)
+            findContent("boxField").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Escape)
+            tryVerify(function () { return state.done }, TestPatience.ms)
         }
     }
 }

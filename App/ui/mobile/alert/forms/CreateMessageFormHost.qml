@@ -6,10 +6,14 @@ import Quillorane.UiToolkit
 // Shows the new-message form in a dialog whenever it is asked for (the home page's report tile): a
 // responsive dialog titled "Create Message" with a cancel button, closed by a click outside it and
 // once the message is sent. `show()` shows it at once (the shell makes the host at the first request).
+// The dialog belongs to `page`, the page in front when it was asked for: it steps aside while another page
+// is in front of that one.
 Item {
     id: host
 
-    function show() { QLDialogs.showCustomSizeDialog(host, formDialog) }
+    property Item page: null
+
+    function show() { QLDialogs.showCustomSizeDialog(host.page ? host.page : host, formDialog) }
 
     Component {
         id: formDialog
