@@ -15,7 +15,7 @@ std::optional<QString> signedInAccount(const Ref& ref);
 
 /// State that belongs to the signed-in member: it starts empty and empties whenever the signed-in account
 /// changes (a sign-out, another member signing in).
-template <typename State>
+template<typename State>
 class MemberKeptNotifier : public Notifier<State> {
 protected:
     explicit MemberKeptNotifier(Ref ref) : Notifier<State>(State {}), m_ref(std::move(ref))
