@@ -319,17 +319,29 @@ Item {
             tryVerify(function () { return ended(data.kind, state) }, TestPatience.ms)
         }
 
-        // The page a stepped-aside dialog belongs to goes: the dialog ends with it and does not come back.
-        function test_rootDialogEndsWithItsPage_data() { return test_rootDialogStepsAsideWithItsPage_data() }
+        // The page a dialog belongs to goes, while the dialog is aside or while it shows (a sign-out clears the
+        // stack): the dialog ends with it and does not come back.
+        function test_rootDialogEndsWithItsPage_data() {
+            const rows = []
+            for (const row of test_rootDialogStepsAsideWithItsPage_data()) {
+                rows.push({ tag: row.tag + ", aside", kind: row.kind, aside: true })
+                rows.push({ tag: row.tag + ", shown", kind: row.kind, aside: false })
+            }
+            return rows
+        }
         function test_rootDialogEndsWithItsPage(data) {
             const made = createTemporaryObject(stage, page)
             made.stack.push(dialogPage)
             tryVerify(function () { return !made.stack.busy }, TestPatience.ms)
             const state = { done: false }
             const content = openAtRoot(data.kind, made.stack.currentItem, state)
-            made.stack.push(frontPage)
-            tryVerify(function () { return !made.stack.busy && !content.visible }, TestPatience.ms)
-            made.stack.pop(made.stack.get(0))
+            if (data.aside) {
+                made.stack.push(frontPage)
+                tryVerify(function () { return !made.stack.busy && !content.visible }, TestPatience.ms)
+                made.stack.pop(made.stack.get(0))
+            } else {
+                made.stack.clear(StackView.Immediate)
+            }
             tryVerify(function () { return !made.stack.busy && ended(data.kind, state) }, TestPatience.ms)
         }
 
