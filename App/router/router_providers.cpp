@@ -69,6 +69,11 @@ const Provider<std::shared_ptr<ui::BaseOpenUriHandler>>
         return std::make_shared<ui::OpenUriHandler>([router](const QString& location) { spawn(router->push(location)); });
     });
 
+bool emergencyWindowInFront(const Ref& ref)
+{
+    return ref.read(appRouterProvider)->location().startsWith(QStringLiteral("/emergency"));
+}
+
 QCoro::Task<void> leaveEndedSession(Ref ref)
 {
     co_await ref.read(appRouterProvider)->go(QStringLiteral("/companyCode"));

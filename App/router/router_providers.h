@@ -42,6 +42,9 @@ extern const Provider<std::shared_ptr<ui::BaseOpenUriHandler>> openUriProvider;
 /// pages are gone, so nothing shown reloads for a member who left.
 QCoro::Task<void> leaveEndedSession(Ref ref);
 
+/// Whether the emergency window of an imminent threat is the router's page in front.
+bool emergencyWindowInFront(const Ref& ref);
+
 /// Invalidates `currentRouteProvider` after every push, pop, removal or replacement.
 class CurrentRouteObserver final : public RouterObserver {
 public:

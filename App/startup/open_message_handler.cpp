@@ -26,11 +26,6 @@ namespace {
 
 const QString kOpenerHome = u"/home"_s;
 
-bool atEmergencyWindow(const Ref& ref)
-{
-    return ref.read(router::appRouterProvider)->location().startsWith(u"/emergency"_s);
-}
-
 /// The pages above "/home" now, bottom first (none when home is not at the bottom): taken before an
 /// opening goes home, for the way back.
 QList<std::pair<QString, QVariant>> pagesAboveHome(const Ref& ref)
@@ -87,7 +82,7 @@ QCoro::Task<void> bringWindowForward(Ref ref)
 
 QCoro::Task<void> showHome(Ref ref)
 {
-    if (atEmergencyWindow(ref))
+    if (router::emergencyWindowInFront(ref))
         co_await ref.read(desktop::desktopManagerProvider)->resetWindowSize();
     co_await bringWindowForward(ref);
     co_await ref.read(router::appRouterProvider)->go(kOpenerHome);
@@ -111,7 +106,7 @@ QCoro::Task<void> DesktopOpenMessageHandler::open(QString messageId, OpenOptions
     if (options.imminentThreat) {
         const auto router = ref.read(router::appRouterProvider);
         const auto window = ref.read(desktop::desktopManagerProvider);
-        if (atEmergencyWindow(ref))
+        if (router::emergencyWindowInFront(ref))
             co_await window->resetWindowSize();
         if (router->location() != kOpenerHome)
             co_await router->go(kOpenerHome);

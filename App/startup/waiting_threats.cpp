@@ -17,11 +17,6 @@ namespace {
 
 const QString kHome = u"/home"_s;
 
-bool emergencyWindowOnTop(const Ref& ref)
-{
-    return ref.read(router::appRouterProvider)->location().startsWith(u"/emergency"_s);
-}
-
 /// The alert the opener showed in the inbox is what the member sees: selected (its page or its incident's),
 /// on the communications tab of home, with no page above.
 bool openedAlertInFront(const Ref& ref, const QString& messageId)
@@ -99,7 +94,7 @@ void WaitingThreatsInTurn::look()
     const auto opened = m_ref.notifier(navigation::openedInInboxProvider);
     if (opened->state() && !openedAlertInFront(m_ref, *opened->state()))
         opened->setState(std::nullopt); // the member left it
-    if (m_ref.read(navigation::waitingThreatsProvider).isEmpty() || opened->state() || emergencyWindowOnTop(m_ref))
+    if (m_ref.read(navigation::waitingThreatsProvider).isEmpty() || opened->state() || router::emergencyWindowInFront(m_ref))
         return;
     m_opening = true;
     // The task fails nowhere (it logs), so the turn always ends.
