@@ -166,7 +166,7 @@ private slots:
         // A second choice while one is pending starts nothing.
         QVERIFY(poll.choose(0).isEmpty());
         m_run->clock.advance(2999ms);
-        QTest::qWait(50);
+        QTest::qWait(50); // checks an absence: nothing is sent before the three seconds end
         QVERIFY(server.requests().isEmpty());
         QVERIFY(poll.sending());
 
@@ -192,7 +192,7 @@ private slots:
         poll.undo();
         QVERIFY(!poll.sending());
         m_run->clock.advance(5000ms);
-        QTest::qWait(50);
+        QTest::qWait(50); // checks an absence: the undone answer is never sent
         QVERIFY(server.requests().isEmpty());
         // A new choice works again.
         QVERIFY(!poll.choose(0).isEmpty());
@@ -350,7 +350,7 @@ private slots:
         form.submit();
         QCOMPARE(form.errors(), expected); // never doubled
         QVERIFY(!form.sending());
-        QTest::qWait(20);
+        QTest::qWait(20); // checks an absence: nothing is sent
         QVERIFY(m_run->server.requests().isEmpty());
         // Attaching something brings the card with its error list.
         form.attachments()->setPosition(AttachedPosition {1, 2});

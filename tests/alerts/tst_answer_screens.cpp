@@ -92,7 +92,7 @@ private slots:
                      u"The reply message must contain an input for one of Message, Photo or Location"_s);
             QVERIFY(ScreenWorld::find(world.item(u"reply-card"_s), u"formError"_s)->isVisible());
         }
-        QTest::qWait(20);
+        QTest::qWait(20); // checks an absence: nothing is sent
         QVERIFY(world.server.requests().isEmpty());
     }
 
@@ -120,7 +120,7 @@ private slots:
             QVERIFY(option->isEnabled());
         QL_TRY_COMPARE(host->property("count").toInt(), 0);
         world.clock.advance(5s);
-        QTest::qWait(20);
+        QTest::qWait(20); // checks an absence: the undone answer is never sent
         QVERIFY(world.server.requests().isEmpty());
     }
 

@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(form->categoryMissing(), !category);
         form->send();
         QVERIFY(!form->sending());
-        QTest::qWait(20);
+        QTest::qWait(20); // checks an absence: nothing is sent
         QVERIFY(m_run->server.requests().isEmpty());
     }
 

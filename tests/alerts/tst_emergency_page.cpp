@@ -118,7 +118,7 @@ private slots:
         QVERIFY(run.show(kAlert));
         QL_TRY_VERIFY(run.world->shown(u"emergencyTitle"_s));
         if (asset.isEmpty()) {
-            QTest::qWait(50);
+            QTest::qWait(50); // checks an absence: no tone plays
             QVERIFY(run.player->sources.isEmpty());
             QCOMPARE(run.player->plays, 0);
             return;

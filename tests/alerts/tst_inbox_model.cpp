@@ -419,7 +419,7 @@ private slots:
         model.setCards({});
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(!model.slicing());
-        QTest::qWait(20);
+        QTest::qWait(20); // checks an absence: no slice comes later
         QCOMPARE(model.rowCount(), 0);
     }
 

@@ -30,7 +30,10 @@
 
 #include <QDBusConnection>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace QL_FILE_SCOPE {
 
@@ -79,6 +82,7 @@ private slots:
         m_tray = std::make_shared<ql::platform::FakeTrayService>();
         auto server = std::make_shared<ql::platform::DesktopNotificationServer>(
             std::make_shared<ql::platform::FreedesktopNotificationServer>(QDBusConnection::sessionBus()), m_tray);
+        m_server = server;
         m_calls = std::make_shared<QStringList>();
         const Calls calls = m_calls;
         const bool wired = QByteArray(QTest::currentTestFunction()).startsWith("wired");
@@ -118,6 +122,7 @@ private slots:
         ql::setQmlProviderContainer(nullptr);
         m_run.reset();
         m_window.reset();
+        m_server.reset();
         m_daemon.reset();
     }
 
@@ -191,11 +196,10 @@ private slots:
         if (action == u"default"_s)
             QVERIFY(ql::test::spinUntil([&] { return tapped.size() == 1; }));
         // A marker tap on a notification of another program comes after the one above.
-        m_daemon->invokeAction(999);
-        QTest::qWait(50);
+        QVERIFY(markerTapIn());
         if (!location.isEmpty())
             QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == location; }));
-        QCOMPARE(*m_calls, expected);
+        QL_TRY_COMPARE(*m_calls, expected);
         QCOMPARE(container().read(ql::navigation::homeTabProvider), tab);
         QCOMPARE(tapped.size(), action == u"default"_s ? 1 : 0);
         QCOMPARE(container().read(ql::navigation::messageIdProvider).has_value(), tab != 1);
@@ -222,8 +226,7 @@ private slots:
         m_daemon->close(id, 2);
         QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }));
         // A marker tap on a notification of another program comes after both.
-        m_daemon->invokeAction(999);
-        QTest::qWait(50);
+        QVERIFY(markerTapIn());
         QCOMPARE(*m_calls, QStringList {u"open m1"_s});
     }
 
@@ -276,7 +279,7 @@ private slots:
         m_taps = ql::listenToNotificationTaps(container().read(ql::screenRefProvider));
         QVERIFY(ql::test::spinUntil([&] { return !m_calls->isEmpty(); }));
         const QMetaObject::Connection second = ql::listenToNotificationTaps(container().read(ql::screenRefProvider));
-        QTest::qWait(50);
+        QTest::qWait(50); // checks an absence: the second listener gets no second tap
         QObject::disconnect(second);
         QCOMPARE(*m_calls, QStringList {u"open m1"_s});
     }
@@ -376,9 +379,10 @@ private slots:
         }
         if (status != 200)
             QVERIFY(ql::test::spinUntil([&] { return !unhandled.isEmpty(); }));
-        QTest::qWait(50);
-        QCOMPARE(*m_calls, expected);
-        QCOMPARE(m_daemon->calls.size(), shown ? 1 : 0);
+        if (expected.isEmpty() || !shown)
+            QTest::qWait(50); // checks an absence: no opening, no notification
+        QL_TRY_COMPARE(*m_calls, expected);
+        QL_TRY_COMPARE(m_daemon->calls.size(), shown ? 1 : 0);
         if (shown) {
             QCOMPARE(m_daemon->calls.at(0).summary, u"Push title"_s);
             QCOMPARE(m_daemon->calls.at(0).body, u"Push body"_s);
@@ -390,9 +394,8 @@ private slots:
         m_run->server->clear();
         m_run->sink->clear();
         m_run->run->push->deliverForeground(push);
-        QTest::qWait(50);
+        QL_TRY_COMPARE(m_run->sink->count(u"Duplicate message found, not notifiying"_s), 1);
         QCOMPARE(alertRequests(), 0);
-        QCOMPARE(m_run->sink->count(u"Duplicate message found, not notifiying"_s), 1);
     }
 
     // A tapped alert opens wherever the member is, with the window brought forward first, one step to
@@ -441,9 +444,8 @@ private slots:
         QVERIFY(!m_window->calls.isEmpty());
         QCOMPARE(m_window->calls.first(), u"show"_s);
         QVERIFY(m_window->visible);
-        QTest::qWait(100);
+        QL_TRY_COMPARE(m_run->listTargets().size(), 1); // one refresh of the inbox
         QCOMPARE(detailLoads(u"m2"_s), 1);
-        QCOMPARE(m_run->listTargets().size(), 1); // one refresh of the inbox
 
         // Back: the tab, the alert and the page above home the member had.
         m_inbox->back();
@@ -454,7 +456,7 @@ private slots:
             QVERIFY(ql::test::spinUntil([&] { return m_run->router->location() == above; }));
             QCOMPARE(m_run->router->depth(), 2);
         } else {
-            QTest::qWait(20);
+            QTest::qWait(20); // checks an absence: Back pushes nothing above home
             QCOMPARE(m_run->router->depth(), 1);
         }
         // Back once more leaves that alert for the list.
@@ -551,12 +553,23 @@ private slots:
         QVERIFY(ql::test::spinUntil([&] { return !m_window->calls.isEmpty(); }));
         QCOMPARE(m_window->calls.first(), u"show"_s);
         QVERIFY(m_window->visible);
-        // No journey runs: the member stays where they were.
+        // No journey runs: the member stays where they were (checks an absence).
         QTest::qWait(50);
         QCOMPARE(m_run->router->location(), u"/home"_s);
     }
 
 private:
+    // Taps a notification of another program. Its signal follows every one the daemon sent before it, so
+    // once it is in, the earlier ones were handled.
+    bool markerTapIn()
+    {
+        QSignalSpy marker(m_server.get(), &ql::platform::NotificationServer::actionInvoked);
+        m_daemon->invokeAction(999);
+        return ql::test::spinUntil([&] {
+            return std::any_of(marker.cbegin(), marker.cend(), [](const QList<QVariant>& args) { return args.at(0).toUInt() == 999u; });
+        });
+    }
+
     void serveTwoAlerts()
     {
         const ql::json::Json first = ql::test::alertJson(u"m1"_s, 1700000000000, u"First"_s);
@@ -609,6 +622,7 @@ private:
     }
 
     std::unique_ptr<FakeNotificationDaemon> m_daemon;
+    std::shared_ptr<ql::platform::DesktopNotificationServer> m_server;
     std::shared_ptr<ql::platform::FakeTrayService> m_tray;
     std::shared_ptr<ql::platform::FakeWindowManager> m_window;
     std::unique_ptr<ql::test::InboxRun> m_run;

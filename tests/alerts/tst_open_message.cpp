@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(open.run->router->stack().front().id, homeEntry);
         QCOMPARE(c.read(ql::navigation::homeTabProvider), 1);
         QCOMPARE(c.read(ql::navigation::messageIdProvider)->messageId, u"m1"_s);
-        QTest::qWait(50);
+        QTest::qWait(50); // checks an absence: no second load follows
         QCOMPARE(open.listLoads(), 1);
     }
 };

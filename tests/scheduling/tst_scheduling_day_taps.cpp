@@ -71,14 +71,14 @@ private slots:
         QCOMPARE(state->focusedDay(), day);
         QVERIFY2(spinUntil([&] { return listTop() == screens.dayTitle(day) && !list->property("programMove").toBool(); }),
                  qPrintable(listTop() + u" for "_s + screens.dayTitle(day)));
-        // Landed: the list's own move did not pick another day.
+        // Landed: the list's own move did not pick another day (checks an absence).
         QTest::qWait(200);
         QCOMPARE(state->selectedDay(), day);
         QCOMPARE(listTop(), screens.dayTitle(day));
         QCOMPARE(state->focusedMonth(), day.month() - 1);
         // Only the tapped day's month was asked for.
         screens.fixture->clock.advance(std::chrono::milliseconds(750));
-        QTest::qWait(50);
+        QTest::qWait(50); // checks an absence: no other month is asked for
         for (const auto& request : screens.fixture->requestsTo("GET", u"/api/v2/scheduling/events"_s))
             QVERIFY2(request.rawQuery.startsWith("start=" + QDate(day.year(), day.month(), 1).toString(Qt::ISODate).toUtf8()),
                      request.rawQuery.constData());

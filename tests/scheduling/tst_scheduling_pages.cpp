@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(sent.last().rawQuery, QByteArray("quickSearchName=&pageNo=2"));
         page.atEdge(900);
         m_fixture->clock.advance(std::chrono::milliseconds(750));
-        QTest::qWait(50);
+        QTest::qWait(50); // checks an absence: no page past the last is asked for
         QCOMPARE(m_fixture->requestsTo("GET", u"/api/v2/contacts"_s).size(), 2);
         QCOMPARE(page.contacts().size(), 2);
         QCOMPARE(page.contactCount(), 2);
@@ -443,7 +443,7 @@ private slots:
         QVERIFY(spinUntil([&] { return m_fixture->toastTexts().contains(warning); }));
         QVERIFY(!editor->state().differentTimeZone);
         page.setEndTime(18, 0);
-        QTest::qWait(50);
+        QTest::qWait(50); // checks an absence: the warning is not shown again
         QCOMPARE(m_fixture->toastTexts().count(warning), 1);
     }
 

@@ -351,7 +351,7 @@ private slots:
             != m_fx->fx->clock.sleeps().cend());
         QCOMPARE(m_fx->apiRequests().size(), 1); // no join before five seconds
         m_fx->fx->clock.advance(std::chrono::milliseconds(4999));
-        QTest::qWait(50);
+        QTest::qWait(50); // checks an absence: no join before the five seconds end
         QCOMPARE(m_fx->apiRequests().size(), 1);
         m_fx->fx->clock.advance(std::chrono::milliseconds(1));
         QVERIFY(ChatFixture::waitFor([&] { return outcome->done; }));

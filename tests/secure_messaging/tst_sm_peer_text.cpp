@@ -151,7 +151,7 @@ private slots:
         }
         // Nothing was asked of the image server.
         settle();
-        QTest::qWait(300);
+        QTest::qWait(300); // checks an absence
         QCoreApplication::processEvents();
         QCOMPARE(images.connections, 0);
         for (QQuickItem* shown : shownWith(u"<img"_s)) {

@@ -427,7 +427,7 @@ private slots:
             const bool handled = calls.isEmpty() ? fx.fx.log->contains(warning) : fx.state->calls.size() >= calls.size();
             return handled && fx.service.heldPolls() == 1 && fx.service.requestsOf(Op::subscribe).size() >= 3;
         }));
-        QTest::qWait(50);
+        QTest::qWait(50); // checks an absence: no further call follows
         QCOMPARE(fx.state->calls, calls);
         QCOMPARE(!fx.storedState(u"t-1"_s).isEmpty(), stored);
         if (kind == u"plain")
@@ -525,7 +525,7 @@ private slots:
         fx.pubSub()->unsubscribeAll();
         QVERIFY(fx.pubSub()->subscribedChannels().isEmpty());
         const qsizetype before = fx.service.requests().size();
-        QTest::qWait(300);
+        QTest::qWait(300); // checks an absence: no further poll is sent
         QCOMPARE(fx.service.requests().size(), before);
         QCOMPARE(fx.client()->pendingPolls(), 0);
     }

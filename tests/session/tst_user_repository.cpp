@@ -229,7 +229,7 @@ private slots:
             answerSettings();
         else
             answerMe();
-        QTest::qWait(50);
+        QTest::qWait(50); // checks an absence: one answer alone finishes nothing
         QVERIFY(!signedIn->done);
         QVERIFY(!world.calls().contains(u"POST /api/v2/contacts/devices"_s));
         if (settingsFirst)

@@ -409,7 +409,6 @@ private slots:
         const qsizetype afterSignOut = m_server.requests().size();
         m_run->clock.advance(10min);
         m_run->clock.advance(10min);
-        QTest::qWait(50);
         QCOMPARE(inboxLoadsSince(afterSignOut), 0);
         QCOMPARE(requestsSince(afterSignOut, "GET", "/api/v2/authorizations/token/refresh").size(), 0);
 
@@ -419,6 +418,9 @@ private slots:
         const qsizetype afterSignIn = m_server.requests().size();
         m_run->clock.advance(10min);
         QVERIFY(test::spinUntil([&] { return inboxLoadsSince(afterSignIn) == 1; }));
+        // That load came after anything the signed-out advances could have sent: there was none.
+        QCOMPARE(inboxLoadsSince(afterSignOut), 1);
+        QCOMPARE(requestsSince(afterSignOut, "GET", "/api/v2/authorizations/token/refresh").size(), 0);
     }
 
     // Each road that ends a session, begun before the home page had loaded (but the account page's, which
