@@ -333,7 +333,7 @@ private slots:
         if (setUp) {
             // The push registration, after which the tip is decided, has run.
             QL_TRY_COMPARE(m_home->run->push->permissionRequests().size(), 1);
-            QTest::qWait(100);
+            QTest::qWait(100); // checks an absence: no tip shows
             QVERIFY(page->findChildren<QObject*>(u"safetyTipPopup"_s).isEmpty());
             QVERIFY(!item("safetyTipDialog"));
             return;

@@ -154,7 +154,7 @@ private slots:
         QVERIFY(body);
         QCOMPARE(body->property("text").toString(), html);
         QCOMPARE(body->property("textFormat").toInt(), int(Qt::PlainText));
-        QTest::qWait(300);
+        QTest::qWait(300); // checks an absence: no image is fetched
         QVERIFY2(images.requests().isEmpty(), images.requests().isEmpty() ? "" : images.requests().first().rawPath.constData());
     }
 

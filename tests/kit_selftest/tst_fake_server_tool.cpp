@@ -542,7 +542,7 @@ private slots:
         QVERIFY(server.waitForRequests(1));
         QNetworkReply* late = post();
         QVERIFY(server.waitForRequests(2));
-        QTest::qWait(50);
+        QTest::qWait(50); // checks an absence: the delayed answer is not in before its 1500 ms
         QVERIFY(!late->isFinished());
         QL_TRY_VERIFY(late->isFinished());
         QCOMPARE(late->readAll(), QByteArray("{\"panicId\":1}"));

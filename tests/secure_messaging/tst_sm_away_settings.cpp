@@ -306,7 +306,7 @@ private slots:
         const auto cache = m_screens->chat->cache();
         QVERIFY(cache->chatAwayMessageEnabled());
         QCOMPARE(cache->chatAwayMessage(), std::optional(u"Gone fishing"_s));
-        QTest::qWait(50);
+        QTest::qWait(50); // checks an absence: nothing is sent
         QCOMPARE(awayRequests().size(), 0);
     }
 

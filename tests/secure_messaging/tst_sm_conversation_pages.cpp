@@ -344,7 +344,7 @@ private slots:
         QVERIFY2(ChatFixture::waitFor([&] { return line->height() == 36 && inView(); }), qPrintable(where()));
         for (int i = 0; i < 3; ++i) {
             send(true);
-            QTest::qWait(100);
+            QTest::qWait(100); // checks an absence: the line does not grow
             QCOMPARE(line->height(), 36.0);
             QVERIFY(inView());
         }

@@ -245,7 +245,7 @@ private slots:
         // The wait starts once the reply is in.
         QVERIFY(ChatFixture::waitFor([&] { return m_run->fx->fx->clock.pendingSleepers() > 0; }));
         m_run->fx->fx->clock.advance(std::chrono::milliseconds(4999));
-        QTest::qWait(50);
+        QTest::qWait(50); // checks an absence: no join before the five seconds end
         QVERIFY(m_run->requests("PUT", u"/secure-chats/chats/"_s + created).isEmpty());
         m_run->fx->fx->clock.advance(std::chrono::milliseconds(1));
         QVERIFY(ChatFixture::waitFor([&] { return outcome->done; }));

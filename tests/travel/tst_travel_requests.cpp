@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(page.itineraries().first().toMap().value(u"pnrLocator"_s).toString(), u"OLD1"_s);
         QVERIFY(waitFor([&] { return page.bannerStatus() == u"data"_s; }));
         QVERIFY(world.server.waitForRequests(1));
-        QTest::qWait(50);
+        QTest::qWait(50); // checks an absence: no list request follows
         QCOMPARE(world.requestsTo(kList).size(), 0);
         QCOMPARE(world.requestsTo(u"/api/v2/travel/itineraries/PNR1/segments"_s).size(), 1);
         Q_UNUSED(before);
@@ -278,7 +278,7 @@ private slots:
         QVERIFY(waitFor([&] { return page.bannerStatus() == u"data"_s; }));
         for (qsizetype i = 0; i + 1 < held.size(); ++i)
             held[i]->reply(Reply::json(200, ql::test::segmentsJson()));
-        QTest::qWait(100);
+        QTest::qWait(100); // checks an absence: the older answers change nothing
         QCOMPARE(page.bannerStatus(), u"data"_s);
         QCOMPARE(page.bannerRow().value(u"place"_s).toString(), u"Heathrow (LHR)"_s);
     }
