@@ -176,10 +176,12 @@ private slots:
                 asked.append(QString::fromUtf8(request.rawQuery));
             return asked;
         };
-        QTest::qWait(50);
+        // The list at its end asked for the next page: its pause runs on the clock.
+        QVERIFY(spinUntil([&] { return screens.fixture->clock.pendingSleepers() > 0; }));
         screens.fixture->clock.advance(std::chrono::milliseconds(750));
         QVERIFY2(spinUntil([&] { return screens.items(u"contactRow"_s).size() == 16; }), qPrintable(pagesAsked().join(u" | "_s)));
         QVERIFY(screens.shownTexts().contains(u"Member 16"_s));
+        // Checks an absence: no third page is asked for.
         QTest::qWait(50);
         screens.fixture->clock.advance(std::chrono::milliseconds(750));
         QTest::qWait(100);

@@ -262,12 +262,15 @@ private slots:
         // A text from its sender after it: once that is in, the record before it was handled.
         fx.service.publish(u"C"_s, fx.sealed(u"C"_s, PubSubFixture::textFrom(publisher, u"t-1"_s)), publisher);
         QVERIFY(fx.waitFor([&] { return fx.state->texts.contains(u"t-1"_s); }));
-        QTest::qWait(50);
-        fx.state->calls.removeIf([](const QString& call) { return call.endsWith(u":t-1"_s); });
-        QCOMPARE(fx.state->calls, calls);
-        QCOMPARE(fx.storedState(u"r-1"_s).isEmpty(), calls.isEmpty());
+        const auto recordCalls = [&] {
+            QStringList all = fx.state->calls;
+            all.removeIf([](const QString& call) { return call.endsWith(u":t-1"_s); });
+            return all;
+        };
+        QL_TRY_COMPARE(recordCalls(), calls);
+        QL_TRY_COMPARE(fx.storedState(u"r-1"_s).isEmpty(), calls.isEmpty());
         const QString dropped = u"Dropped a "_s + wireValue(QLPubNubMessageType(type)) + u" record on channel C"_s;
-        QCOMPARE(fx.fx.log->contains(dropped), calls.isEmpty());
+        QL_TRY_COMPARE(fx.fx.log->contains(dropped), calls.isEmpty());
     }
 
 private:
