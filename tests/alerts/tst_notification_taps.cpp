@@ -566,7 +566,8 @@ private:
         QSignalSpy marker(m_server.get(), &ql::platform::NotificationServer::actionInvoked);
         m_daemon->invokeAction(999);
         return ql::test::spinUntil([&] {
-            return std::any_of(marker.cbegin(), marker.cend(), [](const QList<QVariant>& args) { return args.at(0).toUInt() == 999u; });
+            return std::any_of(marker.cbegin(), marker.cend(),
+                               [](const QList<QVariant>& args) { return args.at(0).toUInt() == 999u; });
         });
     }
 
