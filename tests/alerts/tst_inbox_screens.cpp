@@ -660,7 +660,8 @@ private slots:
         QL_TRY_VERIFY(!showing(u"Body of &lt;img"_s).isEmpty());
         for (QQuickItem* text : showing(shownTitle))
             QCOMPARE(text->property("textFormat").toInt(), 0); // Text.PlainText
-        QTest::qWait(300);                                     // checks an absence: the image is never fetched
+        // Checks an absence: the image is never fetched.
+        QTest::qWait(300);
         QCOMPARE(requestsTo("GET", "/x.png"), 0);
     }
 
