@@ -211,7 +211,8 @@ private slots:
         QVERIFY(!poll->choose(0).isEmpty());
         poll.reset();
         m_run->keep.clear(); // no screen watches the alert any more
-        QTest::qWait(20); // lets the queued work of the screens' leaving run
+        // Lets the queued work of the screens' leaving run.
+        QTest::qWait(20);
         m_run->clock.advance(3000ms);
         QVERIFY(server.waitForRequests(2));
         QCOMPARE(server.requests().first().body, QByteArray("{\"surveyId\":\"s1\",\"surveyOptionId\":\"o1\"}"));
