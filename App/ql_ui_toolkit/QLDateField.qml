@@ -28,7 +28,7 @@ QLTextInputFrame {
     function validate() { return fieldState.invalid() ? errorLabel : "" }
 
     function openDatePicker() {
-        const picker = QLDialogs.openPicker(QLDialogs.datePicker, root, {
+        const picker = QLDialogs.openAtRoot(QLDialogs.datePicker, root, {
             firstDate: root.firstDate, lastDate: root.lastDate,
             selectedDate: fieldState.pickerStartDate(), pickerLocale: root.locale
         })

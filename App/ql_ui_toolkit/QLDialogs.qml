@@ -49,10 +49,11 @@ QtObject {
         })
     }
 
-    // Opens the date or time picker (`datePicker`, `timePicker`) of a field, made with `properties` at the
-    // window's root; it goes once closed for good, also when the field has gone with its page. Returns it.
-    function openPicker(picker, field, properties) {
-        const made = picker.createObject(windowRoot(field), Object.assign({ openedFrom: field }, properties))
+    // Opens a dialog made from `component` with `properties` at the window's root, opened from `from` (it
+    // goes with that item's page), and lets it go once closed for good, also when `from` has gone with its
+    // page. Returns it. The fields' pickers (`datePicker`, `timePicker`) are made so.
+    function openAtRoot(component, from, properties) {
+        const made = component.createObject(windowRoot(from), Object.assign({ openedFrom: from }, properties))
         made.finished.connect(function () { made.destroy() })
         made.open()
         return made
@@ -60,18 +61,12 @@ QtObject {
 
     // The month the member picks (a Date on its first day), or null when the dialog is dismissed.
     function showQlMonthPicker(context, firstDate, initialDate, lastDate) {
-        const root = windowRoot(context)
         return new Promise(function (resolve) {
             let chosen = null
-            const picker = monthPicker.createObject(root, {
-                firstDate: firstDate, lastDate: lastDate, selectedDate: initialDate, openedFrom: context
-            })
+            const picker = openAtRoot(monthPicker, context,
+                                      { firstDate: firstDate, lastDate: lastDate, selectedDate: initialDate })
             picker.accepted.connect(function (d) { chosen = d })
-            picker.finished.connect(function () {
-                picker.destroy()
-                resolve(chosen)
-            })
-            picker.open()
+            picker.finished.connect(function () { resolve(chosen) })
         })
     }
 }

@@ -16,7 +16,7 @@ QLTextInputFrame {
     function validate() { return fieldState.invalid() ? errorLabel : "" }
 
     function openTimePicker() {
-        const picker = QLDialogs.openPicker(QLDialogs.timePicker, root,
+        const picker = QLDialogs.openAtRoot(QLDialogs.timePicker, root,
                                             { hour: root.initialHour, minute: root.initialMinute })
         picker.accepted.connect(function (h, m) { fieldState.pick(h, m) })
     }
