@@ -13,10 +13,9 @@ namespace {
 /// The Haitian Creole tables for an "ht" locale name, else nullptr.
 const StandardComponentTexts* haitianCreoleTexts(const QString& localeName)
 {
-    const LocaleId locale = LocaleId::parse(localeName);
-    if (locale.language != u"ht")
+    if (LocaleId::parse(localeName).language != u"ht")
         return nullptr;
-    return standardComponentTextsDelegate().load(locale);
+    return &haitianCreoleComponentTexts();
 }
 
 const DateSymbols* haitianCreoleSymbols(const QString& localeName)

@@ -1,8 +1,8 @@
 #pragma once
 
 // What device registration and sign-out need of other engine parts: the publish/subscribe client (its
-// subscriptions and key sets) and the chat state notifiers. The provider's default serves the
-// publish/subscribe client; the chat states join it as they land; tests override it.
+// subscriptions and key sets) and the chat state notifiers. The provider's default serves both; tests
+// override it.
 
 #include "kernel/errors.h"
 #include "kernel/providers/provider.h"

@@ -2,8 +2,10 @@ pragma Singleton
 import QtQuick
 
 // Showing dialogs from anywhere: QLDialogs.showCustomSizeDialog(item, component, { barrierDismissible })
-// and QLDialogs.showQlMonthPicker(item, firstDate, initialDate, lastDate). Both return a promise. Each
-// dialog goes with the page of `item`: it steps aside while another page is in front of it.
+// and QLDialogs.showQlMonthPicker(item, firstDate, initialDate, lastDate) return a promise, resolved once
+// the dialog has closed (the month picker's with the month chosen); QLDialogs.openAtRoot(component, item,
+// properties) returns the dialog itself. Each dialog goes with the page of `item`: it steps aside while
+// another page is in front of it.
 QtObject {
     id: dialogs
 

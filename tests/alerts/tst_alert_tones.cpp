@@ -68,14 +68,11 @@ private slots:
         QFETCH(qint64, contentLength);
         QFETCH(qint64, offset);
         const BufferAudioSource source(counting(1000));
-        const auto answer =
+        const QByteArray answer =
             source.request(start < 0 ? std::nullopt : std::optional(start), end < 0 ? std::nullopt : std::optional(end));
-        QCOMPARE(answer.contentLength, contentLength);
-        QCOMPARE(answer.offset, offset);
-        QCOMPARE(answer.sourceLength, qint64(1000));
-        QVERIFY(answer.rangeRequestsSupported);
-        QCOMPARE(answer.contentType, u"audio/wav"_s);
-        QCOMPARE(answer.stream, counting(1000).mid(offset, contentLength));
+        QCOMPARE(answer.size(), contentLength);
+        QCOMPARE(answer, counting(1000).mid(offset, contentLength));
+        QCOMPARE(source.length(), qint64(1000));
     }
 
     void rangesOutsideTheBytesAreRefused_data()

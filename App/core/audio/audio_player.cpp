@@ -37,7 +37,7 @@ QCoro::Task<void> FakeAudioPlayer::setAudioSource(std::shared_ptr<const BufferAu
 {
     if (failing)
         throw Exception("fake player failure");
-    sources.append(source->request().stream);
+    sources.append(source->request());
     co_return;
 }
 

@@ -8,20 +8,14 @@
 
 namespace ql::audio {
 
-StreamAudioResponse BufferAudioSource::request(std::optional<qint64> start, std::optional<qint64> end) const
+QByteArray BufferAudioSource::request(std::optional<qint64> start, std::optional<qint64> end) const
 {
     const qint64 from = start.value_or(0);
     const qint64 to = end.value_or(m_bytes.size());
     if (from < 0 || to < from || to > m_bytes.size())
         throw RangeError("Byte range " + std::to_string(from) + "-" + std::to_string(to) + " is outside the "
                          + std::to_string(m_bytes.size()) + " bytes of the source");
-    StreamAudioResponse response;
-    response.sourceLength = m_bytes.size();
-    response.contentLength = to - from;
-    response.offset = from;
-    response.contentType = QStringLiteral("audio/wav");
-    response.stream = m_bytes.mid(from, to - from);
-    return response;
+    return m_bytes.mid(from, to - from);
 }
 
 BufferAudioDevice::BufferAudioDevice(std::shared_ptr<const BufferAudioSource> source, QObject* parent)
@@ -35,9 +29,9 @@ qint64 BufferAudioDevice::readData(char* data, qint64 maxSize)
     const qint64 to = std::min(m_source->length(), from + maxSize);
     if (from >= to)
         return 0;
-    const StreamAudioResponse piece = m_source->request(from, to);
-    std::memcpy(data, piece.stream.constData(), static_cast<size_t>(piece.stream.size()));
-    return piece.stream.size();
+    const QByteArray piece = m_source->request(from, to);
+    std::memcpy(data, piece.constData(), static_cast<size_t>(piece.size()));
+    return piece.size();
 }
 
 } // namespace ql::audio

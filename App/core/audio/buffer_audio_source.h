@@ -2,32 +2,20 @@
 
 #include <QByteArray>
 #include <QIODevice>
-#include <QString>
 
 #include <memory>
 #include <optional>
 
 namespace ql::audio {
 
-/// The answer of an audio source to a byte-range request.
-struct StreamAudioResponse {
-    bool rangeRequestsSupported = true;
-    qint64 sourceLength = 0;  ///< all bytes of the source
-    qint64 contentLength = 0; ///< the bytes of this answer
-    qint64 offset = 0;        ///< where this answer starts
-    QString contentType;
-    QByteArray stream; ///< the bytes from offset, in one piece
-};
-
-/// An audio source over a whole sound file held in memory. Its content type is "audio/wav" whatever
-/// the bytes hold.
+/// An audio source over a whole sound file held in memory.
 class BufferAudioSource {
 public:
     explicit BufferAudioSource(QByteArray bytes) : m_bytes(std::move(bytes)) {}
 
     /// The bytes from `start` (0 when absent) up to `end` (the length when absent), not including it.
     /// A range outside the bytes throws ql::RangeError.
-    StreamAudioResponse request(std::optional<qint64> start = std::nullopt, std::optional<qint64> end = std::nullopt) const;
+    QByteArray request(std::optional<qint64> start = std::nullopt, std::optional<qint64> end = std::nullopt) const;
 
     qint64 length() const { return m_bytes.size(); }
 
