@@ -82,8 +82,10 @@ namespace detail {
 class QLPubSubLoop;
 }
 
-/// A set of channels listened to by one of the client's subscribe loops. Live once a poll that names all
-/// of its channels has been sent; paused, it delivers nothing more and leaves its loop.
+/// A set of channels listened to by one of the client's subscribe loops. Live once its stream has a fixed
+/// start: the loop's handshake was answered (its timetoken), or a poll naming all of its channels went out
+/// with the loop's kept timetoken; everything published after that start reaches it. Paused, it delivers
+/// nothing more and leaves its loop.
 class QLPubSubSubscription : public QObject {
     Q_OBJECT
 public:
@@ -107,6 +109,8 @@ public:
     bool hasEnded() const { return m_ended; }
     /// Completes once live (at once when it is), or when it ends or is paused.
     QCoro::Task<void> whenLive();
+    /// The timetoken the live stream starts after (the service's); none before it is live.
+    std::optional<qint64> liveFrom() const { return m_liveFrom; }
 
 Q_SIGNALS:
     void becameLive();
@@ -120,7 +124,7 @@ private:
     explicit QLPubSubSubscription(QStringList channels) : m_channels(std::move(channels)) {}
     void deliver(const QLPubSubEnvelope& envelope);
     void fail(std::exception_ptr error);
-    void markLive();
+    void markLive(qint64 from);
     /// Drops the refused channels it holds; true when it held any.
     bool refuse(const QStringList& refused, const std::exception_ptr& error);
     /// Leaves the loop and drops the handlers (the owner let go of it).
@@ -132,7 +136,7 @@ private:
     RefusedHandler m_onRefused;
     std::weak_ptr<detail::QLPubSubLoop> m_loop;
     bool m_paused = false;
-    bool m_live = false;
+    std::optional<qint64> m_liveFrom;
     bool m_ended = false;
 };
 
