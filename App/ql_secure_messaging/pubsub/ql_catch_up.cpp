@@ -24,6 +24,9 @@
 #include "ql_secure_messaging/ql_secure_messaging_cache.h"
 
 #include <QElapsedTimer>
+#include <QObject>
+
+#include <qcoro/qcorosignal.h>
 
 #include <vector>
 
@@ -48,6 +51,72 @@ constexpr int kReceiptPageSize = 100;
 
 } // namespace
 
+/// A catch-up reading the member's receipts back; done once they are in the store or it ended.
+class QLReceiptsReadBack : public QObject {
+    Q_OBJECT
+public:
+    bool isDone() const { return m_done; }
+    void finish()
+    {
+        if (std::exchange(m_done, true))
+            return;
+        Q_EMIT done();
+    }
+
+Q_SIGNALS:
+    void done();
+
+private:
+    bool m_done = false;
+};
+
+namespace {
+
+/// Ends the read-back of a catch-up on every way out of it.
+class ReadBackScope {
+public:
+    ReadBackScope(QHash<QString, std::shared_ptr<QLReceiptsReadBack>>& reading, std::shared_ptr<bool> alive, QString channel)
+        : m_reading(reading)
+        , m_alive(std::move(alive))
+        , m_channel(std::move(channel))
+        , m_readBack(std::make_shared<QLReceiptsReadBack>())
+    {
+        m_reading.insert(m_channel, m_readBack);
+    }
+    ~ReadBackScope() { finish(); }
+    ReadBackScope(const ReadBackScope&) = delete;
+    ReadBackScope& operator=(const ReadBackScope&) = delete;
+
+    void finish()
+    {
+        // The service's map is touched only while the session it began in lasts (the service lives then).
+        if (*m_alive && m_reading.value(m_channel) == m_readBack)
+            m_reading.remove(m_channel);
+        m_readBack->finish();
+    }
+
+private:
+    QHash<QString, std::shared_ptr<QLReceiptsReadBack>>& m_reading;
+    std::shared_ptr<bool> m_alive;
+    QString m_channel;
+    std::shared_ptr<QLReceiptsReadBack> m_readBack;
+};
+
+} // namespace
+
+void QLPubNubService::finishReadBacks()
+{
+    for (const auto& readBack : std::exchange(m_readingBack, {}))
+        readBack->finish();
+}
+
+QCoro::Task<void> QLPubNubService::ownReceiptsReadBack(QString channel)
+{
+    const std::shared_ptr<QLReceiptsReadBack> readBack = m_readingBack.value(channel);
+    while (readBack && !readBack->isDone())
+        co_await qCoro(readBack.get(), &QLReceiptsReadBack::done);
+}
+
 QLPubNubService::CatchUpStart QLPubNubService::catchUpStart(const QString& channel) const
 {
     const std::optional<QLCatchUpPoint> point = m_ref.read(qlSecureMessagingCacheProvider)->catchUpPoint(channel);
@@ -60,9 +129,14 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
 {
     const std::shared_ptr<bool> alive = m_alive;
     const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+    // Without the member's receipts the device would receipt again what the member received (the
+    // history's first page, shown meanwhile): the chat's download receipts wait until they are read back.
+    std::optional<ReadBackScope> readingBack;
+    if (from.receiptsUnknown)
+        readingBack.emplace(m_readingBack, alive, channel);
     // A point of this session is kept before anything is stored out of turn (the history's first page
     // comes next): a start that ends before this catch-up does begins again here. A kept point becomes
-    // this session's only once the member's receipts after it are known again.
+    // this session's only once the member's receipts after it are read back.
     if (from.after && !from.receiptsUnknown)
         co_await cache->setCatchUpPoint(channel, QLCatchUpPoint {*from.after, false});
     co_await subscription->whenLive();
@@ -181,6 +255,9 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
             kept.downloadedAt = json::Number(received.value());
             co_await cache->upsertReceipt(kept);
         }
+        if (!*alive)
+            co_return;
+        readingBack->finish();
     }
     // Each record once, oldest first, after the point (without one, every record paged).
     QList<QLPubSubEnvelope> missed;
@@ -396,3 +473,5 @@ QCoro::Task<QList<std::exception_ptr>> QLPubNubService::handleCaughtUpTexts(QStr
 }
 
 } // namespace ql::sm
+
+#include "ql_catch_up.moc"

@@ -195,6 +195,8 @@ void QLPubNubService::endSession()
     m_pushSubscription.reset();
     m_pushChannels.clear();
     m_pendingChatEnvelopes.clear();
+    // Receipts waiting for a read-back are the ended session's: they go nowhere.
+    finishReadBacks();
     m_pushRegistered = false;
     m_refusedChats.clear();
     m_lastTypingSent = false;
@@ -745,6 +747,25 @@ QCoro::Task<QList<qint64>> QLPubNubService::sendReceipts(QString channel, QLPubN
                                                          QString contactId)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    if (type == QLPubNubReceiptType::downloaded && m_readingBack.contains(channel)) {
+        // The catch-up reads back what the member received on other devices or before a sign-out: those
+        // texts are not receipted twice.
+        co_await ownReceiptsReadBack(channel);
+        if (!*alive)
+            throw QLChatSessionEnded("The chat session ended while its receipts waited");
+        const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+        QStringList unreceipted;
+        for (const QString& id : std::as_const(messageIds)) {
+            const std::optional<rest::QLMessageReceiptDto> held = co_await cache->getReceipt(id, contactId);
+            if (!held || !held->downloadedAt)
+                unreceipted.append(id);
+        }
+        if (!*alive)
+            throw QLChatSessionEnded("The chat session ended while its receipts waited");
+        messageIds = unreceipted;
+        if (messageIds.isEmpty())
+            co_return QList<qint64>();
+    }
     const QList<QLPubNubReceiptPayload> slices = QLPubNubReceiptPayload::split(type, contactId, messageIds);
     std::vector<QCoro::Task<qint64>> publishing;
     for (const QLPubNubReceiptPayload& receipt : slices)

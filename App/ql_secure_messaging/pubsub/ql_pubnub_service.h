@@ -24,6 +24,8 @@
 
 namespace ql::sm {
 
+class QLReceiptsReadBack;
+
 /// What the publish/subscribe client hands on to the chat states and the facade: chat content,
 /// participants, last message times, receipts, typing, away indicators, the chat list, history paging,
 /// joining and contact details. The parts that keep that state implement it.
@@ -192,6 +194,10 @@ private:
     /// Whether every text of `ids` has the member's download receipt, once the receipts queued for
     /// them have gone out.
     QCoro::Task<bool> batchReceipted(QString channel, QStringList ids);
+    /// Completes once no catch-up of the chat is reading the member's receipts back from the service.
+    QCoro::Task<void> ownReceiptsReadBack(QString channel);
+    /// Lets every receipt waiting for a read-back go (the session ended).
+    void finishReadBacks();
     static bool movesLastMessageTime(QLPubNubMessageType type);
     static QLMessage receivedMessage(QLPubNubMessage record, qint64 timetoken, QString channel);
     /// `handleMessageChannel`, with its debug line for each record only when `logEach`.
@@ -227,6 +233,8 @@ private:
     /// False once the service is gone or the session its holders began in has ended.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QQueue<QLPubSubEnvelope> m_pendingChatEnvelopes;
+    /// The chats whose catch-up reads the member's receipts back: their download receipts wait for it.
+    QHash<QString, std::shared_ptr<QLReceiptsReadBack>> m_readingBack;
     static constexpr qint64 kChatEnvelopeBudgetMs = 8;
     /// Caught-up records opened and handed on together.
     static constexpr qsizetype kCatchUpBatch = 100;
