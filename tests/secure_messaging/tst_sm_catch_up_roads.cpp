@@ -114,8 +114,7 @@ private slots:
             startChatSubscribed();
             if (QTest::currentTestFailed())
                 return;
-            const QString seen = postFromDemo2(u"seen"_s);
-            QL_TRY_VERIFY(downloadReceipts().contains(seen));
+            receiveOne();
             m_fx->pubSub()->unsubscribeAll();
             const qint64 before = m_fx->service.messages(m_channel).last().timetoken;
             for (int i = 1; i <= 5; ++i)
@@ -218,8 +217,7 @@ private slots:
             startChatSubscribed();
             if (QTest::currentTestFailed())
                 return;
-            const QString seen = postFromDemo2(u"seen"_s);
-            QL_TRY_VERIFY(downloadReceipts().contains(seen));
+            receiveOne();
             // The member's own text, stamped by a device clock an hour ahead of the service.
             run(m_fx->pubSub()->sendTextMessage(m_channel,
                                                 {u"own-ahead"_s, u"Mine"_s, QDateTime::currentMSecsSinceEpoch() + 3'600'000}));
@@ -238,10 +236,11 @@ private slots:
             qPrintable(QString::number((all - downloadReceipts() - receivedElsewhere).size()) + u" texts without a receipt"_s));
         QL_TRY_VERIFY(caughtUpLines() > caughtUpBefore);
         QL_TRY_VERIFY(m_fx->cache()->catchUpPoint(m_channel) && m_fx->cache()->catchUpPoint(m_channel)->inStep);
+        // One download receipt of demo each, counting the other device's.
         const QHash<QString, int> counts = downloadReceiptCounts();
         for (const QString& id : all) {
-            const int expected = receivedElsewhere.contains(id) ? 0 : 1;
-            QVERIFY2(counts.value(id) == expected, qPrintable(id + u": "_s + QString::number(counts.value(id)) + u" receipts"_s));
+            QVERIFY2(counts.value(id) == 1,
+                     qPrintable(textOf(id) + u": "_s + QString::number(counts.value(id)) + u" receipts"_s));
             if (!receivedElsewhere.contains(id))
                 QVERIFY2(m_fx->cache()->database()->get(QLSecureMessagingCache::messagesStoreName(), id),
                          qPrintable(id + u" not stored"_s));
@@ -299,12 +298,21 @@ private:
         startChatSubscribed();
         if (QTest::currentTestFailed())
             return;
-        const QString seen = postFromDemo2(u"seen"_s);
-        QL_TRY_VERIFY(downloadReceipts().contains(seen));
+        receiveOne();
         m_fx->pubSub()->unsubscribeAll();
         m_missed.clear();
         for (int i = 1; i <= count; ++i)
             m_missed.insert(postFromDemo2(u"missed "_s + QString::number(i)));
+    }
+
+    /// demo2 posts a text that the engine receives live; its receipt went out and the engine kept it (a
+    /// program ended while its answer was on its way would send it again).
+    void receiveOne()
+    {
+        const QString seen = postFromDemo2(u"seen"_s);
+        QL_TRY_VERIFY(downloadReceipts().contains(seen));
+        QL_TRY_VERIFY(m_fx->cache()->getReceiptFromMemory(seen, kDemo)
+                      && m_fx->cache()->getReceiptFromMemory(seen, kDemo)->downloadedAt);
     }
 
     int caughtUpLines() const { return m_fx->fx->log->count(u"Caught up on channel "_s + m_channel + u": "_s); }
@@ -331,6 +339,17 @@ private:
                 ids.insert(QString::fromStdString(record->value("id", std::string())));
         }
         return ids;
+    }
+
+    /// The text of a record on the team chat, for failure messages.
+    QString textOf(const QString& id) const
+    {
+        for (const auto& message : m_fx->service.messages(m_channel)) {
+            const auto record = FakeChatServer::openRecord(message.payload, m_chat->chat(m_team)->key);
+            if (record && QString::fromStdString(record->value("id", std::string())) == id)
+                return QString::fromStdString(record->value("content", std::string()));
+        }
+        return id;
     }
 
     /// The catch-up point of the member signed in lies before every text of another member that has no

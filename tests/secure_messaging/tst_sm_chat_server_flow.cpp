@@ -181,8 +181,11 @@ private slots:
         m_fx->service.setNow([now] { return now; });
         const QString seen = m_chat->postText(m_team, u"demo2"_s, u"seen"_s);
         QL_TRY_VERIFY(downloadReceipts(channel).contains(seen));
+        QL_TRY_VERIFY(m_fx->cache()->getReceiptFromMemory(seen, u"1001"_s)
+                      && m_fx->cache()->getReceiptFromMemory(seen, u"1001"_s)->downloadedAt);
 
         m_fx->pubSub()->unsubscribeAll();
+        m_fx->fx->log->clear();
         QSet<QString> missed;
         for (int i = 1; i <= 25; ++i)
             missed.insert(m_chat->postText(m_team, u"demo2"_s, u"missed "_s + QString::number(i)));
@@ -530,7 +533,12 @@ private:
         const QString channel = m_chat->chat(m_team)->channel;
         const QString seen = m_chat->postText(m_team, u"demo2"_s, u"seen"_s);
         QVERIFY(ChatFixture::waitFor([&] { return downloadReceipts(channel).contains(seen); }));
+        // Kept by the engine (a program ended while the answer was on its way would send it again).
+        QL_TRY_VERIFY(m_fx->cache()->getReceiptFromMemory(seen, u"1001"_s)
+                      && m_fx->cache()->getReceiptFromMemory(seen, u"1001"_s)->downloadedAt);
         m_fx->pubSub()->unsubscribeAll();
+        // The first run's lines (its own catch-up of the chat) are not the next start's.
+        m_fx->fx->log->clear();
         m_missed.clear();
         for (int i = 1; i <= count; ++i)
             m_missed.insert(m_chat->postText(m_team, u"demo2"_s, u"missed "_s + QString::number(i)));

@@ -339,19 +339,23 @@ QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPu
             QLPubNubMessage record = *std::move(records[i]);
             if (!fromItsSender(wireValue(record.type), record.contactId, batch[i]))
                 continue;
-            ++found;
             QLMessage message = receivedMessage(std::move(record), batch[i].message.timetoken, channel);
             const bool isText = message.payload.type == QLPubNubMessageType::text;
             const bool othersText = isText && message.payload.contactId != own;
-            if (othersText)
-                toReceipt.append(message.payload.id);
-            // Stored in this run, the road that stored it sends its receipt. One stored earlier is handed on
-            // again only while it lacks the member's receipt (its handling failed, or the run ended before
-            // the receipt went out): the conversation shows a text once and receipts it once.
-            if (storedNow.contains(message.payload.id)
-                || (stored.contains(message.payload.id) && (!othersText || co_await receipted(message.payload.id)))) {
+            // One stored in an earlier run is handed on again only while it lacks the member's receipt (its
+            // handling failed, or the run ended before the receipt went out): the conversation shows a text
+            // once and receipts it once.
+            if (!storedNow.contains(message.payload.id) && stored.contains(message.payload.id)
+                && (!othersText || co_await receipted(message.payload.id))) {
                 if (!*alive)
                     co_return;
+                continue;
+            }
+            ++found;
+            if (othersText)
+                toReceipt.append(message.payload.id);
+            // Stored in this run: the road that stored it sends its receipt.
+            if (storedNow.contains(message.payload.id)) {
                 ++storedAlready;
                 if (movesLastMessageTime(message.payload.type))
                     m_ref.read(qlPubSubChatStateProvider)->updateLastTimestamp(channel, message);

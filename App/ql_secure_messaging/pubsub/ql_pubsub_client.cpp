@@ -309,6 +309,8 @@ void QLPubSubSubscription::setChannels(QStringList channels)
 {
     m_channels = std::move(channels);
     m_liveFrom.reset();
+    if (!m_paused && !m_ended)
+        m_settledSignalled = false;
     if (const auto loop = m_loop.lock())
         loop->changed();
 }
@@ -327,13 +329,20 @@ void QLPubSubSubscription::pause()
     if (const auto loop = m_loop.lock())
         loop->remove(this);
     Q_EMIT ended();
+    signalSettled();
     Q_EMIT stateChanged();
 }
 
 QCoro::Task<void> QLPubSubSubscription::whenLive()
 {
     while (!m_liveFrom && !m_paused && !m_ended)
-        co_await qCoro(this, &QLPubSubSubscription::stateChanged);
+        co_await qCoro(this, &QLPubSubSubscription::settled);
+}
+
+void QLPubSubSubscription::signalSettled()
+{
+    if (!std::exchange(m_settledSignalled, true))
+        Q_EMIT settled();
 }
 
 void QLPubSubSubscription::deliver(const QLPubSubEnvelope& envelope)
@@ -354,6 +363,7 @@ void QLPubSubSubscription::fail(std::exception_ptr error)
         handler(error);
     }
     Q_EMIT ended();
+    signalSettled();
     Q_EMIT stateChanged();
 }
 
@@ -381,6 +391,7 @@ void QLPubSubSubscription::markLive(qint64 from)
         return;
     m_liveFrom = from;
     Q_EMIT becameLive();
+    signalSettled();
     Q_EMIT stateChanged();
 }
 

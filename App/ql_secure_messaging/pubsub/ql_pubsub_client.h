@@ -114,6 +114,9 @@ public:
 
 Q_SIGNALS:
     void becameLive();
+    /// Live, paused or ended: once for each wait (a refusal can pause what it ended, so `stateChanged`
+    /// may come twice, and an awaiting coroutine must be resumed once).
+    void settled();
     void ended();
     /// Live, paused or ended.
     void stateChanged();
@@ -125,6 +128,7 @@ private:
     void deliver(const QLPubSubEnvelope& envelope);
     void fail(std::exception_ptr error);
     void markLive(qint64 from);
+    void signalSettled();
     /// Drops the refused channels it holds; true when it held any.
     bool refuse(const QStringList& refused, const std::exception_ptr& error);
     /// Leaves the loop and drops the handlers (the owner let go of it).
@@ -137,6 +141,7 @@ private:
     std::weak_ptr<detail::QLPubSubLoop> m_loop;
     bool m_paused = false;
     std::optional<qint64> m_liveFrom;
+    bool m_settledSignalled = false;
     bool m_ended = false;
 };
 
