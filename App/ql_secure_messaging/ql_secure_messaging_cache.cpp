@@ -82,6 +82,7 @@ QCoro::Task<void> QLSecureMessagingCache::runInitialize()
         m_messages = QLDocumentStore(database, messagesStoreName());
         m_receiptsStore = QLDocumentStore(database, receiptsStoreName());
         m_orgs = QLDocumentStore(database, orgsStoreName());
+        m_keptCatchUp = QLDocumentStore(database, keptCatchUpStoreName());
         m_database = std::move(database);
         failUnsentMessages();
     }
@@ -292,6 +293,8 @@ QCoro::Task<void> QLSecureMessagingCache::deleteChat(QString contextString)
     co_await unsubscriber->unsubscribeChannel(channel);
     m_chats.remove(channel);
     m_main.remove(catchUpPointKeyPrefix() + channel);
+    if (const std::optional<QString> member = contactId())
+        m_keptCatchUp.remove(*member + u':' + channel);
 }
 
 QCoro::Task<void> QLSecureMessagingCache::updateConversationNotificationSetting(QLConversation conversation)
@@ -395,11 +398,22 @@ QSet<QString> QLSecureMessagingCache::storedThisRun(const QString& channel, cons
     return stored;
 }
 
-std::optional<QLCatchUpPoint> QLSecureMessagingCache::catchUpPoint(const QString& channel) const
+QSet<QString> QLSecureMessagingCache::storedMessageIds(const QStringList& ids) const
 {
+    QSet<QString> stored;
     if (!m_database)
-        return std::nullopt;
-    const auto stored = m_main.get(catchUpPointKeyPrefix() + channel);
+        return stored;
+    for (const QString& id : ids) {
+        if (m_messages.exists(id))
+            stored.insert(id);
+    }
+    return stored;
+}
+
+namespace {
+
+std::optional<QLCatchUpPoint> readCatchUpPoint(const std::optional<json::Json>& stored)
+{
     if (!stored || !stored->is_object())
         return std::nullopt;
     const auto timetoken = stored->find("timetoken");
@@ -409,9 +423,28 @@ std::optional<QLCatchUpPoint> QLSecureMessagingCache::catchUpPoint(const QString
     return QLCatchUpPoint {timetoken->get<qint64>(), inStep != stored->end() && inStep->is_boolean() && inStep->get<bool>()};
 }
 
+} // namespace
+
+std::optional<QLCatchUpPoint> QLSecureMessagingCache::catchUpPoint(const QString& channel) const
+{
+    if (!m_database)
+        return std::nullopt;
+    if (const auto session = readCatchUpPoint(m_main.get(catchUpPointKeyPrefix() + channel)))
+        return session;
+    // Only the member's own: another member's points say nothing of this one and stay theirs.
+    const std::optional<QString> member = contactId();
+    if (!member || member->isEmpty())
+        return std::nullopt;
+    std::optional<QLCatchUpPoint> kept = readCatchUpPoint(m_keptCatchUp.get(*member + u':' + channel));
+    if (kept)
+        kept->kept = true;
+    return kept;
+}
+
 QCoro::Task<void> QLSecureMessagingCache::setCatchUpPoint(QString channel, QLCatchUpPoint point)
 {
     requireDatabase();
+    point.kept = false;
     if (const std::optional<QLCatchUpPoint> held = catchUpPoint(channel)) {
         point.timetoken = std::max(point.timetoken, held->timetoken);
         if (*held == point)
@@ -421,6 +454,8 @@ QCoro::Task<void> QLSecureMessagingCache::setCatchUpPoint(QString channel, QLCat
     value["timetoken"] = point.timetoken;
     value["inStep"] = point.inStep;
     m_main.put(catchUpPointKeyPrefix() + channel, value);
+    if (const std::optional<QString> member = contactId(); member && !member->isEmpty())
+        m_keptCatchUp.put(*member + u':' + channel, value);
 }
 
 // Contacts

@@ -38,13 +38,15 @@ class QLInterceptorCache;
 
 namespace ql::sm {
 
-/// Where a chat's catch-up stands. Every record up to `timetoken` was handed on, and those that needed
-/// the member's download receipt have it: a catch-up resumes after it. `inStep`: the last catch-up
-/// reached the chat's newest record and none has begun since, so what the device holds of the chat
-/// has no gap up to its newest stored message.
+/// Where a chat's catch-up stands. Every record up to `timetoken` (the service's) was handed on, and
+/// those that needed the member's download receipt have it: a catch-up resumes after it. `inStep`: the
+/// last catch-up reached the start of its live stream and none has begun since. `kept`: the point of the
+/// member's earlier session on this device (a sign-out emptied the store, so the device holds none of
+/// the member's records or receipts after it).
 struct QLCatchUpPoint {
     qint64 timetoken = 0;
     bool inStep = false;
+    bool kept = false;
 
     friend bool operator==(const QLCatchUpPoint&, const QLCatchUpPoint&) = default;
 };
@@ -89,6 +91,8 @@ public:
     static QString appPausedKey() { return QStringLiteral("ql_sm_app_paused_key"); }
     /// The main store's key of a chat's catch-up point: this text followed by the channel.
     static QString catchUpPointKeyPrefix() { return QStringLiteral("ql_sm_catch_up:"); }
+    /// The store of the members' catch-up points that a sign-out keeps, keyed "<contact id>:<channel>".
+    static QString keptCatchUpStoreName() { return QStringLiteral("ql_sm_kept_catch_up"); }
 
     /// `ref` reads the account store, the crypto helpers and the engine's other parts.
     QLSecureMessagingCache(Ref ref, Dependencies dependencies);
@@ -104,7 +108,8 @@ public:
     bool isInitialized() const { return m_initialized; }
     /// The opened database (after `initialize`), for the tests.
     const std::shared_ptr<rest::QlDocumentDatabase>& database() const { return m_database; }
-    /// Empties memory and every store; keeps the key pair, the theme and the open database.
+    /// Empties memory and every store; keeps the key pair, the theme, the open database and the members'
+    /// catch-up points (each read only for its own member).
     QCoro::Task<void> logout();
     QCoro::Task<void> setDevice(rest::QLRegisterChatDeviceDto device);
     const std::optional<rest::QLRegisterChatDeviceDto>& device() const { return m_device; }
@@ -155,12 +160,16 @@ public:
     /// Those of `ids` that the channel's messages stored since the cache was made (this run) hold: what
     /// the history's first page or the live subscription already handed on.
     QSet<QString> storedThisRun(const QString& channel, const QStringList& ids) const;
+    /// Those of `ids` stored as messages, in this run or an earlier one.
+    QSet<QString> storedMessageIds(const QStringList& ids) const;
 
     // Catch-up
 
-    /// The chat's catch-up point; none before its first catch-up began.
+    /// The chat's catch-up point for the member of the chat device record: the one of this session, else
+    /// the one a sign-out kept (`kept`); none before the member's first catch-up of it began.
     std::optional<QLCatchUpPoint> catchUpPoint(const QString& channel) const;
-    /// Keeps the chat's catch-up point (a later timetoken never goes back).
+    /// Keeps the chat's catch-up point, for this session and for the member beyond a sign-out (a later
+    /// timetoken never goes back).
     QCoro::Task<void> setCatchUpPoint(QString channel, QLCatchUpPoint point);
 
     // Contacts
@@ -246,6 +255,7 @@ private:
     QLDocumentStore m_messages;
     QLDocumentStore m_receiptsStore;
     QLDocumentStore m_orgs;
+    QLDocumentStore m_keptCatchUp;
     bool m_initialized = false;
     std::optional<rest::QLRegisterChatDeviceDto> m_device;
     qint64 m_lastFetchedContacts = 0;

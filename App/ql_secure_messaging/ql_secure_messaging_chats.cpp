@@ -71,24 +71,6 @@ QCoro::Task<void> saveContactPage(std::shared_ptr<QLSecureMessagingCache> cache,
         co_await cache->saveContacts(std::move(contacts));
 }
 
-/// Where each cached chat's catch-up starts: the newest message the device holds of it, else the last
-/// message time of the listing that cached it, else the chat's beginning. Read before a listing stores
-/// the server's newer times.
-QHash<QString, qint64> knownUntil(const QLSecureMessagingCache& cache)
-{
-    QHash<QString, qint64> known;
-    for (const auto& conversation : cache.conversations()) {
-        const QString& channel = conversation->dto.channel;
-        qint64 until = 0;
-        if (const std::optional<QDateTime> stored = cache.getLastMessageTimestamp(channel))
-            until = stored->toMSecsSinceEpoch();
-        else if (conversation->dto.lastMessageTimestamp)
-            until = Timetoken::toCreatedAt(conversation->dto.lastMessageTimestamp->toInteger());
-        known.insert(channel, until);
-    }
-    return known;
-}
-
 /// A chat joined during the run gets its push channel at once (the listing registers the others), so its
 /// notifications are not missed until the next listing. Needs a stored push token; failures are logged.
 QCoro::Task<void> registerJoinedChatPush(std::shared_ptr<QLPubNubService> pubSub, QLConversation conversation)
@@ -198,7 +180,6 @@ QCoro::Task<QList<QLConversation>> QLSecureMessaging::getAllChats()
 {
     rest::Log::i(logTag(), u"getAllChats"_s);
     const Alive alive = aliveGuard();
-    const QHash<QString, qint64> known = knownUntil(*m_cache);
     const rest::QLPaginatedDto<rest::QLChatInfoDto> first = co_await getChats(1);
     alive.check();
     QList<QLConversation> result;
@@ -236,7 +217,7 @@ QCoro::Task<QList<QLConversation>> QLSecureMessaging::getAllChats()
     {
         std::exception_ptr failure;
         try {
-            co_await pubSub->subscribe(channels, known);
+            co_await pubSub->subscribe(channels, true);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -143,6 +143,28 @@ QList<FakePubSubService::Message> FakePubSubService::messages(const QString& cha
     return out;
 }
 
+void FakePubSubService::answerHandshake(const std::shared_ptr<HeldReply>& pending)
+{
+    if (!pending->isWaiting())
+        return;
+    // The present when it answers: whatever is published from now on comes after it.
+    m_last = std::max(m_last, m_now());
+    pending->reply(jsonReply(200, {{"t", {{"t", std::to_string(m_last)}, {"r", m_region}}}, {"m", Json::array()}}));
+}
+
+void FakePubSubService::releaseHandshakes()
+{
+    m_holdHandshakes = false;
+    for (const auto& pending : std::exchange(m_heldHandshakes, {}))
+        answerHandshake(pending);
+}
+
+int FakePubSubService::heldHandshakes() const
+{
+    return int(std::count_if(m_heldHandshakes.cbegin(), m_heldHandshakes.cend(),
+                             [](const auto& pending) { return pending->isWaiting(); }));
+}
+
 void FakePubSubService::releaseHistory(int status)
 {
     m_heldHistoryMax.reset();
@@ -294,9 +316,16 @@ bool FakePubSubService::handle(const std::shared_ptr<HeldReply>& pending)
             return pending->reply(*refused), true;
         const qint64 tt = numberOf(queryValue(request, QStringLiteral("tt"))).value_or(0);
         if (tt == 0) {
-            // The present: whatever is published from now on comes after it.
-            m_last = std::max(m_last, m_now());
-            pending->reply(jsonReply(200, {{"t", {{"t", std::to_string(m_last)}, {"r", m_region}}}, {"m", Json::array()}}));
+            if (m_holdHandshakes) {
+                m_heldHandshakes.append(pending);
+            } else if (m_handshakeDelay.count() > 0) {
+                QTimer::singleShot(m_handshakeDelay, this, [this, held = std::weak_ptr<HeldReply>(pending)] {
+                    if (const auto reply = held.lock())
+                        answerHandshake(reply);
+                });
+            } else {
+                answerHandshake(pending);
+            }
             return true;
         }
         const bool news = std::any_of(m_messages.cbegin(), m_messages.cend(),

@@ -59,6 +59,15 @@ public:
     /// with `channel`, only publishes to that channel.
     void failNext(Operation operation, int status, int count = 1, const QString& channel = {});
 
+    /// Handshakes (polls with timetoken 0) wait unanswered until `releaseHandshakes()`.
+    void holdHandshakes() { m_holdHandshakes = true; }
+    /// Answers the held handshakes with the present as it is now; holds no more.
+    void releaseHandshakes();
+    /// Handshakes held now.
+    int heldHandshakes() const;
+    /// Every handshake is answered this long after it came (a slow network or a busy service).
+    void setHandshakeDelay(std::chrono::milliseconds delay) { m_handshakeDelay = delay; }
+
     /// History requests asking for `max` messages wait unanswered until `releaseHistory()`.
     void holdHistory(int max) { m_heldHistoryMax = max; }
     /// Answers the held history requests, as if they came now, or fails them with `status`; holds no more.
@@ -116,12 +125,16 @@ private:
     bool knownSubscribeKey(const QString& key) const;
     Reply subscribeAnswer(const QStringList& channels, qint64 after, const QString& subscribeKey) const;
     void answerHeld(const QString& channel);
+    void answerHandshake(const std::shared_ptr<HeldReply>& pending);
     bool handle(const std::shared_ptr<HeldReply>& pending);
 
     QList<QPair<QString, QString>> m_keySets;
     QHash<QString, Grant> m_grants;
     QList<Message> m_messages;
     QList<Poll> m_polls;
+    bool m_holdHandshakes = false;
+    std::chrono::milliseconds m_handshakeDelay {0};
+    QList<std::shared_ptr<HeldReply>> m_heldHandshakes;
     std::optional<int> m_heldHistoryMax;
     QList<std::shared_ptr<HeldReply>> m_heldHistory;
     QString m_heldPublishChannel;

@@ -428,6 +428,7 @@ private slots:
         run(cache->setDevice(device(u"1042"_s)));
         run(cache->setLastFetchedContactsMillisEpoch());
         run(cache->saveTheme(ThemeMode::Dark));
+        run(cache->setCatchUpPoint(u"ch-1"_s, QLCatchUpPoint {77, false}));
         QVERIFY(m_fx->container->read(qlSecureMessagingReadyProvider));
         const auto keyEntry = m_fx->secureStore->entries().value(QLSecureMessagingCache::keyPairEntry());
 
@@ -451,6 +452,14 @@ private slots:
         QVERIFY(cache->isInitialized());
         run(cache->saveMessage(message(u"m-2"_s, u"ch-1"_s, 1, QLPubNubMessageState::sent))); // still open
         QCOMPARE(m_fx->opened, 1);
+
+        // The member's catch-up points stay, for that member only: an unfinished catch-up is taken up
+        // at the member's next sign-in.
+        QCOMPARE(cache->catchUpPoint(u"ch-1"_s), std::nullopt);
+        run(cache->setDevice(device(u"1043"_s)));
+        QCOMPARE(cache->catchUpPoint(u"ch-1"_s), std::nullopt);
+        run(cache->setDevice(device(u"1042"_s)));
+        QVERIFY(cache->catchUpPoint(u"ch-1"_s) == (QLCatchUpPoint {77, false, true}));
     }
 
     void theme_data()

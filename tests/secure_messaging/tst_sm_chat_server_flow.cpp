@@ -181,8 +181,11 @@ private slots:
         m_fx->service.setNow([now] { return now; });
         const QString seen = m_chat->postText(m_team, u"demo2"_s, u"seen"_s);
         QL_TRY_VERIFY(downloadReceipts(channel).contains(seen));
+        QL_TRY_VERIFY(m_fx->cache()->getReceiptFromMemory(seen, u"1001"_s)
+                      && m_fx->cache()->getReceiptFromMemory(seen, u"1001"_s)->downloadedAt);
 
         m_fx->pubSub()->unsubscribeAll();
+        m_fx->fx->log->clear();
         QSet<QString> missed;
         for (int i = 1; i <= 25; ++i)
             missed.insert(m_chat->postText(m_team, u"demo2"_s, u"missed "_s + QString::number(i)));
@@ -445,8 +448,8 @@ private slots:
     }
 
     // The member signs out while a start's catch-up is paging, and demo2 signs in on the same program:
-    // from the sign-out on no request carries demo's keys, nothing of demo's catch-up is stored for
-    // demo2, and demo2 sends download receipts only for what demo2's own session showed.
+    // from the sign-out on no request carries demo's keys, demo's catch-up ends quietly and stores
+    // nothing, and demo2 sends download receipts only for what demo2's own session showed.
     void aSignOutEndsTheCatchUpBeforeTheNextMemberSignsIn()
     {
         constexpr int kMissed = 250;
@@ -472,15 +475,19 @@ private slots:
         QL_TRY_VERIFY(m_fx->service.heldPolls() >= 2);
         const qsizetype signOutAt = m_fx->service.requests().size();
         run(m_fx->facade()->logout(std::nullopt));
-        // The catch-up's pages come back only now.
+        // The catch-up's pages come back only now; the ended catch-up stops quietly, storing nothing.
         m_fx->service.releaseHistory();
+        QL_TRY_VERIFY(m_fx->fx->log->contains(u"subscribeChatChannel of "_s + channel + u" ended with its chat session"_s));
+        QVERIFY(m_fx->cache()->storedMessageIds(QStringList(m_missed.cbegin(), m_missed.cend())).isEmpty());
+        QVERIFY(!m_fx->fx->log->contains(u"Caught up on channel "_s + channel));
 
         // demo2 signs in on the same program and starts chatting.
         m_fx->fx->signIn(u"a-2"_s, "123", rest::QLRegion::us, u"t2"_s);
         run(m_fx->fx->accounts()->setDeviceId(u"dev-demo2"_s));
         startChatForSignedInMember(m_fx->container(), true);
         runToEnd(m_fx->container().notifier(qLAllUnreadMessageStateProvider)->future());
-        QL_TRY_COMPARE(shownTexts(channel).size(), 15);
+        // demo2's own catch-up of the chat.
+        QL_TRY_VERIFY(m_fx->fx->log->contains(u"Caught up on channel "_s + channel));
         const QStringList demo2Shown = shownTexts(channel);
         QL_TRY_VERIFY(downloadReceipts(channel, u"1002"_s).contains(QSet<QString>(demo2Shown.cbegin(), demo2Shown.cend())));
         // demo2's subscription is live: anything still running of demo's session had its turn.
@@ -494,12 +501,10 @@ private slots:
                          && (logout || request.header("Authorization") != demoToken),
                      qPrintable(u"after the sign-out: "_s + QString::fromLatin1(request.method) + u' ' + request.path));
         }
-        const QSet<QString> stored = m_fx->cache()->storedThisRun(channel, QStringList(m_missed.cbegin(), m_missed.cend()));
-        QVERIFY2(stored.size() <= 15, qPrintable(QString::number(stored.size()) + u" of demo's missed texts stored for demo2"_s));
         const QSet<QString> demo2Receipts = downloadReceipts(channel, u"1002"_s);
         QVERIFY2((demo2Receipts & m_missed) == (QSet<QString>(demo2Shown.cbegin(), demo2Shown.cend()) & m_missed),
                  qPrintable(QString::number((demo2Receipts & m_missed).size()) + u" receipts by demo2"_s));
-        QVERIFY(!m_fx->fx->log->contains(u"Caught up on channel "_s + channel));
+        QVERIFY(!m_fx->fx->log->contains(u"subscribeChatChannel error"_s));
     }
 
 private:
@@ -528,7 +533,12 @@ private:
         const QString channel = m_chat->chat(m_team)->channel;
         const QString seen = m_chat->postText(m_team, u"demo2"_s, u"seen"_s);
         QVERIFY(ChatFixture::waitFor([&] { return downloadReceipts(channel).contains(seen); }));
+        // Kept by the engine (a program ended while the answer was on its way would send it again).
+        QL_TRY_VERIFY(m_fx->cache()->getReceiptFromMemory(seen, u"1001"_s)
+                      && m_fx->cache()->getReceiptFromMemory(seen, u"1001"_s)->downloadedAt);
         m_fx->pubSub()->unsubscribeAll();
+        // The first run's lines (its own catch-up of the chat) are not the next start's.
+        m_fx->fx->log->clear();
         m_missed.clear();
         for (int i = 1; i <= count; ++i)
             m_missed.insert(m_chat->postText(m_team, u"demo2"_s, u"missed "_s + QString::number(i)));

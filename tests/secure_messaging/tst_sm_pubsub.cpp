@@ -437,7 +437,7 @@ private slots:
     }
 
     // On resume a chat catches up from its history in pages of 10: it stops at the first page that
-    // reaches its last message, and hands on each newer message once, oldest first: the work grows with
+    // reaches its catch-up point, and hands on each newer message once, oldest first: the work grows with
     // what was missed, not with its square.
     void resumeCatchUp_data()
     {
@@ -461,11 +461,12 @@ private slots:
             fx.service.publish(u"C"_s,
                                fx.sealed(u"C"_s, PubSubFixture::textFrom(PubSubIds::otherMember(), u"h-"_s + QString::number(i))),
                                PubSubIds::otherMember(), (base + i * 1000) * 10'000);
-        // The device holds the message its last message time names.
+        // The device holds the message its catch-up point names.
         const int last = published - newer;
         run(fx.cache()->saveMessage(QLMessage {PubSubFixture::textFrom(PubSubIds::otherMember(), u"h-"_s + QString::number(last)),
                                                base + last * 1000, QLPubNubMessageState::delivered, u"C"_s}));
         fx.state->lastTimes.insert(u"C"_s, base + last * 1000);
+        run(fx.cache()->setCatchUpPoint(u"C"_s, QLCatchUpPoint {(base + last * 1000) * 10'000, true}));
 
         run(fx.pubSub()->subscribeAll());
         QL_TRY_VERIFY(fx.fx.log->contains(u"Caught up on channel C: "_s) && fx.service.heldPolls() == 2);
@@ -508,6 +509,7 @@ private slots:
                         u"C"_s};
         run(fx.cache()->saveMessage(held));
         fx.state->lastTimes.insert(u"C"_s, tied);
+        run(fx.cache()->setCatchUpPoint(u"C"_s, QLCatchUpPoint {tied * 10'000, true}));
 
         run(fx.pubSub()->subscribeAll());
         QL_TRY_VERIFY(fx.fx.log->contains(u"Caught up on channel C: "_s) && fx.service.heldPolls() == 2);

@@ -184,12 +184,13 @@ private slots:
         QCOMPARE(fx.fx.clock.sleeps().size(), std::size_t(0));
     }
 
-    // Listing the chats at a start without a resume (hidden in the tray): a chat known from before
-    // catches up on everything after the last message the device held, beyond the history's first page,
-    // so each missed message is handed on (and gets its download receipt); a chat never seen before
-    // leaves that to its first page. The chat states already hold the listing's time, the server's newest
-    // message: the catch-up starts from what the listing was given, not from that.
-    void listingCatchesUpAKnownChat()
+    // Listing the chats at a start without a resume (hidden in the tray): every listed chat catches up,
+    // beyond the history's first page, so each missed message is handed on (and gets its download
+    // receipt). A chat with a catch-up point pages back to it; a chat without one (new to the device)
+    // pages back to what the member received, here its beginning, reading the member's receipts back
+    // from its utility channel. Neither uses the chats' last message times (the server's newest, or a
+    // device clock's).
+    void listingCatchesUpEveryChat()
     {
         auto& fx = *m_fx;
         fx.addChat(u"K"_s);
@@ -200,25 +201,26 @@ private slots:
             fx.service.publish(u"K"_s, fx.sealed(u"K"_s, PubSubFixture::textFrom(other, u"k-"_s + QString::number(i))), other,
                                (base + i * 1000) * 10'000);
         fx.service.publish(u"N"_s, fx.sealed(u"N"_s, PubSubFixture::textFrom(other, u"n-1"_s)), other);
-        // The device holds k-5, its newest message there: the catch-up starts at its millisecond and skips it.
-        const QLMessage held {PubSubFixture::textFrom(other, u"k-5"_s), base + 5 * 1000, QLPubNubMessageState::delivered, u"K"_s};
-        run(fx.cache()->saveMessage(held));
+        // K was caught up to k-5 (k-6 … k-30 arrived since).
+        run(fx.cache()->setCatchUpPoint(u"K"_s, QLCatchUpPoint {(base + 5 * 1000) * 10'000, true}));
         fx.state->lastTimes.insert(u"K"_s, base + 30 * 1000);
         fx.state->lastTimes.insert(u"N"_s, base);
-        run(fx.pubSub()->subscribe({u"K"_s, u"N"_s}, {{u"K"_s, base + 5 * 1000}})); // k-6 … k-30 arrived since
-        // Wait for the catch-up's end, not a count.
-        QVERIFY(fx.waitFor(
-            [&] { return fx.fx.log->contains(u"Caught up on channel K: 25 messages"_s) && fx.service.heldPolls() == 2; }));
-        QStringList expected;
+        run(fx.pubSub()->subscribe({u"K"_s, u"N"_s}, true));
+        // Wait for the catch-ups' ends, not a count.
+        QVERIFY(fx.waitFor([&] {
+            return fx.fx.log->contains(u"Caught up on channel K: 25 messages"_s)
+                   && fx.fx.log->contains(u"Caught up on channel N: 1 messages"_s) && fx.service.heldPolls() == 2;
+        }));
+        QStringList expected {u"n-1"_s};
         for (int i = 6; i <= 30; ++i)
             expected.append(u"k-"_s + QString::number(i));
         QCOMPARE(QSet<QString>(fx.state->texts.cbegin(), fx.state->texts.cend()),
                  QSet<QString>(expected.cbegin(), expected.cend()));
-        const auto history = fx.service.requestsOf(Op::history);
-        QCOMPARE(history.size(), 3);
-        for (const RecordedRequest& request : history)
-            QVERIFY(request.rawPath.endsWith("/channel/K"));
-        QVERIFY(!fx.fx.log->contains(u"Caught up on channel N"_s));
+        QStringList paged;
+        for (const RecordedRequest& request : fx.service.requestsOf(Op::history))
+            paged.append(QString::fromUtf8(request.rawPath.mid(request.rawPath.lastIndexOf('/') + 1)));
+        paged.sort();
+        QCOMPARE(paged, (QStringList {u"K"_s, u"K"_s, u"K"_s, u"N"_s, u"N-utility"_s}));
     }
 
     // JOIN, LEAVE, CHAT_INVITATION and NAME_CHANGE count only from the member they name: another member

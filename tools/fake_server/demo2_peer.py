@@ -11,6 +11,9 @@ client signed in as "demo" receives them. It shares no code with the client.
       each; prints the count and the time taken.
   demo2_peer.py HOSTS_FILE history CONTEXT
       prints the number of records on the chat's channel and the ids of demo2's TEXT records.
+  demo2_peer.py HOSTS_FILE receipts CONTEXT
+      pages the whole chat and its utility channel and prints, for demo2's TEXT records, how many have one
+      download receipt of another member, more than one, and none.
   demo2_peer.py HOSTS_FILE forged-leave CONTEXT --member CONTACT_ID
       publishes, as demo2, a sealed LEAVE record in another member's name (a forgery the client drops).
   demo2_peer.py HOSTS_FILE rename CONTEXT --text NAME
@@ -182,11 +185,57 @@ class Demo2:
             raise SystemExit("history failed: %d %s" % (status, body[:200]))
         return json.loads(body)["channels"].get(channel, [])
 
+    def all_records(self, channel):
+        """Every record of a channel, oldest first, paged back 100 at a time."""
+        records, start = [], None
+        while True:
+            target = "/v3/history/sub-key/%s/channel/%s?max=100&include_uuid=true" % (
+                self.pubnub["subscribeKey"], urllib.parse.quote(channel, safe=""))
+            if start is not None:
+                target += "&start=%s" % start
+            target += "&uuid=%s&auth=%s" % (urllib.parse.quote(self.contact_id, safe=""),
+                                             urllib.parse.quote(self.pubnub["authKey"], safe=""))
+            status, body = self.pubsub.request("GET", target)
+            if status != 200:
+                raise SystemExit("history failed: %d %s" % (status, body[:200]))
+            page = json.loads(body)["channels"].get(channel, [])
+            records = page + records
+            if len(page) < 100:
+                return records
+            start = page[0]["timetoken"]
+
+    def receipts(self, context):
+        channel, key = self.chat(context)
+        texts = []
+        for item in self.all_records(channel):
+            payload = item["message"]
+            if item.get("uuid") != self.contact_id or "ciphertext" not in payload:
+                continue
+            try:
+                record = json.loads(SecretBox(key).decrypt(base64.b64decode(payload["ciphertext"]),
+                                                           base64.b64decode(payload["nonce"])))
+            except Exception:
+                continue
+            if record.get("type") == "TEXT":
+                texts.append(record["id"])
+        counts = {}
+        for item in self.all_records(channel + "-utility"):
+            payload = item["message"]
+            if item.get("uuid") == self.contact_id or not isinstance(payload, dict):
+                continue
+            if payload.get("type") != "DOWNLOAD_RECEIPT":
+                continue
+            for message_id in payload.get("messageIds", []):
+                counts[message_id] = counts.get(message_id, 0) + 1
+        once = sum(1 for t in texts if counts.get(t, 0) == 1)
+        more = sum(1 for t in texts if counts.get(t, 0) > 1)
+        return len(texts), once, more, len(texts) - once - more
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("hosts_file")
-    parser.add_argument("command", choices=["texts", "history", "forged-leave", "rename", "typing", "create", "junk"])
+    parser.add_argument("command", choices=["texts", "history", "receipts", "forged-leave", "rename", "typing", "create", "junk"])
     parser.add_argument("--member")
     parser.add_argument("context")
     parser.add_argument("--count", type=int, default=1)
@@ -199,6 +248,10 @@ def main():
     if args.command == "history":
         records = peer.history(args.context)
         print("records", len(records))
+        return 0
+    if args.command == "receipts":
+        texts, once, more, none = peer.receipts(args.context)
+        print("texts %d, receipted once %d, more than once %d, never %d" % (texts, once, more, none))
         return 0
     if args.command == "forged-leave":
         if not args.member:

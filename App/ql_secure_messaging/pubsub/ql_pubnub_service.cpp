@@ -84,40 +84,6 @@ void logMissingInvitationPart(const std::optional<QString>& contextString, const
     logD(u"contextString: "_s + contextString.value_or(none) + u" titleOfChat: "_s + title.value_or(none));
 }
 
-/// Whether a handled record of this type moves the chat's last message time.
-bool movesLastMessageTime(QLPubNubMessageType type)
-{
-    switch (type) {
-    case QLPubNubMessageType::join:
-    case QLPubNubMessageType::text:
-    case QLPubNubMessageType::leave:
-    case QLPubNubMessageType::chatInvitation:
-        return true;
-    case QLPubNubMessageType::nameChange:
-    case QLPubNubMessageType::time:
-    case QLPubNubMessageType::attachment:
-    case QLPubNubMessageType::awayMessage:
-        return false;
-    }
-    return false;
-}
-
-/// The last timetoken whose createdAt comes before the millisecond `createdAt` (-1 for none).
-qint64 lastTimetokenBefore(qint64 createdAt)
-{
-    if (createdAt <= 0)
-        return -1;
-    qint64 timetoken = createdAt * 10'000;
-    while (Timetoken::toCreatedAt(timetoken) >= createdAt)
-        --timetoken;
-    return timetoken;
-}
-
-QLMessage receivedMessage(QLPubNubMessage record, qint64 timetoken, QString channel)
-{
-    return QLMessage {std::move(record), Timetoken::toCreatedAt(timetoken), QLPubNubMessageState::delivered, std::move(channel)};
-}
-
 json::Json envelopeJson(const QMap<QString, QString>& sealed)
 {
     json::Json out = json::Json::object();
@@ -138,6 +104,28 @@ bool isNotConnected(const std::exception_ptr& error)
 }
 
 } // namespace
+
+bool QLPubNubService::movesLastMessageTime(QLPubNubMessageType type)
+{
+    switch (type) {
+    case QLPubNubMessageType::join:
+    case QLPubNubMessageType::text:
+    case QLPubNubMessageType::leave:
+    case QLPubNubMessageType::chatInvitation:
+        return true;
+    case QLPubNubMessageType::nameChange:
+    case QLPubNubMessageType::time:
+    case QLPubNubMessageType::attachment:
+    case QLPubNubMessageType::awayMessage:
+        return false;
+    }
+    return false;
+}
+
+QLMessage QLPubNubService::receivedMessage(QLPubNubMessage record, qint64 timetoken, QString channel)
+{
+    return QLMessage {std::move(record), Timetoken::toCreatedAt(timetoken), QLPubNubMessageState::delivered, std::move(channel)};
+}
 
 const Provider<std::shared_ptr<QLPubSubChatState>> qlPubSubChatStateProvider("qlPubSubChatStateProvider",
                                                                              [](Ref& ref) -> std::shared_ptr<QLPubSubChatState> {
@@ -207,6 +195,8 @@ void QLPubNubService::endSession()
     m_pushSubscription.reset();
     m_pushChannels.clear();
     m_pendingChatEnvelopes.clear();
+    // Receipts waiting for a read-back are the ended session's: they go nowhere.
+    finishReadBacks();
     m_pushRegistered = false;
     m_refusedChats.clear();
     m_lastTypingSent = false;
@@ -312,19 +302,12 @@ QCoro::Task<void> QLPubNubService::handleOrganizationEnvelope(QLPubSubEnvelope e
 
 QCoro::Task<void> QLPubNubService::subscribeChatChannel(QString channel, bool fromResume)
 {
-    co_await subscribeChatChannelFrom(std::move(channel), fromResume, std::nullopt);
-}
-
-QCoro::Task<void> QLPubNubService::subscribeChatChannelFrom(QString channel, bool catchUp, std::optional<qint64> knownUntil)
-{
     if (m_subscriptions.contains(channel))
         co_return;
+    const std::shared_ptr<bool> alive = m_alive;
     try {
-        qint64 lastMs = knownUntil.value_or(0);
-        if (!knownUntil) {
-            const std::optional<QDateTime> last = m_ref.read(qlPubSubChatStateProvider)->lastMessageTimestamp(channel);
-            lastMs = last ? last->toMSecsSinceEpoch() : 0;
-        }
+        const std::optional<QDateTime> last = m_ref.read(qlPubSubChatStateProvider)->lastMessageTimestamp(channel);
+        const qint64 lastMs = last ? last->toMSecsSinceEpoch() : 0;
         logD(u"Subscibing to message channel "_s + channel + u" from time: "_s + QString::number(lastMs) + u"ms, "_s
              + QDateTime::fromMSecsSinceEpoch(lastMs).toLocalTime().toString(Qt::ISODateWithMs));
         QStringList names;
@@ -342,259 +325,15 @@ QCoro::Task<void> QLPubNubService::subscribeChatChannelFrom(QString channel, boo
             if (const auto held = alive.lock(); held && *held)
                 chatRefused(channel);
         });
-        if (catchUp)
-            co_await this->catchUp(channel, subscription, catchUpStart(channel, lastMs));
+        if (fromResume)
+            co_await catchUp(channel, subscription, catchUpStart(channel));
     } catch (...) {
-        logE(u"subscribeChatChannel error"_s, std::current_exception());
+        // Work of an ended session (a sign-out closed its client) ends quietly.
+        if (!*alive || isChatSessionEnded(std::current_exception()))
+            logD(u"subscribeChatChannel of "_s + channel + u" ended with its chat session"_s);
+        else
+            logE(u"subscribeChatChannel error"_s, std::current_exception());
     }
-}
-
-QLPubNubService::CatchUpStart QLPubNubService::catchUpStart(const QString& channel, qint64 lastMs) const
-{
-    // A catch-up that did not finish is taken up where it stopped: what the device stored meanwhile (the
-    // history's first page, live messages) says nothing of what lies before it.
-    const std::optional<QLCatchUpPoint> point = m_ref.read(qlSecureMessagingCacheProvider)->catchUpPoint(channel);
-    if (point && !point->inStep)
-        return CatchUpStart {point->timetoken, 0};
-    return CatchUpStart {std::nullopt, lastMs};
-}
-
-QCoro::Task<void> QLPubNubService::catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription, CatchUpStart from)
-{
-    const std::shared_ptr<bool> alive = m_alive;
-    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
-    // Kept before anything is stored out of turn (the history's first page comes next): a start that
-    // ends before this catch-up does begins again here.
-    qint64 point = from.after ? *from.after : lastTimetokenBefore(from.lastMs);
-    co_await cache->setCatchUpPoint(channel, QLCatchUpPoint {point, false});
-    if (from.after)
-        logD(u"Catching up channel "_s + channel + u" after timetoken "_s + QString::number(*from.after)
-             + u" (an unfinished catch-up)"_s);
-    co_await subscription->whenLive();
-    if (!*alive)
-        co_return;
-    QElapsedTimer took;
-    took.start();
-    const std::shared_ptr<QLPubSubClient> client = m_ref.read(qlPubNubProvider);
-    // Pages newest first, each oldest first. From a last known millisecond, paging goes on past every
-    // message of it: a burst can share it, and a message of it the device lacks is still missed.
-    const auto known = [&from](qint64 timetoken) {
-        return from.after ? timetoken <= *from.after : Timetoken::toCreatedAt(timetoken) < from.lastMs;
-    };
-    QList<QList<QLPubSubEnvelope>> pages;
-    std::optional<qint64> start;
-    while (true) {
-        QLPubSubHistoryPage page = co_await client->fetchHistory(channel, kResumePageSize, start);
-        if (!*alive)
-            co_return;
-        const bool more = page.messages.size() >= kResumePageSize;
-        if (page.messages.isEmpty())
-            break;
-        start = page.messages.first().message.timetoken;
-        const bool reachedKnown = known(*start);
-        pages.append(std::move(page.messages));
-        if (!more || reachedKnown)
-            break;
-    }
-    const qint64 newest = pages.isEmpty() ? point : pages.first().last().message.timetoken;
-    // Each record once, oldest first.
-    const QSet<QString> held = from.after ? QSet<QString>() : cache->messageIdsAt(channel, from.lastMs);
-    QList<QLPubSubEnvelope> missed;
-    for (auto page = pages.crbegin(); page != pages.crend(); ++page) {
-        for (const QLPubSubEnvelope& envelope : *page) {
-            if (from.after ? envelope.message.timetoken > *from.after
-                           : Timetoken::toCreatedAt(envelope.message.timetoken) >= from.lastMs)
-                missed.append(envelope);
-        }
-    }
-    const qsizetype pageCount = pages.size();
-    pages.clear();
-    const QString own = cache->contactId().value_or(QString());
-    qsizetype found = 0;
-    qsizetype storedAlready = 0;
-    qsizetype unreadable = 0;
-    qsizetype skipped = 0;
-    // Once a batch is not wholly receipted, the point stays before it for the rest of this catch-up.
-    bool pointStopped = false;
-    for (qsizetype offset = 0; offset < missed.size(); offset += kCatchUpBatch) {
-        const QList<QLPubSubEnvelope> batch = missed.mid(offset, kCatchUpBatch);
-        QList<BaseMessage> envelopes;
-        for (const QLPubSubEnvelope& envelope : batch)
-            envelopes.append(envelope.message);
-        QList<std::optional<QLPubNubMessage>> records;
-        bool eachAlone = false;
-        try {
-            QList<QLPubNubMessage> opened = co_await cache->decryptEnvelopes(envelopes, channel);
-            for (QLPubNubMessage& record : opened)
-                records.append(std::move(record));
-        } catch (...) {
-            eachAlone = true;
-        }
-        if (eachAlone) {
-            // One record that does not open costs only itself.
-            records.clear();
-            for (const BaseMessage& envelope : std::as_const(envelopes)) {
-                std::optional<QLPubNubMessage> record;
-                try {
-                    record = co_await cache->decryptEnvelope(envelope, channel);
-                } catch (...) {
-                    ++unreadable;
-                }
-                records.append(std::move(record));
-            }
-        }
-        if (!*alive)
-            co_return;
-        // Stored in this run already: the history's first page or the live subscription showed it.
-        QStringList ids;
-        for (const std::optional<QLPubNubMessage>& record : std::as_const(records)) {
-            if (record)
-                ids.append(record->id);
-        }
-        const QSet<QString> stored = cache->storedThisRun(channel, ids);
-        // The texts of other members whose download receipt the point waits for.
-        QStringList toReceipt;
-        // Runs of texts are handed on together; any other record alone, in its place.
-        std::vector<QCoro::Task<QList<std::exception_ptr>>> handling;
-        QList<QList<QString>> handledIds;
-        QList<QLMessage> texts;
-        QList<qint64> textTimetokens;
-        const auto handTexts = [&] {
-            if (texts.isEmpty())
-                return;
-            QList<QString> textIds;
-            for (const QLMessage& text : std::as_const(texts))
-                textIds.append(text.payload.id);
-            handledIds.append(textIds);
-            handling.push_back(handleCaughtUpTexts(channel, std::exchange(texts, {}), std::exchange(textTimetokens, {})));
-        };
-        for (qsizetype i = 0; i < batch.size(); ++i) {
-            if (!records[i])
-                continue;
-            QLPubNubMessage record = *std::move(records[i]);
-            if (held.contains(record.id) || !fromItsSender(wireValue(record.type), record.contactId, batch[i]))
-                continue;
-            ++found;
-            QLMessage message = receivedMessage(std::move(record), batch[i].message.timetoken, channel);
-            const bool isText = message.payload.type == QLPubNubMessageType::text;
-            if (isText && message.payload.contactId != own)
-                toReceipt.append(message.payload.id);
-            if (stored.contains(message.payload.id)) {
-                ++storedAlready;
-                if (movesLastMessageTime(message.payload.type))
-                    m_ref.read(qlPubSubChatStateProvider)->updateLastTimestamp(channel, message);
-                continue;
-            }
-            if (isText) {
-                texts.append(std::move(message));
-                textTimetokens.append(batch[i].message.timetoken);
-            } else {
-                handTexts();
-                handledIds.append(QList<QString> {message.payload.id});
-                handling.push_back(handleCaughtUp(channel, std::move(message), batch[i].message.timetoken));
-            }
-        }
-        handTexts();
-        for (qsizetype t = 0; t < qsizetype(handling.size()); ++t) {
-            // A record that fails to be handled costs only itself, not the rest of the catch-up.
-            const QList<std::exception_ptr> failures = co_await std::move(handling[size_t(t)]);
-            if (!*alive)
-                co_return;
-            for (qsizetype f = 0; f < failures.size(); ++f) {
-                if (!failures[f])
-                    continue;
-                // Not taken (unknown sender, no content): no receipt to wait for.
-                if (f < handledIds[t].size())
-                    toReceipt.removeAll(handledIds[t][f]);
-                if (skipped++)
-                    continue;
-                const QString line = u"A caught-up message on channel "_s + channel + u" was not handled: "_s
-                                     + QString::fromStdString(describe(failures[f]));
-                // Another member's malformed record is refused, never a crash report.
-                if (isMalformedRecord(failures[f]))
-                    rest::Log::refused(logTag(), line);
-                else
-                    logW(line);
-            }
-        }
-        if (!*alive)
-            co_return;
-        if (!pointStopped) {
-            pointStopped = !co_await batchReceipted(channel, toReceipt);
-            if (!*alive)
-                co_return;
-            if (!pointStopped) {
-                point = batch.last().message.timetoken;
-                co_await cache->setCatchUpPoint(channel, QLCatchUpPoint {point, false});
-            }
-        }
-    }
-    // Caught up to the newest record: the chat is in step until its next catch-up begins.
-    if (!pointStopped)
-        co_await cache->setCatchUpPoint(channel, QLCatchUpPoint {std::max(point, newest), true});
-    logD(u"Caught up on channel "_s + channel + u": "_s + QString::number(found) + u" messages after "_s
-         + (from.after ? u"timetoken "_s + QString::number(*from.after) : QString::number(from.lastMs) + u"ms"_s) + u" ("_s
-         + QString::number(pageCount) + u" pages, "_s + QString::number(storedAlready) + u" held already, "_s
-         + QString::number(unreadable) + u" unreadable, "_s + QString::number(skipped) + u" not handled, "_s
-         + QString::number(took.elapsed()) + u" ms)"_s);
-}
-
-QCoro::Task<bool> QLPubNubService::batchReceipted(QString channel, QStringList ids)
-{
-    if (ids.isEmpty())
-        co_return true;
-    const std::shared_ptr<bool> alive = m_alive;
-    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
-    const std::optional<QString> own = cache->contactId();
-    if (!own)
-        co_return false;
-    co_await m_ref.read(qlPubSubChatStateProvider)->downloadReceiptsSettled(channel);
-    if (!*alive)
-        co_return false;
-    for (const QString& id : std::as_const(ids)) {
-        const std::optional<rest::QLMessageReceiptDto> receipt = co_await cache->getReceipt(id, *own);
-        if (!receipt || !receipt->downloadedAt)
-            co_return false;
-    }
-    co_return true;
-}
-
-QCoro::Task<QList<std::exception_ptr>> QLPubNubService::handleCaughtUp(QString channel, QLMessage message, qint64 timetoken)
-{
-    QList<std::exception_ptr> failures;
-    failures.append(nullptr);
-    try {
-        co_await handleMessage(std::move(channel), std::move(message), false, timetoken);
-    } catch (...) {
-        failures.first() = std::current_exception();
-    }
-    co_return failures;
-}
-
-QCoro::Task<QList<std::exception_ptr>> QLPubNubService::handleCaughtUpTexts(QString channel, QList<QLMessage> texts,
-                                                                            QList<qint64> timetokens)
-{
-    const std::shared_ptr<bool> alive = m_alive;
-    const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
-    const auto state = m_ref.read(qlPubSubChatStateProvider);
-    QList<std::exception_ptr> failures;
-    std::exception_ptr failure;
-    try {
-        co_await cache->saveMessages(texts);
-        failures = co_await state->onReceiveTextMessages(channel, texts, timetokens);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!*alive)
-        co_return QList<std::exception_ptr>(texts.size(), std::make_exception_ptr(QLChatSessionEnded("The chat session ended")));
-    if (failure || failures.size() != texts.size())
-        co_return QList<std::exception_ptr>(texts.size(),
-                                            failure ? failure : std::make_exception_ptr(StateError("Texts not taken")));
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        if (!failures[i])
-            state->updateLastTimestamp(channel, texts[i]);
-    }
-    co_return failures;
 }
 
 void QLPubNubService::onChatEnvelope(const QString& channel, const QLPubSubEnvelope& envelope)
@@ -636,7 +375,7 @@ void QLPubNubService::scheduleChatEnvelopes()
     });
 }
 
-QCoro::Task<void> QLPubNubService::subscribe(QStringList channels, QHash<QString, qint64> knownUntil)
+QCoro::Task<void> QLPubNubService::subscribe(QStringList channels, bool catchUp)
 {
     if (channels.isEmpty())
         co_return;
@@ -649,13 +388,10 @@ QCoro::Task<void> QLPubNubService::subscribe(QStringList channels, QHash<QString
         const std::optional<QString> organization = co_await subscribeOrgChannel();
         if (!*alive)
             co_return;
-        // A chat known from before catches up on what it missed (and sends its download receipts), as on
-        // a resume: a start hidden in the tray has no resume, and the history's first page is not all.
-        for (const QString& channel : channels) {
-            const auto known = knownUntil.constFind(channel);
-            const bool wasKnown = known != knownUntil.constEnd();
-            spawn(subscribeChatChannelFrom(channel, wasKnown, wasKnown ? std::optional<qint64>(*known) : std::nullopt));
-        }
+        // Each chat catches up on what the member missed (and sends the download receipts), as on a resume:
+        // a start hidden in the tray has no resume, and the history's first page is not all.
+        for (const QString& channel : channels)
+            spawn(subscribeChatChannel(channel, catchUp));
         if (token && !token->isEmpty()) {
             Log::registerSecret(*token);
             // Only the listed chats: a cached chat the member was taken out of is refused.
@@ -1011,6 +747,25 @@ QCoro::Task<QList<qint64>> QLPubNubService::sendReceipts(QString channel, QLPubN
                                                          QString contactId)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    if (type == QLPubNubReceiptType::downloaded && m_readingBack.contains(channel)) {
+        // The catch-up reads back what the member received on other devices or before a sign-out: those
+        // texts are not receipted twice.
+        co_await ownReceiptsReadBack(channel);
+        if (!*alive)
+            throw QLChatSessionEnded("The chat session ended while its receipts waited");
+        const auto cache = m_ref.read(qlSecureMessagingCacheProvider);
+        QStringList unreceipted;
+        for (const QString& id : std::as_const(messageIds)) {
+            const std::optional<rest::QLMessageReceiptDto> held = co_await cache->getReceipt(id, contactId);
+            if (!held || !held->downloadedAt)
+                unreceipted.append(id);
+        }
+        if (!*alive)
+            throw QLChatSessionEnded("The chat session ended while its receipts waited");
+        messageIds = unreceipted;
+        if (messageIds.isEmpty())
+            co_return QList<qint64>();
+    }
     const QList<QLPubNubReceiptPayload> slices = QLPubNubReceiptPayload::split(type, contactId, messageIds);
     std::vector<QCoro::Task<qint64>> publishing;
     for (const QLPubNubReceiptPayload& receipt : slices)

@@ -24,6 +24,8 @@
 
 namespace ql::sm {
 
+class QLReceiptsReadBack;
+
 /// What the publish/subscribe client hands on to the chat states and the facade: chat content,
 /// participants, last message times, receipts, typing, away indicators, the chat list, history paging,
 /// joining and contact details. The parts that keep that state implement it.
@@ -127,11 +129,9 @@ public:
     void endSession();
     QCoro::Task<std::optional<QString>> subscribeOrgChannel();
     QCoro::Task<void> subscribeChatChannel(QString channel, bool fromResume = false);
-    /// Subscribes the chats of a listing. `knownUntil` holds the chats the device knew before the listing,
-    /// each with the time (ms) of the last message it holds: those catch up on what came after it, as on
-    /// a resume (a start hidden in the tray has none). The listing's own last message times are the
-    /// server's newest and would leave nothing to catch up.
-    QCoro::Task<void> subscribe(QStringList channels, QHash<QString, qint64> knownUntil = {});
+    /// Subscribes the chats of a listing; with `catchUp` each catches up on what the member has not
+    /// received, as on a resume (a start hidden in the tray has none).
+    QCoro::Task<void> subscribe(QStringList channels, bool catchUp = false);
     void unsubscribeChannel(const QString& channel);
     QCoro::Task<std::optional<QLConversation>> joinFetchHistoryAndSetupSubscription(QString title, QString contextString);
     QCoro::Task<QList<QLMessage>> getChannelHistory(QString channel);
@@ -178,24 +178,28 @@ private:
     /// Hands the queued chat envelopes on, `kChatEnvelopeBudgetMs` of them per turn of the event loop.
     void scheduleChatEnvelopes();
     void onPushEnvelope(const QLPubSubEnvelope& envelope);
-    /// `subscribeChatChannel`, catching up when `catchUp` on what came after `knownUntil` (ms), or after the
-    /// chat's last message time without it.
-    QCoro::Task<void> subscribeChatChannelFrom(QString channel, bool catchUp, std::optional<qint64> knownUntil);
-    /// Where a catch-up begins: after the timetoken an unfinished catch-up reached, or else from the
-    /// millisecond of the last message known (its messages held then are not handed on again).
+    /// Where a catch-up begins: after the member's catch-up point, or, without one, from a page whose texts
+    /// were all received (`after` none). `receiptsUnknown`: the device may lack the member's receipts
+    /// after it (a point kept over a sign-out, or none), which are then read back from the service.
     struct CatchUpStart {
         std::optional<qint64> after;
-        qint64 lastMs = 0;
+        bool receiptsUnknown = false;
     };
-    CatchUpStart catchUpStart(const QString& channel, qint64 lastMs) const;
-    /// Hands on, each once and oldest first, the chat's records after `from` (a record this run stored
-    /// already, by the history's first page or the live subscription, is not handed on again); one log
-    /// line for the whole catch-up. The chat's catch-up point moves after each batch whose texts all
-    /// got the member's download receipt, and is in step once the newest record was reached.
+    CatchUpStart catchUpStart(const QString& channel) const;
+    /// Hands on, each once and oldest first, the chat's records from `from` up to where the
+    /// subscription's live stream starts (a record stored and receipted already is not handed on again);
+    /// one log line for the whole catch-up. The chat's catch-up point moves after each batch whose texts
+    /// all got the member's download receipt, and is in step at the live stream's start once all did.
     QCoro::Task<void> catchUp(QString channel, std::shared_ptr<QLPubSubSubscription> subscription, CatchUpStart from);
     /// Whether every text of `ids` has the member's download receipt, once the receipts queued for
     /// them have gone out.
     QCoro::Task<bool> batchReceipted(QString channel, QStringList ids);
+    /// Completes once no catch-up of the chat is reading the member's receipts back from the service.
+    QCoro::Task<void> ownReceiptsReadBack(QString channel);
+    /// Lets every receipt waiting for a read-back go (the session ended).
+    void finishReadBacks();
+    static bool movesLastMessageTime(QLPubNubMessageType type);
+    static QLMessage receivedMessage(QLPubNubMessage record, qint64 timetoken, QString channel);
     /// `handleMessageChannel`, with its debug line for each record only when `logEach`.
     QCoro::Task<void> handleMessage(QString channel, QLMessage message, bool logEach, qint64 timetoken = 0);
     /// A caught-up record handed on alone: its failure, or null.
@@ -229,6 +233,8 @@ private:
     /// False once the service is gone or the session its holders began in has ended.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QQueue<QLPubSubEnvelope> m_pendingChatEnvelopes;
+    /// The chats whose catch-up reads the member's receipts back: their download receipts wait for it.
+    QHash<QString, std::shared_ptr<QLReceiptsReadBack>> m_readingBack;
     static constexpr qint64 kChatEnvelopeBudgetMs = 8;
     /// Caught-up records opened and handed on together.
     static constexpr qsizetype kCatchUpBatch = 100;

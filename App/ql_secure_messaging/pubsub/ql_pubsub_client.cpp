@@ -172,12 +172,10 @@ private:
             m_restart = false;
             QNetworkReply* reply = network->manager->get(requestFor(network->origin, target, network->pollTimeout));
             m_reply = reply;
-            for (const auto& subscription : QList<QPointer<QLPubSubSubscription>>(m_subscriptions)) {
-                if (subscription && !subscription->isPaused()
-                    && std::all_of(subscription->channels().cbegin(), subscription->channels().cend(),
-                                   [&](const QString& c) { return names.contains(c); }))
-                    subscription->markLive();
-            }
+            // With a kept timetoken the service hands this poll everything published after it, so the
+            // stream of its channels starts there; a handshake's start is known only from its answer.
+            if (m_tt != 0)
+                markLive(names, m_tt);
             co_await qCoro(reply).waitForFinished();
             m_reply = nullptr;
             reply->deleteLater();
@@ -222,6 +220,7 @@ private:
         m_tr = answer.region;
         if (handshake) {
             m_tt = m_start.value_or(0) > 0 ? *m_start : answer.timetoken;
+            markLive(names, m_tt);
             return;
         }
         m_tt = answer.timetoken;
@@ -234,6 +233,19 @@ private:
                 if (subscription && !subscription->isPaused() && subscription->channels().contains(envelope.message.channel))
                     subscription->deliver(envelope);
             }
+        }
+    }
+
+    /// Marks live, from `from`, the subscriptions all of whose channels `names` holds.
+    void markLive(const QStringList& names, qint64 from)
+    {
+        for (const auto& subscription : QList<QPointer<QLPubSubSubscription>>(m_subscriptions)) {
+            if (m_stopped)
+                return;
+            if (subscription && !subscription->isPaused()
+                && std::all_of(subscription->channels().cbegin(), subscription->channels().cend(),
+                               [&](const QString& c) { return names.contains(c); }))
+                subscription->markLive(from);
         }
     }
 
@@ -296,7 +308,9 @@ void QLPubSubSubscription::detach()
 void QLPubSubSubscription::setChannels(QStringList channels)
 {
     m_channels = std::move(channels);
-    m_live = false;
+    m_liveFrom.reset();
+    if (!m_paused && !m_ended)
+        m_settledSignalled = false;
     if (const auto loop = m_loop.lock())
         loop->changed();
 }
@@ -315,13 +329,20 @@ void QLPubSubSubscription::pause()
     if (const auto loop = m_loop.lock())
         loop->remove(this);
     Q_EMIT ended();
+    signalSettled();
     Q_EMIT stateChanged();
 }
 
 QCoro::Task<void> QLPubSubSubscription::whenLive()
 {
-    while (!m_live && !m_paused && !m_ended)
-        co_await qCoro(this, &QLPubSubSubscription::stateChanged);
+    while (!m_liveFrom && !m_paused && !m_ended)
+        co_await qCoro(this, &QLPubSubSubscription::settled);
+}
+
+void QLPubSubSubscription::signalSettled()
+{
+    if (!std::exchange(m_settledSignalled, true))
+        Q_EMIT settled();
 }
 
 void QLPubSubSubscription::deliver(const QLPubSubEnvelope& envelope)
@@ -342,6 +363,7 @@ void QLPubSubSubscription::fail(std::exception_ptr error)
         handler(error);
     }
     Q_EMIT ended();
+    signalSettled();
     Q_EMIT stateChanged();
 }
 
@@ -363,12 +385,13 @@ bool QLPubSubSubscription::refuse(const QStringList& refused, const std::excepti
     return true;
 }
 
-void QLPubSubSubscription::markLive()
+void QLPubSubSubscription::markLive(qint64 from)
 {
-    if (m_live)
+    if (m_liveFrom)
         return;
-    m_live = true;
+    m_liveFrom = from;
     Q_EMIT becameLive();
+    signalSettled();
     Q_EMIT stateChanged();
 }
 

@@ -82,8 +82,10 @@ namespace detail {
 class QLPubSubLoop;
 }
 
-/// A set of channels listened to by one of the client's subscribe loops. Live once a poll that names all
-/// of its channels has been sent; paused, it delivers nothing more and leaves its loop.
+/// A set of channels listened to by one of the client's subscribe loops. Live once its stream has a fixed
+/// start: the loop's handshake was answered (its timetoken), or a poll naming all of its channels went out
+/// with the loop's kept timetoken; everything published after that start reaches it. Paused, it delivers
+/// nothing more and leaves its loop.
 class QLPubSubSubscription : public QObject {
     Q_OBJECT
 public:
@@ -107,9 +109,14 @@ public:
     bool hasEnded() const { return m_ended; }
     /// Completes once live (at once when it is), or when it ends or is paused.
     QCoro::Task<void> whenLive();
+    /// The timetoken the live stream starts after (the service's); none before it is live.
+    std::optional<qint64> liveFrom() const { return m_liveFrom; }
 
 Q_SIGNALS:
     void becameLive();
+    /// Live, paused or ended: once for each wait (a refusal can pause what it ended, so `stateChanged`
+    /// may come twice, and an awaiting coroutine must be resumed once).
+    void settled();
     void ended();
     /// Live, paused or ended.
     void stateChanged();
@@ -120,7 +127,8 @@ private:
     explicit QLPubSubSubscription(QStringList channels) : m_channels(std::move(channels)) {}
     void deliver(const QLPubSubEnvelope& envelope);
     void fail(std::exception_ptr error);
-    void markLive();
+    void markLive(qint64 from);
+    void signalSettled();
     /// Drops the refused channels it holds; true when it held any.
     bool refuse(const QStringList& refused, const std::exception_ptr& error);
     /// Leaves the loop and drops the handlers (the owner let go of it).
@@ -132,7 +140,8 @@ private:
     RefusedHandler m_onRefused;
     std::weak_ptr<detail::QLPubSubLoop> m_loop;
     bool m_paused = false;
-    bool m_live = false;
+    std::optional<qint64> m_liveFrom;
+    bool m_settledSignalled = false;
     bool m_ended = false;
 };
 
