@@ -174,7 +174,7 @@ private slots:
         }
         // The priority alert waited its turn and is what the member sees again.
         QL_TRY_COMPARE(world.alertPageShows(), u"p1"_s);
-        QCOMPARE(world.container().read(ql::navigation::replacedAlertProvider), std::nullopt);
+        QVERIFY(!world.container().read(ql::navigation::replacedAlertProvider).has_value());
         QCOMPARE(world.emergencyShown(), QString());
     }
 
