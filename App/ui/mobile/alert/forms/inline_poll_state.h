@@ -29,6 +29,8 @@ class InlinePollState : public WatchedAlert {
 
 public:
     static constexpr std::chrono::milliseconds kUndoWindow {3000};
+    /// A pending answer: its undo and its bar's text.
+    struct Ticket;
 
     explicit InlinePollState(QObject* parent = nullptr);
     ~InlinePollState() override;
@@ -46,9 +48,6 @@ public:
 
 Q_SIGNALS:
     void sendingChanged();
-
-    /// A pending answer: its undo and its bar's text.
-    struct Ticket;
 
 protected:
     void alertReplaced() override;
