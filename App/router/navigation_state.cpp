@@ -77,6 +77,11 @@ std::optional<WaitingThreat> takeWaitingThreat(Ref ref)
     return first;
 }
 
+const StateProvider<std::optional<QString>> replacedAlertProvider("replacedAlertProvider",
+                                                                  [](Ref&) { return std::optional<QString>(); });
+
+const StateProvider<bool> sosFailureWaitingProvider("sosFailureWaitingProvider", [](Ref&) { return false; });
+
 void selectInInbox(Ref ref, const QString& messageId, std::optional<json::Number> incidentId, std::optional<bool> highPriority,
                    QList<std::pair<QString, QVariant>> pagesAbove)
 {

@@ -102,6 +102,15 @@ void removeWaitingThreat(Ref ref, const QString& messageId);
 /// Takes the first waiting threat out; none when none waits.
 std::optional<WaitingThreat> takeWaitingThreat(Ref ref);
 
+/// The alert the opener showed in the inbox that an imminent threat's window replaced while the member was
+/// on it: it is shown again in its turn, once no threat waits. Emptied at sign-out.
+extern const StateProvider<std::optional<QString>> replacedAlertProvider;
+
+/// The page of a failed or unconfirmed SOS was taken off the screen by an alert that opened by itself
+/// before the member acted on it: it comes back in its turn, after the waiting threats and the replaced
+/// alert. Cleared when it shows again and at sign-out.
+extern const StateProvider<bool> sosFailureWaitingProvider;
+
 /// Shows one alert in the inbox on the home page already shown: the way back remembered (the tab, the
 /// selection and the pages above home the member had), the communications tab, the alert selected.
 void selectInInbox(Ref ref, const QString& messageId, std::optional<json::Number> incidentId, std::optional<bool> highPriority,

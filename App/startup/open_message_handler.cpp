@@ -10,9 +10,11 @@
 #include "router/router_providers.h"
 #include "ui/desktop/desktop_manager.h"
 #include "ui/mobile/alert/message_list.h"
+#include "ui/mobile/safety/safety_navigation.h"
 
 #include <QList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -25,6 +27,17 @@ namespace ql::app {
 namespace {
 
 const QString kOpenerHome = u"/home"_s;
+const QString kSosPage = u"/safety/sos"_s;
+
+/// The SOS page stands in the stack showing a failure the member has not acted on yet.
+bool failedSosPageInStack(const Ref& ref)
+{
+    for (const router::StackEntry& entry : ref.read(router::appRouterProvider)->stack()) {
+        if (entry.state.location == kSosPage)
+            return safety::sosFailureToTell(ref);
+    }
+    return false;
+}
 
 /// The pages above "/home" now, bottom first (none when home is not at the bottom): taken before an
 /// opening goes home, for the way back.
@@ -38,6 +51,16 @@ QList<std::pair<QString, QVariant>> pagesAboveHome(const Ref& ref)
         // The emergency window is not a page to come back to: it has its own opening.
         if (stack[i].state.location.startsWith(u"/emergency"_s))
             break;
+        if (stack[i].state.location == kSosPage) {
+            // A failure comes back in its own turn, also when the member leaves the alert another way.
+            if (safety::sosFailureToTell(ref))
+                break;
+            // Shown again, it shows the SOS as it stands: it never starts another.
+            QVariantMap extra = stack[i].state.extra.toMap();
+            extra.insert(u"showOnly"_s, true);
+            pages.append({kSosPage, extra});
+            continue;
+        }
         pages.append({stack[i].state.location, stack[i].state.extra});
     }
     return pages;
@@ -61,16 +84,24 @@ qint64 createdAtInInbox(const Ref& ref, const QString& messageId)
     return 0;
 }
 
-/// Every opening replaces the page shown: what stood open over it for an alert closes. A threat whose
-/// emergency window the opening replaces before the member left it waits for its turn again.
+/// Every opening replaces the page shown: what stood open over it for an alert closes. What the member
+/// had to know and had not left comes back in its turn: a threat whose emergency window the opening
+/// replaces, the alert the opener showed in the inbox that a threat's window replaces, and the page of
+/// a failed SOS.
 void leaveThePageShown(const Ref& ref, const QString& messageId, bool imminentThreat)
 {
     ref.notifier(navigation::alertOpeningsProvider)->update([](quint64 openings) { return openings + 1; });
     const std::optional<QString> shown = emergencyAlertShown(ref);
     if (shown && !shown->isEmpty() && *shown != messageId)
         navigation::addWaitingThreat(ref, {*shown, createdAtInInbox(ref, *shown), true});
-    if (imminentThreat)
+    if (imminentThreat) {
         navigation::removeWaitingThreat(ref, messageId);
+        const std::optional<QString> opened = ref.read(navigation::openedInInboxProvider);
+        if (opened && *opened != messageId && openedAlertInFront(ref, *opened))
+            ref.notifier(navigation::replacedAlertProvider)->setState(*opened);
+    }
+    if (failedSosPageInStack(ref))
+        ref.notifier(navigation::sosFailureWaitingProvider)->setState(true);
 }
 
 } // namespace

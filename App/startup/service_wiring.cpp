@@ -71,6 +71,8 @@ void forgetSignedOutMember(Ref ref)
     ref.invalidate(home::homeNotifierProvider);
     ref.notifier(navigation::waitingThreatsProvider)->setState({});
     ref.notifier(navigation::openedInInboxProvider)->setState(std::nullopt);
+    ref.notifier(navigation::replacedAlertProvider)->setState(std::nullopt);
+    ref.notifier(navigation::sosFailureWaitingProvider)->setState(false);
 }
 
 void showWindow(Ref ref)

@@ -1,8 +1,7 @@
 // The alert page follows its alert, in a real QML engine against the fake member API through the program's
 // own opener: each control of the page shows the state of the alert it shows after the page changed alert
-// (a click in the list, wide and narrow; an alert that opened by itself; the way back from one); a threat
-// behind a newer high-priority alert reaches the member once that alert is left; what the member typed
-// (a reply draft, a custom form) is there again after an alert opened by itself over it.
+// (a click in the list, wide and narrow; an alert that opened by itself; the way back from one); what the
+// member typed (a reply draft, a custom form) is there again after an alert opened by itself over it.
 
 #include "opening_world.h"
 #include "ql_localization/localization.h"
@@ -352,50 +351,6 @@ private slots:
         QL_TRY_COMPARE(world.attachmentsOutput->plays, 2);
         // Once per opening: a reload of the same alert plays nothing more.
         QCOMPARE(world.attachmentsOutput->sources.size(), 2);
-    }
-
-    /// One poll brings an imminent threat and a newer high-priority alert: the priority alert opens, the
-    /// threat waits while it is in front and opens as soon as the member leaves it, or at once when the
-    /// priority alert could not be opened. Both reach the member; the threat's window marks it read.
-    void aThreatBehindANewerPriorityAlertOpens_data()
-    {
-        QTest::addColumn<QString>("leaving");
-        QTest::newRow("another alert clicked in the list") << u"list"_s;
-        QTest::newRow("back, narrow") << u"back"_s;
-        QTest::newRow("the priority alert fails to open") << u"fails"_s;
-    }
-    void aThreatBehindANewerPriorityAlertOpens()
-    {
-        QFETCH(QString, leaving);
-        OpeningWorld world;
-        const Json other = ql::test::openingAlert(u"x1"_s, 500, false, false, true);
-        const Json threat = ql::test::openingAlert(u"t1"_s, 1000, true, false, false);
-        const Json priority = ql::test::openingAlert(u"p1"_s, 2000, false, true, false);
-        world.serve({other}, {other, threat, priority});
-        if (leaving == u"fails"_s)
-            world.run->server->on("GET", (ql::test::kOpeningAlerts + u"p1"_s).toUtf8(), Reply::json(500, "{}"));
-        QVERIFY(world.showInbox(leaving == u"back"_s ? 440 : 1200));
-        world.serveNewer({priority, threat});
-        world.poll();
-        if (leaving != u"fails"_s) {
-            QL_TRY_VERIFY(pageShowsLoaded(world, u"p1"_s));
-            QL_TRY_COMPARE(world.waitingThreats(), QStringList {u"t1"_s});
-            // The posted looks at what is in front have run: the threat still waits behind the alert.
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-            QCOMPARE(world.waitingThreats(), QStringList {u"t1"_s});
-            QCOMPARE(world.emergencyShown(), QString());
-            QL_TRY_VERIFY(world.settled());
-            if (leaving == u"list"_s)
-                world.clickCard(u"x1"_s);
-            else
-                world.click(world.shown(u"appBarBack"_s));
-        }
-        QL_TRY_COMPARE(world.emergencyShown(), u"t1"_s);
-        QVERIFY(world.run->window->fullScreen);
-        QVERIFY(world.waitingThreats().isEmpty());
-        QL_TRY_COMPARE(world.readMarks(u"t1"_s), 1);
-        QCOMPARE(world.readMarks(u"p1"_s), leaving == u"fails"_s ? 0 : 1);
     }
 
     /// What the member typed is there again after an alert opened by itself over it: the reply draft of

@@ -53,12 +53,27 @@ Item {
                 }
                 Component {
                     id: imageTile
-                    Base64ToolboxButton {
-                        objectName: "tile_" + modelData.index
-                        size: root.tileSize
-                        image: modelData.image
-                        label: modelData.label
-                        pressAction: function () { return root.tap(modelData.index) }
+                    Column {
+                        Base64ToolboxButton {
+                            objectName: "tile_" + modelData.index
+                            size: root.tileSize
+                            image: modelData.image
+                            label: modelData.label
+                            pressAction: function () { return root.tap(modelData.index) }
+                        }
+                        // Its form was taken off the screen half-filled: it opens again where it was.
+                        Text {
+                            objectName: "formNotSent_" + modelData.index
+                            visible: modelData.formNotSent === true
+                            textFormat: Text.PlainText
+                            width: root.tileSize
+                            text: Localization.l10n.customFormNotSent
+                            font: QLTheme.theme.font("labelSmall")
+                            color: QLTheme.theme.colors.error
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            bottomPadding: 4
+                        }
                     }
                 }
             }

@@ -17,6 +17,7 @@
 #include "ui/mobile/home/home_logo.h"
 #include "ui/mobile/home/home_parts.h"
 #include "ui/mobile/home/home_state.h"
+#include "ui/mobile/safety/custom_form_input.h"
 #include "ui/mobile/safety/safety_actions.h"
 #include "ui/mobile/travel/travel_gate.h"
 
@@ -80,6 +81,7 @@ void HomeTabState::follow()
     listen(location::locationSettingsHasErrorProvider);
     listen(alerts::messageListProvider);
     listen(currentSliderIndexProvider);
+    listen(safety::keptCustomFormsProvider);
     // Background location follows the switches on every build of the tab, not waited for.
     try {
         spawn(m_container->read(location::backgroundLocationManagerProvider)->configure());
@@ -119,6 +121,8 @@ void HomeTabState::recompute()
             recentChanged = true;
         }
         m_sliderIndex = m_container->read(currentSliderIndexProvider);
+        const QHash<qint64, safety::KeptCustomForm> kept = m_container->read(safety::keptCustomFormsProvider);
+        m_formsNotSent = QSet<qint64>(kept.keyBegin(), kept.keyEnd());
     } catch (...) {
         Log::e(kHomeTabTag, u"Cannot read the home tab's state"_s, std::current_exception());
     }
@@ -153,6 +157,9 @@ QVariantList HomeTabState::tiles() const
             {u"image"_s, tile.image},
             {u"imageTile"_s, tile.isImageTile()},
             {u"autoCheckIn"_s, tile.kind == TileKind::AutoCheckIn},
+            // A form taken off the screen half-filled (an alert opened over it) waits at its button.
+            {u"formNotSent"_s,
+             tile.button && tile.button->type == u"CustomForm"_s && tile.button->id && m_formsNotSent.contains(*tile.button->id)},
         });
     }
     return list;

@@ -6,6 +6,7 @@
 
 #include <QJSValue>
 #include <QObject>
+#include <QSet>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -72,6 +73,8 @@ private:
     std::optional<HomeIconProperties> m_properties;
     bool m_loading = true;
     QList<HomeTile> m_tiles;
+    /// The buttons whose custom form was left half-filled (kept, not sent).
+    QSet<qint64> m_formsNotSent;
     bool m_autoCheckInOn = false;
     bool m_settingsError = false;
     QList<data::MessageDetailEntityPtr> m_lastMessages;

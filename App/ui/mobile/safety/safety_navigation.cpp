@@ -93,6 +93,12 @@ bool isSilentSos(Ref ref)
     return sos->lastEscortlineId() && ref.notifier(escortlineActiveProvider)->silentSOS();
 }
 
+bool sosFailureToTell(Ref ref)
+{
+    const auto sos = ref.notifier(sosActiveProvider);
+    return sos->failed() && !sos->running() && !sos->ready() && sos->lastButton() && !isSilentSos(ref);
+}
+
 QCoro::Task<void> showSosState(Ref ref)
 {
     const auto sos = ref.notifier(sosActiveProvider);

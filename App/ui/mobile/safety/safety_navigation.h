@@ -29,6 +29,10 @@ QCoro::Task<void> clickSOS(Ref ref, std::optional<rest::QLCustomButton> button, 
 /// The last SOS raised came from a journey's duress code: nothing of it may show.
 bool isSilentSos(Ref ref);
 
+/// The last SOS failed or could not be confirmed and the member has not acted on it since (no new SOS or
+/// pre-SOS count); nothing for a silent SOS.
+bool sosFailureToTell(Ref ref);
+
 /// Shows the last SOS raised as it stands (running, ended or failed) on "/safety/sos" with "showOnly",
 /// unless that page is shown already; nothing for a silent SOS or before any SOS.
 QCoro::Task<void> showSosState(Ref ref);

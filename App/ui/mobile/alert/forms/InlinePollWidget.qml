@@ -6,7 +6,8 @@ import Quillorane.UiToolkit
 // The inline poll: "Please select a response" and one outlined button per option of the first poll.
 // A choice shows the undo bar for 3 s and disables the options; the answer goes out when the time is
 // up (then the alert is reloaded), unless Undo came first. The bar speaks of this alert: it goes when
-// the poll shows another alert, leaves the screen or an alert is opened over it (the answer still goes).
+// the poll shows another alert, leaves the screen or an alert is opened over it (the answer still goes),
+// and comes back when the poll shows this alert again while its answer still waits.
 Column {
     id: root
 
@@ -26,11 +27,17 @@ Column {
     InlinePollState {
         id: poll
         messageId: root.messageId
-        onMessageIdChanged: root.dismissUndoBar()
+        onMessageIdChanged: {
+            root.dismissUndoBar()
+            root.showPendingUndo()
+        }
+        // The answer went (or was undone): nothing is left to undo.
+        onSendingChanged: if (!sending) root.dismissUndoBar()
     }
     readonly property AlertOpenings openings: AlertOpenings {
         onOpening: root.dismissUndoBar()
     }
+    Component.onCompleted: showPendingUndo()
     Component.onDestruction: dismissUndoBar()
 
     function dismissUndoBar() {
@@ -39,10 +46,21 @@ Column {
         root.undoBar = null
     }
 
+    // The answer of this alert chosen before still waits: its undo bar again.
+    function showPendingUndo() {
+        if (root.undoBar || poll.undoText.length === 0)
+            return
+        showUndoBar(poll.undoText)
+    }
+
     function choose(index) {
         const text = poll.choose(index)
         if (text.length === 0)
             return
+        showUndoBar(text)
+    }
+
+    function showUndoBar(text) {
         const bar = QLFlushbar.undoFlushbar(text, QLTheme.theme.colors.primary, function () {
             poll.undo()
             root.dismissUndoBar()

@@ -2,6 +2,7 @@
 
 #include "kernel/async/spawn.h"
 #include "kernel/clock_provider.h"
+#include "kernel/providers/screen_ref.h"
 #include "ql_localization/localization.h"
 #include "ql_ui_toolkit/toast.h"
 #include "ui/mobile/alert/components/message_details.h"
@@ -11,7 +12,7 @@
 namespace ql::alerts {
 namespace {
 
-QCoro::Task<void> confirmAndTell(std::shared_ptr<MessageDetails> member, bool refetch, QString messageId,
+QCoro::Task<void> confirmAndTell(Ref ref, std::shared_ptr<MessageDetails> member, bool refetch, QString messageId,
                                  std::function<void(bool)> finished)
 {
     const bool confirmed = co_await member->confirm();
@@ -20,7 +21,9 @@ QCoro::Task<void> confirmAndTell(std::shared_ptr<MessageDetails> member, bool re
     } else {
         if (refetch)
             co_await member->getMessageDetail(messageId);
-        ui::Toast::instance().show(Localization::current().yourReplyWasSent());
+        // The thanks would read as another alert's; its page shows the confirmation when it comes back.
+        if (!anotherAlertInFront(ref, messageId))
+            ui::Toast::instance().show(Localization::current().yourReplyWasSent());
     }
     finished(confirmed);
 }
@@ -70,19 +73,20 @@ void ConfirmButtonState::press()
     ++m_busy[pressed];
     emit viewChanged();
     QPointer<ConfirmButtonState> control(this);
-    spawn(confirmAndTell(member, !m_showConfirmedNote, pressed, [control, pressed](bool confirmed) {
-        if (!control)
-            return;
-        // The answer is the pressed alert's, whichever alert the control shows now.
-        if (confirmed) {
-            control->m_confirmedIds.insert(pressed);
-            if (control->messageId() == pressed)
-                control->m_confirmed = true;
-        }
-        if (--control->m_busy[pressed] <= 0)
-            control->m_busy.remove(pressed);
-        emit control->viewChanged();
-    }));
+    spawn(confirmAndTell(container()->read(screenRefProvider), member, !m_showConfirmedNote, pressed,
+                         [control, pressed](bool confirmed) {
+                             if (!control)
+                                 return;
+                             // The answer is the pressed alert's, whichever alert the control shows now.
+                             if (confirmed) {
+                                 control->m_confirmedIds.insert(pressed);
+                                 if (control->messageId() == pressed)
+                                     control->m_confirmed = true;
+                             }
+                             if (--control->m_busy[pressed] <= 0)
+                                 control->m_busy.remove(pressed);
+                             emit control->viewChanged();
+                         }));
 }
 
 } // namespace ql::alerts

@@ -5,6 +5,7 @@
 #include "ql_localization/localization.h"
 #include "ui/mobile/alert/components/message_details.h"
 
+#include <QHash>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -15,9 +16,21 @@ const StateProvider<QSet<QString>> pendingPollAnswersProvider("pendingPollAnswer
 
 struct InlinePollState::Ticket {
     bool cancelled = false;
+    QString text;
 };
 
 namespace {
+
+/// The pending answers by alert, so that a control showing the alert again can still undo its answer.
+using PendingTickets = QHash<QString, std::shared_ptr<InlinePollState::Ticket>>;
+const Provider<std::shared_ptr<PendingTickets>> pendingTicketsProvider("pendingPollTicketsProvider",
+                                                                       [](Ref&) { return std::make_shared<PendingTickets>(); });
+
+void forgetTicket(PendingTickets& tickets, const QString& messageId, const std::shared_ptr<InlinePollState::Ticket>& ticket)
+{
+    if (tickets.value(messageId) == ticket)
+        tickets.remove(messageId);
+}
 
 void setPending(ProviderContainer* container, const QString& messageId, bool pending)
 {
@@ -66,10 +79,16 @@ void InlinePollState::readPending()
     emit sendingChanged();
 }
 
+QString InlinePollState::undoText() const
+{
+    return m_sending && m_pending ? m_pending->text : QString();
+}
+
 void InlinePollState::alertReplaced()
 {
-    // The answer chosen for the alert shown before goes on; this control no longer undoes it.
-    m_pending.reset();
+    // The answer chosen for the alert shown before goes on; this control undoes that of the alert it
+    // shows now, if one waits.
+    m_pending = container() && !messageId().isEmpty() ? container()->read(pendingTicketsProvider)->value(messageId()) : nullptr;
 }
 
 QString InlinePollState::choose(int index)
@@ -85,15 +104,19 @@ QString InlinePollState::choose(int index)
     // Held by the pending answer, not by the control: the member stays while the answer is due.
     Subscription keepAlive = container()->listen(messageDetailsProvider(messageId), [](const auto&, const auto&) {});
     auto ticket = std::make_shared<Ticket>();
+    ticket->text = Localization::current().sendingResponse() + u" ("_s + option.text.value_or(QString()) + u')';
     m_pending = ticket;
+    const auto tickets = container()->read(pendingTicketsProvider);
+    tickets->insert(messageId, ticket);
     setPending(container(), messageId, true);
     QPointer<InlinePollState> control(this);
     auto answer = [](ProviderContainer* container, Clock* clock, std::shared_ptr<MessageDetails> member, Subscription keepAlive,
-                     std::shared_ptr<Ticket> ticket, QPointer<InlinePollState> control, QString messageId, QString surveyId,
-                     data::OptionsModel option) -> QCoro::Task<void> {
+                     std::shared_ptr<PendingTickets> tickets, std::shared_ptr<Ticket> ticket, QPointer<InlinePollState> control,
+                     QString messageId, QString surveyId, data::OptionsModel option) -> QCoro::Task<void> {
         co_await clock->sleep(kUndoWindow);
         if (ticket->cancelled)
             co_return;
+        forgetTicket(*tickets, messageId, ticket);
         if (control && control->m_pending == ticket)
             control->m_pending.reset();
         if (member->mounted())
@@ -101,8 +124,8 @@ QString InlinePollState::choose(int index)
         co_await member->selectPollingResponse(messageId, surveyId, option);
         co_await member->getMessageDetail(messageId);
     };
-    spawn(answer(container(), clock, member, std::move(keepAlive), ticket, control, messageId, surveyId, option));
-    return Localization::current().sendingResponse() + u" ("_s + option.text.value_or(QString()) + u')';
+    spawn(answer(container(), clock, member, std::move(keepAlive), tickets, ticket, control, messageId, surveyId, option));
+    return ticket->text;
 }
 
 void InlinePollState::undo()
@@ -110,6 +133,7 @@ void InlinePollState::undo()
     if (!m_pending)
         return;
     m_pending->cancelled = true;
+    forgetTicket(*container()->read(pendingTicketsProvider), messageId(), m_pending);
     m_pending.reset();
     setPending(container(), messageId(), false);
 }

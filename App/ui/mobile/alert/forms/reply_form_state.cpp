@@ -1,6 +1,7 @@
 #include "ui/mobile/alert/forms/reply_form_state.h"
 
 #include "kernel/async/spawn.h"
+#include "kernel/providers/screen_ref.h"
 #include "ql_localization/localization.h"
 #include "ql_ui_toolkit/toast.h"
 #include "ui/mobile/alert/components/message_details.h"
@@ -121,8 +122,9 @@ void ReplyFormState::submit()
         return;
     setSending(true);
     emit submitted();
-    spawn(this, sendDraft(member, container()->notifier(replyDraftsProvider), messageId(), draft(), positionText),
-          [this](std::optional<QString> answer) {
+    const QString sentTo = messageId();
+    spawn(this, sendDraft(member, container()->notifier(replyDraftsProvider), sentTo, draft(), positionText),
+          [this, sentTo](std::optional<QString> answer) {
               setSending(false);
               if (!answer)
                   return; // failed: the handler said why; everything entered stays
@@ -131,7 +133,8 @@ void ReplyFormState::submit()
                   m_attachments.clear();
               }
               emit done();
-              if (!answer->isEmpty())
+              // Never over another alert, whose page would seem to have been answered.
+              if (!answer->isEmpty() && !anotherAlertInFront(container()->read(screenRefProvider), sentTo))
                   ui::Toast::instance().show(Localization::current().yourReplyWasSent());
           });
 }

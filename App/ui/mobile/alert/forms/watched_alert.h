@@ -55,4 +55,8 @@ private:
     Subscription m_member;
 };
 
+/// Another alert is what the member sees now (its emergency window on top, or its page in the inbox): a
+/// notice of `messageId`'s answer would read as that alert's, so it is not shown.
+bool anotherAlertInFront(const Ref& ref, const QString& messageId);
+
 } // namespace ql::alerts
