@@ -152,6 +152,7 @@ QCoro::Task<bool> MessageDetails::confirm()
     } catch (...) {
         failure = std::current_exception();
     }
+    m_confirmMayHaveArrived = ExceptionHandler::mayHaveArrived(failure);
     co_await handler->handle(failure);
     co_return false;
 }
