@@ -296,12 +296,12 @@ std::optional<LengthBound> lengthBoundOf(QStringView property)
     return std::nullopt;
 }
 
-bool isAsciiLetter(QChar c)
+bool isCssLetter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-bool isAsciiDigit(QChar c)
+bool isCssDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
@@ -327,26 +327,26 @@ QString boundedValue(QStringView value, const LengthBound& bound, bool* changed)
         } else if (c == u'"' || c == u'\'') {
             const qsizetype close = value.indexOf(c, i + 1);
             i = close < 0 ? size : close + 1;
-        } else if (c == u'#' || isAsciiLetter(c) || c == u'_') {
+        } else if (c == u'#' || isCssLetter(c) || c == u'_') {
             ++i;
             while (i < size && (value[i].isLetterOrNumber() || value[i] == u'-' || value[i] == u'_'))
                 ++i;
-        } else if (isAsciiDigit(c) || c == u'.'
-                   || ((c == u'-' || c == u'+') && i + 1 < size && (isAsciiDigit(value[i + 1]) || value[i + 1] == u'.'))) {
+        } else if (isCssDigit(c) || c == u'.'
+                   || ((c == u'-' || c == u'+') && i + 1 < size && (isCssDigit(value[i + 1]) || value[i + 1] == u'.'))) {
             const qsizetype start = i;
             if (c == u'-' || c == u'+')
                 ++i;
-            while (i < size && (isAsciiDigit(value[i]) || value[i] == u'.'))
+            while (i < size && (isCssDigit(value[i]) || value[i] == u'.'))
                 ++i;
             if (i + 1 < size && (value[i] == u'e' || value[i] == u'E')
-                && (isAsciiDigit(value[i + 1])
-                    || ((value[i + 1] == u'-' || value[i + 1] == u'+') && i + 2 < size && isAsciiDigit(value[i + 2])))) {
+                && (isCssDigit(value[i + 1])
+                    || ((value[i + 1] == u'-' || value[i + 1] == u'+') && i + 2 < size && isCssDigit(value[i + 2])))) {
                 i += 2;
-                while (i < size && isAsciiDigit(value[i]))
+                while (i < size && isCssDigit(value[i]))
                     ++i;
             }
             const qsizetype numberEnd = i;
-            while (i < size && (isAsciiLetter(value[i]) || value[i] == u'%'))
+            while (i < size && (isCssLetter(value[i]) || value[i] == u'%'))
                 ++i;
             const QStringView unit = value.mid(numberEnd, i - numberEnd);
             bool ok = false;

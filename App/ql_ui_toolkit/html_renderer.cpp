@@ -106,7 +106,7 @@ QCoro::Task<std::optional<QImage>> fetchImageData(std::shared_ptr<OutsideHttpCli
 {
     try {
         const OutsideHttpClient::Response response =
-            co_await client->get(url, {QlHtmlRenderer::kMaxImageBytes, QlHtmlRenderer::kImageTimeMs});
+            co_await client->get(url, QlHtmlRenderer::kMaxImageBytes, QlHtmlRenderer::kImageTimeMs);
         if (response.status < 200 || response.status > 299)
             co_return std::nullopt;
         QImage image;

@@ -25,7 +25,7 @@ OutsideHttpClient::OutsideHttpClient(QObject* parent) : QObject(parent)
     m_manager.setTransferTimeout(kTimeoutMs);
 }
 
-QCoro::Task<OutsideHttpClient::Response> OutsideHttpClient::get(QUrl url, Limits limits)
+QCoro::Task<OutsideHttpClient::Response> OutsideHttpClient::get(QUrl url, qint64 maxBytes, int maxMs)
 {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
@@ -43,8 +43,8 @@ QCoro::Task<OutsideHttpClient::Response> OutsideHttpClient::get(QUrl url, Limits
     // A body past the limit, or a fetch past its time, is stopped where it stands (a server may send for ever).
     auto overLimit = std::make_shared<const char*>(nullptr);
     QNetworkReply* const raw = reply.get();
-    if (limits.maxBytes >= 0) {
-        const auto check = [raw, overLimit, maxBytes = limits.maxBytes](qint64 received) {
+    if (maxBytes >= 0) {
+        const auto check = [raw, overLimit, maxBytes](qint64 received) {
             const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
             if (!*overLimit && (received > maxBytes || (length.isValid() && length.toLongLong() > maxBytes))) {
                 *overLimit = "the body is longer than allowed";
@@ -55,7 +55,7 @@ QCoro::Task<OutsideHttpClient::Response> OutsideHttpClient::get(QUrl url, Limits
         QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [check](qint64 received, qint64) { check(received); });
     }
     QTimer deadline;
-    if (limits.maxMs >= 0) {
+    if (maxMs >= 0) {
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, raw, [raw, overLimit] {
             if (!*overLimit) {
@@ -63,7 +63,7 @@ QCoro::Task<OutsideHttpClient::Response> OutsideHttpClient::get(QUrl url, Limits
                 raw->abort();
             }
         });
-        deadline.start(limits.maxMs);
+        deadline.start(maxMs);
     }
     co_await qCoro(raw).waitForFinished();
     deadline.stop();

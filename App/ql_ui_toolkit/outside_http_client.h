@@ -22,18 +22,13 @@ public:
 
     static constexpr int kTimeoutMs = 30000;
 
-    /// What one fetch may take: a body longer than `maxBytes`, or a fetch longer than `maxMs` in all, is
-    /// stopped and fails (a negative value: no such limit; silence is always limited by `kTimeoutMs`).
-    struct Limits {
-        qint64 maxBytes = -1;
-        int maxMs = -1;
-    };
 
     explicit OutsideHttpClient(QObject* parent = nullptr);
 
     /// GET `url`. Any HTTP status is an answer; a transport failure, a time-out or an address that is not
-    /// http or https throws ql::Exception, as does a fetch past `limits`.
-    QCoro::Task<Response> get(QUrl url, Limits limits = {});
+    /// http or https throws ql::Exception. A body longer than `maxBytes`, or a fetch longer than `maxMs` in
+    /// all, is stopped and fails likewise (negative: no such limit; silence is always limited by `kTimeoutMs`).
+    QCoro::Task<Response> get(QUrl url, qint64 maxBytes = -1, int maxMs = -1);
 
 private:
     QNetworkAccessManager m_manager;
