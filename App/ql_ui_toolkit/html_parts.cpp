@@ -281,14 +281,14 @@ std::optional<LengthBound> lengthBoundOf(QStringView property)
     if (is(u"font-size"))
         return LengthBound {HtmlBounds::kFontSizePx, 400};
     if (is(u"font"))
-        return LengthBound {HtmlBounds::kLineHeightPx, 400};
+        return LengthBound {HtmlBounds::kFontSizePx, 400};
     if (is(u"line-height"))
         return LengthBound {HtmlBounds::kLineHeightPx, HtmlBounds::kPercent};
     if (is(u"letter-spacing") || is(u"word-spacing") || is(u"border-spacing") || is(u"outline") || is(u"outline-width")
         || (startsWith(u"border") && !property.contains(u"radius"_s, Qt::CaseInsensitive)))
         return LengthBound {HtmlBounds::kSpacingPx, 100};
-    if (startsWith(u"margin") || startsWith(u"padding") || is(u"text-indent") || startsWith(u"-qt-")
-        || property.contains(u"radius"_s, Qt::CaseInsensitive))
+    if (startsWith(u"margin") || startsWith(u"padding") || is(u"text-indent") || is(u"-qt-block-indent")
+        || is(u"-qt-list-indent") || property.contains(u"radius"_s, Qt::CaseInsensitive))
         return LengthBound {HtmlBounds::kBoxPx, 100};
     if (is(u"width") || is(u"height") || is(u"min-width") || is(u"min-height") || is(u"max-width") || is(u"max-height")
         || is(u"top") || is(u"left") || is(u"right") || is(u"bottom"))
