@@ -119,12 +119,20 @@ std::map<QString, std::function<QString(const QString& origin)>> pages()
 {
     const QString after = u"<p>AFTER</p>"_s;
     return {
-        {u"line-height"_s, [after](const QString&) { return u"<h1>Style lineh</h1><p>Small one.</p><p style=\"line-height:10000000px\">TALL LINE</p>"_s + after; }},
-        {u"margin"_s, [after](const QString&) { return u"<h1>Margin</h1><p style=\"margin-top:100000000px\">LOW</p>"_s + after; }},
-        {u"font-size"_s, [after](const QString&) { return u"<h1>Font</h1><p style=\"font-size:100000000px\">BIG</p>"_s + after; }},
-        {u"letter-spacing"_s, [after](const QString&) { return u"<p style=\"letter-spacing:100000000px\">SPACED OUT WORDS</p>"_s + after; }},
-        {u"nested-b"_s, [after](const QString&) { return repeated(u"<b>"_s, 100000) + u"DEEP"_s + repeated(u"</b>"_s, 100000) + after; }},
-        {u"nested-div"_s, [after](const QString&) { return repeated(u"<div>"_s, 100000) + u"DEEP"_s + repeated(u"</div>"_s, 100000) + after; }},
+        {u"line-height"_s,
+         [after](const QString&) {
+             return u"<h1>Style lineh</h1><p>Small one.</p><p style=\"line-height:10000000px\">TALL LINE</p>"_s + after;
+         }},
+        {u"margin"_s,
+         [after](const QString&) { return u"<h1>Margin</h1><p style=\"margin-top:100000000px\">LOW</p>"_s + after; }},
+        {u"font-size"_s,
+         [after](const QString&) { return u"<h1>Font</h1><p style=\"font-size:100000000px\">BIG</p>"_s + after; }},
+        {u"letter-spacing"_s,
+         [after](const QString&) { return u"<p style=\"letter-spacing:100000000px\">SPACED OUT WORDS</p>"_s + after; }},
+        {u"nested-b"_s,
+         [after](const QString&) { return repeated(u"<b>"_s, 100000) + u"DEEP"_s + repeated(u"</b>"_s, 100000) + after; }},
+        {u"nested-div"_s,
+         [after](const QString&) { return repeated(u"<div>"_s, 100000) + u"DEEP"_s + repeated(u"</div>"_s, 100000) + after; }},
         {u"word-5mb"_s, [after](const QString&) { return u"<p>"_s + QString(5 * 1024 * 1024, u'w') + u"</p>"_s + after; }},
         {u"images-50000"_s,
          [after](const QString& origin) {
@@ -133,7 +141,8 @@ std::map<QString, std::function<QString(const QString& origin)>> pages()
                  page += u"<img src=\""_s + origin + u"/img/"_s + QString::number(i) + u".png\"> "_s;
              return page + after;
          }},
-        {u"endless-image"_s, [after](const QString& origin) { return u"<h1>Endless</h1><img src=\""_s + origin + u"/endless.png\">"_s + after; }},
+        {u"endless-image"_s,
+         [after](const QString& origin) { return u"<h1>Endless</h1><img src=\""_s + origin + u"/endless.png\">"_s + after; }},
         {u"largest-256mib"_s, [](const QString&) { return QString(); }},
     };
 }
@@ -175,7 +184,11 @@ int main(int argc, char** argv)
     server->moveToThread(&serving);
     quint16 port = 0;
     QMetaObject::invokeMethod(
-        server, [server, &port] { server->listen(QHostAddress::LocalHost); port = server->serverPort(); },
+        server,
+        [server, &port] {
+            server->listen(QHostAddress::LocalHost);
+            port = server->serverPort();
+        },
         Qt::BlockingQueuedConnection);
     const QString origin = u"http://127.0.0.1:"_s + QString::number(port);
 
@@ -227,7 +240,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(peakRssKb() / 1024));
     if (!file.isEmpty())
         QFile::remove(file);
-    QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        server, [server] { delete server; }, Qt::BlockingQueuedConnection);
     serving.quit();
     serving.wait();
     return 0;

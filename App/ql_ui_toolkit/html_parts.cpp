@@ -287,8 +287,8 @@ std::optional<LengthBound> lengthBoundOf(QStringView property)
     if (is(u"letter-spacing") || is(u"word-spacing") || is(u"border-spacing") || is(u"outline") || is(u"outline-width")
         || (startsWith(u"border") && !property.contains(u"radius"_s, Qt::CaseInsensitive)))
         return LengthBound {HtmlBounds::kSpacingPx, 100};
-    if (startsWith(u"margin") || startsWith(u"padding") || is(u"text-indent") || is(u"-qt-block-indent")
-        || is(u"-qt-list-indent") || property.contains(u"radius"_s, Qt::CaseInsensitive))
+    if (startsWith(u"margin") || startsWith(u"padding") || is(u"text-indent") || is(u"-qt-block-indent") || is(u"-qt-list-indent")
+        || property.contains(u"radius"_s, Qt::CaseInsensitive))
         return LengthBound {HtmlBounds::kBoxPx, 100};
     if (is(u"width") || is(u"height") || is(u"min-width") || is(u"min-height") || is(u"max-width") || is(u"max-height")
         || is(u"top") || is(u"left") || is(u"right") || is(u"bottom"))

@@ -22,7 +22,6 @@ public:
 
     static constexpr int kTimeoutMs = 30000;
 
-
     explicit OutsideHttpClient(QObject* parent = nullptr);
 
     /// GET `url`. Any HTTP status is an answer; a transport failure, a time-out or an address that is not

@@ -427,19 +427,21 @@ private Q_SLOTS:
         QTest::newRow("font-size") << styled(u"font-size: 100000000px"_s) << u"STYLED"_s;
         QTest::newRow("font-size in em") << styled(u"FONT-SIZE:99999em"_s) << u"STYLED"_s;
         QTest::newRow("letter-spacing") << styled(u"letter-spacing: 100000000px"_s) << u"STYLED"_s;
-        QTest::newRow("word-spacing and indent") << styled(u"word-spacing:1e12px; text-indent: 88888888px"_s)
-                                                 << u"STYLED"_s;
-        QTest::newRow("style sheet") << u"<style>p { line-height: 10000000px; margin-top: 100000000px } .x{font-size:1e9pt}</style>"
-                                        u"<p class=x>STYLED</p>"_s + after
-                                     << u"AFTER CSS"_s;
+        QTest::newRow("word-spacing and indent") << styled(u"word-spacing:1e12px; text-indent: 88888888px"_s) << u"STYLED"_s;
+        QTest::newRow("style sheet")
+            << u"<style>p { line-height: 10000000px; margin-top: 100000000px } .x{font-size:1e9pt}</style>"
+               u"<p class=x>STYLED</p>"_s
+                   + after
+            << u"AFTER CSS"_s;
         QTest::newRow("table sizes") << u"<table width=99999999 border=100000 cellpadding=9999999><tr>"
-                                        u"<td style=\"padding: 9999999px\">CELL</td></tr></table>"_s + after
+                                        u"<td style=\"padding: 9999999px\">CELL</td></tr></table>"_s
+                                            + after
                                      << u"CELL"_s;
         const int deep = 100000;
         QTest::newRow("100,000 nested <b>") << u"<b>"_s.repeated(deep) + u"DEEP"_s + u"</b>"_s.repeated(deep) + after
                                             << u"DEEP"_s;
-        QTest::newRow("100,000 nested <div>") << u"<div>"_s.repeated(deep) + u"DEEP"_s + u"</div>"_s.repeated(deep) + after
-                                              << u"DEEP"_s;
+        QTest::newRow("100,000 nested <div>")
+            << u"<div>"_s.repeated(deep) + u"DEEP"_s + u"</div>"_s.repeated(deep) + after << u"DEEP"_s;
         QTest::newRow("a 5 MB word") << u"<p>"_s + QString(5 * 1024 * 1024, u'w') + u"</p>"_s + after << u"AFTER CSS"_s;
     }
     void pagesReachTheReaderBounded()
@@ -499,7 +501,8 @@ private Q_SLOTS:
         QCOMPARE(renderer.requestedImageCount(), QlHtmlRenderer::kMaxImages);
         QCOMPARE(m_server.requests().size(), QlHtmlRenderer::kMaxImages);
         // One layout per image would be one per arrival.
-        QVERIFY2(renderer.imageRelayouts() <= QlHtmlRenderer::kMaxImages / 2, qPrintable(QString::number(renderer.imageRelayouts())));
+        QVERIFY2(renderer.imageRelayouts() <= QlHtmlRenderer::kMaxImages / 2,
+                 qPrintable(QString::number(renderer.imageRelayouts())));
     }
 
     // An image whose body never ends is stopped at the byte cap and shown as missing; the page stays.
@@ -512,7 +515,8 @@ private Q_SLOTS:
         renderer.setHtml(u"<p>Before</p><img src=\"http://127.0.0.1:%1/endless.png\"><p>After</p>"_s.arg(endless.serverPort()));
         QL_TRY_VERIFY(endless.closed);
         // What the sockets' buffers held beyond the cap when the client stopped reading.
-        QVERIFY2(endless.written <= QlHtmlRenderer::kMaxImageBytes + 64 * 1024 * 1024, qPrintable(QString::number(endless.written)));
+        QVERIFY2(endless.written <= QlHtmlRenderer::kMaxImageBytes + 64 * 1024 * 1024,
+                 qPrintable(QString::number(endless.written)));
         QCOMPARE(renderer.heldImageBytes(), 0);
         QVERIFY(renderer.document()->toPlainText().contains(u"After"_s));
     }
