@@ -1,7 +1,9 @@
 #include "ql_ui_toolkit/html_parts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -250,30 +252,367 @@ QList<HtmlPart> splitHtmlPage(QStringView page, qsizetype partChars)
     return parts;
 }
 
+namespace {
+
+// How many pixels one unit stands for (font-relative units at a 16 pixel font); 0 for a unit not known.
+double pixelsPerUnit(QStringView unit)
+{
+    static const std::pair<QStringView, double> units[] = {
+        {u"", 1},           {u"px", 1},         {u"pt", 4.0 / 3}, {u"pc", 16},  {u"in", 96}, {u"cm", 96 / 2.54},
+        {u"mm", 96 / 25.4}, {u"q", 96 / 101.6}, {u"em", 16},      {u"rem", 16}, {u"ex", 8},  {u"ch", 8},
+        {u"vw", 16},        {u"vh", 16},        {u"vmin", 16},    {u"vmax", 16}};
+    for (const auto& [name, factor] : units) {
+        if (unit.compare(name, Qt::CaseInsensitive) == 0)
+            return factor;
+    }
+    return 0;
+}
+
+struct LengthBound {
+    double pixels = 0;
+    double percent = 0;
+};
+
+// The bound of the lengths a property takes, or none for a property whose numbers are no lengths.
+std::optional<LengthBound> lengthBoundOf(QStringView property)
+{
+    const auto is = [property](QStringView name) { return property.compare(name, Qt::CaseInsensitive) == 0; };
+    const auto startsWith = [property](QStringView name) { return property.startsWith(name, Qt::CaseInsensitive); };
+    if (is(u"font-size"))
+        return LengthBound {HtmlBounds::kFontSizePx, 400};
+    if (is(u"font"))
+        return LengthBound {HtmlBounds::kFontSizePx, 400};
+    if (is(u"line-height"))
+        return LengthBound {HtmlBounds::kLineHeightPx, HtmlBounds::kPercent};
+    if (is(u"letter-spacing") || is(u"word-spacing") || is(u"border-spacing") || is(u"outline") || is(u"outline-width")
+        || (startsWith(u"border") && !property.contains(u"radius"_s, Qt::CaseInsensitive)))
+        return LengthBound {HtmlBounds::kSpacingPx, 100};
+    if (startsWith(u"margin") || startsWith(u"padding") || is(u"text-indent") || is(u"-qt-block-indent") || is(u"-qt-list-indent")
+        || property.contains(u"radius"_s, Qt::CaseInsensitive))
+        return LengthBound {HtmlBounds::kBoxPx, 100};
+    if (is(u"width") || is(u"height") || is(u"min-width") || is(u"min-height") || is(u"max-width") || is(u"max-height")
+        || is(u"top") || is(u"left") || is(u"right") || is(u"bottom"))
+        return LengthBound {HtmlBounds::kSizePx, HtmlBounds::kPercent};
+    return std::nullopt;
+}
+
+bool isCssLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isCssDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+QString formatBound(double value, bool negative, QStringView unit)
+{
+    return (negative ? u"-"_s : QString()) + QString::number(value, 'g', 6) + unit.toString();
+}
+
+// The value of a declaration with every length past `bound` made the bound. Numbers inside functions
+// (colours), strings, identifiers and hex colours are left as they are.
+QString boundedValue(QStringView value, const LengthBound& bound, bool* changed)
+{
+    QString out;
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    const qsizetype size = value.size();
+    while (i < size) {
+        const QChar c = value[i];
+        if (c == u'(') {
+            const qsizetype close = value.indexOf(u')', i);
+            i = close < 0 ? size : close + 1;
+        } else if (c == u'"' || c == u'\'') {
+            const qsizetype close = value.indexOf(c, i + 1);
+            i = close < 0 ? size : close + 1;
+        } else if (c == u'#' || isCssLetter(c) || c == u'_') {
+            ++i;
+            while (i < size && (value[i].isLetterOrNumber() || value[i] == u'-' || value[i] == u'_'))
+                ++i;
+        } else if (isCssDigit(c) || c == u'.'
+                   || ((c == u'-' || c == u'+') && i + 1 < size && (isCssDigit(value[i + 1]) || value[i + 1] == u'.'))) {
+            const qsizetype start = i;
+            if (c == u'-' || c == u'+')
+                ++i;
+            while (i < size && (isCssDigit(value[i]) || value[i] == u'.'))
+                ++i;
+            if (i + 1 < size && (value[i] == u'e' || value[i] == u'E')
+                && (isCssDigit(value[i + 1])
+                    || ((value[i + 1] == u'-' || value[i + 1] == u'+') && i + 2 < size && isCssDigit(value[i + 2])))) {
+                i += 2;
+                while (i < size && isCssDigit(value[i]))
+                    ++i;
+            }
+            const qsizetype numberEnd = i;
+            while (i < size && (isCssLetter(value[i]) || value[i] == u'%'))
+                ++i;
+            const QStringView unit = value.mid(numberEnd, i - numberEnd);
+            bool ok = false;
+            const double number = value.mid(start, numberEnd - start).toDouble(&ok);
+            const bool negative = value[start] == u'-';
+            QString replacement;
+            if (unit == u"%") {
+                if (!ok || std::abs(number) > bound.percent)
+                    replacement = formatBound(bound.percent, negative, u"%");
+            } else if (const double factor = pixelsPerUnit(unit); factor > 0) {
+                if (!ok || !std::isfinite(number) || std::abs(number) * factor > bound.pixels)
+                    replacement = formatBound(bound.pixels, negative, u"px");
+            }
+            if (!replacement.isNull()) {
+                out += value.mid(copied, start - copied);
+                out += replacement;
+                copied = i;
+                *changed = true;
+            }
+        } else {
+            ++i;
+        }
+    }
+    if (copied == 0)
+        return value.toString();
+    out += value.mid(copied);
+    return out;
+}
+
+// CSS declarations (a `style` attribute, or a style sheet: text ending at "{" is a selector) with their
+// lengths bounded.
+QString boundedCss(QStringView css, bool* changed)
+{
+    QString out;
+    out.reserve(css.size());
+    qsizetype pos = 0;
+    while (pos < css.size()) {
+        qsizetype end = pos;
+        while (end < css.size() && css[end] != u';' && css[end] != u'{' && css[end] != u'}')
+            ++end;
+        const QStringView segment = css.mid(pos, end - pos);
+        const qsizetype colon = segment.indexOf(u':');
+        const bool selector = end < css.size() && css[end] == u'{';
+        std::optional<LengthBound> bound;
+        if (!selector && colon > 0)
+            bound = lengthBoundOf(segment.left(colon).trimmed());
+        if (bound) {
+            out += segment.left(colon + 1);
+            out += boundedValue(segment.mid(colon + 1), *bound, changed);
+        } else {
+            out += segment;
+        }
+        if (end < css.size())
+            out += css[end];
+        pos = end + 1;
+    }
+    return out;
+}
+
+// A size attribute's value made the bound when past it (a number of pixels or a percentage).
+std::optional<LengthBound> attributeBoundOf(const QString& tag, QStringView attribute)
+{
+    const auto is = [attribute](QStringView name) { return attribute.compare(name, Qt::CaseInsensitive) == 0; };
+    if (is(u"style"))
+        return std::nullopt;
+    if (is(u"width") || is(u"height"))
+        return LengthBound {HtmlBounds::kSizePx, HtmlBounds::kPercent};
+    if (is(u"cellpadding") || is(u"cellspacing") || is(u"border") || is(u"hspace") || is(u"vspace"))
+        return LengthBound {HtmlBounds::kSpacingPx, 100};
+    if (is(u"size") && tag == u"font"_s)
+        return LengthBound {7, 100};
+    return std::nullopt;
+}
+
+// The attributes of a tag (the text after its name, up to its ">") with style values and size attributes
+// bounded; the text as it was when nothing changed.
+QString boundedAttributes(const QString& tag, QStringView attributes, bool* changed)
+{
+    QString out;
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    const qsizetype size = attributes.size();
+    while (i < size) {
+        if (attributes[i].isSpace() || attributes[i] == u'/') {
+            ++i;
+            continue;
+        }
+        const qsizetype nameStart = i;
+        while (i < size && !attributes[i].isSpace() && attributes[i] != u'=' && attributes[i] != u'/')
+            ++i;
+        const QStringView name = attributes.mid(nameStart, i - nameStart);
+        qsizetype j = i;
+        while (j < size && attributes[j].isSpace())
+            ++j;
+        if (j >= size || attributes[j] != u'=')
+            continue;
+        ++j;
+        while (j < size && attributes[j].isSpace())
+            ++j;
+        qsizetype valueStart = j;
+        qsizetype valueEnd = j;
+        if (j < size && (attributes[j] == u'"' || attributes[j] == u'\'')) {
+            const qsizetype close = attributes.indexOf(attributes[j], j + 1);
+            valueStart = j + 1;
+            valueEnd = close < 0 ? size : close;
+            i = close < 0 ? size : close + 1;
+        } else {
+            while (valueEnd < size && !attributes[valueEnd].isSpace())
+                ++valueEnd;
+            i = valueEnd;
+        }
+        const QStringView value = attributes.mid(valueStart, valueEnd - valueStart);
+        bool valueChanged = false;
+        QString bounded;
+        if (name.compare(u"style", Qt::CaseInsensitive) == 0) {
+            bounded = boundedCss(value, &valueChanged);
+        } else if (const std::optional<LengthBound> bound = attributeBoundOf(tag, name)) {
+            bounded = boundedValue(value, *bound, &valueChanged);
+        }
+        if (valueChanged) {
+            out += attributes.mid(copied, valueStart - copied);
+            out += bounded;
+            copied = valueEnd;
+            *changed = true;
+        }
+    }
+    if (copied == 0)
+        return attributes.toString();
+    out += attributes.mid(copied);
+    return out;
+}
+
+// Appends text with a break opportunity in every word longer than the bound; `word` counts the characters
+// of the word running at the end of what was appended (it goes on across tags and character references).
+void appendText(QString& out, QStringView text, qsizetype& word)
+{
+    qsizetype copied = 0;
+    bool inReference = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isSpace()) {
+            word = 0;
+            inReference = false;
+            continue;
+        }
+        if (c == u'&')
+            inReference = true;
+        else if (inReference && c == u';')
+            inReference = false;
+        ++word;
+        if (word >= HtmlBounds::kMaxWordChars && word % HtmlBounds::kWordSlice == 0 && !inReference && !c.isHighSurrogate()) {
+            out += text.mid(copied, i + 1 - copied);
+            out += QChar(0x200B);
+            copied = i + 1;
+        }
+    }
+    out += text.mid(copied);
+}
+
+} // namespace
+
+QString boundedHtml(QStringView html)
+{
+    QString out;
+    out.reserve(html.size() + html.size() / 16);
+    std::vector<OpenHtmlElement> open;
+    std::vector<std::pair<QString, qsizetype>> dropped; // names of elements left out, with their count
+    qsizetype word = 0;
+    qsizetype pos = 0;
+    const qsizetype size = html.size();
+    while (pos < size) {
+        const qsizetype lt = html.indexOf(u'<', pos);
+        if (lt < 0 || lt + 1 >= size) {
+            appendText(out, html.mid(pos), word);
+            break;
+        }
+        appendText(out, html.mid(pos, lt - pos), word);
+        const QChar next = html[lt + 1];
+        if (html.mid(lt, 4) == u"<!--") {
+            const qsizetype close = html.indexOf(u"-->", lt + 4);
+            pos = close < 0 ? size : close + 3;
+            out += html.mid(lt, pos - lt);
+            continue;
+        }
+        if (next == u'!' || next == u'?' || (next == u'/' && (lt + 2 >= size || !html[lt + 2].isLetter()))) {
+            const qsizetype end = tagEndAt(html, lt + 1);
+            pos = end < 0 ? size : end + 1;
+            out += html.mid(lt, pos - lt);
+            continue;
+        }
+        if (!next.isLetter() && next != u'/') {
+            out += u'<';
+            pos = lt + 1;
+            continue;
+        }
+        const bool closing = next == u'/';
+        const qsizetype nameStart = closing ? lt + 2 : lt + 1;
+        const QString name = tagNameAt(html, nameStart);
+        const qsizetype end = tagEndAt(html, nameStart);
+        pos = end < 0 ? size : end + 1;
+        if (name == u"link"_s)
+            continue;
+        if (closing) {
+            // The innermost element of a name closes first: a left-out one, when there is one.
+            const auto left =
+                std::find_if(dropped.begin(), dropped.end(), [&name](const auto& entry) { return entry.first == name; });
+            if (left != dropped.end() && left->second > 0) {
+                --left->second;
+                continue;
+            }
+            closeOpenElement(open, name);
+            out += html.mid(lt, pos - lt);
+            continue;
+        }
+        if (end < 0) {
+            out += html.mid(lt);
+            break;
+        }
+        if (isRawTextElement(name)) {
+            const qsizetype close = html.indexOf(u"</"_s + name, pos, Qt::CaseInsensitive);
+            const qsizetype contentEnd = close < 0 ? size : close;
+            out += html.mid(lt, pos - lt);
+            if (name == u"style"_s) {
+                bool changed = false;
+                out += boundedCss(html.mid(pos, contentEnd - pos), &changed);
+            } else {
+                out += html.mid(pos, contentEnd - pos);
+            }
+            pos = contentEnd;
+            continue;
+        }
+        closeImpliedElements(open, name);
+        const bool selfClosed = html[end - 1] == u'/';
+        const bool container = !isVoidElement(name) && !selfClosed;
+        if (container && qsizetype(open.size()) >= HtmlBounds::kMaxDepth) {
+            auto left = std::find_if(dropped.begin(), dropped.end(), [&name](const auto& entry) { return entry.first == name; });
+            if (left == dropped.end())
+                dropped.emplace_back(name, 1);
+            else
+                ++left->second;
+            continue;
+        }
+        if (container)
+            open.push_back({name, lt, 0});
+        const qsizetype attributesStart = nameStart + name.size();
+        bool changed = false;
+        const QString attributes = boundedAttributes(name, html.mid(attributesStart, end - attributesStart), &changed);
+        if (changed) {
+            out += html.mid(lt, attributesStart - lt);
+            out += attributes;
+            out += u'>';
+        } else {
+            out += html.mid(lt, pos - lt);
+        }
+    }
+    return out;
+}
+
 QString htmlOfPart(QStringView page, const HtmlPart& part)
 {
     const QStringView text = page.mid(part.start, part.length);
     QString html;
     html.reserve(part.opening.size() + text.size());
     html += part.opening;
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype lt = text.indexOf(u'<', pos);
-        if (lt < 0)
-            break;
-        const qsizetype nameStart = lt + 1 < text.size() && text[lt + 1] == u'/' ? lt + 2 : lt + 1;
-        if (text.mid(nameStart, 4).compare(u"link", Qt::CaseInsensitive) == 0
-            && (nameStart + 4 >= text.size() || !isTagNameChar(text[nameStart + 4]))) {
-            const qsizetype end = tagEndAt(text, nameStart);
-            html += text.mid(pos, lt - pos);
-            pos = end < 0 ? text.size() : end + 1;
-            continue;
-        }
-        html += text.mid(pos, lt + 1 - pos);
-        pos = lt + 1;
-    }
-    html += text.mid(pos);
-    return html;
+    html += text;
+    return boundedHtml(html);
 }
 
 } // namespace ql::ui

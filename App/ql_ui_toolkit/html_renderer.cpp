@@ -9,10 +9,12 @@
 #include "ql_ui_toolkit/url_launcher.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -83,14 +85,38 @@ QCoro::Task<std::optional<T>> guarded(QCoro::Task<T> task)
     }
 }
 
+// An image decoded at most `kMaxImageSide` wide and high (a small file may unpack to gigabytes of pixels).
+QImage decodeImage(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(int(QlHtmlRenderer::kImageBudgetBytes / (1024 * 1024)));
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > QlHtmlRenderer::kMaxImageSide || size.height() > QlHtmlRenderer::kMaxImageSide))
+        reader.setScaledSize(size.scaled(QlHtmlRenderer::kMaxImageSide, QlHtmlRenderer::kMaxImageSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.width() > QlHtmlRenderer::kMaxImageSide || image.height() > QlHtmlRenderer::kMaxImageSide)
+        image = image.scaled(QlHtmlRenderer::kMaxImageSide, QlHtmlRenderer::kMaxImageSide, Qt::KeepAspectRatio);
+    return image;
+}
+
 QCoro::Task<std::optional<QImage>> fetchImageData(std::shared_ptr<OutsideHttpClient> client, QUrl url)
 {
     try {
-        const OutsideHttpClient::Response response = co_await client->get(url);
+        const OutsideHttpClient::Response response =
+            co_await client->get(url, QlHtmlRenderer::kMaxImageBytes, QlHtmlRenderer::kImageTimeMs);
         if (response.status < 200 || response.status > 299)
             co_return std::nullopt;
         QImage image;
-        if (!image.loadFromData(response.body))
+        if (response.body.size() >= kOffThreadReadBytes) {
+            auto decode = [bytes = response.body] { return decodeImage(bytes); };
+            image = co_await offThread<QImage>(std::move(decode));
+        } else {
+            image = decodeImage(response.body);
+        }
+        if (image.isNull())
             co_return std::nullopt;
         co_return image;
     } catch (...) {
@@ -190,6 +216,9 @@ QlHtmlRenderer::QlHtmlRenderer(QQuickItem* parent)
     m_stepTimer.setSingleShot(true);
     m_stepTimer.setInterval(0);
     connect(&m_stepTimer, &QTimer::timeout, this, &QlHtmlRenderer::step);
+    m_imageBatchTimer.setSingleShot(true);
+    m_imageBatchTimer.setInterval(kImageBatchMs);
+    connect(&m_imageBatchTimer, &QTimer::timeout, this, &QlHtmlRenderer::relayoutArrivedImages);
     setImplicitWidth(360);
     show(m_shownHtml, QUrl());
 }
@@ -370,6 +399,11 @@ void QlHtmlRenderer::show(const QString& html, const QUrl& base)
 void QlHtmlRenderer::showParts(QList<HtmlPart> parts)
 {
     m_requestedImages.clear();
+    m_imageQueue.clear();
+    m_imagesInFlight = 0;
+    m_arrivedImages.clear();
+    m_imageBatchTimer.stop();
+    m_imageBytes = 0;
     m_images.clear();
     m_parts.clear();
     m_parts.reserve(size_t(parts.size()));
@@ -417,9 +451,12 @@ std::unique_ptr<HtmlDocument> QlHtmlRenderer::buildPart(size_t index)
     document->setBaseUrl(m_base);
     connect(document.get(), &HtmlDocument::remoteImageWanted, this,
             [this, index, generation = m_showGeneration](const QUrl& url) {
-                if (generation == m_showGeneration && index < m_parts.size())
-                    m_parts[index].images.insert(url);
-                fetchImage(url);
+                if (generation != m_showGeneration || index >= m_parts.size())
+                    return;
+                m_parts[index].images.insert(url);
+                // Laying out a part far from the window only notes its images: they are fetched when it comes near.
+                if (isNearWindow(index))
+                    fetchImage(url);
             });
     document->setHtml(withAnchorsInBlocks(htmlOfPart(m_shownHtml, m_parts[index].source)));
     // The parts join without the padding between them.
@@ -519,6 +556,7 @@ void QlHtmlRenderer::step()
     if (shown || aboveTile)
         m_tile->update();
     updateTile();
+    fetchNearImages();
     scheduleStep();
 }
 
@@ -559,6 +597,27 @@ void QlHtmlRenderer::updateTile()
                 break;
             }
         }
+        fetchNearImages();
+    }
+}
+
+bool QlHtmlRenderer::isNearWindow(size_t index) const
+{
+    if (!m_tile->isVisible())
+        return index == 0;
+    const auto [from, to] = partsBetween(m_tile->y(), m_tile->y() + m_tile->height());
+    return index >= from && index < to;
+}
+
+void QlHtmlRenderer::fetchNearImages()
+{
+    if (m_parts.empty() || qsizetype(m_requestedImages.size()) >= kMaxImages)
+        return;
+    const auto [from, to] =
+        m_tile->isVisible() ? partsBetween(m_tile->y(), m_tile->y() + m_tile->height()) : std::pair<size_t, size_t> {0, 1};
+    for (size_t i = from; i < to; ++i) {
+        for (const QUrl& url : m_parts[i].images)
+            fetchImage(url);
     }
 }
 
@@ -614,26 +673,53 @@ void QlHtmlRenderer::setLaidOut(bool laidOut)
 
 void QlHtmlRenderer::fetchImage(const QUrl& url)
 {
-    if (!m_requestedImages.insert(url).second)
+    if (qsizetype(m_requestedImages.size()) >= kMaxImages || !m_requestedImages.insert(url).second)
         return;
-    const int generation = m_showGeneration;
-    spawn(this, fetchImageData(m_client, url), [this, generation, url](std::optional<QImage> image) {
-        if (generation != m_showGeneration || !image)
-            return;
-        m_images.insert(url, *image);
-        // The parts that show it are laid out again.
-        for (size_t i = 0; i < m_parts.size(); ++i) {
-            Part& part = m_parts[i];
-            if (part.images.count(url) == 0)
-                continue;
-            if (part.document)
-                part.document->markContentsDirty(0, part.document->characterCount());
-            part.measured = false;
-            m_measureFrom = std::min(m_measureFrom, i);
-            setLaidOut(false);
-        }
-        scheduleStep();
-    });
+    m_imageQueue.push_back(url);
+    startImageFetches();
+}
+
+void QlHtmlRenderer::startImageFetches()
+{
+    while (m_imagesInFlight < kImagesAtOnce && !m_imageQueue.empty()) {
+        const QUrl url = m_imageQueue.front();
+        m_imageQueue.erase(m_imageQueue.begin());
+        ++m_imagesInFlight;
+        const int generation = m_showGeneration;
+        spawn(this, fetchImageData(m_client, url), [this, generation, url](std::optional<QImage> image) {
+            if (generation != m_showGeneration)
+                return;
+            --m_imagesInFlight;
+            startImageFetches();
+            if (!image || m_imageBytes + image->sizeInBytes() > kImageBudgetBytes)
+                return;
+            m_imageBytes += image->sizeInBytes();
+            m_images.insert(url, *image);
+            m_arrivedImages.insert(url);
+            if (!m_imageBatchTimer.isActive())
+                m_imageBatchTimer.start();
+        });
+    }
+}
+
+void QlHtmlRenderer::relayoutArrivedImages()
+{
+    // The parts that show an image that came since the last batch are laid out again, once each.
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+        Part& part = m_parts[i];
+        const bool shows = std::any_of(m_arrivedImages.cbegin(), m_arrivedImages.cend(),
+                                       [&part](const QUrl& url) { return part.images.count(url) > 0; });
+        if (!shows)
+            continue;
+        if (part.document)
+            part.document->markContentsDirty(0, part.document->characterCount());
+        part.measured = false;
+        ++m_imageRelayouts;
+        m_measureFrom = std::min(m_measureFrom, i);
+        setLaidOut(false);
+    }
+    m_arrivedImages.clear();
+    scheduleStep();
 }
 
 QString QlHtmlRenderer::linkAt(qreal x, qreal y) const

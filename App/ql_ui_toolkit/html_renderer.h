@@ -104,6 +104,24 @@ public:
     qsizetype largestStepChars() const { return m_largestStepChars; }
     QRectF paintedRect() const;
 
+    /// Remote images of a page: at most `kMaxImages` distinct addresses are fetched, only those of parts near the
+    /// window (the first part without one), `kImagesAtOnce` at a time, each stopped past `kMaxImageBytes` or
+    /// `kImageTimeMs` and shown at most `kMaxImageSide` pixels wide and high; images held by a page take at most
+    /// `kImageBudgetBytes` together. Arriving images are laid out in batches, `kImageBatchMs` apart.
+    static constexpr qsizetype kMaxImages = 200;
+    static constexpr int kImagesAtOnce = 4;
+    static constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
+    static constexpr int kImageTimeMs = 20000;
+    static constexpr int kMaxImageSide = 2048;
+    static constexpr qint64 kImageBudgetBytes = 128 * 1024 * 1024;
+    static constexpr int kImageBatchMs = 200;
+
+    /// The remote images asked of the network for the page shown, and the bytes of those it holds.
+    qsizetype requestedImageCount() const { return qsizetype(m_requestedImages.size()); }
+    qint64 heldImageBytes() const { return m_imageBytes; }
+    /// The layouts the arriving images caused, one per batch that reached a part.
+    int imageRelayouts() const { return m_imageRelayouts; }
+
     /// The link under a point of the item, or empty text.
     Q_INVOKABLE QString linkAt(qreal x, qreal y) const;
     /// The top of the anchor `name` in item coordinates, or -1 when the document has none (or the part
@@ -150,6 +168,10 @@ private:
     void showParts(QList<HtmlPart> parts);
     void setLoading(bool loading);
     void fetchImage(const QUrl& url);
+    void fetchNearImages();
+    void startImageFetches();
+    void relayoutArrivedImages();
+    bool isNearWindow(size_t index) const;
     std::unique_ptr<HtmlDocument> buildPart(size_t index);
     void measurePart(size_t index, bool keep);
     void restyle(bool rebuild);
@@ -181,6 +203,12 @@ private:
     QMetaObject::Connection m_frameConnection;
     std::shared_ptr<OutsideHttpClient> m_client;
     std::set<QUrl> m_requestedImages;
+    std::vector<QUrl> m_imageQueue;
+    int m_imagesInFlight = 0;
+    std::set<QUrl> m_arrivedImages;
+    QTimer m_imageBatchTimer;
+    int m_imageRelayouts = 0;
+    qint64 m_imageBytes = 0;
     QHash<QUrl, QImage> m_images;
 };
 

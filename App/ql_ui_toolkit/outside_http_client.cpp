@@ -7,6 +7,7 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <QCoroNetworkReply>
 
@@ -24,7 +25,7 @@ OutsideHttpClient::OutsideHttpClient(QObject* parent) : QObject(parent)
     m_manager.setTransferTimeout(kTimeoutMs);
 }
 
-QCoro::Task<OutsideHttpClient::Response> OutsideHttpClient::get(QUrl url)
+QCoro::Task<OutsideHttpClient::Response> OutsideHttpClient::get(QUrl url, qint64 maxBytes, int maxMs)
 {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
@@ -39,7 +40,35 @@ QCoro::Task<OutsideHttpClient::Response> OutsideHttpClient::get(QUrl url)
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(m_manager.get(request),
                                                                    [](QNetworkReply* r) { r->deleteLater(); });
-    co_await qCoro(reply.get()).waitForFinished();
+    // A body past the limit, or a fetch past its time, is stopped where it stands (a server may send for ever).
+    auto overLimit = std::make_shared<const char*>(nullptr);
+    QNetworkReply* const raw = reply.get();
+    if (maxBytes >= 0) {
+        const auto check = [raw, overLimit, maxBytes](qint64 received) {
+            const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+            if (!*overLimit && (received > maxBytes || (length.isValid() && length.toLongLong() > maxBytes))) {
+                *overLimit = "the body is longer than allowed";
+                raw->abort();
+            }
+        };
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [check] { check(0); });
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [check](qint64 received, qint64) { check(received); });
+    }
+    QTimer deadline;
+    if (maxMs >= 0) {
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, raw, [raw, overLimit] {
+            if (!*overLimit) {
+                *overLimit = "it took longer than allowed";
+                raw->abort();
+            }
+        });
+        deadline.start(maxMs);
+    }
+    co_await qCoro(raw).waitForFinished();
+    deadline.stop();
+    if (*overLimit)
+        throw Exception(std::string("Request stopped: ") + *overLimit);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())

@@ -25,8 +25,9 @@ public:
     explicit OutsideHttpClient(QObject* parent = nullptr);
 
     /// GET `url`. Any HTTP status is an answer; a transport failure, a time-out or an address that is not
-    /// http or https throws ql::Exception.
-    QCoro::Task<Response> get(QUrl url);
+    /// http or https throws ql::Exception. A body longer than `maxBytes`, or a fetch longer than `maxMs` in
+    /// all, is stopped and fails likewise (negative: no such limit; silence is always limited by `kTimeoutMs`).
+    QCoro::Task<Response> get(QUrl url, qint64 maxBytes = -1, int maxMs = -1);
 
 private:
     QNetworkAccessManager m_manager;

@@ -119,6 +119,27 @@ private slots:
         QVERIFY(button.showButton()); // still available
     }
 
+    // A confirmation whose answer was lost after the server took it may have been sent: told so (the text says a
+    // second press would send it again), not as failed, and sent once.
+    void aConfirmationWhoseAnswerWasLostMayHaveBeenSent()
+    {
+        auto& server = m_run->server;
+        const qint64 created = m_run->clock.nowMsSinceEpoch() - 3600 * 1000;
+        server.on("GET", kMessages + "m1", Reply::json(200, confirmAlert(created)));
+        server.on("PATCH", kMessages + "m1", ql::test::Action::close());
+        QVERIFY(m_run->load(u"m1"_s));
+
+        ConfirmButtonState button;
+        button.setMessageId(u"m1"_s);
+        button.press();
+        QVERIFY(QTest::qWaitFor([&] { return !button.busy(); }, ql::test::patienceMs()));
+        QCOMPARE(m_run->toastTexts,
+                 QStringList {u"This may have been sent, but no answer came back. Sending it again may send it twice."_s});
+        const auto sent = ql::test::requestsTo(server, u"/api/v2/notifications/messages/m1"_s);
+        QCOMPARE(std::count_if(sent.cbegin(), sent.cend(), [](const auto& request) { return request.method == "PATCH"; }), 1);
+        QVERIFY(!button.confirmed());
+    }
+
     void everyPressSendsOneRequestAndAnAnswerAfterTheControlWentStillToasts()
     {
         auto& server = m_run->server;
@@ -371,6 +392,9 @@ private slots:
         QTest::newRow("upload fails: nothing posted")
             << 500 << 200 << false << QStringList {u"This message is already expired."_s} << 0;
         QTest::newRow("unreadable photo") << 200 << 200 << true << QStringList {retry} << 0;
+        QTest::newRow("answer lost after the server took it: may have been sent, sent once")
+            << 200 << 0 << false
+            << QStringList {u"This may have been sent, but no answer came back. Sending it again may send it twice."_s} << 1;
     }
     void aFailedReplyKeepsEverythingEntered()
     {
@@ -383,7 +407,8 @@ private slots:
         server.on("GET", kMessages + "r1", Reply::json(200, replyAlert(true, true, true)));
         server.on("POST", "/api/v2/resources/images",
                   Reply::json(uploadStatus, uploadStatus == 200 ? "{\"id\":\"i\"}" : "{\"code\":1001}"));
-        server.on("POST", kMessages + "r1", Reply::json(replyStatus, "{\"code\":1001}"));
+        server.on("POST", kMessages + "r1",
+                  replyStatus == 0 ? ql::test::Action::close() : ql::test::Action(Reply::json(replyStatus, "{\"code\":1001}")));
         QVERIFY(m_run->load(u"r1"_s));
         server.clear();
 

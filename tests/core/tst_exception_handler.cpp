@@ -271,6 +271,48 @@ private slots:
         QVERIFY(signOut->signedOut.isEmpty());
     }
 
+    // A request that may create something, cut after the server took it, may have arrived: told as "may have been
+    // sent" even over the caller's own text, never as a network failure; a GET cut likewise is network trouble.
+    void requestsThatMayHaveArrivedAreToldSo_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("cutHalfWay");
+        QTest::addColumn<QString>("custom");
+        QTest::addColumn<QString>("told");
+        const QString maySent = u"This may have been sent, but no answer came back. Sending it again may send it twice."_s;
+        const QString network = u"Network unavailable"_s;
+        QTest::newRow("POST closed unanswered") << QByteArray("POST") << false << QString() << maySent;
+        QTest::newRow("POST closed, the caller's text") << QByteArray("POST") << false << u"Submission failed!"_s << maySent;
+        QTest::newRow("PUT answer cut half-way") << QByteArray("PUT") << true << QString() << maySent;
+        QTest::newRow("PATCH closed unanswered") << QByteArray("PATCH") << false << QString() << maySent;
+        QTest::newRow("GET closed unanswered") << QByteArray("GET") << false << QString() << network;
+    }
+    void requestsThatMayHaveArrivedAreToldSo()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, cutHalfWay);
+        QFETCH(QString, custom);
+        QFETCH(QString, told);
+        const QByteArray answer = "{\"id\":\"c-1\"}";
+        m_server.on(method, "/api/v2/taken", cutHalfWay ? test::Action::cut(Reply::json(200, answer), 4) : test::Action::close());
+        rest::RequestOptions options = m_client->request(method, {}, u"/taken"_s);
+        if (method != "GET")
+            options.body = rest::RequestBody::fromJson(json::Json {{"a", 1}});
+        const auto outcome = test::runToEnd(m_client->send(options));
+        QVERIFY(outcome->failure);
+        QCOMPARE(ExceptionHandler::mayHaveArrived(outcome->failure), method != "GET");
+
+        ProviderContainer container;
+        Toasts toasts;
+        toasts.attach();
+        const auto handler = container.read(exceptionHandlerProvider);
+        QVERIFY(test::runToEnd(handler->handle(outcome->failure, custom.isEmpty() ? std::nullopt : std::optional(custom)))->done);
+        QVERIFY(test::runToEnd(handler->tell(outcome->failure, u"Safety"_s, false))->done);
+        QCOMPARE(toasts.texts, (QStringList {told, told}));
+        // The client never sent it again.
+        QCOMPARE(m_server.requests().size(), 1);
+    }
+
     void withoutBarHostSignOutStillHappens()
     {
         m_server.on("GET", "/api/v2/me", Reply::json(500, "{\"error\":{\"code\":11104,\"message\":\"m\"}}"));

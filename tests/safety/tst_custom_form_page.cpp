@@ -604,6 +604,25 @@ private slots:
         QL_TRY_COMPARE(stack(), QStringList {u"/home"_s});
     }
 
+    /// A form whose answer was lost after the server took it may have been sent: the toast says so (a second
+    /// Submit would send it again), it was sent once, and the page keeps what was entered.
+    void answerLostAfterTheServerTookIt()
+    {
+        startRun();
+        m_run->server.on("POST", kFormPath.toUtf8(), ql::test::Action::close());
+        const QLCustomButton button = pageButton(QList<QLFormItem> {pageItem(1, u"What happened"_s, u"Textbox"_s)});
+        QQuickItem* page = openForm(button);
+        QVERIFY(page);
+        type(page, u"Broken window"_s);
+        press(actionButton(page));
+        QL_TRY_COMPARE(m_run->toasts,
+                       QStringList {u"This may have been sent, but no answer came back. Sending it again may send it twice."_s});
+        QL_TRY_VERIFY(!form(page)->loading());
+        QCOMPARE(posts().size(), 1);
+        QCOMPARE(stack(), (QStringList {u"/home"_s, u"/safety/customForm"_s}));
+        QCOMPARE(onCurrentPage(page, u"customFormTextField"_s)->property("text").toString(), u"Broken window"_s);
+    }
+
     /// A button without an id cannot be submitted: nothing is sent, the toast says so, the page stays.
     void buttonWithoutId()
     {

@@ -394,6 +394,9 @@ private slots:
             << QStringList {u"Safety is disabled; check with your administrator."_s}
             << QByteArray("{\"latitude\":51.5,\"longitude\":-0.1276,\"buttonId\":3,\"buttonName\":\"Check in\",\"fakeGis\":false,"
                           "\"escortlineId\":31,\"phoneNumber\":\"\"}");
+        QTest::newRow("answer lost after the server took it: may have been sent, not sent again")
+            << true << false << 0 << QList<bool> {} << QStringList {}
+            << QStringList {u"This may have been sent, but no answer came back. Sending it again may send it twice."_s} << sent;
         QTest::newRow("journey without position: 0, 0, not real")
             << false << true << 200 << QList<bool> {} << QStringList {} << QStringList {success}
             << QByteArray("{\"latitude\":0.0,\"longitude\":0.0,\"buttonId\":3,\"buttonName\":\"Check in\",\"fakeGis\":true,"
@@ -413,6 +416,8 @@ private slots:
             run.server.on("POST", "/api/v2/contacts/checkins", Reply::json(400, "{\"error\":{\"code\":11301}}"));
         else if (status == 500)
             run.server.on("POST", "/api/v2/contacts/checkins", Reply::json(500, "{\"message\":\"boom\"}"));
+        else if (status == 0)
+            run.server.on("POST", "/api/v2/contacts/checkins", ql::test::Action::close());
         else
             answerSafetyRequests(run);
         if (!hasPosition)

@@ -521,6 +521,9 @@ private slots:
         QCOMPARE(run.requestsTo("PUT", u"/api/v2/contacts/panics/42"_s).last().body,
                  "{\"archiveId\":null,\"sessionId\":null,\"operation\":\"STOP\"}"_ba);
         QCOMPARE(run.requestsTo("POST", ql::test::kPanicPath).size(), 2);
+        // The lost panic has no id to stop: its SOS's end says it may still be open, and how to end it.
+        QL_TRY_VERIFY(run.toasts.contains(ql::Localization::current().sosAlarmMayStillBeOpen()));
+        QVERIFY(!sos->mayBeOpen());
     }
 
     /// A panic the server takes after the SOS gave up on it (the failure shown, its answer still

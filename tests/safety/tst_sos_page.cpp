@@ -310,7 +310,8 @@ private slots:
         QVERIFY(!firstNamed(page, u"sosCountdownBody"_s)->isVisible());
         QVERIFY(!firstNamed(page, u"sosCountdownButtons"_s)->isVisible());
         QCOMPARE(ql::test::namedText(page, u"sosFailedText"_s),
-                 cut ? u"The SOS alarm could not be confirmed. Your organization may not have been alerted."_s
+                 cut ? u"The SOS alarm could not be confirmed. Your organization may not have been alerted.\n\n"
+                       u"An unconfirmed SOS alarm may still be open. To cancel it, call the emergency number."_s
                      : u"The SOS alarm failed. Your organization has not been alerted."_s);
         QVERIFY(!ql::test::visibleTexts(page).contains(u"SOS is active"_s));
         QCOMPARE(firstNamed(page, u"sosEmergencyCall"_s)->isVisible(), emergencyButton);

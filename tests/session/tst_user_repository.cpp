@@ -527,6 +527,34 @@ private slots:
         }
     }
 
+    // A registration whose answer was lost after the server took it may have made the device: it is not posted
+    // again (that made a second device), and the failure reaches the caller.
+    void aRegistrationThatMayHaveArrivedIsNotPostedAgain_data()
+    {
+        QTest::addColumn<bool>("cutHalfWay");
+        QTest::newRow("closed unanswered") << false;
+        QTest::newRow("answer cut half-way") << true;
+    }
+    void aRegistrationThatMayHaveArrivedIsNotPostedAgain()
+    {
+        QFETCH(bool, cutHalfWay);
+        SignInWorld world;
+        auto log = captureLog();
+        const QByteArray answer = R"({"id":"dev-1"})";
+        world.server.on("POST", "/api/v2/contacts/devices",
+                        QList<test::Action> {cutHalfWay ? test::Action::cut(Reply::json(200, answer), 4) : test::Action::close(),
+                                             Reply::json(200, answer)});
+        world.start(u"t-1"_s);
+        world.current->clock.clearSleeps();
+        const auto outcome = test::runToEnd(world.users().login(u"ann"_s, u"pw"_s, u"7"_s));
+        QVERIFY(outcome->failure);
+        const auto failure = test::failureAs<rest::HttpFailure>(*outcome);
+        QVERIFY(failure && failure->mayHaveArrived());
+        QCOMPARE(int(world.calls().count(u"POST /api/v2/contacts/devices"_s)), 1);
+        QVERIFY(log->lines().filter(u"Retrying device registration"_s).isEmpty());
+        QVERIFY(!world.cache()->currentAccount().deviceId);
+    }
+
     // The member was signed out while the registration was on its way (a session-ending answer to another
     // request): the registration is not tried again for an account that is gone.
     void noRegistrationAttemptsAfterTheMemberIsSignedOut()

@@ -14,11 +14,15 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 namespace QL_FILE_SCOPE {
 
@@ -64,6 +68,95 @@ QString writeFile(const QString& path, const QByteArray& content)
         return {};
     file.write(content);
     return path;
+}
+
+// A server whose one answer is an image that never ends: headers, then a megabyte whenever the last one left,
+// for as long as the client listens.
+class EndlessImageServer : public QTcpServer {
+public:
+    qint64 written = 0;
+    bool closed = false;
+
+    EndlessImageServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::disconnected, this, [this] { closed = true; });
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (!socket->readAll().contains("\r\n\r\n") || socket->property("answering").toBool())
+                    return;
+                socket->setProperty("answering", true);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
+                more(socket);
+            });
+            connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket](qint64) {
+                if (socket->bytesToWrite() == 0)
+                    more(socket);
+            });
+        });
+    }
+
+private:
+    void more(QTcpSocket* socket)
+    {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        const QByteArray chunk(1024 * 1024, 'x');
+        written += socket->write(chunk);
+    }
+};
+
+// The most a length of the reader's formats may be, by what it is.
+struct FormatBounds {
+    QStringList broken;
+    void check(const QString& what, qreal value, qreal bound)
+    {
+        if (std::abs(value) > bound)
+            broken.append(what + u" "_s + QString::number(value));
+    }
+    void block(const QTextBlockFormat& format)
+    {
+        if (format.lineHeightType() == QTextBlockFormat::ProportionalHeight)
+            check(u"line-height %"_s, format.lineHeight(), HtmlBounds::kPercent);
+        else if (format.lineHeightType() != QTextBlockFormat::SingleHeight)
+            check(u"line-height"_s, format.lineHeight(), HtmlBounds::kLineHeightPx);
+        check(u"margin-top"_s, format.topMargin(), HtmlBounds::kBoxPx);
+        check(u"margin-bottom"_s, format.bottomMargin(), HtmlBounds::kBoxPx);
+        check(u"margin-left"_s, format.leftMargin(), HtmlBounds::kBoxPx);
+        check(u"margin-right"_s, format.rightMargin(), HtmlBounds::kBoxPx);
+        check(u"text-indent"_s, format.textIndent(), HtmlBounds::kBoxPx);
+    }
+    void chars(const QTextCharFormat& format)
+    {
+        const QFont font = format.font();
+        check(u"font pixels"_s, font.pixelSize(), HtmlBounds::kFontSizePx);
+        check(u"font points"_s, font.pointSizeF(), HtmlBounds::kFontSizePx);
+        if (format.fontLetterSpacingType() == QFont::AbsoluteSpacing)
+            check(u"letter-spacing"_s, format.fontLetterSpacing(), HtmlBounds::kSpacingPx);
+        check(u"word-spacing"_s, format.fontWordSpacing(), HtmlBounds::kSpacingPx);
+    }
+    void frame(const QTextFrameFormat& format)
+    {
+        check(u"frame margin"_s, format.margin(), HtmlBounds::kBoxPx);
+        check(u"frame padding"_s, format.padding(), HtmlBounds::kBoxPx);
+        check(u"frame border"_s, format.border(), HtmlBounds::kSpacingPx);
+        if (format.width().type() == QTextLength::FixedLength)
+            check(u"frame width"_s, format.width().rawValue(), HtmlBounds::kSizePx);
+        if (format.height().type() == QTextLength::FixedLength)
+            check(u"frame height"_s, format.height().rawValue(), HtmlBounds::kSizePx);
+    }
+};
+
+// The longest run of characters without a blank or a break opportunity.
+qsizetype longestWord(const QString& text)
+{
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = (c.isSpace() || c == QChar(0x200B)) ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
 }
 
 } // namespace
@@ -315,6 +408,117 @@ private Q_SLOTS:
         renderer.setHtml(html);
         const QString shown = renderer.document()->toPlainText();
         QVERIFY2(shown.contains(u"Before"_s) && shown.contains(u"After"_s), qPrintable(shown));
+    }
+
+    // What a page holds reaches the reader bounded, whatever its length: lengths past their bound become the
+    // bound, elements nested past the depth are left out, long words get break opportunities; the text stays.
+    void pagesReachTheReaderBounded_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("kept");
+        const QString after = u"<p>AFTER CSS</p>"_s;
+        const auto styled = [&after](const QString& style) {
+            return u"<h1>Style</h1><p>Small one.</p><p style=\"%1\">STYLED</p>"_s.arg(style) + after;
+        };
+        QTest::newRow("line-height") << styled(u"line-height:10000000px"_s) << u"AFTER CSS"_s;
+        QTest::newRow("line-height percent") << styled(u"line-height: 99999999%"_s) << u"AFTER CSS"_s;
+        QTest::newRow("margin-top") << styled(u"margin-top:100000000px"_s) << u"AFTER CSS"_s;
+        QTest::newRow("margins in one") << styled(u"margin: 1e9px 5000em -99999999pt"_s) << u"AFTER CSS"_s;
+        QTest::newRow("font-size") << styled(u"font-size: 100000000px"_s) << u"STYLED"_s;
+        QTest::newRow("font-size in em") << styled(u"FONT-SIZE:99999em"_s) << u"STYLED"_s;
+        QTest::newRow("letter-spacing") << styled(u"letter-spacing: 100000000px"_s) << u"STYLED"_s;
+        QTest::newRow("word-spacing and indent") << styled(u"word-spacing:1e12px; text-indent: 88888888px"_s) << u"STYLED"_s;
+        QTest::newRow("style sheet")
+            << u"<style>p { line-height: 10000000px; margin-top: 100000000px } .x{font-size:1e9pt}</style>"
+               u"<p class=x>STYLED</p>"_s
+                   + after
+            << u"AFTER CSS"_s;
+        QTest::newRow("table sizes") << u"<table width=99999999 border=100000 cellpadding=9999999><tr>"
+                                        u"<td style=\"padding: 9999999px\">CELL</td></tr></table>"_s
+                                            + after
+                                     << u"CELL"_s;
+        const int deep = 100000;
+        QTest::newRow("100,000 nested <b>") << u"<b>"_s.repeated(deep) + u"DEEP"_s + u"</b>"_s.repeated(deep) + after
+                                            << u"DEEP"_s;
+        QTest::newRow("100,000 nested <div>")
+            << u"<div>"_s.repeated(deep) + u"DEEP"_s + u"</div>"_s.repeated(deep) + after << u"DEEP"_s;
+        QTest::newRow("a 5 MB word") << u"<p>"_s + QString(5 * 1024 * 1024, u'w') + u"</p>"_s + after << u"AFTER CSS"_s;
+    }
+    void pagesReachTheReaderBounded()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, kept);
+        FormatBounds bounds;
+        QString shown;
+        qsizetype longest = 0;
+        for (const HtmlPart& part : splitHtmlPage(page)) {
+            const QString html = htmlOfPart(page, part);
+            QVERIFY2(html.count(u"<b>"_s) <= HtmlBounds::kMaxDepth, qPrintable(QString::number(html.count(u"<b>"_s))));
+            QVERIFY2(html.count(u"<div>"_s) <= HtmlBounds::kMaxDepth, qPrintable(QString::number(html.count(u"<div>"_s))));
+            QTextDocument document;
+            document.setHtml(html);
+            for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+                bounds.block(block.blockFormat());
+                for (auto it = block.begin(); !it.atEnd(); ++it)
+                    bounds.chars(it.fragment().charFormat());
+            }
+            bounds.frame(document.rootFrame()->frameFormat());
+            for (QTextFrame* frame : document.rootFrame()->childFrames())
+                bounds.frame(frame->frameFormat());
+            const QString text = document.toPlainText();
+            longest = std::max(longest, longestWord(text));
+            if (shown.size() < 1024 * 1024)
+                shown += text.left(4096) + u' ' + text.right(64);
+        }
+        QVERIFY2(bounds.broken.isEmpty(), qPrintable(bounds.broken.join(u", "_s)));
+        QVERIFY2(longest <= HtmlBounds::kMaxWordChars, qPrintable(QString::number(longest)));
+        QVERIFY2(shown.contains(kept), qPrintable(shown.left(200)));
+    }
+
+    // Lengths within their bounds, colours, functions and names are left as they are.
+    void saneStylesAreKept()
+    {
+        const QString html = u"<p style=\"color:#123456; line-height: 1.5; margin: 0 8px 12pt; font: bold 14px/20px serif; "
+                             u"background: rgb(255, 250, 240)\" width=\"100%\">Text</p>"_s;
+        QCOMPARE(boundedHtml(html), html);
+    }
+
+    // A page of 50,000 distinct remote images asks the network for at most the cap of them (only for the parts near
+    // the window: without one, the first part), and the layouts their arrivals cause come in batches.
+    void remoteImagesAreCappedInCount()
+    {
+        m_server.on("GET", "/img/", Reply(200, pngBytes(), {{"Content-Type", "image/png"}}), FakeApiServer::PathMatch::Prefix);
+        QString page = u"<p>Pictures</p>"_s;
+        for (int i = 0; i < 50000; ++i)
+            page += u"<img src=\"%1/img/%2.png\">"_s.arg(m_server.origin()).arg(i);
+        QlHtmlRenderer renderer;
+        renderer.setWidth(400);
+        renderer.setHtml(page);
+        QL_TRY_VERIFY(renderer.laidOut());
+        const qint64 imageBytes = QImage::fromData(pngBytes()).sizeInBytes();
+        QL_TRY_COMPARE(renderer.heldImageBytes(), QlHtmlRenderer::kMaxImages * imageBytes);
+        QL_TRY_VERIFY(renderer.laidOut());
+        QCOMPARE(renderer.requestedImageCount(), QlHtmlRenderer::kMaxImages);
+        QCOMPARE(m_server.requests().size(), QlHtmlRenderer::kMaxImages);
+        // One layout per image would be one per arrival.
+        QVERIFY2(renderer.imageRelayouts() <= QlHtmlRenderer::kMaxImages / 2,
+                 qPrintable(QString::number(renderer.imageRelayouts())));
+    }
+
+    // An image whose body never ends is stopped at the byte cap and shown as missing; the page stays.
+    void anEndlessImageStopsAtItsCap()
+    {
+        EndlessImageServer endless;
+        QVERIFY(endless.listen(QHostAddress::LocalHost));
+        QlHtmlRenderer renderer;
+        renderer.setWidth(400);
+        renderer.setHtml(u"<p>Before</p><img src=\"http://127.0.0.1:%1/endless.png\"><p>After</p>"_s.arg(endless.serverPort()));
+        QL_TRY_VERIFY(endless.closed);
+        // What the sockets' buffers held beyond the cap when the client stopped reading.
+        QVERIFY2(endless.written <= QlHtmlRenderer::kMaxImageBytes + 64 * 1024 * 1024,
+                 qPrintable(QString::number(endless.written)));
+        QCOMPARE(renderer.heldImageBytes(), 0);
+        QVERIFY(renderer.document()->toPlainText().contains(u"After"_s));
     }
 
 private:

@@ -103,7 +103,9 @@ QCoro::Task<void> ExceptionHandler::handle(std::exception_ptr error, std::option
            failure->response() ? std::exception_ptr() : std::make_exception_ptr(*failure));
 
     if (toast.hasHost()) {
-        if (kind == QLAppException::Kind::notConnected) {
+        if (mayHaveArrived(error)) {
+            toast.show(Localization::current().requestMayHaveBeenSent(), ui::ToastType::Error);
+        } else if (kind == QLAppException::Kind::notConnected) {
             toast.show(Localization::current().networkUnavailable(), ui::ToastType::Error);
         } else if (hasCustom) {
             toast.show(*customError, ui::ToastType::Error);
@@ -135,6 +137,20 @@ bool ExceptionHandler::isTimeOut(const rest::HttpFailure& failure)
     const rest::HttpFailureKind kind = failure.kind();
     return kind == rest::HttpFailureKind::connectionTimeout || kind == rest::HttpFailureKind::sendTimeout
            || kind == rest::HttpFailureKind::receiveTimeout;
+}
+
+bool ExceptionHandler::mayHaveArrived(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rest::HttpFailure& http) {
+        const QByteArray method = http.requestOptions().method.toUpper();
+        return http.mayHaveArrived() && (method == "POST" || method == "PUT" || method == "PATCH");
+    } catch (...) {
+        return false;
+    }
 }
 
 bool ExceptionHandler::hasOwnText(const std::exception_ptr& failure)

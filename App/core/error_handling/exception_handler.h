@@ -56,6 +56,11 @@ public:
     /// Never fails.
     QCoro::Task<void> tell(std::exception_ptr failure, QString tag, bool timeOutIsNetwork = true, bool logoutIfRequired = true);
 
+    /// A request that may create something (POST, PUT, PATCH) went out and no answer came: the server may have
+    /// taken it. `handle` tells such a failure as "may have been sent" (`requestMayHaveBeenSent`), whatever
+    /// text the caller gave, and callers tell nothing of their own that says it failed.
+    static bool mayHaveArrived(const std::exception_ptr& failure);
+
     /// True when `handle`, given no text of the caller's, shows a text of its own for `failure`: the network is
     /// unavailable, or the server answered with an error code that has a text.
     static bool hasOwnText(const std::exception_ptr& failure);

@@ -12,6 +12,7 @@
 #include "platform/push/installation_push_client.h"
 #include "platform/secure_store/secure_store.h"
 #include "ql_logging/log.h"
+#include "ql_rest_api/http/ql_http_types.h"
 #include "ql_rest_api/http/ql_interceptor.h"
 #include "ql_rest_api/ql_app_exception.h"
 #include "ql_rest_api/ql_dovrenna_api_config.h"
@@ -24,6 +25,19 @@ namespace ql::data {
 namespace {
 
 const QString kDeviceToken = u"deviceToken"_s;
+
+// A registration that went out and lost its answer may have made a device at the server: sending it again
+// made a second one.
+bool mayHaveArrived(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const rest::HttpFailure& http) {
+        return http.mayHaveArrived();
+    } catch (...) {
+        return false;
+    }
+}
 
 RetryOptions retryOptions(Ref& ref, int attempts)
 {
@@ -278,7 +292,9 @@ QCoro::Task<DeviceUpdateModel> UserRepositoryImpl::sendRegistration(PreparedRegi
     const std::optional<QString> account = cache->currentAccount().id();
     const auto signedIn = [interceptor, account] { return interceptor->isSessionLive(account); };
     RetryOptions options = retryOptions(m_ref, 8);
-    options.retryIf = [signedIn](const std::exception_ptr& failure) { return signedIn() && isRecoverable(failure); };
+    options.retryIf = [signedIn](const std::exception_ptr& failure) {
+        return signedIn() && isRecoverable(failure) && !mayHaveArrived(failure);
+    };
     options.onRetry = [](const std::exception_ptr& failure) {
         Log::d(updateDeviceTag(), u"Retrying device registration after receiving "_s + QString::fromStdString(describe(failure)));
     };

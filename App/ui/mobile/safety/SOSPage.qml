@@ -268,7 +268,8 @@ Rectangle {
                         width: parent.width - 32
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
-                        text: sos.unconfirmed ? Localization.l10n.sosAlarmUnconfirmed : Localization.l10n.sosAlarmFailed
+                        text: sos.unconfirmed ? Localization.l10n.sosAlarmUnconfirmed + "\n\n" + Localization.l10n.sosAlarmMayStillBeOpen
+                                             : Localization.l10n.sosAlarmFailed
                         color: QLTheme.theme.colors.onErrorContainer
                         font: QLTheme.theme.font("titleMedium")
                     }

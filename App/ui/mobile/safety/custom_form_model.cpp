@@ -1,5 +1,6 @@
 #include "ui/mobile/safety/custom_form_model.h"
 
+#include "core/error_handling/exception_handler.h"
 #include "core/utils/icu_date_format.h"
 #include "kernel/async/spawn.h"
 #include "kernel/clock_provider.h"
@@ -410,7 +411,10 @@ void CustomFormModel::submissionChanged()
     if (!state || state->isLoading())
         return;
     if (state->hasError()) {
-        ui::Toast::instance().show(Localization::current().submissionFailed());
+        // A form whose answer was lost may have reached the organisation: a second submit would send it again.
+        ui::Toast::instance().show(ExceptionHandler::mayHaveArrived(state->error())
+                                       ? Localization::current().requestMayHaveBeenSent()
+                                       : Localization::current().submissionFailed());
         return;
     }
     if (m_button) {

@@ -175,10 +175,12 @@ void SosActive::onLatePanic(int attempt, bool video, std::optional<qint64> escor
     if (attempt != m_attempt || m_started) {
         // A newer SOS was started (Retry): it is the one that runs.
         Log::w(kSosActiveTag, u"A panic was accepted after the SOS gave up on it; a newer SOS was started, stopping it"_s);
+        m_mayBeOpen = false;
         if (panic.panicId)
             spawn(stopLatePanic(m_ref, *panic.panicId));
         return;
     }
+    m_mayBeOpen = false;
     Log::w(kSosActiveTag, u"A panic was accepted after the SOS gave up on it; it is the running SOS"_s);
     // A pre-SOS count started meanwhile would raise a second SOS.
     cancelTicket(m_preSosTicket);
@@ -206,6 +208,7 @@ void SosActive::endFailedSOS(bool unconfirmed)
     m_started = false;
     m_failed = true;
     m_unconfirmed = unconfirmed;
+    m_mayBeOpen = m_mayBeOpen || unconfirmed;
     m_accepted = false;
     if (mounted())
         setCount(kPanicFailed);
@@ -319,6 +322,11 @@ void SosActive::stopSOS()
     m_accepted = false;
     m_escortlineId.reset();
     m_button.reset();
+    if (m_mayBeOpen) {
+        // STOP ends only this SOS: an earlier panic without an answer cannot be stopped from here.
+        m_mayBeOpen = false;
+        ui::Toast::instance().show(Localization::current().sosAlarmMayStillBeOpen(), ui::ToastType::Error);
+    }
 }
 
 QCoro::Task<void> SosActive::enableAutoCheckIn()

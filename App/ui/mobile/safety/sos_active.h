@@ -74,6 +74,9 @@ public:
     /// time): the server may have taken it, so the organisation may have been alerted. Cleared with
     /// `failed`.
     bool unconfirmed() const { return m_unconfirmed; }
+    /// A panic sent earlier lost its answer and no record of it came: it may still be open at the server, and
+    /// without its id only the organisation can end it. The next STOP says so (`sosAlarmMayStillBeOpen`).
+    bool mayBeOpen() const { return m_mayBeOpen; }
     /// The server has accepted the panic of the current SOS (its answer came); until then the SOS is
     /// only being sent. Cleared when the next SOS or pre-SOS count starts and when a panic fails.
     bool accepted() const { return m_accepted; }
@@ -101,6 +104,7 @@ protected:
     bool m_autoCheckInDone = false;
     bool m_failed = false;
     bool m_unconfirmed = false;
+    bool m_mayBeOpen = false;
     bool m_accepted = false;
     bool m_acceptedLast = false;
     bool m_byHand = true;

@@ -103,17 +103,21 @@ QCoro::Task<data::MessageDetailEntityPtr> MessageDetails::getMessageDetail(QStri
         setState({state().loading, alert, true, false});
     std::exception_ptr richFailure;
     try {
-        const QByteArray bytes = co_await files->getAttachmentBytes(rich->id.value_or(QString()));
-        // A long page is decoded and prepared off the UI thread.
-        QByteArray page;
-        if (bytes.size() >= kOffThreadReadBytes) {
-            auto prepare = [bytes] { return richTextPage(bytes).toUtf8(); };
-            page = co_await offThread<QByteArray>(std::move(prepare));
-        } else {
-            page = richTextPage(bytes).toUtf8();
-        }
+        QByteArray bytes = co_await files->getAttachmentBytes(rich->id.value_or(QString()));
         // Each alert's page in a folder of its own: two alerts' pages never share a file.
-        alert->richTextFile = PrivateDownloads::write(alert->id.value_or(id), kRichTextAttachmentName, page);
+        const QString owner = alert->id.value_or(id);
+        if (bytes.size() >= kOffThreadReadBytes) {
+            // A long page is decoded, prepared and written off the UI thread (a write of hundreds of megabytes
+            // held the window for seconds); the folder is made here, where its once-per-run emptying lives.
+            auto prepare = [bytes = std::move(bytes), folder = PrivateDownloads::folder(), owner]() mutable {
+                const QByteArray page = richTextPage(bytes).toUtf8();
+                bytes = QByteArray();
+                return PrivateDownloads::writeIn(folder, owner, kRichTextAttachmentName, page);
+            };
+            alert->richTextFile = co_await offThread<QString>(std::move(prepare));
+        } else {
+            alert->richTextFile = PrivateDownloads::write(owner, kRichTextAttachmentName, richTextPage(bytes).toUtf8());
+        }
     } catch (...) {
         richFailure = std::current_exception();
     }
@@ -152,6 +156,7 @@ QCoro::Task<bool> MessageDetails::confirm()
     } catch (...) {
         failure = std::current_exception();
     }
+    m_confirmMayHaveArrived = ExceptionHandler::mayHaveArrived(failure);
     co_await handler->handle(failure);
     co_return false;
 }

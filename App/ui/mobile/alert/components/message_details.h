@@ -45,6 +45,8 @@ public:
     /// names an id. The held alert's state is then marked confirmed in place. False without an alert
     /// (nothing sent) and after a failure, which goes to the exception handler.
     QCoro::Task<bool> confirm();
+    /// The last failed `confirm` went out and lost its answer: the handler said it may have been sent.
+    bool confirmMayHaveArrived() const { return m_confirmMayHaveArrived; }
 
     /// Answers poll `surveyId` of alert `messageId` with `option`; an accepted answer (non-empty text)
     /// becomes the held alert's only survey result. A failure goes to the exception handler.
@@ -77,6 +79,7 @@ public:
 private:
     Ref m_ref;
     QString m_messageId;
+    bool m_confirmMayHaveArrived = false;
 };
 
 /// One member per alert id, disposed when no screen watches it; reading a member starts its load.

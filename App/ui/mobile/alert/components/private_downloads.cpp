@@ -89,7 +89,14 @@ QString PrivateDownloads::write(const QString& owner, const QString& name, const
 {
     if (!isPlainName(owner))
         throw ArgumentError("A download's owner id is not a plain name", "owner", owner.toStdString());
-    const QString subfolder = folder() + u'/' + owner;
+    return writeIn(folder(), owner, name, bytes);
+}
+
+QString PrivateDownloads::writeIn(const QString& folder, const QString& owner, const QString& name, const QByteArray& bytes)
+{
+    if (!isPlainName(owner))
+        throw ArgumentError("A download's owner id is not a plain name", "owner", owner.toStdString());
+    const QString subfolder = folder + u'/' + owner;
     if (!makePrivateFolder(subfolder))
         throw Exception("Cannot create a download folder");
     const QString path = subfolder + u'/' + safeFileName(name);

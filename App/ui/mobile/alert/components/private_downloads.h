@@ -26,6 +26,9 @@ public:
     /// name is replaced whole) and returns its path. `owner` (an alert or attachment id) must be a
     /// plain name: ql::ArgumentError otherwise, before anything is written.
     static QString write(const QString& owner, const QString& name, const QByteArray& bytes);
+    /// `write` into `folder` (the one `folder()` gave): touches no state of the class, so it may run on a
+    /// reply-reader thread for a large file.
+    static QString writeIn(const QString& folder, const QString& owner, const QString& name, const QByteArray& bytes);
 
     /// Forgets that the folder was emptied in this run (tests).
     static void resetForTest();

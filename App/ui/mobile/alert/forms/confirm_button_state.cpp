@@ -17,7 +17,9 @@ QCoro::Task<void> confirmAndTell(Ref ref, std::shared_ptr<MessageDetails> member
 {
     const bool confirmed = co_await member->confirm();
     if (!confirmed) {
-        ui::Toast::instance().show(Localization::current().replySentFailed());
+        // A confirmation that may have arrived is told so by the handler, not as failed.
+        if (!member->confirmMayHaveArrived())
+            ui::Toast::instance().show(Localization::current().replySentFailed());
     } else {
         if (refetch)
             co_await member->getMessageDetail(messageId);
