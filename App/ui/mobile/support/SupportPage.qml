@@ -106,10 +106,9 @@ Rectangle {
         }
     }
 
-    // The developer tools sit over this page only, so that a page they push covers them.
+    // The developer tools belong to this page, so that a page they push comes in front of them.
     DeveloperSettingsDialog {
         id: developerTools
-        anchors.fill: parent
     }
 
     QLDialogPopup {
