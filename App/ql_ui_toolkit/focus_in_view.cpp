@@ -616,6 +616,21 @@ void FocusReturnAttached::opening()
     emit openerChanged();
 }
 
+/// Without an opener to go back to (a dialog that opened by itself, an opener gone), the first control of
+/// the page in front takes the keyboard, when the keyboard is nowhere else and no layer is open.
+void FocusReturnAttached::focusFirstControl(QQuickWindow* window)
+{
+    QQuickItem* page = PageLayer::frontPage(window);
+    const QQuickItem* focused = window->activeFocusItem();
+    if (!page || !page->isVisible() || FocusInView::topLayer(window))
+        return;
+    if (focused && focused != window->contentItem() && focused->isVisible() && focused != page && !focused->isAncestorOf(page))
+        return;
+    QQuickItem* first = page->nextItemInFocusChain(true);
+    if (first && first != page && page->isAncestorOf(first))
+        first->forceActiveFocus(Qt::TabFocusReason);
+}
+
 void FocusReturnAttached::closed()
 {
     if (keepsItsPlace())
@@ -624,8 +639,13 @@ void FocusReturnAttached::closed()
     m_opener = nullptr;
     emit openerChanged();
     QQuickWindow* window = popupWindow();
-    if (!m_enabled || !opener || !window || opener->window() != window || !opener->isVisible() || !opener->isEnabled()
-        || FocusInView::covered(opener))
+    if (!m_enabled || !window)
+        return;
+    if (!opener || opener->window() != window || !opener->isVisible() || !opener->isEnabled()) {
+        focusFirstControl(window);
+        return;
+    }
+    if (FocusInView::covered(opener))
         return;
     // Only when the keyboard is nowhere: the popup's own choice may have given it to something else.
     const QQuickItem* focused = window->activeFocusItem();

@@ -96,6 +96,7 @@ private Q_SLOTS:
 private:
     QQuickWindow* popupWindow() const;
     bool keepsItsPlace() const;
+    static void focusFirstControl(QQuickWindow* window);
 
     bool m_enabled = false;
     bool m_connected = false;

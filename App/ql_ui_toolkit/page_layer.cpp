@@ -110,6 +110,11 @@ QQuickItem* firstOf(QQuickItem* stack)
 
 } // namespace
 
+QQuickItem* PageLayer::frontPage(const QQuickWindow* window)
+{
+    return frontOf(windowStack(window));
+}
+
 void PageLayerAttached::setAside(bool aside)
 {
     if (m_aside == aside)

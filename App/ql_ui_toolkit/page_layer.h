@@ -73,6 +73,8 @@ class PageLayer : public QObject {
 
 public:
     static PageLayerAttached* qmlAttachedProperties(QObject* object) { return new PageLayerAttached(object); }
+    /// The page in front of `window`'s page stack (its outermost stack view); null without one.
+    static QQuickItem* frontPage(const QQuickWindow* window);
 };
 
 } // namespace ql::ui
