@@ -521,10 +521,14 @@ bool FocusInView::eventFilter(QObject* watched, QEvent* event)
             event->accept();
             return true;
         }
+        // What holds the item asked for (its page, the window's root, taking the focus in turn) does not
+        // replace it.
         auto& refused = refusedFocus();
         if (!refused.contains(window))
             connect(window, &QObject::destroyed, window, [window] { refusedFocus().remove(window); });
-        refused.insert(window, item);
+        const QQuickItem* asked = refused.value(window);
+        if (!asked || !item->isAncestorOf(asked))
+            refused.insert(window, item);
         QMetaObject::invokeMethod(
             window,
             [window = QPointer<QQuickWindow>(window), item = QPointer<QQuickItem>(item)] {

@@ -108,6 +108,21 @@ QQuickItem* firstOf(QQuickItem* stack)
     return first;
 }
 
+/// The item inside `page` its own code gave the focus (its focus flag set) before it could have the
+/// keyboard; null without one.
+QQuickItem* focusedWithin(QQuickItem* page)
+{
+    for (QQuickItem* child : page->childItems()) {
+        if (!child->isVisible() || !child->isEnabled())
+            continue;
+        if (child->hasFocus() && !child->isFocusScope())
+            return child;
+        if (QQuickItem* inner = focusedWithin(child))
+            return inner;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QQuickItem* PageLayer::frontPage(const QQuickWindow* window)
@@ -208,8 +223,9 @@ void PageLayerAttached::pageVisibility()
 
 void PageLayerAttached::hidden()
 {
+    // The dialog's own popup gives the keyboard up once the event is over.
     if (!parent()->property("visible").toBool())
-        closed();
+        QMetaObject::invokeMethod(this, &PageLayerAttached::closed, Qt::QueuedConnection);
 }
 
 /// Stepped aside, the popup leaves the keyboard to the page in front of its own (the shown page of a stack
@@ -220,25 +236,31 @@ void PageLayerAttached::closed()
     if (!m_aside || !m_page)
         return;
     QQuickWindow* window = m_page->window();
-    const QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
-    if (!window || (focused && focused != window->contentItem() && focused->isVisible()))
+    if (!window)
         return;
     // The page may stand in a stack of its own (a list and its detail): the stack whose current page is
     // another, shown one is the one that covers it.
-    for (QQuickItem* at = m_page->parentItem(); at; at = at->parentItem()) {
+    QQuickItem* front = nullptr;
+    for (QQuickItem* at = m_page->parentItem(); at && !front; at = at->parentItem()) {
         if (!isStack(at))
             continue;
-        auto* front = frontOf(at);
-        if (front && front->isVisible() && front != m_page && !front->isAncestorOf(m_page)) {
-            QQuickItem* wanted = FocusInView::refusedUnder(window);
-            if (wanted && front->isAncestorOf(wanted) && wanted->isVisible() && wanted->isEnabled()
-                && !FocusInView::covered(wanted))
-                wanted->forceActiveFocus(Qt::OtherFocusReason);
-            else
-                front->forceActiveFocus(Qt::OtherFocusReason);
-            return;
-        }
+        QQuickItem* current = frontOf(at);
+        if (current && current->isVisible() && current != m_page && !current->isAncestorOf(m_page))
+            front = current;
     }
+    if (!front)
+        return;
+    // Only when the keyboard went nowhere else: no control has it, or the page in front itself does.
+    const QQuickItem* focused = window->activeFocusItem();
+    if (focused && focused->isVisible() && focused != front && !focused->isAncestorOf(front))
+        return;
+    QQuickItem* wanted = FocusInView::refusedUnder(window);
+    if (!wanted || !front->isAncestorOf(wanted))
+        wanted = focusedWithin(front);
+    if (wanted && front->isAncestorOf(wanted) && wanted->isVisible() && wanted->isEnabled() && !FocusInView::covered(wanted))
+        wanted->forceActiveFocus(Qt::OtherFocusReason);
+    else if (focused != front)
+        front->forceActiveFocus(Qt::OtherFocusReason);
 }
 
 } // namespace ql::ui
