@@ -499,7 +499,7 @@ private slots:
         world.run->server->on("POST", "/api/v2/contacts/escortlines", Reply::json(200, "{\"id\":77}"));
         world.run->server->on("POST", "/api/v2/contacts/checkins", Reply::json(200, "{\"id\":\"ci-1\"}"));
         std::optional<QCoro::Task<bool>> keep;
-        QObject* prompt = openOver(world, u"location dialog"_s, keep);
+        const QPointer<QObject> prompt = openOver(world, u"location dialog"_s, keep);
         QVERIFY(prompt);
         QL_TRY_VERIFY(within(world.window->activeFocusItem(), popupItem(prompt)));
 
@@ -514,7 +514,7 @@ private slots:
                                                                                  {u"escortlineId"_s, 77}}));
         QL_TRY_VERIFY(world.topPage() && world.topPage()->objectName() == u"EscortlineActivePage"_s && world.settled());
         QQuickItem* journey = world.topPage();
-        QL_TRY_VERIFY(!prompt->property("visible").toBool());
+        QL_TRY_VERIFY(prompt && !prompt->property("visible").toBool());
         QQuickItem* entry = ql::test::firstNamed(journey, u"pinInput"_s);
         QVERIFY(entry);
         QL_TRY_VERIFY2(within(world.window->activeFocusItem(), entry), qPrintable(describe(world.window->activeFocusItem())));
@@ -527,11 +527,12 @@ private slots:
         for (const QChar digit : u"2468"_s)
             QTest::keyClick(world.window.get(), Qt::Key(Qt::Key_0 + digit.digitValue()));
         QL_TRY_COMPARE(checkIns(), 1);
-        QVERIFY(!prompt->property("visible").toBool());
+        QVERIFY(prompt && !prompt->property("visible").toBool());
+        QVERIFY(!keep->isReady());
 
         ql::test::run(world.run->router->pop());
         QL_TRY_VERIFY(world.settled());
-        QL_TRY_VERIFY(prompt->property("opened").toBool());
+        QL_TRY_VERIFY(prompt && prompt->property("opened").toBool());
         QL_TRY_VERIFY(within(world.window->activeFocusItem(), popupItem(prompt)));
         QTest::keyClick(world.window.get(), Qt::Key_Escape);
         QL_TRY_VERIFY(keep->isReady());

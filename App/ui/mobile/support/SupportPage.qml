@@ -128,7 +128,8 @@ Rectangle {
     QLDialogPopup {
         id: connectionPopup
         objectName: "connectionPopup"
-        onClosed: supportState.endConnectionTest()
+        // Closed for good, not stepping aside for a page in front.
+        onFinished: supportState.endConnectionTest()
         // Fresh results each time it opens.
         contentItem: Loader {
             active: connectionPopup.opened || connectionPopup.visible
