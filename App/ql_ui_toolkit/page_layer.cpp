@@ -168,6 +168,9 @@ void PageLayerAttached::popupVisibility()
     QQuickItem* from = m_openedFrom ? m_openedFrom.data() : madeIn(parent());
     if (QQuickItem* entry = pageAround(from)) {
         follow(m_openedFrom ? entry : from, entry, false);
+        // Opened by itself on a page another one hides: it waits for its page.
+        if (m_entry && !m_entry->isVisible())
+            QMetaObject::invokeMethod(this, &PageLayerAttached::pageVisibility, Qt::QueuedConnection);
         return;
     }
     // On no page: the page in front when it opens is its own.
