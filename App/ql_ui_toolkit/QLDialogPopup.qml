@@ -58,7 +58,7 @@ T.Popup {
     QLFocusReturn.enabled: true
     // One made on a page steps aside while another page is in front of it (the SOS page, the emergency
     // window), and comes back with its page. One made at the window's root names the item it was opened
-    // from, and goes with that item's page.
+    // from, and goes with that item's page; one of no page goes with the page in front when it opened.
     property Item openedFrom: null
     QLPageLayer.enabled: true
     QLPageLayer.openedFrom: root.openedFrom

@@ -1,8 +1,11 @@
 #include "ql_ui_toolkit/focus_in_view.h"
 
+#include "ql_ui_toolkit/page_layer.h"
+
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QQuickWindow>
 #include <QtQml/qqml.h>
@@ -396,6 +399,13 @@ bool stacksAbove(const QQuickItem* a, const QQuickItem* b)
     return siblings.indexOf(const_cast<QQuickItem*>(a)) > siblings.indexOf(const_cast<QQuickItem*>(b));
 }
 
+/// Per window, the item last given the focus under a layer.
+QHash<const QQuickWindow*, QPointer<QQuickItem>>& refusedFocus()
+{
+    static QHash<const QQuickWindow*, QPointer<QQuickItem>> refused;
+    return refused;
+}
+
 QQuickItem* overlayOf(const QQuickWindow* window)
 {
     QQuickItem* root = window ? window->contentItem() : nullptr;
@@ -485,6 +495,12 @@ bool FocusInView::covered(const QQuickItem* item)
     return true;
 }
 
+QQuickItem* FocusInView::refusedUnder(const QQuickWindow* window)
+{
+    QQuickItem* item = refusedFocus().value(window);
+    return item && item->window() == window ? item : nullptr;
+}
+
 bool FocusInView::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -505,6 +521,14 @@ bool FocusInView::eventFilter(QObject* watched, QEvent* event)
             event->accept();
             return true;
         }
+        // What holds the item asked for (its page, the window's root, taking the focus in turn) does not
+        // replace it.
+        auto& refused = refusedFocus();
+        if (!refused.contains(window))
+            connect(window, &QObject::destroyed, window, [window] { refusedFocus().remove(window); });
+        const QQuickItem* asked = refused.value(window);
+        if (!asked || !item->isAncestorOf(asked))
+            refused.insert(window, item);
         QMetaObject::invokeMethod(
             window,
             [window = QPointer<QQuickWindow>(window), item = QPointer<QQuickItem>(item)] {
@@ -596,6 +620,21 @@ void FocusReturnAttached::opening()
     emit openerChanged();
 }
 
+/// Without an opener to go back to (a dialog that opened by itself, an opener gone), the first control of
+/// the page in front takes the keyboard, when the keyboard is nowhere else and no layer is open.
+void FocusReturnAttached::focusFirstControl(QQuickWindow* window)
+{
+    QQuickItem* page = PageLayer::frontPage(window);
+    const QQuickItem* focused = window->activeFocusItem();
+    if (!page || !page->isVisible() || FocusInView::topLayer(window))
+        return;
+    if (focused && focused != window->contentItem() && focused->isVisible() && focused != page && !focused->isAncestorOf(page))
+        return;
+    QQuickItem* first = page->nextItemInFocusChain(true);
+    if (first && first != page && page->isAncestorOf(first))
+        first->forceActiveFocus(Qt::TabFocusReason);
+}
+
 void FocusReturnAttached::closed()
 {
     if (keepsItsPlace())
@@ -604,8 +643,13 @@ void FocusReturnAttached::closed()
     m_opener = nullptr;
     emit openerChanged();
     QQuickWindow* window = popupWindow();
-    if (!m_enabled || !opener || !window || opener->window() != window || !opener->isVisible() || !opener->isEnabled()
-        || FocusInView::covered(opener))
+    if (!m_enabled || !window)
+        return;
+    if (!opener || opener->window() != window || !opener->isVisible() || !opener->isEnabled()) {
+        focusFirstControl(window);
+        return;
+    }
+    if (FocusInView::covered(opener))
         return;
     // Only when the keyboard is nowhere: the popup's own choice may have given it to something else.
     const QQuickItem* focused = window->activeFocusItem();
@@ -618,149 +662,6 @@ void FocusReturnAttached::closed()
     if (focused && focused != window->contentItem() && !focused->isAncestorOf(opener))
         return;
     opener->forceActiveFocus(m_reason);
-}
-
-PageLayerAttached::PageLayerAttached(QObject* popup) : QObject(popup) {}
-
-void PageLayerAttached::setEnabled(bool enabled)
-{
-    if (m_enabled == enabled)
-        return;
-    m_enabled = enabled;
-    if (enabled && !m_connected) {
-        m_connected = true;
-        connect(parent(), SIGNAL(visibleChanged()), this, SLOT(popupVisibility()));
-        connect(parent(), SIGNAL(closed()), this, SLOT(closed()));
-        popupVisibility();
-    }
-    if (!enabled)
-        setAside(false);
-    emit enabledChanged();
-}
-
-void PageLayerAttached::setOpenedFrom(QQuickItem* item)
-{
-    if (m_openedFrom == item)
-        return;
-    m_openedFrom = item;
-    emit openedFromChanged();
-}
-
-namespace {
-
-/// The item a popup was made in (its object parent), else the item it is shown over.
-QQuickItem* madeIn(const QObject* popup)
-{
-    for (QObject* at = popup->parent(); at; at = at->parent())
-        if (auto* item = qobject_cast<QQuickItem*>(at))
-            return item;
-    return popup->property("parent").value<QQuickItem*>();
-}
-
-/// The page `item` stands on: the innermost stack entry around it, through the popups it stands in to
-/// where each was made or opened from; none when it stands on no stack.
-QQuickItem* pageAround(QQuickItem* item)
-{
-    // A popup opened from inside another could name a ring of them: the walk gives up after a while.
-    for (int hops = 0; item && hops < 256; ++hops) {
-        if (item->inherits("QQuickPopupItem")) {
-            const QObject* popup = item->parent();
-            if (!popup)
-                return nullptr;
-            const auto* layer = qobject_cast<PageLayerAttached*>(qmlAttachedPropertiesObject<PageLayer>(popup, false));
-            item = layer && layer->openedFrom() ? layer->openedFrom() : madeIn(popup);
-            continue;
-        }
-        QQuickItem* up = item->parentItem();
-        if (up && up->inherits("QQuickStackView"))
-            return item;
-        item = up;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-QQuickItem* PageLayerAttached::pageItem() const
-{
-    return m_openedFrom ? pageAround(m_openedFrom) : madeIn(parent());
-}
-
-void PageLayerAttached::setAside(bool aside)
-{
-    if (m_aside == aside)
-        return;
-    m_aside = aside;
-    emit steppedAsideChanged();
-}
-
-void PageLayerAttached::popupVisibility()
-{
-    if (!parent()->property("visible").toBool())
-        return;
-    QQuickItem* page = pageItem();
-    if (page == m_page)
-        return;
-    if (m_page)
-        disconnect(m_page, nullptr, this, nullptr);
-    m_page = page;
-    if (m_page) {
-        connect(m_page, &QQuickItem::visibleChanged, this, &PageLayerAttached::pageVisibility);
-        connect(m_page, &QObject::destroyed, this, &PageLayerAttached::pageGone);
-    }
-}
-
-/// A popup opened from a page that goes ends with it: it closes for good, or stays closed, no longer aside.
-void PageLayerAttached::pageGone()
-{
-    // One made in the page goes with it.
-    for (const QObject* at = parent(); at; at = at->parent())
-        if (at == sender())
-            return;
-    if (m_aside)
-        setAside(false);
-    else if (parent()->property("visible").toBool())
-        QMetaObject::invokeMethod(parent(), "close");
-}
-
-void PageLayerAttached::pageVisibility()
-{
-    if (!m_enabled || !m_page)
-        return;
-    const bool pageShown = m_page->isVisible();
-    if (!pageShown && !m_aside && parent()->property("visible").toBool()) {
-        setAside(true);
-        QMetaObject::invokeMethod(parent(), "close");
-    } else if (pageShown && m_aside) {
-        // Open before it is no longer aside: one that is closed and not aside has closed for good.
-        m_comingBack = true;
-        QMetaObject::invokeMethod(parent(), "open");
-        m_comingBack = false;
-        setAside(false);
-    }
-}
-
-/// Stepped aside, the popup leaves the keyboard to the page in front of its own (the shown page of a stack
-/// its page is in), when it went nowhere else.
-void PageLayerAttached::closed()
-{
-    if (!m_aside || !m_page)
-        return;
-    QQuickWindow* window = m_page->window();
-    const QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
-    if (!window || (focused && focused != window->contentItem() && focused->isVisible()))
-        return;
-    // The page may stand in a stack of its own (a list and its detail): the stack whose current page is
-    // another, shown one is the one that covers it.
-    for (QQuickItem* at = m_page->parentItem(); at; at = at->parentItem()) {
-        if (!at->inherits("QQuickStackView"))
-            continue;
-        auto* front = at->property("currentItem").value<QQuickItem*>();
-        if (front && front->isVisible() && !front->isAncestorOf(m_page)) {
-            front->forceActiveFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
 }
 
 } // namespace ql::ui

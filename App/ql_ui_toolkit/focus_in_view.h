@@ -59,6 +59,9 @@ public:
     /// Whether a modal layer covers `item`: one is open in its window, does not hold it, and nothing the
     /// item lies in stands above that layer.
     static bool covered(const QQuickItem* item);
+    /// The item of `window` last given the focus while a layer covered it (a page that came in under a
+    /// dialog asking for the keyboard), for the layer to hand it over when it steps aside; null if gone.
+    static QQuickItem* refusedUnder(const QQuickWindow* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +96,7 @@ private Q_SLOTS:
 private:
     QQuickWindow* popupWindow() const;
     bool keepsItsPlace() const;
+    static void focusFirstControl(QQuickWindow* window);
 
     bool m_enabled = false;
     bool m_connected = false;
@@ -108,65 +112,6 @@ class FocusReturn : public QObject {
 
 public:
     static FocusReturnAttached* qmlAttachedProperties(QObject* object) { return new FocusReturnAttached(object); }
-};
-
-/// A popup that belongs to the page it was made on (set `QLPageLayer.enabled: true` on the popup): while
-/// that page is hidden, because another page came in front of it (the SOS page, the emergency window),
-/// the open popup steps aside (closes, keeping what it holds and the control that opened it) and opens
-/// again as soon as the page shows again. The page is the item the popup was made in; a popup made at the
-/// window's root names the item it was opened from (`openedFrom`) and belongs to the page of the stack
-/// that item stands on, through the popups it may stand in. Such a popup belongs to no page when that item
-/// stands on none, and closes for good when its page goes.
-class PageLayerAttached : public QObject {
-    Q_OBJECT
-    QML_ANONYMOUS
-    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
-    Q_PROPERTY(bool steppedAside READ steppedAside NOTIFY steppedAsideChanged)
-    Q_PROPERTY(QQuickItem* openedFrom READ openedFrom WRITE setOpenedFrom NOTIFY openedFromChanged)
-
-public:
-    explicit PageLayerAttached(QObject* popup);
-
-    bool enabled() const { return m_enabled; }
-    void setEnabled(bool enabled);
-    QQuickItem* openedFrom() const { return m_openedFrom; }
-    void setOpenedFrom(QQuickItem* item);
-    /// Closed for its page's sake, to open again when the page shows.
-    bool steppedAside() const { return m_aside; }
-    /// Opening again after it stepped aside.
-    bool comingBack() const { return m_comingBack; }
-
-Q_SIGNALS:
-    void enabledChanged();
-    void steppedAsideChanged();
-    void openedFromChanged();
-
-private Q_SLOTS:
-    void popupVisibility();
-    void pageVisibility();
-    void closed();
-
-private:
-    QQuickItem* pageItem() const;
-    void setAside(bool aside);
-    void pageGone();
-
-    bool m_enabled = false;
-    bool m_connected = false;
-    bool m_aside = false;
-    bool m_comingBack = false;
-    QPointer<QQuickItem> m_page;
-    QPointer<QQuickItem> m_openedFrom;
-};
-
-class PageLayer : public QObject {
-    Q_OBJECT
-    QML_NAMED_ELEMENT(QLPageLayer)
-    QML_UNCREATABLE("Attached properties only")
-    QML_ATTACHED(PageLayerAttached)
-
-public:
-    static PageLayerAttached* qmlAttachedProperties(QObject* object) { return new PageLayerAttached(object); }
 };
 
 } // namespace ql::ui

@@ -1,13 +1,17 @@
 // What covers the window owns the keyboard, and what opens by itself for the member's safety comes on top,
 // in a real QML engine against the fake member API: the image shown over the whole window, the reply sheet
 // and the emergency window keep every key from the controls under them and give the keyboard back to their
-// opener; the SOS page of a journey that ran out comes in front of the reply sheet, the "Select sound"
-// dialog, a date picker or the standard alert of the page left behind, takes the keyboard, and those come
-// back, as they were, with their page.
+// opener; the SOS page of a journey that ran out, or the emergency window, comes in front of the reply
+// sheet, the "Select sound" dialog, a date picker, the standard alert of the page left behind, the photo
+// picker, the developer tools or the location prompt (a dialog of no page), takes the keyboard, and those
+// come back, as they were, once it is left. A journey's PIN page that opens under the location prompt
+// takes the PIN typed.
 
 #include "kernel/providers/screen_ref.h"
 #include "opening_world.h"
 #include "ql_rest_api/models/responses/ql_safety_settings.h"
+#include "ql_ui_toolkit/focus_in_view.h"
+#include "ui/location/location_dialog.h"
 #include "ui/mobile/safety/safety_navigation.h"
 
 #include <QBuffer>
@@ -16,6 +20,8 @@
 void qml_register_types_Quillorane_Safety();
 void qml_register_types_Quillorane_Settings();
 void qml_register_types_Quillorane_Extension();
+void qml_register_types_Quillorane_Location();
+void qml_register_types_Quillorane_Support();
 
 namespace QL_FILE_SCOPE {
 
@@ -122,6 +128,19 @@ QObject* openAtRoot(QQmlEngine& engine, QQuickItem* from, const QString& layer)
     return made;
 }
 
+/// The location prompt as the program shows it when no position could be had: a dialog made at the window's
+/// root (its content item), on no page. The task runs until the prompt has closed for good.
+QCoro::Task<bool> showLocationPrompt(OpeningWorld& world)
+{
+    return ql::location::showLocationDialog(world.engine.get(), world.window->contentItem(),
+                                            []() -> QCoro::Task<bool> { co_return false; });
+}
+
+QObject* locationPrompt(OpeningWorld& world)
+{
+    return world.window->contentItem()->findChild<QObject*>(u"location-enable-prompt-dialog"_s);
+}
+
 } // namespace
 
 class TestCoveringLayers : public QObject {
@@ -174,12 +193,66 @@ class TestCoveringLayers : public QObject {
         return popupItem(popup);
     }
 
+    /// Opens `layer` over the alert page (the inbox, the page at the bottom of the stack) and gives back
+    /// what to watch: the popup or dialog, open and holding the keyboard. `keep` holds what must live as
+    /// long as it.
+    static QObject* openOver(OpeningWorld& world, const QString& layer, std::optional<QCoro::Task<bool>>& keep)
+    {
+        if (layer == u"location dialog"_s) {
+            keep.emplace(showLocationPrompt(world));
+            QObject* prompt = nullptr;
+            if (!QTest::qWaitFor([&] { return (prompt = locationPrompt(world)) && prompt->property("opened").toBool(); },
+                                 ql::test::patienceMs()))
+                return nullptr;
+            return prompt;
+        }
+        if (layer == u"photo picker"_s) {
+            if (!openFromKeyboard(world, u"reply sheet"_s))
+                return nullptr;
+            QObject* sheet = world.window->findChild<QObject*>(u"replySheet"_s);
+            QQuickItem* upload = nullptr;
+            if (!QTest::qWaitFor([&] { return (upload = world.shown(u"Auto_Button_attach-image"_s)) != nullptr; },
+                                 ql::test::patienceMs()))
+                return nullptr;
+            upload->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(world.window.get(), Qt::Key_Space);
+            QObject* picker = sheet ? sheet->findChild<QObject*>(u"photoPicker"_s) : nullptr;
+            if (!picker || !QTest::qWaitFor([&] { return picker->property("visible").toBool(); }, ql::test::patienceMs()))
+                return nullptr;
+            return picker;
+        }
+        // The developer tools: five taps on "Diagnostics" of the support page.
+        ql::test::run(world.run->router->push(u"/support"_s));
+        if (!QTest::qWaitFor(
+                [&] { return world.topPage() && world.topPage()->objectName() == u"supportPage"_s && world.settled(); },
+                ql::test::patienceMs()))
+            return nullptr;
+        QMetaObject::invokeMethod(world.topPage(), "openDeveloperTools");
+        QObject* tools = world.topPage()->findChild<QObject*>(u"developerToolsPopup"_s);
+        if (!tools || !QTest::qWaitFor([&] { return tools->property("opened").toBool(); }, ql::test::patienceMs()))
+            return nullptr;
+        return tools;
+    }
+
+    /// Whether the keyboard is in what `layer` opened: a popup's item, or, for the photo picker, the file
+    /// dialog's own popup, the top layer of the window.
+    static bool holdsKeyboard(OpeningWorld& world, QObject* layer)
+    {
+        QQuickItem* focused = world.window->activeFocusItem();
+        if (QQuickItem* item = popupItem(layer))
+            return within(focused, item);
+        QQuickItem* top = ql::ui::FocusInView::topLayer(world.window.get());
+        return top && top->parent() && top->parent()->inherits("QQuickFileDialogImpl") && within(focused, top);
+    }
+
 private slots:
     void initTestCase()
     {
         qml_register_types_Quillorane_Safety();
         qml_register_types_Quillorane_Settings();
         qml_register_types_Quillorane_Extension();
+        qml_register_types_Quillorane_Location();
+        qml_register_types_Quillorane_Support();
     }
 
     void keysStayInTheLayer_data()
@@ -284,6 +357,9 @@ private slots:
         QTest::newRow("Select sound dialog") << u"sound dialog"_s;
         QTest::newRow("date picker") << u"date picker"_s;
         QTest::newRow("standard alert") << u"alert dialog"_s;
+        QTest::newRow("photo picker") << u"photo picker"_s;
+        QTest::newRow("location dialog") << u"location dialog"_s;
+        QTest::newRow("developer tools") << u"developer tools"_s;
     }
     /// A journey runs out while a sheet or a dialog of the page is open: the SOS page comes in front of it
     /// and takes the keyboard (Tab stays on it); back on the page, the layer is there again, with what was
@@ -296,7 +372,13 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QObject* popup = nullptr;
-        if (layer == u"reply sheet"_s) {
+        std::optional<QCoro::Task<bool>> keep;
+        QQuickItem* cover = nullptr;
+        if (layer == u"photo picker"_s || layer == u"location dialog"_s || layer == u"developer tools"_s) {
+            popup = openOver(world, layer, keep);
+            QVERIFY(popup);
+            QL_TRY_VERIFY2(holdsKeyboard(world, popup), qPrintable(describe(world.window->activeFocusItem())));
+        } else if (layer == u"reply sheet"_s) {
             QVERIFY(openFromKeyboard(world, layer));
             popup = world.window->findChild<QObject*>(u"replySheet"_s);
             QL_TRY_VERIFY(world.shown(u"replyComment"_s));
@@ -322,8 +404,12 @@ private slots:
             QVERIFY(popup);
             QL_TRY_VERIFY(popup->property("opened").toBool());
         }
-        QQuickItem* cover = popupItem(popup);
-        QVERIFY(within(world.window->activeFocusItem(), cover));
+        if (!cover && popupItem(popup) && layer != u"photo picker"_s && layer != u"location dialog"_s
+            && layer != u"developer tools"_s) {
+            cover = popupItem(popup);
+            QVERIFY(within(world.window->activeFocusItem(), cover));
+        }
+        const QPointer<QQuickItem> below = world.topPage();
 
         // What a journey that ran out does: the SOS page, raised by nothing the member did.
         ql::rest::QLCustomButton button;
@@ -342,14 +428,114 @@ private slots:
 
         ql::test::run(world.run->router->pop());
         QL_TRY_VERIFY(world.settled());
-        QL_TRY_VERIFY(popup->property("opened").toBool());
-        QL_TRY_VERIFY2(within(world.window->activeFocusItem(), popupItem(popup)),
-                       qPrintable(describe(world.window->activeFocusItem())));
+        QCOMPARE(world.topPage(), below.data());
+        QL_TRY_VERIFY(popup->property("visible").toBool());
+        QL_TRY_VERIFY2(holdsKeyboard(world, popup), qPrintable(describe(world.window->activeFocusItem())));
         if (layer == u"reply sheet"_s) {
             QL_TRY_VERIFY(world.shown(u"replyComment"_s));
             QCOMPARE(world.shown(u"replyComment"_s)->property("text").toString(), u"On my way"_s);
         }
         QCOMPARE(world.replies(u"a1"_s), 0);
+    }
+
+    void emergencyWindowComesOnTop_data()
+    {
+        QTest::addColumn<QString>("layer");
+        QTest::addColumn<bool>("comesBack");
+        QTest::newRow("photo picker") << u"photo picker"_s << true;
+        QTest::newRow("location dialog") << u"location dialog"_s << true;
+        // The window goes home first: the support page above home ends, and its tools with it.
+        QTest::newRow("developer tools") << u"developer tools"_s << false;
+    }
+    /// An imminent threat opens while the photo picker, the location prompt or the developer tools are
+    /// open: its window comes in front of them and owns the keyboard (no key reaches them); once the member
+    /// leaves it they are back, holding the keyboard, unless they ended with their page.
+    void emergencyWindowComesOnTop()
+    {
+        QFETCH(QString, layer);
+        QFETCH(bool, comesBack);
+        OpeningWorld world;
+        alertOpen(world);
+        if (QTest::currentTestFailed())
+            return;
+        std::optional<QCoro::Task<bool>> keep;
+        const QPointer<QObject> popup = openOver(world, layer, keep);
+        QVERIFY(popup);
+        QL_TRY_VERIFY2(holdsKeyboard(world, popup), qPrintable(describe(world.window->activeFocusItem())));
+
+        world.serveDetail(ql::test::openingAlert(u"t1"_s, 5000, true, true, false));
+        world.serveNewer({ql::test::openingAlert(u"t1"_s, 5000, true, true, false)});
+        world.poll();
+        QL_TRY_COMPARE(world.emergencyShown(), u"t1"_s);
+        QL_TRY_VERIFY(world.settled());
+        QL_TRY_VERIFY(!popup || !popup->property("visible").toBool());
+        QQuickItem* emergency = world.topPage();
+        QL_TRY_VERIFY2(within(world.window->activeFocusItem(), emergency), qPrintable(describe(world.window->activeFocusItem())));
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(world.window.get(), Qt::Key_Tab);
+            QVERIFY2(within(world.window->activeFocusItem(), emergency), qPrintable(describe(world.window->activeFocusItem())));
+        }
+        QVERIFY(!popup || !popup->property("visible").toBool());
+
+        ql::test::run(world.run->router->pop());
+        QL_TRY_VERIFY(world.settled() && world.emergencyShown().isEmpty());
+        if (!comesBack) {
+            QL_TRY_VERIFY(!popup);
+            return;
+        }
+        QVERIFY(popup);
+        QL_TRY_VERIFY(popup->property("visible").toBool());
+        QL_TRY_VERIFY2(holdsKeyboard(world, popup), qPrintable(describe(world.window->activeFocusItem())));
+    }
+
+    /// A journey's PIN page comes in front of the location prompt (a check-in without a position): the PIN
+    /// the member types reaches the page and checks in; the prompt comes back once the page is left.
+    void journeyPinReachesThePinPage()
+    {
+        OpeningWorld world;
+        alertOpen(world);
+        if (QTest::currentTestFailed())
+            return;
+        world.run->server->on("POST", "/api/v2/contacts/escortlines", Reply::json(200, "{\"id\":77}"));
+        world.run->server->on("POST", "/api/v2/contacts/checkins", Reply::json(200, "{\"id\":\"ci-1\"}"));
+        std::optional<QCoro::Task<bool>> keep;
+        const QPointer<QObject> prompt = openOver(world, u"location dialog"_s, keep);
+        QVERIFY(prompt);
+        QL_TRY_VERIFY(within(world.window->activeFocusItem(), popupItem(prompt)));
+
+        ql::rest::QLCustomButton button;
+        button.id = 3;
+        button.name = u"Walk"_s;
+        button.type = u"Chaperone"_s;
+        ql::test::run(
+            world.run->router->push(u"/safety/escortline_active"_s, QVariantMap {{u"pin"_s, u"2468"_s},
+                                                                                 {u"interval"_s, 900},
+                                                                                 {u"button"_s, QVariant::fromValue(button)},
+                                                                                 {u"escortlineId"_s, 77}}));
+        QL_TRY_VERIFY(world.topPage() && world.topPage()->objectName() == u"EscortlineActivePage"_s && world.settled());
+        QQuickItem* journey = world.topPage();
+        QL_TRY_VERIFY(prompt && !prompt->property("visible").toBool());
+        QQuickItem* entry = ql::test::firstNamed(journey, u"pinInput"_s);
+        QVERIFY(entry);
+        QL_TRY_VERIFY2(within(world.window->activeFocusItem(), entry), qPrintable(describe(world.window->activeFocusItem())));
+        const auto checkIns = [&] {
+            int count = 0;
+            for (const auto& request : world.run->server->requests())
+                count += request.method == "POST" && request.path == "/api/v2/contacts/checkins" ? 1 : 0;
+            return count;
+        };
+        for (const QChar digit : u"2468"_s)
+            QTest::keyClick(world.window.get(), Qt::Key(Qt::Key_0 + digit.digitValue()));
+        QL_TRY_COMPARE(checkIns(), 1);
+        QVERIFY(prompt && !prompt->property("visible").toBool());
+        QVERIFY(!keep->isReady());
+
+        ql::test::run(world.run->router->pop());
+        QL_TRY_VERIFY(world.settled());
+        QL_TRY_VERIFY(prompt && prompt->property("opened").toBool());
+        QL_TRY_VERIFY(within(world.window->activeFocusItem(), popupItem(prompt)));
+        QTest::keyClick(world.window.get(), Qt::Key_Escape);
+        QL_TRY_VERIFY(keep->isReady());
     }
 
 private:

@@ -348,11 +348,11 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<bool>("stepsAside");
         QTest::newRow("new-message form") << u"createMessageDialog"_s << true;
-        QTest::newRow("safety dialog") << u"safetyDialog"_s << false;
+        QTest::newRow("safety dialog") << u"safetyDialog"_s << true;
     }
-    /// The shell's new-message form belongs to the page in front when it was asked for: a page that comes
-    /// in front of that one hides it, and it shows again when the member goes back. A safety dialog
-    /// belongs to no page and stays.
+    /// The shell's new-message form belongs to the page in front when it was asked for, and so does a safety
+    /// dialog, made at the window's root: a page that comes in front of that one hides it (unanswered), and
+    /// it shows again when the member goes back.
     void dialogsOfTheWindowAndAPageInFront()
     {
         QFETCH(QString, dialog);
@@ -383,6 +383,71 @@ private slots:
         QL_TRY_VERIFY(top()->objectName() == u"SafetySettingPage"_s && !stack->property("busy").toBool());
         QL_TRY_VERIFY(shown && shown->isVisible());
         QCOMPARE(named(dialog), shown.data());
+        QVERIFY(!answer->has_value());
+    }
+
+    void keyboardAfterASafetyDialog_data()
+    {
+        QTest::addColumn<bool>("fromAControl");
+        QTest::newRow("opened by itself") << false;
+        QTest::newRow("opened from a row") << true;
+    }
+    /// A safety dialog closed by the keyboard leaves the keyboard on the control that had it when the dialog
+    /// opened, or, when nothing had it (the dialogs that follow a sign-in), on the page's first control.
+    void keyboardAfterASafetyDialog()
+    {
+        QFETCH(bool, fromAControl);
+        start();
+        m_run->signIn();
+        m_run->setOrgSettings(ql::test::safetySettings(true, false));
+        m_run->showStack({u"/safetySetting"_s});
+        QQuickItem* stack = named(u"appStack"_s);
+        QVERIFY(stack);
+        const auto top = [stack] { return stack->property("currentItem").value<QQuickItem*>(); };
+        QL_TRY_VERIFY(top() && top()->objectName() == u"SafetySettingPage"_s && !stack->property("busy").toBool());
+        QQuickItem* row = firstNamed(top(), u"phoneCountryTap"_s);
+        QVERIFY(row);
+        if (fromAControl)
+            row->forceActiveFocus(Qt::TabFocusReason);
+        else
+            QVERIFY(!m_window->activeFocusItem() || !top()->isAncestorOf(m_window->activeFocusItem()));
+        auto answer = std::make_shared<std::optional<bool>>();
+        ql::safety::SafetyDialogHost::instance().request(QString(), u"Please set your current location"_s, QString(), u"OK"_s,
+                                                         [answer](bool accepted) { *answer = accepted; });
+        QL_TRY_COMPARE(safetyDialogs().size(), 1);
+        QL_TRY_VERIFY(safetyDialogs().first()->hasActiveFocus()
+                      || safetyDialogs().first()->isAncestorOf(m_window->activeFocusItem()));
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QL_TRY_COMPARE(*answer, std::optional<bool>(true));
+        QL_TRY_VERIFY(safetyDialogs().isEmpty());
+        QQuickItem* expected = row;
+        if (!fromAControl) {
+            expected = top()->nextItemInFocusChain(true);
+            QVERIFY(expected && top()->isAncestorOf(expected));
+        }
+        QL_TRY_COMPARE(m_window->activeFocusItem(), expected);
+    }
+
+    /// The country page, opened by the keyboard from a country row of the safety settings and closed,
+    /// gives the keyboard back to that row.
+    void keyboardAfterTheCountryPage()
+    {
+        start();
+        m_run->signIn();
+        m_run->setOrgSettings(ql::test::safetySettings(true, false));
+        m_run->showStack({u"/safetySetting"_s});
+        QQuickItem* stack = named(u"appStack"_s);
+        QVERIFY(stack);
+        const auto top = [stack] { return stack->property("currentItem").value<QQuickItem*>(); };
+        QL_TRY_VERIFY(top() && top()->objectName() == u"SafetySettingPage"_s && !stack->property("busy").toBool());
+        QQuickItem* row = firstNamed(top(), u"phoneCountryTap"_s);
+        QVERIFY(row && row->isVisible());
+        row->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QL_TRY_VERIFY(top()->objectName() == u"SafetySettingSelectCountryPage"_s && !stack->property("busy").toBool());
+        ql::test::run(m_run->router->pop());
+        QL_TRY_VERIFY(top()->objectName() == u"SafetySettingPage"_s && !stack->property("busy").toBool());
+        QL_TRY_COMPARE(m_window->activeFocusItem(), row);
     }
 };
 

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <cmath>
+
 namespace QL_FILE_SCOPE {
 
 using namespace Qt::StringLiterals;
@@ -266,6 +268,47 @@ private slots:
             QL_TRY_COMPARE(posts(), 1);
             QL_TRY_VERIFY(activated(page));
         }
+    }
+
+    void failedPageStartsOnRetry_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light theme") << false;
+        QTest::newRow("dark theme") << true;
+    }
+    /// Once the panic failed the keyboard starts on "Retry" (Return sends a new panic), whose label stands out
+    /// from its colour by at least 4.5:1 in both themes.
+    void failedPageStartsOnRetry()
+    {
+        QFETCH(bool, dark);
+        m_texts->colorScheme.setDark(dark);
+        auto lightAgain = qScopeGuard([this] { m_texts->colorScheme.setDark(false); });
+        startRun();
+        m_run->server.on("POST", "/api/v2/contacts/panics",
+                         QList<ql::test::Action> {Reply::json(500, "{}"), Reply::json(200, "{\"panicId\":43}")});
+        QQuickItem* page = openPage(std::nullopt);
+        QVERIFY(page);
+        press(page, u"sosNowButton"_s);
+        QL_TRY_VERIFY(failedShown(page));
+        QQuickItem* retry = firstNamed(page, u"sosRetryButton"_s);
+        QVERIFY(retry);
+        QL_TRY_COMPARE(page->window()->activeFocusItem(), retry);
+
+        const auto luminance = [](const QColor& colour) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+        };
+        const QColor label = retry->property("foregroundColor").value<QColor>();
+        auto* background = retry->property("background").value<QQuickItem*>();
+        QVERIFY(background);
+        const QColor fill = background->property("color").value<QColor>();
+        const double a = luminance(label);
+        const double b = luminance(fill);
+        const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        QVERIFY2(ratio >= 4.5, qPrintable(label.name() + u" on "_s + fill.name() + u": "_s + QString::number(ratio, 'f', 2)));
+
+        QTest::keyClick(page->window(), Qt::Key_Return);
+        QL_TRY_COMPARE(posts(), 2);
     }
 
     /// A refused panic leaves no "SOS is active": the page says the alarm failed, offers a new try

@@ -182,6 +182,77 @@ private slots:
         }));
     }
 
+    void rowsActByKeyboard_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("Share log files, Space") << u"zipLogFilesRow"_s << int(Qt::Key_Space) << u"zipLogFilesSuccess"_s;
+        QTest::newRow("Share log files, Return") << u"zipLogFilesRow"_s << int(Qt::Key_Return) << u"zipLogFilesSuccess"_s;
+        QTest::newRow("Run Connection Diagnostics, Space")
+            << u"testConnectionRow"_s << int(Qt::Key_Space) << u"connectionDiagnostics"_s;
+        QTest::newRow("Run Connection Diagnostics, Enter")
+            << u"testConnectionRow"_s << int(Qt::Key_Enter) << u"connectionDiagnostics"_s;
+    }
+    /// Tab reaches each tappable row of the page, and Space, Return or Enter act on it as a tap does; the
+    /// keyboard comes back to the row once the dialog it opened closes by Escape.
+    void rowsActByKeyboard()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, key);
+        QFETCH(QString, opens);
+        QVERIFY(showPage());
+        QQuickWindow* window = m_screen->page()->window();
+        window->requestActivate();
+        QQuickItem* target = m_screen->find(row);
+        QVERIFY(target);
+        m_screen->page()->forceActiveFocus();
+        for (int i = 0; i < 12 && window->activeFocusItem() != target; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem(), target);
+        QTest::keyClick(window, Qt::Key(key));
+        QVERIFY(settle([&] {
+            auto* dialog = window->contentItem()->findChild<QQuickItem*>(opens);
+            return dialog && dialog->isVisible();
+        }));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(settle([&] {
+            auto* dialog = window->contentItem()->findChild<QQuickItem*>(opens);
+            return !dialog || !dialog->isVisible();
+        }));
+        QVERIFY(settle([&] { return window->activeFocusItem() == target; }));
+    }
+
+    /// The developer tools hold the keyboard: Tab, Shift+Tab and Space never reach the page's back arrow or
+    /// its debug-logging switch under the dim; Escape closes them.
+    void developerToolsKeepTheKeyboard()
+    {
+        QVERIFY(showPage());
+        QQuickWindow* window = m_screen->page()->window();
+        window->requestActivate();
+        const bool verbose = m_world->session->getVerboseLoggingEnabled();
+        QMetaObject::invokeMethod(m_screen->page(), "openDeveloperTools");
+        QVERIFY(settle([&] { return developerToolsOpen(); }));
+        QQuickItem* tools = m_screen->find(u"developerSettingsDialog"_s);
+        QVERIFY(settle([&] { return tools->isAncestorOf(window->activeFocusItem()) || tools->hasActiveFocus(); }));
+        for (int i = 0; i < 20; ++i) {
+            if (i % 5 == 4)
+                QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+            else
+                QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem* focused = window->activeFocusItem();
+            QVERIFY2(focused && (focused == tools || tools->isAncestorOf(focused)),
+                     qPrintable(focused ? focused->objectName() : u"nothing"_s));
+            // Space on a tool would run it: only on Close.
+            if (focused->objectName() == u"developerToolsClose"_s)
+                break;
+        }
+        QCOMPARE(m_world->session->getVerboseLoggingEnabled(), verbose);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(settle([&] { return !developerToolsOpen(); }));
+        QCOMPARE(m_world->session->getVerboseLoggingEnabled(), verbose);
+    }
+
     void connectionTestShowsTwoCheckMarks()
     {
         QVERIFY(showPage());

@@ -18,13 +18,13 @@ namespace ql::location {
 
 namespace {
 
-/// Tells when the popup it watches has closed or gone.
+/// Tells when the popup it watches has closed for good (not when it steps aside for a page in front) or gone.
 class ClosedWatch final : public QObject {
     Q_OBJECT
 public:
     explicit ClosedWatch(QObject* popup)
     {
-        connect(popup, SIGNAL(closed()), this, SLOT(finish()));
+        connect(popup, SIGNAL(finished()), this, SLOT(finish()));
         connect(popup, &QObject::destroyed, this, &ClosedWatch::finish);
     }
     bool done = false;
@@ -68,7 +68,8 @@ QCoro::Task<bool> showLocationDialog(QQmlEngine* engine, QPointer<QQuickItem> pa
         Log::e(u"QlLocation"_s, u"The location dialog could not be made: "_s + component.errorString());
         co_return false;
     }
-    // Owned by the item it covers, so it goes with it.
+    // Owned by the item it covers, so it goes with it. Made at the window's root, it stands on no page: it
+    // goes with the page in front when it opens, stepping aside while another page is in front of that one.
     dialog->setParent(parent.data());
     ClosedWatch watch(dialog.data());
     QMetaObject::invokeMethod(dialog.data(), "open");

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtTest
 import Quillorane.UiToolkit
 import Quillorane.TestSupport
@@ -8,7 +9,7 @@ import Quillorane.TestSupport
 // under it, and nothing under it keeps the focus it is given; closed, it gives the keyboard back to its
 // opener. A layer made on a page, or made at the window's root from a page, steps aside while another page
 // stands in front of it (that page takes the keyboard) and comes back, with what was typed in it, when its
-// page shows again; it ends with its page.
+// page shows again; it ends with its page. One of no page goes with the page in front when it opened.
 Item {
     id: page
     width: 500
@@ -125,6 +126,34 @@ Item {
             objectName: "frontPage"
             color: "white"
             QLTapArea { objectName: "frontControl"; width: 100; height: 30 }
+        }
+    }
+
+    // A page that comes in front and gives its entry the keyboard at once, as a journey's PIN page does.
+    Component {
+        id: entryPage
+        Rectangle {
+            objectName: "entryPage"
+            color: "white"
+            property alias entry: entry
+            QLTapArea { objectName: "entryPageBack"; width: 100; height: 30 }
+            TextField { id: entry; objectName: "entry"; y: 40; width: 200 }
+            Component.onCompleted: entry.forceActiveFocus()
+        }
+    }
+
+    // A page with a file dialog of Qt Quick Dialogs, as the photo picker is made.
+    Component {
+        id: pickerPage
+        Column {
+            objectName: "pickerPage"
+            property alias picker: picker
+            QLTapArea { objectName: "pickerOpener"; width: 100; height: 30; onClicked: picker.open() }
+            FileDialog {
+                id: picker
+                fileMode: FileDialog.OpenFile
+                QLPageLayer.enabled: true
+            }
         }
     }
 
@@ -345,21 +374,91 @@ Item {
             tryVerify(function () { return !made.stack.busy && ended(data.kind, state) }, TestPatience.ms)
         }
 
-        // A dialog opened from what stands on no page (the window's own safety dialogs and notices) stays
-        // over a page that comes in front.
-        function test_dialogOfNoPageStays() {
+        // A dialog opened from what stands on no page (the window's own safety dialogs and notices, the
+        // location prompt) goes with the page in front when it opened: a page that comes in front by itself
+        // takes the keyboard, also what it gave its entry while the dialog still covered it; the dialog comes
+        // back, as it was, when its page is in front again. When its page goes (the stack is cleared to a
+        // new first page, the emergency window's way), it waits for the stack's first page.
+        function test_dialogOfNoPageStepsAside_data() {
+            return [
+                { tag: "page in front", pageGoes: false },
+                { tag: "its page goes", pageGoes: true },
+            ]
+        }
+        function test_dialogOfNoPageStepsAside(data) {
             const made = createTemporaryObject(stage, page)
+            if (data.pageGoes) {
+                made.stack.push(dialogPage)
+                tryVerify(function () { return !made.stack.busy }, TestPatience.ms)
+            }
             const state = { done: false }
             QLDialogs.showCustomSizeDialog(page, box).then(function () { state.done = true })
             tryVerify(function () { return findContent("boxField") !== null && findContent("boxField").visible },
                       TestPatience.ms)
-            made.stack.push(frontPage)
-            tryVerify(function () { return !made.stack.busy }, TestPatience.ms)
-            verify(findContent("boxField").visible)
+            const field = findContent("boxField")
+            field.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_H)
+            keyClick(Qt.Key_I)
+            if (data.pageGoes) {
+                made.stack.replace(null, frontPage)
+                made.stack.push(entryPage)
+            } else {
+                made.stack.push(entryPage)
+            }
+            tryVerify(function () { return !made.stack.busy && !field.visible }, TestPatience.ms)
+            const front = made.stack.currentItem
+            compare(front.objectName, "entryPage")
+            tryCompare(front.entry, "activeFocus", true, TestPatience.ms, "focus: " + focused())
+            keyClick(Qt.Key_4)
+            keyClick(Qt.Key_2)
+            compare(front.entry.text, "42")
+            compare(field.text, "hi")
             verify(!state.done)
-            findContent("boxField").forceActiveFocus(Qt.TabFocusReason)
+
+            made.stack.pop()
+            tryVerify(function () { return !made.stack.busy && field.visible }, TestPatience.ms)
+            compare(field.text, "hi")
+            tryVerify(function () { return inside(focused(), field.parent) }, TestPatience.ms, "focus: " + focused())
             keyClick(Qt.Key_Escape)
             tryVerify(function () { return state.done }, TestPatience.ms)
+        }
+
+        // A file dialog of Qt Quick Dialogs made on a page steps aside for a page in front (its own popup in
+        // the window's overlay goes, and keys reach the page in front) and opens again with its page.
+        function test_fileDialogStepsAside() {
+            const made = createTemporaryObject(stage, page)
+            made.stack.push(pickerPage)
+            tryVerify(function () { return !made.stack.busy }, TestPatience.ms)
+            const picker = made.stack.currentItem.picker
+            picker.open()
+            tryVerify(function () { return picker.visible }, TestPatience.ms)
+            tryVerify(function () { return !inside(focused(), made.stack) }, TestPatience.ms, "focus: " + focused())
+            made.stack.push(frontPage)
+            tryVerify(function () { return !made.stack.busy && !picker.visible }, TestPatience.ms)
+            const front = made.stack.currentItem
+            tryVerify(function () { return inside(focused(), front) }, TestPatience.ms, "focus: " + focused())
+            keyClick(Qt.Key_Tab)
+            verify(inside(focused(), front), "focus after Tab: " + focused())
+            made.stack.pop()
+            tryVerify(function () { return !made.stack.busy && picker.visible }, TestPatience.ms)
+            tryVerify(function () { return !inside(focused(), made.stack) }, TestPatience.ms, "focus: " + focused())
+            picker.close()
+            verify(!picker.visible)
+        }
+
+        // A dialog with no opener to go back to (one that opened by itself while nothing had the keyboard)
+        // leaves the keyboard, once closed, on the first control of the page in front.
+        function test_dialogWithoutOpenerLeavesTheFirstControl() {
+            const made = createTemporaryObject(stage, page)
+            page.focus = false
+            verify(!inside(focused(), made.stack), "focus: " + focused())
+            const state = { done: false }
+            QLDialogs.showCustomSizeDialog(page, box).then(function () { state.done = true })
+            tryVerify(function () { return findContent("boxField") !== null && findContent("boxField").visible },
+                      TestPatience.ms)
+            keyClick(Qt.Key_Escape)
+            tryVerify(function () { return state.done }, TestPatience.ms)
+            tryCompare(page.Window, "activeFocusItem", findNamed(made.stack.currentItem, "before"), TestPatience.ms)
         }
     }
 }

@@ -276,10 +276,21 @@ Rectangle {
                 }
 
                 QLButton {
+                    id: retryButton
                     objectName: "sosRetryButton"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: Localization.l10n.retry
+                    // The theme's text on its primary colour: white on the dark theme's light blue is too faint.
+                    foregroundOverride: QLTheme.theme.colors.onPrimary
                     onClicked: sos.retry()
+                    // The failure's first answer takes the keyboard once it shows.
+                    readonly property bool shown: sos.failed
+                    function takeKeyboard() {
+                        if (sos.failed && retryButton.visible)
+                            retryButton.forceActiveFocus(Qt.TabFocusReason)
+                    }
+                    onShownChanged: if (shown) Qt.callLater(takeKeyboard)
+                    Component.onCompleted: if (shown) Qt.callLater(takeKeyboard)
                 }
 
                 Column {

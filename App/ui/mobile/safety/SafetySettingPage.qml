@@ -195,8 +195,11 @@ Rectangle {
                         objectName: "phoneCountryTap"
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: {
-                            root.forceActiveFocus()
+                        onClicked: function (mouse) {
+                            // A press takes the keyboard out of the number field; by the keyboard the row keeps it,
+                            // and gets it back when the country page closes.
+                            if (mouse)
+                                root.forceActiveFocus()
                             settingState.tapPhoneCountry()
                         }
                     }
@@ -325,8 +328,11 @@ Rectangle {
                     objectName: "emergencyCountryTap"
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: {
-                        root.forceActiveFocus()
+                    onClicked: function (mouse) {
+                        // A press takes the keyboard out of the number field; by the keyboard the row keeps it,
+                        // and gets it back when the country page closes.
+                        if (mouse)
+                            root.forceActiveFocus()
                         settingState.tapEmergencyCountry()
                     }
                 }

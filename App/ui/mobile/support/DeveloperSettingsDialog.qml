@@ -2,44 +2,34 @@ import QtQuick
 import Quillorane.UiToolkit
 import Quillorane.Support
 
-// The developer tools (fixed English labels): a dialog over the page that opened it, closed only by its
-// Close button. It lies inside that page rather than above every page, so that a page it pushes
-// ("Change Language") covers it and it is still open on the way back.
-Item {
+// The developer tools (fixed English labels): a dialog made on the page that opened it, which holds the
+// keyboard while open; a press outside leaves it open, Close or Escape close it. A page it pushes
+// ("Change Language") comes in front of it and it is open again on the way back, as the page's other
+// dialogs.
+QLDialogPopup {
     id: root
-    objectName: "developerSettingsDialog"
+    objectName: "developerToolsPopup"
 
-    readonly property bool opened: visible
     readonly property alias tools: tools
+    readonly property real pageWidth: parent ? parent.width : 420
+    readonly property real pageHeight: parent ? parent.height : 600
 
-    visible: false
-    z: 100
+    dismissible: false
 
-    function open() { root.visible = true }
-    function close() { root.visible = false }
     // The button of row `index` (for tests and reviewers).
     function buttonAt(index) { return buttonRepeater.itemAt(index) }
 
     DeveloperTools { id: tools }
 
-    // The dimmed page: a press here does not close the dialog.
-    Rectangle {
-        anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.54)
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-            hoverEnabled: true
-            onWheel: function (wheel) { wheel.accepted = true }
-        }
-    }
-
-    QLAlertDialog {
+    contentItem: QLAlertDialog {
         id: dialog
-        anchors.centerIn: parent
-        width: Math.min(420, root.width - 48)
+        objectName: "developerSettingsDialog"
+        width: Math.min(420, root.pageWidth - 48)
         padding: 10
         title: "Developer tools"
+
+        function buttonAt(index) { return root.buttonAt(index) }
+
         actions: [
             QLButton {
                 objectName: "developerToolsClose"
@@ -51,7 +41,7 @@ Item {
 
         Flickable {
             width: dialog.width - 2 * dialog.padding
-            height: Math.min(buttons.implicitHeight, root.height - 200)
+            height: Math.min(buttons.implicitHeight, root.pageHeight - 200)
             contentHeight: buttons.implicitHeight
             clip: true
             Column {

@@ -1,8 +1,9 @@
 import QtQuick
 import Quillorane.UiToolkit
 
-// A tappable list row: title, optional subtitle and an optional item at its end.
-Item {
+// A tappable list row: title, optional subtitle and an optional item at its end. Tab reaches it;
+// Space, Return and Enter tap it.
+QLTapArea {
     id: root
 
     property string title: ""
@@ -17,14 +18,12 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: QLTheme.theme.colors.onSurface
-        opacity: tap.pressed ? 0.08 : hover.hovered ? 0.04 : 0
+        opacity: root.pressed ? 0.08 : root.containsMouse ? 0.04 : 0
     }
 
-    HoverHandler { id: hover }
-    TapHandler {
-        id: tap
-        onTapped: root.tapped()
-    }
+    hoverEnabled: true
+    Accessible.name: root.title
+    onClicked: root.tapped()
 
     Column {
         id: texts

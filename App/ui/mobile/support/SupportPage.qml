@@ -106,10 +106,9 @@ Rectangle {
         }
     }
 
-    // The developer tools sit over this page only, so that a page they push covers them.
+    // The developer tools belong to this page, so that a page they push comes in front of them.
     DeveloperSettingsDialog {
         id: developerTools
-        anchors.fill: parent
     }
 
     QLDialogPopup {
@@ -129,7 +128,8 @@ Rectangle {
     QLDialogPopup {
         id: connectionPopup
         objectName: "connectionPopup"
-        onClosed: supportState.endConnectionTest()
+        // Closed for good, not stepping aside for a page in front.
+        onFinished: supportState.endConnectionTest()
         // Fresh results each time it opens.
         contentItem: Loader {
             active: connectionPopup.opened || connectionPopup.visible

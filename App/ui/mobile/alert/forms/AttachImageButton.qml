@@ -28,5 +28,8 @@ IconLabelButton {
         fileMode: FileDialog.OpenFile
         nameFilters: ["Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.heic)"]
         onAccepted: if (root.attachments) root.attachments.pickPhoto(selectedFile)
+        // Steps aside, in its folder, while a page is in front of the form's (the SOS page, the emergency
+        // window), and opens again with it.
+        QLPageLayer.enabled: true
     }
 }
