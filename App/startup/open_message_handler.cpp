@@ -149,8 +149,9 @@ QCoro::Task<void> DesktopOpenMessageHandler::open(QString messageId, OpenOptions
     co_await showHome(ref);
     navigation::selectInInbox(ref, messageId, options.incidentId, options.highPriority, std::move(above));
     ref.notifier(navigation::openedInInboxProvider)->setState(messageId);
-    // The caller does not wait for the inbox.
-    spawn(ref.notifier(alerts::messageListProvider)->refreshMessages());
+    // The caller does not wait for the inbox. Not the member's load: the list stays uncovered, so a card they
+    // click meanwhile opens.
+    spawn(ref.notifier(alerts::messageListProvider)->loadMessagesByOperation(alerts::MessageList::kFindByDefault, false));
 }
 
 const Provider<std::shared_ptr<OpenMessageHandler>>

@@ -353,6 +353,42 @@ private slots:
         QCOMPARE(world.attachmentsOutput->sources.size(), 2);
     }
 
+    /// The inbox's refresh after an alert opened by itself is still on its way when the member clicks another
+    /// card: the list takes the click (the refresh is the opener's, not the member's: no loading cover), the
+    /// page shows the alert clicked, and the refresh's answer keeps it.
+    void aCardClickedWhileTheOpenersRefreshLoadsOpens_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1200;
+        QTest::newRow("narrow, back to the list") << 440;
+    }
+    void aCardClickedWhileTheOpenersRefreshLoadsOpens()
+    {
+        QFETCH(int, width);
+        OpeningWorld world;
+        const Json listed = ql::test::openingAlert(u"a1"_s, 1000, false, false, true);
+        const Json opens = ql::test::openingAlert(u"b1"_s, 2000, false, true, false);
+        world.serve({listed}, {listed, opens});
+        QVERIFY(world.showInbox(width));
+        // From now on the inbox's refreshes wait for the test.
+        world.run->server->on("GET", "/api/v2/notifications/messages", ql::test::Action::hold(),
+                              ql::test::FakeApiServer::PathMatch::Decoded, {{u"operation"_s, u"FIND_BY_DEFAULT"_s}});
+        world.serveNewer({opens});
+        world.poll();
+        QL_TRY_VERIFY(pageShowsLoaded(world, u"b1"_s));
+        QL_TRY_COMPARE(world.run->server->heldReplies().size(), 1);
+        if (width < 1200) {
+            world.click(world.shown(u"appBarBack"_s));
+            QL_TRY_VERIFY(world.shown(u"card-a1"_s));
+        }
+        world.clickCard(u"a1"_s);
+        QL_TRY_VERIFY(pageShowsLoaded(world, u"a1"_s));
+        QVERIFY(world.run->server->heldReplies().first()->reply(Reply::json(200, ql::test::alertsJson({opens, listed}))));
+        QL_TRY_VERIFY(!world.container().read(ql::alerts::messageListProvider).isLoading());
+        QCOMPARE(world.alertPageShows(), u"a1"_s);
+        QVERIFY(pageShowsLoaded(world, u"a1"_s));
+    }
+
     /// What the member typed is there again after an alert opened by itself over it: the reply draft of
     /// an alert when its reply opens again (then sent to it), a custom form on the page it was on with its
     /// answers (by the way back from a high-priority alert, or opened again after a threat's window).
