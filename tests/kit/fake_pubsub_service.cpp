@@ -373,6 +373,16 @@ bool FakePubSubService::handle(const std::shared_ptr<HeldReply>& pending)
             m_heldHistory.append(pending);
             return true;
         }
+        if (m_historyDelay.count() > 0 && !m_delayedHistory.contains(pending.get())) {
+            m_delayedHistory.insert(pending.get());
+            QTimer::singleShot(m_historyDelay, this, [this, held = std::weak_ptr<HeldReply>(pending)] {
+                if (const auto reply = held.lock()) {
+                    handle(reply);
+                    m_delayedHistory.remove(reply.get());
+                }
+            });
+            return true;
+        }
         const std::optional<qint64> start = numberOf(queryValue(request, QStringLiteral("start")));
         const bool withUuid = queryValue(request, QStringLiteral("include_uuid")) == QStringLiteral("true");
         // The newest `max` before `start`, found from the end: a long history is not copied per page.
