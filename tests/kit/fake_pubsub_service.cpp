@@ -319,10 +319,8 @@ bool FakePubSubService::handle(const std::shared_ptr<HeldReply>& pending)
             if (m_holdHandshakes) {
                 m_heldHandshakes.append(pending);
             } else if (m_handshakeDelay.count() > 0) {
-                QTimer::singleShot(m_handshakeDelay, this, [this, held = std::weak_ptr<HeldReply>(pending)] {
-                    if (const auto reply = held.lock())
-                        answerHandshake(reply);
-                });
+                // Held by the timer: nothing else keeps an unanswered request.
+                QTimer::singleShot(m_handshakeDelay, this, [this, pending] { answerHandshake(pending); });
             } else {
                 answerHandshake(pending);
             }
@@ -375,11 +373,10 @@ bool FakePubSubService::handle(const std::shared_ptr<HeldReply>& pending)
         }
         if (m_historyDelay.count() > 0 && !m_delayedHistory.contains(pending.get())) {
             m_delayedHistory.insert(pending.get());
-            QTimer::singleShot(m_historyDelay, this, [this, held = std::weak_ptr<HeldReply>(pending)] {
-                if (const auto reply = held.lock()) {
-                    handle(reply);
-                    m_delayedHistory.remove(reply.get());
-                }
+            QTimer::singleShot(m_historyDelay, this, [this, pending] {
+                if (pending->isWaiting())
+                    handle(pending);
+                m_delayedHistory.remove(pending.get());
             });
             return true;
         }
