@@ -319,10 +319,8 @@ bool FakePubSubService::handle(const std::shared_ptr<HeldReply>& pending)
             if (m_holdHandshakes) {
                 m_heldHandshakes.append(pending);
             } else if (m_handshakeDelay.count() > 0) {
-                QTimer::singleShot(m_handshakeDelay, this, [this, held = std::weak_ptr<HeldReply>(pending)] {
-                    if (const auto reply = held.lock())
-                        answerHandshake(reply);
-                });
+                // Held by the timer: nothing else keeps an unanswered request.
+                QTimer::singleShot(m_handshakeDelay, this, [this, pending] { answerHandshake(pending); });
             } else {
                 answerHandshake(pending);
             }
@@ -371,6 +369,15 @@ bool FakePubSubService::handle(const std::shared_ptr<HeldReply>& pending)
         const int max = int(std::clamp<qint64>(numberOf(queryValue(request, QStringLiteral("max"))).value_or(100), 1, 100));
         if (m_heldHistoryMax == max) {
             m_heldHistory.append(pending);
+            return true;
+        }
+        if (m_historyDelay.count() > 0 && !m_delayedHistory.contains(pending.get())) {
+            m_delayedHistory.insert(pending.get());
+            QTimer::singleShot(m_historyDelay, this, [this, pending] {
+                if (pending->isWaiting())
+                    handle(pending);
+                m_delayedHistory.remove(pending.get());
+            });
             return true;
         }
         const std::optional<qint64> start = numberOf(queryValue(request, QStringLiteral("start")));

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -67,6 +68,9 @@ public:
     int heldHandshakes() const;
     /// Every handshake is answered this long after it came (a slow network or a busy service).
     void setHandshakeDelay(std::chrono::milliseconds delay) { m_handshakeDelay = delay; }
+
+    /// Every history request is answered this long after it came, as it stands then.
+    void setHistoryDelay(std::chrono::milliseconds delay) { m_historyDelay = delay; }
 
     /// History requests asking for `max` messages wait unanswered until `releaseHistory()`.
     void holdHistory(int max) { m_heldHistoryMax = max; }
@@ -134,6 +138,8 @@ private:
     QList<Poll> m_polls;
     bool m_holdHandshakes = false;
     std::chrono::milliseconds m_handshakeDelay {0};
+    std::chrono::milliseconds m_historyDelay {0};
+    QSet<const HeldReply*> m_delayedHistory;
     QList<std::shared_ptr<HeldReply>> m_heldHandshakes;
     std::optional<int> m_heldHistoryMax;
     QList<std::shared_ptr<HeldReply>> m_heldHistory;

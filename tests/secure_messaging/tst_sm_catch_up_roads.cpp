@@ -205,6 +205,12 @@ private slots:
             QL_TRY_VERIFY(m_fx->fx->log->contains(u"Caught up on channel "_s + m_channel));
             QVERIFY((downloadReceipts() & fromDemo3).isEmpty());
             verifyPointPassesNoUnreceiptedText();
+            // The others' receipts went out and were kept before the program ends (the history's first page
+            // can come after the catch-up).
+            QL_TRY_VERIFY(std::all_of(m_missed.cbegin(), m_missed.cend(), [&](const QString& id) {
+                const auto kept = m_fx->cache()->getReceiptFromMemory(id, kDemo);
+                return fromDemo3.contains(id) || (kept && kept->downloadedAt);
+            }));
             // The next start finds demo3 in the directory and takes those texts up.
             m_fx->service.on("GET", "/api/v2/secure-chats/contacts/1003",
                              ql::test::Reply::json(200, "{\"id\": 1003, \"firstName\": \"Robin\", \"lastName\": \"Third\", "

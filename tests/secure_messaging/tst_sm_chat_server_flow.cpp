@@ -373,7 +373,10 @@ private slots:
         m_fx->service.setNow([now] { return now; });
         const QString seen = m_chat->postText(m_team, u"demo2"_s, u"seen"_s);
         QL_TRY_VERIFY(downloadReceipts(channel).contains(seen));
+        QL_TRY_VERIFY(m_fx->cache()->getReceiptFromMemory(seen, u"1001"_s)
+                      && m_fx->cache()->getReceiptFromMemory(seen, u"1001"_s)->downloadedAt);
         m_fx->pubSub()->unsubscribeAll();
+        m_fx->fx->log->clear();
         QStringList newestFirst;
         for (int i = 1; i <= 25; ++i)
             newestFirst.prepend(m_chat->postText(m_team, u"demo2"_s, u"missed "_s + QString::number(i)));

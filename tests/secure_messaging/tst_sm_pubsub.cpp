@@ -567,7 +567,8 @@ private slots:
         fx.addChat(u"C"_s);
         auto facade = fx.fx.facade();
         run(facade->onAppResumed());
-        QVERIFY(fx.waitFor([&] { return fx.service.heldPolls() == 2; }));
+        // The chat's catch-up ended: it reached the chat's beginning, the next one starts at its point.
+        QVERIFY(fx.waitFor([&] { return fx.fx.log->contains(u"Caught up on channel C: "_s) && fx.service.heldPolls() == 2; }));
         QCOMPARE(fx.pubSub()->subscribedChannels(), (QStringList {u"C"_s, PubSubIds::orgChannel()}));
 
         fx.fx.clock.advance(std::chrono::minutes(5));
@@ -586,6 +587,7 @@ private slots:
         });
         QVERIFY(org != polls.cend());
         QCOMPARE(query(*org, u"tt"_s), QString::number(pausedMs * 10'000));
+        QVERIFY(fx.waitFor([&] { return fx.fx.log->count(u"Caught up on channel C: "_s) == 2; }));
         QCOMPARE(fx.service.requestsOf(Op::history).size(), 1);
     }
 

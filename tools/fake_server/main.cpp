@@ -143,6 +143,15 @@ int main(int argc, char* argv[])
                   pubSub.setHandshakeDelay(std::chrono::milliseconds(body.at("ms").get<qint64>()));
                   return Reply::json(200, "{}");
               }));
+    // Delays every later history request of the publish/subscribe service: {"ms": N} (0: answered at once).
+    server.on("POST", "/fake-control/history-delay", Action([&pubSub](const RecordedRequest& request) {
+                  const auto body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+                  if (!body.is_object() || !body.contains("ms") || !body.at("ms").is_number_integer()
+                      || body.at("ms").get<qint64>() < 0)
+                      return Reply::json(400, "{\"error\": \"ms: a whole number of milliseconds\"}");
+                  pubSub.setHistoryDelay(std::chrono::milliseconds(body.at("ms").get<qint64>()));
+                  return Reply::json(200, "{}");
+              }));
     if (pubSub.start() == 0)
         return fail(QStringLiteral("cannot listen for the publish/subscribe service"));
 
