@@ -202,6 +202,9 @@ private slots:
             QObject::connect(&ql::ui::Toast::instance(), &ql::ui::Toast::showRequested,
                              [&toasts](const QString& text, const QColor&) { toasts.append(text); });
         QVERIFY(world.showInbox());
+        // The alert's detail as the confirmation changes it, also once no page shows it.
+        const ql::Subscription keepFirst =
+            world.container().listen(ql::alerts::messageDetailsProvider(u"a1"_s), [](const auto&, const auto&) {});
         world.clickCard(u"a1"_s);
         QL_TRY_COMPARE(world.alertPageShows(), u"a1"_s);
         QL_TRY_VERIFY(world.shownIn(u"AlertDetailPage"_s, u"confirmButton"_s));
