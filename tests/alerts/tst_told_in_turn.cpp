@@ -198,10 +198,15 @@ private slots:
         world.serve({confirm, other}, {confirm, other, threat});
         world.run->server->on("PATCH", (ql::test::kOpeningAlerts + u"a1"_s).toUtf8(), ql::test::Action::hold());
         QStringList toasts;
-        const QMetaObject::Connection toasted =
-            QObject::connect(&ql::ui::Toast::instance(), &ql::ui::Toast::showRequested,
-                             [&toasts](const QString& text, const QColor&) { toasts.append(text); });
+        const QObject listening; // the recording ends with the test, also when it fails
+        QObject::connect(&ql::ui::Toast::instance(), &ql::ui::Toast::showRequested, &listening,
+                         [&toasts](const QString& text, const QColor&) { toasts.append(text); });
         QVERIFY(world.showInbox());
+        // The inbox is the communications tab of home.
+        world.container().notifier(ql::navigation::homeTabProvider)->setState(1);
+        // The alert's detail as the confirmation changes it, also once no page shows it.
+        const ql::Subscription keepFirst =
+            world.container().listen(ql::alerts::messageDetailsProvider(u"a1"_s), [](const auto&, const auto&) {});
         world.clickCard(u"a1"_s);
         QL_TRY_COMPARE(world.alertPageShows(), u"a1"_s);
         QL_TRY_VERIFY(world.shownIn(u"AlertDetailPage"_s, u"confirmButton"_s));
@@ -232,7 +237,6 @@ private slots:
             QCoreApplication::processEvents();
             QCOMPARE(toasts.count(thanks), 0);
         }
-        QObject::disconnect(toasted);
     }
 
     /// A poll answer chosen, another alert clicked in the list, back within the undo time: the options are
