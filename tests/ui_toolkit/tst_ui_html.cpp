@@ -510,6 +510,8 @@ private Q_SLOTS:
     {
         EndlessImageServer endless;
         QVERIFY(endless.listen(QHostAddress::LocalHost));
+        // Stopped for its length, not at the time limit.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"the body is longer than allowed"_s));
         QlHtmlRenderer renderer;
         renderer.setWidth(400);
         renderer.setHtml(u"<p>Before</p><img src=\"http://127.0.0.1:%1/endless.png\"><p>After</p>"_s.arg(endless.serverPort()));
