@@ -143,7 +143,8 @@ QString openingOfPart(QStringView page, const std::vector<OpenHtmlElement>& open
 }
 
 // Where to cut a run of text that starts at `from` and would make the part longer than `limit`: at its first
-// blank at or after `preferred`, else at `limit`, never inside a character reference or a surrogate pair.
+// blank at or after `preferred`, else (one long word) at `preferred`, never inside a character reference or a
+// surrogate pair.
 qsizetype textCutAt(QStringView page, qsizetype from, qsizetype preferred, qsizetype limit)
 {
     const qsizetype begin = std::max(from, preferred);
@@ -151,7 +152,7 @@ qsizetype textCutAt(QStringView page, qsizetype from, qsizetype preferred, qsize
         if (page[i].isSpace())
             return i;
     }
-    qsizetype at = std::max(limit, from + 1);
+    qsizetype at = std::max(std::min(std::max(preferred, from), limit), from + 1);
     for (qsizetype i = at - 1; i >= std::max(from, at - 40); --i) {
         if (page[i] == u';' || page[i].isSpace())
             break;

@@ -199,7 +199,14 @@ QVariant HtmlDocument::loadResource(int type, const QUrl& name)
                 return *fetched;
         }
         emit remoteImageWanted(name);
-        return {};
+        // An empty answer makes Qt look for the address as a file (dozens of opens per image, per layout):
+        // a blank stands in until the image comes, or for good past the page's cap.
+        static const QImage blank = [] {
+            QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            return image;
+        }();
+        return blank;
     }
     const QString path = name.isLocalFile() ? name.toLocalFile() : (name.scheme().isEmpty() ? name.path() : QString());
     if (path.isEmpty() || !isAppFile(path))

@@ -181,7 +181,8 @@ private Q_SLOTS:
         QVERIFY(!request.hasHeader("Authorization"));
         QVERIFY(!request.hasHeader("Client-Id"));
         QVERIFY(!request.hasHeader("Cookie"));
-        QL_TRY_VERIFY(renderer.document()->resource(QTextDocument::ImageResource, QUrl(src)).isValid());
+        QL_TRY_COMPARE(renderer.document()->resource(QTextDocument::ImageResource, QUrl(src)).value<QImage>().size(),
+                       QSize(4, 4));
         // The same image twice in one document is fetched once.
         QCOMPARE(m_server.requests().size(), 1);
     }
@@ -467,8 +468,7 @@ private Q_SLOTS:
                 bounds.frame(frame->frameFormat());
             const QString text = document.toPlainText();
             longest = std::max(longest, longestWord(text));
-            if (shown.size() < 1024 * 1024)
-                shown += text.left(4096) + u' ' + text.right(64);
+            shown += text.size() <= 4096 ? text : text.left(64) + u' ' + text.right(64);
         }
         QVERIFY2(bounds.broken.isEmpty(), qPrintable(bounds.broken.join(u", "_s)));
         QVERIFY2(longest <= HtmlBounds::kMaxWordChars, qPrintable(QString::number(longest)));
@@ -510,6 +510,8 @@ private Q_SLOTS:
     {
         EndlessImageServer endless;
         QVERIFY(endless.listen(QHostAddress::LocalHost));
+        // Stopped for its length, not at the time limit.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"the body is longer than allowed"_s));
         QlHtmlRenderer renderer;
         renderer.setWidth(400);
         renderer.setHtml(u"<p>Before</p><img src=\"http://127.0.0.1:%1/endless.png\"><p>After</p>"_s.arg(endless.serverPort()));
