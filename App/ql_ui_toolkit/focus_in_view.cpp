@@ -611,7 +611,10 @@ void FocusReturnAttached::opening()
         return;
     QQuickWindow* window = popupWindow();
     QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
-    if (focused == (window ? window->contentItem() : nullptr))
+    // The window's root or a page itself holding the keyboard is no control to go back to: the page's
+    // first control takes it instead once the popup closes.
+    if (focused == (window ? window->contentItem() : nullptr)
+        || (focused && focused->parentItem() && focused->parentItem()->inherits("QQuickStackView")))
         focused = nullptr;
     // A control the pointer gave the focus shows no ring: it gets the focus back without one.
     const QVariant visual = focused ? focused->property("visualFocus") : QVariant();

@@ -521,7 +521,7 @@ private slots:
         const auto checkIns = [&] {
             int count = 0;
             for (const auto& request : world.run->server->requests())
-                count += request.method == "POST" && request.path == "/api/v2/contacts/checkins" ? 1 : 0;
+                count += request.method == "POST" && request.path == u"/api/v2/contacts/checkins"_s ? 1 : 0;
             return count;
         };
         for (const QChar digit : u"2468"_s)

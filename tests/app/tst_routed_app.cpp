@@ -346,9 +346,8 @@ private slots:
     void dialogsOfTheWindowAndAPageInFront_data()
     {
         QTest::addColumn<QString>("dialog");
-        QTest::addColumn<bool>("stepsAside");
-        QTest::newRow("new-message form") << u"createMessageDialog"_s << true;
-        QTest::newRow("safety dialog") << u"safetyDialog"_s << true;
+        QTest::newRow("new-message form") << u"createMessageDialog"_s;
+        QTest::newRow("safety dialog") << u"safetyDialog"_s;
     }
     /// The shell's new-message form belongs to the page in front when it was asked for, and so does a safety
     /// dialog, made at the window's root: a page that comes in front of that one hides it (unanswered), and
@@ -356,7 +355,6 @@ private slots:
     void dialogsOfTheWindowAndAPageInFront()
     {
         QFETCH(QString, dialog);
-        QFETCH(bool, stepsAside);
         start();
         m_run->signIn();
         m_run->setOrgSettings(ql::test::safetySettings(true, false));
@@ -366,7 +364,7 @@ private slots:
         const auto top = [stack] { return stack->property("currentItem").value<QQuickItem*>(); };
         QL_TRY_VERIFY(top() && top()->objectName() == u"SafetySettingPage"_s && !stack->property("busy").toBool());
         auto answer = std::make_shared<std::optional<bool>>();
-        if (stepsAside)
+        if (dialog == u"createMessageDialog"_s)
             emit ql::alerts::MessageFormRequests::instance().createMessageFormRequested();
         else
             askSafety(u"Check-in"_s, answer);
@@ -375,7 +373,7 @@ private slots:
 
         ql::test::run(m_run->router->push(u"/safetySetting/create_duress_code"_s));
         QL_TRY_VERIFY(top()->objectName() == u"SafetySettingDuressCodePage"_s && !stack->property("busy").toBool());
-        QL_TRY_COMPARE(shown && shown->isVisible(), !stepsAside);
+        QL_TRY_VERIFY(shown && !shown->isVisible());
         QVERIFY(shown);
         QVERIFY(!answer->has_value());
 
