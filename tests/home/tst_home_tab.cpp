@@ -13,6 +13,7 @@
 #include "router/router_providers.h"
 #include "ui/mobile/home/home_parts.h"
 #include "ui/mobile/home/home_tab_state.h"
+#include "ui/mobile/safety/custom_form_input.h"
 #include "ui/mobile/safety/safety_actions.h"
 
 #include <QSignalSpy>
@@ -41,6 +42,20 @@ HomeIconProperties demoProperties()
     rest::QLOrganizationSafetySettings safety;
     safety.accountSafetySettings = {account};
     properties.orgSettings.organizationSafetySetting = safety;
+    return properties;
+}
+
+/// The demo's tiles with two custom form buttons (ids 55 and 56), whose tiles come last.
+HomeIconProperties formProperties()
+{
+    HomeIconProperties properties = demoProperties();
+    for (qint64 id : {55, 56}) {
+        rest::QLCustomButton form;
+        form.id = id;
+        form.name = u"Form "_s + QString::number(id);
+        form.type = u"CustomForm"_s;
+        properties.orgSettings.organizationSafetySetting->accountSafetySettings.first().customButtons.append(form);
+    }
     return properties;
 }
 
@@ -305,6 +320,31 @@ private slots:
         QVERIFY(!m_world->item(u"homeMyApps"_s)->isVisible());
         QVERIFY(!m_world->item(u"loadingBarrier"_s)->isVisible());
         QCOMPARE(m_world->item(u"poweredBy"_s)->property("text").toString(), u"POWERED BY QUILLORANE"_s);
+    }
+
+    /// A custom form taken off the screen half-filled (kept, not sent) is said under its own tile, and
+    /// only while it is kept.
+    void aHalfFilledFormIsSaidAtItsButton()
+    {
+        m_world->start(formProperties());
+        QVERIFY(m_world->show(436));
+        HomeTabState state(*m_world->container);
+        const QList<HomeTile> tiles = state.tileList();
+        QVERIFY(tiles.size() >= 2);
+        const int kept = int(tiles.size()) - 2;
+        const QString keptNote = u"formNotSent_"_s + QString::number(kept);
+        const QString otherNote = u"formNotSent_"_s + QString::number(kept + 1);
+        QL_TRY_VERIFY(m_world->item(keptNote) && m_world->item(otherNote));
+        QVERIFY(!m_world->item(keptNote)->isVisible());
+
+        const auto forms = m_world->container->notifier(safety::keptCustomFormsProvider);
+        forms->keep(55, safety::KeptCustomForm {{1, 2}, {}, 1});
+        QL_TRY_VERIFY(m_world->item(keptNote)->isVisible());
+        QCOMPARE(m_world->item(keptNote)->property("text").toString(), Localization::current().customFormNotSent());
+        QVERIFY(!m_world->item(otherNote)->isVisible());
+
+        forms->forget(55); // sent, or left by its exit dialog
+        QL_TRY_VERIFY(!m_world->item(keptNote)->isVisible());
     }
 
     void autoCheckInBadge_data()
