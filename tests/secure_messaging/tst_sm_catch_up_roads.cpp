@@ -196,6 +196,8 @@ private slots:
             m_fx->service.holdHandshakes();
             restart();
             QL_TRY_VERIFY(m_fx->service.heldHandshakes() > 0);
+            // The history's first page ("seen" and the 12) is shown: demo3's texts come by the catch-up alone.
+            QL_TRY_COMPARE(shownTexts().size(), 13);
             m_chat->addMember({u"demo3"_s, {u"demo3-token"_s}, u"1003"_s, u"Robin"_s, u"Third"_s});
             QSet<QString> fromDemo3;
             for (int i = 1; i <= 3; ++i)
