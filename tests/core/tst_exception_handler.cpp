@@ -276,31 +276,38 @@ private slots:
     void requestsThatMayHaveArrivedAreToldSo_data()
     {
         QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("cutHalfWay");
         QTest::addColumn<QString>("custom");
         QTest::addColumn<QString>("told");
         const QString maySent = u"This may have been sent, but no answer came back. Sending it again may send it twice."_s;
         const QString network = u"Network unavailable"_s;
-        QTest::newRow("POST closed unanswered") << QByteArray("POST") << false << QString() << maySent;
-        QTest::newRow("POST closed, the caller's text") << QByteArray("POST") << false << u"Submission failed!"_s << maySent;
-        QTest::newRow("PUT answer cut half-way") << QByteArray("PUT") << true << QString() << maySent;
-        QTest::newRow("PATCH closed unanswered") << QByteArray("PATCH") << false << QString() << maySent;
-        QTest::newRow("GET closed unanswered") << QByteArray("GET") << false << QString() << network;
+        const QString taken = u"/taken"_s;
+        QTest::newRow("POST closed unanswered") << QByteArray("POST") << taken << false << QString() << maySent;
+        QTest::newRow("POST closed, the caller's text")
+            << QByteArray("POST") << taken << false << u"Submission failed!"_s << maySent;
+        QTest::newRow("PUT answer cut half-way") << QByteArray("PUT") << taken << true << QString() << maySent;
+        QTest::newRow("PATCH closed unanswered") << QByteArray("PATCH") << taken << false << QString() << maySent;
+        QTest::newRow("GET closed unanswered") << QByteArray("GET") << taken << false << QString() << network;
+        QTest::newRow("sign-in closed unanswered: creates nothing")
+            << QByteArray("POST") << u"/authorizations/oauth2/token"_s << false << QString() << network;
     }
     void requestsThatMayHaveArrivedAreToldSo()
     {
         QFETCH(QByteArray, method);
+        QFETCH(QString, path);
         QFETCH(bool, cutHalfWay);
         QFETCH(QString, custom);
         QFETCH(QString, told);
         const QByteArray answer = "{\"id\":\"c-1\"}";
-        m_server.on(method, "/api/v2/taken", cutHalfWay ? test::Action::cut(Reply::json(200, answer), 4) : test::Action::close());
-        rest::RequestOptions options = m_client->request(method, {}, u"/taken"_s);
+        m_server.on(method, "/api/v2" + path.toUtf8(),
+                    cutHalfWay ? test::Action::cut(Reply::json(200, answer), 4) : test::Action::close());
+        rest::RequestOptions options = m_client->request(method, {}, path);
         if (method != "GET")
             options.body = rest::RequestBody::fromJson(json::Json {{"a", 1}});
         const auto outcome = test::runToEnd(m_client->send(options));
         QVERIFY(outcome->failure);
-        QCOMPARE(ExceptionHandler::mayHaveArrived(outcome->failure), method != "GET");
+        QCOMPARE(ExceptionHandler::mayHaveArrived(outcome->failure), told != u"Network unavailable"_s);
 
         ProviderContainer container;
         Toasts toasts;

@@ -146,8 +146,10 @@ bool ExceptionHandler::mayHaveArrived(const std::exception_ptr& failure)
     try {
         std::rethrow_exception(failure);
     } catch (const rest::HttpFailure& http) {
+        // A sign-in creates nothing: one without an answer is network trouble, and pressing again is the way on.
         const QByteArray method = http.requestOptions().method.toUpper();
-        return http.mayHaveArrived() && (method == "POST" || method == "PUT" || method == "PATCH");
+        return http.mayHaveArrived() && (method == "POST" || method == "PUT" || method == "PATCH")
+               && !rest::QLInterceptor::isSignInRequest(http.requestOptions());
     } catch (...) {
         return false;
     }

@@ -56,8 +56,8 @@ public:
     /// Never fails.
     QCoro::Task<void> tell(std::exception_ptr failure, QString tag, bool timeOutIsNetwork = true, bool logoutIfRequired = true);
 
-    /// A request that may create something (POST, PUT, PATCH) went out and no answer came: the server may have
-    /// taken it. `handle` tells such a failure as "may have been sent" (`requestMayHaveBeenSent`), whatever
+    /// A request that may create something (POST, PUT, PATCH; not a sign-in) went out and no answer came: the
+    /// server may have taken it. `handle` tells such a failure as "may have been sent" (`requestMayHaveBeenSent`), whatever
     /// text the caller gave, and callers tell nothing of their own that says it failed.
     static bool mayHaveArrived(const std::exception_ptr& failure);
 

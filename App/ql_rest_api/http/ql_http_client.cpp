@@ -120,7 +120,13 @@ struct ReplyWatch {
     bool cancelled = false;
     /// The request went out (Qt says it was sent, or the answer began): the server may have taken it.
     bool written = false;
+    /// The body read so far: a large one is taken piece by piece as it arrives, so that its end is no single
+    /// copy of the whole reply on the UI thread.
+    QByteArray body;
 };
+
+// What a reply buffers before the client takes it out.
+constexpr qint64 kBodyPieceBytes = 1024 * 1024;
 
 // `unseen`: the request gives no sign of being written (an empty body sent once), so the connect phase
 // lasts until the answer begins, as long as connecting and receiving together, and its end may come
@@ -180,6 +186,12 @@ void watchReply(QNetworkReply* reply, const RequestOptions& options, const HttpC
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
         if (announced.isValid() && announced.toLongLong() > cap)
             tooLarge();
+        else if (announced.isValid() && announced.toLongLong() > kBodyPieceBytes && watch->body.isEmpty())
+            watch->body.reserve(announced.toLongLong());
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, timer, [reply, watch] {
+        if (reply->bytesAvailable() >= kBodyPieceBytes && !watch->tooLarge)
+            watch->body += reply->readAll();
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, timer, [receiving, tooLarge, cap](qint64 received, qint64) {
         receiving();
@@ -394,7 +406,8 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
     response.statusMessage = sent->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     for (const auto& header : sent->rawHeaderPairs())
         response.headers.append({header.first, header.second});
-    response.body = sent->readAll();
+    watch->body += sent->readAll();
+    response.body = std::move(watch->body);
     // A reply cut half-way leaves no usable reply, whatever its status.
     if (const std::optional<QString> cut = net::cutReplyReason(*sent, response.body.size(), options.method))
         throw fail(HttpFailureKind::connectionError, *cut, true);
