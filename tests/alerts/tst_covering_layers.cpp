@@ -42,10 +42,11 @@ QByteArray png()
     return bytes;
 }
 
-/// `a1`, read, asks for a reply and has an image.
+/// `a1`, read, asks for a reply with a photo and has an image.
 ql::json::Json replyWithImage()
 {
-    ql::json::Json made = ql::test::openingAlert(u"a1"_s, 1000, false, false, true, {{"requestComment", true}});
+    ql::json::Json made =
+        ql::test::openingAlert(u"a1"_s, 1000, false, false, true, {{"requestComment", true}, {"requestImage", true}});
     made["images"] = ql::json::Json::array({{{"id", "img-1"}, {"name", "site.png"}}});
     return made;
 }
