@@ -10,7 +10,6 @@
 #include "kernel/providers/screen_ref.h"
 #include "opening_world.h"
 #include "ql_rest_api/models/responses/ql_safety_settings.h"
-#include "ql_ui_toolkit/focus_in_view.h"
 #include "ui/location/location_dialog.h"
 #include "ui/mobile/safety/safety_navigation.h"
 
@@ -236,14 +235,16 @@ class TestCoveringLayers : public QObject {
     }
 
     /// Whether the keyboard is in what `layer` opened: a popup's item, or, for the photo picker, the file
-    /// dialog's own popup, the top layer of the window.
+    /// dialog's own popup in the window's overlay.
     static bool holdsKeyboard(OpeningWorld& world, QObject* layer)
     {
         QQuickItem* focused = world.window->activeFocusItem();
         if (QQuickItem* item = popupItem(layer))
             return within(focused, item);
-        QQuickItem* top = ql::ui::FocusInView::topLayer(world.window.get());
-        return top && top->parent() && top->parent()->inherits("QQuickFileDialogImpl") && within(focused, top);
+        for (QQuickItem* at = focused; at; at = at->parentItem())
+            if (at->inherits("QQuickPopupItem"))
+                return at->parent() && at->parent()->inherits("QQuickFileDialogImpl");
+        return false;
     }
 
 private slots:
@@ -372,7 +373,7 @@ private slots:
         alertOpen(world);
         if (QTest::currentTestFailed())
             return;
-        QObject* popup = nullptr;
+        QPointer<QObject> popup;
         std::optional<QCoro::Task<bool>> keep;
         QQuickItem* cover = nullptr;
         if (layer == u"photo picker"_s || layer == u"location dialog"_s || layer == u"developer tools"_s) {
@@ -421,7 +422,8 @@ private slots:
                                            ql::safety::SosOrigin::unattended));
         QL_TRY_VERIFY(world.topPage() && world.topPage()->objectName() == u"SOSPage"_s);
         QL_TRY_VERIFY(world.settled());
-        QL_TRY_VERIFY(!popup->property("visible").toBool());
+        // The reply sheet makes its form afresh at each opening: its picker closes with it (the draft stays).
+        QL_TRY_VERIFY(!popup || !popup->property("visible").toBool());
         QQuickItem* sos = world.topPage();
         QL_TRY_VERIFY2(within(world.window->activeFocusItem(), sos), qPrintable(describe(world.window->activeFocusItem())));
         QTest::keyClick(world.window.get(), Qt::Key_Tab);
@@ -430,6 +432,9 @@ private slots:
         ql::test::run(world.run->router->pop());
         QL_TRY_VERIFY(world.settled());
         QCOMPARE(world.topPage(), below.data());
+        if (layer == u"photo picker"_s && !popup)
+            popup = world.window->findChild<QObject*>(u"replySheet"_s);
+        QVERIFY(popup);
         QL_TRY_VERIFY(popup->property("visible").toBool());
         QL_TRY_VERIFY2(holdsKeyboard(world, popup), qPrintable(describe(world.window->activeFocusItem())));
         if (layer == u"reply sheet"_s) {
@@ -450,7 +455,8 @@ private slots:
     }
     /// An imminent threat opens while the photo picker, the location prompt or the developer tools are
     /// open: its window comes in front of them and owns the keyboard (no key reaches them); once the member
-    /// leaves it they are back, holding the keyboard, unless they ended with their page.
+    /// leaves it they are back, holding the keyboard, unless they ended with their page (the reply sheet's
+    /// picker closes with the sheet's form, made afresh, and the sheet comes back).
     void emergencyWindowComesOnTop()
     {
         QFETCH(QString, layer);
@@ -484,9 +490,12 @@ private slots:
             QL_TRY_VERIFY(!popup);
             return;
         }
-        QVERIFY(popup);
-        QL_TRY_VERIFY(popup->property("visible").toBool());
-        QL_TRY_VERIFY2(holdsKeyboard(world, popup), qPrintable(describe(world.window->activeFocusItem())));
+        QPointer<QObject> back = popup;
+        if (layer == u"photo picker"_s && !back)
+            back = world.window->findChild<QObject*>(u"replySheet"_s);
+        QVERIFY(back);
+        QL_TRY_VERIFY(back->property("visible").toBool());
+        QL_TRY_VERIFY2(holdsKeyboard(world, back), qPrintable(describe(world.window->activeFocusItem())));
     }
 
     /// A journey's PIN page comes in front of the location prompt (a check-in without a position): the PIN
