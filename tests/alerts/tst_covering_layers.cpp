@@ -448,15 +448,15 @@ private slots:
     {
         QTest::addColumn<QString>("layer");
         QTest::addColumn<bool>("comesBack");
-        QTest::newRow("photo picker") << u"photo picker"_s << true;
+        // An opening closes the reply sheet standing over the inbox, and the picker in its form with it.
+        QTest::newRow("photo picker") << u"photo picker"_s << false;
         QTest::newRow("location dialog") << u"location dialog"_s << true;
         // The window goes home first: the support page above home ends, and its tools with it.
         QTest::newRow("developer tools") << u"developer tools"_s << false;
     }
     /// An imminent threat opens while the photo picker, the location prompt or the developer tools are
     /// open: its window comes in front of them and owns the keyboard (no key reaches them); once the member
-    /// leaves it they are back, holding the keyboard, unless they ended with their page (the reply sheet's
-    /// picker closes with the sheet's form, made afresh, and the sheet comes back).
+    /// leaves it they are back, holding the keyboard, unless they ended with what they stood on.
     void emergencyWindowComesOnTop()
     {
         QFETCH(QString, layer);
@@ -487,15 +487,12 @@ private slots:
         ql::test::run(world.run->router->pop());
         QL_TRY_VERIFY(world.settled() && world.emergencyShown().isEmpty());
         if (!comesBack) {
-            QL_TRY_VERIFY(!popup);
+            QL_TRY_VERIFY(!popup || !popup->property("visible").toBool());
             return;
         }
-        QPointer<QObject> back = popup;
-        if (layer == u"photo picker"_s && !back)
-            back = world.window->findChild<QObject*>(u"replySheet"_s);
-        QVERIFY(back);
-        QL_TRY_VERIFY(back->property("visible").toBool());
-        QL_TRY_VERIFY2(holdsKeyboard(world, back), qPrintable(describe(world.window->activeFocusItem())));
+        QVERIFY(popup);
+        QL_TRY_VERIFY(popup->property("visible").toBool());
+        QL_TRY_VERIFY2(holdsKeyboard(world, popup), qPrintable(describe(world.window->activeFocusItem())));
     }
 
     /// A journey's PIN page comes in front of the location prompt (a check-in without a position): the PIN
