@@ -10,7 +10,6 @@
 #include "kernel/providers/screen_ref.h"
 #include "opening_world.h"
 #include "ql_rest_api/models/responses/ql_safety_settings.h"
-#include "ql_ui_toolkit/focus_in_view.h"
 #include "ui/location/location_dialog.h"
 #include "ui/mobile/safety/safety_navigation.h"
 
@@ -42,10 +41,11 @@ QByteArray png()
     return bytes;
 }
 
-/// `a1`, read, asks for a reply and has an image.
+/// `a1`, read, asks for a reply with a photo and has an image.
 ql::json::Json replyWithImage()
 {
-    ql::json::Json made = ql::test::openingAlert(u"a1"_s, 1000, false, false, true, {{"requestComment", true}});
+    ql::json::Json made =
+        ql::test::openingAlert(u"a1"_s, 1000, false, false, true, {{"requestComment", true}, {"requestImage", true}});
     made["images"] = ql::json::Json::array({{{"id", "img-1"}, {"name", "site.png"}}});
     return made;
 }
@@ -235,14 +235,16 @@ class TestCoveringLayers : public QObject {
     }
 
     /// Whether the keyboard is in what `layer` opened: a popup's item, or, for the photo picker, the file
-    /// dialog's own popup, the top layer of the window.
+    /// dialog's own popup in the window's overlay.
     static bool holdsKeyboard(OpeningWorld& world, QObject* layer)
     {
         QQuickItem* focused = world.window->activeFocusItem();
         if (QQuickItem* item = popupItem(layer))
             return within(focused, item);
-        QQuickItem* top = ql::ui::FocusInView::topLayer(world.window.get());
-        return top && top->parent() && top->parent()->inherits("QQuickFileDialogImpl") && within(focused, top);
+        for (QQuickItem* at = focused; at; at = at->parentItem())
+            if (at->inherits("QQuickPopupItem"))
+                return at->parent() && at->parent()->inherits("QQuickFileDialogImpl");
+        return false;
     }
 
 private slots:
@@ -371,7 +373,7 @@ private slots:
         alertOpen(world);
         if (QTest::currentTestFailed())
             return;
-        QObject* popup = nullptr;
+        QPointer<QObject> popup;
         std::optional<QCoro::Task<bool>> keep;
         QQuickItem* cover = nullptr;
         if (layer == u"photo picker"_s || layer == u"location dialog"_s || layer == u"developer tools"_s) {
@@ -420,7 +422,8 @@ private slots:
                                            ql::safety::SosOrigin::unattended));
         QL_TRY_VERIFY(world.topPage() && world.topPage()->objectName() == u"SOSPage"_s);
         QL_TRY_VERIFY(world.settled());
-        QL_TRY_VERIFY(!popup->property("visible").toBool());
+        // The reply sheet makes its form afresh at each opening: its picker closes with it (the draft stays).
+        QL_TRY_VERIFY(!popup || !popup->property("visible").toBool());
         QQuickItem* sos = world.topPage();
         QL_TRY_VERIFY2(within(world.window->activeFocusItem(), sos), qPrintable(describe(world.window->activeFocusItem())));
         QTest::keyClick(world.window.get(), Qt::Key_Tab);
@@ -429,6 +432,9 @@ private slots:
         ql::test::run(world.run->router->pop());
         QL_TRY_VERIFY(world.settled());
         QCOMPARE(world.topPage(), below.data());
+        if (layer == u"photo picker"_s && !popup)
+            popup = world.window->findChild<QObject*>(u"replySheet"_s);
+        QVERIFY(popup);
         QL_TRY_VERIFY(popup->property("visible").toBool());
         QL_TRY_VERIFY2(holdsKeyboard(world, popup), qPrintable(describe(world.window->activeFocusItem())));
         if (layer == u"reply sheet"_s) {
@@ -442,14 +448,15 @@ private slots:
     {
         QTest::addColumn<QString>("layer");
         QTest::addColumn<bool>("comesBack");
-        QTest::newRow("photo picker") << u"photo picker"_s << true;
+        // An opening closes the reply sheet standing over the inbox, and the picker in its form with it.
+        QTest::newRow("photo picker") << u"photo picker"_s << false;
         QTest::newRow("location dialog") << u"location dialog"_s << true;
         // The window goes home first: the support page above home ends, and its tools with it.
         QTest::newRow("developer tools") << u"developer tools"_s << false;
     }
     /// An imminent threat opens while the photo picker, the location prompt or the developer tools are
     /// open: its window comes in front of them and owns the keyboard (no key reaches them); once the member
-    /// leaves it they are back, holding the keyboard, unless they ended with their page.
+    /// leaves it they are back, holding the keyboard, unless they ended with what they stood on.
     void emergencyWindowComesOnTop()
     {
         QFETCH(QString, layer);
@@ -480,7 +487,7 @@ private slots:
         ql::test::run(world.run->router->pop());
         QL_TRY_VERIFY(world.settled() && world.emergencyShown().isEmpty());
         if (!comesBack) {
-            QL_TRY_VERIFY(!popup);
+            QL_TRY_VERIFY(!popup || !popup->property("visible").toBool());
             return;
         }
         QVERIFY(popup);
