@@ -56,7 +56,10 @@ void sosFails(OpeningWorld& world, bool unconfirmed)
     QL_TRY_VERIFY(world.shownIn(u"SOSPage"_s, u"sosNowButton"_s));
     world.click(world.shownIn(u"SOSPage"_s, u"sosNowButton"_s));
     const ql::L10n& texts = ql::Localization::current();
-    QL_TRY_COMPARE(failureShown(world), unconfirmed ? texts.sosAlarmUnconfirmed() : texts.sosAlarmFailed());
+    // An unconfirmed panic may still be open at the server: the page says so under the failure.
+    const QString told =
+        unconfirmed ? texts.sosAlarmUnconfirmed() + u"\n\n"_s + texts.sosAlarmMayStillBeOpen() : texts.sosAlarmFailed();
+    QL_TRY_COMPARE(failureShown(world), told);
 }
 
 } // namespace
