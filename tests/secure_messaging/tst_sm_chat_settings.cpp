@@ -186,9 +186,18 @@ private slots:
         const QString team = m_run->chat->createChat(u"demo"_s, {u"demo2"_s}, u"Team"_s, u"DIRECTORY"_s, true);
         run(m_run->fx->fx->accounts()->setPushToken(u"push-token-demo"_s));
         m_run->start();
+        const QString push = m_run->fx->cache()->getConversationByContextString(team)->dto.channel + u"-push"_s;
+        QVERIFY(ChatFixture::waitFor([&] { return m_run->fx->pubSub()->pushChannels().contains(push); }));
         QLChatMuteState mute(&m_run->container(), nullptr);
         mute.setContextString(team);
-        const int before = pushRequests(m_run->fx->service).size();
+        // A listing may register the listed chats' push channels again meanwhile (an "add"): the switch's
+        // requests are told apart by what they change.
+        const qsizetype before = pushRequests(m_run->fx->service).size();
+        const auto changesSince = [&](const QString& change) {
+            const auto requests = pushRequests(m_run->fx->service);
+            return std::count_if(requests.cbegin() + std::min(before, requests.size()), requests.cend(),
+                                 [&](const auto& request) { return request.queryValues().contains(qMakePair(change, push)); });
+        };
         m_run->fx->service.failNext(FakePubSubService::Operation::push, 500);
 
         QVERIFY(mute.setMuted(true));
@@ -198,13 +207,15 @@ private slots:
         QVERIFY(ChatFixture::waitFor([&] { return !mute.busy(); }));
 
         QVERIFY(mute.muted());
-        QCOMPARE(pushRequests(m_run->fx->service).size(), before + 1);
+        QCOMPARE(changesSince(u"remove"_s), 1);
         const QStringList lines = m_run->fx->fx->log->linesAt(ql::LogLevel::Error).filter(u"[QLChatMute]"_s);
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains(u"Exception when trying to change Team to muted"_s), qPrintable(lines.first()));
         QVERIFY(mute.setMuted(false));
         QVERIFY(ChatFixture::waitFor([&] { return !mute.busy(); }));
-        QCOMPARE(pushRequests(m_run->fx->service).size(), before + 2);
+        QVERIFY(changesSince(u"add"_s) >= 1);
+        QCOMPARE(changesSince(u"remove"_s), 1);
+        QVERIFY(m_run->fx->pubSub()->pushChannels().contains(push));
     }
 
     // Leaving pops down to the chat list of the organisation, or to the screen under the conversation
