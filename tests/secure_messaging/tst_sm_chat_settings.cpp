@@ -5,8 +5,10 @@
 #include "directory_fixture.h"
 #include "kit/isolates.h"
 
+#include "kernel/async/spawn.h"
 #include "kernel/async/unhandled_error.h"
 #include "ql_secure_messaging/pubsub/ql_pubnub_service.h"
+#include "ql_secure_messaging/pubsub/ql_pubsub_providers.h"
 #include "ql_secure_messaging/view/ql_chat_settings_state.h"
 #include "ql_secure_messaging/view/ql_participant_info.h"
 #include "ql_secure_messaging/view/ql_participant_list.h"
@@ -34,6 +36,24 @@ namespace {
 QList<ql::test::RecordedRequest> pushRequests(FakePubSubService& service)
 {
     return service.requestsOf(FakePubSubService::Operation::push);
+}
+
+/// The channels a push request adds or removes (`change`: "add" or "remove").
+QStringList pushChanges(const ql::test::RecordedRequest& request, const QString& change)
+{
+    for (const auto& [name, value] : request.queryValues()) {
+        if (name == change)
+            return value.split(u',');
+    }
+    return {};
+}
+
+/// How many push requests after the first `from` add or remove `channel`.
+qsizetype pushChangesSince(FakePubSubService& service, qsizetype from, const QString& change, const QString& channel)
+{
+    const auto requests = pushRequests(service);
+    return std::count_if(requests.cbegin() + std::min(from, requests.size()), requests.cend(),
+                         [&](const auto& request) { return pushChanges(request, change).contains(channel); });
 }
 
 } // namespace
@@ -143,7 +163,9 @@ private slots:
         QLChatMuteState mute(&m_run->container(), nullptr);
         mute.setContextString(team);
         QVERIFY(!mute.muted());
-        const int before = pushRequests(m_run->fx->service).size();
+        // A listing may register the listed chats' push channels again meanwhile (an "add"): the switch's
+        // requests are told apart by what they change.
+        qsizetype before = pushRequests(m_run->fx->service).size();
         // A poll made after a change: the server may record an aborted poll after its successor, so the
         // last poll recorded is not always the live one.
         const auto pollSince = [this](qsizetype from, const std::function<bool(const QString&)>& matches) {
@@ -156,12 +178,15 @@ private slots:
         QVERIFY(mute.setMuted(true));
         QVERIFY(mute.muted());
         QVERIFY(ChatFixture::waitFor([&] { return !mute.busy(); }));
-        QCOMPARE(pushRequests(m_run->fx->service).size(), before + 1);
-        const auto removal = pushRequests(m_run->fx->service).last();
+        QCOMPARE(pushChangesSince(m_run->fx->service, before, u"remove"_s, push), 1);
+        const auto requests = pushRequests(m_run->fx->service);
+        const auto removal = *std::find_if(requests.cbegin() + before, requests.cend(),
+                                           [&](const auto& request) { return pushChanges(request, u"remove"_s).contains(push); });
         QVERIFY2(removal.path.endsWith(u"/devices/push-token-demo"_s), qPrintable(removal.path));
-        QVERIFY(removal.queryValues().contains(qMakePair(u"remove"_s, push)));
+        QCOMPARE(pushChanges(removal, u"remove"_s), QStringList {push});
         QVERIFY(removal.queryValues().contains(qMakePair(u"type"_s, u"fcm"_s)));
         QVERIFY(!m_run->fx->pubSub()->pushChannels().contains(push));
+        QVERIFY(ChatFixture::waitFor([&] { return !m_run->fx->service.pushChannels(u"push-token-demo"_s).contains(push); }));
         // The push channel leaves the poll: the shared loop polls again without it.
         QVERIFY(ChatFixture::waitFor([&] {
             return pollSince(polls, [&](const QString& path) { return path.contains(channel) && !path.contains(push); });
@@ -169,10 +194,13 @@ private slots:
         QVERIFY(m_run->fx->cache()->getConversationByContextString(team)->mutedNotifications);
 
         polls = m_run->fx->service.requestsOf(FakePubSubService::Operation::subscribe).size();
+        before = pushRequests(m_run->fx->service).size();
         QVERIFY(mute.setMuted(false));
         QVERIFY(ChatFixture::waitFor([&] { return !mute.busy(); }));
-        QVERIFY(pushRequests(m_run->fx->service).last().queryValues().contains(qMakePair(u"add"_s, push)));
+        QVERIFY(pushChangesSince(m_run->fx->service, before, u"add"_s, push) >= 1);
+        QCOMPARE(pushChangesSince(m_run->fx->service, before, u"remove"_s, push), 0);
         QVERIFY(m_run->fx->pubSub()->pushChannels().contains(push));
+        QVERIFY(m_run->fx->service.pushChannels(u"push-token-demo"_s).contains(push));
         QVERIFY(ChatFixture::waitFor([&] { return pollSince(polls, [&](const QString& path) { return path.contains(push); }); }));
         QVERIFY(!m_run->fx->cache()->getConversationByContextString(team)->mutedNotifications);
         QVERIFY(m_run->fx->fx->log->linesAt(ql::LogLevel::Error).filter(u"QLChatMute"_s).isEmpty());
@@ -193,11 +221,7 @@ private slots:
         // A listing may register the listed chats' push channels again meanwhile (an "add"): the switch's
         // requests are told apart by what they change.
         const qsizetype before = pushRequests(m_run->fx->service).size();
-        const auto changesSince = [&](const QString& change) {
-            const auto requests = pushRequests(m_run->fx->service);
-            return std::count_if(requests.cbegin() + std::min(before, requests.size()), requests.cend(),
-                                 [&](const auto& request) { return request.queryValues().contains(qMakePair(change, push)); });
-        };
+        const auto changesSince = [&](const QString& change) { return pushChangesSince(m_run->fx->service, before, change, push); };
         m_run->fx->service.failNext(FakePubSubService::Operation::push, 500);
 
         QVERIFY(mute.setMuted(true));
@@ -216,6 +240,51 @@ private slots:
         QVERIFY(changesSince(u"add"_s) >= 1);
         QCOMPARE(changesSince(u"remove"_s), 1);
         QVERIFY(m_run->fx->pubSub()->pushChannels().contains(push));
+    }
+
+    // A listing registers the listed chats' push channels while the member mutes one of them: the mute's
+    // removal waits until the registration has answered, so the service cannot take them in the other
+    // order and register the muted chat again.
+    void aMuteWaitsForTheListingsPushRegistration()
+    {
+        m_run = std::make_unique<ChatScreensRun>();
+        const QString team = m_run->chat->createChat(u"demo"_s, {u"demo2"_s}, u"Team"_s, u"DIRECTORY"_s, true);
+        run(m_run->fx->fx->accounts()->setPushToken(u"push-token-demo"_s));
+        m_run->start();
+        const QString push = m_run->fx->cache()->getConversationByContextString(team)->dto.channel + u"-push"_s;
+        QVERIFY(ChatFixture::waitFor([&] { return m_run->fx->pubSub()->pushChannels().contains(push); }));
+        auto& service = m_run->fx->service;
+        service.on("GET", "/v1/push/", ql::test::Action::hold(), ql::test::FakeApiServer::PathMatch::Prefix);
+        const auto held = [&](const QString& change, const QString& channel) -> std::shared_ptr<ql::test::HeldReply> {
+            for (const auto& waiting : service.heldReplies()) {
+                if (pushChanges(waiting->request(), change).contains(channel))
+                    return waiting;
+            }
+            return nullptr;
+        };
+        const auto modified = ql::test::Reply::json(200, R"([1,"Modified Channels"])");
+
+        bool listed = false;
+        ql::spawn(this, m_run->fx->facade()->getAllChats(), [&listed] { listed = true; });
+        QVERIFY(ChatFixture::waitFor([&] { return held(u"add"_s, push) != nullptr; }));
+        const auto registration = held(u"add"_s, push);
+        QLChatMuteState mute(&m_run->container(), nullptr);
+        mute.setContextString(team);
+        QVERIFY(mute.setMuted(true));
+        // A request the client sends after the mute, past any turn: once it has arrived, a removal sent at
+        // the mute would have arrived too.
+        ql::spawn(m_run->container().read(ql::sm::qlDevPubNubProvider)->addPushChannels(u"push-token-demo"_s, {u"after-the-mute"_s}));
+        QVERIFY(ChatFixture::waitFor([&] { return held(u"add"_s, u"after-the-mute"_s) != nullptr; }));
+        QVERIFY(held(u"remove"_s, push) == nullptr);
+        QVERIFY(mute.busy());
+
+        QVERIFY(held(u"add"_s, u"after-the-mute"_s)->reply(modified));
+        QVERIFY(registration->reply(modified));
+        QVERIFY(ChatFixture::waitFor([&] { return held(u"remove"_s, push) != nullptr; }));
+        QVERIFY(held(u"remove"_s, push)->reply(modified));
+        QVERIFY(ChatFixture::waitFor([&] { return listed && !mute.busy(); }));
+        QVERIFY(!m_run->fx->pubSub()->pushChannels().contains(push));
+        QVERIFY(m_run->fx->cache()->getConversationByContextString(team)->mutedNotifications);
     }
 
     // Leaving pops down to the chat list of the organisation, or to the screen under the conversation

@@ -15,6 +15,7 @@
 #include "ql_secure_messaging/state/ql_chat_state_bridge.h"
 
 #include <nlohmann/json.hpp>
+#include <qcoro/qcorofuture.h>
 
 #include <QElapsedTimer>
 #include <QNetworkReply>
@@ -394,7 +395,11 @@ QCoro::Task<void> QLPubNubService::subscribe(QStringList channels, bool catchUp)
             spawn(subscribeChatChannel(channel, catchUp));
         if (token && !token->isEmpty()) {
             Log::registerSecret(*token);
-            // Only the listed chats: a cached chat the member was taken out of is refused.
+            const auto turn = co_await pushTurn();
+            if (!*alive)
+                co_return;
+            // Only the listed chats: a cached chat the member was taken out of is refused. Read in this
+            // turn: a mute or unmute asked before it has changed the cache already.
             QStringList push = unmutedPushChannels(channels);
             if (organization)
                 push.append(*organization);
@@ -414,6 +419,21 @@ QCoro::Task<void> QLPubNubService::subscribe(QStringList channels, bool catchUp)
     } catch (...) {
         logE(u"subscribe error"_s, std::current_exception());
     }
+}
+
+QCoro::Task<std::shared_ptr<QPromise<void>>> QLPubNubService::pushTurn()
+{
+    // Finished, never cancelled, when the holder goes: the next turn waits on it.
+    std::shared_ptr<QPromise<void>> turn(new QPromise<void>, [](QPromise<void>* promise) {
+        promise->finish();
+        delete promise;
+    });
+    turn->start();
+    const QFuture<void> before = m_pushTail;
+    m_pushTail = turn->future();
+    if (!before.isFinished())
+        co_await before;
+    co_return turn;
 }
 
 QCoro::Task<QStringList> QLPubNubService::registerPushChannels(QString token, QStringList channels)
@@ -936,6 +956,9 @@ QCoro::Task<void> QLPubNubService::addChatPushChannel(QLConversation conversatio
     QStringList added;
     added.append(conversation.pushChannel());
     const std::shared_ptr<bool> alive = m_alive;
+    const auto turn = co_await pushTurn();
+    if (!*alive)
+        co_return;
     co_await m_ref.read(qlDevPubNubProvider)->addPushChannels(*token, added);
     if (!*alive)
         co_return;
@@ -957,6 +980,9 @@ QCoro::Task<void> QLPubNubService::removeChatPushChannel(QLConversation conversa
     QStringList removed;
     removed.append(conversation.pushChannel());
     const std::shared_ptr<bool> alive = m_alive;
+    const auto turn = co_await pushTurn();
+    if (!*alive)
+        co_return;
     co_await m_ref.read(qlDevPubNubProvider)->removePushChannels(*token, removed);
     if (!*alive)
         co_return;

@@ -8,9 +8,11 @@
 #include "ql_secure_messaging/pubsub/ql_pubsub_client.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPromise>
 #include <QQueue>
 #include <QSet>
 #include <QString>
@@ -215,6 +217,10 @@ private:
     QStringList unmutedPushChannels() const;
     /// The push channels of the unmuted cached chats among `channels`.
     QStringList unmutedPushChannels(const QStringList& channels) const;
+    /// Push registration changes reach the service one at a time, in the order asked, so that a listing's
+    /// registration and a mute's removal never cross on the way. Resumes when the caller's turn comes; the
+    /// turn ends when the returned holder goes.
+    QCoro::Task<std::shared_ptr<QPromise<void>>> pushTurn();
     /// Registers `channels` for the push token; channels the service refuses are left out and the rest
     /// registered. The channels registered.
     QCoro::Task<QStringList> registerPushChannels(QString token, QStringList channels);
@@ -229,6 +235,8 @@ private:
     std::shared_ptr<QLPubSubSubscription> m_pushSubscription;
     QStringList m_pushChannels;
     bool m_pushRegistered = false;
+    /// Ends when the last push registration change asked for has ended.
+    QFuture<void> m_pushTail;
     QSet<QString> m_refusedChats;
     /// False once the service is gone or the session its holders began in has ended.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
