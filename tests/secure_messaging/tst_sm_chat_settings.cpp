@@ -221,7 +221,9 @@ private slots:
         // A listing may register the listed chats' push channels again meanwhile (an "add"): the switch's
         // requests are told apart by what they change.
         const qsizetype before = pushRequests(m_run->fx->service).size();
-        const auto changesSince = [&](const QString& change) { return pushChangesSince(m_run->fx->service, before, change, push); };
+        const auto changesSince = [&](const QString& change) {
+            return pushChangesSince(m_run->fx->service, before, change, push);
+        };
         m_run->fx->service.failNext(FakePubSubService::Operation::push, 500);
 
         QVERIFY(mute.setMuted(true));
@@ -273,7 +275,8 @@ private slots:
         QVERIFY(mute.setMuted(true));
         // A request the client sends after the mute, past any turn: once it has arrived, a removal sent at
         // the mute would have arrived too.
-        ql::spawn(m_run->container().read(ql::sm::qlDevPubNubProvider)->addPushChannels(u"push-token-demo"_s, {u"after-the-mute"_s}));
+        ql::spawn(
+            m_run->container().read(ql::sm::qlDevPubNubProvider)->addPushChannels(u"push-token-demo"_s, {u"after-the-mute"_s}));
         QVERIFY(ChatFixture::waitFor([&] { return held(u"add"_s, u"after-the-mute"_s) != nullptr; }));
         QVERIFY(held(u"remove"_s, push) == nullptr);
         QVERIFY(mute.busy());
