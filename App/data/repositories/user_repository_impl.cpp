@@ -26,19 +26,6 @@ namespace {
 
 const QString kDeviceToken = u"deviceToken"_s;
 
-// A registration that went out and lost its answer may have made a device at the server: sending it again
-// made a second one.
-bool mayHaveArrived(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const rest::HttpFailure& http) {
-        return http.mayHaveArrived();
-    } catch (...) {
-        return false;
-    }
-}
-
 RetryOptions retryOptions(Ref& ref, int attempts)
 {
     RetryOptions options;
@@ -292,8 +279,10 @@ QCoro::Task<DeviceUpdateModel> UserRepositoryImpl::sendRegistration(PreparedRegi
     const std::optional<QString> account = cache->currentAccount().id();
     const auto signedIn = [interceptor, account] { return interceptor->isSessionLive(account); };
     RetryOptions options = retryOptions(m_ref, 8);
+    // A registration that went out and lost its answer may have made a device at the server: sending it
+    // again made a second one.
     options.retryIf = [signedIn](const std::exception_ptr& failure) {
-        return signedIn() && isRecoverable(failure) && !mayHaveArrived(failure);
+        return signedIn() && isRecoverable(failure) && !rest::HttpFailure::mayHaveArrived(failure);
     };
     options.onRetry = [](const std::exception_ptr& failure) {
         Log::d(updateDeviceTag(), u"Retrying device registration after receiving "_s + QString::fromStdString(describe(failure)));

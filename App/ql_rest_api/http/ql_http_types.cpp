@@ -103,4 +103,17 @@ QString HttpFailure::kindName(HttpFailureKind kind)
     return u"unknown"_s;
 }
 
+bool HttpFailure::mayHaveArrived(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpFailure& http) {
+        return http.mayHaveArrived();
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace ql::rest

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -145,6 +146,8 @@ public:
     void setWritten(bool written) { m_written = written; }
     /// Failed after it went out and without an answer: whether the server took it is unknown.
     bool mayHaveArrived() const { return m_written && !response(); }
+    /// `mayHaveArrived` of `failure` when it is an HTTP failure; false for any other failure.
+    static bool mayHaveArrived(const std::exception_ptr& failure);
 
     static QString kindName(HttpFailureKind kind);
 

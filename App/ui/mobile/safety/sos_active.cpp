@@ -536,7 +536,7 @@ CreatePanicNotifier::createSOSPanic(std::optional<rest::QLCustomButton> button, 
     } else {
         failure = flight->failure;
     }
-    m_unconfirmed = failure && mayHaveReachedServer(failure);
+    m_unconfirmed = failure && rest::HttpFailure::mayHaveArrived(failure);
     if (failure) {
         if (mounted())
             setState(AsyncValue<CreatePanicResponseModel>::error(failure));
@@ -554,17 +554,6 @@ CreatePanicNotifier::createSOSPanic(std::optional<rest::QLCustomButton> button, 
     // back the end of a failed SOS nor a new try.
     spawn(location::reportLocation(ref, position));
     co_return failure ? std::nullopt : created;
-}
-
-bool mayHaveReachedServer(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const rest::HttpFailure& http) {
-        return http.mayHaveArrived();
-    } catch (...) {
-        return false;
-    }
 }
 
 const NotifierProvider<CreatePanicNotifier> createPanicNotifierProvider("createPanicNotifierProvider", [](Ref& ref) {

@@ -194,9 +194,6 @@ private:
 
 extern const NotifierProvider<CreatePanicNotifier> createPanicNotifierProvider;
 
-/// A request's failure after it went out and without an answer: whether the server took it is unknown.
-bool mayHaveReachedServer(const std::exception_ptr& failure);
-
 /// The outcome of the last panic-state change: none before the first, then the server's reply or the
 /// failure.
 using ChangePanicState = std::optional<AsyncValue<data::safety::ChangePanicStateResponseModel>>;
