@@ -2,7 +2,8 @@
 // was kept from its events and the process's peak memory, from the page being set until it is laid out,
 // its images settled and the view scrolled through it to the end.
 //
-//   bench_html_pages <page>     (one page per process; "list" prints the pages)
+//   bench_html_pages <page> [shown]     (one page per process; "list" prints the pages; "shown" stops once the
+//                                        page's start is shown, before it is laid out whole and scrolled)
 //
 // Images come from a small HTTP server on 127.0.0.1 running on a thread of its own (so serving costs the
 // UI thread nothing): "/img/<n>.png" is a 4 x 4 PNG, "/endless.png" a body that never ends.
@@ -284,9 +285,8 @@ int main(int argc, char** argv)
     if (quick) {
         spin([renderer] { return renderer->partCount() > 1 && !renderer->loading(); }, 120'000);
         spin([] { return false; }, 1000);
-        std::printf("%-16s shown in %8.0f ms  longest UI-thread hold %8.1f ms at %8.0f ms  peak RSS %7lld MB\n",
-                    qPrintable(name), watch.nowMs(), watch.longestMs(), watch.longestAtMs(),
-                    static_cast<long long>(peakRssKb() / 1024));
+        std::printf("%-16s shown in %8.0f ms  longest UI-thread hold %8.1f ms at %8.0f ms  peak RSS %7lld MB\n", qPrintable(name),
+                    watch.nowMs(), watch.longestMs(), watch.longestAtMs(), static_cast<long long>(peakRssKb() / 1024));
     }
     if (!quick)
         spin([renderer] { return renderer->laidOut() && !renderer->loading(); }, 120'000);
@@ -302,17 +302,18 @@ int main(int argc, char** argv)
         spin([] { return false; }, 1000);
     }
     if (!quick)
-      std::printf("%-16s parts %6lld  laid out in %8.0f ms  longest UI-thread hold %8.1f ms (at %.0f ms)  "
-                "images %4lld (%lld bytes)  peak RSS %7lld MB\n",
-                qPrintable(name), static_cast<long long>(renderer->partCount()), laidOutMs, watch.longestMs(), watch.longestAtMs(),
-                static_cast<long long>(renderer->requestedImageCount()), static_cast<long long>(renderer->heldImageBytes()),
-                static_cast<long long>(peakRssKb() / 1024));
+        std::printf("%-16s parts %6lld  laid out in %8.0f ms  longest UI-thread hold %8.1f ms (at %.0f ms)  "
+                    "images %4lld (%lld bytes)  peak RSS %7lld MB\n",
+                    qPrintable(name), static_cast<long long>(renderer->partCount()), laidOutMs, watch.longestMs(),
+                    watch.longestAtMs(), static_cast<long long>(renderer->requestedImageCount()),
+                    static_cast<long long>(renderer->heldImageBytes()), static_cast<long long>(peakRssKb() / 1024));
     if (!file.isEmpty())
         QFile::remove(file);
     if (download) {
         keep.clear();
         pipeline.reset();
-        QMetaObject::invokeMethod(&apiAnchor, [&api] { api.reset(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &apiAnchor, [&api] { api.reset(); }, Qt::BlockingQueuedConnection);
         apiServing.quit();
         apiServing.wait();
     }
