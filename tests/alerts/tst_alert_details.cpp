@@ -155,21 +155,26 @@ private slots:
     void longPageMakesNoLargeBufferOnTheUiThread_data()
     {
         QTest::addColumn<qsizetype>("size");
-        QTest::newRow("the off-thread size") << ql::kOffThreadReadBytes;
-        QTest::newRow("3 MiB and an odd rest") << qsizetype(3 * 1024 * 1024 + 77);
-        QTest::newRow("12 MiB") << qsizetype(12 * 1024 * 1024);
+        QTest::addColumn<bool>("deflated"); // sent with "Content-Encoding: deflate", inflated by Qt as it is read
+        QTest::newRow("the off-thread size") << ql::kOffThreadReadBytes << false;
+        QTest::newRow("3 MiB and an odd rest") << qsizetype(3 * 1024 * 1024 + 77) << false;
+        QTest::newRow("3 MiB deflated") << qsizetype(3 * 1024 * 1024 + 77) << true;
+        QTest::newRow("12 MiB") << qsizetype(12 * 1024 * 1024) << false;
     }
 
     void longPageMakesNoLargeBufferOnTheUiThread()
     {
         QFETCH(qsizetype, size);
+        QFETCH(bool, deflated);
         const QByteArray line = "<p>A line of a long page</p>\n";
         const QByteArray end = "<p>The end \xc3\xa9</p>";
         QByteArray page = line.repeated((size - end.size()) / line.size());
         page += QByteArray(size - end.size() - page.size(), ' ') + end;
         QCOMPARE(page.size(), size);
         m_server->on("GET", "/api/v2/notifications/messages/m7", Reply::json(200, richAlert("m7", "r7")));
-        m_server->on("GET", "/api/v2/resources/attachments/r7", Reply {200, page});
+        // qCompress gives a zlib stream after four bytes of length: what "deflate" names.
+        m_server->on("GET", "/api/v2/resources/attachments/r7",
+                     deflated ? Reply {200, qCompress(page).mid(4), {{"Content-Encoding", "deflate"}}} : Reply {200, page});
 
         ql::resetLargestBodyBufferOnAppThread();
         const auto alert = load(u"m7"_s);

@@ -15,7 +15,6 @@
 #include <qcoro/qcoronetwork.h>
 #include <qcoro/qcorotimer.h>
 
-#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -140,10 +139,10 @@ constexpr qint64 kBodyChunkBytes = 128 * 1024;
 // Reads one chunk of what `reply` holds; true when more is waiting.
 bool takeChunk(QNetworkReply* reply, ReplyWatch& watch)
 {
-    const qint64 available = reply->bytesAvailable();
-    if (available <= 0)
+    if (reply->bytesAvailable() <= 0)
         return false;
-    QByteArray chunk = reply->read(std::min(available, kBodyChunkBytes));
+    // Not bounded by what is available: a compressed reply counts what it has yet to inflate as one byte.
+    QByteArray chunk = reply->read(kBodyChunkBytes);
     noteBodyBuffer(chunk.size());
     watch.received += chunk.size();
     if (!chunk.isEmpty())
