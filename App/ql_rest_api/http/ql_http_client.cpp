@@ -131,9 +131,10 @@ struct ReplyWatch {
     bool takeQueued = false;
 };
 
-// What a reply buffers before the client takes it out, and the most it copies out in one turn of the event loop
-// (less than `kOffThreadReadBytes`, so that no buffer of a large body is made on the UI thread).
+// What a running reply buffers before the client takes from it.
 constexpr qint64 kBodyPieceBytes = 1024 * 1024;
+// The most the client copies out of a reply in one turn of the event loop: less than `kOffThreadReadBytes`, so
+// that no buffer of a large body is made on the UI thread.
 constexpr qint64 kBodyChunkBytes = 128 * 1024;
 
 // Reads one chunk of what `reply` holds; true when more is waiting.
@@ -174,10 +175,10 @@ QCoro::Task<QByteArray> joinedBody(QList<QByteArray> chunks, qint64 size)
 {
     if (chunks.size() == 1)
         co_return std::move(chunks.front());
-    const auto join = [](QList<QByteArray> parts, qint64 total) {
+    const auto join = [](QList<QByteArray> held, qint64 total) {
         QByteArray body;
         body.reserve(total);
-        for (const QByteArray& chunk : parts)
+        for (const QByteArray& chunk : held)
             body += chunk;
         return body;
     };
