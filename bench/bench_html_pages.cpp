@@ -2,12 +2,19 @@
 // was kept from its events and the process's peak memory, from the page being set until it is laid out,
 // its images settled and the view scrolled through it to the end.
 //
-//   bench_html_pages <page>     (one page per process; "list" prints the pages)
+//   bench_html_pages <page> [shown]     (one page per process; "list" prints the pages; "shown" stops once the
+//                                        page's start is shown, before it is laid out whole and scrolled)
 //
 // Images come from a small HTTP server on 127.0.0.1 running on a thread of its own (so serving costs the
 // UI thread nothing): "/img/<n>.png" is a 4 x 4 PNG, "/endless.png" a body that never ends.
+//
+// "download-256mib" is the largest page as an alert's rich text: the fake member API (on a thread of its own)
+// serves it, the member-API client downloads it and the alert's details prepare and write it, then the
+// renderer shows its file; the hold is measured from the start of the download.
 
+#include "pipeline_fixture.h"
 #include "ql_ui_toolkit/html_renderer.h"
+#include "ui/mobile/alert/components/message_details.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -40,7 +47,10 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last - 1'000'000);
+            if (now - m_last - 1'000'000 > m_longest) {
+                m_longest = now - m_last - 1'000'000;
+                m_longestAt = m_last;
+            }
             m_last = now;
         });
     }
@@ -51,12 +61,16 @@ public:
         m_timer.start();
     }
     double longestMs() const { return m_longest / 1e6; }
+    /// When the longest hold began, in ms from the start.
+    double longestAtMs() const { return m_longestAt / 1e6; }
+    double nowMs() const { return m_clock.nsecsElapsed() / 1e6; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_longestAt = 0;
 };
 
 QByteArray pngBytes()
@@ -144,6 +158,7 @@ std::map<QString, std::function<QString(const QString& origin)>> pages()
         {u"endless-image"_s,
          [after](const QString& origin) { return u"<h1>Endless</h1><img src=\""_s + origin + u"/endless.png\">"_s + after; }},
         {u"largest-256mib"_s, [](const QString&) { return QString(); }},
+        {u"download-256mib"_s, [](const QString&) { return QString(); }},
     };
 }
 
@@ -206,7 +221,35 @@ int main(int argc, char** argv)
         while (written < 256LL * 1024 * 1024 - paragraph.size())
             written += out.write(paragraph);
     }
-    const QString html = file.isEmpty() ? all.at(name)(origin) : QString();
+    const bool download = name == u"download-256mib"_s;
+    std::unique_ptr<ql::test::FakeApiServer> api;
+    QThread apiServing;
+    QObject apiAnchor; // lives on the serving thread
+    std::unique_ptr<ql::test::PipelineFixture> pipeline;
+    if (download) {
+        // The alert and its page from the fake member API, served on a thread of its own.
+        const QByteArray paragraph = "<p>A very long rich-text page paragraph that goes on and on, with <b>bold</b> words.</p>\n";
+        QByteArray page;
+        page.reserve(256LL * 1024 * 1024);
+        while (page.size() < 256LL * 1024 * 1024 - paragraph.size())
+            page += paragraph;
+        apiServing.start();
+        apiAnchor.moveToThread(&apiServing);
+        QMetaObject::invokeMethod(
+            &apiAnchor,
+            [&api, &page] {
+                api = std::make_unique<ql::test::FakeApiServer>();
+                api->start();
+                api->on("GET", "/api/v2/notifications/messages/m1",
+                        ql::test::Reply::json(200, "{\"id\":\"m1\",\"title\":\"T\",\"attachments\":[{\"id\":\"a1\","
+                                                   "\"name\":\"RTFEmail.html\",\"metadata\":{\"contentType\":\"text/html\"}}]}"));
+                api->on("GET", "/api/v2/resources/attachments/a1", ql::test::Reply {200, std::move(page)});
+            },
+            Qt::BlockingQueuedConnection);
+        pipeline = std::make_unique<ql::test::PipelineFixture>(*api);
+    }
+    const QString html = file.isEmpty() && !download ? all.at(name)(origin) : QString();
+    const bool quick = argc > 2 && QByteArray(argv[2]) == "shown";
 
     QQuickWindow window;
     window.resize(800, 600);
@@ -219,27 +262,61 @@ int main(int argc, char** argv)
     watch.start();
     QElapsedTimer clock;
     clock.start();
-    if (file.isEmpty())
-        renderer->setHtml(html);
-    else
+    std::vector<ql::Subscription> keep;
+    if (download) {
+        auto& container = *pipeline->container;
+        const auto details = ql::alerts::messageDetailsProvider(u"m1"_s);
+        keep.push_back(container.listen(details, [](const auto&, const auto&) {}));
+        spin([&] { return !container.read(details).loading; }, 300'000);
+        const auto alert = container.read(details).alert;
+        if (!alert || !alert->richTextFile) {
+            std::printf("no page file\n");
+            std::fflush(stdout);
+            std::_Exit(3);
+        }
+        std::printf("page file written after %8.0f ms\n", watch.nowMs());
+        file = *alert->richTextFile;
         renderer->setAddress(file);
-    spin([renderer] { return renderer->laidOut() && !renderer->loading(); }, 120'000);
-    const double laidOutMs = clock.elapsed();
-    spin([] { return false; }, 2000);
-    // Through the page to its end, a window at a time (at most 200 steps).
-    const qreal step = std::max<qreal>(600, renderer->height() / 200);
-    for (qreal y = 0; y < renderer->height(); y += step) {
-        renderer->setY(-y);
-        spin([] { return false; }, 20);
+    } else if (file.isEmpty()) {
+        renderer->setHtml(html);
+    } else {
+        renderer->setAddress(file);
     }
-    spin([] { return false; }, 1000);
-    std::printf("%-16s parts %6lld  laid out in %8.0f ms  longest UI-thread hold %8.1f ms  images %4lld (%lld bytes)  "
-                "peak RSS %7lld MB\n",
-                qPrintable(name), static_cast<long long>(renderer->partCount()), laidOutMs, watch.longestMs(),
-                static_cast<long long>(renderer->requestedImageCount()), static_cast<long long>(renderer->heldImageBytes()),
-                static_cast<long long>(peakRssKb() / 1024));
+    if (quick) {
+        spin([renderer] { return renderer->partCount() > 1 && !renderer->loading(); }, 120'000);
+        spin([] { return false; }, 1000);
+        std::printf("%-16s shown in %8.0f ms  longest UI-thread hold %8.1f ms at %8.0f ms  peak RSS %7lld MB\n", qPrintable(name),
+                    watch.nowMs(), watch.longestMs(), watch.longestAtMs(), static_cast<long long>(peakRssKb() / 1024));
+    }
+    if (!quick)
+        spin([renderer] { return renderer->laidOut() && !renderer->loading(); }, 120'000);
+    const double laidOutMs = clock.elapsed();
+    if (!quick) {
+        spin([] { return false; }, 2000);
+        // Through the page to its end, a window at a time (at most 200 steps).
+        const qreal step = std::max<qreal>(600, renderer->height() / 200);
+        for (qreal y = 0; y < renderer->height(); y += step) {
+            renderer->setY(-y);
+            spin([] { return false; }, 20);
+        }
+        spin([] { return false; }, 1000);
+    }
+    if (!quick)
+        std::printf("%-16s parts %6lld  laid out in %8.0f ms  longest UI-thread hold %8.1f ms (at %.0f ms)  "
+                    "images %4lld (%lld bytes)  peak RSS %7lld MB\n",
+                    qPrintable(name), static_cast<long long>(renderer->partCount()), laidOutMs, watch.longestMs(),
+                    watch.longestAtMs(), static_cast<long long>(renderer->requestedImageCount()),
+                    static_cast<long long>(renderer->heldImageBytes()), static_cast<long long>(peakRssKb() / 1024));
     if (!file.isEmpty())
         QFile::remove(file);
+    if (download) {
+        keep.clear();
+        pipeline.reset();
+        QMetaObject::invokeMethod(
+            &apiAnchor, [&api] { api.reset(); }, Qt::BlockingQueuedConnection);
+        apiServing.quit();
+        apiServing.wait();
+    }
     QMetaObject::invokeMethod(
         server, [server] { delete server; }, Qt::BlockingQueuedConnection);
     serving.quit();

@@ -7,6 +7,7 @@
 #include "data/models/mappers/message_mapper.h"
 #include "data/repositories/files_repository_impl.h"
 #include "fake_clip_player.h"
+#include "kernel/async/off_thread.h"
 #include "kernel/json/json.h"
 #include "kit/file_bytes.h"
 #include "kit/patience.h"
@@ -146,6 +147,42 @@ private slots:
         QVERIFY(QString::fromUtf8(ql::test::readFile(*again->richTextFile)).contains(u"<p>Newsletter</p>"_s));
         QCOMPARE(details->state().alert, again);
         QVERIFY(!details->state().richTextFailed);
+    }
+
+    // A long page comes through the member-API client, the alert's details and its private file without a buffer
+    // of it as large as `kOffThreadReadBytes` on the UI thread: the client reads the reply in small chunks and
+    // the joining, decoding and writing happen on reply readers. The page arrives whole and in order.
+    void longPageMakesNoLargeBufferOnTheUiThread_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("deflated"); // sent with "Content-Encoding: deflate", inflated by Qt as it is read
+        QTest::newRow("the off-thread size") << ql::kOffThreadReadBytes << false;
+        QTest::newRow("3 MiB and an odd rest") << qsizetype(3 * 1024 * 1024 + 77) << false;
+        QTest::newRow("3 MiB deflated") << qsizetype(3 * 1024 * 1024 + 77) << true;
+        QTest::newRow("12 MiB") << qsizetype(12 * 1024 * 1024) << false;
+    }
+
+    void longPageMakesNoLargeBufferOnTheUiThread()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, deflated);
+        const QByteArray line = "<p>A line of a long page</p>\n";
+        const QByteArray end = "<p>The end \xc3\xa9</p>";
+        QByteArray page = line.repeated((size - end.size()) / line.size());
+        page += QByteArray(size - end.size() - page.size(), ' ') + end;
+        QCOMPARE(page.size(), size);
+        m_server->on("GET", "/api/v2/notifications/messages/m7", Reply::json(200, richAlert("m7", "r7")));
+        // qCompress gives a zlib stream after four bytes of length: what "deflate" names.
+        m_server->on("GET", "/api/v2/resources/attachments/r7",
+                     deflated ? Reply {200, qCompress(page).mid(4), {{"Content-Encoding", "deflate"}}} : Reply {200, page});
+
+        ql::resetLargestBodyBufferOnAppThread();
+        const auto alert = load(u"m7"_s);
+        QVERIFY(alert && alert->richTextFile);
+        QVERIFY(ql::test::readFile(*alert->richTextFile).contains(page));
+        QCOMPARE_LT(ql::largestBodyBufferOnAppThread(), ql::kOffThreadReadBytes);
+        // The client's reads on the UI thread were noted: the bound above is not met by noting nothing.
+        QCOMPARE_GT(ql::largestBodyBufferOnAppThread(), 0);
     }
 
     void failedReloadKeepsTheAlert()

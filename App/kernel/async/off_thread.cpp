@@ -1,7 +1,10 @@
 #include "kernel/async/off_thread.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <thread>
 
 namespace ql::detail {
@@ -26,6 +29,35 @@ void startOnReplyReader(std::function<void()> job)
 } // namespace ql::detail
 
 namespace ql {
+namespace {
+
+std::atomic<qsizetype>& largestOnAppThread()
+{
+    static std::atomic<qsizetype> largest {0};
+    return largest;
+}
+
+} // namespace
+
+void noteBodyBuffer(qsizetype bytes)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    std::atomic<qsizetype>& largest = largestOnAppThread();
+    if (bytes > largest.load(std::memory_order_relaxed))
+        largest.store(bytes, std::memory_order_relaxed);
+}
+
+qsizetype largestBodyBufferOnAppThread()
+{
+    return largestOnAppThread().load(std::memory_order_relaxed);
+}
+
+void resetLargestBodyBufferOnAppThread()
+{
+    largestOnAppThread().store(0, std::memory_order_relaxed);
+}
 
 void startDetached(std::function<void()> job)
 {

@@ -19,6 +19,13 @@ namespace ql {
 /// Replies at least this large are read (parsed and converted to records) off the UI thread.
 inline constexpr qsizetype kOffThreadReadBytes = 256 * 1024;
 
+/// Notes that the calling thread made, copied, decoded or wrote a buffer of `bytes` of a reply body. Only the
+/// application's own thread is counted: tests check that a large body's buffers are left to the reply readers.
+void noteBodyBuffer(qsizetype bytes);
+/// The largest body buffer noted on the application's thread since the last reset (tests).
+qsizetype largestBodyBufferOnAppThread();
+void resetLargestBodyBufferOnAppThread();
+
 namespace detail {
 
 /// The pool that reads large replies: two threads, idle ones end after a while.

@@ -13,6 +13,9 @@
 #include <QTimer>
 
 #include <qcoro/qcoronetwork.h>
+#include <qcoro/qcorotimer.h>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -120,13 +123,72 @@ struct ReplyWatch {
     bool cancelled = false;
     /// The request went out (Qt says it was sent, or the answer began): the server may have taken it.
     bool written = false;
-    /// The body read so far: a large one is taken piece by piece as it arrives, so that its end is no single
-    /// copy of the whole reply on the UI thread.
-    QByteArray body;
+    /// The body read so far, in chunks of at most `kBodyChunkBytes`, one chunk per turn of the event loop: Qt
+    /// holds back `readyRead` while its data keeps coming, so a reply may buffer most of a large body at once,
+    /// and reading that in one go held the window for seconds. A large body is joined on a reply reader.
+    QList<QByteArray> chunks;
+    qint64 received = 0;
+    bool takeQueued = false;
 };
 
-// What a reply buffers before the client takes it out.
+// What a running reply buffers before the client takes from it.
 constexpr qint64 kBodyPieceBytes = 1024 * 1024;
+// The most the client copies out of a reply in one turn of the event loop: less than `kOffThreadReadBytes`, so
+// that no buffer of a large body is made on the UI thread.
+constexpr qint64 kBodyChunkBytes = 128 * 1024;
+
+// Reads one chunk of what `reply` holds; true when more is waiting.
+bool takeChunk(QNetworkReply* reply, ReplyWatch& watch)
+{
+    if (reply->bytesAvailable() <= 0)
+        return false;
+    // Not bounded by what is available: a compressed reply counts what it has yet to inflate as one byte.
+    QByteArray chunk = reply->read(kBodyChunkBytes);
+    noteBodyBuffer(chunk.size());
+    watch.received += chunk.size();
+    if (!chunk.isEmpty())
+        watch.chunks.append(std::move(chunk));
+    return reply->bytesAvailable() > 0;
+}
+
+// While a reply runs, what it buffered past `kBodyPieceBytes` is taken a chunk per turn of the event loop; the
+// rest is taken once it finished (see `transport`).
+void takeWhileRunning(QNetworkReply* reply, const std::shared_ptr<ReplyWatch>& watch)
+{
+    if (watch->takeQueued || watch->tooLarge || reply->isFinished() || reply->bytesAvailable() < kBodyPieceBytes)
+        return;
+    takeChunk(reply, *watch);
+    if (reply->bytesAvailable() >= kBodyPieceBytes) {
+        watch->takeQueued = true;
+        QMetaObject::invokeMethod(
+            reply,
+            [reply, watch] {
+                watch->takeQueued = false;
+                takeWhileRunning(reply, watch);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+// The chunks as one body; a large one is joined (and its chunks freed) on a reply reader.
+QCoro::Task<QByteArray> joinedBody(QList<QByteArray> chunks, qint64 size)
+{
+    if (chunks.size() == 1)
+        co_return std::move(chunks.front());
+    const auto join = [](QList<QByteArray> held, qint64 total) {
+        QByteArray body;
+        body.reserve(total);
+        for (const QByteArray& chunk : held)
+            body += chunk;
+        return body;
+    };
+    if (size < kOffThreadReadBytes) {
+        noteBodyBuffer(size);
+        co_return join(std::move(chunks), size);
+    }
+    auto work = [join, chunks = std::move(chunks), size]() mutable { return join(std::exchange(chunks, {}), size); };
+    co_return co_await offThread<QByteArray>(std::move(work));
+}
 
 // `unseen`: the request gives no sign of being written (an empty body sent once), so the connect phase
 // lasts until the answer begins, as long as connecting and receiving together, and its end may come
@@ -186,13 +248,8 @@ void watchReply(QNetworkReply* reply, const RequestOptions& options, const HttpC
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
         if (announced.isValid() && announced.toLongLong() > cap)
             tooLarge();
-        else if (announced.isValid() && announced.toLongLong() > kBodyPieceBytes && watch->body.isEmpty())
-            watch->body.reserve(announced.toLongLong());
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, timer, [reply, watch] {
-        if (reply->bytesAvailable() >= kBodyPieceBytes && !watch->tooLarge)
-            watch->body += reply->readAll();
-    });
+    QObject::connect(reply, &QNetworkReply::readyRead, timer, [reply, watch] { takeWhileRunning(reply, watch); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, timer, [receiving, tooLarge, cap](qint64 received, qint64) {
         receiving();
         if (received > cap)
@@ -406,8 +463,12 @@ QCoro::Task<Response> QLHttpClient::transport(RequestOptions options)
     response.statusMessage = sent->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     for (const auto& header : sent->rawHeaderPairs())
         response.headers.append({header.first, header.second});
-    watch->body += sent->readAll();
-    response.body = std::move(watch->body);
+    // What the reply still holds, a chunk per turn of the event loop once the body is large.
+    while (takeChunk(sent, *watch)) {
+        if (watch->received >= kOffThreadReadBytes)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+    response.body = co_await joinedBody(std::exchange(watch->chunks, {}), watch->received);
     // A reply cut half-way leaves no usable reply, whatever its status.
     if (const std::optional<QString> cut = net::cutReplyReason(*sent, response.body.size(), options.method))
         throw fail(HttpFailureKind::connectionError, *cut, true);

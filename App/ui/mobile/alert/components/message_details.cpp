@@ -59,6 +59,7 @@ MessageDetails::MessageDetails(Ref ref, QString messageId)
 
 QString MessageDetails::richTextPage(const QByteArray& bytes)
 {
+    noteBodyBuffer(bytes.size());
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     if (decoder.hasError())

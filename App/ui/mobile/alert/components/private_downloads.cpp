@@ -1,5 +1,6 @@
 #include "ui/mobile/alert/components/private_downloads.h"
 
+#include "kernel/async/off_thread.h"
 #include "kernel/errors.h"
 #include "kernel/private_files.h"
 #include "ql_logging/log.h"
@@ -105,6 +106,7 @@ QString PrivateDownloads::writeIn(const QString& folder, const QString& owner, c
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Exception("Cannot write a downloaded file: " + file.errorString().toStdString());
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    noteBodyBuffer(bytes.size());
     file.write(bytes);
     if (!file.commit())
         throw Exception("Cannot write a downloaded file: " + file.errorString().toStdString());
