@@ -388,7 +388,7 @@ private slots:
             QCOMPARE(m_daemon->calls.at(0).body, u"Push body"_s);
         }
         QCOMPARE(alertRequests(), !data.contains("messageId") ? 0 : added ? 2 : 1); // the detail, then the inbox's
-        QCOMPARE(unhandled.size(), status != 200 ? 1 : 0);
+        QVERIFY2(unhandled.size() == (status != 200 ? 1 : 0), qPrintable(unhandled.join(u" | "_s)));
 
         // The same push again: dropped before any request.
         m_run->server->clear();

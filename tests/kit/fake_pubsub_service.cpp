@@ -288,8 +288,12 @@ bool FakePubSubService::answerUnrouted(const std::shared_ptr<HeldReply>& pending
     auto failures = m_failures.find(int(operation));
     if (operation != Operation::unknown && failures != m_failures.end()) {
         const QString channel = operation == Operation::publish ? segmentsOf(pending->request()).value(5) : QString();
+        const QStringList removed = operation == Operation::push
+                                        ? listOf(rawQueryValue(pending->request(), "remove").value_or(QByteArray()))
+                                        : QStringList();
         for (qsizetype i = 0; i < failures->size(); ++i) {
-            if (!failures->at(i).channel.isEmpty() && failures->at(i).channel != channel)
+            const QString& wanted = failures->at(i).channel;
+            if (!wanted.isEmpty() && (operation == Operation::push ? !removed.contains(wanted) : wanted != channel))
                 continue;
             const int status = failures->takeAt(i).status;
             if (status == 0)

@@ -57,7 +57,7 @@ public:
     /// The present as a timetoken (default: the wall clock's milliseconds × 10,000); answers never go back.
     void setNow(std::function<qint64()> now) { m_now = std::move(now); }
     /// The next `count` requests of `operation` are answered with `status` (0: the connection is closed);
-    /// with `channel`, only publishes to that channel.
+    /// with `channel`, only publishes to that channel, or push changes that remove it.
     void failNext(Operation operation, int status, int count = 1, const QString& channel = {});
 
     /// Handshakes (polls with timetoken 0) wait unanswered until `releaseHandshakes()`.

@@ -224,7 +224,8 @@ private slots:
         const auto changesSince = [&](const QString& change) {
             return pushChangesSince(m_run->fx->service, before, change, push);
         };
-        m_run->fx->service.failNext(FakePubSubService::Operation::push, 500);
+        // Only the switch's removal fails: a listing's registration meanwhile is answered.
+        m_run->fx->service.failNext(FakePubSubService::Operation::push, 500, 1, push);
 
         QVERIFY(mute.setMuted(true));
         QVERIFY(mute.busy());
