@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace QL_FILE_SCOPE {
 
@@ -60,6 +61,21 @@ qsizetype pushChangesSince(FakePubSubService& service, qsizetype from, const QSt
 
 class TestChatSettings : public QObject {
     Q_OBJECT
+
+private:
+    /// A run with a push token and the chat "Team", whose push channel is registered and heard; the chat's
+    /// context string and push channel (both empty when the channel was never heard).
+    std::pair<QString, QString> startWithAPushedChat()
+    {
+        m_run = std::make_unique<ChatScreensRun>();
+        const QString team = m_run->chat->createChat(u"demo"_s, {u"demo2"_s}, u"Team"_s, u"DIRECTORY"_s, true);
+        run(m_run->fx->fx->accounts()->setPushToken(u"push-token-demo"_s));
+        m_run->start();
+        const QString push = m_run->fx->cache()->getConversationByContextString(team)->dto.channel + u"-push"_s;
+        if (!ChatFixture::waitFor([&] { return m_run->fx->pubSub()->pushChannels().contains(push); }))
+            return {};
+        return {team, push};
+    }
 
 private slots:
     void cleanup() { m_run.reset(); }
@@ -210,12 +226,10 @@ private slots:
     // A change while one runs is ignored.
     void muteFailureKeepsTheValue()
     {
-        m_run = std::make_unique<ChatScreensRun>();
-        const QString team = m_run->chat->createChat(u"demo"_s, {u"demo2"_s}, u"Team"_s, u"DIRECTORY"_s, true);
-        run(m_run->fx->fx->accounts()->setPushToken(u"push-token-demo"_s));
-        m_run->start();
-        const QString push = m_run->fx->cache()->getConversationByContextString(team)->dto.channel + u"-push"_s;
-        QVERIFY(ChatFixture::waitFor([&] { return m_run->fx->pubSub()->pushChannels().contains(push); }));
+        const auto started = startWithAPushedChat();
+        const QString team = started.first;
+        const QString push = started.second;
+        QVERIFY(!team.isEmpty());
         QLChatMuteState mute(&m_run->container(), nullptr);
         mute.setContextString(team);
         // A listing may register the listed chats' push channels again meanwhile (an "add"): the switch's
@@ -250,12 +264,10 @@ private slots:
     // order and register the muted chat again.
     void aMuteWaitsForTheListingsPushRegistration()
     {
-        m_run = std::make_unique<ChatScreensRun>();
-        const QString team = m_run->chat->createChat(u"demo"_s, {u"demo2"_s}, u"Team"_s, u"DIRECTORY"_s, true);
-        run(m_run->fx->fx->accounts()->setPushToken(u"push-token-demo"_s));
-        m_run->start();
-        const QString push = m_run->fx->cache()->getConversationByContextString(team)->dto.channel + u"-push"_s;
-        QVERIFY(ChatFixture::waitFor([&] { return m_run->fx->pubSub()->pushChannels().contains(push); }));
+        const auto started = startWithAPushedChat();
+        const QString team = started.first;
+        const QString push = started.second;
+        QVERIFY(!team.isEmpty());
         auto& service = m_run->fx->service;
         service.on("GET", "/v1/push/", ql::test::Action::hold(), ql::test::FakeApiServer::PathMatch::Prefix);
         const auto held = [&](const QString& change, const QString& channel) -> std::shared_ptr<ql::test::HeldReply> {
